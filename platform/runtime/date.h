@@ -1,0 +1,61 @@
+#pragma once
+// A calendar day as a day number (the Julian day number); 0 is the empty
+// date, which sorts before every real date.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform::runtime {
+
+class Date {
+ public:
+  constexpr Date() = default;
+  constexpr explicit Date(std::int32_t dayNumber) : day_(dayNumber > 0 ? dayNumber : 0) {}
+
+  // The empty date when the parts name no real day (years 1..9999).
+  static Date FromYmd(int year, int month, int day);
+  static bool IsValidYmd(int year, int month, int day);
+
+  constexpr bool IsEmpty() const { return day_ == 0; }
+  constexpr std::int32_t DayNumber() const { return day_; }
+
+  // Parts of the date; 0 for the empty date.
+  int Year() const;
+  int Month() const;
+  int Day() const;
+  // Weekday, Sunday 1 .. Saturday 7; 0 for the empty date.
+  int DoW() const;
+
+  // Day arithmetic; the empty date stays empty.
+  Date operator+(std::int32_t days) const { return IsEmpty() ? Date() : Date(day_ + days); }
+  Date operator-(std::int32_t days) const { return IsEmpty() ? Date() : Date(day_ - days); }
+  std::int32_t operator-(Date other) const { return day_ - other.day_; }
+
+  friend constexpr auto operator<=>(Date, Date) = default;
+
+ private:
+  std::int32_t day_ = 0;
+};
+
+bool IsLeapYear(int year);
+int DaysInMonth(int year, int month);
+
+// A two-digit year placed in the century window that starts at the epoch.
+int ExpandYear(int twoDigitYear, int epoch);
+
+// The date in the process date format ("DD.MM.YYYY" gives "24.12.2024");
+// the empty date keeps the separators and blanks the digits ("  .  .    ").
+std::string DToC(Date date);
+std::string DToC(Date date, std::string_view format);
+// Reads a date in the process date format; two-digit years pivot at the
+// epoch. Blank or invalid text gives the empty date.
+Date CToD(std::string_view text);
+Date CToD(std::string_view text, std::string_view format, int epoch);
+// "YYYYMMDD"; eight blanks for the empty date.
+std::string DToS(Date date);
+// Exactly eight digits naming a real day give that date; anything else the
+// empty date.
+Date SToD(std::string_view text);
+
+}  // namespace platform::runtime

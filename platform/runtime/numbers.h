@@ -1,0 +1,32 @@
+#pragma once
+// The one rounding rule of the system and number texts that never depend on
+// the C locale.
+
+#include <string>
+#include <string_view>
+#include <optional>
+
+namespace platform::runtime {
+
+// Rounds half away from zero at `decimals` places (negative: to tens,
+// hundreds ...), taking the value as the decimal number it prints as:
+// 2.675 -> 2.68, 0.625 -> 0.63, -1.005 -> -1.01. Never yields -0.
+double Round(double value, int decimals);
+
+// The value rounded to `decimals` places with the given separators; a
+// thousands separator of '\0' means none. A value that rounds to zero has no
+// sign.
+std::string FormatFixed(double value, int decimals, char decimalSeparator, char thousandsSeparator = '\0');
+
+// The same with the separators of the process settings.
+std::string FormatNumber(double value, int decimals, bool withThousands = false);
+
+// The number text of amounts and rates: two decimals, the decimal separator
+// of the process settings, no thousands separator, no blanks ("1234,50").
+std::string NumberText(double value);
+
+// Reads a number written with '.' or the process decimal separator; leading
+// and trailing blanks are allowed; nullopt for anything else.
+std::optional<double> ParseNumber(std::string_view text);
+
+}  // namespace platform::runtime

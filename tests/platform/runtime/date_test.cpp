@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "platform/runtime/clock.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/settings.h"
+
+namespace rt = platform::runtime;
+using rt::Date;
+
+TEST(Date, PartsAndArithmetic) {
+  Date d = Date::FromYmd(2024, 2, 29);
+  ASSERT_FALSE(d.IsEmpty());
+  EXPECT_EQ(d.Year(), 2024);
+  EXPECT_EQ(d.Month(), 2);
+  EXPECT_EQ(d.Day(), 29);
+  EXPECT_EQ(d.DoW(), 5);  // Thursday, counted from Sunday 1
+  EXPECT_EQ((d + 1).Month(), 3);
+  EXPECT_EQ(Date::FromYmd(2025, 1, 1) - Date::FromYmd(2024, 1, 1), 366);
+  EXPECT_EQ(Date::FromYmd(2024, 12, 15).DoW(), 1);  // Sunday
+  EXPECT_TRUE(Date::FromYmd(2023, 2, 29).IsEmpty());
+  EXPECT_TRUE(Date::FromYmd(2024, 13, 1).IsEmpty());
+  EXPECT_TRUE(Date::FromYmd(0, 1, 1).IsEmpty());
+  EXPECT_EQ(Date().Year(), 0);
+  EXPECT_EQ(Date().DoW(), 0);
+  EXPECT_TRUE((Date() + 5).IsEmpty());
+}
+
+TEST(Date, EmptyDateSortsFirst) {
+  EXPECT_LT(Date(), Date::FromYmd(1, 1, 1));
+  EXPECT_LT(Date::FromYmd(1999, 12, 31), Date::FromYmd(2000, 1, 1));
+}
+
+TEST(Date, Texts) {
+  struct Case {
+    const char* text;
+    int y, m, d;  // 0: empty date
+  };
+  const Case cases[] = {
+      {"24.12.2024", 2024, 12, 24}, {"01.01.49", 2049, 1, 1}, {"01.01.50", 1950, 1, 1},
+      {"31.12.99", 1999, 12, 31},   {"1.2.2003", 2003, 2, 1}, {"  .  .    ", 0, 0, 0},
+      {"", 0, 0, 0},                {"31.02.2024", 0, 0, 0},  {"12.2024", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Date expected = c.y ? Date::FromYmd(c.y, c.m, c.d) : Date();
+    EXPECT_EQ(rt::CToD(c.text), expected) << c.text;
+  }
+  EXPECT_EQ(rt::DToC(Date::FromYmd(2024, 3, 5)), "05.03.2024");
+  EXPECT_EQ(rt::DToC(Date()), "  .  .    ");
+  EXPECT_EQ(rt::DToC(Date::FromYmd(2024, 3, 5), "DD.MM.YY"), "05.03.24");
+  EXPECT_EQ(rt::DToC(Date::FromYmd(987, 3, 5), "YYYY-MM-DD"), "0987-03-05");
+}
+
+TEST(Date, EpochSetting) {
+  rt::ScopedSettings keep;
+  rt::ProcessSettings().epoch = 1980;
+  EXPECT_EQ(rt::CToD("01.01.79").Year(), 2079);
+  EXPECT_EQ(rt::CToD("01.01.80").Year(), 1980);
+}
+
+TEST(Date, SortableTexts) {
+  EXPECT_EQ(rt::DToS(Date::FromYmd(2024, 3, 5)), "20240305");
+  EXPECT_EQ(rt::DToS(Date()), "        ");
+  EXPECT_EQ(rt::SToD("20240305"), Date::FromYmd(2024, 3, 5));
+  EXPECT_TRUE(rt::SToD("2024035").IsEmpty());
+  EXPECT_TRUE(rt::SToD("20241305").IsEmpty());
+  EXPECT_TRUE(rt::SToD("2024 305").IsEmpty());
+  EXPECT_TRUE(rt::SToD("        ").IsEmpty());
+}
+
+TEST(Clock, ManualClockReplacesTheSystemClock) {
+  rt::ManualClock manual({Date::FromYmd(2024, 12, 31), 23, 59, 59, 500}, 4294967000u);
+  rt::ScopedClock scope(manual);
+  EXPECT_EQ(rt::Today(), Date::FromYmd(2024, 12, 31));
+  rt::SleepMilliseconds(1000);  // returns at once, time moves on
+  EXPECT_EQ(rt::Today(), Date::FromYmd(2025, 1, 1));
+  EXPECT_EQ(rt::Now().second, 0);
+  EXPECT_EQ(rt::Now().millisecond, 500);
+  EXPECT_EQ(rt::TickCount(), 4294967000u + 1000u);  // wraps like a 32-bit tick count
+  EXPECT_EQ(manual.TotalSlept(), 1000u);
+}

@@ -1,0 +1,43 @@
+# Debian packages the build, the tests and the program need, and the one
+# function that installs the missing ones. Sourced by ./run and ./test.
+
+BUILD_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev
+                libgtest-dev libgmock-dev libbenchmark-dev)
+# Independent readers the tests check the system's files with.
+TEST_PACKAGES=(python3 python3-dbf qpdf poppler-utils)
+# What the running program calls on: fonts of its dialogs, the desktop's
+# file associations.
+RUN_PACKAGES=(fonts-liberation xdg-utils)
+
+ensure_packages() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    if [[ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null)" != "ii "* ]]; then
+      missing+=("$pkg")
+    fi
+  done
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  if [[ $(id -u) -ne 0 ]]; then
+    if command -v sudo >/dev/null; then
+      sudo=(sudo)
+    else
+      echo "These packages are missing and this user cannot install them: ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Configures (once) and builds everything into build/.
+build_all() {
+  local type=${QV_BUILD_TYPE:-Debug}
+  if [[ ! -f build/CMakeCache.txt ]]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$type"
+  fi
+  cmake --build build --parallel "$(nproc)"
+}
