@@ -1,0 +1,88 @@
+#include "platform/runtime/object.h"
+
+#include "platform/runtime/recovery.h"
+
+namespace platform::runtime {
+
+bool ClassInfo::IsA(Symbol name) const {
+  for (const ClassInfo* c = this; c; c = c->base_)
+    if (c->name_ == name) return true;
+  return false;
+}
+
+ClassInfo& ClassInfo::AddMethod(Symbol name, MethodFn fn) {
+  methods_[name] = std::move(fn);
+  return *this;
+}
+
+ClassInfo& ClassInfo::AddAccess(Symbol name, GetterFn fn) {
+  access_[name] = std::move(fn);
+  return *this;
+}
+
+ClassInfo& ClassInfo::AddAssign(Symbol name, SetterFn fn) {
+  assign_[name] = std::move(fn);
+  return *this;
+}
+
+const MethodFn* ClassInfo::FindMethod(Symbol name) const {
+  for (const ClassInfo* c = this; c; c = c->base_)
+    if (auto it = c->methods_.find(name); it != c->methods_.end()) return &it->second;
+  return nullptr;
+}
+
+const GetterFn* ClassInfo::FindAccess(Symbol name) const {
+  for (const ClassInfo* c = this; c; c = c->base_)
+    if (auto it = c->access_.find(name); it != c->access_.end()) return &it->second;
+  return nullptr;
+}
+
+const SetterFn* ClassInfo::FindAssign(Symbol name) const {
+  for (const ClassInfo* c = this; c; c = c->base_)
+    if (auto it = c->assign_.find(name); it != c->assign_.end()) return &it->second;
+  return nullptr;
+}
+
+ClassInfo& Object::StaticClass() {
+  static ClassInfo info("OBJECT");
+  return info;
+}
+
+Value Object::send(Symbol name, Args args) {
+  const MethodFn* fn = Class().FindMethod(name);
+  if (!fn) throw RuntimeError("No exported method: " + ClassName().Name() + ":" + name.Name());
+  return (*fn)(*this, args);
+}
+
+std::optional<Value> Object::get(Symbol name) {
+  const GetterFn* fn = Class().FindAccess(name);
+  if (!fn) return std::nullopt;
+  return (*fn)(*this);
+}
+
+bool Object::set(Symbol name, const Value& value) {
+  const SetterFn* fn = Class().FindAssign(name);
+  if (!fn) return false;
+  (*fn)(*this, value);
+  return true;
+}
+
+namespace {
+
+std::unordered_map<Symbol, ClassRegistry::Factory>& Factories() {
+  static std::unordered_map<Symbol, ClassRegistry::Factory> factories;
+  return factories;
+}
+
+}  // namespace
+
+void ClassRegistry::Register(Symbol className, Factory factory) { Factories()[className] = std::move(factory); }
+
+bool ClassRegistry::Has(Symbol className) { return Factories().count(className) != 0; }
+
+std::shared_ptr<Object> ClassRegistry::Create(Symbol className, Args args) {
+  auto it = Factories().find(className);
+  return it == Factories().end() ? nullptr : it->second(args);
+}
+
+}  // namespace platform::runtime

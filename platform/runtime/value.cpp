@@ -1,0 +1,106 @@
+#include "platform/runtime/value.h"
+
+#include "platform/runtime/object.h"
+#include "platform/runtime/settings.h"
+
+namespace platform::runtime {
+
+Value::Value(std::shared_ptr<Object> v) {
+  if (v) data_ = std::move(v);
+}
+
+Value Value::Weak(const std::shared_ptr<Object>& object) {
+  Value v;
+  if (object) v.data_ = ObjectWeak(object);
+  return v;
+}
+
+Type Value::type() const {
+  switch (data_.index()) {
+    case 0: return Type::Nil;
+    case 1: return Type::Integer;
+    case 2: return Type::Float;
+    case 3: return Type::Date;
+    case 4: return Type::String;
+    case 5: return Type::Logical;
+    case 6: return Type::Symbol;
+    case 7: return std::get<ArrayRef>(data_) ? Type::Array : Type::Nil;
+    case 8: return Type::Object;
+    case 9: return std::get<ObjectWeak>(data_).expired() ? Type::Nil : Type::Object;
+    default: return Type::CodeBlock;
+  }
+}
+
+std::int64_t Value::AsInteger() const {
+  if (auto* i = std::get_if<std::int64_t>(&data_)) return *i;
+  if (auto* f = std::get_if<FloatValue>(&data_)) return static_cast<std::int64_t>(f->value);
+  return 0;
+}
+
+double Value::AsNumber() const {
+  if (auto* i = std::get_if<std::int64_t>(&data_)) return static_cast<double>(*i);
+  if (auto* f = std::get_if<FloatValue>(&data_)) return f->value;
+  return 0.0;
+}
+
+int Value::Decimals() const {
+  if (auto* f = std::get_if<FloatValue>(&data_))
+    return f->decimals >= 0 ? f->decimals : ProcessSettings().decimals;
+  return 0;
+}
+
+const std::string& Value::AsString() const {
+  static const std::string kEmpty;
+  auto* s = std::get_if<std::string>(&data_);
+  return s ? *s : kEmpty;
+}
+
+bool Value::AsLogical() const {
+  auto* b = std::get_if<bool>(&data_);
+  return b && *b;
+}
+
+Date Value::AsDate() const {
+  auto* d = std::get_if<Date>(&data_);
+  return d ? *d : Date();
+}
+
+Symbol Value::AsSymbol() const {
+  auto* s = std::get_if<Symbol>(&data_);
+  return s ? *s : Symbol();
+}
+
+ArrayRef Value::AsArray() const {
+  auto* a = std::get_if<ArrayRef>(&data_);
+  return a ? *a : nullptr;
+}
+
+std::shared_ptr<Object> Value::AsObject() const {
+  if (auto* o = std::get_if<std::shared_ptr<Object>>(&data_)) return *o;
+  if (auto* w = std::get_if<ObjectWeak>(&data_)) return w->lock();
+  return nullptr;
+}
+
+Value Value::Eval(Args args) const {
+  auto* b = std::get_if<BlockRef>(&data_);
+  return b && *b && **b ? (**b)(args) : Value();
+}
+
+bool Value::Identical(const Value& other) const {
+  if (type() != other.type()) return false;
+  switch (type()) {
+    case Type::Nil: return true;
+    case Type::Integer: return AsInteger() == other.AsInteger();
+    case Type::Float: return AsNumber() == other.AsNumber();
+    case Type::Date: return AsDate() == other.AsDate();
+    case Type::String: return AsString() == other.AsString();
+    case Type::Logical: return AsLogical() == other.AsLogical();
+    case Type::Symbol: return AsSymbol() == other.AsSymbol();
+    case Type::Array: return AsArray() == other.AsArray();
+    case Type::Object: return AsObject() == other.AsObject();
+    case Type::CodeBlock: return std::get<BlockRef>(data_) == std::get<BlockRef>(other.data_);
+  }
+  return false;
+}
+
+}  // namespace platform::runtime
