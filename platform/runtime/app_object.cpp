@@ -31,7 +31,6 @@ ClassInfo& AppClassInfo() {
 
 void AppErrorMsg(const std::string& text) {
   GetMyAppObject()->send("ERRORMSG", {Value(text)});
-  throw Break();
 }
 
 void AppLog(const std::string& text, int level) { GetMyAppObject()->send("LOG", {Value(text), Value(level)}); }

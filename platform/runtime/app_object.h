@@ -22,9 +22,10 @@ void SetMyAppObject(std::shared_ptr<Object> app);
 ClassInfo& AppClassInfo();
 
 // Typed access to the application object for library code.
-// Sends ERRORMSG with the text; never returns (the object breaks out to the
-// nearest recovery point; should it return, Break is thrown here).
-[[noreturn]] void AppErrorMsg(const std::string& text);
+// Sends ERRORMSG with the text. The program's object breaks out to the
+// nearest recovery point and never returns; an object that does return
+// lets the caller go on, as the callers' own failure paths expect.
+void AppErrorMsg(const std::string& text);
 // Sends LOG with a text and a level (1 failure, 2 warning, 3 success).
 void AppLog(const std::string& text, int level = 3);
 // A property by name; nullopt when the object has no such property.
