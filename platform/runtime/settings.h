@@ -12,6 +12,7 @@ struct Settings {
   int decimals = 2;                       // numbers turned into text without a picture
   std::string dateFormat = "DD.MM.YYYY";  // German, with century
   int epoch = 1950;                       // two-digit years read as epoch .. epoch + 99
+  char timeSeparator = ':';               // between hours, minutes and seconds
   bool deletedHidden = true;              // SET DELETED ON
   bool exclusive = false;                 // tables are opened shared
   std::string defaultDriver = "DBFNTX";
