@@ -53,7 +53,7 @@ std::string LOOKUPLOCALEINFO(unsigned code) { return platform::os::GetLocaleInfo
 bool BeginsWith(const std::string& name, const std::string& text) {
   const std::string upperName = rt::Upper(name);
   const std::string upperText = rt::Upper(text);
-  return upperName.compare(0, upperText.size(), upperText) == 0 && upperText.size() <= upperName.size();
+  return upperName.starts_with(upperText);
 }
 
 Date GaussEaster(int year) {
