@@ -1,0 +1,173 @@
+#include "platform/gui/box.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+
+#include "platform/gui/qt_text.h"
+
+namespace platform::gui {
+namespace {
+
+QtBoxPresenter& RealPresenter() {
+  static QtBoxPresenter presenter;
+  return presenter;
+}
+
+BoxPresenter*& Installed() {
+  static BoxPresenter* presenter = &RealPresenter();
+  return presenter;
+}
+
+struct Buttons {
+  QMessageBox::StandardButtons set;
+  QMessageBox::StandardButton first;
+};
+
+Buttons ButtonsOf(unsigned style) {
+  using B = QMessageBox;
+  switch (style & kBoxButtonMask) {
+    case kBoxOkCancel: return {B::Ok | B::Cancel, B::Ok};
+    case kBoxAbortRetryIgnore: return {B::Abort | B::Retry | B::Ignore, B::Abort};
+    case kBoxYesNoCancel: return {B::Yes | B::No | B::Cancel, B::Yes};
+    case kBoxYesNo: return {B::Yes | B::No, B::Yes};
+    case kBoxRetryCancel: return {B::Retry | B::Cancel, B::Retry};
+    default: return {B::Ok, B::Ok};
+  }
+}
+
+QMessageBox::Icon IconOf(unsigned style) {
+  switch (style & kBoxIconMask) {
+    case kBoxIconStop: return QMessageBox::Critical;
+    case kBoxIconQuestion: return QMessageBox::Question;
+    case kBoxIconExclamation: return QMessageBox::Warning;
+    case kBoxIconInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+QMessageBox::StandardButton ButtonOf(BoxReply reply) {
+  switch (reply) {
+    case BoxReply::Abort: return QMessageBox::Abort;
+    case BoxReply::Cancel: return QMessageBox::Cancel;
+    case BoxReply::Ignore: return QMessageBox::Ignore;
+    case BoxReply::No: return QMessageBox::No;
+    case BoxReply::Retry: return QMessageBox::Retry;
+    case BoxReply::Yes: return QMessageBox::Yes;
+    default: return QMessageBox::Ok;
+  }
+}
+
+BoxReply ReplyOf(QMessageBox::StandardButton button) {
+  switch (button) {
+    case QMessageBox::Ok: return BoxReply::Ok;
+    case QMessageBox::Cancel: return BoxReply::Cancel;
+    case QMessageBox::Abort: return BoxReply::Abort;
+    case QMessageBox::Retry: return BoxReply::Retry;
+    case QMessageBox::Ignore: return BoxReply::Ignore;
+    case QMessageBox::Yes: return BoxReply::Yes;
+    case QMessageBox::No: return BoxReply::No;
+    default: return BoxReply::NotShown;
+  }
+}
+
+bool OnGuiThread() {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
+int WindowsReply(BoxReply reply) {
+  switch (reply) {
+    case BoxReply::Ok: return 1;
+    case BoxReply::Cancel: return 2;
+    case BoxReply::Abort: return 3;
+    case BoxReply::Retry: return 4;
+    case BoxReply::Ignore: return 5;
+    case BoxReply::Yes: return 6;
+    case BoxReply::No: return 7;
+    case BoxReply::NotShown: break;
+  }
+  return 0;
+}
+
+BoxReply ReplyFromWindows(int id) {
+  static constexpr BoxReply kById[] = {BoxReply::Ok,     BoxReply::Cancel, BoxReply::Abort, BoxReply::Retry,
+                                       BoxReply::Ignore, BoxReply::Yes,    BoxReply::No};
+  return id >= 1 && id <= 7 ? kById[id - 1] : BoxReply::NotShown;
+}
+
+BoxReply DismissReply(unsigned style) {
+  switch (style & kBoxButtonMask) {
+    case kBoxOkCancel:
+    case kBoxYesNoCancel:
+    case kBoxRetryCancel: return BoxReply::Cancel;
+    case kBoxYesNo: return BoxReply::No;
+    case kBoxAbortRetryIgnore: return BoxReply::Abort;
+    default: return BoxReply::Ok;
+  }
+}
+
+BoxPresenter& GetBoxPresenter() { return *Installed(); }
+
+ScopedBoxPresenter::ScopedBoxPresenter(BoxPresenter& presenter) : previous_(Installed()) {
+  Installed() = &presenter;
+}
+
+ScopedBoxPresenter::~ScopedBoxPresenter() { Installed() = previous_; }
+
+BoxReply QtBoxPresenter::Show(const BoxRequest& request) {
+  if (!OnGuiThread()) return BoxReply::NotShown;
+  if (request.beep) QApplication::beep();
+  const Buttons buttons = ButtonsOf(request.style);
+  QMessageBox box(IconOf(request.style), ToQString(request.caption), ToQString(request.text), buttons.set,
+                  request.owner);
+  // The system's boxes show their text as it stands, never as markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setDefaultButton(buttons.first);
+  box.setEscapeButton(ButtonOf(DismissReply(request.style)));
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  if (clicked == nullptr) return DismissReply(request.style);
+  const BoxReply reply = ReplyOf(box.standardButton(clicked));
+  return reply == BoxReply::NotShown ? DismissReply(request.style) : reply;
+}
+
+bool QtBoxPresenter::Beep(unsigned sound) {
+  if (!OnGuiThread()) return false;
+  QApplication::beep();
+  return true;
+}
+
+BoxReply ScriptedBoxPresenter::Show(const BoxRequest& request) {
+  shown_.push_back({request.caption, request.text, request.style, request.beep, request.owner != nullptr});
+  if (script_.empty()) return DismissReply(request.style);
+  const BoxReply reply = script_.front();
+  script_.pop_front();
+  return reply;
+}
+
+bool ScriptedBoxPresenter::Beep(unsigned sound) {
+  sounds_.push_back(sound);
+  return soundStarts_;
+}
+
+TEXTBOX::TEXTBOX(QWidget* owner, std::string caption, std::string text, unsigned type)
+    : owner_(owner), caption_(std::move(caption)), message_(std::move(text)), type_(type) {}
+
+BoxRequest TEXTBOX::Request() const { return {owner_.data(), caption_, message_, type_, beep_}; }
+
+BoxReply TEXTBOX::Show() { return GetBoxPresenter().Show(Request()); }
+
+runtime::MessageSink ErrorBoxSink() {
+  return [](const std::string& caption, const std::string& text) {
+    GetBoxPresenter().Show({nullptr, caption, text, kBoxOk | kBoxIconStop | kBoxTaskModal, false});
+  };
+}
+
+void UseErrorBoxes(runtime::MinimalAppObject& app) { app.messageSink = ErrorBoxSink(); }
+
+}  // namespace platform::gui

@@ -1,0 +1,241 @@
+#include "platform/gui/box.h"
+
+#include <functional>
+#include <thread>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "platform/gui/qt_text.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/text.h"
+
+namespace gui = platform::gui;
+namespace rt = platform::runtime;
+using gui::BoxReply;
+
+namespace {
+
+TEST(BoxReplyTest, WindowsIdsAndBackAgree) {
+  struct Case {
+    BoxReply reply;
+    int code;
+    int windows;
+  };
+  const Case cases[] = {{BoxReply::Abort, 0, 3}, {BoxReply::Cancel, 1, 2}, {BoxReply::Ignore, 2, 5},
+                        {BoxReply::No, 3, 7},    {BoxReply::Ok, 4, 1},     {BoxReply::Retry, 5, 4},
+                        {BoxReply::Yes, 6, 6},   {BoxReply::NotShown, -1, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(gui::ReplyCode(c.reply), c.code);
+    EXPECT_EQ(gui::WindowsReply(c.reply), c.windows) << c.code;
+    EXPECT_EQ(gui::ReplyFromWindows(c.windows), c.reply) << c.windows;
+  }
+  EXPECT_EQ(gui::ReplyFromWindows(8), BoxReply::NotShown);
+  EXPECT_EQ(gui::ReplyFromWindows(-3), BoxReply::NotShown);
+}
+
+TEST(BoxReplyTest, DismissingAnswersCancelOrNoOrOk) {
+  EXPECT_EQ(gui::DismissReply(gui::kBoxOk | gui::kBoxIconInformation), BoxReply::Ok);
+  EXPECT_EQ(gui::DismissReply(gui::kBoxOkCancel | gui::kBoxIconStop), BoxReply::Cancel);
+  EXPECT_EQ(gui::DismissReply(gui::kBoxYesNo | gui::kBoxIconQuestion), BoxReply::No);
+  EXPECT_EQ(gui::DismissReply(gui::kBoxYesNoCancel), BoxReply::Cancel);
+  EXPECT_EQ(gui::DismissReply(gui::kBoxRetryCancel), BoxReply::Cancel);
+  EXPECT_EQ(gui::DismissReply(gui::kBoxAbortRetryIgnore), BoxReply::Abort);
+}
+
+TEST(ScriptedBoxPresenterTest, AnswersInOrderRecordsAndDismissesWhenTheScriptEnds) {
+  gui::ScriptedBoxPresenter boxes{BoxReply::Yes, BoxReply::NotShown};
+  gui::ScopedBoxPresenter use(boxes);
+  QWidget owner;
+
+  gui::TEXTBOX first(&owner, "Frage:", "Weiter?", gui::kBoxYesNo | gui::kBoxIconQuestion);
+  first.SetBeep(true);
+  EXPECT_EQ(first.Show(), BoxReply::Yes);
+  EXPECT_EQ(gui::TEXTBOX(nullptr, "a", "b", gui::kBoxOkCancel).Show(), BoxReply::NotShown);
+  EXPECT_EQ(gui::TEXTBOX(nullptr, "c", "d", gui::kBoxYesNo).Show(), BoxReply::No);
+  EXPECT_EQ(boxes.Pending(), 0u);
+
+  ASSERT_EQ(boxes.Boxes().size(), 3u);
+  const auto& b = boxes.Boxes()[0];
+  EXPECT_EQ(b.caption, "Frage:");
+  EXPECT_EQ(b.text, "Weiter?");
+  EXPECT_EQ(b.style, 36u);
+  EXPECT_TRUE(b.beep);
+  EXPECT_TRUE(b.owned);
+  EXPECT_FALSE(boxes.Boxes()[1].beep);
+  EXPECT_FALSE(boxes.Boxes()[1].owned);
+
+  EXPECT_TRUE(boxes.Beep(gui::kSoundStop));
+  boxes.SoundResult(false);
+  EXPECT_FALSE(boxes.Beep(gui::kSoundSimple));
+  EXPECT_EQ(boxes.Sounds(), (std::vector<unsigned>{16u, 0xFFFFFFFFu}));
+}
+
+TEST(ScriptedBoxPresenterTest, ScopedInstallerRestoresThePreviousPresenter) {
+  gui::ScriptedBoxPresenter outer, inner;
+  gui::ScopedBoxPresenter useOuter(outer);
+  {
+    gui::ScopedBoxPresenter useInner(inner);
+    gui::INFOBOX(nullptr, "x", "y").Show();
+  }
+  gui::INFOBOX(nullptr, "x", "y").Show();
+  EXPECT_EQ(inner.Boxes().size(), 1u);
+  EXPECT_EQ(outer.Boxes().size(), 1u);
+}
+
+TEST(BoxClassesTest, FixedBoxesCarryTheirIconAndAnOkButton) {
+  gui::ScriptedBoxPresenter boxes;
+  gui::ScopedBoxPresenter use(boxes);
+  gui::INFOBOX(nullptr, "I", "i").Show();
+  gui::WARNINGBOX(nullptr, "W", "w").Show();
+  gui::ERRORBOX(nullptr, "E", "e").Show();
+  gui::TEXTBOX().Show();
+  ASSERT_EQ(boxes.Boxes().size(), 4u);
+  EXPECT_EQ(boxes.Boxes()[0].style, 64u);
+  EXPECT_EQ(boxes.Boxes()[1].style, 48u);
+  EXPECT_EQ(boxes.Boxes()[2].style, 16u);
+  EXPECT_EQ(boxes.Boxes()[3].style, 0u);
+  EXPECT_EQ(boxes.Boxes()[2].caption, "E");
+  EXPECT_EQ(boxes.Boxes()[2].text, "e");
+}
+
+TEST(BoxClassesTest, AGoneOwnerCountsAsNone) {
+  gui::ScriptedBoxPresenter boxes;
+  gui::ScopedBoxPresenter use(boxes);
+  auto* owner = new QWidget;
+  gui::TEXTBOX box(owner, "c", "t");
+  delete owner;
+  box.Show();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_FALSE(boxes.Boxes()[0].owned);
+}
+
+TEST(ErrorBoxSinkTest, ErrorMsgShowsATaskModalStopBox) {
+  gui::ScriptedBoxPresenter boxes;
+  gui::ScopedBoxPresenter use(boxes);
+  auto app = std::make_shared<rt::MinimalAppObject>();
+  gui::UseErrorBoxes(*app);
+  rt::SetMyAppObject(app);
+  EXPECT_THROW(rt::AppErrorMsg("Fehler 1010: Ungültiges Datum: "_a), rt::Break);
+  rt::SetMyAppObject(nullptr);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Quorvell: Fehlermeldung");
+  EXPECT_EQ(boxes.Boxes()[0].text, "Fehler 1010: Ungültiges Datum: "_a);
+  EXPECT_EQ(boxes.Boxes()[0].style, 0x2010u);
+  EXPECT_FALSE(boxes.Boxes()[0].owned);
+}
+
+// The real presenter, driven by a timer that acts on the box once it is up.
+class QtBoxPresenterTest : public testing::Test {
+ protected:
+  // Runs `act` on the first visible message box; gives up after 5 seconds by
+  // rejecting whatever box is open so that a fault never hangs the suite.
+  BoxReply ShowAndAct(const gui::BoxRequest& request, std::function<void(QMessageBox&)> act) {
+    QTimer poll;
+    int rounds = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box != nullptr && box->isVisible()) {
+        poll.stop();
+        seen.caption = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+        seen.modality = box->windowModality();
+        seen.plain = box->textFormat() == Qt::PlainText;
+        seen.parented = box->parentWidget() != nullptr;
+        act(*box);
+      } else if (++rounds > 1000) {
+        poll.stop();
+        if (auto* any = QApplication::activeModalWidget()) any->close();
+        ADD_FAILURE() << "no message box appeared";
+      }
+    });
+    poll.start(5);
+    return gui::QtBoxPresenter().Show(request);
+  }
+
+  struct Seen {
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    Qt::WindowModality modality = Qt::NonModal;
+    bool plain = false;
+    bool parented = true;
+  } seen;
+};
+
+void Press(QMessageBox& box, QMessageBox::StandardButton which) { box.button(which)->click(); }
+
+void PressEscape(QMessageBox& box) {
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&box, &esc);
+}
+
+TEST_F(QtBoxPresenterTest, QuestionBoxIsParentlessModalPlainAndAnswersYes) {
+  const BoxReply reply = ShowAndAct({nullptr, "Frage:", "Möchten Sie <b>wirklich</b> beenden?"_a, 36, false},
+                                    [](QMessageBox& box) { Press(box, QMessageBox::Yes); });
+  EXPECT_EQ(reply, BoxReply::Yes);
+  EXPECT_EQ(seen.caption, QString("Frage:"));
+  EXPECT_EQ(seen.text, gui::ToQString("Möchten Sie <b>wirklich</b> beenden?"_a));
+  EXPECT_EQ(seen.text.size(), 36);
+  EXPECT_EQ(seen.icon, QMessageBox::Question);
+  EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(seen.modality, Qt::ApplicationModal);
+  EXPECT_TRUE(seen.plain);
+  EXPECT_FALSE(seen.parented);
+}
+
+TEST_F(QtBoxPresenterTest, EscapeOrCloseOnAYesNoBoxCountsAsNo) {
+  EXPECT_EQ(ShowAndAct({nullptr, "F", "t", gui::kBoxYesNo | gui::kBoxIconQuestion, false}, PressEscape),
+            BoxReply::No);
+  EXPECT_EQ(ShowAndAct({nullptr, "F", "t", gui::kBoxYesNo, false}, [](QMessageBox& box) { box.close(); }),
+            BoxReply::No);
+}
+
+TEST_F(QtBoxPresenterTest, ButtonSetsAndIconsFollowTheStyle) {
+  EXPECT_EQ(ShowAndAct({nullptr, "K", "t", 17, false}, PressEscape), BoxReply::Cancel);
+  EXPECT_EQ(seen.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+  EXPECT_EQ(seen.icon, QMessageBox::Critical);
+
+  EXPECT_EQ(ShowAndAct({nullptr, "K", "t", 17, false}, [](QMessageBox& b) { Press(b, QMessageBox::Ok); }),
+            BoxReply::Ok);
+
+  EXPECT_EQ(ShowAndAct({nullptr, "K", "t", gui::kBoxAbortRetryIgnore | gui::kBoxIconExclamation, false},
+                       [](QMessageBox& b) { Press(b, QMessageBox::Retry); }),
+            BoxReply::Retry);
+  EXPECT_EQ(seen.buttons, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+  EXPECT_EQ(seen.icon, QMessageBox::Warning);
+
+  EXPECT_EQ(ShowAndAct({nullptr, "K", "t", gui::kBoxOk | gui::kBoxIconInformation, false}, PressEscape),
+            BoxReply::Ok);
+  EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+  EXPECT_EQ(seen.icon, QMessageBox::Information);
+}
+
+TEST_F(QtBoxPresenterTest, AnOwnedBoxSitsOnItsOwner) {
+  QWidget owner;
+  owner.show();
+  EXPECT_EQ(ShowAndAct({&owner, "K", "t", 0, false}, PressEscape), BoxReply::Ok);
+  EXPECT_TRUE(seen.parented);
+  EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+}
+
+TEST(QtBoxPresenterThreadTest, OffTheGuiThreadNoBoxIsShown) {
+  BoxReply reply = BoxReply::Ok;
+  bool beeped = true;
+  std::thread worker([&] {
+    gui::QtBoxPresenter presenter;
+    reply = presenter.Show({nullptr, "c", "t", 0, false});
+    beeped = presenter.Beep(gui::kSoundDefault);
+  });
+  worker.join();
+  EXPECT_EQ(reply, BoxReply::NotShown);
+  EXPECT_FALSE(beeped);
+}
+
+}  // namespace
