@@ -6,6 +6,7 @@
 
 #include "platform/runtime/clock.h"
 #include "platform/runtime/convert.h"
+#include "platform/runtime/date_names.h"
 #include "platform/runtime/strings.h"
 
 namespace tessaral {
@@ -14,17 +15,16 @@ namespace {
 namespace rt = platform::runtime;
 
 constexpr long kSecondsPerDay = 86400;
+// The parts of CTIME are read between colons.
 constexpr char kTimeSeparator = ':';
 
 long NumberOf(std::string_view text) { return static_cast<long>(rt::Val(text).AsInteger()); }
 
-std::string TwoDigits(long n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
-// Seconds since midnight as the time text hh:mm:ss, wrapped onto one day.
+// Seconds since midnight as the run time's time text, wrapped onto one day.
 std::string TimeText(double seconds) {
   long s = static_cast<long>(std::fmod(std::floor(seconds), static_cast<double>(kSecondsPerDay)));
   if (s < 0) s += kSecondsPerDay;
-  return TwoDigits(s / 3600) + kTimeSeparator + TwoDigits(s / 60 % 60) + kTimeSeparator + TwoDigits(s % 60);
+  return rt::TString(static_cast<unsigned long long>(s));
 }
 
 }  // namespace

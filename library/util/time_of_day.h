@@ -11,8 +11,9 @@ class TimeClass {
  public:
   explicit TimeClass(std::string time) : CTIME(std::move(time)) {}
 
-  // The time text of CTIME shifted by a number of seconds; a shift across
-  // midnight wraps around the clock (23:59:30 + 60 gives 00:00:30).
+  // The time text of CTIME shifted by a number of seconds, joined by the
+  // process time separator; a shift across midnight wraps around the clock
+  // (23:59:30 + 60 gives 00:00:30).
   std::string add(double seconds) const;
   std::string Sub(double seconds) const;
   // The number before the first ":", between the first and the last, after

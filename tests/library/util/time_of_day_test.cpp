@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/clock.h"
+#include "platform/runtime/settings.h"
 
 namespace rt = platform::runtime;
 namespace tl = tessaral;
@@ -34,6 +35,12 @@ TEST(TimeClassTest, ShiftsAcrossMidnightWrapAroundTheClock) {
   EXPECT_EQ(tl::TimeClass("23:59:30").add(60), "00:00:30");
   EXPECT_EQ(tl::TimeClass("00:00:10").Sub(20), "23:59:50");
   EXPECT_EQ(tl::TimeClass("12:00:00").add(86400 * 2), "12:00:00");
+}
+
+TEST(TimeClassTest, ShiftedTimesUseTheProcessTimeSeparator) {
+  rt::ScopedSettings settings;
+  rt::ProcessSettings().timeSeparator = '.';
+  EXPECT_EQ(tl::TimeClass("08:15:30").add(90), "08.17.00");
 }
 
 TEST(TimeClassTest, MissingPartsReadAsZero) {
