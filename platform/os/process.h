@@ -1,0 +1,33 @@
+#pragma once
+// Starting programs. A program is started directly, with its arguments as
+// they are given: no shell reads the command line, so no character in it can
+// change what runs. The child inherits no descriptor of ours except the
+// standard input, output and error.
+//
+// StartProcess goes through the launcher seam (launcher.h): tests install a
+// recording launcher, and nothing is started.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/os/error.h"
+
+namespace platform::os {
+
+enum class Wait { kNo, kUntilEnd };
+
+// Starts argv[0] with the arguments argv[1..] (Windows-1252 text; UTF-8 is
+// what the program receives). A program name with a drive letter or a
+// backslash is a Windows path; any other name is looked up along PATH.
+// With kUntilEnd the call returns when the program has ended. Fails when the
+// program cannot be started (2 when it is not found).
+Status StartProcess(const std::vector<std::string>& argv, Wait wait);
+
+// Splits a Windows command line into its arguments the way Windows programs
+// do: blanks and tabs separate, double quotes group, a backslash escapes a
+// quote only (2n backslashes and a quote give n backslashes and a grouping
+// quote; 2n + 1 give n backslashes and a literal quote).
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+}  // namespace platform::os
