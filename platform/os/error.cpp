@@ -13,6 +13,7 @@ std::string ErrorText(ErrorCode code) {
     case ErrorCode::kPathNotFound: return "Das System kann den angegebenen Pfad nicht finden";
     case ErrorCode::kTooManyOpenFiles: return "Das System kann die Datei nicht öffnen"_a;
     case ErrorCode::kAccessDenied: return "Zugriff verweigert";
+    case ErrorCode::kInvalidHandle: return "Das Handle ist ungültig"_a;
     case ErrorCode::kNotSameDevice:
       return "Die Datei kann nicht auf ein anderes Laufwerk verschoben werden";
     case ErrorCode::kGeneralFailure: return "Ein an das System angeschlossenes Gerät funktioniert nicht"_a;
@@ -58,6 +59,7 @@ ErrorCode CodeOfErrno(int error) {
     case ENAMETOOLONG: return ErrorCode::kFilenameTooLong;
     case ENOTEMPTY: return ErrorCode::kDirNotEmpty;
     case EINVAL: return ErrorCode::kInvalidParameter;
+    case EBADF: return ErrorCode::kInvalidHandle;
     case EXDEV: return ErrorCode::kNotSameDevice;
     default: return ErrorCode::kGeneralFailure;
   }

@@ -21,6 +21,7 @@ enum class ErrorCode : int {
   kPathNotFound = 3,
   kTooManyOpenFiles = 4,
   kAccessDenied = 5,
+  kInvalidHandle = 6,
   kNotSameDevice = 17,
   kGeneralFailure = 31,
   kSharingViolation = 32,

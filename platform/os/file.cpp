@@ -1,0 +1,237 @@
+#include "platform/os/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include "platform/os/internal.h"
+#include "platform/os/path.h"
+#include "platform/runtime/codepage.h"
+
+namespace platform::os {
+
+namespace rt = platform::runtime;
+
+namespace {
+
+constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+
+// A descriptor that is open but not for writing answers EBADF to a write;
+// Windows calls that access denied.
+Status WriteFailure(int fd, int error, std::string_view windowsPath) {
+  return internal::Failure(fd >= 0 && error == EBADF ? EACCES : error, windowsPath);
+}
+
+Status Missing(std::string_view windowsPath) { return internal::Failure(ENOENT, windowsPath); }
+
+Status BadRange(std::string_view windowsPath) {
+  return Status(ErrorCode::kInvalidParameter, ErrorText(ErrorCode::kInvalidParameter) + ": " +
+                                                  std::string(windowsPath));
+}
+
+// The last name of a Windows path as the caller wrote it.
+std::string_view LastWindowsName(std::string_view windowsPath) {
+  auto cut = windowsPath.find_last_of("\\/");
+  std::string_view name = cut == std::string_view::npos ? windowsPath : windowsPath.substr(cut + 1);
+  if (cut == std::string_view::npos && name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  return name;
+}
+
+}  // namespace
+
+Result<File> File::Open(std::string_view windowsPath, Access access) {
+  auto resolved = ResolvePath(windowsPath);
+  if (!resolved) return resolved.status();
+  if (!resolved->exists) return Missing(resolved->windows);
+  const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  int fd = ::open(resolved->native.c_str(), flags);
+  if (fd < 0) return internal::Failure(errno, resolved->windows);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return internal::Failure(EISDIR, resolved->windows);
+  }
+  return File(fd, std::move(resolved->windows));
+}
+
+Result<File> File::Create(std::string_view windowsPath, Creation creation) {
+  auto resolved = ResolvePath(windowsPath);
+  if (!resolved) return resolved.status();
+  int flags = O_RDWR | O_CREAT | O_CLOEXEC;
+  flags |= creation == Creation::kNew ? O_EXCL : O_TRUNC;
+  int fd = ::open(resolved->native.c_str(), flags, 0666);
+  if (fd < 0) return internal::Failure(errno, resolved->windows);
+  return File(fd, std::move(resolved->windows));
+}
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+File::~File() { Close(); }
+
+void File::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+Result<std::size_t> File::ReadAt(std::uint64_t offset, std::span<char> into) {
+  if (offset > kMaxOffset || into.size() > kMaxOffset - offset) return BadRange(path_);
+  std::size_t done = 0;
+  while (done < into.size()) {
+    ssize_t n = ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return internal::Failure(errno, path_);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+Status File::WriteAt(std::uint64_t offset, std::string_view bytes) {
+  if (offset > kMaxOffset || bytes.size() > kMaxOffset - offset) return BadRange(path_);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return WriteFailure(fd_, errno, path_);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+Result<std::uint64_t> File::Size() const {
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return internal::Failure(errno, path_);
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+Status File::Truncate(std::uint64_t size) {
+  if (size > kMaxOffset) return BadRange(path_);
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    // ftruncate answers EINVAL for a descriptor not open for writing.
+    return WriteFailure(fd_, fd_ >= 0 && errno == EINVAL ? EBADF : errno, path_);
+  }
+  return {};
+}
+
+Status File::Flush() {
+  if (::fsync(fd_) != 0) return internal::Failure(errno, path_);
+  return {};
+}
+
+namespace {
+
+Status SetLock(int fd, short type, std::uint64_t offset, std::uint64_t length, const std::string& path) {
+  if (length == 0 || offset > kMaxOffset || length > kMaxOffset - offset) return BadRange(path);
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = static_cast<off_t>(length);
+  lock.l_pid = 0;  // required for open-file-description locks
+  while (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EACCES) {
+      return Status(ErrorCode::kLockViolation, ErrorText(ErrorCode::kLockViolation) + ": " + path);
+    }
+    return WriteFailure(fd, errno, path);
+  }
+  return {};
+}
+
+}  // namespace
+
+Status File::Lock(std::uint64_t offset, std::uint64_t length, LockKind kind) {
+  return SetLock(fd_, kind == LockKind::kShared ? F_RDLCK : F_WRLCK, offset, length, path_);
+}
+
+Status File::Unlock(std::uint64_t offset, std::uint64_t length) {
+  return SetLock(fd_, F_UNLCK, offset, length, path_);
+}
+
+bool FileExists(std::string_view windowsPath) {
+  auto resolved = ResolvePath(windowsPath);
+  if (!resolved || !resolved->exists) return false;
+  struct stat st {};
+  return stat(resolved->native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+Result<std::uint64_t> FileSize(std::string_view windowsPath) {
+  auto resolved = ResolvePath(windowsPath);
+  if (!resolved) return resolved.status();
+  struct stat st {};
+  if (!resolved->exists || stat(resolved->native.c_str(), &st) != 0) return Missing(resolved->windows);
+  if (S_ISDIR(st.st_mode)) return internal::Failure(EISDIR, resolved->windows);
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+Status EraseFile(std::string_view windowsPath) {
+  auto resolved = ResolvePath(windowsPath);
+  if (!resolved) return resolved.status();
+  struct stat st {};
+  if (!resolved->exists || lstat(resolved->native.c_str(), &st) != 0) return Missing(resolved->windows);
+  if (S_ISDIR(st.st_mode)) return internal::Failure(EISDIR, resolved->windows);
+  if (::unlink(resolved->native.c_str()) != 0) return internal::Failure(errno, resolved->windows);
+  return {};
+}
+
+Status RenameFile(std::string_view fromPath, std::string_view toPath) {
+  auto from = ResolvePath(fromPath);
+  if (!from) return from.status();
+  struct stat fromStat {};
+  if (!from->exists || lstat(from->native.c_str(), &fromStat) != 0) return Missing(from->windows);
+  auto to = ResolvePath(toPath);
+  if (!to) return to.status();
+
+  std::string target = to->native;
+  if (to->exists) {
+    // Only the same entry may stand there: then the rename changes its
+    // letter case to the one the caller wrote.
+    const std::string_view name = LastWindowsName(toPath);
+    if (to->native != from->native || name.empty() || name == "." || name == "..") {
+      return Status(ErrorCode::kAlreadyExists, ErrorText(ErrorCode::kAlreadyExists) + ": " + to->windows);
+    }
+    target = internal::JoinNative(internal::NativeParent(to->native), rt::Cp1252ToUtf8(name));
+    if (::rename(from->native.c_str(), target.c_str()) != 0) return internal::Failure(errno, to->windows);
+    return {};
+  }
+  if (int error = internal::RenameNoReplace(from->native, target); error != 0) {
+    if (error == EEXIST) {
+      return Status(ErrorCode::kAlreadyExists, ErrorText(ErrorCode::kAlreadyExists) + ": " + to->windows);
+    }
+    return internal::Failure(error, to->windows);
+  }
+  return {};
+}
+
+Result<std::string> ReadWholeFile(std::string_view windowsPath) {
+  auto file = File::Open(windowsPath, Access::kRead);
+  if (!file) return file.status();
+  auto size = file->Size();
+  if (!size) return size.status();
+  std::string content(static_cast<std::size_t>(*size), '\0');
+  auto read = file->ReadAt(0, content);
+  if (!read) return read.status();
+  content.resize(*read);
+  return content;
+}
+
+}  // namespace platform::os

@@ -1,0 +1,94 @@
+#pragma once
+// Files by Windows path (see path.h for how a path is found).
+//
+// File is an open file for the table engine and everyone else who reads and
+// writes at offsets: move-only, closed by its destructor, its descriptor
+// close-on-exec so that no started program inherits it (or its locks).
+//
+// Errors: every operation returns a Status or a Result (error.h) carrying
+// the Windows error number and a German message; nothing throws.
+//
+// Locks are open-file-description locks (F_OFD_SETLK): they belong to this
+// File, not to the process, so two Files on one file exclude each other even
+// inside one process, as two Windows handles do, and closing some other
+// descriptor of the file never drops them. They are advisory: they exclude
+// other locks, not reads and writes. A range may lie beyond the end of the
+// file. Locks of one File never conflict with each other: locking a range
+// it already holds changes the kind of lock. Closing the File releases all.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/os/error.h"
+
+namespace platform::os {
+
+enum class Access { kRead, kReadWrite };
+
+enum class Creation {
+  kAlways,  // create the file, or empty an existing one
+  kNew,     // create the file; 80 (file exists) when it exists in any case
+};
+
+enum class LockKind { kShared, kExclusive };
+
+class File {
+ public:
+  // Opens an existing file: 2 when it is missing, 3 when its folder is.
+  static Result<File> Open(std::string_view windowsPath, Access access);
+  // Creates a file for reading and writing. An existing file of that name
+  // in another letter case is the file meant (and keeps its case).
+  static Result<File> Create(std::string_view windowsPath, Creation creation = Creation::kAlways);
+
+  File() = default;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  bool isOpen() const { return fd_ >= 0; }
+  // The Windows path as found on disk.
+  const std::string& path() const { return path_; }
+
+  // Reads up to into.size() bytes at the offset; fewer only at the end of the
+  // file. The result is the number of bytes read.
+  Result<std::size_t> ReadAt(std::uint64_t offset, std::span<char> into);
+  // Writes all the bytes at the offset, growing the file as needed.
+  Status WriteAt(std::uint64_t offset, std::string_view bytes);
+  Result<std::uint64_t> Size() const;
+  Status Truncate(std::uint64_t size);
+  // Hands what was written to the storage device.
+  Status Flush();
+
+  // Takes a lock on length bytes at the offset without waiting: 33 (lock
+  // violation) while another File holds a conflicting lock. An exclusive
+  // lock needs a File opened for writing (5 otherwise). Offset and length
+  // must be below 2^63, the length at least 1 (87 otherwise).
+  Status Lock(std::uint64_t offset, std::uint64_t length, LockKind kind);
+  Status Unlock(std::uint64_t offset, std::uint64_t length);
+
+  void Close();
+
+ private:
+  File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+  int fd_ = -1;
+  std::string path_;
+};
+
+// True when the path names an existing entry that is not a folder.
+bool FileExists(std::string_view windowsPath);
+Result<std::uint64_t> FileSize(std::string_view windowsPath);
+// Deletes a file (5 for a folder).
+Status EraseFile(std::string_view windowsPath);
+// Renames or moves a file or folder; 183 (already exists) when the target
+// exists, unless it is the same entry under another letter case, which then
+// takes the new case.
+Status RenameFile(std::string_view fromPath, std::string_view toPath);
+// The whole content of a file.
+Result<std::string> ReadWholeFile(std::string_view windowsPath);
+
+}  // namespace platform::os
