@@ -1,0 +1,204 @@
+#include "platform/os/process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "platform/os/internal.h"
+#include "platform/os/launcher.h"
+#include "platform/os/path.h"
+#include "platform/runtime/codepage.h"
+
+extern char** environ;
+
+namespace platform::os {
+
+namespace rt = platform::runtime;
+
+namespace {
+
+// posix_spawn's file actions, released when they go out of scope. Every
+// descriptor above the standard three is closed in the child, whatever
+// flags it carries: ours are close-on-exec anyway, but a library's may not be.
+class FileActions {
+ public:
+  FileActions() { posix_spawn_file_actions_init(&actions_); }
+  ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+  // The actions with the closing of every further descriptor last, after
+  // any redirection.
+  posix_spawn_file_actions_t* Ready() {
+    posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
+    return &actions_;
+  }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+std::vector<char*> Pointers(std::vector<std::string>& args) {
+  std::vector<char*> out;
+  for (auto& arg : args) out.push_back(arg.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
+}
+
+// A child we do not wait for is reaped in the background, so that it leaves
+// no zombie behind.
+void Reap(pid_t pid) {
+  std::thread([pid] { WaitFor(pid); }).detach();
+}
+
+bool IsWindowsPath(std::string_view program) {
+  return program.find_first_of("\\/") != std::string_view::npos ||
+         (program.size() >= 2 && program[1] == ':');
+}
+
+}  // namespace
+
+namespace internal {
+
+Status SpawnProcess(const std::vector<std::string>& argv, Wait wait) {
+  if (argv.empty() || argv[0].empty()) {
+    return Status(ErrorCode::kInvalidParameter, "Kein Programm angegeben");
+  }
+  std::vector<std::string> args;
+  for (const auto& arg : argv) args.push_back(rt::Cp1252ToUtf8(arg));
+  bool searchPath = true;
+  if (IsWindowsPath(argv[0])) {
+    auto program = ResolvePath(argv[0]);
+    if (!program) return program.status();
+    if (!program->exists) return Failure(ENOENT, program->windows);
+    args[0] = program->native;
+    searchPath = false;
+  }
+  return SpawnNative(std::move(args), searchPath, wait, argv[0]);
+}
+
+Status SpawnNative(std::vector<std::string> args, bool searchPath, Wait wait, std::string_view name) {
+  auto pointers = Pointers(args);
+  FileActions actions;
+  pid_t pid = 0;
+  posix_spawn_file_actions_t* ready = actions.Ready();
+  int error = searchPath ? posix_spawnp(&pid, args[0].c_str(), ready, nullptr, pointers.data(), environ)
+                         : posix_spawn(&pid, args[0].c_str(), ready, nullptr, pointers.data(), environ);
+  if (error != 0) return Failure(error, name);
+  if (wait == Wait::kUntilEnd) {
+    WaitFor(pid);
+  } else {
+    Reap(pid);
+  }
+  return {};
+}
+
+std::optional<std::string> OutputOf(const std::vector<std::string>& nativeArgv) {
+  if (nativeArgv.empty()) return std::nullopt;
+  int pipe[2];
+  if (pipe2(pipe, O_CLOEXEC) != 0) return std::nullopt;
+  std::vector<std::string> args = nativeArgv;
+  auto pointers = Pointers(args);
+  pid_t pid = 0;
+  int error = 0;
+  {
+    FileActions actions;
+    posix_spawn_file_actions_adddup2(actions.get(), pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    error = posix_spawnp(&pid, args[0].c_str(), actions.Ready(), nullptr, pointers.data(), environ);
+  }
+  ::close(pipe[1]);
+  if (error != 0) {
+    ::close(pipe[0]);
+    return std::nullopt;
+  }
+  std::string output;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipe[0]);
+  const int status = WaitFor(pid);
+  if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return output;
+}
+
+}  // namespace internal
+
+Status StartProcess(const std::vector<std::string>& argv, Wait wait) {
+  return GetLauncher().StartProcess(argv, wait);
+}
+
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+
+  // The program name: quotes group, backslashes are plain characters.
+  while (i < line.size() && isBlank(line[i])) ++i;
+  if (i == line.size()) return out;
+  std::string program;
+  bool quoted = false;
+  for (; i < line.size() && (quoted || !isBlank(line[i])); ++i) {
+    if (line[i] == '"') {
+      quoted = !quoted;
+    } else {
+      program += line[i];
+    }
+  }
+  out.push_back(std::move(program));
+
+  for (;;) {
+    while (i < line.size() && isBlank(line[i])) ++i;
+    if (i == line.size()) break;
+    std::string arg;
+    quoted = false;
+    while (i < line.size() && (quoted || !isBlank(line[i]))) {
+      if (line[i] == '\\') {
+        std::size_t run = 0;
+        while (i < line.size() && line[i] == '\\') {
+          ++run;
+          ++i;
+        }
+        if (i < line.size() && line[i] == '"') {
+          arg.append(run / 2, '\\');
+          if (run % 2 == 1) {
+            arg += '"';
+            ++i;
+          }
+        } else {
+          arg.append(run, '\\');
+        }
+      } else if (line[i] == '"') {
+        if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+          arg += '"';  // "" inside quotes is one quote
+          i += 2;
+        } else {
+          quoted = !quoted;
+          ++i;
+        }
+      } else {
+        arg += line[i++];
+      }
+    }
+    out.push_back(std::move(arg));
+  }
+  return out;
+}
+
+}  // namespace platform::os

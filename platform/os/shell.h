@@ -1,0 +1,30 @@
+#pragma once
+// Opening a document or an address with the program the desktop associates
+// with it, as the Windows shell does for the verb "open". The file's type is
+// found with `xdg-mime query filetype`, its program with `xdg-mime query
+// default`; `xdg-open` then starts it without waiting for it. An address
+// ("mailto:...", "https://...") is looked up by its scheme.
+//
+// ShellOpen goes through the launcher seam (launcher.h): tests install a
+// recording launcher, so no test ever starts a viewer.
+
+#include <string_view>
+
+namespace platform::os {
+
+// Results as the Windows shell gives them: above 32 is success.
+inline constexpr int kShellSuccess = 42;
+inline constexpr int kShellFileNotFound = 2;   // SE_ERR_FNF
+inline constexpr int kShellPathNotFound = 3;   // SE_ERR_PNF
+inline constexpr int kShellAccessDenied = 5;   // SE_ERR_ACCESSDENIED
+inline constexpr int kShellNoAssociation = 31; // SE_ERR_NOASSOC: no program for the type or verb
+
+// Show modes of the Windows shell; Linux leaves the window to the started
+// program, so the mode is passed along and otherwise not used.
+inline constexpr int kShowNormal = 1;
+
+// Performs the verb on the file (a Windows path) or address. Only "open" (and
+// the empty verb, which means the same) is known; any other verb gives 31.
+int ShellOpen(std::string_view verb, std::string_view target, int showMode = kShowNormal);
+
+}  // namespace platform::os
