@@ -115,6 +115,7 @@ std::optional<std::string> OutputOf(const std::vector<std::string>& nativeArgv) 
   int error = 0;
   {
     FileActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(actions.get(), pipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     error = posix_spawnp(&pid, args[0].c_str(), actions.Ready(), nullptr, pointers.data(), environ);
