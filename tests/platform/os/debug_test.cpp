@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/os/beep.h"
 #include "platform/os/debug.h"
 #include "platform/runtime/text.h"
 #include "tests/platform/os/os_test_util.h"
@@ -55,17 +54,5 @@ TEST(DebugOutput, TheInstalledSinkReceivesTheText) {
   EXPECT_EQ(sink.text, "einszwei");
 }
 
-TEST(Beep, RingsOnlyATerminalOrTheInstalledBeeper) {
-  qvtest::TempDir dir;
-  {
-    CapturedStderr captured(dir.path() + "/stderr");
-    EXPECT_FALSE(os::Beep(os::Sound::kSimple));  // not a terminal: no sound, no bytes
-    EXPECT_EQ(captured.Text(), "");
-  }
-  os::RecordingBeeper beeper;
-  os::ScopedBeeper scoped(beeper);
-  EXPECT_TRUE(os::Beep(os::Sound::kError));
-  EXPECT_EQ(beeper.sounds, std::vector<os::Sound>{os::Sound::kError});
-}
 
 }  // namespace

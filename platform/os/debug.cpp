@@ -1,10 +1,9 @@
-// The system's beeper and debug sink, and the seams that replace them.
+// The system's debug sink and the seam that replaces it.
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
-#include "platform/os/beep.h"
 #include "platform/os/debug.h"
 #include "platform/runtime/codepage.h"
 
@@ -24,21 +23,10 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-class TerminalBeeper : public Beeper {
- public:
-  bool Beep(Sound) override { return ::isatty(STDERR_FILENO) == 1 && WriteAll(STDERR_FILENO, "\a"); }
-};
-
 class StderrSink : public DebugSink {
  public:
   void Output(std::string_view text) override { WriteAll(STDERR_FILENO, runtime::Cp1252ToUtf8(text)); }
 };
-
-Beeper*& InstalledBeeper() {
-  static TerminalBeeper system;
-  static Beeper* beeper = &system;
-  return beeper;
-}
 
 DebugSink*& InstalledSink() {
   static StderrSink system;
@@ -47,11 +35,6 @@ DebugSink*& InstalledSink() {
 }
 
 }  // namespace
-
-bool Beep(Sound sound) { return GetBeeper().Beep(sound); }
-Beeper& GetBeeper() { return *InstalledBeeper(); }
-ScopedBeeper::ScopedBeeper(Beeper& beeper) : previous_(InstalledBeeper()) { InstalledBeeper() = &beeper; }
-ScopedBeeper::~ScopedBeeper() { InstalledBeeper() = previous_; }
 
 void DebugOutput(std::string_view text) { GetDebugSink().Output(text); }
 DebugSink& GetDebugSink() { return *InstalledSink(); }
