@@ -30,6 +30,13 @@ std::string NativeBaseName(std::string_view native);
 // Returns 0 or the errno.
 int RenameNoReplace(const std::string& from, const std::string& to);
 
+// The user's home folder (Linux path), empty when there is none.
+std::string HomeFolder();
+
+// Creates every missing level of an absolute Linux path with mode 0700;
+// returns 0 or the errno.
+int CreateLevels(const std::string& native);
+
 // errno of a failed call on a resolved path, as a Status naming the path.
 Status Failure(int error, std::string_view windowsPath);
 

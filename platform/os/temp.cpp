@@ -24,25 +24,6 @@ namespace rt = platform::runtime;
 
 namespace {
 
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
-  if (const passwd* user = getpwuid(geteuid()); user && user->pw_dir) return user->pw_dir;
-  return {};
-}
-
-// Creates every missing level of an absolute Linux path with mode 0700.
-int CreateLevels(const std::string& native) {
-  std::size_t at = 1;
-  while (at <= native.size()) {
-    std::size_t next = native.find('/', at);
-    if (next == std::string::npos) next = native.size();
-    const std::string level = native.substr(0, next);
-    if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    at = next + 1;
-  }
-  return 0;
-}
-
 Status TempFolderFailure(std::string_view reason, const std::string& native) {
   return Status(ErrorCode::kAccessDenied,
                 "Der temporäre Ordner ist nicht verwendbar ("_a + std::string(reason) + "): " +
@@ -74,17 +55,39 @@ std::unordered_set<std::string> UpperNames(const std::string& native) {
 
 }  // namespace
 
+namespace internal {
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+  if (const passwd* user = getpwuid(geteuid()); user && user->pw_dir) return user->pw_dir;
+  return {};
+}
+
+int CreateLevels(const std::string& native) {
+  std::size_t at = 1;
+  while (at <= native.size()) {
+    std::size_t next = native.find('/', at);
+    if (next == std::string::npos) next = native.size();
+    const std::string level = native.substr(0, next);
+    if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    at = next + 1;
+  }
+  return 0;
+}
+
+}  // namespace internal
+
 Result<std::string> TempFolder() {
   std::string base;
   if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/') {
     base = cache;
   } else {
-    const std::string home = HomeFolder();
+    const std::string home = internal::HomeFolder();
     if (home.empty()) return TempFolderFailure("kein Benutzerordner", "~/.cache");
     base = internal::JoinNative(home, ".cache");
   }
   const std::string native = internal::JoinNative(internal::JoinNative(base, "quorvell"), "tmp");
-  if (int error = CreateLevels(native); error != 0) {
+  if (int error = internal::CreateLevels(native); error != 0) {
     return internal::Failure(error, rt::Utf8ToCp1252(native));
   }
   struct stat st {};

@@ -18,7 +18,16 @@ struct Settings {
   std::string defaultDriver = "DBFNTX";
   bool ansi = false;                      // off: table text is in the OEM code page
   bool softSeek = false;
-  std::string collation = "CLIPPER";      // the classic byte collation
+  std::string collation = "CLIPPER";      // the classic byte collation; "WINDOWS" the locale's
+  bool windowsFormats = false;            // national formats from the locale, not the classic ones
+  bool exact = false;                     // SET EXACT: text comparisons without prefix matching
+  bool fixed = false;                     // every number shown with `decimals` places
+  int digits = 10;                        // places of the whole part of a number shown
+  std::string searchPath;                 // folders searched for files not found by name
+  std::string defaultFolder;              // folder of files named without one
+  bool unique = false;                    // new indexes keep only the first record of a key
+  bool hpLocking = false;                 // high-performance locking of the table drivers
+  int lockRetries = 0;                    // further attempts of a refused lock
 };
 
 // The one settings object of the process.
