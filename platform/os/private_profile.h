@@ -32,7 +32,8 @@
 // on the byte at kProfileLockOffset (beyond any real data); a lock held
 // elsewhere is waited for through the clock's sleep, in total at most
 // kProfileLockWaitMs. A reader that waited that long reads without the lock;
-// a writer gives up with 33 (lock violation).
+// a writer gives up with 33 (lock violation). On a file system that has no
+// locks at all the file is read and written without them.
 //
 // File names are Windows paths (see path.h); a relative one is taken in the
 // current folder.
