@@ -1,0 +1,151 @@
+#include "platform/dbf/dbf_field.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "platform/dbf/dbf_error.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/numbers.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/text.h"
+
+namespace platform::dbf {
+namespace rt = platform::runtime;
+
+std::string ToTableText(std::string_view text) {
+  return rt::ProcessSettings().ansi ? std::string(text) : rt::Cp1252ToCp850(text);
+}
+
+std::string FromTableText(std::string_view bytes) {
+  return rt::ProcessSettings().ansi ? std::string(bytes) : rt::Cp850ToCp1252(bytes);
+}
+
+double ParseFieldNumber(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\0')) ++i;
+  std::string text;
+  if (i < bytes.size() && (bytes[i] == '-' || bytes[i] == '+')) {
+    if (bytes[i] == '-') text += '-';
+    ++i;
+  }
+  bool digits = false;
+  bool point = false;
+  for (; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c >= '0' && c <= '9') {
+      text += c;
+      digits = true;
+    } else if (c == '.' && !point) {
+      text += c;
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return 0.0;
+  if (text.back() == '.') text.pop_back();
+  double value = 0.0;
+  std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  return value == 0.0 ? 0.0 : value;
+}
+
+rt::Value DecodeField(const FieldDef& field, std::string_view bytes) {
+  switch (field.type) {
+    case 'C': return rt::Value(FromTableText(bytes));
+    case 'N': return rt::Value::Float(ParseFieldNumber(bytes), field.decimals);
+    case 'D': return rt::Value(rt::SToD(bytes));
+    case 'L': {
+      char c = bytes.empty() ? ' ' : bytes[0];
+      return rt::Value(c == 'T' || c == 't' || c == 'Y' || c == 'y');
+    }
+    default: return rt::Value();
+  }
+}
+
+std::optional<std::string> NumberFieldText(double value, int length, int decimals) {
+  if (!std::isfinite(value) || std::fabs(value) >= std::pow(10.0, length)) return std::nullopt;
+  std::string text = rt::FormatFixed(value, decimals, '.');
+  if (text.size() > static_cast<std::size_t>(length)) return std::nullopt;
+  return std::string(static_cast<std::size_t>(length) - text.size(), ' ') + text;
+}
+
+namespace {
+
+[[noreturn]] void TypeMismatch(const FieldDef& field, std::string_view path) {
+  std::string text = "Falscher Datentyp für Feld "_a;
+  text += field.name;
+  text += " (";
+  text += field.type;
+  text += ") in ";
+  text += path;
+  ThrowEngineError(text);
+}
+
+}  // namespace
+
+void EncodeField(const FieldDef& field, const rt::Value& value, char* out, std::string_view path) {
+  const auto width = static_cast<std::size_t>(field.length);
+  switch (field.type) {
+    case 'C': {
+      if (!value.IsString()) TypeMismatch(field, path);
+      std::string bytes = ToTableText(std::string_view(value.AsString()).substr(0, width));
+      std::memcpy(out, bytes.data(), bytes.size());
+      std::memset(out + bytes.size(), ' ', width - bytes.size());
+      return;
+    }
+    case 'N': {
+      if (!value.IsNumeric()) TypeMismatch(field, path);
+      std::optional<std::string> text = NumberFieldText(value.AsNumber(), field.length, field.decimals);
+      if (!text) {
+        std::string message = "Zahl zu groß für Feld "_a;
+        message += field.name;
+        message += " (N " + std::to_string(field.length) + "," + std::to_string(field.decimals) + ") in ";
+        message += path;
+        message += ": ";
+        message += std::isfinite(value.AsNumber()) ? rt::FormatFixed(value.AsNumber(), field.decimals, '.')
+                                                   : std::string("keine Zahl");
+        ThrowEngineError(message);
+      }
+      std::memcpy(out, text->data(), width);
+      return;
+    }
+    case 'D': {
+      if (!value.IsDate()) TypeMismatch(field, path);
+      std::string text = rt::DToS(value.AsDate());
+      std::memcpy(out, text.data(), width);
+      return;
+    }
+    case 'L':
+      if (!value.IsLogical()) TypeMismatch(field, path);
+      out[0] = value.AsLogical() ? 'T' : 'F';
+      return;
+    default: TypeMismatch(field, path);
+  }
+}
+
+std::uint32_t DecodeMemoBlock(std::string_view bytes, std::string_view path) {
+  std::uint64_t block = 0;
+  bool digits = false;
+  bool ended = false;  // blanks after the digits
+  for (char c : bytes) {
+    if (c == ' ' || c == '\0') {
+      ended = digits;
+      continue;
+    }
+    if (c < '0' || c > '9' || ended) ThrowDamaged(path, "ungültige Blocknummer im Memofeld"_a);
+    digits = true;
+    block = block * 10 + static_cast<std::uint64_t>(c - '0');
+    if (block > 0xFFFFFFFFu) ThrowDamaged(path, "ungültige Blocknummer im Memofeld"_a);
+  }
+  return static_cast<std::uint32_t>(block);
+}
+
+void EncodeMemoBlock(std::uint32_t block, char* out) {
+  std::memset(out, ' ', 10);
+  if (block == 0) return;
+  std::string text = std::to_string(block);
+  std::memcpy(out + 10 - text.size(), text.data(), text.size());
+}
+
+}  // namespace platform::dbf
