@@ -1,0 +1,186 @@
+#include "platform/dbf/dbt_memo.h"
+
+#include <algorithm>
+
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/dbf_header.h"
+#include "platform/dbf/dbt_format.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/text.h"
+
+namespace platform::dbf {
+namespace os = platform::os;
+
+namespace {
+
+[[noreturn]] void ThrowOs(const os::Status& status) { ThrowEngineError(status.message()); }
+
+// How often, and how long apart, a writer asks for the lock that another
+// station holds for the few writes of one addition.
+constexpr int kLockAttempts = 200;
+constexpr std::uint32_t kLockPauseMs = 5;
+
+}  // namespace
+
+MemoFile::MemoFile(os::File file, bool shared, std::uint32_t nextFree)
+    : file_(std::move(file)), shared_(shared), nextFree_(nextFree) {}
+
+MemoFile::~MemoFile() {
+  try {
+    Close();
+  } catch (...) {
+    // A destructor cannot report; Close() does for callers that ask.
+  }
+}
+
+MemoFile MemoFile::Open(std::string_view path, bool writable, bool shared) {
+  auto file = os::File::Open(path, writable ? os::Access::kReadWrite : os::Access::kRead);
+  if (!file) ThrowEngineError("Memodatei kann nicht geöffnet werden: "_a + file.status().message());
+  std::string header(kMemoBlockSize, '\0');
+  auto read = file->ReadAt(0, header);
+  if (!read) ThrowOs(read.status());
+  header.resize(*read);
+  std::uint32_t next = ParseDbtHeader(header, file->path());
+  MemoFile memo(std::move(file).value(), shared, next);
+  memo.nextFree_ = memo.FreshNextFree();
+  return memo;
+}
+
+MemoFile MemoFile::Create(std::string_view path) {
+  auto file = os::File::Create(path);
+  if (!file) ThrowEngineError("Memodatei kann nicht angelegt werden: "_a + file.status().message());
+  MemoFile memo(std::move(file).value(), false, 1);
+  memo.WriteHeader();
+  return memo;
+}
+
+std::uint64_t MemoFile::FileSize() {
+  auto size = file_.Size();
+  if (!size) ThrowOs(size.status());
+  return *size;
+}
+
+std::uint32_t MemoFile::FreshNextFree() {
+  std::string header(4, '\0');
+  auto read = file_.ReadAt(0, header);
+  if (!read) ThrowOs(read.status());
+  std::uint64_t next = *read == 4 ? ReadLe32(header.data()) : 1;
+  // A header that lags behind the data (a writer that stopped half-way)
+  // must not let a new text overwrite an old one.
+  std::uint64_t bySize = (FileSize() + kMemoBlockSize - 1) / kMemoBlockSize;
+  next = std::max<std::uint64_t>({next, bySize, 1});
+  if (next > 0xFFFFFFFFull) ThrowDamaged(file_.path(), "Memodatei zu groß"_a);
+  return static_cast<std::uint32_t>(next);
+}
+
+void MemoFile::WriteHeader() {
+  char bytes[4];
+  WriteLe32(bytes, nextFree_);
+  // Only the pointer changes; the rest of the header block stays as found.
+  std::string header = EncodeDbtHeader(nextFree_);
+  os::Status status = FileSize() < kMemoBlockSize ? file_.WriteAt(0, header)
+                                                   : file_.WriteAt(0, std::string_view(bytes, 4));
+  if (!status) ThrowOs(status);
+  headerPending_ = false;
+}
+
+std::string MemoFile::Read(std::uint32_t block) {
+  if (block == 0) return {};
+  const std::uint64_t size = FileSize();
+  std::uint64_t offset = static_cast<std::uint64_t>(block) * kMemoBlockSize;
+  if (offset >= size) ThrowDamaged(file_.path(), "Memoblock " + std::to_string(block) + " liegt außerhalb der Datei"_a);
+  std::string text;
+  std::string chunk;
+  while (offset < size) {
+    chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(8 * kMemoBlockSize, size - offset)));
+    auto read = file_.ReadAt(offset, chunk);
+    if (!read) ThrowOs(read.status());
+    if (*read == 0) break;
+    chunk.resize(*read);
+    auto end = chunk.find(kMemoEnd);
+    text.append(chunk, 0, end == std::string::npos ? chunk.size() : end);
+    if (text.size() > kMaxMemoLength) ThrowDamaged(file_.path(), "Memotext ohne Ende in Block " + std::to_string(block));
+    if (end != std::string::npos) break;
+    offset += *read;
+  }
+  return text;
+}
+
+std::uint32_t MemoFile::BlocksInUse(std::uint32_t block) {
+  if (block == 0) return 0;
+  try {
+    return MemoBlocksFor(Read(block).size());
+  } catch (const runtime::RuntimeError&) {
+    return 0;
+  }
+}
+
+void MemoFile::WriteBlocks(std::uint32_t block, std::string_view text) {
+  os::Status status = file_.WriteAt(static_cast<std::uint64_t>(block) * kMemoBlockSize, EncodeMemoBlocks(text));
+  if (!status) ThrowOs(status);
+}
+
+std::uint32_t MemoFile::Write(std::string_view text, std::uint32_t replacedBlock) {
+  if (text.empty()) return 0;
+  if (text.size() > kMaxMemoLength) ThrowEngineError("Memotext zu lang für "_a + file_.path());
+  if (replacedBlock != 0 && MemoBlocksFor(text.size()) <= BlocksInUse(replacedBlock)) {
+    WriteBlocks(replacedBlock, text);
+    return replacedBlock;
+  }
+  return Append(text);
+}
+
+std::uint32_t MemoFile::Append(std::string_view text) {
+  if (text.empty()) return 0;
+  if (text.size() > kMaxMemoLength) ThrowEngineError("Memotext zu lang für "_a + file_.path());
+  const std::uint32_t blocks = MemoBlocksFor(text.size());
+  if (!shared_) {
+    if (nextFree_ > 0xFFFFFFFFu - blocks) ThrowEngineError("Memodatei ist voll: " + file_.path());
+    std::uint32_t block = nextFree_;
+    WriteBlocks(block, text);
+    nextFree_ = block + blocks;
+    headerPending_ = true;
+    return block;
+  }
+  // Shared: one station at a time finds the end and moves it.
+  os::Status locked;
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    locked = file_.Lock(kMemoAppendLockOffset, 1, os::LockKind::kExclusive);
+    if (locked || locked.code() != os::ErrorCode::kLockViolation) break;
+    runtime::SleepMilliseconds(kLockPauseMs);
+  }
+  if (!locked) ThrowEngineError("Memodatei ist gesperrt: " + file_.path());
+  struct Unlock {
+    os::File& file;
+    ~Unlock() { (void)file.Unlock(kMemoAppendLockOffset, 1); }
+  } unlock{file_};
+  std::uint32_t block = FreshNextFree();
+  if (block > 0xFFFFFFFFu - blocks) ThrowEngineError("Memodatei ist voll: " + file_.path());
+  WriteBlocks(block, text);
+  nextFree_ = block + blocks;
+  WriteHeader();
+  return block;
+}
+
+void MemoFile::Zap() {
+  os::Status status = file_.Truncate(kMemoBlockSize);
+  if (!status) ThrowOs(status);
+  nextFree_ = 1;
+  WriteHeader();
+}
+
+void MemoFile::Flush() {
+  if (!file_.isOpen()) return;
+  if (headerPending_) WriteHeader();
+  os::Status status = file_.Flush();
+  if (!status) ThrowOs(status);
+}
+
+void MemoFile::Close() {
+  if (!file_.isOpen()) return;
+  if (headerPending_) WriteHeader();
+  file_.Close();
+}
+
+}  // namespace platform::dbf

@@ -1,0 +1,76 @@
+#pragma once
+// A table's memo file (.dbt, see dbt_format.h) on disk.
+//
+// Texts are handed in and out as the bytes the file holds (the table's code
+// page); TableFile converts them. In shared use several stations may add
+// texts at once: each addition takes a short lock beyond the data, re-reads
+// the next free block under it and writes the header before releasing it.
+// In exclusive use the next free block is kept in memory and the header is
+// written on Flush and Close.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/os/file.h"
+
+namespace platform::dbf {
+
+// The byte that memo writers of all stations lock while they add a text;
+// it lies far beyond any memo file's data.
+inline constexpr std::uint64_t kMemoAppendLockOffset = 0x7FFFFFFF00000000ull;
+
+class MemoFile {
+ public:
+  // Opens a memo file; a missing, unreadable or damaged file raises an
+  // engine error naming it.
+  static MemoFile Open(std::string_view path, bool writable, bool shared);
+  // Creates an empty memo file, replacing one of that name.
+  static MemoFile Create(std::string_view path);
+
+  MemoFile() = default;
+  MemoFile(MemoFile&&) noexcept = default;
+  MemoFile& operator=(MemoFile&&) noexcept = default;
+  ~MemoFile();
+
+  const std::string& path() const { return file_.path(); }
+
+  // The text that starts at the block, without its end mark; "" for block 0.
+  // A block outside the file raises a "damaged file" error.
+  std::string Read(std::uint32_t block);
+
+  // Stores a text and returns its first block (0 for an empty text, which
+  // needs no block). The blocks of the text it replaces are used again when
+  // the new one fits into them; otherwise it goes to the end of the file.
+  std::uint32_t Write(std::string_view text, std::uint32_t replacedBlock);
+
+  // Stores a text at the end of the file (copies fill a new file this way).
+  std::uint32_t Append(std::string_view text);
+
+  // Drops every text: the file keeps only its header block.
+  void Zap();
+
+  // Writes the header if it is pending and hands everything to the disk.
+  void Flush();
+  // Writes what is pending and closes the file; errors are raised.
+  void Close();
+
+ private:
+  MemoFile(platform::os::File file, bool shared, std::uint32_t nextFree);
+
+  std::uint64_t FileSize();
+  // The first block past every text, from the header and the file's size.
+  std::uint32_t FreshNextFree();
+  void WriteHeader();
+  void WriteBlocks(std::uint32_t block, std::string_view text);
+  // Number of blocks the text at this block occupies; 0 when it cannot be
+  // read (then it is not used again).
+  std::uint32_t BlocksInUse(std::uint32_t block);
+
+  platform::os::File file_;
+  bool shared_ = false;
+  std::uint32_t nextFree_ = 1;
+  bool headerPending_ = false;
+};
+
+}  // namespace platform::dbf

@@ -1,0 +1,366 @@
+#include "platform/dbf/table_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/dbf_field.h"
+#include "platform/dbf/dbt_format.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+
+namespace platform::dbf {
+namespace os = platform::os;
+namespace rt = platform::runtime;
+
+namespace {
+
+[[noreturn]] void ThrowOs(const os::Status& status) { ThrowEngineError(status.message()); }
+
+// Records read ahead at once in exclusive use.
+constexpr std::size_t kReadAheadBytes = 64 * 1024;
+
+}  // namespace
+
+std::string MemoPathFor(std::string_view tablePath) {
+  auto slash = tablePath.find_last_of("\\/");
+  auto dot = tablePath.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+    return std::string(tablePath) + ".dbt";
+  return std::string(tablePath.substr(0, dot)) + ".dbt";
+}
+
+os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode) {
+  auto file = os::File::Open(path, mode.readOnly ? os::Access::kRead : os::Access::kReadWrite);
+  if (!file) return file.status();
+  TableFile t;
+  t.file_ = std::move(file).value();
+  t.mode_ = mode;
+  const std::string& where = t.file_.path();
+
+  std::string bytes(kFileHeaderSize, '\0');
+  auto read = t.file_.ReadAt(0, bytes);
+  if (!read) ThrowOs(read.status());
+  bytes.resize(*read);
+  bytes.resize(DeclaredHeaderLength(bytes, where), '\0');
+  read = t.file_.ReadAt(0, bytes);
+  if (!read) ThrowOs(read.status());
+  bytes.resize(*read);
+  t.header_ = ParseDbfHeader(bytes, where);
+
+  auto size = t.file_.Size();
+  if (!size) ThrowOs(size.status());
+  if (*size < t.RecordOffset(t.header_.recordCount + 1ull))
+    ThrowDamaged(where, "Datei kürzer als ihre " + std::to_string(t.header_.recordCount) + " Datensätze"_a);
+  t.count_ = t.header_.recordCount;
+
+  for (std::size_t i = 0; i < t.header_.fields.size(); ++i)
+    t.positions_.emplace(rt::Upper(t.header_.fields[i].def.name), static_cast<int>(i + 1));
+
+  if (t.header_.HasMemoFields())
+    t.memo_ = MemoFile::Open(MemoPathFor(where), !mode.readOnly, !mode.exclusive);
+
+  t.recno_ = 1;
+  t.LoadCurrent();
+  return t;
+}
+
+TableFile::TableFile(TableFile&&) noexcept = default;
+
+TableFile& TableFile::operator=(TableFile&& other) noexcept {
+  if (this != &other) {
+    try {
+      Close();
+    } catch (...) {
+      // The table being replaced cannot report from here.
+    }
+    file_ = std::move(other.file_);
+    memo_ = std::move(other.memo_);
+    other.memo_.reset();
+    mode_ = other.mode_;
+    header_ = std::move(other.header_);
+    positions_ = std::move(other.positions_);
+    count_ = other.count_;
+    changed_ = other.changed_;
+    headerPending_ = other.headerPending_;
+    recno_ = other.recno_;
+    record_ = std::move(other.record_);
+    recordDirty_ = std::exchange(other.recordDirty_, false);
+    pendingMemos_ = std::move(other.pendingMemos_);
+    cacheFirst_ = other.cacheFirst_;
+    cache_ = std::move(other.cache_);
+  }
+  return *this;
+}
+
+TableFile::~TableFile() {
+  try {
+    Close();
+  } catch (...) {
+    // A destructor cannot report; Close() does for callers that ask.
+  }
+}
+
+void TableFile::Close() {
+  if (!file_.isOpen()) return;
+  struct CloseFiles {
+    TableFile& t;
+    ~CloseFiles() {
+      t.file_.Close();
+      if (t.memo_) {
+        try {
+          t.memo_->Close();
+        } catch (...) {
+          // Only reached when writing the table failed already; that error wins.
+        }
+        t.memo_.reset();
+      }
+      t.cache_.clear();
+    }
+  } closeFiles{*this};
+  if (!mode_.readOnly) {
+    FlushRecord();
+    if (changed_ || headerPending_) WriteHeaderUpdate();
+    if (memo_) memo_->Close();
+  }
+}
+
+MemoFile& TableFile::Memo() {
+  if (!memo_) ThrowEngineError("Tabelle hat keine Memodatei: " + Path());
+  return *memo_;
+}
+
+int TableFile::FieldPos(std::string_view name) const {
+  auto it = positions_.find(rt::Upper(rt::AllTrim(name)));
+  return it == positions_.end() ? 0 : it->second;
+}
+
+const FieldDef& TableFile::Field(int pos) const {
+  if (pos < 1 || static_cast<std::size_t>(pos) > header_.fields.size())
+    ThrowEngineError("Feld Nummer " + std::to_string(pos) + " gibt es nicht in " + Path());
+  return header_.fields[static_cast<std::size_t>(pos - 1)].def;
+}
+
+rt::Value TableFile::StructureRows() const { return StructureToRows(GetStructure()); }
+
+std::uint64_t TableFile::RecordOffset(std::uint32_t recno) const {
+  return header_.headerLength + (static_cast<std::uint64_t>(recno) - 1) * header_.recordLength;
+}
+
+void TableFile::RequireWritable() const {
+  if (!file_.isOpen()) ThrowEngineError("Tabelle ist geschlossen");
+  if (mode_.readOnly) ThrowEngineError("Tabelle ist schreibgeschützt geöffnet: "_a + Path());
+}
+
+std::uint32_t TableFile::RefreshRecordCount() {
+  char bytes[4];
+  auto read = file_.ReadAt(kRecordCountOffset, std::span<char>(bytes, 4));
+  if (!read) ThrowOs(read.status());
+  if (*read != 4) ThrowDamaged(Path(), "Dateikopf unvollständig"_a);
+  std::uint32_t count = ReadLe32(bytes);
+  if (count != count_) {
+    auto size = file_.Size();
+    if (!size) ThrowOs(size.status());
+    if (*size < RecordOffset(count + 1ull))
+      ThrowDamaged(Path(), "Datei kürzer als ihre " + std::to_string(count) + " Datensätze"_a);
+    const bool phantom = IsPhantom();
+    count_ = count;
+    header_.recordCount = count;
+    cache_.clear();
+    if (phantom || recno_ > count_) {
+      recno_ = count_ + 1;
+      if (!recordDirty_) record_ = BlankRecord();
+    }
+  }
+  return count_;
+}
+
+void TableFile::ReadUncached(std::uint32_t recno, std::uint32_t records, std::string& out) {
+  out.resize(static_cast<std::size_t>(records) * header_.recordLength);
+  auto read = file_.ReadAt(RecordOffset(recno), out);
+  if (!read) ThrowOs(read.status());
+  if (*read != out.size()) ThrowDamaged(Path(), "Datensatz " + std::to_string(recno) + " fehlt");
+}
+
+void TableFile::ReadRecordBytes(std::uint32_t recno, std::string& out) {
+  if (recno < 1 || recno > count_)
+    ThrowEngineError("Datensatz " + std::to_string(recno) + " gibt es nicht in " + Path());
+  const std::size_t length = header_.recordLength;
+  if (!mode_.exclusive) {
+    ReadUncached(recno, 1, out);
+    return;
+  }
+  const std::size_t cached = cache_.size() / length;
+  if (cache_.empty() || recno < cacheFirst_ || recno >= cacheFirst_ + cached) {
+    std::uint32_t records = static_cast<std::uint32_t>(std::max<std::size_t>(1, kReadAheadBytes / length));
+    records = std::min(records, count_ - recno + 1);
+    ReadUncached(recno, records, cache_);
+    cacheFirst_ = recno;
+  }
+  out.assign(cache_, static_cast<std::size_t>(recno - cacheFirst_) * length, length);
+}
+
+void TableFile::WriteRecordBytes(std::uint32_t recno, std::string_view bytes) {
+  RequireWritable();
+  if (recno < 1 || recno > count_)
+    ThrowEngineError("Datensatz " + std::to_string(recno) + " gibt es nicht in " + Path());
+  const std::size_t length = header_.recordLength;
+  if (bytes.size() != length) ThrowEngineError("Datensatz mit falscher Länge für "_a + Path());
+  os::Status status = file_.WriteAt(RecordOffset(recno), bytes);
+  if (!status) ThrowOs(status);
+  changed_ = true;
+  if (!cache_.empty() && recno >= cacheFirst_ && recno < cacheFirst_ + cache_.size() / length)
+    cache_.replace(static_cast<std::size_t>(recno - cacheFirst_) * length, length, bytes);
+}
+
+void TableFile::LoadCurrent() {
+  recordDirty_ = false;
+  pendingMemos_.clear();
+  if (IsPhantom()) {
+    record_ = BlankRecord();
+  } else {
+    ReadRecordBytes(recno_, record_);
+  }
+}
+
+void TableFile::GoTo(std::uint32_t recno) {
+  FlushRecord();
+  if (!mode_.exclusive && recno > count_) RefreshRecordCount();
+  recno_ = recno >= 1 && recno <= count_ ? recno : count_ + 1;
+  LoadCurrent();
+}
+
+void TableFile::Reload() { LoadCurrent(); }
+
+rt::Value TableFile::GetField(int pos) {
+  const FieldDef& field = Field(pos);
+  const FieldLayout& layout = header_.fields[static_cast<std::size_t>(pos - 1)];
+  std::string_view bytes = std::string_view(record_).substr(layout.offset, static_cast<std::size_t>(field.length));
+  if (field.type != 'M') return DecodeField(field, bytes);
+  if (auto pending = pendingMemos_.find(pos); pending != pendingMemos_.end())
+    return rt::Value(FromTableText(pending->second));
+  std::uint32_t block = DecodeMemoBlock(bytes, Path());
+  return rt::Value(block == 0 ? std::string() : FromTableText(Memo().Read(block)));
+}
+
+rt::Value TableFile::GetField(std::string_view name) {
+  int pos = FieldPos(name);
+  if (pos == 0) ThrowEngineError("Feld " + std::string(name) + " gibt es nicht in " + Path());
+  return GetField(pos);
+}
+
+void TableFile::PutField(int pos, const rt::Value& value) {
+  RequireWritable();
+  const FieldDef& field = Field(pos);
+  if (IsPhantom()) ThrowEngineError("Kein Datensatz zum Schreiben (Dateiende) in " + Path());
+  if (field.type == 'M') {
+    if (!value.IsString()) ThrowEngineError("Falscher Datentyp für Feld "_a + field.name + " (M) in " + Path());
+    if (value.AsString().size() > kMaxMemoLength) ThrowEngineError("Memotext zu lang für Feld "_a + field.name);
+    pendingMemos_[pos] = ToTableText(value.AsString());
+  } else {
+    // Encoded aside first, so that a value that does not fit changes nothing.
+    std::string bytes(static_cast<std::size_t>(field.length), ' ');
+    EncodeField(field, value, bytes.data(), Path());
+    record_.replace(header_.fields[static_cast<std::size_t>(pos - 1)].offset, bytes.size(), bytes);
+  }
+  recordDirty_ = true;
+}
+
+void TableFile::PutField(std::string_view name, const rt::Value& value) {
+  int pos = FieldPos(name);
+  if (pos == 0) ThrowEngineError("Feld " + std::string(name) + " gibt es nicht in " + Path());
+  PutField(pos, value);
+}
+
+void TableFile::SetDeleted(bool deleted) {
+  RequireWritable();
+  if (IsPhantom()) ThrowEngineError("Kein Datensatz zum Schreiben (Dateiende) in " + Path());
+  char flag = deleted ? kDeletedFlag : kLiveFlag;
+  if (record_[0] == flag) return;
+  record_[0] = flag;
+  recordDirty_ = true;
+}
+
+std::uint32_t TableFile::AppendBlank() {
+  RequireWritable();
+  FlushRecord();
+  if (!mode_.exclusive) RefreshRecordCount();
+  if (count_ == 0xFFFFFFFFu) ThrowEngineError("Tabelle ist voll: " + Path());
+  const std::uint32_t recno = count_ + 1;
+  std::string bytes = BlankRecord();
+  bytes += kEndOfFile;
+  os::Status status = file_.WriteAt(RecordOffset(recno), bytes);
+  if (!status) ThrowOs(status);
+  bytes.pop_back();
+  count_ = recno;
+  header_.recordCount = recno;
+  changed_ = true;
+  if (mode_.exclusive) {
+    headerPending_ = true;
+  } else {
+    WriteHeaderUpdate();
+  }
+  recno_ = recno;
+  record_ = std::move(bytes);
+  recordDirty_ = false;
+  pendingMemos_.clear();
+  return recno;
+}
+
+void TableFile::FlushRecord() {
+  if (!recordDirty_ || IsPhantom()) {
+    recordDirty_ = false;
+    return;
+  }
+  for (const auto& [pos, text] : pendingMemos_) {
+    const FieldLayout& layout = header_.fields[static_cast<std::size_t>(pos - 1)];
+    std::uint32_t replaced = 0;
+    try {
+      replaced = DecodeMemoBlock(std::string_view(record_).substr(layout.offset, 10), Path());
+    } catch (const rt::RuntimeError&) {
+      replaced = 0;  // a damaged number is simply not used again
+    }
+    std::uint32_t block = Memo().Write(text, replaced);
+    EncodeMemoBlock(block, record_.data() + layout.offset);
+  }
+  pendingMemos_.clear();
+  WriteRecordBytes(recno_, record_);
+  recordDirty_ = false;
+}
+
+void TableFile::WriteHeaderUpdate() {
+  os::Status status = file_.WriteAt(kUpdateDateOffset, EncodeUpdateBytes(rt::Today(), count_));
+  if (!status) ThrowOs(status);
+  changed_ = false;
+  headerPending_ = false;
+}
+
+void TableFile::Commit() {
+  if (mode_.readOnly || !file_.isOpen()) return;
+  FlushRecord();
+  if (changed_ || headerPending_) WriteHeaderUpdate();
+  if (memo_) memo_->Flush();
+  os::Status status = file_.Flush();
+  if (!status) ThrowOs(status);
+}
+
+void TableFile::TruncateRecords(std::uint32_t count) {
+  RequireWritable();
+  if (count > count_) ThrowEngineError("Tabelle hat weniger Datensätze: "_a + Path());
+  recordDirty_ = false;
+  pendingMemos_.clear();
+  cache_.clear();
+  const std::uint64_t end = RecordOffset(count + 1ull);
+  os::Status status = file_.Truncate(end);
+  if (status) status = file_.WriteAt(end, std::string(1, kEndOfFile));
+  if (!status) ThrowOs(status);
+  count_ = count;
+  header_.recordCount = count;
+  WriteHeaderUpdate();
+  recno_ = count >= 1 ? 1 : count_ + 1;
+  LoadCurrent();
+}
+
+}  // namespace platform::dbf

@@ -1,0 +1,157 @@
+#pragma once
+// An open table: the .dbf file, its .dbt memo file when it has memo fields,
+// and the one current record that reads and writes go through.
+//
+// This is the file layer of the work-area engine. It knows the formats,
+// the record count and the current record; it does not lock, filter
+// deleted records or keep indexes. The layers above do that and call it:
+//   - they take the locks that make a use shared or exclusive and say so in
+//     OpenMode; in shared use every record is read from disk when it is
+//     visited (Reload() reads it again), appends re-read the record count
+//     from the header and write it back at once, so a caller holding the
+//     append lock never overwrites another station's record;
+//   - in exclusive use records are read ahead in blocks and the header is
+//     written on Commit and Close.
+// Changes to the current record are written when another record is
+// visited, on FlushRecord, Commit and Close. Engine errors (damaged files,
+// unknown fields, values that do not fit) raise runtime::RuntimeError.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dbf/dbf_header.h"
+#include "platform/dbf/dbf_structure.h"
+#include "platform/dbf/dbt_memo.h"
+#include "platform/os/file.h"
+#include "platform/runtime/value.h"
+
+namespace platform::dbf {
+
+struct OpenMode {
+  bool readOnly = false;
+  // The opener holds the table alone (the work areas take the lock that
+  // makes this true before they say so).
+  bool exclusive = false;
+};
+
+// The memo file that belongs to a table: its path with the extension
+// replaced by ".dbt".
+std::string MemoPathFor(std::string_view tablePath);
+
+class TableFile {
+ public:
+  // Opens a table. What the operating system refuses (a missing file, no
+  // right to it) comes back as its Status; a damaged table, or a memo file
+  // that is missing or damaged, raises an engine error.
+  static platform::os::Result<TableFile> Open(std::string_view path, OpenMode mode = {});
+
+  TableFile(TableFile&&) noexcept;
+  TableFile& operator=(TableFile&&) noexcept;
+  TableFile(const TableFile&) = delete;
+  TableFile& operator=(const TableFile&) = delete;
+  // Closes quietly; call Close() to have write errors raised.
+  ~TableFile();
+
+  // Writes what is pending and closes both files. Nothing happens when the
+  // table is closed already.
+  void Close();
+  bool IsOpen() const { return file_.isOpen(); }
+
+  const std::string& Path() const { return file_.path(); }
+  OpenMode Mode() const { return mode_; }
+  bool HasMemoFile() const { return memo_.has_value(); }
+  MemoFile& Memo();
+
+  // The structure.
+  const DbfHeader& Header() const { return header_; }
+  std::size_t FieldCount() const { return header_.fields.size(); }
+  // Position (1-based) of a field by name, without regard to case; 0 when
+  // the table has no such field.
+  int FieldPos(std::string_view name) const;
+  // The field at a position; an engine error for a position out of range.
+  const FieldDef& Field(int pos) const;
+  Structure GetStructure() const { return header_.ToStructure(); }
+  runtime::Value StructureRows() const;
+
+  // Records.
+  std::uint32_t RecordCount() const { return count_; }
+  // Reads the record count from the header again (other stations append).
+  std::uint32_t RefreshRecordCount();
+
+  // The current record: 1..RecordCount(), or the blank phantom record
+  // RecordCount() + 1 after the last one.
+  std::uint32_t RecNo() const { return recno_; }
+  bool IsPhantom() const { return recno_ > count_; }
+  // Makes a record current, writing the changes of the one before; a number
+  // outside 1..RecordCount() gives the phantom record.
+  void GoTo(std::uint32_t recno);
+  // Reads the current record from disk again; unwritten changes are lost.
+  void Reload();
+
+  runtime::Value GetField(int pos);
+  runtime::Value GetField(std::string_view name);
+  // Changes a field of the current record; a value that does not fit leaves
+  // the record as it was and raises an engine error. Not on the phantom
+  // record or a table opened read-only.
+  void PutField(int pos, const runtime::Value& value);
+  void PutField(std::string_view name, const runtime::Value& value);
+
+  bool IsDeleted() const { return !record_.empty() && record_[0] == kDeletedFlag; }
+  void SetDeleted(bool deleted);
+  // Whether the current record holds unwritten changes.
+  bool IsModified() const { return recordDirty_; }
+
+  // Adds a blank record at the end and makes it current; returns its number.
+  std::uint32_t AppendBlank();
+
+  // Writes the current record's changes (memo texts first).
+  void FlushRecord();
+  // Writes everything pending, the header's date and count included, and
+  // hands both files to the disk.
+  void Commit();
+
+  // Raw records, for the table operations. The bytes are the record as the
+  // file holds it (deletion flag first, text in the table's code page, memo
+  // fields holding block numbers of this table's memo file).
+  void ReadRecordBytes(std::uint32_t recno, std::string& out);
+  void WriteRecordBytes(std::uint32_t recno, std::string_view bytes);
+  // Cuts the table to its first `count` records (zap and pack); the current
+  // record becomes the first one or the phantom.
+  void TruncateRecords(std::uint32_t count);
+  // The blank record: the live flag and blanks.
+  std::string BlankRecord() const { return std::string(header_.recordLength, ' '); }
+
+ private:
+  TableFile() = default;
+
+  void RequireWritable() const;
+  std::uint64_t RecordOffset(std::uint32_t recno) const;
+  void LoadCurrent();
+  void WriteHeaderUpdate();
+  void ReadUncached(std::uint32_t recno, std::uint32_t records, std::string& out);
+
+  platform::os::File file_;
+  std::optional<MemoFile> memo_;
+  OpenMode mode_;
+  DbfHeader header_;
+  std::unordered_map<std::string, int> positions_;  // upper-case name -> 1-based
+  std::uint32_t count_ = 0;
+  bool changed_ = false;         // something was written since the header was
+  bool headerPending_ = false;   // the count on disk lags behind (exclusive use)
+
+  std::uint32_t recno_ = 1;
+  std::string record_;
+  bool recordDirty_ = false;
+  std::map<int, std::string> pendingMemos_;  // field position -> text in the table's code page
+
+  // Read-ahead in exclusive use: records cacheFirst_ .. cacheFirst_ + n - 1.
+  std::uint32_t cacheFirst_ = 0;
+  std::string cache_;
+};
+
+}  // namespace platform::dbf

@@ -1,0 +1,254 @@
+#include "platform/dbf/table_ops.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/dbf_field.h"
+#include "platform/dbf/dbf_header.h"
+#include "platform/dbf/dbt_memo.h"
+#include "platform/os/path.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+
+namespace platform::dbf {
+namespace os = platform::os;
+namespace rt = platform::runtime;
+
+namespace {
+
+[[noreturn]] void ThrowOs(const os::Status& status) { ThrowEngineError(status.message()); }
+
+// Writes a new table front to back: the header, the records through a
+// buffer, the end-of-file byte and the final count. Memo texts go to a new
+// memo file as they come.
+class TableWriter {
+ public:
+  // `structure` is normalized already: checked by NormalizeStructure for a
+  // new table, or read from a table that passed the header checks.
+  TableWriter(std::string_view path, const Structure& structure) : structure_(structure) {
+    auto file = os::File::Create(path);
+    if (!file) ThrowEngineError("Tabelle kann nicht angelegt werden: "_a + file.status().message());
+    file_ = std::move(file).value();
+    buffer_ = EncodeDbfHeader(structure_, rt::Today(), 0);
+    if (std::any_of(structure_.begin(), structure_.end(), [](const FieldDef& f) { return f.type == 'M'; }))
+      memo_ = MemoFile::Create(MemoPathFor(file_.path()));
+  }
+
+  MemoFile& Memo() { return *memo_; }
+
+  void Add(std::string_view record) {
+    buffer_.append(record);
+    ++count_;
+    if (buffer_.size() >= kBufferBytes) Drain();
+  }
+
+  void Finish() {
+    buffer_ += kEndOfFile;
+    Drain();
+    os::Status status = file_.WriteAt(kUpdateDateOffset, EncodeUpdateBytes(rt::Today(), count_));
+    if (!status) ThrowOs(status);
+    file_.Close();
+    if (memo_) memo_->Close();
+  }
+
+ private:
+  static constexpr std::size_t kBufferBytes = 256 * 1024;
+
+  void Drain() {
+    os::Status status = file_.WriteAt(written_, buffer_);
+    if (!status) ThrowOs(status);
+    written_ += buffer_.size();
+    buffer_.clear();
+  }
+
+  Structure structure_;
+  os::File file_;
+  std::optional<MemoFile> memo_;
+  std::string buffer_;
+  std::uint64_t written_ = 0;
+  std::uint32_t count_ = 0;
+};
+
+void RequireExclusive(const TableFile& table) {
+  if (!table.IsOpen()) ThrowEngineError("Tabelle ist geschlossen");
+  if (!table.Mode().exclusive || table.Mode().readOnly)
+    ThrowEngineError("Tabelle ist nicht exklusiv zum Schreiben geöffnet: "_a + table.Path());
+}
+
+// Refuses a target that names the source table or its memo file.
+void RequireOtherFile(const TableFile& source, std::string_view targetPath) {
+  auto target = os::ResolvePath(targetPath);
+  if (!target) ThrowOs(target.status());
+  auto same = [&](const std::string& windowsPath, const os::HostPath& other) {
+    auto resolved = os::ResolvePath(windowsPath);
+    if (!resolved || !resolved->exists || !other.exists) return false;
+    std::error_code ignored;
+    return std::filesystem::equivalent(resolved->native, other.native, ignored);
+  };
+  auto targetMemo = os::ResolvePath(MemoPathFor(targetPath));
+  bool clash = same(source.Path(), *target);
+  if (source.HasMemoFile() && targetMemo) clash = clash || same(MemoPathFor(source.Path()), *targetMemo);
+  if (clash) ThrowEngineError("Eine Tabelle kann nicht auf sich selbst kopiert werden: " + source.Path());
+}
+
+bool Visible(const std::string& record) {
+  return !(rt::ProcessSettings().deletedHidden && record[0] == kDeletedFlag);
+}
+
+// Copies one raw record into the writer, its memo texts into the writer's
+// memo file.
+void CopyRecord(TableFile& source, TableWriter& writer, std::string& record) {
+  for (const FieldLayout& f : source.Header().fields) {
+    if (f.def.type != 'M') continue;
+    std::uint32_t block = DecodeMemoBlock(std::string_view(record).substr(f.offset, 10), source.Path());
+    std::uint32_t copied = block == 0 ? 0 : writer.Memo().Append(source.Memo().Read(block));
+    EncodeMemoBlock(copied, record.data() + f.offset);
+  }
+  writer.Add(record);
+}
+
+struct SortKey {
+  int pos = 0;
+  bool descending = false;
+  bool caseless = false;
+};
+
+std::vector<SortKey> ParseSortKeys(const TableFile& table, const std::vector<std::string>& fieldList) {
+  if (fieldList.empty()) ThrowEngineError("Sortieren ohne Feldliste");
+  std::vector<SortKey> keys;
+  for (const std::string& entry : fieldList) {
+    auto slash = entry.find('/');
+    std::string name = rt::AllTrim(entry.substr(0, slash));
+    SortKey key;
+    key.pos = table.FieldPos(name);
+    if (key.pos == 0) ThrowEngineError("Feld " + name + " gibt es nicht in " + table.Path());
+    if (table.Field(key.pos).type == 'M') ThrowEngineError("Nach dem Memofeld " + name + " kann nicht sortiert werden");
+    if (slash != std::string::npos) {
+      for (char c : rt::Upper(rt::AllTrim(entry.substr(slash + 1)))) {
+        if (c == 'A') {
+          key.descending = false;
+        } else if (c == 'D') {
+          key.descending = true;
+        } else if (c == 'C') {
+          key.caseless = true;
+        } else if (c != '/' && c != ' ') {
+          ThrowEngineError("Unbekannte Sortierangabe: " + entry);
+        }
+      }
+    }
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+// -1, 0, 1 for two values of one field type.
+int Compare(const rt::Value& a, const rt::Value& b) {
+  switch (a.type()) {
+    case rt::Type::String: {
+      int c = a.AsString().compare(b.AsString());
+      return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    case rt::Type::Date: return a.AsDate() < b.AsDate() ? -1 : a.AsDate() > b.AsDate() ? 1 : 0;
+    case rt::Type::Logical: return static_cast<int>(a.AsLogical()) - static_cast<int>(b.AsLogical());
+    default: return a.AsNumber() < b.AsNumber() ? -1 : a.AsNumber() > b.AsNumber() ? 1 : 0;
+  }
+}
+
+}  // namespace
+
+void CreateTable(std::string_view path, const Structure& structure) {
+  TableWriter writer(path, NormalizeStructure(structure));
+  writer.Finish();
+}
+
+void CreateTable(std::string_view path, const rt::Value& structureRows) {
+  CreateTable(path, StructureFromRows(structureRows));
+}
+
+void Zap(TableFile& table) {
+  RequireExclusive(table);
+  table.TruncateRecords(0);
+  if (table.HasMemoFile()) table.Memo().Zap();
+}
+
+void Pack(TableFile& table) {
+  RequireExclusive(table);
+  table.FlushRecord();
+  std::string record;
+  std::uint32_t kept = 0;
+  const std::uint32_t count = table.RecordCount();
+  for (std::uint32_t recno = 1; recno <= count; ++recno) {
+    table.ReadRecordBytes(recno, record);
+    if (record[0] == kDeletedFlag) continue;
+    ++kept;
+    if (kept != recno) table.WriteRecordBytes(kept, record);
+  }
+  table.TruncateRecords(kept);
+}
+
+CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyWhile& whileCondition) {
+  RequireOtherFile(source, targetPath);
+  source.FlushRecord();
+  TableWriter writer(targetPath, source.GetStructure());
+  CopyResult result;
+  std::string record;
+  const std::uint32_t count = source.RecordCount();
+  for (std::uint32_t recno = 1; recno <= count; ++recno) {
+    source.ReadRecordBytes(recno, record);
+    if (!Visible(record)) continue;
+    if (whileCondition && !whileCondition()) {
+      result.complete = false;
+      break;
+    }
+    CopyRecord(source, writer, record);
+    ++result.records;
+  }
+  writer.Finish();
+  return result;
+}
+
+void SortTable(TableFile& source, std::string_view targetPath, const std::vector<std::string>& fieldList) {
+  const std::vector<SortKey> keys = ParseSortKeys(source, fieldList);
+  RequireOtherFile(source, targetPath);
+  source.FlushRecord();
+
+  struct Row {
+    std::uint32_t recno;
+    std::vector<rt::Value> values;
+  };
+  std::vector<Row> rows;
+  std::string record;
+  const std::uint32_t count = source.RecordCount();
+  rows.reserve(count);
+  for (std::uint32_t recno = 1; recno <= count; ++recno) {
+    source.ReadRecordBytes(recno, record);
+    if (!Visible(record)) continue;
+    Row row{recno, {}};
+    for (const SortKey& key : keys) {
+      const FieldLayout& f = source.Header().fields[static_cast<std::size_t>(key.pos - 1)];
+      rt::Value v = DecodeField(f.def, std::string_view(record).substr(f.offset, static_cast<std::size_t>(f.def.length)));
+      row.values.push_back(key.caseless && v.IsString() ? rt::Value(rt::Upper(v.AsString())) : v);
+    }
+    rows.push_back(std::move(row));
+  }
+  std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      int c = Compare(a.values[i], b.values[i]);
+      if (c != 0) return keys[i].descending ? c > 0 : c < 0;
+    }
+    return false;
+  });
+
+  TableWriter writer(targetPath, source.GetStructure());
+  for (const Row& row : rows) {
+    source.ReadRecordBytes(row.recno, record);
+    CopyRecord(source, writer, record);
+  }
+  writer.Finish();
+}
+
+}  // namespace platform::dbf

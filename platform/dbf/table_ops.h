@@ -1,0 +1,54 @@
+#pragma once
+// Operations on whole tables: create from a structure, zap, pack, copy and
+// sort into a new file. A table's memo file goes with it through each.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dbf/dbf_structure.h"
+#include "platform/dbf/table_file.h"
+#include "platform/runtime/value.h"
+
+namespace platform::dbf {
+
+// Creates an empty table (and its memo file when a memo field is present),
+// replacing files of those names. The structure is checked and normalized
+// first (NormalizeStructure); failures raise engine errors.
+void CreateTable(std::string_view path, const Structure& structure);
+void CreateTable(std::string_view path, const runtime::Value& structureRows);
+
+// Removes every record, and every memo text; the table must be open
+// exclusively.
+void Zap(TableFile& table);
+
+// Removes the records marked deleted; the others keep their order and their
+// memo texts. The table must be open exclusively.
+void Pack(TableFile& table);
+
+struct CopyResult {
+  std::uint32_t records = 0;  // records written to the copy
+  bool complete = true;       // false when the while-condition cut it short
+};
+
+// Asked before each record is copied; the copy stops at the first false.
+using CopyWhile = std::function<bool()>;
+
+// Copies a table with its memo texts into a new table of the same
+// structure, from its first record to its last. While the process setting
+// hides deleted records they are left out, otherwise they are copied with
+// their mark. The memo file of the copy holds only the texts still in use.
+// The source keeps its current record. A target that is the source itself
+// is refused.
+CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyWhile& whileCondition = {});
+
+// Writes the records of a table into a new table in the order of a field
+// list: each entry a field name, optionally followed by "/A" (ascending,
+// the default), "/D" (descending) and "/C" (letters without regard to case),
+// as in "NAME/DC". Records of equal keys keep their order. Deleted records
+// are treated as by CopyTable; memo fields cannot be keys.
+void SortTable(TableFile& source, std::string_view targetPath, const std::vector<std::string>& fieldList);
+
+}  // namespace platform::dbf

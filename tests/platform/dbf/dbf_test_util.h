@@ -1,0 +1,49 @@
+#pragma once
+// Helpers for the table engine's tests: a scratch folder addressed by
+// Windows paths, files read and written as raw bytes.
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/dbf/table_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace dbftest {
+
+// The Windows path of a Linux path on drive Z: (ASCII paths only).
+inline std::string Win(std::string native) {
+  std::replace(native.begin(), native.end(), '/', '\\');
+  return "Z:" + native;
+}
+
+inline void WriteNative(const std::string& native, const std::string& content) {
+  std::ofstream out(native, std::ios::binary);
+  out << content;
+}
+
+inline std::string ReadNative(const std::string& native) {
+  std::ifstream in(native, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A scratch folder: native() for Linux paths, win() for the engine.
+class Folder {
+ public:
+  std::string native(const std::string& name) const { return dir_.path() + "/" + name; }
+  std::string win(const std::string& name) const { return Win(native(name)); }
+
+ private:
+  qvtest::TempDir dir_;
+};
+
+inline platform::dbf::TableFile OpenTable(const std::string& winPath, platform::dbf::OpenMode mode = {}) {
+  auto table = platform::dbf::TableFile::Open(winPath, mode);
+  if (!table) throw std::runtime_error(table.status().message());
+  return std::move(table).value();
+}
+
+inline platform::dbf::OpenMode Exclusive() { return {false, true}; }
+
+}  // namespace dbftest
