@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/dbf/dbf_header.h"
+#include "platform/dbf/table_file.h"
+#include "platform/dbf/table_ops.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/text.h"
+#include "tests/platform/dbf/dbf_test_util.h"
+
+namespace dbf = platform::dbf;
+namespace rt = platform::runtime;
+using dbftest::OpenTable;
+
+namespace {
+
+const dbf::Structure kLayout = {{"NAME", 'C', 10, 0}, {"BETRAG", 'N', 10, 2}, {"DATUM", 'D', 8, 0},
+                                {"OK", 'L', 1, 0},    {"NOTIZ", 'M', 10, 0}};
+constexpr std::size_t kHeaderLength = 32 + 5 * 32 + 1;
+constexpr std::size_t kRecordLength = 40;
+
+class TableFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt::ProcessSettings().ansi = false;
+    path = folder.win("T.DBF");
+    dbf::CreateTable(path, kLayout);
+  }
+
+  // Appends records named by the texts, each with a memo "memo of <name>".
+  void Fill(const std::vector<std::string>& names) {
+    dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
+    for (const std::string& name : names) {
+      t.AppendBlank();
+      t.PutField("NAME", name);
+      t.PutField("BETRAG", 1.25);
+      t.PutField("NOTIZ", "memo of " + name);
+    }
+    t.Close();
+  }
+
+  std::string DbfBytes() const { return dbftest::ReadNative(folder.native("T.DBF")); }
+  std::string DbtBytes() const { return dbftest::ReadNative(folder.native("T.dbt")); }
+
+  rt::ScopedSettings settings;
+  rt::ManualClock clock{rt::LocalTime{rt::Date::FromYmd(2024, 5, 17), 10, 30, 0, 0}};
+  rt::ScopedClock useClock{clock};
+  dbftest::Folder folder;
+  std::string path;
+};
+
+}  // namespace
+
+TEST_F(TableFileTest, NumberTooWideForItsFieldLeavesTheRecordUnchanged) {
+  Fill({"Anna"});
+  const std::string before = DbfBytes();
+  dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
+  t.PutField("NAME", "Bernd");
+  EXPECT_THROW(t.PutField("BETRAG", 12345678.9), rt::RuntimeError);
+  EXPECT_EQ(t.GetField("BETRAG").AsNumber(), 1.25);
+  EXPECT_EQ(t.GetField("NAME").AsString(), "Bernd     ");  // the earlier change stands
+  t.Reload();
+  EXPECT_THROW(t.PutField("BETRAG", 12345678.9), rt::RuntimeError);
+  EXPECT_FALSE(t.IsModified());
+  t.Close();
+  EXPECT_EQ(DbfBytes(), before);
+}
+
+TEST_F(TableFileTest, FieldsByNameOrPosition) {
+  Fill({"Anna"});
+  dbf::TableFile t = OpenTable(path);
+  EXPECT_EQ(t.FieldPos("betrag"), 2);
+  EXPECT_EQ(t.FieldPos(" Notiz "), 5);
+  EXPECT_EQ(t.FieldPos("FEHLT"), 0);
+  EXPECT_EQ(t.Field(3).name, "DATUM");
+  EXPECT_THROW(t.GetField("FEHLT"), rt::RuntimeError);
+  EXPECT_THROW(t.GetField(0), rt::RuntimeError);
+  EXPECT_THROW(t.GetField(6), rt::RuntimeError);
+  EXPECT_THROW(t.PutField("FEHLT", 1), rt::RuntimeError);
+  EXPECT_THROW(t.PutField("NOTIZ", 1), rt::RuntimeError);
+  EXPECT_THROW(t.PutField("DATUM", "20240101"), rt::RuntimeError);
+  EXPECT_FALSE(t.IsModified());
+
+  // A text longer than its field is cut.
+  t.PutField("NAME", "Sehr langer Name");
+  EXPECT_EQ(t.GetField("NAME").AsString(), "Sehr lange");
+  const rt::Value rows = t.StructureRows();
+  ASSERT_EQ(rows.AsArray()->size(), 5u);
+  EXPECT_EQ((*(*rows.AsArray())[4].AsArray())[1].AsString(), "M");
+}
+
+TEST_F(TableFileTest, PhantomRecordAfterTheLast) {
+  Fill({"Anna", "Bernd"});
+  dbf::TableFile t = OpenTable(path);
+  for (std::uint32_t target : {0u, 3u, 99u}) {
+    t.GoTo(target);
+    EXPECT_EQ(t.RecNo(), 3u) << target;
+    EXPECT_TRUE(t.IsPhantom());
+    EXPECT_EQ(t.GetField("NAME").AsString(), std::string(10, ' '));
+    EXPECT_EQ(t.GetField("BETRAG").AsNumber(), 0.0);
+    EXPECT_EQ(t.GetField("BETRAG").Decimals(), 2);
+    EXPECT_TRUE(t.GetField("DATUM").AsDate().IsEmpty());
+    EXPECT_FALSE(t.GetField("OK").AsLogical());
+    EXPECT_EQ(t.GetField("NOTIZ").AsString(), "");
+    EXPECT_FALSE(t.IsDeleted());
+  }
+  EXPECT_THROW(t.PutField("NAME", "x"), rt::RuntimeError);
+  EXPECT_THROW(t.SetDeleted(true), rt::RuntimeError);
+  t.GoTo(2);
+  EXPECT_EQ(t.GetField("NAME").AsString(), "Bernd     ");
+
+  // An empty table stands on its phantom record from the start.
+  dbf::CreateTable(folder.win("LEER.DBF"), kLayout);
+  dbf::TableFile empty = OpenTable(folder.win("LEER.DBF"));
+  EXPECT_EQ(empty.RecordCount(), 0u);
+  EXPECT_EQ(empty.RecNo(), 1u);
+  EXPECT_TRUE(empty.IsPhantom());
+}
+
+TEST_F(TableFileTest, ReadOnlyTablesRefuseWrites) {
+  Fill({"Anna"});
+  dbf::TableFile t = OpenTable(path, {true, false});
+  EXPECT_THROW(t.PutField("NAME", "x"), rt::RuntimeError);
+  EXPECT_THROW(t.AppendBlank(), rt::RuntimeError);
+  EXPECT_THROW(t.SetDeleted(true), rt::RuntimeError);
+  EXPECT_THROW(dbf::Zap(t), rt::RuntimeError);
+}
+
+TEST_F(TableFileTest, HeaderDateCountAndEndOfFileKeptCurrent) {
+  Fill({"Anna"});
+  clock.Set(rt::LocalTime{rt::Date::FromYmd(2025, 1, 2), 8, 0, 0, 0});
+  {
+    // Reading changes nothing, not even the date.
+    dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
+    t.GetField("NAME");
+    t.Close();
+    EXPECT_EQ(DbfBytes().substr(1, 7), std::string("\x7C\x05\x11\x01\x00\x00\x00", 7));
+  }
+  dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
+  t.AppendBlank();
+  t.AppendBlank();
+  t.PutField("OK", true);
+  t.Commit();
+  std::string bytes = DbfBytes();
+  EXPECT_EQ(bytes.substr(1, 7), std::string("\x7D\x01\x02\x03\x00\x00\x00", 7));
+  EXPECT_EQ(bytes.size(), kHeaderLength + 3 * kRecordLength + 1);
+  EXPECT_EQ(bytes.back(), '\x1A');
+  EXPECT_EQ(bytes[kHeaderLength + 2 * kRecordLength + 1 + 10 + 10 + 8], 'T');
+}
+
+TEST_F(TableFileTest, MemoTextsReuseTheirBlocksWhenTheyFit) {
+  Fill({"Anna", "Bernd"});
+  const std::size_t size = DbtBytes().size();
+  dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
+  t.GoTo(1);
+  t.PutField("NOTIZ", "kurz");
+  t.GoTo(2);
+  EXPECT_EQ(DbtBytes().size(), size);  // block 1 used again
+  t.GoTo(1);
+  EXPECT_EQ(t.GetField("NOTIZ").AsString(), "kurz");
+
+  const std::string longText(700, 'x');
+  t.PutField("NOTIZ", longText);
+  t.PutField("NAME", "Anna2");
+  t.Commit();
+  EXPECT_EQ(DbtBytes().size(), size + 1024);  // two new blocks at the end
+  EXPECT_EQ(dbf::ReadLe32(DbtBytes().data()), 5u);
+
+  // Changing another field does not write the memo again.
+  t.GoTo(2);
+  t.PutField("NAME", "Bernd2");
+  t.Commit();
+  EXPECT_EQ(DbtBytes().size(), size + 1024);
+
+  t.PutField("NOTIZ", "");
+  t.Commit();
+  EXPECT_EQ(DbfBytes().substr(kHeaderLength + kRecordLength + 30, 10), std::string(10, ' '));
+  t.Close();
+
+  dbf::TableFile again = OpenTable(path);
+  EXPECT_EQ(again.GetField("NOTIZ").AsString(), longText);
+  again.GoTo(2);
+  EXPECT_EQ(again.GetField("NOTIZ").AsString(), "");
+}
+
+TEST_F(TableFileTest, SharedUsersSeeEachOthersRecordsAndMemos) {
+  dbf::TableFile a = OpenTable(path);
+  dbf::TableFile b = OpenTable(path);
+  a.AppendBlank();
+  a.PutField("NAME", "von A");
+  a.PutField("NOTIZ", "Notiz von A");
+  a.FlushRecord();
+  EXPECT_EQ(b.RecordCount(), 0u);
+  // B's append re-reads the count, so it does not overwrite A's record.
+  EXPECT_EQ(b.AppendBlank(), 2u);
+  b.PutField("NAME", "von B");
+  b.PutField("NOTIZ", "Notiz von B");
+  b.FlushRecord();
+  EXPECT_EQ(a.RefreshRecordCount(), 2u);
+  a.GoTo(2);
+  EXPECT_EQ(a.GetField("NAME").AsString(), "von B     ");
+  EXPECT_EQ(a.GetField("NOTIZ").AsString(), "Notiz von B");
+  b.GoTo(1);
+  EXPECT_EQ(b.GetField("NOTIZ").AsString(), "Notiz von A");
+  // A visit past the known end looks for records appended meanwhile.
+  b.AppendBlank();
+  a.GoTo(3);
+  EXPECT_FALSE(a.IsPhantom());
+  a.Close();
+  b.Close();
+  EXPECT_EQ(DbfBytes().substr(4, 4), std::string("\x03\x00\x00\x00", 4));
+}
+
+namespace {
+
+// Opens a table and reads every field of every record: what a damaged
+// file must survive with an engine error at worst.
+void ReadEverything(const std::string& path) {
+  dbf::TableFile t = OpenTable(path, {true, false});
+  for (std::uint32_t r = 1; r <= t.RecordCount(); ++r) {
+    t.GoTo(r);
+    for (std::size_t f = 1; f <= t.FieldCount(); ++f) t.GetField(static_cast<int>(f));
+  }
+}
+
+}  // namespace
+
+TEST_F(TableFileTest, DamagedFilesGiveEngineErrors) {
+  Fill({"Anna", "Bernd"});
+  const std::string dbf = DbfBytes();
+  const std::string dbt = DbtBytes();
+  ASSERT_NO_THROW(ReadEverything(path));
+  const std::size_t memoField = kHeaderLength + 1 + 29;  // NOTIZ of record 1
+  struct Case {
+    const char* what;
+    std::function<void(std::string& dbf, std::string& dbt)> damage;
+  };
+  const Case cases[] = {
+      {"count beyond the data", [](std::string& d, std::string&) { d[4] = 3; }},
+      {"huge count", [](std::string& d, std::string&) { d[7] = '\x7F'; }},
+      {"record length off", [](std::string& d, std::string&) { d[10] = 41; }},
+      {"header length beyond the file", [](std::string& d, std::string&) { d[9] = '\x7F'; }},
+      {"header cut", [](std::string& d, std::string&) { d.resize(100); }},
+      {"last record cut", [](std::string& d, std::string&) { d.resize(d.size() - 5); }},
+      {"unknown field type", [](std::string& d, std::string&) { d[32 + 11] = 'Q'; }},
+      {"no descriptor end", [](std::string& d, std::string&) { d[kHeaderLength - 1] = 'X'; }},
+      {"memo number not a number", [=](std::string& d, std::string&) { d[memoField + 8] = 'x'; }},
+      {"memo block beyond the memo file", [=](std::string& d, std::string&) { d.replace(memoField, 10, "      9999"); }},
+      {"memo block 0 header only", [](std::string&, std::string& m) { m.resize(512); }},
+      {"memo file without header", [](std::string&, std::string& m) { m.resize(100); }},
+      {"memo file empty", [](std::string&, std::string& m) { m.clear(); }},
+  };
+  for (const Case& c : cases) {
+    std::string d = dbf;
+    std::string m = dbt;
+    c.damage(d, m);
+    dbftest::WriteNative(folder.native("T.DBF"), d);
+    dbftest::WriteNative(folder.native("T.dbt"), m);
+    EXPECT_THROW(ReadEverything(path), rt::RuntimeError) << c.what;
+  }
+  // A missing memo file is an engine error too; a missing table is the
+  // operating system's "file not found".
+  dbftest::WriteNative(folder.native("T.DBF"), dbf);
+  std::remove(folder.native("T.dbt").c_str());
+  EXPECT_THROW(ReadEverything(path), rt::RuntimeError);
+  auto missing = dbf::TableFile::Open(folder.win("NIRGENDS.DBF"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.status().windowsCode(), 2);
+}
+
+TEST_F(TableFileTest, TextInTheCodePageOfTheAnsiSetting) {
+  Fill({});
+  {
+    dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
+    t.AppendBlank();
+    t.PutField("NAME", "Größe"_a);
+    t.PutField("NOTIZ", "Übergröße"_a);
+    rt::ProcessSettings().ansi = true;
+    t.AppendBlank();  // the first record was converted when it was put
+    t.PutField("NAME", "Größe"_a);
+    t.PutField("NOTIZ", "Übergröße"_a);
+    t.Close();
+  }
+  const std::string bytes = DbfBytes();
+  EXPECT_EQ(bytes.substr(kHeaderLength + 1, 5), "Gr\x94\xE1" "e");
+  EXPECT_EQ(bytes.substr(kHeaderLength + kRecordLength + 1, 5), "Größe"_a);
+  const std::string memo = DbtBytes();
+  EXPECT_EQ(memo.substr(512, 9), "\x9A" "bergr\x94\xE1" "e");
+  EXPECT_EQ(memo.substr(1024, 9), "Übergröße"_a);
+}

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include "platform/dbf/dbt_format.h"
+#include "platform/dbf/table_file.h"
+#include "platform/dbf/table_ops.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+#include "tests/platform/dbf/dbf_test_util.h"
+
+namespace dbf = platform::dbf;
+namespace rt = platform::runtime;
+using dbftest::OpenTable;
+
+namespace {
+
+const dbf::Structure kLayout = {{"NAME", 'C', 8, 0}, {"BETRAG", 'N', 8, 2}, {"DATUM", 'D', 8, 0},
+                                {"NOTIZ", 'M', 10, 0}};
+
+struct Row {
+  std::string name;
+  double betrag;
+  std::string notiz;
+  bool deleted = false;
+};
+
+class TableOpsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt::ProcessSettings().ansi = false;
+    rt::ProcessSettings().deletedHidden = true;
+    path = folder.win("T.DBF");
+  }
+
+  void Make(const std::string& p, const std::vector<Row>& rows) {
+    dbf::CreateTable(p, kLayout);
+    dbf::TableFile t = OpenTable(p, dbftest::Exclusive());
+    for (const Row& r : rows) {
+      t.AppendBlank();
+      t.PutField("NAME", r.name);
+      t.PutField("BETRAG", r.betrag);
+      t.PutField("DATUM", rt::Date::FromYmd(2024, 1, 1) + static_cast<int>(r.betrag));
+      t.PutField("NOTIZ", r.notiz);
+      t.SetDeleted(r.deleted);
+    }
+    t.Close();
+  }
+
+  // name|notiz|deleted of every record, in record order.
+  std::vector<std::string> Rows(const std::string& p) {
+    dbf::TableFile t = OpenTable(p, {true, false});
+    std::vector<std::string> out;
+    for (std::uint32_t r = 1; r <= t.RecordCount(); ++r) {
+      t.GoTo(r);
+      out.push_back(rt::Trim(t.GetField("NAME").AsString()) + "|" + t.GetField("NOTIZ").AsString() +
+                    (t.IsDeleted() ? "|*" : ""));
+    }
+    return out;
+  }
+
+  rt::ScopedSettings settings;
+  dbftest::Folder folder;
+  std::string path;
+};
+
+const std::vector<Row> kRows = {
+    {"Anna", 3.0, "erste", false},         {"Bernd", 1.0, "", true},
+    {"Clara", 2.0, std::string(900, 'c'), false}, {"Dora", 1.0, "vierte", true},
+    {"Emil", 1.0, "fuenfte", false},
+};
+
+}  // namespace
+
+TEST_F(TableOpsTest, PackKeepsLiveRecordsAndTheirMemoTexts) {
+  Make(path, kRows);
+  dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
+  dbf::Pack(t);
+  EXPECT_EQ(t.RecordCount(), 3u);
+  EXPECT_EQ(t.RecNo(), 1u);
+  t.Close();
+  EXPECT_EQ(Rows(path), (std::vector<std::string>{"Anna|erste", "Clara|" + std::string(900, 'c'), "Emil|fuenfte"}));
+  const std::string bytes = dbftest::ReadNative(folder.native("T.DBF"));
+  EXPECT_EQ(bytes.size(), 32u + 4 * 32 + 1 + 3 * 35 + 1);
+  EXPECT_EQ(bytes.back(), '\x1A');
+
+  // A packed table takes new records after its last live one.
+  dbf::TableFile again = OpenTable(path, dbftest::Exclusive());
+  again.AppendBlank();
+  again.PutField("NAME", "Neu");
+  again.PutField("NOTIZ", "neu");
+  again.Close();
+  EXPECT_EQ(Rows(path).back(), "Neu|neu");
+  EXPECT_EQ(Rows(path)[1], "Clara|" + std::string(900, 'c'));
+}
+
+TEST_F(TableOpsTest, ZapEmptiesTableAndMemoFile) {
+  Make(path, kRows);
+  dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
+  t.GoTo(3);
+  t.PutField("NAME", "pending");
+  dbf::Zap(t);
+  EXPECT_EQ(t.RecordCount(), 0u);
+  EXPECT_TRUE(t.IsPhantom());
+  t.Close();
+  EXPECT_EQ(dbftest::ReadNative(folder.native("T.DBF")).size(), 32u + 4 * 32 + 1 + 1);
+  EXPECT_EQ(dbftest::ReadNative(folder.native("T.dbt")), dbf::EncodeDbtHeader(1));
+}
+
+TEST_F(TableOpsTest, ZapAndPackNeedTheTableAlone) {
+  Make(path, kRows);
+  dbf::TableFile shared = OpenTable(path);
+  EXPECT_THROW(dbf::Zap(shared), rt::RuntimeError);
+  EXPECT_THROW(dbf::Pack(shared), rt::RuntimeError);
+  EXPECT_EQ(shared.RecordCount(), 5u);
+}
+
+TEST_F(TableOpsTest, CopyLeavesUnusedMemoBlocksBehind) {
+  Make(path, kRows);
+  {
+    // Replace a memo by a longer one: its old blocks are no longer used.
+    dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
+    t.GoTo(1);
+    t.PutField("NOTIZ", std::string(600, 'a'));
+    t.Close();
+  }
+  const std::string target = folder.win("KOPIE.DBF");
+  dbf::TableFile t = OpenTable(path);
+  t.GoTo(3);
+  dbf::CopyResult result = dbf::CopyTable(t, target);
+  EXPECT_TRUE(result.complete);
+  EXPECT_EQ(result.records, 3u);
+  EXPECT_EQ(t.RecNo(), 3u);
+  EXPECT_EQ(Rows(target), (std::vector<std::string>{"Anna|" + std::string(600, 'a'),
+                                                    "Clara|" + std::string(900, 'c'), "Emil|fuenfte"}));
+  // Header block, 2 + 2 + 1 blocks of texts.
+  EXPECT_EQ(dbftest::ReadNative(folder.native("KOPIE.dbt")).size(), 6u * 512);
+
+  // With deleted records shown, they are copied with their mark.
+  rt::ProcessSettings().deletedHidden = false;
+  result = dbf::CopyTable(t, folder.win("ALLE.QVD"));
+  EXPECT_EQ(result.records, 5u);
+  EXPECT_EQ(Rows(folder.win("ALLE.QVD"))[3], "Dora|vierte|*");
+}
+
+TEST_F(TableOpsTest, CopyCutShortByItsWhileCondition) {
+  Make(path, kRows);
+  dbf::TableFile t = OpenTable(path);
+  int asked = 0;
+  dbf::CopyResult result = dbf::CopyTable(t, folder.win("KOPIE.DBF"), [&] { return ++asked <= 2; });
+  EXPECT_FALSE(result.complete);
+  EXPECT_EQ(result.records, 2u);
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(Rows(folder.win("KOPIE.DBF")).size(), 2u);
+
+  // A condition that holds to the end gives a complete copy.
+  result = dbf::CopyTable(t, folder.win("KOPIE.DBF"), [] { return true; });
+  EXPECT_TRUE(result.complete);
+  EXPECT_EQ(result.records, 3u);
+}
+
+TEST_F(TableOpsTest, CopyNeverOverwritesItsSource) {
+  Make(path, kRows);
+  const std::string before = dbftest::ReadNative(folder.native("T.DBF"));
+  const std::string memo = dbftest::ReadNative(folder.native("T.dbt"));
+  dbf::TableFile t = OpenTable(path);
+  EXPECT_THROW(dbf::CopyTable(t, folder.win("t.dbf")), rt::RuntimeError);
+  // Another table name whose memo file would be the source's own.
+  EXPECT_THROW(dbf::CopyTable(t, folder.win("T.QVD")), rt::RuntimeError);
+  EXPECT_THROW(dbf::SortTable(t, folder.win("T.DBF"), {"NAME"}), rt::RuntimeError);
+  t.Close();
+  EXPECT_EQ(dbftest::ReadNative(folder.native("T.DBF")), before);
+  EXPECT_EQ(dbftest::ReadNative(folder.native("T.dbt")), memo);
+}
+
+TEST_F(TableOpsTest, SortByAFieldListIntoANewFile) {
+  Make(path, {{"bert", 2.0, "b2"}, {"Anna", 1.0, "a1"}, {"Carl", 2.0, "c2"}, {"anna", 3.0, "a3", true},
+              {"Berta", 1.0, "b1"}});
+  dbf::TableFile t = OpenTable(path);
+  const std::string target = folder.win("SORT.DBF");
+
+  dbf::SortTable(t, target, {"BETRAG/D", "NAME"});
+  EXPECT_EQ(Rows(target), (std::vector<std::string>{"Carl|c2", "bert|b2", "Anna|a1", "Berta|b1"}));
+
+  // Equal keys keep their record order; /C ignores case.
+  dbf::SortTable(t, target, {"name /C"});
+  EXPECT_EQ(Rows(target), (std::vector<std::string>{"Anna|a1", "bert|b2", "Berta|b1", "Carl|c2"}));
+  dbf::SortTable(t, target, {"NAME"});
+  EXPECT_EQ(Rows(target), (std::vector<std::string>{"Anna|a1", "Berta|b1", "Carl|c2", "bert|b2"}));
+  dbf::SortTable(t, target, {"DATUM"});
+  EXPECT_EQ(Rows(target), (std::vector<std::string>{"Anna|a1", "Berta|b1", "bert|b2", "Carl|c2"}));
+
+  rt::ProcessSettings().deletedHidden = false;
+  dbf::SortTable(t, target, {"BETRAG/D"});
+  EXPECT_EQ(Rows(target).front(), "anna|a3|*");
+
+  EXPECT_THROW(dbf::SortTable(t, target, {"FEHLT"}), rt::RuntimeError);
+  EXPECT_THROW(dbf::SortTable(t, target, {"NOTIZ"}), rt::RuntimeError);
+  EXPECT_THROW(dbf::SortTable(t, target, {"NAME/X"}), rt::RuntimeError);
+  EXPECT_THROW(dbf::SortTable(t, target, {}), rt::RuntimeError);
+}
+
+TEST_F(TableOpsTest, CreateFromAStructureArray) {
+  rt::Value rows(rt::Array{rt::Value(rt::Array{"hnr", "n", 10, 0}), rt::Value(rt::Array{"BTEXT", "C", 40})});
+  dbf::CreateTable(path, rows);
+  dbf::TableFile t = OpenTable(path);
+  EXPECT_EQ(t.GetStructure(), (dbf::Structure{{"HNR", 'N', 10, 0}, {"BTEXT", 'C', 40, 0}}));
+  EXPECT_FALSE(t.HasMemoFile());
+  EXPECT_EQ(t.RecordCount(), 0u);
+  t.Close();
+  EXPECT_FALSE(std::ifstream(folder.native("T.dbt")).good());
+  EXPECT_THROW(dbf::CreateTable(folder.win("X.DBF"), rt::Value(rt::Array{rt::Value(rt::Array{"A", "X", 1})})),
+               rt::RuntimeError);
+  EXPECT_THROW(dbf::CreateTable(folder.win("FEHLT\\X.DBF"), dbf::Structure{{"A", 'C', 1, 0}}), rt::RuntimeError);
+}
