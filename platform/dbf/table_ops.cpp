@@ -165,7 +165,7 @@ void CreateTable(std::string_view path, const Structure& structure) {
   writer.Finish();
 }
 
-void CreateTable(std::string_view path, const rt::Value& structureRows) {
+void CreateTableFromRows(std::string_view path, const rt::Value& structureRows) {
   CreateTable(path, StructureFromRows(structureRows));
 }
 

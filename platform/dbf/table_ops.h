@@ -18,7 +18,7 @@ namespace platform::dbf {
 // replacing files of those names. The structure is checked and normalized
 // first (NormalizeStructure); failures raise engine errors.
 void CreateTable(std::string_view path, const Structure& structure);
-void CreateTable(std::string_view path, const runtime::Value& structureRows);
+void CreateTableFromRows(std::string_view path, const runtime::Value& structureRows);
 
 // Removes every record, and every memo text; the table must be open
 // exclusively.

@@ -202,14 +202,14 @@ TEST_F(TableOpsTest, SortByAFieldListIntoANewFile) {
 
 TEST_F(TableOpsTest, CreateFromAStructureArray) {
   rt::Value rows(rt::Array{rt::Value(rt::Array{"hnr", "n", 10, 0}), rt::Value(rt::Array{"BTEXT", "C", 40})});
-  dbf::CreateTable(path, rows);
+  dbf::CreateTableFromRows(path, rows);
   dbf::TableFile t = OpenTable(path);
   EXPECT_EQ(t.GetStructure(), (dbf::Structure{{"HNR", 'N', 10, 0}, {"BTEXT", 'C', 40, 0}}));
   EXPECT_FALSE(t.HasMemoFile());
   EXPECT_EQ(t.RecordCount(), 0u);
   t.Close();
   EXPECT_FALSE(std::ifstream(folder.native("T.dbt")).good());
-  EXPECT_THROW(dbf::CreateTable(folder.win("X.DBF"), rt::Value(rt::Array{rt::Value(rt::Array{"A", "X", 1})})),
+  EXPECT_THROW(dbf::CreateTableFromRows(folder.win("X.DBF"), rt::Value(rt::Array{rt::Value(rt::Array{"A", "X", 1})})),
                rt::RuntimeError);
   EXPECT_THROW(dbf::CreateTable(folder.win("FEHLT\\X.DBF"), dbf::Structure{{"A", 'C', 1, 0}}), rt::RuntimeError);
 }
