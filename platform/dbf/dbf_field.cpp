@@ -1,5 +1,7 @@
 #include "platform/dbf/dbf_field.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -63,9 +65,39 @@ rt::Value DecodeField(const FieldDef& field, std::string_view bytes) {
   }
 }
 
+namespace {
+
+// 10^n for the widths a numeric field can have.
+double PowerOfTen(int n) {
+  static const auto table = [] {
+    std::array<double, 256> t{};
+    double p = 1.0;
+    for (double& v : t) {
+      v = p;
+      p *= 10.0;
+    }
+    return t;
+  }();
+  return table[static_cast<std::size_t>(std::clamp(n, 0, 255))];
+}
+
+}  // namespace
+
 std::optional<std::string> NumberFieldText(double value, int length, int decimals) {
-  if (!std::isfinite(value) || std::fabs(value) >= std::pow(10.0, length)) return std::nullopt;
-  std::string text = rt::FormatFixed(value, decimals, '.');
+  if (!std::isfinite(value) || std::fabs(value) >= PowerOfTen(length)) return std::nullopt;
+  std::string text;
+  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+    // Whole numbers need no rounding: their digits, the point and zeros.
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value)).ptr;
+    text.assign(digits, end);
+    if (decimals > 0) {
+      text += '.';
+      text.append(static_cast<std::size_t>(decimals), '0');
+    }
+  } else {
+    text = rt::FormatFixed(value, decimals, '.');
+  }
   if (text.size() > static_cast<std::size_t>(length)) return std::nullopt;
   return std::string(static_cast<std::size_t>(length) - text.size(), ' ') + text;
 }

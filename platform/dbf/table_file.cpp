@@ -21,6 +21,8 @@ namespace {
 
 // Records read ahead at once in exclusive use.
 constexpr std::size_t kReadAheadBytes = 64 * 1024;
+// New records gathered before they are written, in exclusive use.
+constexpr std::size_t kTailBytes = 256 * 1024;
 
 }  // namespace
 
@@ -55,6 +57,7 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode) {
   if (*size < t.RecordOffset(t.header_.recordCount + 1ull))
     ThrowDamaged(where, "Datei kürzer als ihre " + std::to_string(t.header_.recordCount) + " Datensätze"_a);
   t.count_ = t.header_.recordCount;
+  t.diskCount_ = t.count_;
 
   for (std::size_t i = 0; i < t.header_.fields.size(); ++i)
     t.positions_.emplace(rt::Upper(t.header_.fields[i].def.name), static_cast<int>(i + 1));
@@ -83,6 +86,9 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
     header_ = std::move(other.header_);
     positions_ = std::move(other.positions_);
     count_ = other.count_;
+    diskCount_ = other.diskCount_;
+    tail_ = std::move(other.tail_);
+    other.tail_.clear();
     changed_ = other.changed_;
     headerPending_ = other.headerPending_;
     recno_ = other.recno_;
@@ -90,6 +96,7 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
     recordDirty_ = std::exchange(other.recordDirty_, false);
     pendingMemos_ = std::move(other.pendingMemos_);
     cacheFirst_ = other.cacheFirst_;
+    lastRead_ = other.lastRead_;
     cache_ = std::move(other.cache_);
   }
   return *this;
@@ -122,6 +129,7 @@ void TableFile::Close() {
   } closeFiles{*this};
   if (!mode_.readOnly) {
     FlushRecord();
+    FlushTail();
     if (changed_ || headerPending_) WriteHeaderUpdate();
     if (memo_) memo_->Close();
   }
@@ -155,6 +163,8 @@ void TableFile::RequireWritable() const {
 }
 
 std::uint32_t TableFile::RefreshRecordCount() {
+  // Held alone, the count in memory is the truth (the header may lag).
+  if (mode_.exclusive) return count_;
   char bytes[4];
   auto read = file_.ReadAt(kRecordCountOffset, std::span<char>(bytes, 4));
   if (!read) ThrowOs(read.status());
@@ -166,7 +176,9 @@ std::uint32_t TableFile::RefreshRecordCount() {
     if (*size < RecordOffset(count + 1ull))
       ThrowDamaged(Path(), "Datei kürzer als ihre " + std::to_string(count) + " Datensätze"_a);
     const bool phantom = IsPhantom();
+    FlushTail();
     count_ = count;
+    diskCount_ = count;
     header_.recordCount = count;
     cache_.clear();
     if (phantom || recno_ > count_) {
@@ -188,17 +200,27 @@ void TableFile::ReadRecordBytes(std::uint32_t recno, std::string& out) {
   if (recno < 1 || recno > count_)
     ThrowEngineError("Datensatz " + std::to_string(recno) + " gibt es nicht in " + Path());
   const std::size_t length = header_.recordLength;
+  if (recno > diskCount_) {
+    out.assign(tail_, static_cast<std::size_t>(recno - diskCount_ - 1) * length, length);
+    return;
+  }
   if (!mode_.exclusive) {
     ReadUncached(recno, 1, out);
     return;
   }
   const std::size_t cached = cache_.size() / length;
   if (cache_.empty() || recno < cacheFirst_ || recno >= cacheFirst_ + cached) {
-    std::uint32_t records = static_cast<std::uint32_t>(std::max<std::size_t>(1, kReadAheadBytes / length));
-    records = std::min(records, count_ - recno + 1);
+    // Read ahead only while the records are visited in order; a jump reads
+    // just the one record.
+    std::uint32_t records = 1;
+    if (recno == lastRead_ + 1) {
+      records = static_cast<std::uint32_t>(std::max<std::size_t>(1, kReadAheadBytes / length));
+      records = std::min(records, diskCount_ - recno + 1);
+    }
     ReadUncached(recno, records, cache_);
     cacheFirst_ = recno;
   }
+  lastRead_ = recno;
   out.assign(cache_, static_cast<std::size_t>(recno - cacheFirst_) * length, length);
 }
 
@@ -208,11 +230,28 @@ void TableFile::WriteRecordBytes(std::uint32_t recno, std::string_view bytes) {
     ThrowEngineError("Datensatz " + std::to_string(recno) + " gibt es nicht in " + Path());
   const std::size_t length = header_.recordLength;
   if (bytes.size() != length) ThrowEngineError("Datensatz mit falscher Länge für "_a + Path());
-  os::Status status = file_.WriteAt(RecordOffset(recno), bytes);
-  if (!status) ThrowOs(status);
   changed_ = true;
+  if (recno > diskCount_) {
+    tail_.replace(static_cast<std::size_t>(recno - diskCount_ - 1) * length, length, bytes);
+    return;
+  }
+  // The last record is followed by the end-of-file byte. In shared use the
+  // count may lag behind another station's appends, whose records must not
+  // be touched; there the append wrote the byte.
+  os::Status status = mode_.exclusive && recno == count_ ? file_.WriteAt(RecordOffset(recno), std::string(bytes) + kEndOfFile)
+                                                         : file_.WriteAt(RecordOffset(recno), bytes);
+  if (!status) ThrowOs(status);
   if (!cache_.empty() && recno >= cacheFirst_ && recno < cacheFirst_ + cache_.size() / length)
     cache_.replace(static_cast<std::size_t>(recno - cacheFirst_) * length, length, bytes);
+}
+
+void TableFile::FlushTail() {
+  if (tail_.empty()) return;
+  tail_ += kEndOfFile;
+  os::Status status = file_.WriteAt(RecordOffset(diskCount_ + 1), tail_);
+  tail_.clear();
+  if (!status) ThrowOs(status);
+  diskCount_ = count_;
 }
 
 void TableFile::LoadCurrent() {
@@ -290,18 +329,23 @@ std::uint32_t TableFile::AppendBlank() {
   if (count_ == 0xFFFFFFFFu) ThrowEngineError("Tabelle ist voll: " + Path());
   const std::uint32_t recno = count_ + 1;
   std::string bytes = BlankRecord();
-  bytes += kEndOfFile;
-  os::Status status = file_.WriteAt(RecordOffset(recno), bytes);
-  if (!status) ThrowOs(status);
-  bytes.pop_back();
+  if (mode_.exclusive) {
+    // Held alone, new records gather in memory and reach the disk together
+    // (FlushTail); the header follows on Commit and Close.
+    if (tail_.size() >= kTailBytes) FlushTail();
+    tail_ += bytes;
+    headerPending_ = true;
+  } else {
+    // Other stations may visit the record as soon as the header counts it,
+    // so it is on disk first.
+    os::Status status = file_.WriteAt(RecordOffset(recno), bytes + kEndOfFile);
+    if (!status) ThrowOs(status);
+    diskCount_ = recno;
+  }
   count_ = recno;
   header_.recordCount = recno;
   changed_ = true;
-  if (mode_.exclusive) {
-    headerPending_ = true;
-  } else {
-    WriteHeaderUpdate();
-  }
+  if (!mode_.exclusive) WriteHeaderUpdate();
   recno_ = recno;
   record_ = std::move(bytes);
   recordDirty_ = false;
@@ -340,6 +384,7 @@ void TableFile::WriteHeaderUpdate() {
 void TableFile::Commit() {
   if (mode_.readOnly || !file_.isOpen()) return;
   FlushRecord();
+  FlushTail();
   if (changed_ || headerPending_) WriteHeaderUpdate();
   if (memo_) memo_->Flush();
   os::Status status = file_.Flush();
@@ -351,12 +396,15 @@ void TableFile::TruncateRecords(std::uint32_t count) {
   if (count > count_) ThrowEngineError("Tabelle hat weniger Datensätze: "_a + Path());
   recordDirty_ = false;
   pendingMemos_.clear();
+  FlushTail();
   cache_.clear();
+  lastRead_ = 0;
   const std::uint64_t end = RecordOffset(count + 1ull);
   os::Status status = file_.Truncate(end);
   if (status) status = file_.WriteAt(end, std::string(1, kEndOfFile));
   if (!status) ThrowOs(status);
   count_ = count;
+  diskCount_ = count;
   header_.recordCount = count;
   WriteHeaderUpdate();
   recno_ = count >= 1 ? 1 : count_ + 1;

@@ -10,8 +10,9 @@
 //     visited (Reload() reads it again), appends re-read the record count
 //     from the header and write it back at once, so a caller holding the
 //     append lock never overwrites another station's record;
-//   - in exclusive use records are read ahead in blocks and the header is
-//     written on Commit and Close.
+//   - in exclusive use records are read ahead in blocks while they are
+//     visited in order, new records gather in memory and are written
+//     together, and the header is written on Commit and Close.
 // Changes to the current record are written when another record is
 // visited, on FlushRecord, Commit and Close. Engine errors (damaged files,
 // unknown fields, values that do not fit) raise runtime::RuntimeError.
@@ -80,7 +81,8 @@ class TableFile {
 
   // Records.
   std::uint32_t RecordCount() const { return count_; }
-  // Reads the record count from the header again (other stations append).
+  // Reads the record count from the header again (other stations append);
+  // in exclusive use the count in memory stands.
   std::uint32_t RefreshRecordCount();
 
   // The current record: 1..RecordCount(), or the blank phantom record
@@ -134,6 +136,8 @@ class TableFile {
   void LoadCurrent();
   void WriteHeaderUpdate();
   void ReadUncached(std::uint32_t recno, std::uint32_t records, std::string& out);
+  // Writes the new records gathered in exclusive use.
+  void FlushTail();
 
   platform::os::File file_;
   std::optional<MemoFile> memo_;
@@ -141,6 +145,10 @@ class TableFile {
   DbfHeader header_;
   std::unordered_map<std::string, int> positions_;  // upper-case name -> 1-based
   std::uint32_t count_ = 0;
+  // Records 1..diskCount_ are on disk; in exclusive use the new ones after
+  // them wait in tail_ until FlushTail.
+  std::uint32_t diskCount_ = 0;
+  std::string tail_;
   bool changed_ = false;         // something was written since the header was
   bool headerPending_ = false;   // the count on disk lags behind (exclusive use)
 
@@ -151,6 +159,7 @@ class TableFile {
 
   // Read-ahead in exclusive use: records cacheFirst_ .. cacheFirst_ + n - 1.
   std::uint32_t cacheFirst_ = 0;
+  std::uint32_t lastRead_ = 0;
   std::string cache_;
 };
 

@@ -34,7 +34,7 @@ TEST(FieldCodec, NumbersAreRoundedRightAlignedAndNeverStars) {
       {9999999.99, 10, 2, "9999999.99"},  {9999999.995, 10, 2, nullptr}, {12345678.9, 10, 2, nullptr},
       {-999999.99, 10, 2, "-999999.99"},  {-1000000.0, 10, 2, nullptr},  {42.4, 3, 0, " 42"},
       {999.5, 3, 0, nullptr},             {7.0, 1, 0, "7"},              {-7.0, 1, 0, nullptr},
-      {1e300, 19, 0, nullptr},
+      {1e300, 19, 0, nullptr},          {-0.0, 6, 2, "  0.00"},        {-42.0, 6, 2, "-42.00"},
   };
   for (const Case& c : cases) {
     auto text = dbf::NumberFieldText(c.value, c.length, c.decimals);

@@ -214,6 +214,39 @@ TEST_F(TableFileTest, SharedUsersSeeEachOthersRecordsAndMemos) {
   EXPECT_EQ(DbfBytes().substr(4, 4), std::string("\x03\x00\x00\x00", 4));
 }
 
+TEST_F(TableFileTest, ManyAppendsHeldAloneReadBackBeforeAndAfterCommit) {
+  const std::uint32_t n = 10000;  // more than one batch of new records
+  dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
+  for (std::uint32_t i = 1; i <= n; ++i) {
+    t.AppendBlank();
+    t.PutField("BETRAG", static_cast<double>(i));
+    if (i % 1000 == 0) t.PutField("NOTIZ", "memo " + std::to_string(i));
+  }
+  EXPECT_EQ(t.RefreshRecordCount(), n);
+  for (std::uint32_t r : {1u, 4999u, 7000u, n}) {
+    t.GoTo(r);
+    EXPECT_EQ(t.GetField("BETRAG").AsNumber(), r) << r;
+  }
+  t.GoTo(3000);
+  t.PutField("NAME", "geaendert");
+  dbf::CopyResult copy = dbf::CopyTable(t, folder.win("KOPIE.DBF"));
+  EXPECT_EQ(copy.records, n);
+  t.Commit();
+  EXPECT_EQ(DbfBytes().size(), kHeaderLength + n * kRecordLength + 1);
+  EXPECT_EQ(DbfBytes().substr(4, 4), std::string("\x10\x27\x00\x00", 4));
+  t.Close();
+
+  for (const char* name : {"T.DBF", "KOPIE.DBF"}) {
+    dbf::TableFile shared = OpenTable(folder.win(name));
+    ASSERT_EQ(shared.RecordCount(), n) << name;
+    shared.GoTo(3000);
+    EXPECT_EQ(shared.GetField("NAME").AsString(), "geaendert ") << name;
+    EXPECT_EQ(shared.GetField("NOTIZ").AsString(), "memo 3000") << name;
+    shared.GoTo(n);
+    EXPECT_EQ(shared.GetField("BETRAG").AsNumber(), n) << name;
+  }
+}
+
 namespace {
 
 // Opens a table and reads every field of every record: what a damaged
