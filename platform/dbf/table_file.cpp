@@ -153,8 +153,8 @@ const FieldDef& TableFile::Field(int pos) const {
 
 rt::Value TableFile::StructureRows() const { return StructureToRows(GetStructure()); }
 
-std::uint64_t TableFile::RecordOffset(std::uint32_t recno) const {
-  return header_.headerLength + (static_cast<std::uint64_t>(recno) - 1) * header_.recordLength;
+std::uint64_t TableFile::RecordOffset(std::uint64_t recno) const {
+  return header_.headerLength + (recno - 1) * header_.recordLength;
 }
 
 void TableFile::RequireWritable() const {

@@ -67,6 +67,9 @@ class TableFile {
   OpenMode Mode() const { return mode_; }
   bool HasMemoFile() const { return memo_.has_value(); }
   MemoFile& Memo();
+  // The open table file itself, for the locks of the work areas: locks
+  // belong to the open file, so they must be taken on this one.
+  platform::os::File& DbfFile() { return file_; }
 
   // The structure.
   const DbfHeader& Header() const { return header_; }
@@ -132,7 +135,8 @@ class TableFile {
   TableFile() = default;
 
   void RequireWritable() const;
-  std::uint64_t RecordOffset(std::uint32_t recno) const;
+  // Where record `recno` (1-based; count + 1 gives the end of the data) starts.
+  std::uint64_t RecordOffset(std::uint64_t recno) const;
   void LoadCurrent();
   void WriteHeaderUpdate();
   void ReadUncached(std::uint32_t recno, std::uint32_t records, std::string& out);

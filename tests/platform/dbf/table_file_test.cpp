@@ -274,6 +274,7 @@ TEST_F(TableFileTest, DamagedFilesGiveEngineErrors) {
   const Case cases[] = {
       {"count beyond the data", [](std::string& d, std::string&) { d[4] = 3; }},
       {"huge count", [](std::string& d, std::string&) { d[7] = '\x7F'; }},
+      {"largest count", [](std::string& d, std::string&) { d.replace(4, 4, "\xFF\xFF\xFF\xFF"); }},
       {"record length off", [](std::string& d, std::string&) { d[10] = 41; }},
       {"header length beyond the file", [](std::string& d, std::string&) { d[9] = '\x7F'; }},
       {"header cut", [](std::string& d, std::string&) { d.resize(100); }},
@@ -294,6 +295,13 @@ TEST_F(TableFileTest, DamagedFilesGiveEngineErrors) {
     dbftest::WriteNative(folder.native("T.dbt"), m);
     EXPECT_THROW(ReadEverything(path), rt::RuntimeError) << c.what;
   }
+  // A record count the file cannot hold is found when the table opens.
+  std::string d = dbf;
+  d.replace(4, 4, "\xFF\xFF\xFF\xFF");
+  dbftest::WriteNative(folder.native("T.DBF"), d);
+  dbftest::WriteNative(folder.native("T.dbt"), dbt);
+  EXPECT_THROW(dbf::TableFile::Open(path), rt::RuntimeError);
+
   // A missing memo file is an engine error too; a missing table is the
   // operating system's "file not found".
   dbftest::WriteNative(folder.native("T.DBF"), dbf);
