@@ -55,7 +55,7 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode) {
   auto size = t.file_.Size();
   if (!size) ThrowOs(size.status());
   if (*size < t.RecordOffset(t.header_.recordCount + 1ull))
-    ThrowDamaged(where, "Datei kürzer als ihre " + std::to_string(t.header_.recordCount) + " Datensätze"_a);
+    ThrowDamaged(where, "Datei kürzer als ihre "_a + std::to_string(t.header_.recordCount) + " Datensätze"_a);
   t.count_ = t.header_.recordCount;
   t.diskCount_ = t.count_;
 
@@ -174,7 +174,7 @@ std::uint32_t TableFile::RefreshRecordCount() {
     auto size = file_.Size();
     if (!size) ThrowOs(size.status());
     if (*size < RecordOffset(count + 1ull))
-      ThrowDamaged(Path(), "Datei kürzer als ihre " + std::to_string(count) + " Datensätze"_a);
+      ThrowDamaged(Path(), "Datei kürzer als ihre "_a + std::to_string(count) + " Datensätze"_a);
     const bool phantom = IsPhantom();
     FlushTail();
     count_ = count;
