@@ -1,0 +1,39 @@
+#include "platform/gui/app.h"
+
+#include <QApplication>
+
+#include "platform/gui/event_pump.h"
+#include "platform/runtime/app_object.h"
+
+namespace platform::gui {
+
+runtime::ClassInfo& APP::StaticClass() {
+  static runtime::ClassInfo info =
+      runtime::ClassInfo("APP", &runtime::AppClassInfo())
+          .Def<APP>("EXEC", [](APP& app, runtime::Args) { return runtime::Value(app.Exec()); })
+          .Def<APP>("QUIT",
+                    [](APP& app, runtime::Args) {
+                      app.Quit();
+                      return runtime::Value();
+                    });
+  return info;
+}
+
+int APP::Exec() {
+  if (quitRequested_ || running_ || QCoreApplication::instance() == nullptr) return 0;
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  running_ = true;
+  const int code = QCoreApplication::exec();
+  running_ = false;
+  return code;
+}
+
+void APP::ProcessEvents() { ProcessPendingEvents(); }
+
+void APP::Quit() {
+  if (quitRequested_) return;
+  quitRequested_ = true;
+  if (running_) QCoreApplication::exit(0);
+}
+
+}  // namespace platform::gui

@@ -1,0 +1,123 @@
+#pragma once
+// Controls: windows that sit on the canvas of their owner window. A control
+// class either binds the widget that the owner's dialog template made for
+// its id, or creates a new widget in code.
+//
+// Template classes and the Qt widgets they become:
+//   BUTTON             QPushButton (BS_PUSHBUTTON, BS_DEFPUSHBUTTON: never an
+//                      automatic default, the template's default only),
+//                      QCheckBox (BS_CHECKBOX, BS_AUTOCHECKBOX, BS_3STATE,
+//                      BS_AUTO3STATE), QRadioButton (BS_RADIOBUTTON,
+//                      BS_AUTORADIOBUTTON: exclusive from one WS_GROUP to
+//                      the next), QGroupBox (BS_GROUPBOX)
+//   EDIT               QLineEdit, QPlainTextEdit with ES_MULTILINE
+//   STATIC             QLabel (text, SS_ICON, SS_BITMAP), QFrame (frames,
+//                      rectangles, etched lines)
+//   COMBOBOX           QComboBox; the template's height is the height of the
+//                      open list (property "qv_listHeight"), the widget is as
+//                      high as its selection field
+//   LISTBOX            QListWidget
+//   SysListView32      QTreeWidget with a header (report view)
+//   SysTreeView32      QTreeWidget without a header
+//   SysTabControl32    QTabBar
+//   msctls_progress32  QProgressBar (0 to 100)
+//   msctls_trackbar32  QSlider
+//   SCROLLBAR          QScrollBar
+//   RichEdit20A        QTextEdit (also RICHEDIT, RichEdit, RICHEDIT50W)
+//   SysAnimate32       QLabel
+// A control class of a later layer may register its own widget for a class
+// name with RegisterControlFactory.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/window.h"
+#include "platform/runtime/recovery.h"
+
+namespace platform::gui {
+
+// A control's name and texts for the user: the name symbol decides which
+// method a push button's click calls.
+struct HyperLabel {
+  HyperLabel() = default;
+  HyperLabel(runtime::Symbol name, std::string caption = {}, std::string description = {},
+             std::string helpContext = {})
+      : name(name), caption(std::move(caption)), description(std::move(description)),
+        helpContext(std::move(helpContext)) {}
+
+  runtime::Symbol name;
+  std::string caption;
+  std::string description;
+  std::string helpContext;
+};
+
+class Control : public Window {
+ public:
+  ~Control() override;
+
+  static runtime::ClassInfo& StaticClass();  // "CONTROL"
+  runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  int ControlID() const { return id_; }
+  runtime::Symbol NameSym() const { return hyperLabel_.name; }
+  const HyperLabel& GetHyperLabel() const { return hyperLabel_; }
+  void SetHyperLabel(HyperLabel label) { hyperLabel_ = std::move(label); }
+
+  StyleBits Style() const { return style_; }
+  StyleBits ExStyle() const { return exStyle_; }
+  // True when the style and the bits have at least one bit in common.
+  bool HasStyle(StyleBits bits) const { return (style_ & bits) != 0; }
+
+  // The template entry the control was bound to; nullptr for one made in
+  // code.
+  const ControlTemplate* Template() const { return spec_; }
+
+  // A control never takes the dialog keys itself; its owner does.
+  bool IsDialogKeyTarget() const override { return false; }
+
+ protected:
+  // Binds the control that the owner's template made for the id. A
+  // missing id, or one already bound, is a RuntimeError.
+  Control(Window& owner, int id);
+  // Creates a new control of a template class on the owner's canvas, at an
+  // origin (lower-left, y upwards) with a size in pixels. It is visible only
+  // with WS_VISIBLE in its style.
+  Control(Window& owner, int id, Point origin, Dimension size, std::string_view className,
+          const std::string& text, StyleBits style);
+
+  // The widget as the Qt class the control needs; a template control of
+  // another kind is a RuntimeError.
+  template <class W>
+  W* WidgetAs(const char* kind) const {
+    auto* widget = qobject_cast<W*>(Handle());
+    if (widget == nullptr)
+      throw runtime::RuntimeError("Steuerelement " + std::to_string(id_) + " ist kein " + kind);
+    return widget;
+  }
+
+ private:
+  int id_ = 0;
+  const ControlTemplate* spec_ = nullptr;
+  StyleBits style_ = 0;
+  StyleBits exStyle_ = 0;
+  HyperLabel hyperLabel_;
+};
+
+// Makes the Qt widget of one template control with its styles applied (not
+// yet placed). The module is the one the template came from, for icons and
+// bitmaps a static names.
+using ControlFactory =
+    std::function<QWidget*(const ControlTemplate& control, Module module, QWidget* parent)>;
+
+// Replaces or adds the widget of a class name (compared without case).
+void RegisterControlFactory(std::string className, ControlFactory factory);
+// The widget of a template control; an unknown class is a RuntimeError.
+QWidget* CreateControlWidget(const ControlTemplate& control, Module module, QWidget* parent);
+
+// A label's text as shown without a buddy: "&&" becomes "&", a single "&"
+// marking the mnemonic goes.
+std::string StripMnemonic(const std::string& text);
+
+}  // namespace platform::gui

@@ -1,0 +1,298 @@
+#include "platform/gui/controls.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "platform/gui/drawing.h"
+#include "platform/gui/picture.h"
+#include "platform/gui/qt_text.h"
+#include "platform/runtime/convert.h"
+#include "platform/runtime/strings.h"
+
+namespace platform::gui {
+namespace {
+
+// Set while code changes a multi-line edit's text (see window.cpp).
+constexpr char kSettingTextProperty[] = "qv_settingText";
+
+void SetBaseBrush(QWidget* widget, const std::shared_ptr<BRUSH>& brush) {
+  if (widget == nullptr || !brush || brush->GetKind() == BRUSH::Kind::Hollow) return;
+  QPalette palette = widget->palette();
+  palette.setBrush(QPalette::Base, brush->ToQBrush());
+  widget->setPalette(palette);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TextControl
+
+runtime::ClassInfo& TextControl::StaticClass() {
+  static runtime::ClassInfo info("TEXTCONTROL", &Control::StaticClass());
+  return info;
+}
+
+// ------------------------------------------------------------------ FixedText
+
+FixedText::FixedText(Window& owner, int id)
+    : TextControl(owner, id), label_(WidgetAs<QLabel>("Text")), caption_(Template()->text) {}
+
+FixedText::FixedText(Window& owner, int id, Point origin, Dimension size, const std::string& text, StyleBits style)
+    : TextControl(owner, id, origin, size, "STATIC", text, style), label_(WidgetAs<QLabel>("Text")),
+      caption_(text) {}
+
+runtime::ClassInfo& FixedText::StaticClass() {
+  static runtime::ClassInfo info("FIXEDTEXT", &TextControl::StaticClass());
+  return info;
+}
+
+void FixedText::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  const bool literal = label_->buddy() != nullptr || HasStyle(SS_NOPREFIX);
+  label_->setText(ToQString(literal ? caption : StripMnemonic(caption)));
+}
+
+// --------------------------------------------------------------------- Button
+
+runtime::ClassInfo& Button::StaticClass() {
+  static runtime::ClassInfo info("BUTTON", &TextControl::StaticClass());
+  return info;
+}
+
+QAbstractButton* Button::ButtonWidget() const { return qobject_cast<QAbstractButton*>(Handle()); }
+
+std::string Button::Caption() const {
+  QAbstractButton* button = ButtonWidget();
+  return button ? FromQString(button->text()) : std::string();
+}
+
+void Button::SetCaption(const std::string& caption) {
+  if (QAbstractButton* button = ButtonWidget()) button->setText(ToQString(caption));
+}
+
+// ----------------------------------------------------------------- PushButton
+
+PushButton::PushButton(Window& owner, int id) : Button(owner, id) { WidgetAs<QPushButton>("Schaltknopf"); }
+
+PushButton::PushButton(Window& owner, int id, Point origin, Dimension size, const std::string& caption,
+                       StyleBits style)
+    : Button(owner, id, origin, size, "BUTTON", caption,
+             (style & ~BS_TYPEMASK) | ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON)) {
+  WidgetAs<QPushButton>("Schaltknopf");
+}
+
+runtime::ClassInfo& PushButton::StaticClass() {
+  static runtime::ClassInfo info("PUSHBUTTON", &Button::StaticClass());
+  return info;
+}
+
+void PushButton::Click() {
+  if (QAbstractButton* button = ButtonWidget()) button->click();
+}
+
+// ----------------------------------------------------------------------- Edit
+
+runtime::ClassInfo& Edit::StaticClass() {
+  static runtime::ClassInfo info("EDIT", &TextControl::StaticClass());
+  return info;
+}
+
+runtime::Value Edit::GetValue() const { return runtime::Value(TextValue()); }
+
+void Edit::SetValue(const runtime::Value& value) {
+  if (value.IsNil()) {
+    SetTextValue(std::string());
+  } else if (value.IsString()) {
+    SetTextValue(value.AsString());
+  } else {
+    SetTextValue(runtime::AsText(value));
+  }
+}
+
+void Edit::SelectAll() { SetSelection({0, std::numeric_limits<int>::max()}); }
+
+void Edit::SetBackground(std::shared_ptr<BRUSH> brush) {
+  SetBaseBrush(Handle(), brush);
+  Window::SetBackground(std::move(brush));
+  if (Handle()) Handle()->setAutoFillBackground(false);
+}
+
+// ------------------------------------------------------------- SingleLineEdit
+
+SingleLineEdit::SingleLineEdit(Window& owner, int id) : Edit(owner, id), edit_(WidgetAs<QLineEdit>("Eingabefeld")) {}
+
+SingleLineEdit::SingleLineEdit(Window& owner, int id, Point origin, Dimension size, StyleBits style)
+    : Edit(owner, id, origin, size, "EDIT", std::string(), style & ~ES_MULTILINE),
+      edit_(WidgetAs<QLineEdit>("Eingabefeld")) {}
+
+runtime::ClassInfo& SingleLineEdit::StaticClass() {
+  static runtime::ClassInfo info("SINGLELINEEDIT", &Edit::StaticClass());
+  return info;
+}
+
+std::string SingleLineEdit::TextValue() const { return FromQString(edit_->text()); }
+
+void SingleLineEdit::SetTextValue(const std::string& text) {
+  edit_->setText(ToQString(text));
+  edit_->setModified(false);
+}
+
+int SingleLineEdit::TextLimit() const {
+  return edit_->maxLength() >= 32767 ? 0 : edit_->maxLength();
+}
+
+void SingleLineEdit::SetTextLimit(int limit) { edit_->setMaxLength(limit > 0 ? limit : 32767); }
+
+bool SingleLineEdit::ReadOnly() const { return edit_->isReadOnly(); }
+void SingleLineEdit::SetReadOnly(bool readOnly) { edit_->setReadOnly(readOnly); }
+
+Edit::Selection SingleLineEdit::GetSelection() const {
+  if (!edit_->hasSelectedText()) return {edit_->cursorPosition(), edit_->cursorPosition()};
+  return {edit_->selectionStart(), edit_->selectionEnd()};
+}
+
+void SingleLineEdit::SetSelection(Selection selection) {
+  const int length = static_cast<int>(edit_->text().size());
+  const int start = std::clamp(selection.start, 0, length);
+  const int finish = std::clamp(selection.finish, start, length);
+  edit_->setSelection(start, finish - start);
+}
+
+std::string SingleLineEdit::SelectedText() const { return FromQString(edit_->selectedText()); }
+bool SingleLineEdit::Modified() const { return edit_->isModified(); }
+void SingleLineEdit::SetModified(bool modified) { edit_->setModified(modified); }
+
+// -------------------------------------------------------------- MultiLineEdit
+
+MultiLineEdit::MultiLineEdit(Window& owner, int id) : Edit(owner, id) { Init(); }
+
+MultiLineEdit::MultiLineEdit(Window& owner, int id, Point origin, Dimension size, StyleBits style)
+    : Edit(owner, id, origin, size, "EDIT", std::string(), style | ES_MULTILINE) {
+  Init();
+}
+
+void MultiLineEdit::Init() {
+  edit_ = WidgetAs<QPlainTextEdit>("mehrzeiliges Eingabefeld");
+  limitConnection_ = QObject::connect(edit_->document(), &QTextDocument::contentsChange, edit_,
+                                     [this](int position, int, int added) { EnforceLimit(position, added); });
+}
+
+MultiLineEdit::~MultiLineEdit() { QObject::disconnect(limitConnection_); }
+
+runtime::ClassInfo& MultiLineEdit::StaticClass() {
+  static runtime::ClassInfo info("MULTILINEEDIT", &Edit::StaticClass());
+  return info;
+}
+
+std::string MultiLineEdit::TextValue() const {
+  return runtime::StrTran(FromQString(edit_->toPlainText()), "\n", "\r\n");
+}
+
+void MultiLineEdit::SetTextValue(const std::string& text) {
+  edit_->setProperty(kSettingTextProperty, true);
+  edit_->setPlainText(ToQString(runtime::StrTran(text, "\r\n", "\n")));
+  edit_->setProperty(kSettingTextProperty, false);
+  edit_->document()->setModified(false);
+}
+
+void MultiLineEdit::SetTextLimit(int limit) {
+  limit_ = limit > 0 ? limit : 0;
+  EnforceLimit(0, static_cast<int>(edit_->document()->characterCount()));
+}
+
+void MultiLineEdit::EnforceLimit(int position, int added) {
+  if (limit_ <= 0 || added <= 0) return;
+  const QString text = edit_->toPlainText();
+  const int length = static_cast<int>(text.size() + text.count(QLatin1Char('\n')));
+  int excess = length - limit_;
+  if (excess <= 0) return;
+  // Removes the end of what was just inserted; a line break counts two.
+  const int end = std::min(position + added, static_cast<int>(text.size()));
+  int from = end;
+  while (from > position && excess > 0) {
+    --from;
+    excess -= text[from] == QLatin1Char('\n') ? 2 : 1;
+  }
+  QTextCursor cursor(edit_->document());
+  cursor.setPosition(from);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+}
+
+bool MultiLineEdit::ReadOnly() const { return edit_->isReadOnly(); }
+void MultiLineEdit::SetReadOnly(bool readOnly) { edit_->setReadOnly(readOnly); }
+
+Edit::Selection MultiLineEdit::GetSelection() const {
+  const QTextCursor cursor = edit_->textCursor();
+  return {cursor.selectionStart(), cursor.selectionEnd()};
+}
+
+void MultiLineEdit::SetSelection(Selection selection) {
+  const int length = static_cast<int>(edit_->toPlainText().size());
+  const int start = std::clamp(selection.start, 0, length);
+  QTextCursor cursor(edit_->document());
+  cursor.setPosition(start);
+  cursor.setPosition(std::clamp(selection.finish, start, length), QTextCursor::KeepAnchor);
+  edit_->setTextCursor(cursor);
+}
+
+std::string MultiLineEdit::SelectedText() const {
+  // Qt marks line breaks inside a selection with U+2029.
+  QString text = edit_->textCursor().selectedText();
+  text.replace(QChar(0x2029), QLatin1Char('\n'));
+  return runtime::StrTran(FromQString(text), "\n", "\r\n");
+}
+
+bool MultiLineEdit::Modified() const { return edit_->document()->isModified(); }
+void MultiLineEdit::SetModified(bool modified) { edit_->document()->setModified(modified); }
+
+// ------------------------------------------------------------------ FixedIcon
+
+FixedIcon::FixedIcon(Window& owner, int id) : Control(owner, id), label_(WidgetAs<QLabel>("Symbol")) {}
+
+FixedIcon::FixedIcon(Window& owner, int id, Point origin, Dimension size, std::shared_ptr<ICON> icon,
+                     StyleBits style)
+    : Control(owner, id, origin, size, "STATIC", std::string(), (style & ~SS_TYPEMASK) | SS_ICON),
+      label_(WidgetAs<QLabel>("Symbol")) {
+  SetIcon(std::move(icon));
+}
+
+runtime::ClassInfo& FixedIcon::StaticClass() {
+  static runtime::ClassInfo info("FIXEDICON", &Control::StaticClass());
+  return info;
+}
+
+void FixedIcon::SetIcon(std::shared_ptr<ICON> icon) {
+  Window::SetIcon(icon);
+  if (icon && icon->Loaded()) label_->setPixmap(icon->ToPixmap(icon->Size()));
+}
+
+// ---------------------------------------------------------------- FixedBitmap
+
+FixedBitmap::FixedBitmap(Window& owner, int id) : Control(owner, id), label_(WidgetAs<QLabel>("Bild")) {}
+
+FixedBitmap::FixedBitmap(Window& owner, int id, Point origin, Dimension size, std::shared_ptr<BITMAP> bitmap,
+                         StyleBits style)
+    : Control(owner, id, origin, size, "STATIC", std::string(), (style & ~SS_TYPEMASK) | SS_BITMAP),
+      label_(WidgetAs<QLabel>("Bild")) {
+  SetBitmap(std::move(bitmap));
+}
+
+runtime::ClassInfo& FixedBitmap::StaticClass() {
+  static runtime::ClassInfo info("FIXEDBITMAP", &Control::StaticClass());
+  return info;
+}
+
+void FixedBitmap::SetBitmap(std::shared_ptr<BITMAP> bitmap) {
+  bitmap_ = std::move(bitmap);
+  if (bitmap_ && bitmap_->Loaded()) label_->setPixmap(bitmap_->ToQPixmap());
+}
+
+}  // namespace platform::gui

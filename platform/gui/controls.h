@@ -1,0 +1,219 @@
+#pragma once
+// The first controls: fixed text, fixed icon and bitmap, push button,
+// single- and multi-line edit. Each binds the control of its owner's
+// template by id, or is created in code at an origin (lower-left, y upwards)
+// with a size in pixels; one created in code is visible only with WS_VISIBLE
+// in its style. Texts are Windows-1252.
+
+#include <memory>
+#include <string>
+
+#include <QMetaObject>
+
+#include "platform/gui/control.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QAbstractButton;
+
+namespace platform::gui {
+
+class BITMAP;
+
+// Controls that show a text of their own.
+class TextControl : public Control {
+ public:
+  static runtime::ClassInfo& StaticClass();  // "TEXTCONTROL"
+  runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+ protected:
+  using Control::Control;
+};
+
+// A label. A "&" in its text marks the mnemonic that moves the focus to the
+// next control of the tab order (its buddy, which the template gives);
+// "&&" shows one "&". With SS_NOPREFIX the text shows as it is.
+class FixedText : public TextControl {
+ public:
+  FixedText(Window& owner, int id);
+  FixedText(Window& owner, int id, Point origin, Dimension size, const std::string& text, StyleBits style = 0);
+
+  static runtime::ClassInfo& StaticClass();  // "FIXEDTEXT"
+  runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  // The text as set, "&" included.
+  std::string Caption() const override { return caption_; }
+  void SetCaption(const std::string& caption) override;
+
+ private:
+  QLabel* label_;
+  std::string caption_;
+};
+
+// Buttons: the caption with its "&" mnemonic.
+class Button : public TextControl {
+ public:
+  static runtime::ClassInfo& StaticClass();  // "BUTTON"
+  runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  std::string Caption() const override;
+  void SetCaption(const std::string& caption) override;
+
+ protected:
+  using TextControl::TextControl;
+  QAbstractButton* ButtonWidget() const;
+};
+
+// A push button. Its click calls the owner's method of the button's name
+// (NameSym) when the owner has one, else the owner's ButtonClick. It is the
+// dialog's default button (Enter) only with BS_DEFPUSHBUTTON.
+class PushButton : public Button {
+ public:
+  PushButton(Window& owner, int id);
+  PushButton(Window& owner, int id, Point origin, Dimension size, const std::string& caption,
+             StyleBits style = WS_TABSTOP | BS_PUSHBUTTON);
+
+  static runtime::ClassInfo& StaticClass();  // "PUSHBUTTON"
+  runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  // Clicks the button as the user would.
+  void Click();
+};
+
+// Edits. The text limit counts characters (a line break of a multi-line
+// edit counts two, as it is stored); 0 means no limit. A selection runs from
+// `start` to before `finish`, counted from 0.
+class Edit : public TextControl {
+ public:
+  struct Selection {
+    int start = 0;
+    int finish = 0;
+    friend bool operator==(const Selection&, const Selection&) = default;
+  };
+
+  static runtime::ClassInfo& StaticClass();  // "EDIT"
+  runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  virtual std::string TextValue() const = 0;
+  // Sets the text as code does: no EN_CHANGE, the modified flag cleared.
+  virtual void SetTextValue(const std::string& text) = 0;
+  // The text as a value; a value of another type is shown as its text.
+  runtime::Value GetValue() const;
+  void SetValue(const runtime::Value& value);
+  std::string Caption() const override { return TextValue(); }
+  void SetCaption(const std::string& caption) override { SetTextValue(caption); }
+
+  virtual int TextLimit() const = 0;
+  virtual void SetTextLimit(int limit) = 0;
+  virtual bool ReadOnly() const = 0;
+  virtual void SetReadOnly(bool readOnly) = 0;
+  virtual Selection GetSelection() const = 0;
+  virtual void SetSelection(Selection selection) = 0;
+  virtual std::string SelectedText() const = 0;
+  void SelectAll();
+  // True once the user changed the text after it was last set by code.
+  virtual bool Modified() const = 0;
+  virtual void SetModified(bool modified) = 0;
+
+  // Edits take the background in their text area.
+  void SetBackground(std::shared_ptr<BRUSH> brush) override;
+
+ protected:
+  using TextControl::TextControl;
+};
+
+class SingleLineEdit : public Edit {
+ public:
+  SingleLineEdit(Window& owner, int id);
+  SingleLineEdit(Window& owner, int id, Point origin, Dimension size,
+                 StyleBits style = WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL);
+
+  static runtime::ClassInfo& StaticClass();  // "SINGLELINEEDIT"
+  runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  std::string TextValue() const override;
+  void SetTextValue(const std::string& text) override;
+  int TextLimit() const override;
+  void SetTextLimit(int limit) override;
+  bool ReadOnly() const override;
+  void SetReadOnly(bool readOnly) override;
+  Selection GetSelection() const override;
+  void SetSelection(Selection selection) override;
+  std::string SelectedText() const override;
+  bool Modified() const override;
+  void SetModified(bool modified) override;
+
+ private:
+  QLineEdit* edit_;
+};
+
+// Line breaks are CR LF outside, as the system stores them.
+class MultiLineEdit : public Edit {
+ public:
+  MultiLineEdit(Window& owner, int id);
+  MultiLineEdit(Window& owner, int id, Point origin, Dimension size,
+                StyleBits style = WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL);
+
+  ~MultiLineEdit() override;
+
+  static runtime::ClassInfo& StaticClass();  // "MULTILINEEDIT"
+  runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  std::string TextValue() const override;
+  void SetTextValue(const std::string& text) override;
+  int TextLimit() const override { return limit_; }
+  void SetTextLimit(int limit) override;
+  bool ReadOnly() const override;
+  void SetReadOnly(bool readOnly) override;
+  Selection GetSelection() const override;
+  void SetSelection(Selection selection) override;
+  std::string SelectedText() const override;
+  bool Modified() const override;
+  void SetModified(bool modified) override;
+
+ private:
+  void Init();
+  void EnforceLimit(int position, int added);
+
+  QPlainTextEdit* edit_ = nullptr;
+  QMetaObject::Connection limitConnection_;
+  int limit_ = 0;
+};
+
+// An icon on the canvas (SS_ICON): the template's text names the icon.
+class FixedIcon : public Control {
+ public:
+  FixedIcon(Window& owner, int id);
+  FixedIcon(Window& owner, int id, Point origin, Dimension size, std::shared_ptr<ICON> icon,
+            StyleBits style = 0);
+
+  static runtime::ClassInfo& StaticClass();  // "FIXEDICON"
+  runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  // Shows the icon at its own size.
+  void SetIcon(std::shared_ptr<ICON> icon) override;
+
+ private:
+  QLabel* label_;
+};
+
+// A bitmap on the canvas (SS_BITMAP): the template's text names the bitmap.
+class FixedBitmap : public Control {
+ public:
+  FixedBitmap(Window& owner, int id);
+  FixedBitmap(Window& owner, int id, Point origin, Dimension size, std::shared_ptr<BITMAP> bitmap,
+              StyleBits style = 0);
+
+  static runtime::ClassInfo& StaticClass();  // "FIXEDBITMAP"
+  runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  std::shared_ptr<BITMAP> Bitmap() const { return bitmap_; }
+  void SetBitmap(std::shared_ptr<BITMAP> bitmap);
+
+ private:
+  QLabel* label_;
+  std::shared_ptr<BITMAP> bitmap_;
+};
+
+}  // namespace platform::gui

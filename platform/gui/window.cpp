@@ -1,0 +1,742 @@
+#include "platform/gui/window.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimerEvent>
+#include <QWindowStateChangeEvent>
+
+#include "platform/gui/control.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/drawing.h"
+#include "platform/gui/picture.h"
+#include "platform/gui/protect.h"
+#include "platform/gui/qt_text.h"
+#include "platform/runtime/strings.h"
+
+namespace platform::gui {
+namespace {
+
+using runtime::Args;
+using runtime::Value;
+
+// The widget property that leads from a widget to its window object.
+constexpr char kWindowProperty[] = "qv_window";
+// Set on a multi-line edit while code changes its text, so that the change
+// is not reported as the user's.
+constexpr char kSettingTextProperty[] = "qv_settingText";
+
+Window* ExactWindow(const QWidget* widget) {
+  if (widget == nullptr) return nullptr;
+  const QVariant v = widget->property(kWindowProperty);
+  return v.isValid() ? static_cast<Window*>(v.value<void*>()) : nullptr;
+}
+
+std::intptr_t MakeLParam(int low, int high) {
+  return static_cast<std::intptr_t>((static_cast<std::uint32_t>(high & 0xFFFF) << 16) |
+                                    static_cast<std::uint32_t>(low & 0xFFFF));
+}
+
+unsigned ModifiersOf(Qt::KeyboardModifiers mods) {
+  unsigned result = 0;
+  if (mods & Qt::ShiftModifier) result |= kModShift;
+  if (mods & Qt::ControlModifier) result |= kModControl;
+  if (mods & Qt::AltModifier) result |= kModAlt;
+  return result;
+}
+
+std::vector<std::shared_ptr<Window>>& LiveWindows() {
+  static std::vector<std::shared_ptr<Window>> live;
+  return live;
+}
+
+Value SelfValue(Window& w) {
+  auto self = w.weak_from_this().lock();
+  return self ? Value(self) : Value();
+}
+
+Value DimensionValue(Dimension d) { return Value(runtime::Array{Value(d.width), Value(d.height)}); }
+
+}  // namespace
+
+// Translates the Qt events of a window's widgets into Dispatch calls.
+class EventBridge : public QObject {
+ public:
+  EventBridge(Window* window, QObject* parent) : QObject(parent), window_(window) {}
+
+  // Runs the window's Dispatch through the wrapper; true when the event
+  // reached the platform's handling (Qt may go on with it).
+  static bool Deliver(Window* target, Event& event) {
+    if (target == nullptr || target->IsDestroyed()) return false;
+    auto keep = target->weak_from_this().lock();
+    const bool ran = Protect([&] { target->Dispatch(event); });
+    return ran && event.reachedDefault;
+  }
+
+  Window* window_;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    Window* w = window_;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (w == nullptr || w->IsDestroyed() || widget == nullptr) return false;
+    switch (event->type()) {
+      case QEvent::Close:
+        return CloseBox(w, widget, event);
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        return Key(w, static_cast<QKeyEvent*>(event));
+      case QEvent::FocusIn:
+      case QEvent::FocusOut: {
+        // Focus changes are reported, never refused: Qt's focus must stay
+        // consistent.
+        Event e{event->type() == QEvent::FocusIn ? WM_SETFOCUS : WM_KILLFOCUS};
+        Deliver(w, e);
+        return false;
+      }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+        return Mouse(w, widget, static_cast<QMouseEvent*>(event));
+      case QEvent::Resize:
+        if (widget == w->Handle()) {
+          const QSize size = w->Canvas()->size();
+          const unsigned kind = widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+          Event e{WM_SIZE, kind, MakeLParam(size.width(), size.height())};
+          Deliver(w, e);
+        }
+        return false;
+      case QEvent::WindowStateChange:
+        if (widget == w->Handle() && widget->isWindow() && !w->changingState_)
+          StateChange(w, widget, static_cast<QWindowStateChangeEvent*>(event));
+        return false;
+      case QEvent::WindowActivate:
+      case QEvent::WindowDeactivate:
+        if (widget == w->Handle() && widget->isWindow()) {
+          Event e{WM_ACTIVATE, event->type() == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE};
+          Deliver(w, e);
+        }
+        return false;
+      default:
+        return false;
+    }
+  }
+
+  void timerEvent(QTimerEvent* event) override {
+    Window* w = window_;
+    if (w == nullptr) return;
+    auto it = w->timers_.find(event->timerId());
+    if (it == w->timers_.end()) return;
+    Event e{WM_TIMER, it->second};
+    Deliver(w, e);
+  }
+
+ private:
+  // The close box and the window manager's close: the system close command.
+  static bool CloseBox(Window* w, QWidget* widget, QEvent* event) {
+    if (widget != w->Handle() || !widget->isWindow()) return false;
+    event->ignore();
+    Event e{WM_SYSCOMMAND, SC_CLOSE};
+    Deliver(w, e);
+    return true;
+  }
+
+  static bool Key(Window* w, QKeyEvent* key) {
+    // A key goes to the window of the focus widget. When a control leaves a
+    // key unhandled, Qt passes it on to the parents; they must not see it
+    // a second time.
+    if (QWidget* focus = QApplication::focusWidget()) {
+      if (Window* origin = Window::FromHandle(focus); origin != nullptr && origin != w) return false;
+    }
+    const bool press = key->type() == QEvent::KeyPress;
+    if (!press && key->isAutoRepeat()) return false;
+    const unsigned mods = ModifiersOf(key->modifiers());
+    const bool ctrl = (mods & kModControl) != 0, alt = (mods & kModAlt) != 0;
+    if (key->key() == Qt::Key_Escape && !ctrl && !alt) {
+      if (press) {
+        Event e{WM_COMMAND, IDCANCEL, 0};
+        Deliver(w->DialogKeyTarget(), e);
+      }
+      return true;
+    }
+    if (press && key->key() == Qt::Key_F4 && alt && !ctrl) {
+      Event e{WM_SYSCOMMAND, SC_CLOSE};
+      Deliver(w->DialogKeyTarget(), e);
+      return true;
+    }
+    if (press && key->key() == Qt::Key_F6 && ctrl && !alt) {
+      Event e{WM_SYSCOMMAND, (mods & kModShift) ? SC_PREVWINDOW : SC_NEXTWINDOW};
+      return !Deliver(w->DialogKeyTarget(), e);
+    }
+    const unsigned vk = VirtualKeyFromQt(key->key(), (key->modifiers() & Qt::KeypadModifier) != 0);
+    if (vk == 0) return false;
+    unsigned message = press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    std::intptr_t lParam = 1;
+    if (alt) lParam |= std::intptr_t{1} << 29;
+    if (!press) lParam |= std::intptr_t{3} << 30;
+    else if (key->isAutoRepeat()) lParam |= std::intptr_t{1} << 30;
+    Event e{message, vk, lParam};
+    e.modifiers = mods;
+    return !Deliver(w, e);
+  }
+
+  static bool Mouse(Window* w, QWidget* widget, QMouseEvent* mouse) {
+    QWidget* canvas = w->Canvas();
+    const QPoint pos = canvas->mapFromGlobal(mouse->globalPosition().toPoint());
+    // On a window, only clicks on the canvas itself: a click on a child
+    // belongs to the child.
+    if (dynamic_cast<Control*>(w) == nullptr && (widget == canvas || widget == w->Handle()) &&
+        canvas->childAt(pos) != nullptr)
+      return false;
+    const bool dbl = mouse->type() == QEvent::MouseButtonDblClick;
+    const bool down = mouse->type() == QEvent::MouseButtonPress || dbl;
+    unsigned message = 0;
+    switch (mouse->button()) {
+      case Qt::LeftButton: message = dbl ? WM_LBUTTONDBLCLK : down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+      case Qt::RightButton: message = dbl ? WM_RBUTTONDBLCLK : down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+      case Qt::MiddleButton: message = dbl ? WM_MBUTTONDBLCLK : down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+      default: return false;
+    }
+    unsigned flags = 0;
+    if (mouse->buttons() & Qt::LeftButton) flags |= MK_LBUTTON;
+    if (mouse->buttons() & Qt::RightButton) flags |= MK_RBUTTON;
+    if (mouse->buttons() & Qt::MiddleButton) flags |= MK_MBUTTON;
+    if (mouse->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
+    if (mouse->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
+    Event e{message, flags, MakeLParam(pos.x(), pos.y())};
+    e.modifiers = ModifiersOf(mouse->modifiers());
+    return !Deliver(w, e);
+  }
+
+  static void StateChange(Window* w, QWidget* widget, QWindowStateChangeEvent* change) {
+    const Qt::WindowStates old = change->oldState();
+    const Qt::WindowStates now = widget->windowState();
+    unsigned command = 0;
+    if ((now & Qt::WindowMinimized) && !(old & Qt::WindowMinimized)) {
+      command = SC_MINIMIZE;
+    } else if ((now & Qt::WindowMaximized) && !(old & Qt::WindowMaximized)) {
+      command = SC_MAXIMIZE;
+    } else if (!(now & (Qt::WindowMinimized | Qt::WindowMaximized)) &&
+               (old & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+      command = SC_RESTORE;
+    }
+    if (command == 0) return;
+    Event e{WM_SYSCOMMAND, command};
+    if (Deliver(w, e)) return;
+    // The command was refused: the window manager already acted, so the old
+    // state goes back, once the state change is through.
+    QPointer<QWidget> target(widget);
+    std::weak_ptr<Window::Life> life = w->life_;
+    QMetaObject::invokeMethod(
+        widget,
+        [target, life, old] {
+          auto l = life.lock();
+          if (!target || !l || l->self == nullptr) return;
+          l->self->ChangeStateQuietly([&] { target->setWindowState(old); });
+        },
+        Qt::QueuedConnection);
+  }
+};
+
+Window::Window(runtime::Object* owner) : life_(std::make_shared<Life>(Life{this})), ownerObject_(owner) {
+  if (auto* ownerWindow = dynamic_cast<Window*>(owner)) {
+    ownerLife_ = ownerWindow->life_;
+    ownerWindow->ownedWindows_.push_back(this);
+  } else if (owner != nullptr) {
+    ownerWeak_ = owner->weak_from_this();
+  }
+}
+
+Window::~Window() {
+  life_->self = nullptr;
+  if (Window* owner = OwnerWindow()) std::erase(owner->ownedWindows_, this);
+  if (bridge_) bridge_->window_ = nullptr;
+  if (widget_) {
+    widget_->setProperty(kWindowProperty, QVariant());
+    widget_->hide();
+    widget_->deleteLater();
+  }
+}
+
+runtime::ClassInfo& Window::StaticClass() {
+  using W = Window;
+  static runtime::ClassInfo info =
+      runtime::ClassInfo("WINDOW", &Object::StaticClass())
+          .Def<W>("SHOW",
+                  [](W& w, Args a) {
+                    w.Show(runtime::Arg(a, 0).IsNumeric() ? static_cast<int>(runtime::Arg(a, 0).AsInteger()) : SW_SHOW);
+                    return SelfValue(w);
+                  })
+          .Def<W>("HIDE", [](W& w, Args) { w.Hide(); return SelfValue(w); })
+          .Def<W>("ENABLE", [](W& w, Args) { w.Enable(); return SelfValue(w); })
+          .Def<W>("DISABLE", [](W& w, Args) { w.Disable(); return SelfValue(w); })
+          .Def<W>("DESTROY", [](W& w, Args) { w.Destroy(); return SelfValue(w); })
+          .Def<W>("ENDWINDOW", [](W& w, Args) { return Value(w.EndWindow()); })
+          .Def<W>("HANDLE",
+                  [](W& w, Args) { return Value(static_cast<long long>(reinterpret_cast<std::intptr_t>(w.Handle()))); })
+          .Prop<W>("SIZE", [](W& w) { return DimensionValue(w.Size()); })
+          .Prop<W>("CANVASAREA", [](W& w) { return DimensionValue(w.CanvasArea()); })
+          .Prop<W>("ORIGIN",
+                   [](W& w) {
+                     const Point p = w.Origin();
+                     return Value(runtime::Array{Value(p.x), Value(p.y)});
+                   })
+          .Prop<W>("CAPTION", [](W& w) { return Value(w.Caption()); },
+                   [](W& w, const Value& v) { w.SetCaption(v.IsString() ? v.AsString() : std::string()); })
+          .Prop<W>("OWNER", [](W& w) {
+            runtime::Object* owner = w.Owner();
+            auto shared = owner ? owner->weak_from_this().lock() : nullptr;
+            return shared ? Value(shared) : Value();
+          });
+  return info;
+}
+
+runtime::Object* Window::Owner() const {
+  if (ownerLife_) return ownerLife_->self;
+  if (ownerObject_ == nullptr) return nullptr;
+  // An owner that shared ownership keeps may be gone; one that nothing
+  // shares (the application object of a test) lives for the whole run.
+  if (!ownerWeak_.owner_before(std::weak_ptr<runtime::Object>()) &&
+      !std::weak_ptr<runtime::Object>().owner_before(ownerWeak_))
+    return ownerObject_;
+  return ownerWeak_.expired() ? nullptr : ownerObject_;
+}
+
+Window* Window::OwnerWindow() const { return ownerLife_ ? ownerLife_->self : nullptr; }
+
+Window* Window::FromHandle(const QWidget* widget) {
+  for (const QWidget* w = widget; w != nullptr; w = w->parentWidget())
+    if (Window* window = ExactWindow(w)) return window;
+  return nullptr;
+}
+
+void Window::Attach(QWidget* widget, QWidget* canvas) {
+  widget_ = widget;
+  canvas_ = canvas;
+  widget->setProperty(kWindowProperty, QVariant::fromValue(static_cast<void*>(this)));
+  bridge_ = new EventBridge(this, widget);
+  widget->installEventFilter(bridge_);
+}
+
+void Window::Watch(QWidget* part) {
+  if (bridge_ && part) part->installEventFilter(bridge_);
+}
+
+QRect Window::ReferenceRect() const {
+  if (Window* owner = OwnerWindow(); owner != nullptr && owner->Canvas() != nullptr) {
+    QWidget* canvas = owner->Canvas();
+    return QRect(canvas->mapToGlobal(QPoint(0, 0)), canvas->size());
+  }
+  if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->geometry();
+  return QRect(0, 0, 1024, 768);
+}
+
+Point Window::Origin() const {
+  if (!widget_) return {};
+  if (widget_->isWindow()) {
+    const QRect frame = widget_->frameGeometry();
+    const QRect ref = ReferenceRect();
+    return {frame.x() - ref.x(), (ref.y() + ref.height()) - (frame.y() + frame.height())};
+  }
+  const QRect g = widget_->geometry();
+  const int parentHeight = widget_->parentWidget() ? widget_->parentWidget()->height() : 0;
+  return {g.x(), parentHeight - (g.y() + g.height())};
+}
+
+void Window::SetOrigin(Point origin) {
+  if (!widget_) return;
+  if (widget_->isWindow()) {
+    const QRect frame = widget_->frameGeometry();
+    const QRect ref = ReferenceRect();
+    widget_->move(ref.x() + origin.x, ref.y() + ref.height() - origin.y - frame.height());
+    return;
+  }
+  const int parentHeight = widget_->parentWidget() ? widget_->parentWidget()->height() : 0;
+  widget_->move(origin.x, parentHeight - origin.y - widget_->height());
+}
+
+Dimension Window::Size() const {
+  if (!widget_) return {};
+  const QSize s = widget_->isWindow() ? widget_->frameGeometry().size() : widget_->size();
+  return {s.width(), s.height()};
+}
+
+void Window::SetSize(Dimension size) {
+  if (!widget_) return;
+  QSize inner(size.width, size.height);
+  if (widget_->isWindow()) {
+    // The size is the outer one; Qt sizes the client area.
+    const QSize frame = widget_->frameGeometry().size() - widget_->size();
+    inner -= frame;
+  }
+  inner = inner.expandedTo(QSize(0, 0));
+  if (widget_->minimumSize() == widget_->maximumSize()) {
+    widget_->setFixedSize(inner);  // a window the user cannot resize
+  } else {
+    widget_->resize(inner);
+  }
+}
+
+Dimension Window::CanvasArea() const {
+  QWidget* canvas = Canvas();
+  if (canvas == nullptr) return {};
+  return {canvas->width(), canvas->height()};
+}
+
+std::string Window::Caption() const { return widget_ ? FromQString(widget_->windowTitle()) : std::string(); }
+
+void Window::SetCaption(const std::string& caption) {
+  if (widget_) widget_->setWindowTitle(ToQString(caption));
+}
+
+void Window::SetIcon(std::shared_ptr<ICON> icon) {
+  icon_ = std::move(icon);
+  if (widget_ && icon_ && icon_->Loaded()) widget_->setWindowIcon(icon_->ToQIcon());
+}
+
+void Window::SetBackground(std::shared_ptr<BRUSH> brush) {
+  background_ = std::move(brush);
+  QWidget* canvas = Canvas();
+  if (canvas == nullptr || !background_) return;
+  if (background_->GetKind() == BRUSH::Kind::Hollow) {
+    canvas->setAutoFillBackground(false);
+    return;
+  }
+  QPalette palette = canvas->palette();
+  palette.setBrush(QPalette::Window, background_->ToQBrush());
+  canvas->setPalette(palette);
+  canvas->setAutoFillBackground(true);
+}
+
+void Window::SetPointer(std::shared_ptr<POINTER> pointer) {
+  pointer_ = std::move(pointer);
+  if (!widget_) return;
+  if (pointer_) {
+    widget_->setCursor(pointer_->ToQCursor());
+  } else {
+    widget_->unsetCursor();
+  }
+}
+
+void Window::SetFont(std::shared_ptr<FONT> font) {
+  font_ = std::move(font);
+  if (widget_ && font_) widget_->setFont(font_->ToQFont());
+}
+
+void Window::Show(int showState) {
+  if (!widget_) return;
+  if (!widget_->isWindow()) {
+    widget_->setVisible(showState != SW_HIDE);
+    return;
+  }
+  KeepAlive();
+  if (showState == SW_HIDE) {
+    widget_->hide();
+    return;
+  }
+  ChangeStateQuietly([&] {
+    switch (showState) {
+      case SW_SHOWMINIMIZED:
+      case SW_MINIMIZE:
+      case SW_SHOWMINNOACTIVE: widget_->showMinimized(); break;
+      case SW_SHOWMAXIMIZED: widget_->showMaximized(); break;
+      case SW_SHOWNORMAL:
+      case SW_RESTORE: widget_->showNormal(); break;
+      default: widget_->show(); break;
+    }
+  });
+  if (showState != SW_SHOWNOACTIVATE && showState != SW_SHOWNA && showState != SW_SHOWMINNOACTIVE &&
+      showState != SW_SHOWMINIMIZED && showState != SW_MINIMIZE) {
+    widget_->raise();
+    widget_->activateWindow();
+  }
+}
+
+void Window::Hide() {
+  if (widget_) widget_->hide();
+}
+
+bool Window::IsVisible() const { return widget_ && widget_->isVisible(); }
+void Window::Enable() {
+  if (widget_) widget_->setEnabled(true);
+}
+void Window::Disable() {
+  if (widget_) widget_->setEnabled(false);
+}
+bool Window::IsEnabled() const { return widget_ && widget_->isEnabled(); }
+void Window::SetFocus() {
+  if (widget_) widget_->setFocus(Qt::OtherFocusReason);
+}
+bool Window::IsIconic() const { return widget_ && widget_->isMinimized(); }
+bool Window::IsZoomed() const { return widget_ && widget_->isMaximized(); }
+
+void Window::ToForeground() {
+  if (!widget_) return;
+  ChangeStateQuietly([&] {
+    if (widget_->isMinimized()) widget_->showNormal();
+    widget_->show();
+  });
+  widget_->raise();
+  widget_->activateWindow();
+}
+
+long Window::Dispatch(Event& event) {
+  event.reachedDefault = true;
+  switch (event.message) {
+    case WM_CLOSE:
+      EndWindow();
+      break;
+    case WM_SYSCOMMAND:
+      // The low four bits of a system command are the window system's own.
+      switch (event.wParam & 0xFFF0) {
+        case SC_CLOSE: {
+          Event close{WM_CLOSE};
+          Dispatch(close);
+          break;
+        }
+        case SC_MINIMIZE:
+          if (widget_ && widget_->isWindow() && !widget_->isMinimized()) {
+            ChangeStateQuietly([&] { widget_->showMinimized(); });
+          }
+          if (widget_ && widget_->isMinimized()) {
+            Event size{WM_SIZE, SIZE_MINIMIZED, 0};
+            Dispatch(size);
+          }
+          break;
+        case SC_MAXIMIZE:
+          if (widget_ && widget_->isWindow() && !widget_->isMaximized())
+            ChangeStateQuietly([&] { widget_->showMaximized(); });
+          break;
+        case SC_RESTORE:
+          if (widget_ && widget_->isWindow() && (widget_->isMinimized() || widget_->isMaximized()))
+            ChangeStateQuietly([&] { widget_->showNormal(); });
+          break;
+        default:
+          break;
+      }
+      break;
+    case WM_COMMAND:
+      if (event.lParam != 0 && event.NotifyCode() == BN_CLICKED) {
+        // A push button's click runs the method of the button's name.
+        Control* button = event.control;
+        if (button != nullptr && button->IsInstanceOf("PUSHBUTTON") && !button->NameSym().IsEmpty() &&
+            hasMethod(button->NameSym())) {
+          send(button->NameSym());
+        } else {
+          ButtonClick(event);
+        }
+      } else if (event.NotifyCode() == EN_CHANGE) {
+        EditChange(event);
+      }
+      break;
+    case WM_SIZE: Resize(event); break;
+    case WM_ACTIVATE:
+      if (event.wParam == WA_INACTIVE) {
+        Deactivate(event);
+      } else {
+        Activate(event);
+      }
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: FocusChange(event); break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: KeyDown(event); break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: KeyUp(event); break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: MouseButtonDown(event); break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: MouseButtonUp(event); break;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: MouseButtonDoubleClick(event); break;
+    case WM_TIMER: Timer(event); break;
+    default: break;
+  }
+  return 0;
+}
+
+bool Window::QueryClose(Event&) { return true; }
+
+void Window::Close(Event&) { Destroy(); }
+
+bool Window::EndWindow() {
+  if (destroyed_) return true;
+  auto keep = weak_from_this().lock();
+  Event event{WM_CLOSE};
+  if (!QueryClose(event)) return false;
+  Close(event);
+  return true;
+}
+
+void Window::Destroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  const std::vector<Window*> owned = ownedWindows_;
+  for (Window* window : owned) window->Destroy();
+  for (const auto& [qtId, id] : timers_)
+    if (bridge_) bridge_->killTimer(qtId);
+  timers_.clear();
+  if (widget_) {
+    widget_->hide();
+    widget_->setProperty(kWindowProperty, QVariant());
+    widget_->deleteLater();
+  }
+  ReleaseAlive();  // may end this object: nothing after it
+}
+
+void Window::SetTimer(unsigned id, int milliseconds) {
+  KillTimer(id);
+  if (!bridge_ || destroyed_) return;
+  const int qtId = bridge_->startTimer(milliseconds);
+  if (qtId != 0) timers_[qtId] = id;
+}
+
+void Window::KillTimer(unsigned id) {
+  for (auto it = timers_.begin(); it != timers_.end();) {
+    if (it->second == id) {
+      if (bridge_) bridge_->killTimer(it->first);
+      it = timers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+Control* Window::ControlById(int id) const {
+  for (Control* control : controls_)
+    if (control->ControlID() == id) return control;
+  return nullptr;
+}
+
+QWidget* Window::TemplateWidget(int id) const {
+  for (const TemplateItem& item : templateItems_)
+    if (item.spec->id == id) return item.widget;
+  return nullptr;
+}
+
+Window::TemplateItem* Window::FindTemplateItem(int id) {
+  for (TemplateItem& item : templateItems_)
+    if (item.spec->id == id) return &item;
+  return nullptr;
+}
+
+bool Window::IsDialogKeyTarget() const { return widget_ && widget_->isWindow(); }
+
+Window* Window::DialogKeyTarget() {
+  Window* last = this;
+  for (Window* w = this; w != nullptr; w = w->OwnerWindow()) {
+    if (w->IsDialogKeyTarget()) return w;
+    last = w;
+  }
+  return last;
+}
+
+void Window::KeepAlive() {
+  auto self = std::static_pointer_cast<Window>(weak_from_this().lock());
+  if (!self) return;
+  auto& live = LiveWindows();
+  if (std::find(live.begin(), live.end(), self) == live.end()) live.push_back(std::move(self));
+}
+
+void Window::ReleaseAlive() {
+  auto& live = LiveWindows();
+  auto it = std::find_if(live.begin(), live.end(), [this](const auto& p) { return p.get() == this; });
+  if (it == live.end()) return;
+  std::shared_ptr<Window> last = std::move(*it);
+  live.erase(it);
+  // `last` may be the final reference: this object ends when it goes.
+}
+
+void Window::NotifyOwner(QWidget* widget, int id, unsigned code) {
+  Event e{WM_COMMAND, MakeWParam(static_cast<unsigned>(id), code), reinterpret_cast<std::intptr_t>(widget)};
+  e.control = dynamic_cast<Control*>(ExactWindow(widget));
+  EventBridge::Deliver(this, e);
+}
+
+void Window::WireNotifications(QWidget* widget, int id) {
+  std::weak_ptr<Life> life = life_;
+  QPointer<QWidget> source(widget);
+  auto notify = [life, source, id](unsigned code) {
+    auto l = life.lock();
+    if (l && l->self && source) l->self->NotifyOwner(source, id, code);
+  };
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    QObject::connect(button, &QAbstractButton::clicked, button, [notify] { notify(BN_CLICKED); });
+  } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+    QObject::connect(line, &QLineEdit::textEdited, line, [notify] { notify(EN_CHANGE); });
+  } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
+    QObject::connect(text, &QPlainTextEdit::textChanged, text, [notify, source] {
+      if (source && !source->property(kSettingTextProperty).toBool()) notify(EN_CHANGE);
+    });
+  }
+}
+
+void Window::BuildControls(std::shared_ptr<const DialogTemplate> dialog, Module module) {
+  template_ = std::move(dialog);
+  QWidget* canvas = Canvas();
+  const DialogUnits units = DialogBaseUnits(template_->fontFace, template_->fontSize);
+  std::vector<QWidget*> made;
+  std::map<int, QButtonGroup*> radioGroups;
+  int group = 0;
+  for (const ControlTemplate& spec : template_->controls) {
+    QWidget* widget = CreateControlWidget(spec, module, canvas);
+    QRect rect = units.ToPixels(spec.x, spec.y, spec.width, spec.height);
+    if (widget->property("qv_listHeight").isValid()) {
+      // A combo box: the template's height is that of the open list.
+      widget->setProperty("qv_listHeight", rect.height());
+      rect.setHeight(widget->sizeHint().height());
+    }
+    widget->setGeometry(rect);
+    widget->setEnabled((spec.style & WS_DISABLED) == 0);
+    widget->setVisible((spec.style & WS_VISIBLE) != 0);
+    if (spec.style & WS_GROUP) ++group;
+    if (auto* radio = qobject_cast<QRadioButton*>(widget); radio && radio->autoExclusive()) {
+      QButtonGroup*& buttons = radioGroups[group];
+      if (buttons == nullptr) buttons = new QButtonGroup(canvas);
+      buttons->addButton(radio);
+    }
+    templateItems_.push_back({&spec, widget, nullptr});
+    WireNotifications(widget, spec.id);
+    made.push_back(widget);
+  }
+  // The first control of the template is the top of the z-order and the
+  // first stop of the tab order.
+  for (QWidget* widget : made) widget->lower();
+  QWidget* previous = nullptr;
+  for (QWidget* widget : made) {
+    if ((widget->focusPolicy() & Qt::TabFocus) == 0) continue;
+    if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+  }
+  // A label's "&" moves the focus to the next control that the Tab key
+  // reaches.
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    auto* label = qobject_cast<QLabel*>(made[i]);
+    const ControlTemplate& spec = template_->controls[i];
+    if (label == nullptr || !label->pixmap().isNull() || (spec.style & SS_NOPREFIX) ||
+        StripMnemonic(spec.text) == spec.text || !runtime::Upper(spec.className).starts_with("STATIC"))
+      continue;
+    for (std::size_t j = i + 1; j < made.size(); ++j) {
+      if (made[j]->focusPolicy() & Qt::TabFocus) {
+        label->setBuddy(made[j]);
+        label->setText(ToQString(spec.text));
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace platform::gui

@@ -1,0 +1,238 @@
+#pragma once
+// Windows of the GUI classes over Qt Widgets. A Window wraps one QWidget
+// (owned by composition: the widget goes when the window is destroyed) and
+// gives it the platform's conventions:
+//
+// - Owner: a window, the application object or nobody; apart from the Qt
+//   parent. An owned top-level window stays above its owner and is
+//   destroyed with it.
+// - Origin: the lower-left corner of the window, measured from the
+//   lower-left corner of the owner's canvas (of the screen for a window
+//   without owner window), y counting upwards. Size is the outer size;
+//   CanvasArea the size of the client area that controls sit on.
+// - Events reach Dispatch as {message, wParam, lParam} (event.h). The base
+//   Dispatch is the platform's own handling: it calls the typed handlers
+//   (QueryClose and Close, Resize, KeyDown, FocusChange, ButtonClick ...)
+//   and lets Qt go on with the event. An override that returns without
+//   calling its base consumes the event.
+// - Every entry from Qt (events, signals, timers) runs through Protect
+//   (protect.h); no exception reaches Qt.
+// - A top-level window stays alive while it is shown, also when the code
+//   that made it has let go of it, until it is closed or destroyed.
+// - Windows made from a dialog template (dialog.h) create a Qt widget for
+//   every control of the template; control classes (control.h) bind to them
+//   by id, and controls no class binds still show and work.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/gui/event.h"
+#include "platform/gui/geometry.h"
+#include "platform/gui/resource.h"
+#include "platform/gui/styles.h"
+#include "platform/runtime/object.h"
+
+namespace platform::gui {
+
+class BRUSH;
+class Control;
+class EventBridge;
+class FONT;
+class ICON;
+class POINTER;
+struct ControlTemplate;
+struct DialogTemplate;
+
+// Show states, by the Windows numbers the code passes.
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_SHOWNOACTIVATE = 4;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_SHOWMINNOACTIVE = 7;
+inline constexpr int SW_SHOWNA = 8;
+inline constexpr int SW_RESTORE = 9;
+inline constexpr int SW_SHOWDEFAULT = 10;
+
+class Window : public runtime::Object {
+ public:
+  ~Window() override;
+
+  static runtime::ClassInfo& StaticClass();  // "WINDOW"
+  runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  // The owner; null when there is none or an owning window is gone.
+  runtime::Object* Owner() const;
+  // The owner when it is a window.
+  Window* OwnerWindow() const;
+
+  // The widget behind the window (the platform's window handle); null once
+  // the window is destroyed.
+  QWidget* Handle() const { return widget_; }
+  // The widget that controls sit on (the window's client area).
+  QWidget* Canvas() const { return canvas_ ? canvas_.data() : widget_.data(); }
+  // The window object of a widget or of its nearest ancestor that has one.
+  static Window* FromHandle(const QWidget* widget);
+
+  // Geometry in the platform's coordinates.
+  Point Origin() const;
+  virtual void SetOrigin(Point origin);
+  virtual Dimension Size() const;
+  // Keeps the upper-left corner where it is, as the window system does.
+  virtual void SetSize(Dimension size);
+  Dimension CanvasArea() const;
+
+  virtual std::string Caption() const;
+  virtual void SetCaption(const std::string& caption);
+  std::shared_ptr<ICON> Icon() const { return icon_; }
+  virtual void SetIcon(std::shared_ptr<ICON> icon);
+  std::shared_ptr<BRUSH> Background() const { return background_; }
+  virtual void SetBackground(std::shared_ptr<BRUSH> brush);
+  std::shared_ptr<POINTER> Pointer() const { return pointer_; }
+  void SetPointer(std::shared_ptr<POINTER> pointer);
+  std::shared_ptr<FONT> Font() const { return font_; }
+  void SetFont(std::shared_ptr<FONT> font);
+
+  // SW_ show states; a control is shown or hidden.
+  virtual void Show(int showState = SW_SHOW);
+  void Hide();
+  bool IsVisible() const;
+  void Enable();
+  void Disable();
+  bool IsEnabled() const;
+  void SetFocus();
+  bool IsIconic() const;
+  bool IsZoomed() const;
+  // Restores a minimised window, raises it and activates it.
+  void ToForeground();
+
+  // The platform's handling of an event (see event.h); 0 when the event was
+  // handled as usual. Overrides return 1 for an event they consumed.
+  virtual long Dispatch(Event& event);
+
+  // Handlers the base Dispatch calls.
+  virtual bool QueryClose(Event& event);  // true: the window may close
+  virtual void Close(Event& event);       // the window closes: destroys it
+  virtual void Resize(Event& event) {}
+  virtual void Activate(Event& event) {}
+  virtual void Deactivate(Event& event) {}
+  virtual void KeyDown(Event& event) {}
+  virtual void KeyUp(Event& event) {}
+  virtual void MouseButtonDown(Event& event) {}
+  virtual void MouseButtonUp(Event& event) {}
+  virtual void MouseButtonDoubleClick(Event& event) {}
+  virtual void FocusChange(Event& event) {}
+  // A button without a method of its name on this window was clicked.
+  virtual void ButtonClick(Event& event) {}
+  virtual void EditChange(Event& event) {}
+  virtual void Timer(Event& event) {}
+
+  // Asks QueryClose and closes the window when it agrees; true when closed.
+  bool EndWindow();
+  // Destroys the window, the windows it owns and its widget; idempotent.
+  void Destroy();
+  bool IsDestroyed() const { return destroyed_; }
+
+  // A window timer: WM_TIMER with the id every `milliseconds`.
+  void SetTimer(unsigned id, int milliseconds);
+  void KillTimer(unsigned id);
+
+  // Hooks a form calls before and after building itself, with its owner and
+  // its extra value. From a constructor they reach the form's own override;
+  // a subclass does its part in its own constructor.
+  virtual void PreInit(runtime::Object* owner, const runtime::Value& extra) {}
+  virtual void PostInit(runtime::Object* owner, const runtime::Value& extra) {}
+
+  // The controls bound to this window, in the order they were made.
+  const std::vector<Control*>& Controls() const { return controls_; }
+  // The control with that id; nullptr when none is bound.
+  Control* ControlById(int id) const;
+  // The widget that the template made for a control id (bound or not).
+  QWidget* TemplateWidget(int id) const;
+
+  // Whether Esc, Alt+F4 and Ctrl+F6 in this window or its controls come to
+  // this window's Dispatch; else they go on to the owner. True for
+  // top-level windows.
+  virtual bool IsDialogKeyTarget() const;
+
+ protected:
+  explicit Window(runtime::Object* owner);
+
+  // Takes the widget (and the canvas inside it, when not the widget itself)
+  // and starts translating its events.
+  void Attach(QWidget* widget, QWidget* canvas = nullptr);
+  // Further widgets whose events are this window's (a scroll area's
+  // viewport, a combo box's edit).
+  void Watch(QWidget* part);
+
+  // Creates a widget for every control of the template on the canvas, in
+  // template order (which becomes tab order and z-order), converting dialog
+  // units by the template's font.
+  void BuildControls(std::shared_ptr<const DialogTemplate> dialog, Module module);
+
+  // Runs a change of the window state made by code, which the user's
+  // minimise and maximise commands must not see.
+  template <class F>
+  void ChangeStateQuietly(F&& change) {
+    const bool was = changingState_;
+    changingState_ = true;
+    change();
+    changingState_ = was;
+  }
+
+  // The rectangle, in global coordinates, that a top-level window's origin
+  // counts from: the owner window's canvas, or the primary screen.
+  QRect ReferenceRect() const;
+
+  // Keeps the window alive while it is open (see the header comment).
+  void KeepAlive();
+  void ReleaseAlive();
+
+ private:
+  friend class Control;
+  friend class EventBridge;
+
+  struct Life {
+    Window* self;
+  };
+  struct TemplateItem {
+    const ControlTemplate* spec;
+    QPointer<QWidget> widget;
+    Control* bound = nullptr;
+  };
+
+  void WireNotifications(QWidget* widget, int id);
+  void NotifyOwner(QWidget* widget, int id, unsigned code);
+  Window* DialogKeyTarget();
+  TemplateItem* FindTemplateItem(int id);
+
+  std::shared_ptr<Life> life_;
+  std::shared_ptr<Life> ownerLife_;  // set when the owner is a window
+  runtime::Object* ownerObject_ = nullptr;
+  std::weak_ptr<runtime::Object> ownerWeak_;
+
+  QPointer<QWidget> widget_;
+  QPointer<QWidget> canvas_;
+  QPointer<EventBridge> bridge_;
+  std::vector<Window*> ownedWindows_;
+  std::vector<Control*> controls_;
+  std::shared_ptr<const DialogTemplate> template_;
+  std::vector<TemplateItem> templateItems_;
+  std::map<int, unsigned> timers_;  // Qt timer id -> window timer id
+
+  std::shared_ptr<ICON> icon_;
+  std::shared_ptr<BRUSH> background_;
+  std::shared_ptr<POINTER> pointer_;
+  std::shared_ptr<FONT> font_;
+  bool destroyed_ = false;
+  bool changingState_ = false;
+};
+
+}  // namespace platform::gui
