@@ -83,14 +83,20 @@ void DialogWindow::Show(int showState) {
   if (IsDestroyed()) return;  // ended while it was being shown
   QEventLoop loop;
   loop_ = &loop;
+  // Also when Qt deletes the widget under the dialog (its owner's widget
+  // went), the wait ends.
+  QObject::connect(Handle(), &QObject::destroyed, &loop, &QEventLoop::quit);
   loop.exec(QEventLoop::DialogExec);
   loop_ = nullptr;
 }
 
+void DialogWindow::BeforeDestroy() {
+  if (loop_ != nullptr) loop_->quit();
+}
+
 void DialogWindow::EndDialog(int result) {
   result_ = result;
-  if (loop_ != nullptr) loop_->quit();
-  Destroy();
+  Destroy();  // ends a modal Show
 }
 
 void DialogWindow::Close(Event&) { DialogWindow::EndDialog(result_); }

@@ -41,6 +41,9 @@ class DialogWindow : public Window {
 
   void Close(Event& event) override;
 
+ protected:
+  void BeforeDestroy() override;
+
  private:
   std::shared_ptr<const DialogTemplate> template_;
   bool modal_;

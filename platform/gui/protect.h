@@ -7,6 +7,7 @@
 // No exception ever crosses into Qt.
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include <QObject>
@@ -17,12 +18,18 @@ namespace platform::gui {
 bool Protect(const std::function<void()>& body) noexcept;
 
 // Connects a signal to a handler that runs through Protect. The handler
-// takes the signal's arguments (or fewer, as Qt allows for lambdas).
+// takes the signal's arguments, or none.
 template <class Sender, class Signal, class Handler>
 QMetaObject::Connection ConnectProtected(Sender* sender, Signal signal, const QObject* context,
                                          Handler handler) {
   return QObject::connect(sender, signal, context, [handler = std::move(handler)](auto&&... args) {
-    Protect([&] { handler(args...); });
+    Protect([&] {
+      if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>) {
+        handler(args...);
+      } else {
+        handler();
+      }
+    });
   });
 }
 

@@ -261,7 +261,9 @@ Window::~Window() {
   life_->self = nullptr;
   if (Window* owner = OwnerWindow()) std::erase(owner->ownedWindows_, this);
   if (bridge_) bridge_->window_ = nullptr;
-  if (widget_) {
+  // Without an application (at the very end of the program) Qt's objects
+  // are past use.
+  if (widget_ && QCoreApplication::instance() != nullptr) {
     widget_->setProperty(kWindowProperty, QVariant());
     widget_->hide();
     widget_->deleteLater();
@@ -326,6 +328,22 @@ void Window::Attach(QWidget* widget, QWidget* canvas) {
   widget->setProperty(kWindowProperty, QVariant::fromValue(static_cast<void*>(this)));
   bridge_ = new EventBridge(this, widget);
   widget->installEventFilter(bridge_);
+  // Qt may delete the widget itself (with the widget of an owner): the
+  // window is then gone as if destroyed.
+  std::weak_ptr<Life> life = life_;
+  QObject::connect(widget, &QObject::destroyed, [life] {
+    if (auto l = life.lock(); l && l->self) l->self->WidgetGone();
+  });
+}
+
+void Window::WidgetGone() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  BeforeDestroy();
+  const std::vector<Window*> owned = ownedWindows_;
+  for (Window* window : owned) window->Destroy();
+  timers_.clear();
+  ReleaseAlive();  // may end this object: nothing after it
 }
 
 void Window::Watch(QWidget* part) {
@@ -584,6 +602,7 @@ bool Window::EndWindow() {
 void Window::Destroy() {
   if (destroyed_) return;
   destroyed_ = true;
+  BeforeDestroy();
   const std::vector<Window*> owned = ownedWindows_;
   for (Window* window : owned) window->Destroy();
   for (const auto& [qtId, id] : timers_)

@@ -191,6 +191,10 @@ class Window : public runtime::Object {
   // counts from: the owner window's canvas, or the primary screen.
   QRect ReferenceRect() const;
 
+  // Runs first when the window is destroyed (by Destroy, by its owner's
+  // end, or when Qt deletes its widget).
+  virtual void BeforeDestroy() {}
+
   // Keeps the window alive while it is open (see the header comment).
   void KeepAlive();
   void ReleaseAlive();
@@ -208,6 +212,7 @@ class Window : public runtime::Object {
     Control* bound = nullptr;
   };
 
+  void WidgetGone();
   void WireNotifications(QWidget* widget, int id);
   void NotifyOwner(QWidget* widget, int id, unsigned code);
   Window* DialogKeyTarget();

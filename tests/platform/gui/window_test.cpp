@@ -302,6 +302,29 @@ TEST(DialogWindow, ModalShowReturnsWhenTheDialogEnds) {
   EXPECT_TRUE(second->IsDestroyed());
 }
 
+TEST(DialogWindow, ModalShowEndsWhenTheOwnerGoes) {
+  auto owner = ShownForm();
+  auto owned = std::make_shared<TestForm>(owner.get(), true);
+  QTimer::singleShot(0, owner->Handle(), [&] { owner->Destroy(); });
+  owned->Show();
+  EXPECT_TRUE(owned->IsDestroyed());
+  EXPECT_FALSE(owned->IsRunning());
+
+  // Qt deleting the owner's widget ends the wait as well.
+  auto owner2 = ShownForm();
+  auto owned2 = std::make_shared<TestForm>(owner2.get(), true);
+  QTimer::singleShot(0, [&] { delete owner2->Handle(); });
+  owned2->Show();
+  EXPECT_FALSE(owned2->IsRunning());
+  EXPECT_EQ(owned2->Handle(), nullptr);
+  EXPECT_TRUE(owned2->IsDestroyed());
+  // Both are gone for good once nobody holds them.
+  std::weak_ptr<TestForm> weakOwner = owner2;
+  owned2.reset();
+  owner2.reset();
+  EXPECT_TRUE(weakOwner.expired());
+}
+
 TEST(DialogWindow, ShownWindowLivesWithoutItsMaker) {
   std::weak_ptr<TestForm> weak;
   {

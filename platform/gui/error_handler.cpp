@@ -1,0 +1,62 @@
+#include "platform/gui/error_handler.h"
+
+#include <cstdio>
+
+#include "platform/gui/box.h"
+#include "platform/os/file.h"
+#include "platform/runtime/app_object.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/text.h"
+
+namespace platform::gui {
+namespace {
+
+std::string& LogPath() {
+  static std::string path = "ERROR.LOG";
+  return path;
+}
+
+// Appends one line; a log that cannot be written is no reason to fail
+// further (the box still shows).
+void AppendToLog(const std::string& description) {
+  const std::string& path = LogPath();
+  if (path.empty()) return;
+  auto file = os::File::Open(path, os::Access::kReadWrite);
+  if (!file && file.status().code() == os::ErrorCode::kFileNotFound) {
+    file = os::File::Create(path, os::Creation::kNew);
+    if (!file && file.status().code() == os::ErrorCode::kFileExists) file = os::File::Open(path, os::Access::kReadWrite);
+  }
+  if (!file) return;
+  const runtime::LocalTime now = runtime::Now();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%02d.%02d.%04d %02d:%02d:%02d ", now.date.Day(), now.date.Month(),
+                now.date.Year(), now.hour, now.minute, now.second);
+  auto size = file->Size();
+  if (!size) return;
+  (void)file->WriteAt(*size, std::string(stamp) + description + "\r\n");
+}
+
+}  // namespace
+
+void SetErrorLogPath(std::string windowsPath) { LogPath() = std::move(windowsPath); }
+const std::string& ErrorLogPath() { return LogPath(); }
+
+runtime::ErrorAction DefaultErrorHandler(const runtime::RuntimeError& error) {
+  const std::string description = error.what();
+  AppendToLog(description);
+  const std::string product = runtime::AppText("PRONAME");
+  BoxRequest request;
+  request.caption = product.empty() ? std::string("Laufzeitfehler") : product + ": Laufzeitfehler";
+  request.text = description + "\r\n\r\n" +
+                 "Abbrechen beendet das Programm, Wiederholen führt den Schritt noch einmal aus, Ignorieren setzt es fort."_a;
+  request.style = kBoxAbortRetryIgnore | kBoxIconStop | kBoxTaskModal;
+  switch (GetBoxPresenter().Show(request)) {
+    case BoxReply::Retry: return runtime::ErrorAction::Retry;
+    case BoxReply::Ignore: return runtime::ErrorAction::Ignore;
+    default: return runtime::ErrorAction::Quit;
+  }
+}
+
+void InstallDefaultErrorHandler() { runtime::SetErrorHandler(DefaultErrorHandler); }
+
+}  // namespace platform::gui

@@ -1,0 +1,26 @@
+#pragma once
+// The default error handler: a RuntimeError that no code handled (it
+// reached the wrapper around an entry from Qt, protect.h) is appended to the
+// error log and shown in the error box with the buttons Abbrechen (quit the
+// program), Wiederholen (run the handler again) and Ignorieren (leave it).
+// The box goes through the box presenter, so tests answer it from a script.
+
+#include <string>
+
+#include "platform/runtime/recovery.h"
+
+namespace platform::gui {
+
+// Makes the default error handler the run time's (SetErrorHandler).
+void InstallDefaultErrorHandler();
+
+// The handler: logs the error, shows the box and turns the answer into the
+// action. A box that cannot be shown counts as quit.
+runtime::ErrorAction DefaultErrorHandler(const runtime::RuntimeError& error);
+
+// The error log, a Windows path; "ERROR.LOG" in the current folder (the
+// data folder) unless set. Empty: nothing is logged.
+void SetErrorLogPath(std::string windowsPath);
+const std::string& ErrorLogPath();
+
+}  // namespace platform::gui
