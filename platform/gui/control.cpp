@@ -331,8 +331,7 @@ Control::Control(Window& owner, int id) : Window(&owner), id_(id) {
   if (item->bound != nullptr)
     throw RuntimeError("Steuerelement " + std::to_string(id) + " ist schon an ein Objekt gebunden");
   spec_ = item->spec;
-  style_ = spec_->style;
-  exStyle_ = spec_->exStyle;
+  SetStyleBits(spec_->style, spec_->exStyle);
   Attach(item->widget);
   item->bound = this;
   owner.controls_.push_back(this);
@@ -340,18 +339,19 @@ Control::Control(Window& owner, int id) : Window(&owner), id_(id) {
 
 Control::Control(Window& owner, int id, Point origin, Dimension size, std::string_view className,
                  const std::string& text, StyleBits style)
-    : Window(&owner), id_(id), style_(style | WS_CHILD) {
+    : Window(&owner), id_(id) {
+  SetStyleBits(style | WS_CHILD, 0);
   ControlTemplate spec;
   spec.id = id;
   spec.className = std::string(className);
   spec.text = text;
-  spec.style = style_;
+  spec.style = Style();
   QWidget* widget = CreateControlWidget(spec, Module::Program, owner.Canvas());
   Attach(widget);
   SetSize(size);
   SetOrigin(origin);
-  widget->setEnabled((style_ & WS_DISABLED) == 0);
-  widget->setVisible((style_ & WS_VISIBLE) != 0);
+  widget->setEnabled(!HasStyle(WS_DISABLED));
+  widget->setVisible(HasStyle(WS_VISIBLE));
   owner.WireNotifications(widget, id);
   owner.controls_.push_back(this);
 }

@@ -65,11 +65,6 @@ class Control : public Window {
   const HyperLabel& GetHyperLabel() const { return hyperLabel_; }
   void SetHyperLabel(HyperLabel label) { hyperLabel_ = std::move(label); }
 
-  StyleBits Style() const { return style_; }
-  StyleBits ExStyle() const { return exStyle_; }
-  // True when the style and the bits have at least one bit in common.
-  bool HasStyle(StyleBits bits) const { return (style_ & bits) != 0; }
-
   // The template entry the control was bound to; nullptr for one made in
   // code.
   const ControlTemplate* Template() const { return spec_; }
@@ -100,8 +95,6 @@ class Control : public Window {
  private:
   int id_ = 0;
   const ControlTemplate* spec_ = nullptr;
-  StyleBits style_ = 0;
-  StyleBits exStyle_ = 0;
   HyperLabel hyperLabel_;
 };
 

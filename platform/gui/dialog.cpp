@@ -29,6 +29,7 @@ Qt::WindowFlags TopLevelFlags(const DialogTemplate& t) {
 DialogWindow::DialogWindow(runtime::Object* owner, const ResourceId& resource, bool modal)
     : Window(owner), template_(LoadDialogTemplate(resource)), modal_(modal) {
   const DialogTemplate& t = *template_;
+  SetStyleBits(t.style, t.exStyle);
   const bool child = (t.style & WS_CHILD) != 0;
   Window* ownerWindow = OwnerWindow();
   if (child && (ownerWindow == nullptr || ownerWindow->Canvas() == nullptr))

@@ -18,11 +18,4 @@ struct Dimension {
   friend bool operator==(const Dimension&, const Dimension&) = default;
 };
 
-// A rectangle by its origin (lower-left, y upwards) and its size.
-struct BoundingBox {
-  Point origin;
-  Dimension size;
-  friend bool operator==(const BoundingBox&, const BoundingBox&) = default;
-};
-
 }  // namespace platform::gui

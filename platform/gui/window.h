@@ -89,6 +89,13 @@ class Window : public runtime::Object {
   virtual void SetSize(Dimension size);
   Dimension CanvasArea() const;
 
+  // The window's style bits as its template or creator gave them (WS_,
+  // DS_, BS_, ES_ ...); WS_EX_ bits apart.
+  StyleBits Style() const { return style_; }
+  StyleBits ExStyle() const { return exStyle_; }
+  // True when the style and the bits have at least one bit in common.
+  bool HasStyle(StyleBits bits) const { return (style_ & bits) != 0; }
+
   virtual std::string Caption() const;
   virtual void SetCaption(const std::string& caption);
   std::shared_ptr<ICON> Icon() const { return icon_; }
@@ -195,6 +202,11 @@ class Window : public runtime::Object {
   // end, or when Qt deletes its widget).
   virtual void BeforeDestroy() {}
 
+  void SetStyleBits(StyleBits style, StyleBits exStyle) {
+    style_ = style;
+    exStyle_ = exStyle;
+  }
+
   // Keeps the window alive while it is open (see the header comment).
   void KeepAlive();
   void ReleaseAlive();
@@ -236,6 +248,8 @@ class Window : public runtime::Object {
   std::shared_ptr<BRUSH> background_;
   std::shared_ptr<POINTER> pointer_;
   std::shared_ptr<FONT> font_;
+  StyleBits style_ = 0;
+  StyleBits exStyle_ = 0;
   bool destroyed_ = false;
   bool changingState_ = false;
 };

@@ -139,6 +139,9 @@ TEST(DialogWindow, TemplateControlsGetTheirPixelRectangles) {
     EXPECT_EQ(widget->geometry(), g.rect) << g.id;
   }
   EXPECT_EQ(form->CanvasArea(), (gui::Dimension{282, 109}));
+  EXPECT_TRUE(form->HasStyle(gui::WS_SYSMENU));
+  EXPECT_TRUE(form->ok->HasStyle(gui::BS_DEFPUSHBUTTON));
+  EXPECT_FALSE(form->name->HasStyle(0));
   EXPECT_EQ(form->Caption(), "Prüfung der Größe"_a);
   EXPECT_EQ(form->Handle()->font().family(), QString("Liberation Sans"));
   EXPECT_EQ(form->Handle()->font().pointSize(), 8);
