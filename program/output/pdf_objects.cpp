@@ -1,0 +1,226 @@
+// The PDF writer's output channel, object numbering, number and string forms,
+// and the start and end of a page.
+
+#include "program/output/pdf_objects.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/numbers.h"
+#include "platform/runtime/text.h"
+#include "program/output/pdf_writer.h"
+
+namespace quorvell {
+
+namespace rt = platform::runtime;
+
+namespace {
+
+constexpr std::uint64_t kBufferLimit = 64000;
+constexpr int kMaxObjects = 8192;
+
+bool IsBlankLine(std::string_view text) {
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  return true;
+}
+
+// The PDFDocEncoding code of a code point, or nullopt when the encoding has
+// none. Only the code points Windows-1252 can spell are asked for.
+std::optional<unsigned char> PdfDocCode(char32_t cp) {
+  if (cp == '\t' || cp == '\n' || cp == '\r') return static_cast<unsigned char>(cp);
+  if (cp >= 0x20 && cp < 0x7F) return static_cast<unsigned char>(cp);
+  if (cp >= 0xA1 && cp <= 0xFF && cp != 0xAD) return static_cast<unsigned char>(cp);
+  struct Pair {
+    char32_t cp;
+    unsigned char code;
+  };
+  static constexpr std::array<Pair, 27> kTable = {{
+      {0x20AC, 0xA0}, {0x201A, 0x91}, {0x0192, 0x86}, {0x201E, 0x8C}, {0x2026, 0x83}, {0x2020, 0x81},
+      {0x2021, 0x82}, {0x02C6, 0x1A}, {0x2030, 0x8B}, {0x0160, 0x97}, {0x2039, 0x88}, {0x0152, 0x96},
+      {0x017D, 0x99}, {0x2018, 0x8F}, {0x2019, 0x90}, {0x201C, 0x8D}, {0x201D, 0x8E}, {0x2022, 0x80},
+      {0x2013, 0x85}, {0x2014, 0x84}, {0x02DC, 0x1F}, {0x2122, 0x92}, {0x0161, 0x9D}, {0x203A, 0x89},
+      {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x98},
+  }};
+  for (const Pair& p : kTable)
+    if (p.cp == cp) return p.code;
+  return std::nullopt;
+}
+
+std::string EscapeLiteral(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\\' || c == '(' || c == ')') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string FMTREAL_(double value, int decimals) {
+  if (!std::isfinite(value)) value = 0;
+  if (decimals < 0) decimals = 0;
+  std::string text = rt::FormatFixed(value, decimals, '.');
+  if (text.find('.') != std::string::npos) {
+    while (text.size() > 1 && text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  return text;
+}
+
+std::string PdfNegated(double value, int decimals) {
+  if (value < 0) return FMTREAL_(-value, decimals);
+  return "-" + FMTREAL_(value, decimals);
+}
+
+std::string PdfInfoString(std::string_view text) {
+  std::string mapped;
+  mapped.reserve(text.size());
+  bool literal = true;
+  for (char c : text) {
+    auto code = PdfDocCode(rt::CodePointFromCp1252(static_cast<unsigned char>(c)));
+    if (!code) {
+      literal = false;
+      break;
+    }
+    mapped += static_cast<char>(*code);
+  }
+  if (literal) return "(" + EscapeLiteral(mapped) + ")";
+
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "<FEFF";
+  for (char c : text) {
+    const char32_t cp = rt::CodePointFromCp1252(static_cast<unsigned char>(c));
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xF];
+  }
+  return out + ">";
+}
+
+// --- output channel and objects -------------------------------------------
+
+void QVPDF::WriteOutput_(std::string_view bytes) {
+  if (LDIRECT_) {
+    if (!HFILE_.isOpen() || !HFILE_.WriteAt(NLENGTH_, bytes)) ERRORMSG("Fehler 310: Schreibfehler in Ausgabedatei!");
+    NLENGTH_ += bytes.size();
+  } else {
+    BUFOUT_(bytes);
+  }
+}
+
+void QVPDF::PUTOUT_(std::string_view text) {
+  if (IsBlankLine(text)) return;
+  std::string line(text);
+  line += '\n';
+  WriteOutput_(line);
+}
+
+void QVPDF::PutStreamData_(std::string_view bytes) {
+  std::string data(bytes);
+  data += '\n';
+  WriteOutput_(data);
+}
+
+void QVPDF::BUFOUT_(std::string_view text) {
+  if (CBUFFER_.size() + text.size() > kBufferLimit) ERRORMSG("Fehler 100: Interner Speicherüberlauf!"_a);
+  CBUFFER_.append(text);
+  NLENGTH_ += text.size();
+}
+
+QVPDF& QVPDF::NEWOBJ_() {
+  if (NOBJ_ >= kMaxObjects) ERRORMSG("Too many objects");
+  ++NOBJ_;
+  AOFFSETS_.push_back(NLENGTH_);
+  PUTOUT_(std::to_string(NOBJ_) + " 0 obj");
+  return *this;
+}
+
+std::string QVPDF::ESCAPE_(std::string_view text) const { return EscapeLiteral(text); }
+
+// --- document and pages -----------------------------------------------------
+
+QVPDF& QVPDF::PDFOPEN() {
+  BEGINDOC_();
+  return *this;
+}
+
+void QVPDF::BEGINDOC_() { PUTOUT_("%PDF-1.3"); }
+
+QVPDF::PageState QVPDF::SavePageState_() const {
+  return PageState{CFONTFAMILY_, CFONTSTYLE_, NFONTSIZEPT_, NLINEWIDTH_,
+                   CDRAWCOLOR_,  CFILLCOLOR_, CTEXTCOLOR_, LCOLORFLAG_};
+}
+
+QVPDF& QVPDF::PDFADDPAGE() {
+  const PageState saved = SavePageState_();
+  if (NCURPAGE_ > 0) {
+    LINFOOTER_ = true;
+    FOOTER();
+    LINFOOTER_ = false;
+    ENDPAGE_();
+  }
+  PDFBEGINPAGE();
+  PUTOUT_("2 J");
+  PUTOUT_(FMTREAL_(saved.lineWidth, 4) + " w");
+  if (saved.drawColor != "0 G") PUTOUT_(saved.drawColor);
+  if (saved.fillColor != "0 g") PUTOUT_(saved.fillColor);
+  CTEXTCOLOR_ = saved.textColor;
+  LCOLORFLAG_ = saved.colorFlag;
+  HEADER();
+  RestoreAfterHeader_(saved);
+  return *this;
+}
+
+// Whatever the header changed is set back, so that the page body goes on
+// with the settings in force before the page break.
+void QVPDF::RestoreAfterHeader_(const PageState& saved) {
+  if (NLINEWIDTH_ != saved.lineWidth) {
+    NLINEWIDTH_ = saved.lineWidth;
+    PUTOUT_(FMTREAL_(NLINEWIDTH_, 4) + " w");
+  }
+  if (CDRAWCOLOR_ != saved.drawColor) {
+    CDRAWCOLOR_ = saved.drawColor;
+    PUTOUT_(CDRAWCOLOR_);
+  }
+  if (CFILLCOLOR_ != saved.fillColor) {
+    CFILLCOLOR_ = saved.fillColor;
+    PUTOUT_(CFILLCOLOR_);
+  }
+  CTEXTCOLOR_ = saved.textColor;
+  LCOLORFLAG_ = saved.colorFlag;
+}
+
+QVPDF& QVPDF::PDFBEGINPAGE() {
+  ++NCURPAGE_;
+  NX_ = NLMARGIN_;
+  NY_ = NTMARGIN_;
+  NLASTH_ = 0;
+  CFONTFAMILY_.clear();  // the next font selection writes its line on this page
+  NEWOBJ_();
+  const int n = NOBJ_;
+  PUTOUT_("<< /Type /Page");
+  PUTOUT_("/Parent 1 0 R");
+  PUTOUT_("/Contents " + std::to_string(n + 1) + " 0 R >>");
+  PUTOUT_("endobj");
+  NEWOBJ_();
+  PUTOUT_("<< /Length " + std::to_string(n + 2) + " 0 R >>");
+  PUTOUT_("stream");
+  NSTREAMSTART_ = NLENGTH_;
+  PUTOUT_(FMTREAL_(NK_, 6) + " 0 0 " + FMTREAL_(NK_, 6) + " 0 " + FMTREAL_(NHPT_, 4) + " cm");
+  return *this;
+}
+
+QVPDF& QVPDF::ENDPAGE_() {
+  const std::uint64_t length = NLENGTH_ - NSTREAMSTART_;
+  PUTOUT_("endstream");
+  PUTOUT_("endobj");
+  NEWOBJ_();
+  PUTOUT_(std::to_string(length));
+  PUTOUT_("endobj");
+  return *this;
+}
+
+}  // namespace quorvell

@@ -1,0 +1,257 @@
+#pragma once
+// QVPDF, the program's PDF writer. It writes a PDF 1.3 document by itself:
+// pages of one size, the fourteen standard Type 1 fonts, lines, rectangles,
+// text, grey and RGB colours, JPEG and PNG images. One writer serves one
+// document: created with an output file name (every line goes straight into
+// that file) or without one (the document collects in a memory buffer of at
+// most 64000 bytes), opened, filled page by page, closed, delivered and
+// destroyed within one output run.
+//
+// Every object is written the moment it is created and its byte offset
+// recorded; only the page tree, object 1, is written last. Each page takes
+// three consecutive objects: page dictionary, content stream, length object.
+// Coordinates are user units from the top-left corner; every content stream
+// starts with a line that scales by the unit and moves the origin to the top
+// edge, so ordinates are written negated.
+//
+// A failure is reported through ERRORMSG: a task-modal box "PDF-Fehler"
+// with "QVPdf: " and the text, then platform::runtime::Break leaves the
+// operation. The owner catches it and still calls DESTROY.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/os/file.h"
+
+namespace quorvell {
+
+// A file the writer reads or writes besides its output (an image while it
+// is read, the target of a delivery to a file), with its read position.
+struct PdfScratchFile {
+  platform::os::File file;
+  std::uint64_t position = 0;
+};
+
+// A row of the standard-font list: key (family in lower case plus style
+// letters, stored upper case) and the base font name.
+struct PdfCoreFont {
+  std::string key;
+  std::string name;
+};
+
+// Advance widths of the 256 character codes, in thousandths of the font
+// size.
+using PdfCharWidths = std::array<std::int16_t, 256>;
+
+// A row of the used-font list; its position (from 1) is the font number
+// (/F1, /F2 ...).
+struct PdfUsedFont {
+  std::string name;
+  int number = 0;
+  std::optional<PdfCharWidths> widths;
+};
+
+// An image placed in the document; its position in the image list (from 1)
+// is its number (/I1, /I2 ...).
+struct PdfImage {
+  std::string key;  // the file name with its folder, upper case
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::string colorSpace;  // DeviceRGB, DeviceGray, DeviceCMYK or Indexed
+  int bitsPerComponent = 0;
+  std::string filter;  // DCTDecode or FlateDecode
+  std::string data;    // the stream as stored
+  int number = 0;
+  std::string decodeParms;  // a complete /DecodeParms entry, or empty
+  std::string palette;      // RGB triples of an indexed-colour image
+  std::string mask;         // the values of the /Mask array, or empty
+};
+
+class QVPDF {
+ public:
+  // File name empty: buffer mode. Orientation "P"/"portrait" or
+  // "L"/"landscape" in any case; unit "pt", "mm", "cm" or "in" exactly.
+  // Breaks out (after the error box) on a file that cannot be created, an
+  // unknown orientation or unit; a file already created is then closed and
+  // stays on disk, empty.
+  explicit QVPDF(const std::string& fileName = {}, std::string_view orientation = "P",
+                 std::string_view unit = "mm", const std::string& fontFolder = {},
+                 const std::string& imageFolder = {});
+  virtual ~QVPDF() = default;
+  QVPDF(const QVPDF&) = delete;
+  QVPDF& operator=(const QVPDF&) = delete;
+
+  // --- error report, delivery, clean-up --------------------------------
+  [[noreturn]] void ERRORMSG(const std::string& text);
+  bool ERROR() const { return LERROR_; }
+  const std::string& ERRORSTRING() const { return CERROR_; }
+
+  // Closes the document when still open and delivers it: "E" opens the
+  // named file with the shell (the only target in file mode); in buffer
+  // mode "F" writes the buffer to the named file, "T" shows it through a
+  // temporary .PDF file, "S" returns it, "C" and "D" do nothing. A target
+  // of two or more characters is the file name, with the target "F". The
+  // result is the document for "S", empty otherwise.
+  std::string PDFOUTPUT(std::string target = "T", std::string fileName = "doc.pdf", bool unused = false);
+  // The memory buffer: the document in buffer mode after PDFCLOSE.
+  const std::string& GETCODE() const { return CBUFFER_; }
+  QVPDF& DESTROY();
+  void CLEANUP_();
+
+  // --- document, pages and output --------------------------------------
+  QVPDF& PDFOPEN();
+  void BEGINDOC_();
+  QVPDF& PDFADDPAGE();
+  QVPDF& PDFBEGINPAGE();
+  QVPDF& ENDPAGE_();
+  QVPDF& NEWOBJ_();
+  // Writes one line and a line feed; a text of nothing but blanks, tabs,
+  // carriage returns and line feeds writes nothing.
+  void PUTOUT_(std::string_view text);
+  void BUFOUT_(std::string_view text);
+  // The text escaped for a PDF literal string.
+  std::string ESCAPE_(std::string_view text) const;
+
+  // --- page geometry and graphics --------------------------------------
+  double SETX(double x);
+  double SETY(double y);
+  void SETXY(double x, double y);
+  double GETX() const { return NX_; }
+  double GETY() const { return NY_; }
+  void SETMARGINS(double left, double top);
+  void SETAUTOPAGEBREAK(bool on = true, double margin = 0);
+  int PAGENO() const { return NCURPAGE_; }
+  // Page hooks: the footer runs before a page ends, the header after one
+  // begins. The writer's own do nothing.
+  virtual void HEADER() {}
+  virtual void FOOTER() {}
+  QVPDF& DISPBOX() { return *this; }
+  // Colour components 0..255; g missing (-1) or all three 0: a grey level.
+  QVPDF& SETTEXTCOLOR(double r = 0, double g = -1, double b = -1);
+  QVPDF& SETFILLCOLOR(double r = 0, double g = -1, double b = -1);
+  QVPDF& SETDRAWCOLOR(double r = 0, double g = -1, double b = -1);
+  QVPDF& SETLINEWIDTH(double width = 0);
+  void LINE(double x1, double y1, double x2, double y2);
+  // Style "F" fills, "FD" or "DF" fills and frames, anything else frames.
+  void RECT(double x = 0, double y = 0, double w = 0, double h = 0, std::string_view style = {});
+  void DRAWTEXT(double x, double y, std::string_view text);
+
+  // --- document closing ------------------------------------------------
+  QVPDF& PDFCLOSE();
+  QVPDF& ENDDOC_();
+  void SETTITLE(const std::string& text) { CTITLE_ = text; }
+  void SETSUBJECT(const std::string& text) { CSUBJECT_ = text; }
+  void SETAUTHOR(const std::string& text) { CAUTHOR_ = text; }
+  void SETKEYWORDS(const std::string& text) { CKEYWORDS_ = text; }
+  void SETCREATOR(const std::string& text) { CCREATOR_ = text; }
+  // "fullpage", "fullwidth", "real", "default", or "zoom" with a zoom in
+  // whole percent.
+  QVPDF& SETDISPLAYMODE(std::string_view mode = "fullwidth", double zoom = 100);
+
+  // --- fonts (the lists the rest of the writer relies on) ---------------
+  // Width of the text in the current font, in user units; 0 without a font
+  // or without its character widths.
+  double GETSTRINGWIDTH(std::string_view text);
+  // The font's number in the used-font list (case-insensitive), appending
+  // it when missing; `added` tells which.
+  int FONTINDEX_(std::string_view name, bool& added);
+  void ADDFONT_(std::string_view key, std::string_view name);
+  int FINDFONT_(std::string_view key) const;
+  double PDFSTRINGWIDTH_(std::string_view text, int fontNumber) const;
+
+  // --- images ----------------------------------------------------------
+  // Places the image file with its top-left corner at (x, y), w wide and h
+  // high (0: keeps the aspect ratio). A name without "\" is looked for in
+  // the image folder; the type ("jpg", "jpeg", "png") comes from the name
+  // when not given. Each file is read once per document.
+  QVPDF& IMAGE(std::string fileName, double x, double y, double w, double h = 0, std::string type = {});
+  int FINDIMAGE_(std::string_view fileName) const;
+  // Four bytes of the file as a big-endian number; bytes past the end
+  // count as 0.
+  std::uint32_t FREADINT_(PdfScratchFile& file);
+  void PARSEJPG_(const std::string& fileName, int n);
+  void PARSEPNG_(const std::string& fileName, int n);
+
+ protected:
+  // Writes bytes that belong to a stream (image data, palette) exactly as
+  // they are, with the closing line feed, whatever they hold.
+  void PutStreamData_(std::string_view bytes);
+  // Writes the colour or line-width operator when a page is open.
+  void PutIfPageOpen_(std::string_view line);
+  std::string ColorOperator_(double r, double g, double b, bool stroke) const;
+  // Reads exactly `count` bytes of the scratch file at its position.
+  std::string ReadScratch_(PdfScratchFile& file, std::uint64_t count);
+
+  // The writer's state; the names follow the fields of the original writer.
+  bool LERROR_ = false;
+  std::string CERROR_;
+  bool LDIRECT_ = false;
+  platform::os::File HFILE_;
+  std::optional<PdfScratchFile> HTARGETFILE_;
+  bool LOPEN_ = false;
+  int NCURPAGE_ = 0;
+  int NOBJ_ = 1;
+  std::uint64_t NSTREAMSTART_ = 0;
+  // Element i - 1 is the byte offset of object i.
+  std::vector<std::uint64_t> AOFFSETS_{0};
+  std::string CBUFFER_;
+  std::uint64_t NLENGTH_ = 0;
+  std::string CFONTPATH_;
+  std::string CIMAGEPATH_;
+  double NWPT_ = 0;
+  double NHPT_ = 0;
+  double NW_ = 0;
+  double NH_ = 0;
+  double NLMARGIN_ = 0;
+  double NTMARGIN_ = 0;
+  double NCMARGIN_ = 0;
+  double NX_ = 0;
+  double NY_ = 0;
+  double NLASTH_ = 0;
+  double NK_ = 1;
+  double NLINEWIDTH_ = 0;
+  std::vector<PdfCoreFont> ACOREFONTS_;
+  std::vector<PdfUsedFont> AFONTS_;
+  std::vector<PdfImage> AIMAGES_;
+  std::string CFONTFAMILY_;
+  std::string CFONTSTYLE_;
+  double NFONTSIZEPT_ = 12;
+  double NFONTSIZE_ = 0;
+  std::string CDRAWCOLOR_ = "0 G";
+  std::string CFILLCOLOR_ = "0 g";
+  std::string CTEXTCOLOR_ = "0 g";
+  bool LCOLORFLAG_ = false;
+  double NWS_ = 0;
+  bool LAUTOPAGEBREAK_ = true;
+  double NPAGEBREAKTRIGGER_ = 0;
+  bool LINFOOTER_ = false;
+  std::string CZOOMMODE_ = "fullwidth";
+  std::string CTITLE_;
+  std::string CSUBJECT_;
+  std::string CAUTHOR_;
+  std::string CKEYWORDS_;
+  std::string CCREATOR_;
+
+ private:
+  // What a page start carries over from the page before and restores after
+  // the header.
+  struct PageState {
+    std::string fontFamily;
+    std::string fontStyle;
+    double fontSizePt = 0;
+    double lineWidth = 0;
+    std::string drawColor;
+    std::string fillColor;
+    std::string textColor;
+    bool colorFlag = false;
+  };
+  PageState SavePageState_() const;
+  void RestoreAfterHeader_(const PageState& saved);
+  void WriteOutput_(std::string_view bytes);
+};
+
+}  // namespace quorvell

@@ -1,0 +1,128 @@
+// The PDF writer's output channel, objects, numbers, strings and pages.
+
+#include "program/output/pdf_objects.h"
+
+#include "platform/runtime/text.h"
+#include "tests/program/output/pdf_test_util.h"
+
+namespace {
+
+using pdftest::Lines;
+using pdftest::PdfFixture;
+using pdftest::TestPdf;
+using quorvell::FMTREAL_;
+using quorvell::PdfNegated;
+
+TEST(PdfNumbers, FormatsTheWayPdfExpects) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {2.834645669, 6, "2.834646"}, {1, 6, "1"}, {841.9, 4, "841.9"}, {0, 3, "0"}, {0.5, 3, "0.5"},
+      {20, 4, "20"}, {2.675, 2, "2.68"}, {0.0005, 3, "0.001"}, {-0.00001, 4, "0"}, {-12.5, 4, "-12.5"},
+      {1000, 1, "1000"}, {100, 0, "100"}, {0.75, 1, "0.8"},
+      // Beyond five places before the point: written in full, never asterisks.
+      {123456.5, 2, "123456.5"}, {-98765.4321, 4, "-98765.4321"}, {12345678.9, 6, "12345678.9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FMTREAL_(c.value, c.decimals), c.expected) << c.value << " / " << c.decimals;
+}
+
+TEST(PdfNumbers, NegatedOrdinatesNeverCarryTwoSigns) {
+  EXPECT_EQ(PdfNegated(20, 4), "-20");
+  EXPECT_EQ(PdfNegated(23.846, 5), "-23.846");
+  EXPECT_EQ(PdfNegated(0, 4), "-0");
+  EXPECT_EQ(PdfNegated(-5, 4), "5");
+  EXPECT_EQ(PdfNegated(-0.00001, 4), "0");
+}
+
+TEST_F(PdfFixture, EscapingDoublesBackslashesFirst) {
+  TestPdf pdf;
+  EXPECT_EQ(pdf.ESCAPE_("a(b)c\\d"), "a\\(b\\)c\\\\d");
+  EXPECT_EQ(pdf.ESCAPE_("x(y)z\\").size(), std::string("x(y)z\\").size() + 3);
+  EXPECT_EQ(pdf.ESCAPE_("Grüße €\x01"_a), "Grüße €\x01"_a);
+}
+
+TEST_F(PdfFixture, BlankLinesAreNotWrittenAtAll) {
+  TestPdf pdf;
+  for (const char* blank : {"", "   ", "\t\r\n ", "\n"}) pdf.PUTOUT_(blank);
+  EXPECT_EQ(pdf.GETCODE(), "");
+  EXPECT_EQ(pdf.NLENGTH_, 0u);
+  pdf.PUTOUT_(" x ");
+  EXPECT_EQ(pdf.GETCODE(), " x \n");
+  EXPECT_EQ(pdf.NLENGTH_, 4u);
+}
+
+TEST_F(PdfFixture, TheBufferHoldsExactly64000Bytes) {
+  TestPdf pdf;
+  pdf.PUTOUT_(std::string(63997, 'x'));  // 63998 bytes with the line feed
+  pdf.PUTOUT_("y");                      // 64000
+  EXPECT_EQ(pdf.GETCODE().size(), 64000u);
+  EXPECT_EQ(pdf.NLENGTH_, 64000u);
+  EXPECT_TRUE(Breaks([&] { pdf.PUTOUT_("z"); }));
+  EXPECT_EQ(pdf.GETCODE().size(), 64000u);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, "PDF-Fehler");
+  EXPECT_EQ(boxes.Boxes()[0].text, "QVPdf: Fehler 100: Interner Speicherüberlauf!"_a);
+  EXPECT_EQ(boxes.Boxes()[0].style, platform::gui::kBoxOk | platform::gui::kBoxTaskModal);
+  EXPECT_FALSE(boxes.Boxes()[0].owned);
+  EXPECT_TRUE(pdf.ERROR());
+  EXPECT_EQ(pdf.ERRORSTRING(), "Fehler 100: Interner Speicherüberlauf!"_a);
+}
+
+TEST_F(PdfFixture, Object8192IsTheLast) {
+  TestPdf pdf(Windows("many.pdf"));
+  for (int i = 2; i <= 8192; ++i) pdf.NEWOBJ_();
+  EXPECT_EQ(pdf.NOBJ_, 8192);
+  EXPECT_EQ(pdf.AOFFSETS_.size(), 8192u);
+  EXPECT_TRUE(Breaks([&] { pdf.NEWOBJ_(); }));
+  EXPECT_EQ(LastBoxText(), "QVPdf: Too many objects");
+  EXPECT_EQ(pdf.NOBJ_, 8192);
+}
+
+TEST_F(PdfFixture, APageTakesThreeObjectsWithAnIndirectLength) {
+  TestPdf pdf;
+  pdf.PDFOPEN();
+  pdf.PDFADDPAGE();
+  pdf.PUTOUT_("   ");  // dropped: no byte, no line feed
+  pdf.LINE(10, 20, 100, 20);
+  pdf.ENDPAGE_();
+  const std::vector<std::string> expected = {
+      "%PDF-1.3", "2 0 obj", "<< /Type /Page", "/Parent 1 0 R", "/Contents 3 0 R >>", "endobj",
+      "3 0 obj", "<< /Length 4 0 R >>", "stream", "2.834646 0 0 2.834646 0 841.9 cm", "2 J", "0.2 w",
+      "10 -20 m 100 -20 l S", "endstream", "endobj", "4 0 obj", "64", "endobj",
+  };
+  EXPECT_EQ(Lines(pdf.GETCODE()), expected);
+  // The length counts from after "stream\n" up to the "e" of "endstream".
+  const std::string& code = pdf.GETCODE();
+  const std::size_t start = code.find("stream\n") + 7;
+  EXPECT_EQ(code.find("endstream\n") - start, 64u);
+  // Offsets: object i sits at element i - 1, object 1 still to come.
+  ASSERT_EQ(pdf.AOFFSETS_.size(), 4u);
+  EXPECT_EQ(pdf.AOFFSETS_[0], 0u);
+  EXPECT_EQ(code.substr(pdf.AOFFSETS_[1], 8), "2 0 obj\n");
+  EXPECT_EQ(code.substr(pdf.AOFFSETS_[2], 8), "3 0 obj\n");
+  EXPECT_EQ(code.substr(pdf.AOFFSETS_[3], 8), "4 0 obj\n");
+  EXPECT_EQ(pdf.NLENGTH_, code.size());
+}
+
+TEST_F(PdfFixture, LandscapePagesScaleFromTheirHeight) {
+  TestPdf pdf("", "L");
+  pdf.PDFOPEN();
+  pdf.PDFADDPAGE();
+  EXPECT_NE(pdf.GETCODE().find("stream\n2.834646 0 0 2.834646 0 595.3 cm\n2 J\n0.2 w\n"), std::string::npos);
+  TestPdf points("", "P", "pt");
+  points.PDFADDPAGE();
+  EXPECT_NE(points.GETCODE().find("stream\n1 0 0 1 0 841.9 cm\n2 J\n0.567 w\n"), std::string::npos);
+}
+
+TEST_F(PdfFixture, AWriteErrorInFileModeEndsTheRun) {
+  TestPdf pdf(Windows("closed.pdf"));
+  pdf.HFILE_.Close();
+  EXPECT_TRUE(Breaks([&] { pdf.PUTOUT_("%PDF-1.3"); }));
+  EXPECT_EQ(LastBoxText(), "QVPdf: Fehler 310: Schreibfehler in Ausgabedatei!");
+  EXPECT_EQ(pdf.NLENGTH_, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#pragma once
+// Helpers of the PDF writer's tests: a writer with its state in reach, a
+// fixture with scripted boxes, a recording launcher, a fixed clock and a
+// temporary folder, and the independent checks (qpdf, poppler, the
+// cross-reference table read back).
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gui/box.h"
+#include "platform/os/launcher.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/recovery.h"
+#include "program/output/pdf_writer.h"
+#include "tests/platform/os/os_test_util.h"
+#include "tests/support/env.h"
+#include "tests/support/temp_dir.h"
+
+namespace pdftest {
+
+// The writer with its state and internal steps reachable from the tests.
+class TestPdf : public quorvell::QVPDF {
+ public:
+  using QVPDF::QVPDF;
+  using QVPDF::AFONTS_;
+  using QVPDF::AIMAGES_;
+  using QVPDF::AOFFSETS_;
+  using QVPDF::ACOREFONTS_;
+  using QVPDF::CBUFFER_;
+  using QVPDF::CDRAWCOLOR_;
+  using QVPDF::CFILLCOLOR_;
+  using QVPDF::CTEXTCOLOR_;
+  using QVPDF::CZOOMMODE_;
+  using QVPDF::HFILE_;
+  using QVPDF::HTARGETFILE_;
+  using QVPDF::LCOLORFLAG_;
+  using QVPDF::LDIRECT_;
+  using QVPDF::LINFOOTER_;
+  using QVPDF::LOPEN_;
+  using QVPDF::NCMARGIN_;
+  using QVPDF::NCURPAGE_;
+  using QVPDF::NFONTSIZE_;
+  using QVPDF::NH_;
+  using QVPDF::NHPT_;
+  using QVPDF::NK_;
+  using QVPDF::NLENGTH_;
+  using QVPDF::NLINEWIDTH_;
+  using QVPDF::NLMARGIN_;
+  using QVPDF::NOBJ_;
+  using QVPDF::NPAGEBREAKTRIGGER_;
+  using QVPDF::NTMARGIN_;
+  using QVPDF::NW_;
+  using QVPDF::NWPT_;
+  using QVPDF::NX_;
+  using QVPDF::NY_;
+  using QVPDF::LAUTOPAGEBREAK_;
+  using QVPDF::CFONTFAMILY_;
+
+  // Hooks a test may fill; they count how often they ran.
+  std::function<void(TestPdf&)> onHeader;
+  std::function<void(TestPdf&)> onFooter;
+  int headers = 0;
+  int footers = 0;
+  bool footerSawFlag = false;
+
+  void HEADER() override {
+    ++headers;
+    if (onHeader) onHeader(*this);
+  }
+  void FOOTER() override {
+    ++footers;
+    footerSawFlag = LINFOOTER_;
+    if (onFooter) onFooter(*this);
+  }
+};
+
+// Boxes answer from a script, documents open nowhere, the date is
+// 15.03.2024 and the tick count 4711; the temporary folder lies in the
+// test's own folder.
+class PdfFixture : public ::testing::Test {
+ protected:
+  std::string Native(const std::string& name) const { return dir.path() + "/" + name; }
+  std::string Windows(const std::string& name) const { return ostest::Win(dir.path()) + "\\" + name; }
+  std::string TempNative(const std::string& name) const { return dir.path() + "/quorvell/tmp/" + name; }
+
+  // Runs the body and tells whether it broke out through the writer's error
+  // report; the text shown is then in the last box.
+  static bool Breaks(const std::function<void()>& body) {
+    try {
+      body();
+    } catch (const platform::runtime::Break&) {
+      return true;
+    }
+    return false;
+  }
+  std::string LastBoxText() const { return boxes.Boxes().empty() ? std::string() : boxes.Boxes().back().text; }
+
+  qvtest::TempDir dir;
+  qvtest::ScopedEnv cache{"XDG_CACHE_HOME", dir.path()};
+  platform::runtime::ManualClock clock{{platform::runtime::Date::FromYmd(2024, 3, 15), 9, 30, 0, 0}, 4711};
+  platform::runtime::ScopedClock scopedClock{clock};
+  platform::os::RecordingLauncher launcher;
+  platform::os::ScopedLauncher scopedLauncher{launcher};
+  platform::gui::ScriptedBoxPresenter boxes;
+  platform::gui::ScopedBoxPresenter scopedBoxes{boxes};
+};
+
+// Runs a command; its exit code and everything it printed.
+struct CommandResult {
+  int exitCode = -1;
+  std::string output;
+};
+
+inline CommandResult RunCommand(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  const int status = pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+inline std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+// qpdf --check on a file: true when it finds no error and no warning.
+inline ::testing::AssertionResult QpdfChecks(const std::string& nativePath) {
+  CommandResult r = RunCommand("qpdf --check " + Quoted(nativePath));
+  if (r.exitCode == 0 && r.output.find("No syntax or stream encoding errors found") != std::string::npos &&
+      r.output.find("WARNING") == std::string::npos)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "qpdf --check (exit " << r.exitCode << "):\n" << r.output;
+}
+
+// Every entry of the cross-reference table points at the line "<n> 0 obj"
+// of its object, and startxref at the line "xref".
+inline ::testing::AssertionResult XrefPointsAtObjects(const std::string& pdf) {
+  const std::size_t sx = pdf.rfind("startxref\n");
+  if (sx == std::string::npos) return ::testing::AssertionFailure() << "no startxref";
+  const std::size_t xref = std::stoull(pdf.substr(sx + 10));
+  if (pdf.compare(xref, 5, "xref\n") != 0) return ::testing::AssertionFailure() << "startxref misses the table";
+  std::size_t pos = xref + 5;
+  const std::size_t eol = pdf.find('\n', pos);
+  const std::string header = pdf.substr(pos, eol - pos);
+  const int count = std::stoi(header.substr(2));
+  pos = eol + 1;
+  if (pdf.compare(pos, 20, "0000000000 65535 f \n") != 0) return ::testing::AssertionFailure() << "free entry";
+  for (int i = 1; i < count; ++i) {
+    const std::string entry = pdf.substr(pos + 20 * static_cast<std::size_t>(i), 20);
+    if (entry.size() != 20 || entry.substr(10) != " 00000 n \n")
+      return ::testing::AssertionFailure() << "entry " << i << " is not 20 bytes: " << entry;
+    const std::size_t offset = std::stoull(entry.substr(0, 10));
+    const std::string expected = std::to_string(i) + " 0 obj\n";
+    if (pdf.compare(offset, expected.size(), expected) != 0)
+      return ::testing::AssertionFailure() << "object " << i << " is not at " << offset;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The lines of a text, split at line feeds.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The content of page p's stream: the bytes between "stream\n" and
+// "endstream" of the object numbered 3p.
+inline std::string PageContent(const std::string& pdf, int page) {
+  const std::string head = std::to_string(3 * page) + " 0 obj\n";
+  std::size_t at = pdf.find("\n" + head);
+  if (at == std::string::npos) return {};
+  at = pdf.find("stream\n", at) + 7;
+  const std::size_t end = pdf.find("endstream\n", at);
+  return pdf.substr(at, end - at);
+}
+
+// True when this process holds a descriptor open on the Linux file.
+inline bool HoldsOpen(const std::string& nativePath) {
+  char real[4096];
+  if (!realpath(nativePath.c_str(), real)) return false;
+  DIR* d = opendir("/proc/self/fd");
+  if (!d) return false;
+  bool found = false;
+  while (dirent* e = readdir(d)) {
+    const std::string link = std::string("/proc/self/fd/") + e->d_name;
+    char target[4096];
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == real) found = true;
+  }
+  closedir(d);
+  return found;
+}
+
+}  // namespace pdftest
