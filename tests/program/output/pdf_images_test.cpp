@@ -326,4 +326,20 @@ TEST_F(PdfImageTest, AFileEndingEarlyEndsTheChunks) {
   EXPECT_EQ(pdf.AIMAGES_[0].data, "ab");
 }
 
+TEST_F(PdfImageTest, StreamDataIsWrittenWhateverItHolds) {
+  // A palette of one dark grey entry is three blanks: written all the same,
+  // so that the stream keeps the length its dictionary gives.
+  WriteNative(Native("blank.png"), kSignature + Ihdr(1, 1, 8, 3) + Chunk("PLTE", "   ") +
+                                       Chunk("IDAT", std::string("\x78\x9C\x63\x60\x00\x00\x00\x02\x00\x01", 10)) +
+                                       Chunk("IEND", ""));
+  TestPdf pdf;
+  pdf.PDFOPEN();
+  pdf.PDFADDPAGE();
+  pdf.IMAGE(Windows("blank.png"), 10, 10, 10);
+  pdf.PDFOUTPUT(Windows("blank.pdf"));
+  EXPECT_NE(pdf.GETCODE().find("<< /Length 3 >>\nstream\n   \nendstream\n"), std::string::npos);
+  EXPECT_TRUE(QpdfChecks(Native("blank.pdf")));
+  EXPECT_TRUE(XrefPointsAtObjects(pdf.GETCODE()));
+}
+
 }  // namespace

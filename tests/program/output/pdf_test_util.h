@@ -64,6 +64,7 @@ class TestPdf : public quorvell::QVPDF {
   using QVPDF::NY_;
   using QVPDF::LAUTOPAGEBREAK_;
   using QVPDF::CFONTFAMILY_;
+  using QVPDF::CFONTSTYLE_;
 
   // Hooks a test may fill; they count how often they ran.
   std::function<void(TestPdf&)> onHeader;

@@ -273,4 +273,25 @@ TEST_F(PdfFixture, FontIndexAndStringWidthWithoutAFont) {
   EXPECT_EQ(pdf.ACOREFONTS_[0].name, "Courier-Other");
 }
 
+TEST_F(PdfFixture, StringWidthsComeFromTheCurrentFontsWidths) {
+  TestPdf pdf;
+  pdf.CFONTFAMILY_ = "helvetica";
+  pdf.CFONTSTYLE_ = "B";
+  pdf.NFONTSIZE_ = 2.82;
+  // The current font enters the used-font list; without widths it measures 0.
+  EXPECT_EQ(pdf.GETSTRINGWIDTH("AB"), 0);
+  ASSERT_EQ(pdf.AFONTS_.size(), 1u);
+  EXPECT_EQ(pdf.AFONTS_[0].name, "Helvetica-Bold");
+  quorvell::PdfCharWidths widths{};
+  widths['A'] = 722;
+  widths['B'] = 667;
+  widths[static_cast<unsigned char>('\xE4')] = 556;
+  pdf.AFONTS_[0].widths = widths;
+  EXPECT_DOUBLE_EQ(pdf.GETSTRINGWIDTH("AB\xE4"), (722 + 667 + 556) * 2.82 / 1000);
+  EXPECT_EQ(pdf.GETSTRINGWIDTH(""), 0);
+  EXPECT_EQ(pdf.AFONTS_.size(), 1u);
+  pdf.CFONTSTYLE_ = "U";  // no such standard font
+  EXPECT_EQ(pdf.GETSTRINGWIDTH("AB"), 0);
+}
+
 }  // namespace
