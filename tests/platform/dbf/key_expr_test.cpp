@@ -144,7 +144,7 @@ TEST(KeyExprTest, ValuesOfOperatorsAndFunctions) {
 TEST(KeyExprTest, EverythingOutsideTheLanguageIsAnEngineError) {
   struct Case {
     const char* text;
-    const char* detail;  // part of the message
+    std::string detail;  // part of the message
   } cases[] = {
       {"FErase('c:\\boot.ini')", "unbekannte Funktion FERASE"},
       {"Upperx(FELD1)", "unbekannte Funktion UPPERX"},
@@ -155,21 +155,21 @@ TEST(KeyExprTest, EverythingOutsideTheLanguageIsAnEngineError) {
       {"&cMacro", "unerwartetes Zeichen '&'"},
       {"FELD1 := 'x'", "Zuweisungen"},
       {"Sy_Fggen->BDATUM", "Aliasnamen"},
-      {"'offen", "Anführungszeichen"},
+      {"'offen", "Anführungszeichen"_a},
       {"FELD1 * 2", "unerwartetes Zeichen '*'"},
       {"UPPER(FELD1", "erwartet wird )"},
-      {"FELD1 FELD2", "überzähliger Text ab Zeichen 7"},
+      {"FELD1 FELD2", "überzähliger Text ab Zeichen 7"_a},
       {"SUBSTR(FELD1)", "falsche Anzahl von Argumenten"},
       {"IIF(.T., {|| 1}, 2)", "Codeblock nur als ganzer Ausdruck"},
       {"{|p| {|q| q}}", "Codeblock nur als ganzer Ausdruck"},
       {"{|p, p| 1}", "doppelt"},
       {"2024.02.30", "Datum"},
-      {"", "unvollständiger Ausdruck"},
+      {"", "unvollständiger Ausdruck"_a},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     std::string error = ErrorOf([&] { Expression::Compile(c.text, kStructure); });
-    EXPECT_NE(error.find(rt::Utf8ToCp1252(c.detail)), std::string::npos) << rt::Cp1252ToUtf8(error);
+    EXPECT_NE(error.find(c.detail), std::string::npos) << rt::Cp1252ToUtf8(error);
     EXPECT_NE(error.find("Fehler im Ausdruck"), std::string::npos) << rt::Cp1252ToUtf8(error);
   }
   // Nesting and length are bounded before the parser recurses.
