@@ -1,0 +1,208 @@
+// Building a new NTX file from the keys of a table: the keys are sorted by
+// key and record number and written bottom-up as a balanced tree, every page
+// after the pages below it, the root last.
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "platform/dbf/key_expr.h"
+#include "platform/dbf/ntx_index.h"
+#include "platform/os/path.h"
+#include "platform/os/temp.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/text.h"
+
+namespace platform::dbf {
+
+namespace rt = platform::runtime;
+using ntx::kPageSize;
+
+namespace {
+
+[[noreturn]] void FileFailure(const os::Status& status) { throw rt::RuntimeError(status.message()); }
+
+// Writes the pages of a new file one after the other through a buffer.
+class PageWriter {
+ public:
+  explicit PageWriter(os::File& file) : file_(file) {}
+
+  std::uint32_t Write(const std::string& page) {
+    if (next_ + kPageSize > 0xFFFFFFFFull) throw rt::RuntimeError("Indexdatei zu groß: "_a + file_.path());
+    const auto offset = static_cast<std::uint32_t>(next_);
+    buffer_ += page;
+    next_ += kPageSize;
+    if (buffer_.size() >= 256 * kPageSize) Drain();
+    return offset;
+  }
+
+  void Drain() {
+    if (buffer_.empty()) return;
+    if (auto written = file_.WriteAt(bufferStart_, buffer_); !written) FileFailure(written);
+    bufferStart_ += buffer_.size();
+    buffer_.clear();
+  }
+
+ private:
+  os::File& file_;
+  std::string buffer_;
+  std::uint64_t bufferStart_ = kPageSize;
+  std::uint64_t next_ = kPageSize;
+};
+
+// Lays the sorted entries out as a tree whose leaves all lie at one depth
+// and whose pages other than the root hold at least half a page: a subtree
+// gets as few children as can hold its entries, and the entries are shared
+// out evenly among them.
+class TreeWriter {
+ public:
+  TreeWriter(const ntx::Header& header, const std::string& keys, const std::vector<std::uint32_t>& recnos,
+             const std::vector<std::uint32_t>& order, PageWriter& out)
+      : header_(header), keys_(keys), recnos_(recnos), order_(order), out_(out) {}
+
+  std::uint32_t WriteAll() {
+    const std::uint64_t n = order_.size();
+    int height = 1;
+    while (Capacity(height) < n) ++height;
+    return Subtree(0, n, height);
+  }
+
+ private:
+  // Most entries a subtree of this height holds.
+  std::uint64_t Capacity(int height) const {
+    const std::uint64_t m = header_.maxItems;
+    std::uint64_t c = m;
+    for (int h = 1; h < height && c < (1ull << 40); ++h) c = m + (m + 1) * c;
+    return c;
+  }
+
+  void Append(ntx::Page& page, std::uint64_t at) const {
+    const std::uint32_t entry = order_[at];
+    page.recnos.push_back(recnos_[entry]);
+    page.keys.append(keys_, static_cast<std::size_t>(entry) * header_.keySize, header_.keySize);
+  }
+
+  std::uint32_t Subtree(std::uint64_t first, std::uint64_t n, int height) {
+    ntx::Page page;
+    if (height == 1) {
+      for (std::uint64_t i = 0; i < n; ++i) Append(page, first + i);
+      page.children.assign(n + 1, 0);
+      return out_.Write(ntx::EncodePage(page, header_));
+    }
+    const std::uint64_t below = Capacity(height - 1);
+    const std::uint64_t children = (n + 1 + below) / (below + 1);  // ceil((n + 1) / (below + 1))
+    const std::uint64_t inChildren = n - (children - 1);
+    std::vector<std::uint32_t> offsets;
+    std::uint64_t at = first;
+    for (std::uint64_t c = 0; c < children; ++c) {
+      const std::uint64_t size = inChildren / children + (c < inChildren % children ? 1 : 0);
+      offsets.push_back(Subtree(at, size, height - 1));
+      at += size;
+      if (c + 1 < children) Append(page, at++);
+    }
+    page.children = std::move(offsets);
+    return out_.Write(ntx::EncodePage(page, header_));
+  }
+
+  const ntx::Header& header_;
+  const std::string& keys_;
+  const std::vector<std::uint32_t>& recnos_;
+  const std::vector<std::uint32_t>& order_;
+  PageWriter& out_;
+};
+
+std::string FolderOf(const std::string& windowsPath) {
+  auto cut = windowsPath.find_last_of('\\');
+  return cut == std::string::npos ? std::string() : windowsPath.substr(0, cut + 1);
+}
+
+}  // namespace
+
+NtxBuilder::NtxBuilder(NtxDefinition definition, std::function<bool(std::uint64_t)> progress, std::uint64_t every)
+    : definition_(std::move(definition)), progress_(std::move(progress)), every_(every) {
+  if (definition_.keyLength < 1 || definition_.keyLength > kMaxKeyLength) {
+    throw rt::RuntimeError("Schlüssellänge "_a + std::to_string(definition_.keyLength) +
+                           " liegt nicht zwischen 1 und " + std::to_string(kMaxKeyLength));
+  }
+  if (definition_.keyExpression.size() >= ntx::kExpressionSize ||
+      definition_.keyExpression.find('\0') != std::string::npos) {
+    throw rt::RuntimeError("Schlüsselausdruck zu lang für eine NTX-Datei: "_a + definition_.keyExpression);
+  }
+  if (definition_.keyDecimals < 0 || definition_.keyDecimals > definition_.keyLength) {
+    throw rt::RuntimeError("Nachkommastellen des Schlüssels: "_a + std::to_string(definition_.keyDecimals));
+  }
+}
+
+bool NtxBuilder::Add(std::string_view key, std::uint32_t recno) {
+  if (stopped_) return false;
+  const auto size = static_cast<std::size_t>(definition_.keyLength);
+  if (key.size() != size) {
+    throw rt::RuntimeError("Schlüssel der Länge "_a + std::to_string(key.size()) + " für einen Index der Länge "_a +
+                           std::to_string(size));
+  }
+  if (recno == 0) throw rt::RuntimeError("Satznummer 0 in einem Index");
+  if (sorted_ && !recnos_.empty()) {
+    int c = std::memcmp(keys_.data() + keys_.size() - size, key.data(), size);
+    sorted_ = c < 0 || (c == 0 && recnos_.back() < recno);
+  }
+  keys_.append(key);
+  recnos_.push_back(recno);
+  if (every_ > 0 && progress_ && recnos_.size() % every_ == 0 && !progress_(recnos_.size())) {
+    stopped_ = true;
+    keys_ = std::string();
+    recnos_ = std::vector<std::uint32_t>();
+  }
+  return !stopped_;
+}
+
+std::optional<NtxIndex> NtxBuilder::Finish(std::string_view path) {
+  if (stopped_) return std::nullopt;
+  const auto size = static_cast<std::size_t>(definition_.keyLength);
+
+  // Key order, equal keys by record number; a unique index keeps the first.
+  std::vector<std::uint32_t> order(recnos_.size());
+  std::iota(order.begin(), order.end(), 0u);
+  if (!sorted_) {
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      int c = std::memcmp(keys_.data() + a * size, keys_.data() + b * size, size);
+      return c < 0 || (c == 0 && recnos_[a] < recnos_[b]);
+    });
+  }
+  if (definition_.unique) {
+    auto last = std::unique(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return std::memcmp(keys_.data() + a * size, keys_.data() + b * size, size) == 0;
+    });
+    order.erase(last, order.end());
+  }
+
+  auto resolved = os::ResolvePath(path);
+  if (!resolved) FileFailure(resolved.status());
+  const std::string target = resolved->windows;
+  auto temp = os::CreateTempFile(FolderOf(target), "NTX");
+  if (!temp) FileFailure(temp.status());
+  try {
+    {
+      auto file = os::File::Open(*temp, os::Access::kReadWrite);
+      if (!file) FileFailure(file.status());
+      ntx::Header header = ntx::NewHeader(definition_.keyExpression, definition_.keyLength,
+                                          definition_.keyDecimals, definition_.unique);
+      header.version = 1;
+      PageWriter pages(*file);
+      header.root = TreeWriter(header, keys_, recnos_, order, pages).WriteAll();
+      pages.Drain();
+      if (auto written = file->WriteAt(0, ntx::EncodeHeader(header)); !written) FileFailure(written);
+    }
+    if (os::FileExists(target)) {
+      if (auto erased = os::EraseFile(target); !erased) FileFailure(erased);
+    }
+    if (auto renamed = os::RenameFile(*temp, target); !renamed) FileFailure(renamed);
+  } catch (...) {
+    os::EraseFile(*temp);
+    throw;
+  }
+  keys_ = std::string();
+  recnos_ = std::vector<std::uint32_t>();
+  return NtxIndex::Open(target);
+}
+
+}  // namespace platform::dbf

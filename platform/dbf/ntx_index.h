@@ -1,0 +1,205 @@
+#pragma once
+// An open NTX index file (layout: ntx_format.h): keys in order, seek,
+// movement in key order, insertion and removal of keys, and the building of
+// a new file from the keys of a table.
+//
+// Keys are byte strings of the index's key size (key_expr.h makes them from
+// values); they sort by their bytes, and keys of equal value by record
+// number. A unique index holds one entry per key: the first record that
+// brought it (the lowest record number when the file is built; later an
+// insert of a key the index already holds is refused).
+//
+// Shared use: the index keeps the pages it read. Whoever shares the file
+// (the work area) holds the lock that covers the index while it calls any
+// operation, exclusively for a change; after taking the lock it calls
+// Refresh(), which re-reads the header and drops the kept pages when another
+// station changed the file since (its update counter moved on). Every
+// change writes its pages and a raised counter before it returns, unless
+// SetWriteThrough(false) was called for exclusive use; then Flush() writes.
+//
+// A damaged file (counts, offsets, key sizes out of range, a cycle of pages)
+// raises an engine error (runtime::RuntimeError) when the damaged part is
+// read; nothing is read outside a page.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dbf/ntx_format.h"
+#include "platform/os/file.h"
+
+namespace platform::dbf {
+
+// What a new index file holds.
+struct NtxDefinition {
+  std::string keyExpression;  // stored in the header as given
+  int keyLength = 0;          // 1..250
+  int keyDecimals = 0;        // of a numeric key
+  bool unique = false;
+};
+
+// What a walk through the whole tree found (NtxIndex::Check).
+struct NtxCheck {
+  std::uint64_t entries = 0;
+  std::uint64_t pages = 0;  // pages in the tree, without free pages
+  int depth = 0;            // levels of pages; 1: the root is a leaf
+  std::vector<std::string> problems;  // empty for a sound tree
+};
+
+class NtxIndex {
+ public:
+  // Opens an existing index file; a file that is not a sound NTX header is
+  // an engine error, and so is a failure of the file system.
+  static NtxIndex Open(std::string_view path, bool readOnly = false);
+
+  NtxIndex(NtxIndex&&) noexcept;
+  NtxIndex& operator=(NtxIndex&&) noexcept;
+  ~NtxIndex();
+
+  const std::string& path() const { return file_.path(); }
+  const ntx::Header& header() const { return header_; }
+  const std::string& keyExpression() const { return header_.keyExpression; }
+  int keyLength() const { return header_.keySize; }
+  int keyDecimals() const { return header_.keyDecimals; }
+  bool unique() const { return header_.unique; }
+  std::uint16_t updateCounter() const { return header_.version; }
+
+  // The file, for the locks of shared use.
+  os::File& file() { return file_; }
+
+  // Re-reads the header; when the file changed since it was last read or
+  // written here, drops the kept pages and finds the position again (on its
+  // entry, or where it was when another station removed it). True then.
+  bool Refresh();
+  // Off: changes stay in memory until Flush() (exclusive use only).
+  void SetWriteThrough(bool on);
+  // Writes changed pages and the header.
+  void Flush();
+
+  // Adds an entry; false when it is there already, or when the index is
+  // unique and holds the key. The key must have the key length.
+  bool Insert(std::string_view key, std::uint32_t recno);
+  // Removes an entry; false when it is not there.
+  bool Remove(std::string_view key, std::uint32_t recno);
+
+  // Position. Each call answers whether it stands on an entry afterwards.
+  bool First();
+  bool Last();
+  // To the next/previous entry in key order; at the end (beginning) false,
+  // and the position stays where it was. Previous from no position goes to
+  // the last entry.
+  bool Next();
+  bool Prev();
+  // The first entry whose key begins with these bytes (a shorter text is a
+  // partial key; longer bytes are cut to the key length). True when found.
+  // Otherwise a soft seek stands on the next greater entry (none at the
+  // end); a seek that is not soft stands on no entry.
+  bool Seek(std::string_view key, bool soft);
+  // The entry of this key and record; true when found, else the position is
+  // the next entry after where it would stand (none at the end).
+  bool GoTo(std::string_view key, std::uint32_t recno);
+  // No position: after a failed seek, the end, or on an empty index.
+  bool AtEnd() const { return !positioned_; }
+  const std::string& currentKey() const { return currentKey_; }
+  std::uint32_t currentRecno() const { return currentRecno_; }
+
+  // Walks the whole tree and checks its order, fill and depth.
+  NtxCheck Check();
+
+ private:
+  struct Frame {
+    std::uint32_t page;
+    std::size_t index;  // inner pages on the way: the child taken; the last: the entry
+  };
+  using Path = std::vector<Frame>;
+
+  NtxIndex(os::File file, bool readOnly);
+
+  ntx::Page& GetPage(std::uint32_t offset);
+  void MarkDirty(std::uint32_t offset);
+  std::uint32_t AllocatePage();
+  void FreePage(std::uint32_t offset);
+  void Changed();
+  void TrimCache();
+  void ReadHeader();
+  std::uint64_t FileSize();
+  void RequireWritable() const;
+
+  int CompareEntry(const ntx::Page& page, std::size_t i, std::string_view key, std::uint32_t recno) const;
+  // Descends to the first entry not less than the target: by key prefix
+  // when `prefix`, else by key and record number. Fills the path to it;
+  // false when every entry is less.
+  bool LowerBound(std::string_view key, std::uint32_t recno, bool prefix, Path& path);
+  bool SettleForward(Path& path);
+  static bool SettleBack(Path& path);
+  bool DescendLeftmost(std::uint32_t from, Path& path);
+  bool DescendRightmost(std::uint32_t from, Path& path);
+  bool StepForward(Path& path);
+  bool StepBackward(Path& path);
+  bool Take(const Path& path);  // stands on the entry the path ends at
+  void Unposition();
+  // Makes the kept path match the tree again after a change.
+  void Revalidate();
+  bool FindExact(std::string_view key, std::uint32_t recno, Path& path);
+  void Rebalance(Path& path);
+  void CheckPage(std::uint32_t offset, int level, std::string_view low, std::uint32_t lowRecno,
+                 std::string_view high, std::uint32_t highRecno, bool hasLow, bool hasHigh,
+                 std::unordered_map<std::uint32_t, bool>& seen, NtxCheck& result);
+  [[noreturn]] void Damaged(std::string_view detail) const;
+
+  os::File file_;
+  bool readOnly_ = false;
+  bool writeThrough_ = true;
+  ntx::Header header_;
+  std::uint64_t fileSize_ = 0;
+  std::uint64_t pendingEnd_ = 0;  // end of the pages appended but not yet written
+  bool headerDirty_ = false;
+  std::unordered_map<std::uint32_t, ntx::Page> cache_;
+  std::unordered_map<std::uint32_t, bool> dirty_;  // page -> freed
+  std::unordered_map<std::uint32_t, std::uint32_t> freedNext_;
+
+  // Position: the entry, and the path to it while the tree is unchanged.
+  bool positioned_ = false;
+  std::string currentKey_;
+  std::uint32_t currentRecno_ = 0;
+  Path path_;
+  std::uint64_t treeEpoch_ = 0;
+  std::uint64_t pathEpoch_ = 0;
+  bool pathExact_ = true;  // false: the path stands on the entry after the position
+};
+
+// Builds a new index file from the keys of a table, record by record:
+// Add() for each record, then Finish(). The file is written under a
+// temporary name beside the target and renamed only when complete.
+class NtxBuilder {
+ public:
+  // `progress` is called after every `every` added keys with the number
+  // added so far; when it answers false the build stops and Finish() writes
+  // nothing.
+  explicit NtxBuilder(NtxDefinition definition, std::function<bool(std::uint64_t)> progress = {},
+                      std::uint64_t every = 0);
+
+  // Adds the key of a record; false once the build was stopped.
+  bool Add(std::string_view key, std::uint32_t recno);
+  bool stopped() const { return stopped_; }
+
+  // Writes the index file (replacing a file of that name) and opens it.
+  // Nothing when the build was stopped: then no file is written and an
+  // existing one stays as it was.
+  std::optional<NtxIndex> Finish(std::string_view path);
+
+ private:
+  NtxDefinition definition_;
+  std::function<bool(std::uint64_t)> progress_;
+  std::uint64_t every_ = 0;
+  bool stopped_ = false;
+  bool sorted_ = true;
+  std::string keys_;
+  std::vector<std::uint32_t> recnos_;
+};
+
+}  // namespace platform::dbf
