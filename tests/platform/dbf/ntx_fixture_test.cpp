@@ -24,37 +24,10 @@
 namespace dbf = platform::dbf;
 namespace rt = platform::runtime;
 using ntxtest::Entry;
+using ntxtest::HeaderPage;
+using ntxtest::TreePage;
 
 namespace {
-
-std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
-std::string Le32(unsigned v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
-
-std::string HeaderPage(unsigned root, unsigned keySize, unsigned maxItems, unsigned half, const std::string& expr) {
-  std::string page = Le16(6) + Le16(1) + Le32(root) + Le32(0) + Le16(keySize + 8) + Le16(keySize) + Le16(0) +
-                     Le16(maxItems) + Le16(half);
-  page += expr + std::string(256 - expr.size(), '\0');
-  page += '\0';  // not unique
-  page.resize(1024, '\0');
-  return page;
-}
-
-std::string TreePage(unsigned keySize, unsigned maxItems, const std::vector<unsigned>& children,
-                     const std::vector<Entry>& entries) {
-  const unsigned base = 2 + 2 * (maxItems + 1);
-  std::string page = Le16(static_cast<unsigned>(entries.size()));
-  for (unsigned slot = 0; slot <= maxItems; ++slot) page += Le16(base + slot * (keySize + 8));
-  for (std::size_t i = 0; i <= entries.size(); ++i) {
-    page += Le32(children.empty() ? 0 : children[i]);
-    if (i < entries.size()) {
-      page += Le32(entries[i].second) + entries[i].first;
-    } else {
-      page += std::string(4 + keySize, '\0');
-    }
-  }
-  page.resize(1024, '\0');
-  return page;
-}
 
 std::vector<Entry> Slice(const std::vector<Entry>& all, std::size_t from, std::size_t to) {
   return {all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(to) + 1};
