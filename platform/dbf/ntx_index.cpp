@@ -133,6 +133,8 @@ std::uint32_t NtxIndex::AllocatePage() {
     if (next == offset || (next != 0 && !ntx::IsPageOffset(next, FileSize()))) {
       Damaged("Kette freier Seiten bei " + std::to_string(offset));
     }
+    // A free page that is a page of the tree in use: never overwrite it.
+    if (cache_.count(offset) != 0) Damaged("freie Seite bei " + std::to_string(offset) + " ist belegt");
     header_.freePage = next;
   } else {
     std::uint64_t end = FileSize();
@@ -274,8 +276,26 @@ void NtxIndex::Unposition() {
   currentRecno_ = 0;
 }
 
+bool NtxIndex::PathSound() {
+  if (path_.empty()) return !pathExact_;
+  for (std::size_t k = 0; k < path_.size(); ++k) {
+    const Page& page = GetPage(path_[k].page);
+    const std::size_t i = path_[k].index;
+    if (k + 1 < path_.size()) {
+      if (page.leaf() || i > page.count() || page.children[i] != path_[k + 1].page) return false;
+    } else if (i >= page.count()) {
+      return false;
+    } else if (pathExact_) {
+      return page.recnos[i] == currentRecno_ && page.key(i, header_.keySize) == currentKey_;
+    }
+  }
+  return true;
+}
+
 void NtxIndex::Revalidate() {
-  if (!positioned_ || pathEpoch_ == treeEpoch_) return;
+  // Pages read again from the file may have been changed by another station
+  // that did not wait for this one to refresh.
+  if (!positioned_ || (pathEpoch_ == treeEpoch_ && PathSound())) return;
   Path path;
   bool found = LowerBound(currentKey_, currentRecno_, false, path);
   pathExact_ = false;
@@ -507,6 +527,14 @@ void NtxIndex::Rebalance(Path& path) {
     const bool hasLeft = ci > 0;
     const bool hasRight = ci < parent.count();
     if (!hasLeft && !hasRight) Damaged("Seite bei " + std::to_string(offset) + " ohne Nachbarn");
+    // Neighbours are other pages than this one and its parent.
+    for (std::size_t k : {ci - 1, ci + 1}) {
+      if ((k == ci - 1 && hasLeft) || (k == ci + 1 && hasRight)) {
+        if (parent.children[k] == offset || parent.children[k] == parentOffset) {
+          Damaged("Seite bei " + std::to_string(offset) + " mehrfach verwiesen");
+        }
+      }
+    }
     MarkDirty(parentOffset);
     MarkDirty(offset);
     if (hasLeft) {

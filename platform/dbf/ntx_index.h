@@ -144,6 +144,8 @@ class NtxIndex {
   void Unposition();
   // Makes the kept path match the tree again after a change.
   void Revalidate();
+  // Whether the kept path still leads through the pages as they are now.
+  bool PathSound();
   bool FindExact(std::string_view key, std::uint32_t recno, Path& path);
   void Rebalance(Path& path);
   void CheckPage(std::uint32_t offset, int level, std::string_view low, std::uint32_t lowRecno,
