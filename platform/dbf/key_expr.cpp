@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/dbf/key_expr_node.h"
+#include "platform/dbf/table_file.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/date.h"
@@ -49,7 +50,7 @@ const char* FunctionName(Fn fn) {
 // Evaluation of one expression for one record.
 class Evaluator {
  public:
-  Evaluator(const std::string& text, const std::vector<ExprField>& structure, const RecordAccessor& record)
+  Evaluator(const std::string& text, const std::vector<FieldDef>& structure, const RecordAccessor& record)
       : text_(text), structure_(structure), record_(record) {}
 
   rt::Value Eval(const Node& n) {
@@ -213,7 +214,7 @@ class Evaluator {
 
   // The field a STR() argument names directly, if any: STR(field) takes
   // the field's width and decimals.
-  const ExprField* DirectNumericField(const Node& n) const {
+  const FieldDef* DirectNumericField(const Node& n) const {
     if ((n.op == Op::kField || n.op == Op::kParamField) && structure_[n.field].type == 'N') {
       return &structure_[n.field];
     }
@@ -239,7 +240,7 @@ class Evaluator {
       case Fn::kStr: {
         if (!a[0].IsNumeric()) ArgFail(fn);
         if (a.size() == 1) {
-          if (const ExprField* field = DirectNumericField(*n.args[0])) {
+          if (const FieldDef* field = DirectNumericField(*n.args[0])) {
             return rt::Value(rt::Str(a[0], field->length, field->decimals));
           }
           return rt::Value(rt::Str(a[0]));
@@ -284,16 +285,16 @@ class Evaluator {
   }
 
   const std::string& text_;
-  const std::vector<ExprField>& structure_;
+  const std::vector<FieldDef>& structure_;
   const RecordAccessor& record_;
 };
 
 // A record of blank fields: what a key looks like before any record exists.
 class BlankRecord : public RecordAccessor {
  public:
-  explicit BlankRecord(const std::vector<ExprField>& structure) : structure_(structure) {}
+  explicit BlankRecord(const std::vector<FieldDef>& structure) : structure_(structure) {}
   rt::Value FieldValue(std::size_t position) const override {
-    const ExprField& f = structure_[position];
+    const FieldDef& f = structure_[position];
     switch (f.type) {
       case 'C': return rt::Value(std::string(static_cast<std::size_t>(std::max(0, f.length)), ' '));
       case 'N': return f.decimals > 0 ? rt::Value::Float(0, f.decimals) : rt::Value(0);
@@ -304,20 +305,20 @@ class BlankRecord : public RecordAccessor {
   }
 
  private:
-  const std::vector<ExprField>& structure_;
+  const std::vector<FieldDef>& structure_;
 };
 
 // Static type and width of a node: nullopt where it depends on values.
 class Shaper {
  public:
-  explicit Shaper(const std::vector<ExprField>& structure) : structure_(structure) {}
+  explicit Shaper(const std::vector<FieldDef>& structure) : structure_(structure) {}
 
   std::optional<KeyShape> Of(const Node& n) const {
     switch (n.op) {
       case Op::kLiteral: return OfValue(n.literal);
       case Op::kField:
       case Op::kParamField: {
-        const ExprField& f = structure_[n.field];
+        const FieldDef& f = structure_[n.field];
         switch (f.type) {
           case 'C': return KeyShape{'C', f.length, 0};
           case 'N': return KeyShape{'N', f.length, f.decimals};
@@ -447,7 +448,7 @@ class Shaper {
     return std::nullopt;
   }
 
-  const std::vector<ExprField>& structure_;
+  const std::vector<FieldDef>& structure_;
 };
 
 [[noreturn]] void KeyFail(std::string_view detail) { throw rt::RuntimeError("Indexschlüssel: "_a + std::string(detail)); }
@@ -480,11 +481,15 @@ std::string TableText(const std::string& text) {
 
 }  // namespace
 
+rt::Value TableRecord::FieldValue(std::size_t position) const {
+  return table_->GetField(static_cast<int>(position) + 1);
+}
+
 Expression::Expression(Expression&&) noexcept = default;
 Expression& Expression::operator=(Expression&&) noexcept = default;
 Expression::~Expression() = default;
 
-Expression Expression::Compile(std::string_view text, std::span<const ExprField> structure) {
+Expression Expression::Compile(std::string_view text, std::span<const FieldDef> structure) {
   Expression e;
   e.text_ = std::string(text);
   e.structure_.assign(structure.begin(), structure.end());

@@ -24,17 +24,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dbf/dbf_structure.h"
 #include "platform/runtime/value.h"
 
 namespace platform::dbf {
 
-// A field of the table an expression is compiled for.
-struct ExprField {
-  std::string name;  // compared without regard to case
-  char type = 'C';   // C, N, D, L, M
-  int length = 0;
-  int decimals = 0;
-};
+class TableFile;
 
 // The current record as an expression reads it.
 class RecordAccessor {
@@ -43,6 +38,17 @@ class RecordAccessor {
   // The value of the field at this position of the structure the
   // expression was compiled for (0-based).
   virtual runtime::Value FieldValue(std::size_t position) const = 0;
+};
+
+// The current record of an open table (an expression compiled for the
+// table's structure).
+class TableRecord : public RecordAccessor {
+ public:
+  explicit TableRecord(TableFile& table) : table_(&table) {}
+  runtime::Value FieldValue(std::size_t position) const override;
+
+ private:
+  TableFile* table_;
 };
 
 // Type and width of an expression's value: its key in an index.
@@ -61,7 +67,7 @@ class Expression {
  public:
   // Compiles the text for a table of this structure. Raises an engine error
   // for a text that is not a valid expression of the kinds above.
-  static Expression Compile(std::string_view text, std::span<const ExprField> structure);
+  static Expression Compile(std::string_view text, std::span<const FieldDef> structure);
 
   Expression(Expression&&) noexcept;
   Expression& operator=(Expression&&) noexcept;
@@ -88,7 +94,7 @@ class Expression {
 
   std::string text_;
   bool block_ = false;
-  std::vector<ExprField> structure_;
+  std::vector<FieldDef> structure_;
   std::unique_ptr<expr_detail::Node> root_;
 };
 

@@ -49,7 +49,7 @@ struct Node {
 
 // Parses the text into a tree, binding field names to positions in the
 // structure. Raises an engine error for anything outside the language.
-std::unique_ptr<Node> Parse(std::string_view text, std::span<const ExprField> structure);
+std::unique_ptr<Node> Parse(std::string_view text, std::span<const FieldDef> structure);
 
 // The engine error for a fault in this expression.
 [[noreturn]] void ThrowExpressionError(std::string_view text, std::string_view detail);

@@ -224,7 +224,7 @@ class Lexer {
 
 class Parser {
  public:
-  Parser(std::string_view text, std::span<const ExprField> structure)
+  Parser(std::string_view text, std::span<const FieldDef> structure)
       : text_(text), structure_(structure), lexer_(text) {
     Advance();
   }
@@ -467,7 +467,7 @@ class Parser {
   }
 
   std::string_view text_;
-  std::span<const ExprField> structure_;
+  std::span<const FieldDef> structure_;
   Lexer lexer_;
   Token tok_;
   std::vector<std::string> params_;
@@ -482,7 +482,7 @@ void ThrowExpressionError(std::string_view text, std::string_view detail) {
   throw rt::RuntimeError("Fehler im Ausdruck \"" + shown + "\": " + std::string(detail));
 }
 
-std::unique_ptr<Node> Parse(std::string_view text, std::span<const ExprField> structure) {
+std::unique_ptr<Node> Parse(std::string_view text, std::span<const FieldDef> structure) {
   if (text.size() > kMaxTextLength) ThrowExpressionError(text, "Ausdruck zu lang");
   for (char c : text) {
     if (c == '\0' || c == '\r' || c == '\n') ThrowExpressionError(text, "Steuerzeichen im Ausdruck");

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/runtime/recovery.h"
+#include "platform/dbf/dbf_error.h"
 #include "platform/runtime/text.h"
 
 namespace platform::dbf::ntx {
@@ -33,10 +33,6 @@ std::size_t ItemBase(const Header& h) { return 2 + 2 * (static_cast<std::size_t>
 std::string PageName(std::uint32_t offset) { return "Seite bei " + std::to_string(offset); }
 
 }  // namespace
-
-void ThrowDamaged(std::string_view path, std::string_view detail) {
-  throw runtime::RuntimeError("Datei beschädigt: "_a + std::string(path) + " (" + std::string(detail) + ")");
-}
 
 std::uint16_t MaxItemsFor(int keySize) {
   int items = static_cast<int>(kPageSize - 2) / (keySize + 10) - 1;

@@ -100,8 +100,4 @@ Page DecodePage(std::string_view bytes, std::uint32_t offset, const Header& head
 // Whether an offset can name a page of a file of this size.
 bool IsPageOffset(std::uint64_t offset, std::uint64_t fileSize);
 
-// The engine error for a damaged index file:
-// "Datei beschädigt: <path> (<detail>)".
-[[noreturn]] void ThrowDamaged(std::string_view path, std::string_view detail);
-
 }  // namespace platform::dbf::ntx

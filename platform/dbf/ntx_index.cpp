@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/dbf/dbf_error.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
 
@@ -40,7 +41,7 @@ NtxIndex NtxIndex::Open(std::string_view path, bool readOnly) {
   return index;
 }
 
-void NtxIndex::Damaged(std::string_view detail) const { ntx::ThrowDamaged(file_.path(), detail); }
+void NtxIndex::Damaged(std::string_view detail) const { ThrowDamaged(file_.path(), detail); }
 
 std::uint64_t NtxIndex::FileSize() {
   auto size = file_.Size();

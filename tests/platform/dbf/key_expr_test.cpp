@@ -21,7 +21,7 @@ using dbf::KeyShape;
 namespace {
 
 // A claim-file-like table: text, date, number and logical fields, a memo.
-const std::vector<dbf::ExprField> kStructure = {
+const std::vector<dbf::FieldDef> kStructure = {
     {"FELD1", 'C', 54, 0}, {"BDATUM", 'D', 8, 0}, {"BETRAG", 'N', 12, 2}, {"DB_ALIAS", 'C', 10, 0},
     {"DB_NTXORDR", 'C', 2, 0}, {"ERLEDIGT", 'L', 1, 0}, {"NOTIZ", 'M', 10, 0}, {"ANZAHL", 'N', 5, 0},
 };

@@ -2,34 +2,20 @@
 // Helpers of the NTX tests.
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/dbf/ntx_index.h"
+#include "tests/platform/dbf/dbf_test_util.h"
 
 namespace ntxtest {
 
 using Entry = std::pair<std::string, std::uint32_t>;
 
-// The Windows path of a Linux path on drive Z: (ASCII paths only).
-inline std::string Win(std::string native) {
-  std::replace(native.begin(), native.end(), '/', '\\');
-  return "Z:" + native;
-}
-
-inline std::string ReadNative(const std::string& native) {
-  std::ifstream in(native, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteNative(const std::string& native, const std::string& content) {
-  std::ofstream out(native, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
+using dbftest::ReadNative;
+using dbftest::Win;
+using dbftest::WriteNative;
 
 // Every entry of the index in key order, read forwards.
 inline std::vector<Entry> Forward(platform::dbf::NtxIndex& index) {
