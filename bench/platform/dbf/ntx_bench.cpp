@@ -63,7 +63,10 @@ void BM_InsertWriteThrough(benchmark::State& state) {
   Scratch scratch;
   auto index = BuildDates(scratch, 100000);
   std::uint32_t recno = 100000;
-  for (auto _ : state) index.Insert(DateKey(++recno), recno);
+  for (auto _ : state) {
+    ++recno;
+    index.Insert(DateKey(recno), recno);
+  }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_InsertWriteThrough);
@@ -74,7 +77,10 @@ void BM_InsertDeferred(benchmark::State& state) {
   auto index = BuildDates(scratch, 100000);
   index.SetWriteThrough(false);
   std::uint32_t recno = 100000;
-  for (auto _ : state) index.Insert(DateKey(++recno), recno);
+  for (auto _ : state) {
+    ++recno;
+    index.Insert(DateKey(recno), recno);
+  }
   index.Flush();
   state.SetItemsProcessed(state.iterations());
 }
