@@ -1,0 +1,161 @@
+#pragma once
+// QVHTM, the program's HTML writer. It writes one HTML document line by line,
+// either straight into a file named at creation (direct mode) or into a
+// memory buffer of at most 64000 bytes (buffer mode), and at the end hands
+// the document on: to the shell's "open" verb, to a file, to a temporary
+// file that is shown at once, or back to the caller as text.
+//
+// The writer escapes nothing: every text a caller passes to a line writer or
+// an emitter reaches the document byte for byte, markup included. Callers
+// that hold plain text convert it first (html_escape.h). Only the product
+// settings that the head block inserts on its own are escaped there. Text is
+// Windows-1252, under the charset the head block declares.
+//
+// A failure is reported through ERRORMSG: a task-modal box "HTM-Fehler" with
+// "QVHtm: " and the text, then platform::runtime::Break leaves the operation.
+// The caller catches it at its recovery point and still calls DESTROY, which
+// closes a document file left open; the destructor does the same.
+//
+// The emitters of the head block live in html_head.cpp, the other markup
+// emitters in html_markup.cpp. A table printer writes the table text it
+// builds through PUTOUT_, as every emitter does.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/os/file.h"
+#include "platform/runtime/value.h"
+
+namespace quorvell {
+
+class QVHTM {
+ public:
+  // The memory buffer holds at most this many bytes (inclusive).
+  static constexpr std::size_t kBufferLimit = 64000;
+
+  // A non-empty file name (used as it is given) selects direct mode: the file
+  // is created, or emptied when it exists; when that fails the error 101 is
+  // reported and the construction breaks out. The empty name selects buffer
+  // mode. Either way the prologue "<!DOCTYPE html>" and "<html>" is written.
+  explicit QVHTM(const std::string& fileName = {});
+  ~QVHTM() = default;
+  QVHTM(const QVHTM&) = delete;
+  QVHTM& operator=(const QVHTM&) = delete;
+
+  // --- line writer and buffer ------------------------------------------
+  // Writes the text and CR LF; a text that is empty or holds nothing but
+  // blanks, tabs, carriage returns and line feeds writes nothing at all.
+  // Direct mode: a short write, or a write after the file was closed, is
+  // the error 310. Buffer mode: the line goes through BUFOUT_.
+  void PUTOUT_(std::string_view text);
+  // Appends the text to the buffer unchanged; the error 100 when the buffer
+  // would pass kBufferLimit, the buffer then keeps what it held.
+  void BUFOUT_(std::string_view text);
+  QVHTM& CLEARBUFOUT();
+  // The document so far in buffer mode; empty in direct mode.
+  const std::string& GETCODE() const { return CBUFFER_; }
+
+  // --- closing, delivery, end ------------------------------------------
+  QVHTM& BODYEND();
+  QVHTM& HTMLEND();
+  // Writes "</body>" and "</html>" once, and in direct mode closes the file.
+  QVHTM& HTMCLOSE();
+  // Finishes the document (HTMCLOSE while still open) and delivers it. A
+  // target of two or more characters is the file name, with the target "F";
+  // an empty target means "T", an empty file name "doc.htm". Targets are
+  // compared exactly. Direct mode knows only "E" (open the named file with
+  // the shell; error 502 otherwise). Buffer mode: "T" shows the buffer
+  // through a temporary .HTM file, "F" writes it to the named file, "E"
+  // opens the named file, "S" returns the buffer, "C" and "D" do nothing;
+  // error 501 otherwise. The result is the document for "S", empty for the
+  // others. The third argument is accepted and not used.
+  std::string HTMOUTPUT(std::string target = {}, std::string fileName = {}, bool unused = false);
+  // Ends the writer's use: a document file still open (a run broken off by
+  // an error) is closed, without closing tags.
+  QVHTM& DESTROY();
+
+  // --- error report ----------------------------------------------------
+  // Stores the message (a value that is not a text counts as empty), shows
+  // "QVHtm: " and the message in a task-modal box "HTM-Fehler" without
+  // owner window, OK only, no icon, and breaks out.
+  [[noreturn]] void ERRORMSG(const platform::runtime::Value& message = {});
+  bool ERROR() const { return LERROR_; }
+  const std::string& ERRORSTRING() const { return CERROR_; }
+
+  bool IsDirect() const { return LDIRECT_; }
+  // True until the closing tags are written.
+  bool IsOpen() const { return LOPEN_; }
+
+  // --- head block and page frame (html_head.cpp) -----------------------
+  // The head block as one text, every line ending in CR LF. A title that is
+  // not a text is replaced by the site name, " &middot; " and the author
+  // line; prefixes that are not texts are empty. The settings are escaped
+  // for their place (attribute value or title text); a given title is
+  // markup and inserted as it is.
+  std::string HTTPTITLE(const platform::runtime::Value& title = {},
+                        const platform::runtime::Value& unused = {},
+                        const platform::runtime::Value& iconPrefix = {},
+                        const platform::runtime::Value& stylesheetPrefix = {}) const;
+  // Writes the head block for the title as one line.
+  QVHTM& HEADCGI(std::string_view title = {});
+  // The header of a CGI response; writes nothing.
+  static std::string HTTPHEADER();
+  QVHTM& HEAD(bool open, std::string_view title = {});
+  QVHTM& HEAD1(std::string_view title = {});
+  QVHTM& BODY(bool open, std::string_view attributes = {});
+  QVHTM& BODY_BG(std::string_view image);
+
+  // --- text and structure (html_markup.cpp) ----------------------------
+  QVHTM& HEADING(int level = 8, std::string_view text = {});
+  // A text: the text between the tags; true: the opening tag; false: the
+  // closing tag; any other value: nothing.
+  QVHTM& BOLD(const platform::runtime::Value& value);
+  QVHTM& ITALIC(const platform::runtime::Value& value);
+  QVHTM& UNDERLINE(const platform::runtime::Value& value);
+  QVHTM& EM(std::string_view text = {});
+  QVHTM& PRE(bool open);
+  QVHTM& ADDRESS(bool open);
+  QVHTM& WRITELINE(std::string_view text = {});
+  QVHTM& LINE(std::string_view text = {});
+  QVHTM& LNBREAK();
+  QVHTM& BAR(int size = 8);
+  QVHTM& HRULE();
+  QVHTM& IMAGE(std::string_view source = {}, std::string_view alignment = "center");
+  QVHTM& SOUND(std::string_view source = {}, int loop = 1);
+  // Text and image count as empty when they are blank; both empty writes
+  // nothing.
+  QVHTM& ANCHOR(std::string_view address, std::string_view text = {}, std::string_view image = {});
+  // Without a text the address is the link text.
+  QVHTM& LINKHTM(std::string_view address = {}, std::optional<std::string_view> text = std::nullopt);
+  // Items in the run time's text form.
+  QVHTM& LSTORDERED(const platform::runtime::Array& items = {});
+  QVHTM& LSTUNORDERED(const platform::runtime::Array& items = {});
+  QVHTM& LSTDEFINITION(const std::vector<std::pair<std::string, std::string>>& pairs = {});
+  // One table row per element of rows, one cell per element of a row (in
+  // the run time's text form); rows may differ in length.
+  QVHTM& TABLE(int border = 1, const std::vector<platform::runtime::Array>& rows = {},
+               std::string_view caption = {});
+  // A status-bar scroller script; the page starts it itself.
+  QVHTM& JAVA_SCROLLER(std::string_view message = {});
+
+ private:
+  // Empty, or nothing but blanks, tabs, carriage returns and line feeds.
+  static bool Blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+  QVHTM& Tagged(const platform::runtime::Value& value, std::string_view open, std::string_view close);
+  QVHTM& List(const platform::runtime::Array& items, std::string_view open, std::string_view close);
+
+  bool LERROR_ = false;
+  std::string CERROR_;
+  bool LDIRECT_ = false;
+  platform::os::File NHANDLE_;
+  std::uint64_t NOFFSET_ = 0;  // where the next line of the direct file goes
+  std::string CBUFFER_;
+  bool LOPEN_ = false;
+};
+
+}  // namespace quorvell
