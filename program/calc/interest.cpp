@@ -1,0 +1,142 @@
+#include "program/calc/interest.h"
+
+#include <algorithm>
+
+#include "library/util/date_check.h"
+#include "platform/runtime/numbers.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/text.h"
+#include "program/calc/calc_error.h"
+
+namespace quorvell {
+
+namespace rt = platform::runtime;
+
+namespace {
+
+[[noreturn]] void InvalidDate(const char* number, Date date) {
+  CalcError("Fehler "_a + number + ": Ungültiges Datum: "_a + rt::DToC(date));
+}
+
+bool IsValid(Date date) { return tessaral::pdate(rt::Value(date)); }
+
+// Interest of one piece: amount x rate x days / divisor, in this order.
+double Piece(double amount, double rate, double days, double divisor) { return amount * rate * days / divisor; }
+
+}  // namespace
+
+bool DDTOD3N(int& day, int& month, int& year, Date date) {
+  if (!IsValid(date)) InvalidDate("1010", date);
+  day = date.Day();
+  month = date.Month();
+  year = date.Year();
+  if (month == 0 || month > 12 || day == 0 || day > 31) return false;
+  if (year < 100) {
+    year += 1900;
+    if (year >= 1900 && year <= 1949) year += 100;
+  }
+  return true;
+}
+
+std::uint32_t DIFFDDAYS(Date first, Date last, std::uint8_t method) {
+  if (!IsValid(first)) InvalidDate("1011", first);
+  if (!IsValid(last)) InvalidDate("1012", last);
+  int d1 = 0, m1 = 0, y1 = 0, d2 = 0, m2 = 0, y2 = 0;
+  DDTOD3N(d1, m1, y1, first);
+  DDTOD3N(d2, m2, y2, last);
+  std::int64_t count = 0;
+  switch (method) {
+    case 1:
+      // Only a 31st counts as the 30th; the end of February stays as it is.
+      count = static_cast<std::int64_t>(y2 - y1) * 360 + (m2 - m1) * 30 + (std::min(d2, 30) - std::min(d1, 30));
+      break;
+    case 2:
+    case 3:
+    case 4:
+      count = last - first;
+      break;
+    default:
+      count = 0;
+  }
+  count += 1;
+  if (count < 0)
+    throw rt::RuntimeError("Konvertierungsfehler: negative Anzahl von Tagen vom "_a + rt::DToC(first) + " bis " +
+                           rt::DToC(last));
+  return static_cast<std::uint32_t>(count);
+}
+
+std::uint32_t DAYSDFROMTO(Date first, Date last, std::uint8_t method) {
+  if (first > last) return 0;
+  return DIFFDDAYS(first, last, method);
+}
+
+double ZINSEN2(Date first, Date last, double amount, double rate, std::uint8_t method) {
+  int d = 0, m = 0, y1 = 0, y2 = 0;
+  DDTOD3N(d, m, y1, first);
+  DDTOD3N(d, m, y2, last);
+  const std::uint32_t days = DIFFDDAYS(first, last, method);
+  double interest = 0.0;
+  switch (method) {
+    case 1:
+    case 2:
+      interest = Piece(amount, rate, days, 36000.0);
+      break;
+    case 3:
+      interest = Piece(amount, rate, days, 36500.0);
+      break;
+    case 4:
+      // Each calendar year's days over that year's length.
+      for (int year = y1; year <= y2; ++year) {
+        const double yearDays = tessaral::isleap(static_cast<unsigned>(year)) ? 366.0 : 365.0;
+        const Date newYear = Date::FromYmd(year, 1, 1);
+        const Date yearEnd = Date::FromYmd(year, 12, 31);
+        std::uint32_t part = 0;
+        if (y1 == y2)
+          part = DIFFDDAYS(first, last, 4);
+        else if (year == y1)
+          part = DIFFDDAYS(first, yearEnd, 4);
+        else if (year == y2)
+          part = DIFFDDAYS(newYear, last, 4);
+        else
+          part = DIFFDDAYS(newYear, yearEnd, 4);
+        interest += Piece(amount, rate, part, 100.0 * yearDays);
+      }
+      break;
+    default:
+      interest = 0.0;
+  }
+  return rt::Round(interest, 2);
+}
+
+double ZINSEN(double amount, double rate, std::uint32_t days, std::uint8_t method) {
+  double interest = 0.0;
+  if (method == 1 || method == 2)
+    interest = Piece(amount, rate, days, 36000.0);
+  else if (method == 3)
+    interest = Piece(amount, rate, days, 36500.0);
+  return rt::Round(interest, 2);
+}
+
+std::string DDTOD8C(Date date) { return rt::DToC(date); }
+
+bool BETWEENRD(Date date, BaseRateTable& baseRates) {
+  const bool begun = DAYSDFROMTO(baseRates.BZVON(), date, 4) > 0;
+  baseRates.Skip(1);
+  bool beforeNext = false;
+  if (!baseRates.Eof()) beforeNext = DAYSDFROMTO(date, baseRates.BZVON() - 1, 4) > 0;
+  baseRates.Skip(-1);
+  return begun && beforeNext;
+}
+
+void ADDR8REF(double& sum, double value) {
+  sum += value;
+  if (sum > kSumLimit)
+    CalcError("Fehler 5001: Bereichsüberschreitung bei derAddierung! Maximalwert lautet: 4294967295"_a);
+}
+
+double ADDR8(double a, double b) {
+  ADDR8REF(a, b);
+  return a;
+}
+
+}  // namespace quorvell
