@@ -80,8 +80,11 @@ TEST_F(ClaimLayout, DeclaredAndTemplateLayoutsAgreeButForTheWidenedFields) {
   }
   EXPECT_EQ(declaredInTemplate, 22);
   // Every amount and rate of the template is N 13.2.
-  for (const auto& f : kClaimFields)
-    if (f.recordType == quorvell::RecordType::Float) EXPECT_EQ(f.length * 100 + f.decimals, 1302) << f.name;
+  for (const auto& f : kClaimFields) {
+    if (f.recordType == quorvell::RecordType::Float) {
+      EXPECT_EQ(f.length * 100 + f.decimals, 1302) << f.name;
+    }
+  }
 }
 
 // The template layout creates a table through the engine, and a record
