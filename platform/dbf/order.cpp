@@ -1,0 +1,67 @@
+#include "platform/dbf/order.h"
+
+#include <exception>
+
+#include "platform/dbf/table_file.h"
+
+namespace platform::dbf {
+
+std::uint32_t RecordOrder::First(TableFile& table) {
+  // Another station may have added the first records meanwhile.
+  if (table.RecordCount() == 0) table.RefreshRecordCount();
+  return table.RecordCount() == 0 ? 0 : 1;
+}
+
+std::uint32_t RecordOrder::Last(TableFile& table) { return table.RefreshRecordCount(); }
+
+std::uint32_t RecordOrder::Next(TableFile& table) {
+  // Past the known end the table looks for records other stations added.
+  if (table.IsPhantom() || table.RecNo() == 0xFFFFFFFFu) return 0;
+  return table.RecNo() + 1;
+}
+
+std::uint32_t RecordOrder::Prev(TableFile& table) {
+  if (table.IsPhantom()) return Last(table);
+  return table.RecNo() - 1;
+}
+
+Order* OrderList::At(std::size_t position) const {
+  if (position < 1 || position > orders_.size()) return nullptr;
+  return orders_[position - 1].get();
+}
+
+std::size_t OrderList::Add(std::unique_ptr<Order> order) {
+  orders_.push_back(std::move(order));
+  if (orders_.size() == 1) controlling_ = 1;
+  return orders_.size();
+}
+
+void OrderList::Clear() {
+  std::vector<std::unique_ptr<Order>> orders = std::move(orders_);
+  orders_.clear();
+  controlling_ = 0;
+  // Every order is closed even when one of them fails; the first failure
+  // is reported.
+  std::exception_ptr first;
+  for (auto& order : orders) {
+    try {
+      order->Close();
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+bool OrderList::SetControlling(std::size_t position) {
+  if (position > orders_.size()) return false;
+  controlling_ = position;
+  return true;
+}
+
+Order& OrderList::Controlling() {
+  if (controlling_ == 0) return recordOrder_;
+  return *orders_[controlling_ - 1];
+}
+
+}  // namespace platform::dbf

@@ -1,0 +1,112 @@
+#pragma once
+// Orders of a work area: the sequences its records are visited in.
+//
+// Every movement of a work area goes through its controlling order: the
+// record order (record numbers ascending) when no other order controls, or
+// an index order. The area asks the order for the first, last, next or
+// previous record, makes that record current and applies the rules of its
+// own (deleted records hidden, the phantom record, end and beginning of
+// file). An order answers 0 where there is no such record.
+//
+// Every open order of an area (controlling or not) hears of each change of
+// the area's records, so that an index keeps its keys current:
+//   RecordChanging  the current record is about to receive its first change
+//                   since it was read (a field, its deletion mark); the
+//                   record still holds its values as read
+//   RecordWritten   the changes of the current record have been written to
+//                   the table; the record holds its new values
+//   ChangeDropped   the changes were thrown away (the record is read again)
+//   RecordAppended  a blank record was added and is current
+//   TableRewritten  the records were replaced wholesale (zap, pack)
+// A change is announced once and then either written or dropped; appended
+// records are announced first and then changed like any other.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::dbf {
+
+class TableFile;
+
+class Order {
+ public:
+  virtual ~Order() = default;
+
+  // The order's name (a tag, or an index file's name without folder and
+  // extension), its index file and its key expression; empty for the
+  // record order.
+  virtual std::string Name() const = 0;
+  virtual std::string BagName() const { return {}; }
+  virtual std::string KeyExpression() const = 0;
+
+  // Movement. First and Last answer the first and last record of the order;
+  // Next and Prev the record after and before the table's current record
+  // (from the phantom record Prev answers the last one). 0: there is none.
+  // A record number past the table's end is allowed (in shared use the
+  // order may know of records the table has yet to count); the area then
+  // stands on the phantom record.
+  virtual std::uint32_t First(TableFile& table) = 0;
+  virtual std::uint32_t Last(TableFile& table) = 0;
+  virtual std::uint32_t Next(TableFile& table) = 0;
+  virtual std::uint32_t Prev(TableFile& table) = 0;
+
+  // Upkeep (see above).
+  virtual void RecordChanging(TableFile&) {}
+  virtual void RecordWritten(TableFile&) {}
+  virtual void ChangeDropped(TableFile&) {}
+  virtual void RecordAppended(TableFile&) {}
+  virtual void TableRewritten(TableFile&) {}
+  // The area commits: hand what is pending to the disk.
+  virtual void Commit() {}
+  // The order leaves the area's list (the area closes, or the list is
+  // cleared): write what is pending and close its file.
+  virtual void Close() {}
+};
+
+// The record order: record numbers ascending.
+class RecordOrder final : public Order {
+ public:
+  std::string Name() const override { return {}; }
+  std::string KeyExpression() const override { return {}; }
+  std::uint32_t First(TableFile& table) override;
+  std::uint32_t Last(TableFile& table) override;
+  std::uint32_t Next(TableFile& table) override;
+  std::uint32_t Prev(TableFile& table) override;
+};
+
+// The open orders of an area, numbered from 1 in the order they were added,
+// and which of them controls (0: the record order).
+class OrderList {
+ public:
+  OrderList() = default;
+  OrderList(const OrderList&) = delete;
+  OrderList& operator=(const OrderList&) = delete;
+
+  std::size_t Count() const { return orders_.size(); }
+  // The order at a position 1..Count(); nullptr outside.
+  Order* At(std::size_t position) const;
+  // Adds an order at the end; the first order added becomes controlling.
+  // Returns its position.
+  std::size_t Add(std::unique_ptr<Order> order);
+  // Closes and removes every order; the record order controls again.
+  void Clear();
+
+  // 0 for the record order.
+  std::size_t ControllingPosition() const { return controlling_; }
+  // Makes the order at a position controlling (0: the record order); false,
+  // and nothing changes, for a position outside 0..Count().
+  bool SetControlling(std::size_t position);
+  // The controlling order (the record order when no other controls).
+  Order& Controlling();
+
+  const std::vector<std::unique_ptr<Order>>& All() const { return orders_; }
+
+ private:
+  std::vector<std::unique_ptr<Order>> orders_;
+  std::size_t controlling_ = 0;
+  RecordOrder recordOrder_;
+};
+
+}  // namespace platform::dbf

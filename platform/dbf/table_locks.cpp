@@ -1,0 +1,31 @@
+#include "platform/dbf/table_locks.h"
+
+namespace platform::dbf {
+namespace os = platform::os;
+
+os::LockKind TableLocks::Kind() const { return exclusiveLocks_ ? os::LockKind::kExclusive : os::LockKind::kShared; }
+
+os::Status TableLocks::LockOpenMode(bool exclusive) {
+  return file_->Lock(kOpenModeLock, 1, exclusive ? os::LockKind::kExclusive : os::LockKind::kShared);
+}
+
+os::Status TableLocks::LockAppend() { return file_->Lock(kAppendLock, 1, Kind()); }
+
+// Releasing a lock cannot fail on an open file with a valid range; should it
+// fail all the same, closing the file releases everything.
+void TableLocks::UnlockAppend() { (void)file_->Unlock(kAppendLock, 1); }
+
+os::Status TableLocks::LockRecord(std::uint32_t recno) { return file_->Lock(kRecordLockBase + recno, 1, Kind()); }
+
+void TableLocks::UnlockRecord(std::uint32_t recno) { (void)file_->Unlock(kRecordLockBase + recno, 1); }
+
+os::Status TableLocks::LockFile() { return file_->Lock(kRecordLockBase + 1, kFileLockLength, Kind()); }
+
+void TableLocks::UnlockFile() { (void)file_->Unlock(kRecordLockBase + 1, kFileLockLength); }
+
+void TableLocks::UnlockFileExcept(std::uint32_t recno) {
+  if (recno > 1) (void)file_->Unlock(kRecordLockBase + 1, recno - 1ull);
+  if (recno < 0xFFFFFFFFu) (void)file_->Unlock(kRecordLockBase + recno + 1, 0xFFFFFFFFull - recno);
+}
+
+}  // namespace platform::dbf

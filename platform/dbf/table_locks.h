@@ -1,0 +1,66 @@
+#pragma once
+// The locks by which stations share a table (.dbf).
+//
+// Every lock is an open-file-description lock on the table file (see
+// platform/os/file.h), so two work areas of one process exclude each other
+// as two programs do, and closing one never drops the other's locks. All of
+// them lie far beyond any data a table can hold (a header of at most 64 KB
+// and 2^32 - 1 records of at most 64 KB each stay below 2^49), so they never
+// hinder reading or writing:
+//
+//   kOpenModeLock            one byte: every open table holds it, shared by
+//                            a shared open, exclusively by an exclusive one;
+//                            so an exclusive open is refused while anyone
+//                            else has the table open, and the other way round
+//   kAppendLock              one byte, held for the moment in which a station
+//                            reads the record count, writes its new record
+//                            and the new count
+//   kRecordLockBase + recno  one byte per record: the record lock
+//   the record range         kRecordLockBase + 1 .. + 2^32 - 1: the file
+//                            lock, which thus conflicts with every record
+//                            lock of another station and they with it
+//
+// Every program that writes these tables must keep to this layout; the memo
+// file (.dbt) has its own lock, see dbt_memo.h.
+
+#include <cstdint>
+
+#include "platform/os/file.h"
+
+namespace platform::dbf {
+
+inline constexpr std::uint64_t kOpenModeLock = 0x4000000000000000ull;
+inline constexpr std::uint64_t kAppendLock = kOpenModeLock + 1;
+inline constexpr std::uint64_t kRecordLockBase = kOpenModeLock + 0x100000000ull;
+inline constexpr std::uint64_t kFileLockLength = 0xFFFFFFFFull;
+
+// The lock calls on one open table file. Every call is one attempt: 33 (lock
+// violation) when another holder is in the way. Locks of one File never
+// conflict with each other.
+class TableLocks {
+ public:
+  TableLocks() = default;
+  // `exclusiveLocks`: the File is open for writing, so that record and file
+  // locks exclude everyone; a table only open for reading takes them shared
+  // (they then keep writers out, but not other readers, who cannot write).
+  TableLocks(platform::os::File& file, bool exclusiveLocks) : file_(&file), exclusiveLocks_(exclusiveLocks) {}
+
+  platform::os::Status LockOpenMode(bool exclusive);
+  platform::os::Status LockAppend();
+  void UnlockAppend();
+  platform::os::Status LockRecord(std::uint32_t recno);
+  void UnlockRecord(std::uint32_t recno);
+  platform::os::Status LockFile();
+  void UnlockFile();
+  // Releases the file lock but for one record, whose lock stays without a
+  // moment's gap.
+  void UnlockFileExcept(std::uint32_t recno);
+
+ private:
+  platform::os::LockKind Kind() const;
+
+  platform::os::File* file_ = nullptr;
+  bool exclusiveLocks_ = true;
+};
+
+}  // namespace platform::dbf

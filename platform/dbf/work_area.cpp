@@ -1,0 +1,523 @@
+#include "platform/dbf/work_area.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+#include "platform/dbf/dbf_error.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/net_error.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+
+namespace platform::dbf {
+namespace os = platform::os;
+namespace rt = platform::runtime;
+
+namespace {
+
+// Another station holds the append lock only while it writes one record and
+// the count: first a few quick further attempts, then one a millisecond,
+// for a second at most, before the append counts as refused.
+constexpr int kAppendLockSpins = 64;
+constexpr std::uint32_t kAppendLockWaitMs = 1000;
+
+[[noreturn]] void ThrowOs(const os::Status& status) { ThrowEngineError(status.message()); }
+
+bool IsConflict(const os::Status& status) {
+  return status.code() == os::ErrorCode::kLockViolation || status.code() == os::ErrorCode::kSharingViolation;
+}
+
+const std::string kNoPath;
+
+}  // namespace
+
+WorkArea::~WorkArea() {
+  try {
+    Close();
+  } catch (...) {
+    // A destructor cannot report; Close() does for callers that ask.
+  }
+}
+
+const std::string& WorkArea::Path() const { return table_ ? table_->Path() : kNoPath; }
+
+void WorkArea::RequireUsed() const {
+  if (!table_) ThrowEngineError("Arbeitsbereich " + std::to_string(number_) + " ist nicht in Benutzung");
+}
+
+TableFile& WorkArea::Table() {
+  RequireUsed();
+  return *table_;
+}
+
+const TableFile& WorkArea::Table() const {
+  RequireUsed();
+  return *table_;
+}
+
+void WorkArea::ResetState() {
+  alias_.clear();
+  driver_.clear();
+  shared_ = true;
+  readOnly_ = false;
+  eof_ = true;
+  bof_ = true;
+  found_ = false;
+  changeAnnounced_ = false;
+  lockList_.clear();
+  fileLocked_ = false;
+}
+
+bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, bool readOnly,
+                    std::string_view driver) {
+  Close();
+  rt::SetNetErr(false);
+
+  // The locks go on a file of their own, taken before the table is read: so
+  // what is read was written by nobody who still holds the table, and a
+  // table opened only for reading can still be held exclusively.
+  auto lockFile = os::File::Open(path, os::Access::kReadWrite);
+  bool writableLocks = true;
+  if (!lockFile && readOnly && lockFile.status().code() == os::ErrorCode::kAccessDenied) {
+    lockFile = os::File::Open(path, os::Access::kRead);
+    writableLocks = false;
+    // Without the right to write, nobody can be kept out; the table is then
+    // used as shared, reading every record when it is visited.
+    shared = true;
+  }
+  if (!lockFile) ThrowOs(lockFile.status());
+  os::File file = std::move(lockFile).value();
+  TableLocks locks(file, writableLocks);
+  os::Status status = locks.LockOpenMode(!shared);
+  if (!status) {
+    if (!IsConflict(status)) ThrowOs(status);
+    rt::SetNetErr(true);
+    return false;
+  }
+
+  auto table = TableFile::Open(file.path(), OpenMode{readOnly, !shared});
+  if (!table) ThrowOs(table.status());
+
+  lockFile_ = std::move(file);
+  locks_ = TableLocks(lockFile_, writableLocks);
+  table_.emplace(std::move(table).value());
+  alias_ = rt::Upper(rt::AllTrim(alias));
+  driver_ = rt::Upper(rt::AllTrim(driver));
+  shared_ = shared;
+  readOnly_ = readOnly;
+  GoTop();
+  return true;
+}
+
+void WorkArea::Close() {
+  if (!table_) return;
+  std::exception_ptr first;
+  auto attempt = [&first](auto&& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  };
+  // The data reaches the disk while the locks are still held; the table and
+  // its orders are closed whatever fails on the way.
+  attempt([this] { FlushCurrent(); });
+  attempt([this] { orders_.Clear(); });
+  attempt([this] { table_->Close(); });
+  table_.reset();
+  lockFile_.Close();
+  locks_ = TableLocks();
+  ResetState();
+  if (first) std::rethrow_exception(first);
+}
+
+// Structure and fields.
+
+int WorkArea::FCount() const { return table_ ? static_cast<int>(table_->FieldCount()) : 0; }
+
+int WorkArea::FieldPos(std::string_view name) const { return table_ ? table_->FieldPos(name) : 0; }
+
+std::string WorkArea::FieldName(int pos) const {
+  if (!table_ || pos < 1 || pos > FCount()) return {};
+  return table_->Field(pos).name;
+}
+
+const FieldDef& WorkArea::Field(int pos) const { return Table().Field(pos); }
+
+rt::Value WorkArea::DbStruct() const { return Table().StructureRows(); }
+
+rt::Value WorkArea::FieldGet(int pos) { return Table().GetField(pos); }
+
+rt::Value WorkArea::FieldGet(std::string_view name) { return Table().GetField(name); }
+
+void WorkArea::RequireWritable() const {
+  RequireUsed();
+  if (readOnly_) ThrowEngineError("Tabelle ist schreibgeschützt geöffnet: "_a + table_->Path());
+}
+
+bool WorkArea::MayWriteCurrent() const {
+  RequireWritable();
+  return !table_->IsPhantom() && HoldsLock(table_->RecNo());
+}
+
+void WorkArea::FieldPut(int pos, const rt::Value& value) {
+  RequireWritable();
+  TableFile& table = *table_;
+  table.Field(pos);  // an unknown field is reported as such
+  if (!table.IsPhantom() && !HoldsLock(table.RecNo()))
+    ThrowEngineError("Datensatz " + std::to_string(table.RecNo()) + " ist nicht gesperrt: " + table.Path());
+  if (!table.IsPhantom()) AnnounceChange();
+  table.PutField(pos, value);
+}
+
+void WorkArea::FieldPut(std::string_view name, const rt::Value& value) {
+  RequireUsed();
+  int pos = table_->FieldPos(name);
+  if (pos == 0) ThrowEngineError("Feld " + std::string(name) + " gibt es nicht in " + table_->Path());
+  FieldPut(pos, value);
+}
+
+// Changes and the orders.
+
+void WorkArea::AnnounceChange() {
+  if (changeAnnounced_) return;
+  for (const auto& order : orders_.All()) order->RecordChanging(*table_);
+  changeAnnounced_ = true;
+}
+
+void WorkArea::FlushCurrent() {
+  if (!table_) return;
+  if (table_->IsModified()) {
+    table_->FlushRecord();
+    if (changeAnnounced_) {
+      changeAnnounced_ = false;
+      for (const auto& order : orders_.All()) order->RecordWritten(*table_);
+    }
+  } else if (changeAnnounced_) {
+    // The change was refused (a value that did not fit): nothing to write.
+    changeAnnounced_ = false;
+    for (const auto& order : orders_.All()) order->ChangeDropped(*table_);
+  }
+}
+
+void WorkArea::ReloadCurrent() {
+  table_->Reload();
+  if (changeAnnounced_) {
+    changeAnnounced_ = false;
+    for (const auto& order : orders_.All()) order->ChangeDropped(*table_);
+  }
+}
+
+void WorkArea::Refresh() {
+  RequireUsed();
+  if (shared_ && table_->IsPhantom()) table_->RefreshRecordCount();
+  ReloadCurrent();
+}
+
+// Movement.
+
+bool WorkArea::Settle(std::uint32_t recno, bool forward) {
+  Order& order = orders_.Controlling();
+  TableFile& table = *table_;
+  while (recno != 0) {
+    table.GoTo(recno);
+    if (table.IsPhantom()) return false;
+    if (!(table.IsDeleted() && rt::ProcessSettings().deletedHidden)) return true;
+    recno = forward ? order.Next(table) : order.Prev(table);
+  }
+  return false;
+}
+
+void WorkArea::ToPhantom() {
+  // The phantom record follows the last record as the table now counts them.
+  if (shared_) table_->RefreshRecordCount();
+  table_->GoTo(0);
+}
+
+void WorkArea::GoTop() {
+  RequireUsed();
+  FlushCurrent();
+  found_ = false;
+  bool on = Settle(orders_.Controlling().First(*table_), true);
+  if (!on) ToPhantom();
+  eof_ = bof_ = !on;
+}
+
+void WorkArea::GoBottom() {
+  RequireUsed();
+  FlushCurrent();
+  found_ = false;
+  bool on = Settle(orders_.Controlling().Last(*table_), false);
+  if (!on) ToPhantom();
+  eof_ = bof_ = !on;
+}
+
+void WorkArea::Skip(std::int64_t n) {
+  RequireUsed();
+  FlushCurrent();
+  found_ = false;
+  TableFile& table = *table_;
+  Order& order = orders_.Controlling();
+  if (n == 0) {
+    Refresh();
+    return;
+  }
+  if (n > 0) {
+    bof_ = false;
+    for (std::int64_t i = 0; i < n; ++i) {
+      if (table.IsPhantom() || !Settle(order.Next(table), true)) {
+        ToPhantom();
+        eof_ = true;
+        return;
+      }
+    }
+    eof_ = false;
+    return;
+  }
+  eof_ = false;
+  for (std::int64_t i = 0; i < -n; ++i) {
+    if (!Settle(order.Prev(table), false)) {
+      // Back past the first record: the first one stays current.
+      bool on = Settle(order.First(table), true);
+      if (!on) ToPhantom();
+      eof_ = !on;
+      bof_ = true;
+      return;
+    }
+  }
+  bof_ = false;
+}
+
+void WorkArea::GoTo(std::uint32_t recno) {
+  RequireUsed();
+  FlushCurrent();
+  found_ = false;
+  table_->GoTo(recno);
+  eof_ = table_->IsPhantom();
+  bof_ = table_->RecordCount() == 0;
+}
+
+void WorkArea::SettleOn(std::uint32_t recno, bool found) {
+  RequireUsed();
+  FlushCurrent();
+  bool on = Settle(recno, true);
+  if (!on) ToPhantom();
+  eof_ = !on;
+  bof_ = false;
+  found_ = found && on;
+}
+
+std::uint32_t WorkArea::RecNo() const { return table_ ? table_->RecNo() : 0; }
+
+std::uint32_t WorkArea::LastRec() {
+  if (!table_) return 0;
+  return shared_ ? table_->RefreshRecordCount() : table_->RecordCount();
+}
+
+// Deletion.
+
+bool WorkArea::Delete() {
+  if (!MayWriteCurrent()) return false;
+  if (!table_->IsDeleted()) {
+    AnnounceChange();
+    table_->SetDeleted(true);
+  }
+  return true;
+}
+
+bool WorkArea::Recall() {
+  if (!MayWriteCurrent()) return false;
+  if (table_->IsDeleted()) {
+    AnnounceChange();
+    table_->SetDeleted(false);
+  }
+  return true;
+}
+
+bool WorkArea::Deleted() const { return table_ && !table_->IsPhantom() && table_->IsDeleted(); }
+
+// Locks.
+
+bool WorkArea::Granted(const os::Status& status) const {
+  if (status) return true;
+  if (!IsConflict(status)) ThrowOs(status);
+  rt::SetNetErr(true);
+  return false;
+}
+
+bool WorkArea::HoldsLock(std::uint32_t recno) const {
+  if (!table_) return false;
+  if (!shared_ || fileLocked_) return true;
+  return std::find(lockList_.begin(), lockList_.end(), recno) != lockList_.end();
+}
+
+void WorkArea::ReleaseLocks(std::optional<std::uint32_t> keep) {
+  const bool keptHeld = keep && HoldsLock(*keep);
+  if (shared_) {
+    if (fileLocked_) {
+      if (keptHeld) {
+        locks_.UnlockFileExcept(*keep);
+      } else {
+        locks_.UnlockFile();
+      }
+    } else {
+      for (std::uint32_t recno : lockList_)
+        if (!(keptHeld && recno == *keep)) locks_.UnlockRecord(recno);
+    }
+  }
+  fileLocked_ = false;
+  lockList_.clear();
+  if (keptHeld) lockList_.push_back(*keep);
+}
+
+bool WorkArea::RecordInRange(std::uint32_t recno) {
+  if (recno >= 1 && recno <= table_->RecordCount()) return true;
+  return recno >= 1 && shared_ && recno <= table_->RefreshRecordCount();
+}
+
+bool WorkArea::RLock(std::uint32_t recno, bool keepOthers) {
+  RequireUsed();
+  FlushCurrent();
+  rt::SetNetErr(false);
+  TableFile& table = *table_;
+  const std::uint32_t target = recno == 0 ? table.RecNo() : recno;
+  if (!RecordInRange(target)) return false;
+  if (!keepOthers) ReleaseLocks(target);
+  if (HoldsLock(target)) {
+    if (std::find(lockList_.begin(), lockList_.end(), target) == lockList_.end()) lockList_.push_back(target);
+    return true;
+  }
+  if (!Granted(locks_.LockRecord(target))) return false;
+  lockList_.push_back(target);
+  // What the area holds of the record was read before the lock.
+  if (target == table.RecNo()) ReloadCurrent();
+  return true;
+}
+
+bool WorkArea::FLock() {
+  RequireUsed();
+  FlushCurrent();
+  rt::SetNetErr(false);
+  if (!shared_) {
+    fileLocked_ = true;
+    return true;
+  }
+  if (fileLocked_) return true;
+  // The area's own record locks lie inside the range and do not stand in
+  // the way; they become part of the file lock.
+  if (!Granted(locks_.LockFile())) return false;
+  fileLocked_ = true;
+  if (!table_->IsPhantom()) ReloadCurrent();
+  return true;
+}
+
+void WorkArea::Unlock() {
+  RequireUsed();
+  FlushCurrent();
+  ReleaseLocks(std::nullopt);
+}
+
+void WorkArea::Unlock(std::uint32_t recno) {
+  RequireUsed();
+  auto it = std::find(lockList_.begin(), lockList_.end(), recno);
+  if (it == lockList_.end()) return;
+  if (recno == table_->RecNo()) FlushCurrent();
+  lockList_.erase(it);
+  if (shared_ && !fileLocked_) locks_.UnlockRecord(recno);
+}
+
+bool WorkArea::AcquireAppendLock() {
+  std::uint32_t waited = 0;
+  for (int attempt = 0;; ++attempt) {
+    os::Status status = locks_.LockAppend();
+    if (status) return true;
+    if (!IsConflict(status)) ThrowOs(status);
+    if (attempt < kAppendLockSpins) {
+      std::this_thread::yield();
+    } else if (waited < kAppendLockWaitMs) {
+      rt::SleepMilliseconds(1);
+      ++waited;
+    } else {
+      return false;
+    }
+  }
+}
+
+bool WorkArea::Append(bool releaseLocks) {
+  RequireWritable();
+  FlushCurrent();
+  if (releaseLocks) ReleaseLocks(std::nullopt);
+  rt::SetNetErr(false);
+  TableFile& table = *table_;
+  if (shared_) {
+    if (!AcquireAppendLock()) {
+      rt::SetNetErr(true);
+      return false;
+    }
+    struct AppendLockRelease {
+      TableLocks& locks;
+      ~AppendLockRelease() { locks.UnlockAppend(); }
+    } release{locks_};
+    // Under the append lock the count read now is the one this record
+    // follows; no other station can add a record until it is released.
+    const std::uint32_t count = table.RefreshRecordCount();
+    if (count == 0xFFFFFFFFu) ThrowEngineError("Tabelle ist voll: " + table.Path());
+    const std::uint32_t recno = count + 1;
+    const bool held = HoldsLock(recno);
+    if (!held && !Granted(locks_.LockRecord(recno))) return false;
+    try {
+      table.AppendBlank();
+    } catch (...) {
+      if (!held) locks_.UnlockRecord(recno);
+      throw;
+    }
+    if (std::find(lockList_.begin(), lockList_.end(), recno) == lockList_.end()) lockList_.push_back(recno);
+  } else {
+    table.AppendBlank();
+    lockList_.push_back(table.RecNo());
+  }
+  for (const auto& order : orders_.All()) order->RecordAppended(table);
+  eof_ = bof_ = found_ = false;
+  return true;
+}
+
+void WorkArea::Commit() {
+  RequireUsed();
+  FlushCurrent();
+  table_->Commit();
+  for (const auto& order : orders_.All()) order->Commit();
+}
+
+// Whole table.
+
+void WorkArea::Zap() {
+  RequireUsed();
+  FlushCurrent();
+  ::platform::dbf::Zap(*table_);
+  for (const auto& order : orders_.All()) order->TableRewritten(*table_);
+  GoTop();
+}
+
+void WorkArea::Pack() {
+  RequireUsed();
+  FlushCurrent();
+  ::platform::dbf::Pack(*table_);
+  for (const auto& order : orders_.All()) order->TableRewritten(*table_);
+  GoTop();
+}
+
+CopyResult WorkArea::Copy(std::string_view targetPath, const CopyWhile& whileCondition) {
+  RequireUsed();
+  FlushCurrent();
+  return CopyTable(*table_, targetPath, whileCondition);
+}
+
+void WorkArea::Sort(std::string_view targetPath, const std::vector<std::string>& fieldList) {
+  RequireUsed();
+  FlushCurrent();
+  SortTable(*table_, targetPath, fieldList);
+}
+
+}  // namespace platform::dbf

@@ -1,0 +1,209 @@
+#pragma once
+// A work area: one open table under an alias, with its current record, its
+// end- and beginning-of-file flags, its locks and its orders.
+//
+// Shared and exclusive use (the locks: table_locks.h):
+//   - Opening takes the lock that says how the table is used before a byte
+//     of it is read: shared beside other shared users, exclusive alone. A
+//     refused open sets the network-error flag (runtime/net_error.h) and
+//     answers false; what the system refuses otherwise (a missing file, no
+//     right to it) and a damaged table raise engine errors.
+//   - In shared use every record is read from disk when it is visited, and
+//     again when it is locked, so the area holds another station's record
+//     only while it is locked. A record may be changed only while it is
+//     locked (record or file lock); changes are written at the latest when
+//     its lock is released. Appends take the append lock, read the record
+//     count again under it and lock the new record before writing it, so
+//     two stations never write the same record.
+//   - In exclusive use nobody else has the table open: locks always
+//     succeed, records are read ahead and new ones written together.
+// A record lock, a file lock or an append that another holder refuses sets
+// the network-error flag; each attempt clears it first.
+//
+// Movement goes through the controlling order (order.h): the record order,
+// or an index order added to the area's order list. While the process
+// setting `deletedHidden` is on, records marked deleted are passed over by
+// every movement except GoTo. After the last record stands the blank phantom
+// record: record number LastRec() + 1, end of file, every field blank.
+//
+// Every operation on an area without a table, other than the queries that
+// say so (Used, Alias, RecNo, Eof, Bof ...), raises an engine error.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dbf/order.h"
+#include "platform/dbf/table_file.h"
+#include "platform/dbf/table_locks.h"
+#include "platform/dbf/table_ops.h"
+#include "platform/os/file.h"
+#include "platform/runtime/value.h"
+
+namespace platform::dbf {
+
+class WorkArea {
+ public:
+  explicit WorkArea(int number) : number_(number) {}
+  WorkArea(const WorkArea&) = delete;
+  WorkArea& operator=(const WorkArea&) = delete;
+  // Closes quietly; call Close() to have write errors raised.
+  ~WorkArea();
+
+  int Number() const { return number_; }
+  bool Used() const { return table_.has_value(); }
+  // Upper case; empty while the area is not in use.
+  const std::string& Alias() const { return alias_; }
+  // The driver the table was opened with ("DBFNTX", "DBFNTXAX").
+  const std::string& Driver() const { return driver_; }
+  bool IsShared() const { return Used() && shared_; }
+  bool IsReadOnly() const { return Used() && readOnly_; }
+  // The table's path as found on disk.
+  const std::string& Path() const;
+
+  // Opens a table in this area (closing what it held). `alias` is taken as
+  // given (trimmed and upper-cased); the driver must be checked already
+  // (work_areas.h). False, with the network-error flag set, when another
+  // holder refuses the wanted use. The area then stands on the first record.
+  bool Open(std::string_view path, std::string_view alias, bool shared, bool readOnly, std::string_view driver);
+  // Writes what is pending, closes the orders and the table and releases
+  // every lock. Nothing happens when the area is not in use.
+  void Close();
+
+  // Structure and fields. Positions count from 1.
+  int FCount() const;
+  int FieldPos(std::string_view name) const;  // 0 when there is no such field
+  std::string FieldName(int pos) const;
+  const FieldDef& Field(int pos) const;
+  // Rows {name, type, length, decimals}.
+  runtime::Value DbStruct() const;
+  runtime::Value FieldGet(int pos);
+  runtime::Value FieldGet(std::string_view name);
+  // Changes a field of the current record. In shared use the record must be
+  // locked; a value that does not fit, the phantom record and a read-only
+  // table raise engine errors.
+  void FieldPut(int pos, const runtime::Value& value);
+  void FieldPut(std::string_view name, const runtime::Value& value);
+
+  // Movement in the controlling order.
+  void GoTop();
+  void GoBottom();
+  // Moves n records forward (n < 0: back). Past the last record: the phantom
+  // record and end of file. Back past the first: the first record stays
+  // current and the beginning flag is set. Skip(0) reads the current record
+  // again.
+  void Skip(std::int64_t n = 1);
+  // Goes to a record by number, deleted or not; outside 1..LastRec() the
+  // phantom record.
+  void GoTo(std::uint32_t recno);
+  // The current record's number; LastRec() + 1 on the phantom record, 0 when
+  // the area is not in use.
+  std::uint32_t RecNo() const;
+  // The number of records; in shared use read from the table again, as
+  // other stations append.
+  std::uint32_t LastRec();
+  std::uint32_t RecCount() { return LastRec(); }
+  bool Eof() const { return !Used() || eof_; }
+  bool Bof() const { return !Used() || bof_; }
+  // Whether the last seek found its key.
+  bool Found() const { return Used() && found_; }
+  // Reads the current record again; changes not yet written are dropped.
+  void Refresh();
+
+  // Deletion marks of the current record. In shared use the record must be
+  // locked: false, and nothing changes, when it is not (or on the phantom
+  // record). A read-only table raises an engine error.
+  bool Delete();
+  bool Recall();
+  bool Deleted() const;
+
+  // Adds a blank record and makes it current and locked. `releaseLocks`
+  // false keeps the locks held so far. False, with the network-error flag
+  // set, when another holder refuses (it holds the file lock, or keeps the
+  // append lock for longer than a second).
+  bool Append(bool releaseLocks = true);
+  // Locks a record (0: the current one), releasing every other lock of the
+  // area unless `keepOthers`. One attempt: false, with the network-error
+  // flag set, when another holder has it. False also for a record number
+  // outside the table. A locked current record is read again.
+  bool RLock(std::uint32_t recno = 0, bool keepOthers = false);
+  // Locks the whole table: one attempt, as RLock. The record locks held
+  // before are part of it then.
+  bool FLock();
+  // Writes the current record's changes and releases every lock.
+  void Unlock();
+  // Releases the lock of one record (kept while the file lock is held).
+  void Unlock(std::uint32_t recno);
+  // Records locked one by one, in the order they were locked.
+  const std::vector<std::uint32_t>& LockList() const { return lockList_; }
+  bool FileLocked() const { return Used() && fileLocked_; }
+  // Whether this area may change the record: it holds its lock, the file
+  // lock, or the table alone.
+  bool HoldsLock(std::uint32_t recno) const;
+  // Writes everything pending and hands it to the disk.
+  void Commit();
+
+  // Whole table. Zap and Pack need the table open exclusively (engine error
+  // otherwise) and leave the area on its first record.
+  void Zap();
+  void Pack();
+  // Copies or sorts the table into a new file (table_ops.h).
+  CopyResult Copy(std::string_view targetPath, const CopyWhile& whileCondition = {});
+  void Sort(std::string_view targetPath, const std::vector<std::string>& fieldList);
+
+  // Orders. Index drivers add their orders to the list; the controlling one
+  // leads every movement.
+  OrderList& Orders() { return orders_; }
+  // For seeks: stands on a record an order found, or, while it is hidden as
+  // deleted, on the next visible one in the controlling order; 0 (or none
+  // left) gives the phantom record. Sets the found flag as told.
+  void SettleOn(std::uint32_t recno, bool found);
+
+  // The open table (engine error when the area is not in use).
+  TableFile& Table();
+  const TableFile& Table() const;
+
+ private:
+  void RequireUsed() const;
+  void RequireWritable() const;
+  // Whether the current record may be written; raises for a read-only
+  // table, answers false for the phantom record and an unlocked record.
+  bool MayWriteCurrent() const;
+  // Writes the current record's changes and tells the orders.
+  void FlushCurrent();
+  // Tells the orders that the current record is about to change.
+  void AnnounceChange();
+  // Reads the current record again, dropping its changes.
+  void ReloadCurrent();
+  // From record `recno` on, in the direction given, the first record that
+  // is not hidden becomes current; false when there is none (the table then
+  // stands somewhere on the way).
+  bool Settle(std::uint32_t recno, bool forward);
+  void ToPhantom();
+  bool RecordInRange(std::uint32_t recno);
+  bool AcquireAppendLock();
+  void ReleaseLocks(std::optional<std::uint32_t> keep);
+  // A refused lock sets the network-error flag; any other failure raises.
+  bool Granted(const platform::os::Status& status) const;
+  void ResetState();
+
+  int number_;
+  std::string alias_;
+  std::string driver_;
+  bool shared_ = true;
+  bool readOnly_ = false;
+  platform::os::File lockFile_;
+  TableLocks locks_;
+  std::optional<TableFile> table_;
+  OrderList orders_;
+  bool eof_ = true;
+  bool bof_ = true;
+  bool found_ = false;
+  bool changeAnnounced_ = false;
+  std::vector<std::uint32_t> lockList_;
+  bool fileLocked_ = false;
+};
+
+}  // namespace platform::dbf
