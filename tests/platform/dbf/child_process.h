@@ -1,0 +1,53 @@
+#pragma once
+// Helper processes for the tests of shared use: this test program started
+// again with "--dbf-child <name> <args...>" runs a registered routine
+// instead of the tests and ends with its result. Nothing of the parent is
+// inherited but the standard input, output and error.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace dbftest {
+
+using ChildMain = int (*)(const std::vector<std::string>& args);
+
+// Registers a routine under a name (at static initialization).
+struct ChildRoutine {
+  ChildRoutine(const char* name, ChildMain main);
+};
+
+// Whether the program was started as a helper; then RunChild runs it.
+bool IsChildCall(int argc, char** argv);
+int RunChild(int argc, char** argv);
+
+// Blocks until the standard input reaches its end: a gated helper waits
+// there until the parent opens the gate.
+void WaitForGate();
+
+// A helper process.
+class ChildProcess {
+ public:
+  // Starts the routine; a gated one finds its standard input open until
+  // OpenGate() (or the end of this object).
+  ChildProcess(const std::string& name, const std::vector<std::string>& args, bool gated = false);
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  // Ends a helper that still runs.
+  ~ChildProcess();
+
+  bool started() const { return pid_ > 0; }
+  void OpenGate();
+  // Waits for the end; the exit code, or -1 when a signal ended it.
+  int Wait();
+
+ private:
+  pid_t pid_ = -1;
+  int gate_ = -1;
+};
+
+// Runs a helper to its end and gives its exit code.
+int RunChildProcess(const std::string& name, const std::vector<std::string>& args);
+
+}  // namespace dbftest
