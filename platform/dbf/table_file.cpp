@@ -130,7 +130,7 @@ void TableFile::Close() {
   if (!mode_.readOnly) {
     FlushRecord();
     FlushTail();
-    if (changed_ || headerPending_) WriteHeaderUpdate();
+    if (changed_ || headerPending_) WriteHeaderUpdate(mode_.exclusive);
     if (memo_) memo_->Close();
   }
 }
@@ -345,7 +345,7 @@ std::uint32_t TableFile::AppendBlank() {
   count_ = recno;
   header_.recordCount = recno;
   changed_ = true;
-  if (!mode_.exclusive) WriteHeaderUpdate();
+  if (!mode_.exclusive) WriteHeaderUpdate(true);
   recno_ = recno;
   record_ = std::move(bytes);
   recordDirty_ = false;
@@ -374,8 +374,10 @@ void TableFile::FlushRecord() {
   recordDirty_ = false;
 }
 
-void TableFile::WriteHeaderUpdate() {
-  os::Status status = file_.WriteAt(kUpdateDateOffset, EncodeUpdateBytes(rt::Today(), count_));
+void TableFile::WriteHeaderUpdate(bool withCount) {
+  std::string bytes = EncodeUpdateBytes(rt::Today(), count_);
+  if (!withCount) bytes.resize(kRecordCountOffset - kUpdateDateOffset);
+  os::Status status = file_.WriteAt(kUpdateDateOffset, bytes);
   if (!status) ThrowOs(status);
   changed_ = false;
   headerPending_ = false;
@@ -385,7 +387,7 @@ void TableFile::Commit() {
   if (mode_.readOnly || !file_.isOpen()) return;
   FlushRecord();
   FlushTail();
-  if (changed_ || headerPending_) WriteHeaderUpdate();
+  if (changed_ || headerPending_) WriteHeaderUpdate(mode_.exclusive);
   if (memo_) memo_->Flush();
   os::Status status = file_.Flush();
   if (!status) ThrowOs(status);
@@ -406,7 +408,7 @@ void TableFile::TruncateRecords(std::uint32_t count) {
   count_ = count;
   diskCount_ = count;
   header_.recordCount = count;
-  WriteHeaderUpdate();
+  WriteHeaderUpdate(true);
   recno_ = count >= 1 ? 1 : count_ + 1;
   LoadCurrent();
 }

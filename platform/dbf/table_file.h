@@ -138,7 +138,11 @@ class TableFile {
   // Where record `recno` (1-based; count + 1 gives the end of the data) starts.
   std::uint64_t RecordOffset(std::uint64_t recno) const;
   void LoadCurrent();
-  void WriteHeaderUpdate();
+  // Writes the date of the last update and, with `withCount`, the record
+  // count. In shared use only an append (under the append lock) knows the
+  // count for sure; anyone else writing it could take back the records
+  // other stations appended meanwhile.
+  void WriteHeaderUpdate(bool withCount);
   void ReadUncached(std::uint32_t recno, std::uint32_t records, std::string& out);
   // Writes the new records gathered in exclusive use.
   void FlushTail();

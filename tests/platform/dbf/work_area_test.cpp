@@ -617,6 +617,33 @@ TEST_F(WorkAreaTest, ASharedAreaHoldsAnotherStationsRecordOnlyWhileLocked) {
   EXPECT_FALSE(b.Eof());
 }
 
+TEST_F(WorkAreaTest, ClosingASharedTableKeepsTheRecordsOthersAppendedMeanwhile) {
+  dbftest::MakeAreaTable(path, 2);
+  for (bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "commit" : "close");
+    dbf::WorkArea& a = Open("A");
+    dbf::WorkArea& b = Open("B");
+    ASSERT_TRUE(a.RLock());
+    a.FieldPut("NAME", "Geaendert");
+    a.Unlock();
+    ASSERT_TRUE(b.Append());
+    b.FieldPut("ID", 99);
+    b.Unlock();
+    if (commit) {
+      a.Commit();
+    } else {
+      a.Close();
+    }
+    dbf::WorkArea& c = Open("C");
+    const std::uint32_t count = c.LastRec();
+    c.GoBottom();
+    EXPECT_EQ(Id(c), 99);
+    areas.CloseAll();
+    EXPECT_EQ(dbf::TableFile::Open(path)->RecordCount(), count);
+    EXPECT_EQ(count, commit ? 4u : 3u);
+  }
+}
+
 TEST_F(WorkAreaTest, RefreshDropsChangesNotYetWritten) {
   dbftest::MakeAreaTable(path, 1);
   dbf::WorkArea& a = Open("A");
