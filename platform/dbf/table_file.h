@@ -116,7 +116,8 @@ class TableFile {
 
   // Writes the current record's changes (memo texts first).
   void FlushRecord();
-  // Writes everything pending, the header's date and count included, and
+  // Writes everything pending, the header's date and count included (in
+  // shared use the date only: the count is the appends' to write), and
   // hands both files to the disk.
   void Commit();
 

@@ -111,7 +111,7 @@ int WorkAreas::Select(std::string_view alias) {
 bool WorkAreas::Use(std::string_view path, const UseOptions& options) {
   const std::string driver = UsableDriver(options.driver);
   const std::string alias = options.alias.empty() ? AliasOfPath(path) : NormalAlias(options.alias);
-  if (alias.empty()) ThrowEngineError("Kein Alias für die Tabelle " + std::string(path));
+  if (alias.empty()) ThrowEngineError("Kein Alias für die Tabelle "_a + std::string(path));
   const int target = options.newArea ? FreeArea() : current_;
   const int holder = AreaOf(alias);
   if (holder != 0 && holder != target) ThrowEngineError("Alias " + alias + " wird schon verwendet");
