@@ -146,6 +146,17 @@ std::string WorkArea::FieldName(int pos) const {
 
 const FieldDef& WorkArea::Field(int pos) const { return Table().Field(pos); }
 
+rt::Value WorkArea::FieldInfo(int kind, int pos) const {
+  const FieldDef& field = Field(pos);
+  switch (kind) {
+    case 1: return rt::Value(field.name);
+    case 2: return rt::Value(std::string(1, field.type));
+    case 3: return rt::Value(field.length);
+    case 4: return rt::Value(field.decimals);
+    default: return rt::Value();
+  }
+}
+
 rt::Value WorkArea::DbStruct() const { return Table().StructureRows(); }
 
 rt::Value WorkArea::FieldGet(int pos) { return Table().GetField(pos); }

@@ -57,7 +57,7 @@ class WorkArea {
   // Upper case; empty while the area is not in use.
   const std::string& Alias() const { return alias_; }
   // The driver the table was opened with ("DBFNTX", "DBFNTXAX").
-  const std::string& Driver() const { return driver_; }
+  const std::string& RddName() const { return driver_; }
   bool IsShared() const { return Used() && shared_; }
   bool IsReadOnly() const { return Used() && readOnly_; }
   // The table's path as found on disk.
@@ -77,6 +77,9 @@ class WorkArea {
   int FieldPos(std::string_view name) const;  // 0 when there is no such field
   std::string FieldName(int pos) const;
   const FieldDef& Field(int pos) const;
+  // One fact of a field: kind 1 its name, 2 its type letter, 3 its length,
+  // 4 its decimals; nil for another kind.
+  runtime::Value FieldInfo(int kind, int pos) const;
   // Rows {name, type, length, decimals}.
   runtime::Value DbStruct() const;
   runtime::Value FieldGet(int pos);

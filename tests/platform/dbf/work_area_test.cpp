@@ -301,7 +301,7 @@ TEST_F(WorkAreaTest, DriverNames) {
     options.driver = c.driver;
     if (c.answered) {
       ASSERT_TRUE(areas.Use(path, options));
-      EXPECT_EQ(areas.CurrentArea().Driver(), c.answered);
+      EXPECT_EQ(areas.CurrentArea().RddName(), c.answered);
       areas.Close();
     } else {
       EXPECT_THROW(areas.Use(path, options), rt::RuntimeError);
@@ -319,7 +319,7 @@ TEST_F(WorkAreaTest, DriverNames) {
   // The default driver.
   EXPECT_EQ(dbf::SetDefaultDriver("dbfntxax"), "DBFNTX");
   ASSERT_TRUE(areas.Use(path));
-  EXPECT_EQ(areas.CurrentArea().Driver(), "DBFNTXAX");
+  EXPECT_EQ(areas.CurrentArea().RddName(), "DBFNTXAX");
   areas.Close();
   EXPECT_THROW(dbf::SetDefaultDriver("SIXCDX"), rt::RuntimeError);
   EXPECT_EQ(dbf::DefaultDriver(), "DBFNTXAX");
@@ -334,7 +334,15 @@ TEST_F(WorkAreaTest, DriverNames) {
   dbf::DbCreate(folder.win("NEU.DBF"), rows, "DBFNTX");
   ASSERT_TRUE(areas.Use(folder.win("NEU.DBF"), Options("", false, {}, "DBFNTX")));
   EXPECT_EQ(areas.CurrentArea().FCount(), 6);
-  EXPECT_EQ(areas.CurrentArea().FieldName(2), "NAME");
+  dbf::WorkArea& created = areas.CurrentArea();
+  EXPECT_EQ(created.FieldName(2), "NAME");
+  EXPECT_EQ(created.FieldInfo(1, 3).AsString(), "BETRAG");
+  EXPECT_EQ(created.FieldInfo(2, 3).AsString(), "N");
+  EXPECT_EQ(created.FieldInfo(3, 3).AsInteger(), 10);
+  EXPECT_EQ(created.FieldInfo(4, 3).AsInteger(), 2);
+  EXPECT_TRUE(created.FieldInfo(5, 3).IsNil());
+  EXPECT_THROW(created.FieldInfo(1, 7), rt::RuntimeError);
+  EXPECT_EQ(created.DbStruct().AsArray()->size(), 6u);
 }
 
 // --- shared and exclusive opens ---
