@@ -3,9 +3,9 @@
 
 BUILD_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev
                 libgtest-dev libgmock-dev libbenchmark-dev)
-# Independent readers the tests check the system's files with, and clang
-# with libFuzzer for the fuzz targets.
-TEST_PACKAGES=(python3 python3-dbf qpdf poppler-utils clang libclang-rt-dev)
+# Independent readers the tests check the system's files with (LibreOffice
+# for RTF documents), and clang with libFuzzer for the fuzz targets.
+TEST_PACKAGES=(python3 python3-dbf qpdf poppler-utils libreoffice-writer-nogui clang libclang-rt-dev)
 # What the running program calls on: fonts of its dialogs, the desktop's
 # file associations.
 RUN_PACKAGES=(fonts-liberation xdg-utils)
