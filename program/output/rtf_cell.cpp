@@ -2,10 +2,11 @@
 
 #include "program/output/rtf_cell.h"
 
-#include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
+#include "platform/runtime/convert.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/strings.h"
 
@@ -31,23 +32,6 @@ std::vector<std::string> SplitCodes(std::string_view text) {
     start = end + 1;
   }
   return codes;
-}
-
-// The number at the start of a text, read the way the run time's VAL reads
-// one: leading blanks, a sign, digits, a "." and further digits; anything
-// else ends it, and a text without digits reads as 0.
-double LeadingNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  double value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
-  if (i < text.size() && text[i] == '.') {
-    double scale = 0.1;
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10) value += (text[i] - '0') * scale;
-  }
-  return negative ? -value : value;
 }
 
 std::string Twips(std::string_view code) { return std::to_string(RtfStyleTwips(code)); }
@@ -125,7 +109,7 @@ std::string GETSTYLE3(std::string_view code) {
 }
 
 long RtfStyleTwips(std::string_view code) {
-  const double mm = code.empty() ? 0 : LeadingNumber(code.substr(1));
+  const double mm = code.empty() ? 0 : rt::Val(code.substr(1)).AsNumber();
   return static_cast<long>(rt::Round(mm * 56.7, 0));
 }
 

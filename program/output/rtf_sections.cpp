@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/runtime/convert.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -18,18 +19,6 @@ namespace {
 constexpr const char* kLineEnd = "\r\n";
 constexpr std::size_t kBlockSize = 5000;
 
-// The whole number at the start of a text as the run time's VAL reads it
-// (leading blanks, a sign, digits); 0 without digits.
-long LeadingWholeNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  long value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000000) value = value * 10 + (text[i++] - '0');
-  return negative ? -value : value;
-}
-
 std::string Whole(double value) { return std::to_string(static_cast<long>(rt::Round(value, 0))); }
 
 }  // namespace
@@ -43,7 +32,7 @@ QVRTF& QVRTF::ADDSECTION() {
 }
 
 QVRTF& QVRTF::SETCOLUMNS(const std::string& count, const std::string& type) {
-  const long columns = LeadingWholeNumber(count);
+  const double columns = rt::Val(count).AsNumber();
   const std::string kind = rt::Upper(type);
   std::string widths;
   // Only two columns have widths of their own: "A" a narrow first column,
