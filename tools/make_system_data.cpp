@@ -22,7 +22,8 @@
 // tool with a message naming file and line and exit status 1; nothing is
 // ever written with a character Windows-1252 cannot hold.
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -141,11 +142,11 @@ std::optional<double> ParseRate(std::string_view s) {
     fraction = s.substr(comma + 1);
     if (!AllDigits(fraction) || fraction.size() > 2) return std::nullopt;
   }
-  if (!AllDigits(whole) || whole.size() > 3) return std::nullopt;
-  int hundredths = ToInt(whole) * 100;
+  if (!AllDigits(whole) || whole.size() > 9) return std::nullopt;
+  long long hundredths = ToInt(whole) * 100;
   if (fraction.size() == 1) hundredths += ToInt(fraction) * 10;
   if (fraction.size() == 2) hundredths += ToInt(fraction);
-  double rate = hundredths / 100.0;
+  double rate = static_cast<double>(hundredths) / 100.0;
   return negative ? -rate : rate;
 }
 
@@ -157,6 +158,11 @@ struct BaseRateRow {
 
 std::vector<BaseRateRow> ReadBaseRates(const fs::path& source) {
   const std::string text = ReadFile(source);
+  const dbf::Structure structure = quorvell::BaseRateStructure();
+  const auto rateIt =
+      std::find_if(structure.begin(), structure.end(), [](const dbf::FieldDef& f) { return f.name == "BZSATZ"; });
+  if (rateIt == structure.end()) throw std::logic_error("the base-rate layout has no field BZSATZ");
+  const dbf::FieldDef& rateField = *rateIt;
   std::vector<BaseRateRow> rows;
   int lineNumber = 0;
   for (const std::string& raw : SplitLines(text)) {
@@ -182,6 +188,14 @@ std::vector<BaseRateRow> ReadBaseRates(const fs::path& source) {
     std::optional<double> rate = ParseRate(columns[1]);
     if (!rate) throw SourceError(where + ": no valid rate such as 1,27 or -0,88: \"" + std::string(columns[1]) + "\"");
     row.rate = *rate;
+    // Checked here, so that a rate the field cannot hold stops the tool
+    // before any file is written.
+    char formatted[64];
+    const auto written =
+        std::to_chars(formatted, formatted + sizeof formatted, row.rate, std::chars_format::fixed, rateField.decimals);
+    if (written.ec != std::errc() || written.ptr - formatted > rateField.length)
+      throw SourceError(where + ": rate too wide for the field " + rateField.name + " N " +
+                        std::to_string(rateField.length) + "." + std::to_string(rateField.decimals));
     if (columns.size() == 3) row.note = ToCp1252(columns[2], where);
 
     if (!rows.empty() && row.validFrom <= rows.back().validFrom)
