@@ -118,10 +118,11 @@ TEST_F(SystemData, AnIndependentReaderReadsEveryFieldOfBothTables) {
 
   std::string expected = "BZVON D 8 0\nBZSATZ N 6 2\nTFELD M 10 0\n--\n";
   for (const Rate& r : kRates) {
-    // The rates until 2001 followed the transition law, later ones the Civil Code.
+    // The rates until 2001 followed the transition law, later ones the Civil
+    // Code; the notes are in CP850 (\xF5 is "§", \x9A is "Ü").
     const bool civilCode = std::string(r.validFrom) >= "2002";
     expected += std::string("-\t") + r.validFrom + "\t" + r.rate + "\t" +
-                (civilCode ? "Basiszinssatz nach \xF5 247 BGB" : "Basiszinssatz nach D\x9AG") + "\n";  // CP850 § and Ü
+                (civilCode ? "Basiszinssatz nach \xF5 247 BGB" : "Basiszinssatz nach D\x9AG") + "\n";
   }
   Output rates = read("bzins.dbf");
   EXPECT_EQ(rates.status, 0) << rates.text;
