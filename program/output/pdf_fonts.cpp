@@ -1,13 +1,95 @@
-// The PDF writer's font lists: the fourteen standard fonts by key, the fonts
-// used in the document in order of first use, and text widths measured with
-// a used font's character widths.
+// The PDF writer's fonts: the fourteen standard fonts by key, the fonts used
+// in the document in order of first use, the selection of the current font
+// with its font-change line, the width tables read on first use, and text
+// widths measured with a used font's character widths.
 
+#include "program/output/pdf_fonts.h"
+
+#include "platform/os/file.h"
+#include "platform/runtime/numbers.h"
 #include "platform/runtime/strings.h"
+#include "program/output/pdf_objects.h"
 #include "program/output/pdf_writer.h"
 
 namespace quorvell {
 
+namespace os = platform::os;
 namespace rt = platform::runtime;
+
+namespace {
+
+// The number after "=>": an optional sign and decimal digits; anything else
+// ends it, and no digits give 0. Kept to 16 bits as the width block keeps
+// it (40000 becomes -25536).
+std::int16_t WidthValue(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  std::uint32_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = (value * 10 + (text[i] - '0')) % 65536;
+  if (negative) value = (65536 - value) % 65536;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
+// A character code written in decimal digits only, 0..255.
+std::optional<unsigned char> CodeValue(std::string_view text) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > 255) return std::nullopt;
+  return static_cast<unsigned char>(value);
+}
+
+// Applies one entry; false when it has no "=>".
+bool ApplyEntry(const std::string& entry, PdfCharWidths& widths) {
+  const std::size_t arrow = entry.find("=>");
+  if (arrow == std::string::npos) return false;
+  const std::string_view key = std::string_view(entry).substr(0, arrow);
+  const std::int16_t width = WidthValue(std::string_view(entry).substr(arrow + 2));
+  if (key == "*") {
+    widths.fill(width);
+  } else if (key.size() >= 5 && rt::Upper(key.substr(0, 4)) == "CHR(" && key.back() == ')') {
+    if (auto code = CodeValue(key.substr(4, key.size() - 5))) widths[*code] = width;
+  } else if (key.size() >= 3 && key.front() == '\'' && key.back() == '\'') {
+    widths[static_cast<unsigned char>(key[1])] = width;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ParseFontWidthTable(std::string_view contents, PdfCharWidths& widths) {
+  std::string entry;
+  bool quoted = false;
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    const char c = contents[i];
+    if (quoted) {
+      if (c == '\\') {
+        if (i + 1 < contents.size()) entry += contents[++i];
+      } else {
+        entry += c;
+        if (c == '\'') quoted = false;
+      }
+      continue;
+    }
+    if (c == ',' || static_cast<unsigned char>(c) < 32) {
+      if (!entry.empty() && !ApplyEntry(entry, widths)) return entry;
+      entry.clear();
+    } else if (c == '\'') {
+      entry += c;
+      quoted = true;
+    } else if (c != ' ') {
+      entry += c;
+    }
+  }
+  if (!entry.empty() && !ApplyEntry(entry, widths)) return entry;
+  return std::nullopt;
+}
+
+// --- the font lists -----------------------------------------------------------
 
 void QVPDF::ADDFONT_(std::string_view key, std::string_view name) {
   const std::string upper = rt::Upper(key);
@@ -38,13 +120,91 @@ int QVPDF::FONTINDEX_(std::string_view name, bool& added) {
   return number;
 }
 
-double QVPDF::GETSTRINGWIDTH(std::string_view text) {
-  const int row = FINDFONT_(CFONTFAMILY_ + CFONTSTYLE_);
-  if (CFONTFAMILY_.empty() || row == 0) return 0;
+// --- selecting a font ---------------------------------------------------------
+
+void QVPDF::PDFFONT(std::string family, std::string style, double size) {
+  family = rt::Lower(family);
+  if (family.empty()) family = CFONTFAMILY_;
+  if (family == "arial") family = "helvetica";
+  if (family == "symbol" || family == "zapfdingbats") style.clear();
+  style = rt::Upper(style);
+  if (style == "IB") style = "BI";
+  if (size == 0) size = NFONTSIZEPT_;
+  if (family == CFONTFAMILY_ && style == CFONTSTYLE_ && size == NFONTSIZEPT_) return;
+
+  const int row = FINDFONT_(family + style);
+  if (row == 0) ERRORMSG("QVPdf - Folgenden Font nicht gefunden: " + family + style);
+
   bool added = false;
   const int number = FONTINDEX_(ACOREFONTS_[static_cast<std::size_t>(row) - 1].name, added);
-  if (!AFONTS_[static_cast<std::size_t>(number) - 1].widths) return 0;
-  return PDFSTRINGWIDTH_(text, number);
+  // Read on first use; a row that lost its widths (or never got them) is
+  // read again rather than measuring every text as 0. The current font
+  // changes only afterwards, so a failing table leaves the previous one.
+  if (!AFONTS_[static_cast<std::size_t>(number) - 1].widths) LOADFONTTABLE_(number, family, style);
+
+  CFONTFAMILY_ = family;
+  CFONTSTYLE_ = style;
+  NFONTSIZEPT_ = size;
+  NFONTSIZE_ = rt::Round(size / NK_, 2);
+  if (NCURPAGE_ > 0) PUTOUT_("BT /F" + std::to_string(number) + " " + FMTREAL_(NFONTSIZE_, 2) + " Tf ET");
+}
+
+QVPDF& QVPDF::BOLD(bool on) {
+  PDFFONT({}, on ? "B" : "", 0);
+  return *this;
+}
+
+QVPDF& QVPDF::ITALIC(bool on) {
+  PDFFONT({}, on ? "I" : "", 0);
+  return *this;
+}
+
+QVPDF& QVPDF::BOLDITALIC(bool on) {
+  PDFFONT({}, on ? "BI" : "", 0);
+  return *this;
+}
+
+QVPDF& QVPDF::ADDRESS(bool on) { return ITALIC(on); }
+
+void QVPDF::LOADFONTTABLE_(int fontNumber, std::string_view family, std::string_view style) {
+  std::string name = rt::Lower(family);
+  if (name == "times" || name == "helvetica" || name == "courier") name += rt::Lower(style);
+  name += ".ftb";
+  if (!CFONTPATH_.empty()) name = CFONTPATH_ + name;
+
+  if (!os::FileExists(name)) ERRORMSG("File not found: " + name);
+  auto opened = os::File::Open(name, os::Access::kRead);
+  if (!opened) ERRORMSG("Error opening file: " + name);
+  // Held as the scratch file until read, so that the clean-up closes it
+  // should the run break off here.
+  HTARGETFILE_.emplace(PdfScratchFile{std::move(*opened), 0});
+  const auto size = HTARGETFILE_->file.Size();
+  if (!size) ERRORMSG("Error reading file: " + name);
+  if (*size > kFontTableLimit) ERRORMSG("File too big: " + name);
+  const std::string contents = ReadScratch_(*HTARGETFILE_, *size);
+  if (contents.size() != *size) ERRORMSG("Error reading file: " + name);
+  HTARGETFILE_.reset();
+
+  auto& widths = AFONTS_[static_cast<std::size_t>(fontNumber) - 1].widths;
+  widths.emplace();
+  widths->fill(0);
+  if (auto bad = ParseFontWidthTable(contents, *widths)) ERRORMSG("Error in font width table: " + *bad);
+}
+
+// --- measuring text -----------------------------------------------------------
+
+int QVPDF::CurrentFontNumber_() {
+  if (CFONTFAMILY_.empty()) return 0;
+  const int row = FINDFONT_(CFONTFAMILY_ + CFONTSTYLE_);
+  if (row == 0) return 0;
+  bool added = false;
+  const int number = FONTINDEX_(ACOREFONTS_[static_cast<std::size_t>(row) - 1].name, added);
+  return AFONTS_[static_cast<std::size_t>(number) - 1].widths ? number : 0;
+}
+
+double QVPDF::GETSTRINGWIDTH(std::string_view text) {
+  const int number = CurrentFontNumber_();
+  return number == 0 ? 0 : PDFSTRINGWIDTH_(text, number);
 }
 
 double QVPDF::PDFSTRINGWIDTH_(std::string_view text, int fontNumber) const {

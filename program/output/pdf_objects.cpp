@@ -165,6 +165,7 @@ QVPDF& QVPDF::PDFADDPAGE() {
   PDFBEGINPAGE();
   PUTOUT_("2 J");
   PUTOUT_(FMTREAL_(saved.lineWidth, 4) + " w");
+  if (!saved.fontFamily.empty()) PDFFONT(saved.fontFamily, saved.fontStyle, saved.fontSizePt);
   if (saved.drawColor != "0 G") PUTOUT_(saved.drawColor);
   if (saved.fillColor != "0 g") PUTOUT_(saved.fillColor);
   CTEXTCOLOR_ = saved.textColor;
@@ -181,6 +182,7 @@ void QVPDF::RestoreAfterHeader_(const PageState& saved) {
     NLINEWIDTH_ = saved.lineWidth;
     PUTOUT_(FMTREAL_(NLINEWIDTH_, 4) + " w");
   }
+  if (!saved.fontFamily.empty()) PDFFONT(saved.fontFamily, saved.fontStyle, saved.fontSizePt);
   if (CDRAWCOLOR_ != saved.drawColor) {
     CDRAWCOLOR_ = saved.drawColor;
     PUTOUT_(CDRAWCOLOR_);

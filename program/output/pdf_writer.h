@@ -55,6 +55,25 @@ struct PdfUsedFont {
   std::optional<PdfCharWidths> widths;
 };
 
+// The frame of a text cell: the number 1 frames the whole cell; a text of
+// the letters "L", "T", "R" and "B" draws those edges (left, top, right,
+// bottom); anything else draws no frame. A wrapped cell knows only numbers:
+// any number above 0 frames the block, a text counts as 0.
+class PdfBorder {
+ public:
+  PdfBorder(int frame = 0) : frame_(frame) {}                                     // NOLINT
+  PdfBorder(const char* edges) : edges_(edges ? edges : ""), isText_(true) {}      // NOLINT
+  PdfBorder(std::string edges) : edges_(std::move(edges)), isText_(true) {}       // NOLINT
+  bool isText() const { return isText_; }
+  int frame() const { return isText_ ? 0 : frame_; }
+  const std::string& edges() const { return edges_; }
+
+ private:
+  int frame_ = 0;
+  std::string edges_;
+  bool isText_ = false;
+};
+
 // An image placed in the document; its position in the image list (from 1)
 // is its number (/I1, /I2 ...).
 struct PdfImage {
@@ -152,7 +171,65 @@ class QVPDF {
   // whole percent.
   QVPDF& SETDISPLAYMODE(std::string_view mode = "fullwidth", double zoom = 100);
 
-  // --- fonts (the lists the rest of the writer relies on) ---------------
+  // --- fonts ----------------------------------------------------------------
+  // Selects the current font: family ("Arial" is Helvetica; empty keeps the
+  // current one), style "", "B", "I" or "BI" ("IB" too; Symbol and
+  // ZapfDingbats have none), size in points (0 keeps the current one). A
+  // font used for the first time has its width table read from the font
+  // folder. On an open page the font-change line is written. Breaks out on
+  // a family and style that name no standard font, or on a width table that
+  // is missing, unreadable, larger than 32000 bytes or malformed.
+  void PDFFONT(std::string family = {}, std::string style = {}, double size = 0);
+  // Style switches of the current font: on selects the style, off the plain
+  // style (so switching any of them off ends the other two as well).
+  // ADDRESS is ITALIC.
+  QVPDF& BOLD(bool on);
+  QVPDF& ITALIC(bool on);
+  QVPDF& BOLDITALIC(bool on);
+  QVPDF& ADDRESS(bool on);
+  // Reads the width table of the family and style (font folder + family
+  // [+ style for courier, helvetica, times] + ".ftb") into the used font of
+  // that number.
+  void LOADFONTTABLE_(int fontNumber, std::string_view family, std::string_view style);
+
+  // --- text cells, wrapped text and table rows ------------------------------
+  // One cell at the current position: w wide (0: up to the right margin), h
+  // high, framed by `border`, filled with the fill colour when fill is 1,
+  // its text aligned "R", "C" or left (anything else). Line feed 1 moves to
+  // the start of the next line, otherwise to the right of the cell. A cell
+  // that would pass the page break trigger starts a new page first (with
+  // automatic page breaks on, never inside the footer).
+  QVPDF& PDFCELL(double w = 0, double h = 0, std::string_view text = {}, const PdfBorder& border = {}, int ln = 0,
+                 std::string_view align = {}, int fill = 0);
+  // The text broken into lines of height h that fit w (0: up to the right
+  // margin), at blanks where possible; a carriage return breaks the line,
+  // line feeds are dropped. Alignment "J" justifies every line but the last
+  // by word spacing. Prints nothing without a current font or its widths.
+  QVPDF& MULTICELL(double w = 0, double h = 0, std::string_view text = {}, const PdfBorder& border = {},
+                   std::string_view align = "J", int fill = 0);
+  void PDFMULTICELL_(double w, double h, std::string_view text, int border, std::string_view align, int fill,
+                     int fontNumber);
+  // The number of lines MULTICELL prints for the text in that width with the
+  // current font (the empty text has one); 0 without a current font or its
+  // widths, which print nothing.
+  int NBLINES(double w = 0, std::string_view text = {});
+  // One table row: each text in a cell of its width, all framed to the
+  // height of the tallest (5 units per line), the lines centred; a new page
+  // first when the row does not fit. The widths are taken as whole units.
+  // Columns beyond the shorter of the two lists are not printed.
+  QVPDF& TABLEROW(const std::vector<double>& widths, const std::vector<std::string>& cells);
+  // To the left margin and down by h, or by the last cell's height.
+  QVPDF& LN(std::optional<double> h = std::nullopt);
+  QVPDF& LNBREAK() { return LN(); }
+  // A new page when h more would pass the page break trigger, also with
+  // automatic page breaks off.
+  QVPDF& CHECKPAGEBREAK(double h = 0);
+  // A line of text from x to the right margin, 5 high; x ends there.
+  QVPDF& PDFOUT(std::string_view text);
+  // A framed bar from x to the right margin, then below it.
+  QVPDF& BAR(double h = 0.5);
+
+  // --- font lists ------------------------------------------------------------
   // Width of the text in the current font, in user units; 0 without a font
   // or without its character widths.
   double GETSTRINGWIDTH(std::string_view text);
@@ -183,6 +260,22 @@ class QVPDF {
   // Writes the colour or line-width operator when a page is open.
   void PutIfPageOpen_(std::string_view line);
   std::string ColorOperator_(double r, double g, double b, bool stroke) const;
+  // The used-font number of the current font with its widths loaded, or 0.
+  int CurrentFontNumber_();
+  // The lines MULTICELL prints and NBLINES counts: the text (line feeds
+  // already dropped) broken for the usable width wmax, in thousandths of the
+  // font size.
+  enum class LineEnd { kReturn, kWrapAtChar, kWrapAtBlank, kLast };
+  struct WrappedLine {
+    std::size_t start = 0;
+    std::size_t length = 0;
+    LineEnd end = LineEnd::kLast;
+    long long widthToBlank = 0;  // up to the blank the line broke at
+    int blanks = 0;              // blanks up to and with that blank
+  };
+  static std::vector<WrappedLine> WrapLines_(std::string_view text, double wmax, const PdfCharWidths& widths);
+  // The frame lines of one printed line of a wrapped block (see MULTICELL).
+  void MultiCellFrame_(double x0, double w, double h, bool first, bool explicitBreak);
   // Reads exactly `count` bytes of the scratch file at its position.
   std::string ReadScratch_(PdfScratchFile& file, std::uint64_t count);
 

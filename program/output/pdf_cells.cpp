@@ -1,0 +1,237 @@
+// Text on the PDF page: the cell (a rectangle at the current position with
+// one line of text), the wrapped cell that breaks a text into lines and can
+// justify them, the line count, table rows of equal-height wrapped cells,
+// and the small moves of the writer vocabulary (LN, LNBREAK, PDFOUT, BAR).
+
+#include <algorithm>
+
+#include "platform/runtime/numbers.h"
+#include "program/output/pdf_objects.h"
+#include "program/output/pdf_writer.h"
+
+namespace quorvell {
+
+namespace rt = platform::runtime;
+
+namespace {
+
+std::string X(double value) { return FMTREAL_(value, 5); }
+std::string Y(double value) { return PdfNegated(value, 5); }
+
+std::string WithoutLineFeeds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != '\n') out += c;
+  return out;
+}
+
+}  // namespace
+
+QVPDF& QVPDF::PDFCELL(double w, double h, std::string_view text, const PdfBorder& border, int ln,
+                      std::string_view align, int fill) {
+  if (NY_ + h > NPAGEBREAKTRIGGER_ && LAUTOPAGEBREAK_ && !LINFOOTER_) {
+    const double x = NX_;
+    PDFADDPAGE();
+    NX_ = x;
+    if (NWS_ > 0) PUTOUT_(FMTREAL_(NWS_, 4) + " Tw");
+  }
+  if (w == 0) w = NW_ - NLMARGIN_ - NX_;
+
+  std::string s;
+  const int frame = border.frame();
+  if (fill == 1 || frame == 1) {
+    s = FMTREAL_(NX_, 4) + " " + PdfNegated(NY_, 4) + " " + FMTREAL_(w, 4) + " " + PdfNegated(h, 4) + " re ";
+    s += fill == 1 && frame == 1 ? "B " : fill == 1 ? "f " : "S ";
+  }
+  if (border.isText()) {
+    const std::string& edges = border.edges();
+    const auto edge = [&](char letter, double x1, double y1, double x2, double y2) {
+      if (edges.find(letter) == std::string::npos) return;
+      s += FMTREAL_(x1, 4) + " " + PdfNegated(y1, 4) + " m " + FMTREAL_(x2, 4) + " " + PdfNegated(y2, 4) + " l S ";
+    };
+    edge('L', NX_, NY_, NX_, NY_ + h);
+    edge('T', NX_, NY_, NX_ + w, NY_);
+    edge('R', NX_ + w, NY_, NX_ + w, NY_ + h);
+    edge('B', NX_, NY_ + h, NX_ + w, NY_ + h);
+  }
+  if (!text.empty()) {
+    double dx = NCMARGIN_;
+    if (align == "R") {
+      dx = w - NCMARGIN_ - GETSTRINGWIDTH(text);
+    } else if (align == "C") {
+      dx = (w - GETSTRINGWIDTH(text)) / 2;
+    }
+    if (LCOLORFLAG_) s += "q " + CTEXTCOLOR_ + " ";
+    s += "BT " + X(NX_ + dx) + " " + Y(NY_ + 0.5 * h + 0.3 * NFONTSIZE_) + " Td (" + ESCAPE_(text) + ") Tj ET";
+    if (LCOLORFLAG_) s += " Q";
+  }
+  if (!s.empty()) PUTOUT_(s);
+
+  NLASTH_ = h;
+  if (ln == 1) {
+    NX_ = NLMARGIN_;
+    NY_ += h;
+  } else {
+    NX_ += w;
+  }
+  return *this;
+}
+
+std::vector<QVPDF::WrappedLine> QVPDF::WrapLines_(std::string_view s, double wmax, const PdfCharWidths& widths) {
+  std::vector<WrappedLine> lines;
+  std::size_t nb = s.size();
+  if (nb > 0 && s[nb - 1] == '\r') --nb;  // a closing carriage return adds no line
+  std::size_t i = 0;
+  std::size_t j = 0;  // start of the current line
+  std::size_t sep = std::string_view::npos;
+  long long l = 0;
+  long long ls = 0;
+  int ns = 0;
+  while (i < nb) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == '\r') {
+      lines.push_back({j, i - j, LineEnd::kReturn, 0, 0});
+      ++i;
+      j = i;
+      sep = std::string_view::npos;
+      l = 0;
+      ns = 0;
+      continue;
+    }
+    if (c == ' ') {
+      sep = i;
+      ls = l;
+      ++ns;
+    }
+    l += widths[c];
+    if (l > wmax) {
+      if (sep == std::string_view::npos) {
+        if (i == j) ++i;  // a character wider than the cell still gets a line
+        lines.push_back({j, i - j, LineEnd::kWrapAtChar, 0, 0});
+      } else {
+        lines.push_back({j, sep - j, LineEnd::kWrapAtBlank, ls, ns});
+        i = sep + 1;
+      }
+      sep = std::string_view::npos;
+      j = i;
+      l = 0;
+      ns = 0;
+    } else {
+      ++i;
+    }
+  }
+  lines.push_back({j, i - j, LineEnd::kLast, 0, 0});
+  return lines;
+}
+
+QVPDF& QVPDF::MULTICELL(double w, double h, std::string_view text, const PdfBorder& border, std::string_view align,
+                        int fill) {
+  const int number = CurrentFontNumber_();
+  if (number == 0 || NFONTSIZE_ <= 0) return *this;
+  PDFMULTICELL_(w, h, text, border.frame(), align, fill, number);
+  return *this;
+}
+
+void QVPDF::PDFMULTICELL_(double w, double h, std::string_view text, int border, std::string_view align, int fill,
+                          int fontNumber) {
+  if (fontNumber < 1 || fontNumber > static_cast<int>(AFONTS_.size()) || NFONTSIZE_ <= 0) return;
+  const auto& widths = AFONTS_[static_cast<std::size_t>(fontNumber) - 1].widths;
+  if (!widths) return;
+
+  const double x0 = NX_;
+  if (w == 0) w = NW_ - NLMARGIN_ - NX_;
+  const double wmax = (w - 2 * NCMARGIN_) * 1000 / NFONTSIZE_;
+  const std::string s = WithoutLineFeeds(text);
+  const bool justify = align == "J";
+
+  bool first = true;
+  for (const WrappedLine& line : WrapLines_(s, wmax, *widths)) {
+    if (justify) {
+      // Only a line broken at a blank is stretched; every other line, the
+      // last one too, is set with no extra spacing.
+      if (line.end == LineEnd::kWrapAtBlank) {
+        NWS_ = line.blanks > 1
+                   ? (wmax - static_cast<double>(line.widthToBlank)) / 1000 * NFONTSIZE_ / (line.blanks - 1)
+                   : 0;
+        PUTOUT_(FMTREAL_(NWS_, 6) + " Tw");
+      } else {
+        NWS_ = 0;
+        PUTOUT_("0 Tw");
+      }
+    }
+    PDFCELL(w, h, std::string_view(s).substr(line.start, line.length), 0, 1, align, fill);
+    if (line.end != LineEnd::kLast) NX_ = x0;
+    if (border > 0) MultiCellFrame_(x0, w, h, first, line.end == LineEnd::kReturn);
+    first = false;
+  }
+}
+
+// Called once the line's cell has moved y to the next line. The top edge of
+// the block is an open path that the following line strokes; a line ended
+// by a carriage return gets its sides only, any other line its sides and
+// the rule below it.
+void QVPDF::MultiCellFrame_(double x0, double w, double h, bool first, bool explicitBreak) {
+  const double y = NY_;
+  const double yb = y - h;
+  const double x1 = x0 + w;
+  if (first) PUTOUT_(X(x0) + " " + Y(yb) + " m " + X(x1) + " " + Y(yb) + " l");
+  if (explicitBreak) {
+    PUTOUT_(X(x0) + " " + Y(yb) + " m " + X(x0) + " " + Y(y) + " l " + X(x1) + " " + Y(yb) + " m " + X(x1) + " " +
+            Y(y) + " l S");
+  } else {
+    PUTOUT_(X(x0) + " " + Y(yb) + " m " + X(x0) + " " + Y(y) + " l " + X(x1) + " " + Y(y) + " l " + X(x1) + " " +
+            Y(yb) + " l S");
+  }
+}
+
+int QVPDF::NBLINES(double w, std::string_view text) {
+  const int number = CurrentFontNumber_();
+  if (number == 0 || NFONTSIZE_ <= 0) return 0;
+  if (w == 0) w = NW_ - NLMARGIN_ - NX_;
+  const double wmax = (w - 2 * NCMARGIN_) * 1000 / NFONTSIZE_;
+  return static_cast<int>(WrapLines_(WithoutLineFeeds(text), wmax, *AFONTS_[static_cast<std::size_t>(number) - 1].widths).size());
+}
+
+QVPDF& QVPDF::TABLEROW(const std::vector<double>& widths, const std::vector<std::string>& cells) {
+  const std::size_t n = std::min(widths.size(), cells.size());
+  // Whole units for the frame, the wrapped text and the line count alike,
+  // so that the row is exactly as high as its tallest cell prints.
+  std::vector<double> w(n);
+  int lines = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    w[i] = rt::Round(widths[i], 0);
+    lines = std::max(lines, NBLINES(w[i], cells[i]));
+  }
+  const double height = 5.0 * lines;
+  CHECKPAGEBREAK(height);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = NX_;
+    const double y = NY_;
+    RECT(x, y, w[i], height);
+    MULTICELL(w[i], 5, cells[i], 0, "C");
+    SETXY(x + w[i], y);
+  }
+  LN(height);
+  return *this;
+}
+
+QVPDF& QVPDF::LN(std::optional<double> h) {
+  NX_ = NLMARGIN_;
+  NY_ += h ? *h : NLASTH_;
+  return *this;
+}
+
+QVPDF& QVPDF::CHECKPAGEBREAK(double h) {
+  if (NY_ + h > NPAGEBREAKTRIGGER_) PDFADDPAGE();
+  return *this;
+}
+
+QVPDF& QVPDF::PDFOUT(std::string_view text) { return PDFCELL(0, 5, text); }
+
+QVPDF& QVPDF::BAR(double h) {
+  PDFCELL(0, h, {}, 1);
+  return LNBREAK();
+}
+
+}  // namespace quorvell
