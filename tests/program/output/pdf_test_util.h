@@ -65,6 +65,14 @@ class TestPdf : public quorvell::QVPDF {
   using QVPDF::LAUTOPAGEBREAK_;
   using QVPDF::CFONTFAMILY_;
   using QVPDF::CFONTSTYLE_;
+  using QVPDF::NFONTSIZEPT_;
+  using QVPDF::NWS_;
+  using QVPDF::NLASTH_;
+  using QVPDF::CFONTPATH_;
+  using QVPDF::CTITLE_;
+  using QVPDF::PrintBrowseHeader_;
+  using QVPDF::PrintBrowseRecord_;
+  using QVPDF::CloseBrowseTable_;
 
   // Hooks a test may fill; they count how often they ran.
   std::function<void(TestPdf&)> onHeader;
@@ -114,6 +122,10 @@ class PdfFixture : public ::testing::Test {
   platform::gui::ScriptedBoxPresenter boxes;
   platform::gui::ScopedBoxPresenter scopedBoxes{boxes};
 };
+
+// The folder of the width tables the build generates, as a Windows path
+// with its closing backslash.
+inline std::string BuiltFontFolder() { return ostest::Win(std::string(QV_BINARY_DIR) + "/data/system") + "\\"; }
 
 // Runs a command; its exit code and everything it printed.
 struct CommandResult {
