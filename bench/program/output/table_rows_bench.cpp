@@ -1,0 +1,68 @@
+// A statement-sized PDF document: 100 landscape pages of table rows of the
+// statement's eleven columns through TABLEROW, with the page header and
+// footer of the statement's writer, written to a file and closed.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program/output/statement_pdf.h"
+
+namespace {
+
+class Scratch {
+ public:
+  Scratch() {
+    char pattern[] = "/tmp/qv-pdf-bench-XXXXXX";
+    if (!mkdtemp(pattern)) abort();
+    native_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(native_, ignored);
+  }
+  static std::string Win(std::string native) {
+    for (char& c : native)
+      if (c == '/') c = '\\';
+    return "Z:" + native;
+  }
+  std::string Native(const std::string& name) const { return native_ + "/" + name; }
+  std::string File(const std::string& name) const { return Win(Native(name)); }
+
+ private:
+  std::string native_;
+};
+
+const std::vector<double> kWidths = {20, 60, 10, 25, 12, 25, 25, 25, 25, 25, 25};
+
+void TableRows(benchmark::State& state) {
+  Scratch scratch;
+  const std::string fonts = Scratch::Win(std::string(QV_BINARY_DIR) + "/data/system") + "\\";
+  const int pages = static_cast<int>(state.range(0));
+  std::int64_t rows = 0;
+  std::uint64_t bytes = 0;
+  for (auto _ : state) {
+    quorvell::FOPDF_ pdf(scratch.File("table.pdf"), "L", "mm", fonts);
+    pdf.PDFOPEN();
+    pdf.SETTITLE("Forderungsaufstellung");
+    pdf.PDFFONT("Arial", "", 8);
+    pdf.PDFADDPAGE();
+    for (int r = 1;; ++r) {
+      if (pdf.PAGENO() == pages && pdf.GETY() + 5 > 190.01) break;
+      const std::string amount = std::to_string(1000 + r) + ",00";
+      pdf.TABLEROW(kWidths, {"15.03.2024", "Zinsen aus Hauptforderung " + std::to_string(r), "1", amount, "5,12",
+                             amount, "12,34", "0,00", "", "25,00", amount});
+      ++rows;
+    }
+    pdf.PDFCLOSE();
+    bytes += std::filesystem::file_size(scratch.Native("table.pdf"));
+    pdf.DESTROY();
+  }
+  state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
+  state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(TableRows)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
