@@ -231,18 +231,6 @@ class QVPDF {
   // A framed bar from x to the right margin, then below it.
   QVPDF& BAR(double h = 0.5);
 
-  // --- table printing (the rows; PDFBROWSE walks the work area) -------------
-  // The header row once: TABLEROW of the header texts (CR LF breaks a line).
-  void PrintBrowseHeader_(const std::vector<PdfBrowseColumn>& columns, const std::vector<std::string>& headers);
-  // One record: a cell 6 high per column with its left and right edges
-  // (PdfBrowseCellText gives text and alignment), then a continuation row
-  // for each of the non-empty texts text2 and text3 (trimmed), printed left
-  // in the column BTEXT with all other cells empty; then the next line.
-  void PrintBrowseRecord_(const std::vector<PdfBrowseColumn>& columns, const std::vector<platform::runtime::Value>& values,
-                          std::string_view rowKind, std::string_view text2, std::string_view text3);
-  // The line that closes the table at the bottom.
-  void CloseBrowseTable_(const std::vector<PdfBrowseColumn>& columns);
-
   // --- font lists ------------------------------------------------------------
   // Width of the text in the current font, in user units; 0 without a font
   // or without its character widths.
@@ -274,6 +262,18 @@ class QVPDF {
   // Writes the colour or line-width operator when a page is open.
   void PutIfPageOpen_(std::string_view line);
   std::string ColorOperator_(double r, double g, double b, bool stroke) const;
+  // Table printing: PDFBROWSE walks the work area and prints with these.
+  // The header row once: TABLEROW of the header texts (CR LF breaks a line).
+  void PrintBrowseHeader_(const std::vector<PdfBrowseColumn>& columns, const std::vector<std::string>& headers);
+  // One record: a cell 6 high per column with its left and right edges
+  // (PdfBrowseCellText gives text and alignment), then a continuation row
+  // for each of the non-empty texts text2 and text3 (trimmed), printed left
+  // in the column BTEXT with all other cells empty; then the next line.
+  void PrintBrowseRecord_(const std::vector<PdfBrowseColumn>& columns, const std::vector<platform::runtime::Value>& values,
+                          std::string_view rowKind, std::string_view text2, std::string_view text3);
+  // The line that closes the table at the bottom.
+  void CloseBrowseTable_(const std::vector<PdfBrowseColumn>& columns);
+
   // The used-font number of the current font with its widths loaded, or 0.
   int CurrentFontNumber_();
   // The lines MULTICELL prints and NBLINES counts: the text (line feeds
