@@ -77,6 +77,26 @@ void QVPDF::PrintBrowseRecord_(const std::vector<PdfBrowseColumn>& columns, cons
   LN();
 }
 
+QVPDF& QVPDF::BrowseRows(TableRowSource& rows, std::vector<PdfBrowseColumn> columns, std::vector<std::string> headers,
+                         double totalWidth) {
+  columns = PdfBrowseWidths(std::move(columns), totalWidth);
+  if (headers.empty())
+    for (const PdfBrowseColumn& column : columns) headers.push_back(column.field);
+  PrintBrowseHeader_(columns, headers);
+  std::vector<rt::Value> values(columns.size());
+  const auto text = [&rows](std::string_view field) {
+    const rt::Value value = rows.Field(field);
+    return value.IsString() ? value.AsString() : std::string();
+  };
+  while (!rows.AtEnd()) {
+    for (std::size_t i = 0; i < columns.size(); ++i) values[i] = rows.Field(columns[i].field);
+    PrintBrowseRecord_(columns, values, text("BART"), text("BTEXT2"), text("BTEXT3"));
+    rows.Skip();
+  }
+  CloseBrowseTable_(columns);
+  return *this;
+}
+
 void QVPDF::CloseBrowseTable_(const std::vector<PdfBrowseColumn>& columns) {
   double width = 0;
   for (const PdfBrowseColumn& column : columns) width += column.width;

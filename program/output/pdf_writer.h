@@ -28,6 +28,7 @@
 #include "platform/os/file.h"
 #include "platform/runtime/value.h"
 #include "program/output/pdf_browse.h"
+#include "program/output/table_rows.h"
 
 namespace quorvell {
 
@@ -230,6 +231,16 @@ class QVPDF {
   QVPDF& PDFOUT(std::string_view text);
   // A framed bar from x to the right margin, then below it.
   QVPDF& BAR(double h = 0.5);
+
+  // --- table printing ----------------------------------------------------------
+  // Prints the rows as a table at the current position and on the pages it
+  // adds: the header row once (the field names when there are no headers),
+  // then per row one line of cells and a continuation line for each of
+  // BTEXT2 and BTEXT3 that is not empty, then the closing line. Columns are
+  // widened to their natural widths (PdfBrowseWidths). PDFBROWSE hands it the
+  // work area.
+  QVPDF& BrowseRows(TableRowSource& rows, std::vector<PdfBrowseColumn> columns, std::vector<std::string> headers,
+                    double totalWidth = 0);
 
   // --- font lists ------------------------------------------------------------
   // Width of the text in the current font, in user units; 0 without a font

@@ -34,6 +34,7 @@
 #include "platform/os/file.h"
 #include "platform/runtime/value.h"
 #include "program/output/rtf_cell.h"
+#include "program/output/table_rows.h"
 
 namespace quorvell {
 
@@ -53,17 +54,9 @@ std::vector<std::vector<long>> MKRTFTABLE(const RtfLayout& layout, const RtfPage
 // One row-definition text per list of edges.
 std::vector<std::string> MKRTFLIST(const std::vector<std::vector<long>>& edgeLists);
 
-// The rows of a table as the table writer reads them: the fields of the
-// current row by name, and the step to the next row. The statement printer
-// wraps the selected work area in one of these.
-class RtfRowSource {
- public:
-  virtual ~RtfRowSource() = default;
-  virtual bool AtEnd() const = 0;
-  // The named field of the current row; nil when the row has no such field.
-  virtual platform::runtime::Value Field(std::string_view name) const = 0;
-  virtual void Skip() = 0;
-};
+// The rows of a table as the table writer reads them (one source serves
+// every writer's table printer).
+using RtfRowSource = TableRowSource;
 
 class QVRTF {
  public:

@@ -4,6 +4,8 @@
 
 #include "program/output/statement_pdf.h"
 
+#include <map>
+
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/text.h"
 #include "program/output/output_settings.h"
@@ -154,6 +156,123 @@ TEST_F(PdfFixture, AStatementOfThreePagesPassesQpdfAndReadsBack) {
   // The table header is printed once, on the first page only.
   EXPECT_EQ(pages[1].find("Buchungstext"), std::string::npos);
   EXPECT_EQ(last.find("Buchungstext"), std::string::npos);
+}
+
+// Statement rows held in memory; a field a row lacks reads as nil.
+class MemoryRows : public quorvell::TableRowSource {
+ public:
+  using Row = std::map<std::string, platform::runtime::Value>;
+  explicit MemoryRows(std::vector<Row> rows) : rows_(std::move(rows)) {}
+  bool AtEnd() const override { return at_ >= rows_.size(); }
+  platform::runtime::Value Field(std::string_view name) const override {
+    if (AtEnd()) return {};
+    const auto it = rows_[at_].find(std::string(name));
+    return it == rows_[at_].end() ? platform::runtime::Value() : it->second;
+  }
+  void Skip() override { ++at_; }
+
+ private:
+  std::vector<Row> rows_;
+  std::size_t at_ = 0;
+};
+
+// Sixty statement rows: every tenth a balance ("SALDO") whose amount
+// columns keep their zeros; rows 5 and 33 carry a second text line, row 7 a
+// third one only.
+std::vector<MemoryRows::Row> SixtyRows() {
+  using platform::runtime::Date;
+  using platform::runtime::Value;
+  std::vector<MemoryRows::Row> rows;
+  for (int r = 1; r <= 60; ++r) {
+    const bool saldo = r % 10 == 0;
+    MemoryRows::Row row = {
+        {"BDATUM", Value(Date::FromYmd(2024, 1, 1) + r)},
+        {"BTEXT", Value((saldo ? "Saldo " : "Zeile ") + std::to_string(r) + " Gebühr  "_a)},
+        {"HNR", Value(saldo ? 0 : 1)},
+        {"BBETRAG", Value::Float(saldo ? 0 : 100 + r + 0.25, 2)},
+        {"TZSATZ", Value::Float(0, 2)},
+        {"HBETRAG", Value::Float(1000 + r + 0.25, 2)},
+        {"HZINSEN", Value::Float(0, 2)},
+        {"KOSTENVZ", Value::Float(0, 2)},
+        {"KZINSEN", Value::Float(0, 2)},
+        {"KOSTENUZ", Value::Float(0, 2)},
+        {"GBETRAG", Value::Float(2000 + r + 0.75, 2)},
+        {"BART", Value(saldo ? "SALDO" : "HF   ")},
+        {"BTEXT2", Value(r == 5 || r == 33 ? "Zusatz " + std::to_string(r) + "  " : std::string("     "))},
+        {"BTEXT3", Value(r == 7 ? std::string("Dritte Zeile 7") : std::string())},
+    };
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(PdfFixture, ASixtyRowStatementTableBreaksIntoThreePages) {
+  const std::vector<quorvell::PdfBrowseColumn> columns = {
+      {"BDATUM", 20}, {"BTEXT", 60},   {"HNR", 10},      {"BBETRAG", 25},  {"TZSATZ", 12},  {"HBETRAG", 25},
+      {"HZINSEN", 25}, {"KOSTENVZ", 25}, {"KZINSEN", 25}, {"KOSTENUZ", 25}, {"GBETRAG", 25}};
+  const std::string file = Native("sixty.pdf");
+  {
+    FOPDF_ pdf(Windows("sixty.pdf"), "L", "mm", BuiltFontFolder());
+    pdf.PDFOPEN();
+    pdf.SETTITLE("Forderungsaufstellung");
+    pdf.PDFFONT("Arial", "", 8);
+    pdf.PDFADDPAGE();
+    pdf.BOLDITALIC(true);
+    pdf.PDFOUT("Bitte im Schriftverkehr stets angeben:");
+    pdf.LNBREAK();
+    pdf.PDFOUT("Internes Az.: 4711");
+    pdf.BOLDITALIC(false);
+    pdf.LNBREAK();
+    pdf.BAR();
+    pdf.LNBREAK();
+    MemoryRows rows(SixtyRows());
+    pdf.BrowseRows(rows, columns, kHeaders);
+    pdf.LNBREAK();
+    pdf.BAR();
+    pdf.PDFOUT("Der Gesamtforderungsbetrag per 15.03.2024 lautet: 2.060,75 EUR");
+    pdf.LNBREAK();
+    pdf.PDFCLOSE();
+    EXPECT_EQ(pdf.PAGENO(), 3);
+    pdf.DESTROY();
+  }
+  EXPECT_TRUE(QpdfChecks(file));
+  const auto text = RunCommand("pdftotext -enc UTF-8 " + Quoted(file) + " -");
+  ASSERT_EQ(text.exitCode, 0) << text.output;
+  std::vector<std::string> pages;
+  std::size_t start = 0;
+  for (std::size_t ff; (ff = text.output.find('\f', start)) != std::string::npos; start = ff + 1)
+    pages.push_back(text.output.substr(start, ff - start));
+  ASSERT_EQ(pages.size(), 3u);
+  for (std::size_t p = 0; p < 3; ++p) {
+    EXPECT_NE(pages[p].find("Forderungsaufstellung"), std::string::npos) << p;
+    EXPECT_NE(pages[p].find("Seite " + std::to_string(p + 1)), std::string::npos) << p;
+  }
+  EXPECT_EQ(Count(text.output, "Buchungstext"), 1u);  // the header row once
+  // Every row once, in order, the continuation lines right after their row.
+  std::size_t at = 0;
+  for (int r = 1; r <= 60; ++r) {
+    const std::string row = (r % 10 == 0 ? "Saldo " : "Zeile ") + std::to_string(r) + Cp1252ToUtf8(" Gebühr"_a);
+    const std::size_t found = text.output.find(row, at);
+    ASSERT_NE(found, std::string::npos) << row;
+    at = found + row.size();
+    if (r == 5 || r == 33 || r == 7) {
+      const std::string more = r == 7 ? "Dritte Zeile 7" : "Zusatz " + std::to_string(r);
+      const std::size_t next = text.output.find(more, at);
+      ASSERT_NE(next, std::string::npos) << more;
+      EXPECT_LT(next, text.output.find("Zeile " + std::to_string(r + 1) + " ", at)) << more;
+    }
+  }
+  // Zeros: blanked in ordinary rows; the six balance rows keep theirs in
+  // their four zero amount columns (HNR, BBETRAG and TZSATZ blanked).
+  EXPECT_EQ(Count(text.output, "0,00"), 24u) << text.output;
+  EXPECT_NE(text.output.find("1001,25"), std::string::npos);
+  EXPECT_LT(text.output.find("Saldo 60"), text.output.find("Der Gesamtforderungsbetrag"));
 }
 
 }  // namespace
