@@ -20,6 +20,7 @@
 
 #include "platform/gui/picture.h"
 #include "platform/gui/qt_text.h"
+#include "platform/gui/tab_area.h"
 #include "platform/runtime/strings.h"
 
 namespace platform::gui {
@@ -221,10 +222,8 @@ QWidget* MakeTreeView(const ControlTemplate& c, Module, QWidget* parent) {
 }
 
 QWidget* MakeTabBar(const ControlTemplate& c, Module, QWidget* parent) {
-  auto* tabs = new QTabBar(parent);
-  tabs->setShape((c.style & TCS_BOTTOM) ? QTabBar::RoundedSouth : QTabBar::RoundedNorth);
-  tabs->setExpanding(false);
-  if (c.style & TCS_FOCUSNEVER) tabs->setFocusPolicy(Qt::NoFocus);
+  auto* tabs = new TabArea((c.style & TCS_BOTTOM) != 0, parent);
+  if (c.style & TCS_FOCUSNEVER) tabs->Bar()->setFocusPolicy(Qt::NoFocus);
   return tabs;
 }
 
@@ -238,7 +237,11 @@ QWidget* MakeProgress(const ControlTemplate& c, Module, QWidget* parent) {
 }
 
 QWidget* MakeSlider(const ControlTemplate& c, Module, QWidget* parent) {
-  return new QSlider((c.style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
+  auto* slider = new QSlider((c.style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
+  // The window system's track bar runs from 0 to 100.
+  slider->setRange(0, 100);
+  slider->setTickPosition((c.style & TBS_AUTOTICKS) && !(c.style & TBS_NOTICKS) ? QSlider::TicksBelow : QSlider::NoTicks);
+  return slider;
 }
 
 QWidget* MakeScrollBar(const ControlTemplate& c, Module, QWidget* parent) {
@@ -362,6 +365,20 @@ Control::~Control() {
     for (TemplateItem& item : owner->templateItems_)
       if (item.bound == this) item.bound = nullptr;
   }
+}
+
+std::string Control::ToolTip() const { return Handle() ? FromQString(Handle()->toolTip()) : std::string(); }
+
+void Control::SetToolTip(const std::string& text) {
+  if (Handle()) Handle()->setToolTip(ToQString(text));
+}
+
+void Control::NotifyOwnerWindow(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+  Window* owner = OwnerWindow();
+  if (owner == nullptr || IsDestroyed()) return;
+  Event event{message, wParam, lParam};
+  event.control = this;
+  Window::Deliver(owner, event);
 }
 
 runtime::ClassInfo& Control::StaticClass() {

@@ -19,7 +19,7 @@
 //   LISTBOX            QListWidget
 //   SysListView32      QTreeWidget with a header (report view)
 //   SysTreeView32      QTreeWidget without a header
-//   SysTabControl32    QTabBar
+//   SysTabControl32    TabArea (tab_area.h): a QTabBar and the page area
 //   msctls_progress32  QProgressBar (0 to 100)
 //   msctls_trackbar32  QSlider
 //   SCROLLBAR          QScrollBar
@@ -33,25 +33,11 @@
 #include <string_view>
 
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/hyper_label.h"
 #include "platform/gui/window.h"
 #include "platform/runtime/recovery.h"
 
 namespace platform::gui {
-
-// A control's name and texts for the user: the name symbol decides which
-// method a push button's click calls.
-struct HyperLabel {
-  HyperLabel() = default;
-  HyperLabel(runtime::Symbol name, std::string caption = {}, std::string description = {},
-             std::string helpContext = {})
-      : name(name), caption(std::move(caption)), description(std::move(description)),
-        helpContext(std::move(helpContext)) {}
-
-  runtime::Symbol name;
-  std::string caption;
-  std::string description;
-  std::string helpContext;
-};
 
 class Control : public Window {
  public:
@@ -72,6 +58,10 @@ class Control : public Window {
   // A control never takes the dialog keys itself; its owner does.
   bool IsDialogKeyTarget() const override { return false; }
 
+  // The tip shown while the mouse rests on the control.
+  std::string ToolTip() const;
+  void SetToolTip(const std::string& text);
+
  protected:
   // Binds the control that the owner's template made for the id. A
   // missing id, or one already bound, is a RuntimeError.
@@ -84,6 +74,9 @@ class Control : public Window {
 
   // The widget as the Qt class the control needs; a template control of
   // another kind is a RuntimeError.
+  // Sends a notification to the owner window, naming this control.
+  void NotifyOwnerWindow(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+
   template <class W>
   W* WidgetAs(const char* kind) const {
     auto* widget = qobject_cast<W*>(Handle());

@@ -26,6 +26,25 @@
 //                            button's owner; `control` names the button
 //   edit change by the user  WM_COMMAND, wParam id | EN_CHANGE << 16
 //   window timer             WM_TIMER, wParam the timer id
+//   menu command             WM_COMMAND, wParam id (high word 0), lParam 0;
+//                            `menu` names the menu the item belongs to
+//   accelerator key          WM_COMMAND, wParam id | 1 << 16, lParam 0;
+//                            `menu` names the window's menu, when it has one
+//   a menu of the window     WM_INITMENU, wParam 0; `menu` names the menu
+//   opens
+//   list or combo box        WM_COMMAND, wParam id | LBN_SELCHANGE /
+//   selection by the user    CBN_SELCHANGE << 16; CBN_EDITCHANGE for typing in
+//                            a combo box's edit
+//   slider moved by the user WM_HSCROLL / WM_VSCROLL, wParam the SB_ code |
+//                            the new position << 16; `control` names it
+//   list and tree views      WM_NOTIFY, wParam id | detail << 16 (the column
+//                            number of LVN_COLUMNCLICK, from 1), lParam the
+//                            notification code (TVN_SELCHANGED: the selected
+//                            tree item changed, also by code; LVN_ITEMCHANGED:
+//                            the selection of a list view changed;
+//                            LVN_COLUMNCLICK: a column caption was clicked;
+//                            NM_DBLCLK: an item was double-clicked); `control`
+//                            names the view
 
 #include <cstdint>
 
@@ -34,6 +53,7 @@
 namespace platform::gui {
 
 class Control;
+class MENU;
 
 // Messages.
 inline constexpr unsigned WM_SIZE = 0x0005;
@@ -41,6 +61,7 @@ inline constexpr unsigned WM_ACTIVATE = 0x0006;
 inline constexpr unsigned WM_SETFOCUS = 0x0007;
 inline constexpr unsigned WM_KILLFOCUS = 0x0008;
 inline constexpr unsigned WM_CLOSE = 0x0010;
+inline constexpr unsigned WM_NOTIFY = 0x004E;
 inline constexpr unsigned WM_KEYDOWN = 0x0100;
 inline constexpr unsigned WM_KEYUP = 0x0101;
 inline constexpr unsigned WM_SYSKEYDOWN = 0x0104;
@@ -48,6 +69,10 @@ inline constexpr unsigned WM_SYSKEYUP = 0x0105;
 inline constexpr unsigned WM_COMMAND = 0x0111;
 inline constexpr unsigned WM_SYSCOMMAND = 0x0112;
 inline constexpr unsigned WM_TIMER = 0x0113;
+inline constexpr unsigned WM_HSCROLL = 0x0114;
+inline constexpr unsigned WM_VSCROLL = 0x0115;
+inline constexpr unsigned WM_INITMENU = 0x0116;
+inline constexpr unsigned WM_INITMENUPOPUP = 0x0117;
 inline constexpr unsigned WM_MOUSEMOVE = 0x0200;
 inline constexpr unsigned WM_LBUTTONDOWN = 0x0201;
 inline constexpr unsigned WM_LBUTTONUP = 0x0202;
@@ -69,6 +94,30 @@ inline constexpr unsigned BN_CLICKED = 0;
 inline constexpr unsigned EN_SETFOCUS = 0x0100;
 inline constexpr unsigned EN_KILLFOCUS = 0x0200;
 inline constexpr unsigned EN_CHANGE = 0x0300;
+inline constexpr unsigned LBN_SELCHANGE = 1;
+inline constexpr unsigned LBN_DBLCLK = 2;
+inline constexpr unsigned CBN_SELCHANGE = 1;
+inline constexpr unsigned CBN_DBLCLK = 2;
+inline constexpr unsigned CBN_EDITCHANGE = 5;
+// The high word of an accelerator's WM_COMMAND.
+inline constexpr unsigned kAcceleratorCommand = 1;
+
+// Notification codes of WM_NOTIFY (its lParam).
+inline constexpr int NM_DBLCLK = -3;
+inline constexpr int LVN_ITEMCHANGED = -101;
+inline constexpr int LVN_COLUMNCLICK = -108;
+inline constexpr int TVN_SELCHANGED = -402;
+
+// Scroll codes (low word of WM_HSCROLL / WM_VSCROLL).
+inline constexpr unsigned SB_LINEUP = 0;
+inline constexpr unsigned SB_LINEDOWN = 1;
+inline constexpr unsigned SB_PAGEUP = 2;
+inline constexpr unsigned SB_PAGEDOWN = 3;
+inline constexpr unsigned SB_THUMBPOSITION = 4;
+inline constexpr unsigned SB_THUMBTRACK = 5;
+inline constexpr unsigned SB_TOP = 6;
+inline constexpr unsigned SB_BOTTOM = 7;
+inline constexpr unsigned SB_ENDSCROLL = 8;
 
 // System commands (wParam of WM_SYSCOMMAND).
 inline constexpr unsigned SC_SIZE = 0xF000;
@@ -162,6 +211,9 @@ struct Event {
   // The control a WM_COMMAND comes from (null for Esc and for controls that
   // no object wraps).
   Control* control = nullptr;
+  // The menu a menu command, an accelerator command or WM_INITMENU comes
+  // from (null for every other event).
+  MENU* menu = nullptr;
   unsigned modifiers = 0;  // kModShift | kModControl | kModAlt
 
   // Set when the event reached Window::Dispatch, the platform's own
@@ -169,8 +221,10 @@ struct Event {
   // the event: Qt does not see it and no default action runs.
   bool reachedDefault = false;
 
-  // WM_COMMAND.
+  // WM_COMMAND, WM_NOTIFY.
   unsigned CommandId() const { return LoWord(wParam); }
+  // WM_NOTIFY.
+  int NotifyCodeOf() const { return static_cast<int>(lParam); }
   unsigned NotifyCode() const { return HiWord(wParam); }
   // WM_KEYDOWN / WM_KEYUP.
   unsigned KeyCode() const { return static_cast<unsigned>(wParam); }

@@ -3,6 +3,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <set>
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -56,7 +59,22 @@ std::optional<QByteArray> Ask(const std::string& channel, const char* request, i
   return answer.left(answer.indexOf('\n'));
 }
 
+std::mutex& ServedMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::multiset<std::string>& Served() {
+  static std::multiset<std::string> served;
+  return served;
+}
+
 }  // namespace
+
+bool IsServedHere(const std::string& channel) {
+  std::lock_guard lock(ServedMutex());
+  return Served().count(channel) != 0;
+}
 
 std::string DefaultInstanceChannel() {
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -85,6 +103,11 @@ bool InstanceServer::Listen(const std::string& channel) {
     return false;
   }
   QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { Protect([this] { Accept(); }); });
+  channel_ = channel;
+  {
+    std::lock_guard lock(ServedMutex());
+    Served().insert(channel_);
+  }
   return true;
 }
 
@@ -94,6 +117,9 @@ void InstanceServer::Close() {
   if (!server_) return;
   server_->close();
   server_.reset();
+  std::lock_guard lock(ServedMutex());
+  if (auto it = Served().find(channel_); it != Served().end()) Served().erase(it);
+  channel_.clear();
 }
 
 void InstanceServer::Accept() {

@@ -48,6 +48,7 @@ class InstanceServer {
 
   Handlers handlers_;
   std::unique_ptr<QLocalServer> server_;
+  std::string channel_;
 };
 
 // The title that a running instance reports; nullopt when none answers
@@ -55,6 +56,10 @@ class InstanceServer {
 // it has any window).
 std::optional<std::string> QueryRunningTitle(const std::string& channel = DefaultInstanceChannel(),
                                              int timeoutMs = 2000);
+
+// True while an InstanceServer of this process listens on the channel (a
+// program must not ask itself: its answer needs the event loop it blocks).
+bool IsServedHere(const std::string& channel);
 
 // Asks the running instance to come to the front; true once it confirmed.
 bool RequestRaise(const std::string& channel = DefaultInstanceChannel(), int timeoutMs = 2000);

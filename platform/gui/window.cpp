@@ -3,12 +3,16 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -16,9 +20,11 @@
 #include <QTimerEvent>
 #include <QWindowStateChangeEvent>
 
+#include "platform/gui/accelerator.h"
 #include "platform/gui/control.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/drawing.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/picture.h"
 #include "platform/gui/protect.h"
 #include "platform/gui/qt_text.h"
@@ -35,6 +41,8 @@ constexpr char kWindowProperty[] = "qv_window";
 // Set on a multi-line edit while code changes its text, so that the change
 // is not reported as the user's.
 constexpr char kSettingTextProperty[] = "qv_settingText";
+// Set on a list or combo box while code changes its items or selection.
+constexpr char kSettingSelectionProperty[] = "qv_settingSelection";
 
 Window* ExactWindow(const QWidget* widget) {
   if (widget == nullptr) return nullptr;
@@ -96,6 +104,14 @@ class EventBridge : public QObject {
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
         return Key(w, static_cast<QKeyEvent*>(event));
+      case QEvent::ContextMenu: {
+        std::shared_ptr<MENU> menu = w->ContextMenu();
+        if (!menu) return false;
+        const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
+        auto keep = w->weak_from_this().lock();
+        Protect([&] { menu->ShowAsPopupAt(w, at); });
+        return true;
+      }
       case QEvent::FocusIn:
       case QEvent::FocusOut: {
         // Focus changes are reported, never refused: Qt's focus must stay
@@ -180,6 +196,18 @@ class EventBridge : public QObject {
     }
     const unsigned vk = VirtualKeyFromQt(key->key(), (key->modifiers() & Qt::KeypadModifier) != 0);
     if (vk == 0) return false;
+    // Accelerator keys of the window or of a window that owns it.
+    if (press) {
+      for (Window* t = w; t != nullptr; t = t->OwnerWindow()) {
+        if (!t->accelerator_) continue;
+        if (const int id = t->accelerator_->CommandOf(vk, mods); id != 0) {
+          Event e{WM_COMMAND, MakeWParam(static_cast<unsigned>(id), kAcceleratorCommand), 0};
+          e.menu = t->menu_.get();
+          Deliver(t, e);
+          return true;
+        }
+      }
+    }
     unsigned message = press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
     std::intptr_t lParam = 1;
     if (alt) lParam |= std::intptr_t{1} << 29;
@@ -544,7 +572,9 @@ long Window::Dispatch(Event& event) {
       }
       break;
     case WM_COMMAND:
-      if (event.lParam != 0 && event.NotifyCode() == BN_CLICKED) {
+      if (event.lParam == 0 && (event.menu != nullptr || event.NotifyCode() == kAcceleratorCommand)) {
+        MenuCommand(event);
+      } else if (event.lParam != 0 && event.NotifyCode() == BN_CLICKED) {
         // A push button's click runs the method of the button's name.
         Control* button = event.control;
         if (button != nullptr && button->IsInstanceOf("PUSHBUTTON") && !button->NameSym().IsEmpty() &&
@@ -553,10 +583,33 @@ long Window::Dispatch(Event& event) {
         } else {
           ButtonClick(event);
         }
-      } else if (event.NotifyCode() == EN_CHANGE) {
+      } else if (event.NotifyCode() == EN_CHANGE || event.NotifyCode() == CBN_EDITCHANGE) {
         EditChange(event);
+      } else if (event.NotifyCode() == LBN_SELCHANGE && event.control != nullptr &&
+                 event.control->IsInstanceOf("BASELISTBOX")) {
+        ListBoxSelect(event);
       }
       break;
+    case WM_INITMENU: MenuInit(event); break;
+    case WM_NOTIFY: {
+      const bool tree = event.control != nullptr && event.control->IsInstanceOf("TREEVIEW");
+      switch (event.NotifyCodeOf()) {
+        case TVN_SELCHANGED: TreeViewSelectionChanged(event); break;
+        case LVN_ITEMCHANGED: ListViewItemChanged(event); break;
+        case LVN_COLUMNCLICK: ListViewColumnClick(event); break;
+        case NM_DBLCLK:
+          if (tree) {
+            TreeViewMouseButtonDoubleClick(event);
+          } else {
+            ListViewMouseButtonDoubleClick(event);
+          }
+          break;
+        default: break;
+      }
+      break;
+    }
+    case WM_HSCROLL: HorizontalSlide(event); break;
+    case WM_VSCROLL: VerticalSlide(event); break;
     case WM_SIZE: Resize(event); break;
     case WM_ACTIVATE:
       if (event.wParam == WA_INACTIVE) {
@@ -587,6 +640,19 @@ long Window::Dispatch(Event& event) {
 }
 
 bool Window::QueryClose(Event&) { return true; }
+
+void Window::MenuCommand(Event& event) {
+  const HyperLabel* label = event.menu != nullptr ? event.menu->GetHyperLabel(static_cast<int>(event.CommandId()))
+                                                  : nullptr;
+  if (label != nullptr && !label->name.IsEmpty() && hasMethod(label->name)) send(label->name);
+}
+
+bool Window::Deliver(Window* target, Event& event) { return EventBridge::Deliver(target, event); }
+
+void Window::SetMenu(std::shared_ptr<MENU> menu) {
+  menu_ = std::move(menu);
+  if (!accelerator_ && menu_) accelerator_ = menu_->Accelerator();
+}
 
 void Window::Close(Event&) { Destroy(); }
 
@@ -679,8 +745,10 @@ void Window::ReleaseAlive() {
   // `last` may be the final reference: this object ends when it goes.
 }
 
-void Window::NotifyOwner(QWidget* widget, int id, unsigned code) {
-  Event e{WM_COMMAND, MakeWParam(static_cast<unsigned>(id), code), reinterpret_cast<std::intptr_t>(widget)};
+void Window::NotifyOwner(QWidget* widget, int id, unsigned code, unsigned message) {
+  Event e{message, MakeWParam(message == WM_COMMAND ? static_cast<unsigned>(id) : code,
+                              message == WM_COMMAND ? code : static_cast<unsigned>(id)),
+          reinterpret_cast<std::intptr_t>(widget)};
   e.control = dynamic_cast<Control*>(ExactWindow(widget));
   EventBridge::Deliver(this, e);
 }
@@ -692,6 +760,8 @@ void Window::WireNotifications(QWidget* widget, int id) {
     auto l = life.lock();
     if (l && l->self && source) l->self->NotifyOwner(source, id, code);
   };
+  // Changes that code makes are not reported as the user's.
+  auto quiet = [source] { return source && source->property(kSettingSelectionProperty).toBool(); };
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     QObject::connect(button, &QAbstractButton::clicked, button, [notify] { notify(BN_CLICKED); });
   } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
@@ -700,6 +770,37 @@ void Window::WireNotifications(QWidget* widget, int id) {
     QObject::connect(text, &QPlainTextEdit::textChanged, text, [notify, source] {
       if (source && !source->property(kSettingTextProperty).toBool()) notify(EN_CHANGE);
     });
+  } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+    QObject::connect(combo, &QComboBox::activated, combo, [notify] { notify(CBN_SELCHANGE); });
+    QObject::connect(combo, &QComboBox::editTextChanged, combo, [notify, quiet] {
+      if (!quiet()) notify(CBN_EDITCHANGE);
+    });
+  } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+    QObject::connect(list, &QListWidget::itemSelectionChanged, list, [notify, quiet] {
+      if (!quiet()) notify(LBN_SELCHANGE);
+    });
+    QObject::connect(list, &QListWidget::itemDoubleClicked, list, [notify] { notify(LBN_DBLCLK); });
+  } else if (auto* slider = qobject_cast<QAbstractSlider*>(widget)) {
+    // The slider reports the position its action leads to.
+    auto slide = [life, source, slider](unsigned code) {
+      auto l = life.lock();
+      if (!l || !l->self || !source) return;
+      const unsigned message = slider->orientation() == Qt::Horizontal ? WM_HSCROLL : WM_VSCROLL;
+      l->self->NotifyOwner(source, slider->sliderPosition(), code, message);
+    };
+    QObject::connect(slider, &QAbstractSlider::actionTriggered, slider, [slide](int action) {
+      switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd: slide(SB_LINEDOWN); break;
+        case QAbstractSlider::SliderSingleStepSub: slide(SB_LINEUP); break;
+        case QAbstractSlider::SliderPageStepAdd: slide(SB_PAGEDOWN); break;
+        case QAbstractSlider::SliderPageStepSub: slide(SB_PAGEUP); break;
+        case QAbstractSlider::SliderToMinimum: slide(SB_TOP); break;
+        case QAbstractSlider::SliderToMaximum: slide(SB_BOTTOM); break;
+        case QAbstractSlider::SliderMove: slide(SB_THUMBTRACK); break;
+        default: break;
+      }
+    });
+    QObject::connect(slider, &QAbstractSlider::sliderReleased, slider, [slide] { slide(SB_THUMBPOSITION); });
   }
 }
 

@@ -19,6 +19,10 @@
 //   (protect.h); no exception reaches Qt.
 // - A top-level window stays alive while it is shown, also when the code
 //   that made it has let go of it, until it is closed or destroyed.
+// - Menus: a window's menu (its menu bar, where the window has room for
+//   one), its context menu (opened by the right mouse button or the menu
+//   key) and its accelerator; commands come to Dispatch (menu.h,
+//   accelerator.h).
 // - Windows made from a dialog template (dialog.h) create a Qt widget for
 //   every control of the template; control classes (control.h) bind to them
 //   by id, and controls no class binds still show and work.
@@ -39,11 +43,13 @@
 
 namespace platform::gui {
 
+class ACCELERATOR;
 class BRUSH;
 class Control;
 class EventBridge;
 class FONT;
 class ICON;
+class MENU;
 class POINTER;
 struct ControlTemplate;
 struct DialogTemplate;
@@ -82,7 +88,7 @@ class Window : public runtime::Object {
   static Window* FromHandle(const QWidget* widget);
 
   // Geometry in the platform's coordinates.
-  Point Origin() const;
+  virtual Point Origin() const;
   virtual void SetOrigin(Point origin);
   virtual Dimension Size() const;
   // Keeps the upper-left corner where it is, as the window system does.
@@ -106,6 +112,19 @@ class Window : public runtime::Object {
   void SetPointer(std::shared_ptr<POINTER> pointer);
   std::shared_ptr<FONT> Font() const { return font_; }
   void SetFont(std::shared_ptr<FONT> font);
+
+  // The window's menu. The base window keeps it (its items' hyperlabels
+  // name the methods that accelerator commands call) and takes the menu's
+  // accelerator as its own when it has none; a window with a menu bar shows
+  // it there.
+  std::shared_ptr<MENU> Menu() const { return menu_; }
+  virtual void SetMenu(std::shared_ptr<MENU> menu);
+  // Opened by the right mouse button and the menu key over the window, with
+  // the window as the owner of its commands.
+  std::shared_ptr<MENU> ContextMenu() const { return contextMenu_; }
+  void SetContextMenu(std::shared_ptr<MENU> menu) { contextMenu_ = std::move(menu); }
+  std::shared_ptr<ACCELERATOR> Accelerator() const { return accelerator_; }
+  void SetAccelerator(std::shared_ptr<ACCELERATOR> accelerator) { accelerator_ = std::move(accelerator); }
 
   // SW_ show states; a control is shown or hidden.
   virtual void Show(int showState = SW_SHOW);
@@ -140,6 +159,27 @@ class Window : public runtime::Object {
   virtual void ButtonClick(Event& event) {}
   virtual void EditChange(Event& event) {}
   virtual void Timer(Event& event) {}
+  // A menu or accelerator command: calls the method of the item's name
+  // (its hyperlabel in the event's menu) when the window has one.
+  virtual void MenuCommand(Event& event);
+  // A menu of the window is about to open.
+  virtual void MenuInit(Event& event) {}
+  // The user chose an item of a list or combo box.
+  virtual void ListBoxSelect(Event& event) {}
+  // The user moved a slider (or scroll bar) of the window.
+  virtual void HorizontalSlide(Event& event) {}
+  virtual void VerticalSlide(Event& event) {}
+  // Notifications of list and tree views (WM_NOTIFY, event.h).
+  virtual void TreeViewSelectionChanged(Event& event) {}
+  virtual void ListViewItemChanged(Event& event) {}
+  virtual void ListViewColumnClick(Event& event) {}
+  virtual void ListViewMouseButtonDoubleClick(Event& event) {}
+  virtual void TreeViewMouseButtonDoubleClick(Event& event) {}
+
+  // Runs the target's Dispatch with the event through the wrapper of every
+  // entry from Qt (protect.h); true when the event reached the platform's
+  // own handling. For events that code sends itself (menu commands).
+  static bool Deliver(Window* target, Event& event);
 
   // Asks QueryClose and closes the window when it agrees; true when closed.
   bool EndWindow();
@@ -226,7 +266,7 @@ class Window : public runtime::Object {
 
   void WidgetGone();
   void WireNotifications(QWidget* widget, int id);
-  void NotifyOwner(QWidget* widget, int id, unsigned code);
+  void NotifyOwner(QWidget* widget, int id, unsigned code, unsigned message = WM_COMMAND);
   Window* DialogKeyTarget();
   TemplateItem* FindTemplateItem(int id);
 
@@ -244,6 +284,9 @@ class Window : public runtime::Object {
   std::vector<TemplateItem> templateItems_;
   std::map<int, unsigned> timers_;  // Qt timer id -> window timer id
 
+  std::shared_ptr<MENU> menu_;
+  std::shared_ptr<MENU> contextMenu_;
+  std::shared_ptr<ACCELERATOR> accelerator_;
   std::shared_ptr<ICON> icon_;
   std::shared_ptr<BRUSH> background_;
   std::shared_ptr<POINTER> pointer_;

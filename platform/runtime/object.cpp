@@ -2,6 +2,9 @@
 
 #include "platform/runtime/recovery.h"
 
+#include <string>
+#include <vector>
+
 namespace platform::runtime {
 
 bool ClassInfo::IsA(Symbol name) const {
@@ -31,6 +34,12 @@ const MethodFn* ClassInfo::FindMethod(Symbol name) const {
   return nullptr;
 }
 
+const ClassInfo* ClassInfo::FindMethodClass(Symbol name) const {
+  for (const ClassInfo* c = this; c; c = c->base_)
+    if (c->methods_.count(name) != 0) return c;
+  return nullptr;
+}
+
 const GetterFn* ClassInfo::FindAccess(Symbol name) const {
   for (const ClassInfo* c = this; c; c = c->base_)
     if (auto it = c->access_.find(name); it != c->access_.end()) return &it->second;
@@ -48,9 +57,28 @@ ClassInfo& Object::StaticClass() {
   return info;
 }
 
+namespace {
+
+std::vector<std::string>& Activations() {
+  thread_local std::vector<std::string> activations;
+  return activations;
+}
+
+}  // namespace
+
+Activation::Activation(Symbol className, Symbol method) {
+  Activations().push_back(className.Name() + ":" + method.Name());
+}
+
+Activation::~Activation() { Activations().pop_back(); }
+
+std::string Activation::Current() { return Activations().empty() ? std::string() : Activations().back(); }
+
 Value Object::send(Symbol name, Args args) {
-  const MethodFn* fn = Class().FindMethod(name);
-  if (!fn) throw RuntimeError("No exported method: " + ClassName().Name() + ":" + name.Name());
+  const ClassInfo* declaring = Class().FindMethodClass(name);
+  if (!declaring) throw RuntimeError("No exported method: " + ClassName().Name() + ":" + name.Name());
+  const MethodFn* fn = declaring->FindMethod(name);
+  Activation activation(declaring->Name(), name);
   return (*fn)(*this, args);
 }
 

@@ -61,6 +61,8 @@ class ClassInfo {
 
   // Lookups walk from this class to its bases; nullptr when absent.
   const MethodFn* FindMethod(Symbol name) const;
+  // The class that declares the method this class answers for the name.
+  const ClassInfo* FindMethodClass(Symbol name) const;
   const GetterFn* FindAccess(Symbol name) const;
   const SetterFn* FindAssign(Symbol name) const;
 
@@ -97,6 +99,22 @@ class Object : public std::enable_shared_from_this<Object> {
   std::optional<Value> get(Symbol name);
   // Writes a property by name; false when the object has no such property.
   bool set(Symbol name, const Value& value);
+};
+
+// The activations of the methods running now that were called by name,
+// innermost last, each named as the run time names it: the declaring
+// class, a colon and the method ("DLGWINDOW:CENTER"). Object::send opens
+// one for the method it calls; code that stands for a method may open its
+// own.
+class Activation {
+ public:
+  Activation(Symbol className, Symbol method);
+  ~Activation();
+  Activation(const Activation&) = delete;
+  Activation& operator=(const Activation&) = delete;
+
+  // The innermost activation's name; empty when none runs.
+  static std::string Current();
 };
 
 // Creates objects from a class symbol (windows, servers and pages named in

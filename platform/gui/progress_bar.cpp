@@ -1,0 +1,44 @@
+#include "platform/gui/progress_bar.h"
+
+#include <algorithm>
+
+#include <QProgressBar>
+
+namespace platform::gui {
+
+ProgressBar::ProgressBar(Window& owner, int id) : Control(owner, id), bar_(WidgetAs<QProgressBar>("Fortschrittsbalken")) {}
+
+ProgressBar::ProgressBar(Window& owner, int id, Point origin, Dimension size, StyleBits style)
+    : Control(owner, id, origin, size, "msctls_progress32", std::string(), style),
+      bar_(WidgetAs<QProgressBar>("Fortschrittsbalken")) {}
+
+runtime::ClassInfo& ProgressBar::StaticClass() {
+  using runtime::Value;
+  static runtime::ClassInfo info =
+      runtime::ClassInfo("PROGRESSBAR", &Control::StaticClass())
+          .Prop<ProgressBar>("POSITION", [](ProgressBar& p) { return Value(p.Position()); },
+                             [](ProgressBar& p, const Value& v) { p.SetPosition(static_cast<int>(v.AsInteger())); });
+  return info;
+}
+
+ProgressBar::Range ProgressBar::GetRange() const { return {bar_->minimum(), bar_->maximum()}; }
+
+void ProgressBar::SetRange(Range range) {
+  const int position = Position();
+  bar_->setRange(std::min(range.min, range.max), std::max(range.min, range.max));
+  SetPosition(position);
+}
+
+int ProgressBar::Position() const {
+  // A bar that was never set stands at its minimum.
+  return std::clamp(bar_->value(), bar_->minimum(), bar_->maximum());
+}
+
+void ProgressBar::SetPosition(int position) { bar_->setValue(std::clamp(position, bar_->minimum(), bar_->maximum())); }
+
+int ProgressBar::Advance(std::optional<int> increment) {
+  SetPosition(Position() + increment.value_or(unitSize_));
+  return Position();
+}
+
+}  // namespace platform::gui
