@@ -100,7 +100,10 @@ void PushButton::Click() {
 // ----------------------------------------------------------------------- Edit
 
 runtime::ClassInfo& Edit::StaticClass() {
-  static runtime::ClassInfo info("EDIT", &TextControl::StaticClass());
+  static runtime::ClassInfo info =
+      runtime::ClassInfo("EDIT", &TextControl::StaticClass())
+          .Prop<Edit>("READONLY", [](Edit& e) { return runtime::Value(e.ReadOnly()); },
+                      [](Edit& e, const runtime::Value& v) { e.SetReadOnly(v.AsLogical()); });
   return info;
 }
 

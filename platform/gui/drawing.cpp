@@ -35,7 +35,11 @@ FONT::FONT(FontFamily family, int pointSize, std::string faceName)
     : family_(family), pointSize_(pointSize), faceName_(std::move(faceName)) {}
 
 runtime::ClassInfo& FONT::StaticClass() {
-  static runtime::ClassInfo info("FONT", &Object::StaticClass());
+  static runtime::ClassInfo info = runtime::ClassInfo("FONT", &Object::StaticClass())
+                                       .Def<FONT>("DESTROY", [](FONT& font, runtime::Args) {
+                                         font.Destroy();
+                                         return runtime::Value();
+                                       });
   return info;
 }
 

@@ -1,0 +1,115 @@
+#include "library/dialogs/dlg_window.h"
+
+#include "library/dialogs/window_functions.h"
+#include "library/util/global_registry.h"
+#include "platform/gui/drawing.h"
+#include "platform/runtime/recovery.h"
+
+namespace tessaral {
+
+using platform::gui::BRUSH;
+using platform::runtime::Args;
+
+dlgWindow::dlgWindow(platform::runtime::Object* owner, const ResourceId& resource, bool modal)
+    : DialogWindow(owner, resource, modal) {
+  if (auto brush = std::dynamic_pointer_cast<BRUSH>(GetGlobal("BRUSHWINDOW").AsObject())) SetBackground(brush);
+}
+
+platform::runtime::ClassInfo& dlgWindow::StaticClass() {
+  auto self = [](dlgWindow& d) {
+    auto shared = d.weak_from_this().lock();
+    return shared ? Value(shared) : Value();
+  };
+  static platform::runtime::ClassInfo info =
+      platform::runtime::ClassInfo("DLGWINDOW", &DialogWindow::StaticClass())
+          .Def<dlgWindow>("CENTER", [self](dlgWindow& d, Args) { d.Center(); return self(d); })
+          .Def<dlgWindow>("ENDDIALOG",
+                          [self](dlgWindow& d, Args a) {
+                            d.EndDialog(static_cast<int>(platform::runtime::Arg(a, 0).AsInteger()));
+                            return self(d);
+                          })
+          .Def<dlgWindow>("SETKEY",
+                          [self](dlgWindow& d, Args a) {
+                            d.SetKey(platform::runtime::Arg(a, 0), platform::runtime::Arg(a, 1));
+                            return self(d);
+                          })
+          .Prop<dlgWindow>("VALID", [](dlgWindow& d) { return Value(d.Valid()); },
+                           [](dlgWindow& d, const Value& v) { d.SetValid(v.AsLogical()); })
+          .Prop<dlgWindow>("CURRENTCONTROL",
+                           [](dlgWindow& d) {
+                             Control* control = d.CurrentControl();
+                             auto shared = control != nullptr ? control->weak_from_this().lock() : nullptr;
+                             return shared ? Value(shared) : Value();
+                           },
+                           [](dlgWindow& d, const Value& v) {
+                             auto* control = dynamic_cast<Control*>(v.AsObject().get());
+                             if (control == nullptr)
+                               throw platform::runtime::RuntimeError("CurrentControl nimmt nur ein Steuerelement an");
+                             d.SetCurrentControl(control);
+                           })
+          .Prop<dlgWindow>("SETKEY", [](dlgWindow& d) {
+            platform::runtime::Array table;
+            for (const auto& [first, second] : d.KeyTable()) table.push_back(Value(platform::runtime::Array{first, second}));
+            return Value(std::move(table));
+          });
+  return info;
+}
+
+void dlgWindow::Center() {
+  platform::runtime::Object* owner = Owner();
+  int width = 0;
+  int height = 0;
+  auto readSize = [&] {
+    const auto size = owner->get("SIZE");
+    const auto pair = size ? size->AsArray() : nullptr;
+    width = pair && pair->size() >= 2 ? static_cast<int>((*pair)[0].AsInteger()) : 0;
+    height = pair && pair->size() >= 2 ? static_cast<int>((*pair)[1].AsInteger()) : 0;
+  };
+  const platform::gui::Dimension size = Size();
+  if (owner != nullptr && owner->hasAccess("SIZE")) {
+    readSize();
+    if (width < size.width || height < size.height) {
+      // A minimised or small owner is restored to its normal size first.
+      if (owner->hasMethod("SHOW")) owner->send("SHOW", {Value(platform::gui::SW_SHOWNORMAL)});
+      readSize();
+    }
+  } else {
+    width = GetScreenX();
+    height = GetScreenY();
+  }
+  SetOrigin({(width - size.width) / 2, (height - size.height) / 2});
+}
+
+Control* dlgWindow::CurrentControl() const {
+  return dynamic_cast<Control*>(currentControl_.lock().get());
+}
+
+void dlgWindow::SetCurrentControl(Control* control) {
+  if (control == nullptr) {
+    currentControl_.reset();
+    return;
+  }
+  currentControl_ = control->weak_from_this();
+}
+
+void dlgWindow::EndDialog(int result) {
+  if (valid_) DialogWindow::EndDialog(result);
+}
+
+void dlgWindow::SetKey(Value first, Value second) { keys_.emplace_back(std::move(first), std::move(second)); }
+
+long dlgWindow::Dispatch(Event& event) {
+  auto keep = weak_from_this().lock();
+  if (event.message == platform::gui::WM_COMMAND && event.wParam == platform::gui::IDCANCEL) {
+    if (hasMethod("PSHCANCEL")) {
+      send("PSHCANCEL");
+    } else {
+      EndDialog(2);
+    }
+  }
+  return DialogWindow::Dispatch(event);
+}
+
+bool dlgWindow::QueryClose(Event& event) { return valid_ && DialogWindow::QueryClose(event); }
+
+}  // namespace tessaral
