@@ -5,6 +5,8 @@
 
 #include <mutex>
 #include <set>
+#include <thread>
+#include <utility>
 
 #include <QDir>
 #include <QLocalServer>
@@ -64,8 +66,9 @@ std::mutex& ServedMutex() {
   return mutex;
 }
 
-std::multiset<std::string>& Served() {
-  static std::multiset<std::string> served;
+// The channels listened on, each with the thread whose event loop answers.
+std::multiset<std::pair<std::string, std::thread::id>>& Served() {
+  static std::multiset<std::pair<std::string, std::thread::id>> served;
   return served;
 }
 
@@ -73,7 +76,7 @@ std::multiset<std::string>& Served() {
 
 bool IsServedHere(const std::string& channel) {
   std::lock_guard lock(ServedMutex());
-  return Served().count(channel) != 0;
+  return Served().count({channel, std::this_thread::get_id()}) != 0;
 }
 
 std::string DefaultInstanceChannel() {
@@ -106,7 +109,7 @@ bool InstanceServer::Listen(const std::string& channel) {
   channel_ = channel;
   {
     std::lock_guard lock(ServedMutex());
-    Served().insert(channel_);
+    Served().insert({channel_, std::this_thread::get_id()});
   }
   return true;
 }
@@ -118,7 +121,7 @@ void InstanceServer::Close() {
   server_->close();
   server_.reset();
   std::lock_guard lock(ServedMutex());
-  if (auto it = Served().find(channel_); it != Served().end()) Served().erase(it);
+  if (auto it = Served().find({channel_, std::this_thread::get_id()}); it != Served().end()) Served().erase(it);
   channel_.clear();
 }
 

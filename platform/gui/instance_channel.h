@@ -57,8 +57,8 @@ class InstanceServer {
 std::optional<std::string> QueryRunningTitle(const std::string& channel = DefaultInstanceChannel(),
                                              int timeoutMs = 2000);
 
-// True while an InstanceServer of this process listens on the channel (a
-// program must not ask itself: its answer needs the event loop it blocks).
+// True while an InstanceServer of the calling thread listens on the channel
+// (a thread must not ask itself: the answer needs the event loop it blocks).
 bool IsServedHere(const std::string& channel);
 
 // Asks the running instance to come to the front; true once it confirmed.

@@ -187,7 +187,16 @@ void ListBox::InsertRow(int row, const QString& text, int key) {
   list_->insertItem(row, item);
 }
 
-void ListBox::RemoveRow(int row) { delete list_->takeItem(row); }
+void ListBox::RemoveRow(int row) {
+  // The window system selects nothing in place of a removed item; Qt would
+  // select the item that becomes current.
+  std::vector<QListWidgetItem*> selected;
+  for (int i = 0; i < list_->count(); ++i)
+    if (i != row && list_->item(i)->isSelected()) selected.push_back(list_->item(i));
+  delete list_->takeItem(row);
+  list_->clearSelection();
+  for (QListWidgetItem* item : selected) item->setSelected(true);
+}
 void ListBox::ClearRows() { list_->clear(); }
 QString ListBox::RowText(int row) const { return list_->item(row)->text(); }
 int ListBox::RowKey(int row) const { return list_->item(row)->data(Qt::UserRole).toInt(); }

@@ -1,5 +1,6 @@
 #include "platform/gui/shell_window.h"
 
+#include <QLayout>
 #include <QMainWindow>
 
 namespace platform::gui {
@@ -8,8 +9,15 @@ ShellWindow::ShellWindow(runtime::Object* owner) : Window(owner) {
   auto* main = new QMainWindow();
   auto* canvas = new QWidget(main);
   main->setCentralWidget(canvas);
-  main->resize(640, 480);
   Attach(main, canvas);
+  SetSize({640, 480});
+}
+
+void ShellWindow::SetSize(Dimension size) {
+  Window::SetSize(size);
+  // A hidden window gets no resize event that would lay it out.
+  if (QWidget* widget = Handle(); widget != nullptr && widget->layout() != nullptr)
+    widget->layout()->setGeometry(widget->rect());
 }
 
 runtime::ClassInfo& ShellWindow::StaticClass() {

@@ -16,6 +16,10 @@ class ShellWindow : public Window {
 
   static runtime::ClassInfo& StaticClass();  // "SHELLWINDOW"
   runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  // The canvas follows at once, also while the window is hidden, so that
+  // windows placed on it before it shows land where they are meant to.
+  void SetSize(Dimension size) override;
 };
 
 }  // namespace platform::gui

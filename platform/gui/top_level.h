@@ -42,7 +42,7 @@ class TopLevelWindow {
 
 // This program's top-level windows, hidden ones too, in Qt's order, then
 // the shell of a running instance when one answers on the channel (a
-// channel this program serves itself is not asked).
+// channel that this thread serves itself is not asked).
 std::vector<TopLevelWindow> EnumTopLevelWindows();
 
 // The single-instance channel the search asks; DefaultInstanceChannel()

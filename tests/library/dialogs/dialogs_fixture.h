@@ -1,0 +1,50 @@
+#pragma once
+// Shared pieces of the dialog tests: a fixture with the library's registry
+// filled by its start procedure, and a dialog over the template QVDLG_WD.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "library/dialogs/dlg_window.h"
+#include "library/dialogs/start_procedure.h"
+#include "library/util/global_registry.h"
+#include "platform/gui/drawing.h"
+
+namespace qvtest_dialogs {
+
+namespace gui = platform::gui;
+namespace rt = platform::runtime;
+
+// Handles what is pending, also what the window system reports back about
+// changes made in the first round.
+inline void Pump() {
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The registry as the library's start leaves it, released afterwards.
+class LibraryStarted : public testing::Test {
+ protected:
+  void SetUp() override {
+    tessaral::AxitGlobal();
+    tessaral::Start__();
+  }
+  void TearDown() override {
+    tessaral::AxitGlobal();
+    Pump();
+  }
+
+  static std::shared_ptr<gui::BRUSH> Brush(const char* key) {
+    return std::dynamic_pointer_cast<gui::BRUSH>(tessaral::GetGlobal(key).AsObject());
+  }
+};
+
+class TestDialog : public tessaral::dlgWindow {
+ public:
+  explicit TestDialog(rt::Object* owner = nullptr, bool modal = false)
+      : dlgWindow(owner, gui::ResourceId::Library("QVDLG_WD"), modal) {}
+};
+
+}  // namespace qvtest_dialogs
