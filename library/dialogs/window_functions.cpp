@@ -1,5 +1,7 @@
 #include "library/dialogs/window_functions.h"
 
+#include <optional>
+
 #include <QGuiApplication>
 #include <QScreen>
 

@@ -19,10 +19,9 @@
 //   (protect.h); no exception reaches Qt.
 // - A top-level window stays alive while it is shown, also when the code
 //   that made it has let go of it, until it is closed or destroyed.
-// - Menus: a window's menu (its menu bar, where the window has room for
-//   one), its context menu (opened by the right mouse button or the menu
-//   key) and its accelerator; commands come to Dispatch (menu.h,
-//   accelerator.h).
+// - Menus: a window's menu, its context menu (opened by the right mouse
+//   button or the menu key) and its accelerator; commands come to Dispatch
+//   (menu.h, accelerator.h).
 // - Windows made from a dialog template (dialog.h) create a Qt widget for
 //   every control of the template; control classes (control.h) bind to them
 //   by id, and controls no class binds still show and work.
@@ -115,8 +114,8 @@ class Window : public runtime::Object {
 
   // The window's menu. The base window keeps it (its items' hyperlabels
   // name the methods that accelerator commands call) and takes the menu's
-  // accelerator as its own when it has none; a window with a menu bar shows
-  // it there.
+  // accelerator as its own when it has none; showing it as a menu bar is
+  // the matter of a window class that has one.
   std::shared_ptr<MENU> Menu() const { return menu_; }
   virtual void SetMenu(std::shared_ptr<MENU> menu);
   // Opened by the right mouse button and the menu key over the window, with
