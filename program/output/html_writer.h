@@ -30,6 +30,7 @@
 
 #include "platform/os/file.h"
 #include "platform/runtime/value.h"
+#include "program/output/statement_rows.h"
 
 namespace quorvell {
 
@@ -142,6 +143,32 @@ class QVHTM {
                std::string_view caption = {});
   // A status-bar scroller script; the page starts it itself.
   QVHTM& JAVA_SCROLLER(std::string_view message = {});
+
+  // --- the table of a work area (html_browse.cpp) ----------------------
+  // The values of the named fields of the current record of the current
+  // work area, in order. A name that is no field of it raises the engine's
+  // error, as any field access by a wrong name.
+  std::vector<platform::runtime::Value> HTMDATA(const std::vector<std::string>& names) const;
+  // The work area of the alias (trailing blanks and letter case do not
+  // matter) as one HTML table text: a centred title when one is given, a
+  // header row, one row per record from the first. No columns: every field
+  // of the work area, as wide as its field; no headers: the field names.
+  // A column is at least as wide as its field name is long; with a total
+  // width above 0 the widths are scaled to fill it. Cell texts follow
+  // StatementCellText (statement_rows.h); texts from the work area are
+  // escaped, a carriage return becomes "<BR>", a line feed goes; in the
+  // column BTEXT the continuation texts BTEXT2 and BTEXT3 follow as further
+  // lines. Title, headers and cells then pass through Ansi2Html, so the
+  // "<br>" of the headers stays markup. The selected work area and the
+  // table's record are the same afterwards as before, also after an error.
+  // An alias that no work area holds gives the empty text.
+  std::string HTMBROWSE(std::string_view alias, std::vector<TableColumn> columns = {},
+                        std::vector<std::string> headers = {}, std::string_view title = {}, double totalWidth = 0,
+                        std::string_view unused = {});
+  // Writes the table of HTMBROWSE through PUTOUT_.
+  QVHTM& BROWSEVIEW(std::string_view alias, std::vector<TableColumn> columns = {},
+                    std::vector<std::string> headers = {}, std::string_view title = {}, double totalWidth = 0,
+                    std::string_view unused = {});
 
  private:
   // Empty, or nothing but blanks, tabs, carriage returns and line feeds.

@@ -3,9 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/runtime/date.h"
-#include "platform/runtime/numbers.h"
-#include "platform/runtime/strings.h"
 #include "program/output/rtf_writer.h"
 
 namespace quorvell {
@@ -20,21 +17,8 @@ constexpr int kLineLayout = 1;
 constexpr int kTableLayout = 3;
 constexpr std::size_t kColumns = 11;
 
-// Rows of these kinds keep "0,00" in their amount columns: they show
-// balances, where zero is a value.
-bool IsBalanceKind(const std::string& kind) {
-  return kind == "SALDO" || kind == "VERRE" || kind == "NEUS" || kind == "ENDS";
-}
-
-bool IsCountColumn(const std::string& field) {
-  const std::string name = rt::Upper(rt::AllTrim(field));
-  return name == "HNR" || name == "BBETRAG" || name == "TZSATZ";
-}
-
-// A text field's value made fit for a cell, without surrounding blanks.
-std::string TextField(const rt::Value& value) {
-  return value.IsString() ? rt::AllTrim(value.AsString()) : std::string();
-}
+// A text field's value, trimmed, made fit for a cell.
+std::string TextField(const rt::Value& value) { return RtfDataText(TrimmedText(value)); }
 
 }  // namespace
 
@@ -56,31 +40,21 @@ QVRTF& QVRTF::BrowseRows(RtfRowSource& rows, const std::vector<std::string>& fie
     TABLEROW(kLineLayout, {MKRTFCELL("Seite ", "16", "r", std::nullopt, std::nullopt, std::nullopt, "p")});
     TABLEROW(kTableLayout, headerCells);
     while (!rows.AtEnd()) {
-      const std::string kind = TextField(rows.Field("BART"));
+      const std::string kind = TrimmedText(rows.Field("BART"));
       for (std::size_t i = 0; i < fieldNames.size(); ++i) {
         const rt::Value value = rows.Field(fieldNames[i]);
-        std::string text;
-        std::string alignment = "l";
-        if (value.IsNumeric()) {
-          text = rt::FormatNumber(value.AsNumber(), value.Decimals());
-          alignment = "r";
-        } else if (value.IsDate()) {
-          text = rt::DToC(value.AsDate());
-        } else if (value.IsString()) {
-          text = RtfDataText(rt::RTrim(value.AsString()));
-        }
-        if ((text == "0,00" || text == "0") && (!IsBalanceKind(kind) || IsCountColumn(fieldNames[i]))) text.clear();
-        cells[i].TXT = text;
-        cells[i].ALIGNMENT = alignment;
+        const TableCell cell = StatementCellText(value, kind, fieldNames[i]);
+        cells[i].TXT = value.IsString() ? RtfDataText(cell.text) : cell.text;
+        cells[i].ALIGNMENT = cell.number ? "r" : "l";
       }
       // Second and third line of the posting text, in the text column.
       const std::string second = TextField(rows.Field("BTEXT2"));
       const std::string third = TextField(rows.Field("BTEXT3"));
       if (!third.empty()) {
-        cells[1].TXT = cells[1].TXT.AsString() + "|" + RtfDataText(second) + "|" + RtfDataText(third);
+        cells[1].TXT = cells[1].TXT.AsString() + "|" + second + "|" + third;
         NCURROW_ += 2;
       } else if (!second.empty()) {
-        cells[1].TXT = cells[1].TXT.AsString() + "|" + RtfDataText(second);
+        cells[1].TXT = cells[1].TXT.AsString() + "|" + second;
         NCURROW_ += 1;
       }
       TABLEROW(kTableLayout, cells);
@@ -94,6 +68,28 @@ QVRTF& QVRTF::BrowseRows(RtfRowSource& rows, const std::vector<std::string>& fie
       ADDPAGE();
     }
   }
+  return *this;
+}
+
+std::vector<rt::Value> QVRTF::RTFDATA(const std::vector<std::string>& names) const {
+  return CurrentRecordValues(names, MissingField::kNil);
+}
+
+std::string QVRTF::RTFBROWSE(std::string_view alias, const std::vector<TableColumn>& columns,
+                             const std::vector<std::string>& headers) {
+  WorkAreaRows rows(alias);
+  if (!rows.IsOpen()) return {};
+  std::vector<std::string> fieldNames;
+  for (const TableColumn& column : columns.empty() ? rows.AllColumns() : columns) fieldNames.push_back(column.field);
+  BrowseRows(rows, fieldNames, headers);
+  rows.Restore();
+  return {};
+}
+
+QVRTF& QVRTF::BROWSEVIEW(std::string_view alias, const std::vector<TableColumn>& columns,
+                         const std::vector<std::string>& headers, std::string_view /*title*/, double /*totalWidth*/,
+                         std::string_view /*unused*/) {
+  PUTOUT_(RTFBROWSE(alias, columns, headers));
   return *this;
 }
 

@@ -34,6 +34,7 @@
 #include "platform/os/file.h"
 #include "platform/runtime/value.h"
 #include "program/output/rtf_cell.h"
+#include "program/output/statement_rows.h"
 #include "program/output/table_rows.h"
 
 namespace quorvell {
@@ -55,7 +56,8 @@ std::vector<std::vector<long>> MKRTFTABLE(const RtfLayout& layout, const RtfPage
 std::vector<std::string> MKRTFLIST(const std::vector<std::vector<long>>& edgeLists);
 
 // The rows of a table as the table writer reads them (one source serves
-// every writer's table printer).
+// every writer's table printer; RTFBROWSE reads a work area through
+// WorkAreaRows, statement_rows.h).
 using RtfRowSource = TableRowSource;
 
 class QVRTF {
@@ -155,6 +157,25 @@ class QVRTF {
   // serve. No rows: nothing is written.
   QVRTF& BrowseRows(RtfRowSource& rows, const std::vector<std::string>& fieldNames,
                     const std::vector<std::string>& headers);
+
+  // --- the statement table of a work area (rtf_browse.cpp) -------------
+  // The values of the named fields in the current record of the selected
+  // work area, in order; a name the work area lacks gives nil.
+  std::vector<platform::runtime::Value> RTFDATA(const std::vector<std::string>& names) const;
+  // The work area of the alias (trailing blanks and letter case do not
+  // matter) as the paged table of BrowseRows, from its first record. The
+  // columns name the fields (their widths are not used: the table takes
+  // the writer's third layout); no columns: every field of the work area.
+  // The selected work area and the table's record are the same afterwards
+  // as before, also when an error broke the table off. An alias that is not
+  // open writes nothing. The result is the empty text.
+  std::string RTFBROWSE(std::string_view alias, const std::vector<TableColumn>& columns = {},
+                        const std::vector<std::string>& headers = {});
+  // RTFBROWSE, its result written through PUTOUT_. Title, total width and
+  // the sixth argument have no effect.
+  QVRTF& BROWSEVIEW(std::string_view alias, const std::vector<TableColumn>& columns = {},
+                    const std::vector<std::string>& headers = {}, std::string_view title = {},
+                    double totalWidth = 0, std::string_view unused = {});
 
   // --- output primitive ------------------------------------------------
   void PUTOUT_(std::string_view text);

@@ -1,0 +1,110 @@
+#include "program/output/statement_html.h"
+
+#include <optional>
+
+#include "library/util/text_conversion.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/strings.h"
+#include "program/calc/statement_values.h"
+#include "program/output/html_escape.h"
+#include "program/output/html_writer.h"
+#include "program/output/output_settings.h"
+#include "program/output/statement_document.h"
+
+namespace quorvell {
+
+namespace rt = platform::runtime;
+
+namespace {
+
+// The closing text as markup: its line ends become line breaks (Ansi2Html
+// would drop them and run the lines together), its Latin-1 letters named
+// entities. Markup the text holds stays markup.
+std::string ClosingTextMarkup(const std::string& text) {
+  std::string lines = rt::StrTran(text, "\r\n", "<br>");
+  lines = rt::StrTran(lines, "\r", "<br>");
+  lines = rt::StrTran(lines, "\n", "<br>");
+  return tessaral::Ansi2Html(lines);
+}
+
+void WriteStatement(QVHTM& writer, const StatementArguments& arguments) {
+  const OutputSettings& settings = GetOutputSettings();
+
+  writer.HEADCGI("Quorvell &middot; " + EscapeHtmlText(settings.AuthorLine));
+  writer.BODY(true);
+  writer.HEADING(1, kStatementTitle);
+
+  if (!arguments.reference.empty()) {
+    writer.BOLD(true);
+    writer.ITALIC(true);
+    writer.WRITELINE(kReferenceRequest);
+    writer.LNBREAK();
+    writer.WRITELINE(std::string(kReferencePrefix) + EscapeHtmlText(arguments.reference));
+    writer.ITALIC(false);
+    writer.BOLD(false);
+    writer.LNBREAK();
+  }
+
+  writer.BAR();
+  writer.BROWSEVIEW(kStatementAlias, StatementTableColumns(StatementFormat::kHtml),
+                    StatementTableHeaders(StatementFormat::kHtml));
+  writer.BAR();
+
+  const StatementResults results = GetStatementResults(arguments);
+  for (const std::string& line : results.lines) {
+    writer.WRITELINE(EscapeHtmlText(line));
+    writer.LNBREAK();
+  }
+  if (!results.credit.empty()) {
+    writer.LNBREAK();
+    writer.BOLD(true);
+    writer.ITALIC(true);
+    writer.WRITELINE(EscapeHtmlText(results.credit));
+    writer.LNBREAK();
+    writer.BOLD(false);
+    writer.ITALIC(false);
+    writer.LNBREAK();
+  }
+
+  if (!settings.ClosingNotice.empty()) {
+    writer.ADDRESS(true);
+    writer.WRITELINE(EscapeHtmlText(settings.ClosingNotice));
+    writer.ADDRESS(false);
+  }
+
+  writer.LNBREAK();
+  writer.WRITELINE(ClosingTextMarkup(GETAKV()));
+}
+
+}  // namespace
+
+void GETAUSGHTM(bool toFile, bool details, int methodCode, const std::string& methodText, int orderCode,
+                const std::string& orderText, const std::string& reference, rt::Date date) {
+  const StatementArguments arguments{toFile, details, methodCode, methodText, orderCode, orderText, reference, date};
+  const std::optional<std::string> name = StatementDocumentName(toFile, "HTM");
+
+  std::optional<QVHTM> writer;
+  // The writer is destroyed however the run ends, which closes a document
+  // file that an error left open.
+  struct Destroy {
+    std::optional<QVHTM>& writer;
+    ~Destroy() {
+      if (writer) writer->DESTROY();
+    }
+  } destroy{writer};
+
+  try {
+    writer.emplace(name.value_or(std::string()));
+    if (!name) writer->ERRORMSG(NoTempFolderMessage("HTM"));
+    WriteStatement(*writer, arguments);
+    if (toFile) {
+      writer->HTMOUTPUT("E", *name);
+    } else {
+      writer->HTMOUTPUT();
+    }
+  } catch (const rt::Break&) {
+    // The writer has shown its error; the document is abandoned.
+  }
+}
+
+}  // namespace quorvell

@@ -1,0 +1,110 @@
+#include "program/output/statement_rows.h"
+
+#include "platform/dbf/work_areas.h"
+#include "platform/runtime/convert.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/numbers.h"
+#include "platform/runtime/strings.h"
+
+namespace quorvell {
+
+namespace dbf = platform::dbf;
+namespace rt = platform::runtime;
+
+namespace {
+
+rt::Value FieldOf(dbf::WorkArea& area, std::string_view name, MissingField missing) {
+  if (missing == MissingField::kNil && area.FieldPos(name) == 0) return {};
+  return area.FieldGet(name);
+}
+
+bool IsColumn(std::string_view field, std::string_view name) { return rt::Upper(rt::AllTrim(field)) == name; }
+
+}  // namespace
+
+std::vector<rt::Value> CurrentRecordValues(const std::vector<std::string>& names, MissingField missing) {
+  dbf::WorkArea& area = dbf::Areas().CurrentArea();
+  std::vector<rt::Value> values;
+  values.reserve(names.size());
+  for (const std::string& name : names) values.push_back(FieldOf(area, name, missing));
+  return values;
+}
+
+WorkAreaRows::WorkAreaRows(std::string_view alias) {
+  dbf::WorkAreas& areas = dbf::Areas();
+  const int number = areas.AreaOf(rt::Upper(rt::RTrim(alias)));
+  if (number == 0) return;
+  previousArea_ = areas.Current();
+  areas.Select(number);
+  area_ = &areas.Area(number);
+  record_ = area_->RecNo();
+  area_->GoTop();
+}
+
+WorkAreaRows::~WorkAreaRows() {
+  try {
+    Restore();
+  } catch (...) {
+    // The error that is leaving the printer is the one to report; the
+    // selection is put back all the same where it can be.
+    try {
+      if (previousArea_ != 0) dbf::Areas().Select(previousArea_);
+    } catch (...) {
+    }
+  }
+}
+
+bool WorkAreaRows::AtEnd() const { return area_ == nullptr || area_->Eof(); }
+
+rt::Value WorkAreaRows::Field(std::string_view name) const {
+  if (area_ == nullptr) return {};
+  return FieldOf(*area_, name, MissingField::kNil);
+}
+
+void WorkAreaRows::Skip() {
+  if (area_ != nullptr) area_->Skip(1);
+}
+
+std::vector<TableColumn> WorkAreaRows::AllColumns() const {
+  std::vector<TableColumn> columns;
+  if (area_ == nullptr) return columns;
+  for (int pos = 1; pos <= area_->FCount(); ++pos)
+    columns.push_back({area_->FieldName(pos), static_cast<double>(area_->Field(pos).length)});
+  return columns;
+}
+
+void WorkAreaRows::Restore() {
+  if (area_ == nullptr) return;
+  dbf::WorkArea* area = area_;
+  area_ = nullptr;
+  area->GoTo(record_);
+  dbf::Areas().Select(previousArea_);
+  previousArea_ = 0;
+}
+
+bool KeepsAmountZeros(std::string_view rowKind) {
+  const std::string kind = rt::AllTrim(rowKind);
+  return kind == "SALDO" || kind == "VERRE" || kind == "NEUS" || kind == "ENDS";
+}
+
+TableCell StatementCellText(const rt::Value& value, std::string_view rowKind, std::string_view field) {
+  TableCell cell;
+  if (value.IsNumeric()) {
+    cell.text = rt::FormatNumber(value.AsNumber(), value.Decimals());
+    cell.number = true;
+  } else if (value.IsDate()) {
+    cell.text = rt::DToC(value.AsDate());
+  } else if (value.IsString()) {
+    cell.text = rt::RTrim(value.AsString());
+  } else if (!value.IsNil()) {
+    cell.text = rt::AsText(value);
+  }
+  const bool blankable = !KeepsAmountZeros(rowKind) || IsColumn(field, "HNR") || IsColumn(field, "BBETRAG") ||
+                         IsColumn(field, "TZSATZ");
+  if (blankable && (cell.text == "0,00" || cell.text == "0")) cell.text.clear();
+  return cell;
+}
+
+std::string TrimmedText(const rt::Value& value) { return value.IsString() ? rt::AllTrim(value.AsString()) : ""; }
+
+}  // namespace quorvell
