@@ -1,13 +1,15 @@
-// An independent reader opens what the RTF writer writes: LibreOffice
-// converts a statement of 40 rows to PDF, and poppler reads the pages back.
-// Slow (LibreOffice starts for each conversion): the suite's name ends in
-// "Slow", which runs it as a test of its own labelled "slow".
+// An independent reader opens what the RTF statement writes: LibreOffice
+// converts a statement of 40 rows, written by GETAUSGRTF from a statement
+// table, to PDF, and poppler reads the pages back. Slow (LibreOffice starts
+// for each conversion): the suite's name ends in "Slow", which runs it as a
+// test of its own labelled "slow".
 
 #include "platform/runtime/codepage.h"
-#include "platform/runtime/date.h"
 #include "platform/runtime/text.h"
+#include "program/output/statement_rtf.h"
 #include "tests/program/output/pdf_test_util.h"
 #include "tests/program/output/rtf_test_util.h"
+#include "tests/program/output/statement_test_util.h"
 
 namespace {
 
@@ -15,26 +17,22 @@ namespace rt = platform::runtime;
 
 using pdftest::Quoted;
 using pdftest::RunCommand;
-using quorvell::MKRTFCELL;
-using quorvell::RtfDataText;
 using rtftest::Count;
-using rtftest::MemoryRows;
-using rtftest::StatementFields;
-using rtftest::StatementHeaders;
-using rtftest::StatementLayouts;
-using rtftest::TestRtf;
+using stmttest::D;
+using stmttest::Row;
 
-class RtfLibreOfficeSlow : public rtftest::RtfFixture {
+class RtfLibreOfficeSlow : public stmttest::StatementTest {
  protected:
-  // Converts the RTF file to PDF beside it, with a LibreOffice profile of
+  // Converts the document to PDF beside it, with a LibreOffice profile of
   // the test's own; the PDF's native path.
-  std::string ConvertToPdf(const std::string& rtfName) {
+  std::string ConvertToPdf(const std::string& native) {
+    const std::string folder = native.substr(0, native.rfind('/'));
     const std::string profile = "file://" + dir.path() + "/lo-profile";
     const pdftest::CommandResult r =
         RunCommand("libreoffice --headless --norestore -env:UserInstallation=" + Quoted(profile) +
-                   " --convert-to pdf --outdir " + Quoted(dir.path()) + " " + Quoted(Native(rtfName)));
+                   " --convert-to pdf --outdir " + Quoted(folder) + " " + Quoted(native));
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    return Native(rtfName.substr(0, rtfName.rfind('.')) + ".pdf");
+    return native.substr(0, native.rfind('.')) + ".pdf";
   }
   // The text of the pages (all when `page` is 0), in UTF-8.
   static std::string PdfText(const std::string& pdf, int page = 0) {
@@ -43,52 +41,31 @@ class RtfLibreOfficeSlow : public rtftest::RtfFixture {
   }
 };
 
-MemoryRows::Row Posting(int i) {
-  return {{"BDATUM", rt::Date::FromYmd(2024, 1, i % 28 + 1)},
-          {"BART", std::string(i % 5 == 0 ? "SALDO" : "HF")},
-          {"BTEXT", "Zahlung {Teil " + std::to_string(i) + "} a\\b"},
-          {"BTEXT2", std::string(i == 3 ? "Gr\xFC\xDF" "e \xC4rger \xD6l" : "")},
-          {"BTEXT3", std::string()},
-          {"HNR", rt::Value::Float(i, 0)},
-          {"BBETRAG", rt::Value::Float(100.0 * i + 0.5, 2)},
-          {"TZSATZ", rt::Value::Float(5.12, 2)},
-          {"HBETRAG", rt::Value::Float(100.0 * i, 2)},
-          {"HZINSEN", rt::Value::Float(0, 2)},
-          {"KOSTENVZ", rt::Value::Float(0, 2)},
-          {"KZINSEN", rt::Value::Float(0, 2)},
-          {"KOSTENUZ", rt::Value::Float(0, 2)},
-          {"GBETRAG", rt::Value::Float(1000.0 + i, 2)}};
+// Posting texts with braces and a backslash; every fifth row a balance.
+Row Posting(int i) {
+  Row row = stmttest::StatementRow(D(i % 28 + 1, 1, 2024), i % 5 == 0 ? "SALDO" : "HF",
+                                   "Zahlung {Teil " + std::to_string(i) + "} a\\b",
+                                   {{"HNR", i},
+                                    {"BBETRAG", 100.0 * i + 0.5},
+                                    {"TZSATZ", 5.12},
+                                    {"HBETRAG", 100.0 * i},
+                                    {"GBETRAG", 1000.0 + i}});
+  if (i == 3) row.push_back({"BTEXT2", std::string("Gr\xFC\xDF" "e \xC4rger \xD6l")});
+  return row;
 }
 
 TEST_F(RtfLibreOfficeSlow, AStatementOfFortyRowsOnTwoLandscapePages) {
-  const std::string name = Windows("statement.rtf");
-  {
-    TestRtf rtf(name, StatementLayouts(), "L");
-    rtf.PAGELEN(35);
-    rtf.WRITELINE(MKRTFCELL("Forderungsaufstellung", "40", "l", "", "", 0, "", "", ""));
-    rtf.NCURROW_ += 2;
-    rtf.WRITELINE(MKRTFCELL("Bitte im Schriftverkehr stets angeben:", "20", "l", "", "bi", 0, "", "", ""));
-    rtf.WRITELINE(MKRTFCELL("Internes Az.: " + RtfDataText("M\xFCller {2024}\\17"), "20", "l", "", "bi", 0, "", "",
-                            ""));
-    rtf.NCURROW_ += 2;
-    std::vector<MemoryRows::Row> fixture;
-    for (int i = 1; i <= 40; ++i) fixture.push_back(Posting(i));
-    MemoryRows rows(fixture);
-    rtf.BrowseRows(rows, StatementFields(), StatementHeaders());
-    rtf.LNBREAK();
-    rtf.WRITELINE(MKRTFCELL("Der Gesamtforderungsbetrag per 15.03.2024 lautet: 1040,00 EUR", "16", "l", "", "", 0, "",
-                            "", ""));
-    rtf.WRITELINE(MKRTFCELL("Die insgesamt verwendete Verrechnungsart lautet: § 367 BGB"_a, "16", "l", "", "", 0, "",
-                            "", ""));
-    rtf.LNBREAK();
-    rtf.WRITELINE(MKRTFCELL(RtfDataText("Hinweis {AKV}: Zahlungen an\r\ndie Kanzlei \\ Treuhandkonto"), "14", "l", "",
-                            "", 0, "", "", ""));
-    rtf.RTFOUTPUT("E", name);
-    rtf.DESTROY();
-  }
-  ASSERT_EQ(launcher.opened.size(), 1u);
+  std::vector<Row> rows;
+  for (int i = 1; i <= 40; ++i) rows.push_back(Posting(i));
+  MakeStatementTable(rows);
+  ostest::WriteNative(dir.path() + "/sys/akv.txt", "Hinweis {AKV}: Zahlungen an\r\ndie Kanzlei \\ Treuhandkonto\r\n");
 
-  const std::string pdf = ConvertToPdf("statement.rtf");
+  quorvell::GETAUSGRTF(true, true, 3, "Echt/365", 1, "\xA7 367 BGB", "M\xFCller {2024}\\17", D(15, 3, 2024));
+  ASSERT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+  ASSERT_EQ(launcher.opened.size(), 1u);
+  EXPECT_EQ(launcher.opened[0].target, TempWindows("4711.RTF"));
+
+  const std::string pdf = ConvertToPdf(TempNative("4711.RTF"));
   const std::string info = RunCommand("pdfinfo " + Quoted(pdf)).output;
   EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Page size:       841.89 x 595.3"), std::string::npos) << info;
@@ -102,8 +79,11 @@ TEST_F(RtfLibreOfficeSlow, AStatementOfFortyRowsOnTwoLandscapePages) {
   EXPECT_NE(page1.find(utf8("Internes Az.: Müller {2024}\\17"_a)), std::string::npos) << page1;
   EXPECT_NE(page1.find("Seite 2 folgt ..."), std::string::npos) << page1;
   EXPECT_NE(page1.find(utf8("Grüße Ärger Öl"_a)), std::string::npos) << page1;
+  // The header row again on the second page.
   EXPECT_NE(page2.find("Buchungstext"), std::string::npos) << page2;
   EXPECT_NE(page2.find("Ende der Forderungsaufstellung."), std::string::npos) << page2;
+  EXPECT_NE(page2.find("Der Gesamtforderungsbetrag per 15.03.2024 lautet: 5234,56 EUR"), std::string::npos) << page2;
+  EXPECT_NE(page2.find(utf8("in Höhe von: 0,87 EUR"_a)), std::string::npos) << page2;
   EXPECT_NE(page2.find(utf8("Verrechnungsart lautet: § 367 BGB"_a)), std::string::npos) << page2;
   EXPECT_NE(page2.find("Hinweis {AKV}: Zahlungen an\ndie Kanzlei \\ Treuhandkonto"), std::string::npos) << page2;
   EXPECT_EQ(Count(all, "Buchungstext"), 2);

@@ -1,0 +1,161 @@
+// The reader of the statement table's work area that every writer's table
+// printer uses, and the cell texts of the statement table.
+
+#include "program/output/statement_rows.h"
+
+#include <stdexcept>
+
+#include "platform/runtime/recovery.h"
+#include "tests/program/output/statement_test_util.h"
+
+namespace {
+
+using quorvell::CurrentRecordValues;
+using quorvell::MissingField;
+using quorvell::StatementCellText;
+using quorvell::WorkAreaRows;
+using stmttest::D;
+using stmttest::Row;
+namespace dbf = platform::dbf;
+namespace rt = platform::runtime;
+
+class StatementRowsTest : public stmttest::StatementTest {
+ protected:
+  // Seven rows "Posten 1" .. "Posten 7" in "Tm_Fggen", then another table
+  // "ANDERE" made current; the statement table stands on its fifth record.
+  void SetUp() override {
+    std::vector<Row> rows;
+    for (int i = 1; i <= 7; ++i) rows.push_back(stmttest::StatementRow(D(i, 1, 2024), "HF", "Posten " + std::to_string(i)));
+    statement = &MakeStatementTable(rows);
+    statement->GoTo(5);
+    other = &MakeTable("ANDERE", {}, "andere.qvd");
+    ASSERT_EQ(dbf::Areas().Current(), other->Number());
+  }
+
+  // The texts of the rows the reader yields.
+  static std::vector<std::string> Texts(WorkAreaRows& rows) {
+    std::vector<std::string> texts;
+    for (; !rows.AtEnd(); rows.Skip()) texts.push_back(quorvell::TrimmedText(rows.Field("BTEXT")));
+    return texts;
+  }
+
+  void ExpectRestored() {
+    EXPECT_EQ(dbf::Areas().Current(), other->Number());
+    EXPECT_EQ(statement->RecNo(), 5u);
+  }
+
+  dbf::WorkArea* statement = nullptr;
+  dbf::WorkArea* other = nullptr;
+};
+
+TEST_F(StatementRowsTest, ReadsFromTheFirstRecordAndPutsSelectionAndRecordBack) {
+  {
+    WorkAreaRows rows(" tm_fggen  ");
+    ASSERT_TRUE(rows.IsOpen());
+    // While the rows are read, the printed work area is the current one.
+    EXPECT_EQ(dbf::Areas().Current(), statement->Number());
+    EXPECT_EQ(Texts(rows), (std::vector<std::string>{"Posten 1", "Posten 2", "Posten 3", "Posten 4", "Posten 5",
+                                                     "Posten 6", "Posten 7"}));
+    rows.Restore();
+    ExpectRestored();
+  }
+  // Restoring twice (Restore, then the end of the reader) changes nothing.
+  ExpectRestored();
+}
+
+TEST_F(StatementRowsTest, AnErrorWhileReadingStillPutsSelectionAndRecordBack) {
+  for (const bool engineError : {false, true}) {
+    SCOPED_TRACE(engineError);
+    try {
+      WorkAreaRows rows("Tm_Fggen");
+      rows.Skip();
+      rows.Skip();
+      if (engineError) CurrentRecordValues({"KEINFELD"}, MissingField::kRaise);
+      throw rt::Break();
+    } catch (const rt::Break&) {
+    } catch (const rt::RuntimeError&) {
+    }
+    ExpectRestored();
+  }
+}
+
+TEST_F(StatementRowsTest, AnAliasThatIsNotOpenReadsNothingAndChangesNothing) {
+  WorkAreaRows rows("Sy_Fggen");
+  EXPECT_FALSE(rows.IsOpen());
+  EXPECT_TRUE(rows.AtEnd());
+  EXPECT_TRUE(rows.Field("BTEXT").IsNil());
+  EXPECT_TRUE(rows.AllColumns().empty());
+  ExpectRestored();
+}
+
+TEST_F(StatementRowsTest, DeletedRecordsArePassedOver) {
+  statement->GoTo(2);
+  ASSERT_TRUE(statement->RLock());
+  ASSERT_TRUE(statement->Delete());
+  statement->Unlock();
+  statement->GoTo(5);
+  WorkAreaRows rows("Tm_Fggen");
+  const std::vector<std::string> texts = Texts(rows);
+  EXPECT_EQ(texts.size(), 6u);
+  EXPECT_EQ(texts[1], "Posten 3");
+}
+
+TEST_F(StatementRowsTest, FieldsByNameMissingFieldsAndAllColumns) {
+  WorkAreaRows rows("Tm_Fggen");
+  EXPECT_EQ(rows.Field("BDATUM").AsDate(), D(1, 1, 2024));
+  EXPECT_TRUE(rows.Field("KEINFELD").IsNil());
+
+  const std::vector<rt::Value> tolerant = CurrentRecordValues({"BTEXT", "KEINFELD", "HNR"}, MissingField::kNil);
+  ASSERT_EQ(tolerant.size(), 3u);
+  EXPECT_EQ(quorvell::TrimmedText(tolerant[0]), "Posten 1");
+  EXPECT_TRUE(tolerant[1].IsNil());
+  EXPECT_TRUE(tolerant[2].IsNumeric());
+  EXPECT_THROW(CurrentRecordValues({"BTEXT", "KEINFELD"}, MissingField::kRaise), rt::RuntimeError);
+
+  const std::vector<quorvell::TableColumn> columns = rows.AllColumns();
+  ASSERT_EQ(columns.size(), quorvell::kClaimFields.size());
+  EXPECT_EQ(columns[0].field, "BNR");
+  EXPECT_EQ(columns[0].width, 10);
+  EXPECT_EQ(columns[8].field, "BTEXT");
+  EXPECT_EQ(columns[8].width, 50);
+}
+
+TEST(StatementCellTextTest, TextsAndZeroBlankingByRowKind) {
+  rt::ScopedSettings settings;
+  struct Case {
+    rt::Value value;
+    std::string kind;
+    std::string field;
+    std::string text;
+    bool number;
+  };
+  const Case cases[] = {
+      {rt::Value::Float(1234.5, 2), "HF", "BBETRAG", "1234,50", true},
+      {rt::Value::Float(-12.3, 2), "HF", "HBETRAG", "-12,30", true},
+      {rt::Value::Float(7, 0), "HF", "HNR", "7", true},
+      {D(31, 12, 2024), "HF", "BDATUM", "31.12.2024", false},
+      {std::string("  Text mit Rand   "), "HF", "BTEXT", "  Text mit Rand", false},
+      {std::string("a <b> & c"), "HF", "BTEXT", "a <b> & c", false},
+      {rt::Value(), "HF", "BTEXT", "", false},
+      // Ordinary rows blank zeros in every column.
+      {rt::Value::Float(0, 2), "HF", "HZINSEN", "", true},
+      {rt::Value::Float(0, 0), "ZINS", "HNR", "", true},
+      {std::string("0,00"), "MK", "BTEXT", "", false},
+      // Balance rows blank them only in HNR, BBETRAG and TZSATZ.
+      {rt::Value::Float(0, 0), "SALDO", "HNR", "", true},
+      {rt::Value::Float(0, 2), " SALDO ", "BBETRAG", "", true},
+      {rt::Value::Float(0, 2), "VERRE", "tzsatz", "", true},
+      {rt::Value::Float(0, 2), "SALDO", "HZINSEN", "0,00", true},
+      {rt::Value::Float(0, 2), "NEUS", "GBETRAG", "0,00", true},
+      {rt::Value::Float(0, 2), "ENDS", "KOSTENUZ", "0,00", true},
+      {rt::Value::Float(0, 0), "ENDS", "TAGE", "0", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind + " " + c.field + " " + c.text);
+    const quorvell::TableCell cell = StatementCellText(c.value, c.kind, c.field);
+    EXPECT_EQ(cell.text, c.text);
+    EXPECT_EQ(cell.number, c.number);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#pragma once
+// Helpers of the statement tests: a statement table "Tm_Fggen" made with
+// the claim layout and filled by the test, an application object with fixed
+// results and a system folder holding akv.txt, scripted boxes, a recording
+// launcher, a fixed clock (15.03.2024, tick 4711) and the temporary folder
+// inside the test's own folder.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/dbf/work_areas.h"
+#include "platform/gui/box.h"
+#include "platform/os/launcher.h"
+#include "platform/runtime/app_object.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/text.h"
+#include "program/calc/claim_layout.h"
+#include "program/output/output_settings.h"
+#include "tests/platform/os/os_test_util.h"
+#include "tests/support/env.h"
+#include "tests/support/temp_dir.h"
+
+namespace stmttest {
+
+namespace dbf = platform::dbf;
+namespace gui = platform::gui;
+namespace os = platform::os;
+namespace rt = platform::runtime;
+
+// One record: field names and values; fields left out stay blank.
+using Row = std::vector<std::pair<std::string, rt::Value>>;
+
+inline rt::Date D(int day, int month, int year) { return rt::Date::FromYmd(year, month, day); }
+
+// The closing text the fixture's akv.txt holds: two lines with CR LF.
+inline const std::string kAkv = "Zinsen laufen bis zur Zahlung weiter.\r\nBitte das Aktenzeichen angeben: M\xFCller & Co.\r\n";
+
+class StatementTest : public ::testing::Test {
+ protected:
+  StatementTest() : app(std::make_shared<rt::MinimalAppObject>()) {
+    std::filesystem::create_directories(dir.path() + "/sys");
+    ostest::WriteNative(dir.path() + "/sys/akv.txt", kAkv);
+    app->pathSys = ostest::Win(dir.path() + "/sys") + "\\";
+    app->gBetrag = 5234.56;
+    app->tZinsen = 0.87;
+    app->uBetrag = 0;
+    app->calcComplete = true;
+    rt::SetMyAppObject(app);
+  }
+  ~StatementTest() override {
+    dbf::Areas().CloseAll();
+    dbf::Areas().Select(1);
+    rt::SetMyAppObject(nullptr);
+  }
+
+  // Creates a table of the claim layout in the test folder, opens it in a
+  // new work area under the alias and appends the rows; the area is left
+  // current, on its first record.
+  dbf::WorkArea& MakeTable(const std::string& alias, const std::vector<Row>& rows,
+                           const std::string& file = "statement.qvd") {
+    const std::string path = ostest::Win(dir.path() + "/" + file);
+    dbf::DbCreate(path, quorvell::ClaimFileStructureRows());
+    dbf::UseOptions options;
+    options.alias = alias;
+    options.newArea = true;
+    EXPECT_TRUE(dbf::Areas().Use(path, options));
+    dbf::WorkArea& area = dbf::Areas().CurrentArea();
+    for (const Row& row : rows) {
+      EXPECT_TRUE(area.Append());
+      for (const auto& [field, value] : row) area.FieldPut(field, value);
+    }
+    area.Unlock();
+    area.GoTop();
+    return area;
+  }
+  dbf::WorkArea& MakeStatementTable(const std::vector<Row>& rows) { return MakeTable("Tm_Fggen", rows); }
+
+  // A document in the temporary folder: its Linux and its Windows path.
+  std::string TempNative(const std::string& name) const { return dir.path() + "/quorvell/tmp/" + name; }
+  std::string TempWindows(const std::string& name) const { return ostest::Win(TempNative(name)); }
+
+  // True while this process holds a descriptor on the file.
+  static bool HeldOpen(const std::string& native) {
+    const auto wanted = std::filesystem::weakly_canonical(native);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      const auto target = std::filesystem::read_symlink(entry.path(), error);
+      if (!error && target == wanted) return true;
+    }
+    return false;
+  }
+
+  rt::ScopedSettings processSettings;
+  qvtest::TempDir dir;
+  qvtest::ScopedEnv cache{"XDG_CACHE_HOME", dir.path()};
+  rt::ManualClock clock{{D(15, 3, 2024), 9, 5, 42, 0}, 4711};
+  rt::ScopedClock scopedClock{clock};
+  os::RecordingLauncher launcher;
+  os::ScopedLauncher scopedLauncher{launcher};
+  gui::ScriptedBoxPresenter boxes;
+  gui::ScopedBoxPresenter scopedBoxes{boxes};
+  quorvell::ScopedOutputSettings output{{"Kanzlei Hahn & Partner", "Quorvell", "Zinsen, Inkasso",
+                                         "Forderungen \"richtig\" berechnen", ""}};
+  std::shared_ptr<rt::MinimalAppObject> app;
+};
+
+// A statement row: date, kind, text and the amounts named; every other
+// amount 0.
+inline Row StatementRow(rt::Date date, const std::string& kind, const std::string& text, Row amounts = {}) {
+  Row row = {{"BDATUM", date}, {"BART", kind}, {"BTEXT", text}};
+  for (auto& amount : amounts) row.push_back(std::move(amount));
+  return row;
+}
+
+// A small statement: a principal claim, two interest rows with
+// continuation texts, a cost item, a payment allocated (balance,
+// allocation, new balance) and the final balance.
+inline std::vector<Row> SampleStatement() {
+  return {
+      StatementRow(D(15, 1, 2024), "HF", "Rechnung Nr. 4711 <Lieferung>",
+                   {{"HNR", 1}, {"BBETRAG", 5000.0}, {"HBETRAG", 5000.0}, {"GBETRAG", 5000.0}}),
+      StatementRow(D(15, 2, 2024), "ZINS", "HF 1 Zinsen 12,12 % \xFC" "ber BAZ",
+                   {{"HNR", 1}, {"TZSATZ", 12.12}, {"HZINSEN", 51.17}, {"GBETRAG", 5051.17},
+                    {"BTEXT2", std::string("16.01.2024 - 15.02.2024")}, {"BTEXT3", std::string("31 Tage")}}),
+      StatementRow(D(20, 2, 2024), "MK", "Mahnkosten & Porto", {{"HNR", 1}, {"BBETRAG", 15.0}, {"KOSTENUZ", 15.0},
+                                                                {"GBETRAG", 5066.17}}),
+      StatementRow(D(1, 3, 2024), "ZINS", "HF 1 Zinsen 12,12 % \xFC" "ber BAZ",
+                   {{"HNR", 1}, {"TZSATZ", 12.12}, {"HZINSEN", 24.24}, {"GBETRAG", 5090.41},
+                    {"BTEXT3", std::string("15 Tage")}}),
+      StatementRow(D(1, 3, 2024), "SALDO", "Saldo vor Zahlung",
+                   {{"HBETRAG", 5000.0}, {"HZINSEN", 75.41}, {"KOSTENUZ", 15.0}, {"GBETRAG", 5090.41}}),
+      StatementRow(D(1, 3, 2024), "VERRE", "Verrechnung Zahlung \xA7 367 BGB",
+                   {{"BBETRAG", 100.0}, {"HZINSEN", 75.41}, {"KOSTENUZ", 15.0}, {"HBETRAG", 9.59},
+                    {"GBETRAG", 100.0}}),
+      StatementRow(D(1, 3, 2024), "NEUS", "Neuer Saldo", {{"HBETRAG", 4990.41}, {"GBETRAG", 4990.41}}),
+      StatementRow(D(15, 3, 2024), "ENDS", "Endsaldo", {{"HBETRAG", 4990.41}, {"HZINSEN", 244.15},
+                                                        {"GBETRAG", 5234.56}}),
+  };
+}
+
+}  // namespace stmttest
