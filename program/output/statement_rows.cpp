@@ -38,7 +38,13 @@ WorkAreaRows::WorkAreaRows(std::string_view alias) {
   areas.Select(number);
   area_ = &areas.Area(number);
   record_ = area_->RecNo();
-  area_->GoTop();
+  try {
+    area_->GoTop();
+  } catch (...) {
+    area_ = nullptr;
+    areas.Select(previousArea_);
+    throw;
+  }
 }
 
 WorkAreaRows::~WorkAreaRows() {
