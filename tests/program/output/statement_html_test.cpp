@@ -83,11 +83,11 @@ TEST_F(StatementHtmlTest, EachArgumentAddsOrLeavesOutItsLines) {
   const std::string kReference = "<B>\r\n<I>\r\nBitte im Schriftverkehr stets angeben:\r\n<BR>\r\n"
                                  "Internes Az.: Akte 7/24 &amp; &lt;X&gt;\r\n</I>\r\n</B>\r\n<BR>\r\n";
   const std::string kTotal = "Der Gesamtforderungsbetrag per 15.03.2024 lautet: 5234,56 EUR\r\n<BR>\r\n";
-  const std::string kDaily = "Hinzu kommen Zinsen pro Tag ab 16.03.2024 in H\xF6he von: 0,87 EUR\r\n<BR>\r\n";
+  const std::string kDaily = "Hinzu kommen Zinsen pro Tag ab 16.03.2024 in H\xF6" "he von: 0,87 EUR\r\n<BR>\r\n";
   const std::string kMethod = "Die Zinstageberechnung erfolgte insgesamt nach folgender Methode: Echt/365\r\n<BR>\r\n";
   const std::string kOrder = "Die insgesamt verwendete Verrechnungsart lautet: \xA7 367 BGB\r\n<BR>\r\n";
   const std::string kCredit = "<BR>\r\n<B>\r\n<I>\r\nDer Guthabenbetrag lautet: 12,34 EUR\r\n<BR>\r\n</B>\r\n</I>\r\n<BR>\r\n";
-  const std::string kNotice = "<ADDRESS>\r\nGepr\xFCft &amp; erstellt\r\n</ADDRESS>\r\n";
+  const std::string kNotice = "<ADDRESS>\r\nGepr\xFC" "ft &amp; erstellt\r\n</ADDRESS>\r\n";
 
   struct Case {
     std::string name;
@@ -100,7 +100,7 @@ TEST_F(StatementHtmlTest, EachArgumentAddsOrLeavesOutItsLines) {
     std::string resultLines;  // what follows the closing rule of the table
   };
   const Case cases[] = {
-      {"everything", "Akte 7/24 & <X>", 3, 1, 12.34, "Gepr\xFCft & erstellt", true,
+      {"everything", "Akte 7/24 & <X>", 3, 1, 12.34, "Gepr\xFC" "ft & erstellt", true,
        kTotal + kDaily + kMethod + kOrder + kCredit + kNotice},
       {"no reference, method or order", "", 0, 0, 12.34, "", true, kTotal + kDaily + kCredit},
       {"no overpayment", "Akte 7/24 & <X>", 3, 0, 0, "", true, kTotal + kDaily + kMethod},
@@ -121,7 +121,9 @@ TEST_F(StatementHtmlTest, EachArgumentAddsOrLeavesOutItsLines) {
     const std::size_t afterTitle = html.find(title) + title.size();
     // Without a reference the rule follows the title directly.
     EXPECT_EQ(html.substr(afterTitle, 12), c.reference.empty() ? "<hr size=8>\r" : kReference.substr(0, 12));
-    if (!c.reference.empty()) EXPECT_EQ(html.substr(afterTitle, kReference.size()), kReference);
+    if (!c.reference.empty()) {
+      EXPECT_EQ(html.substr(afterTitle, kReference.size()), kReference);
+    }
 
     const std::string tableEnd = "</TABLE>\r\n\r\n\r\n<hr size=8>\r\n";
     const std::size_t results = html.find(tableEnd);
@@ -138,7 +140,7 @@ TEST_F(StatementHtmlTest, TheDailyInterestBeginsTheDayAfterTheCalculationDate) {
   MakeStatementTable({});
   const std::string html = Write("", 0, 0, D(31, 12, 2024));
   EXPECT_NE(html.find("Der Gesamtforderungsbetrag per 31.12.2024 lautet: 5234,56 EUR\r\n"), std::string::npos);
-  EXPECT_NE(html.find("Hinzu kommen Zinsen pro Tag ab 01.01.2025 in H\xF6he von: 0,87 EUR\r\n"), std::string::npos);
+  EXPECT_NE(html.find("Hinzu kommen Zinsen pro Tag ab 01.01.2025 in H\xF6" "he von: 0,87 EUR\r\n"), std::string::npos);
 }
 
 TEST_F(StatementHtmlTest, TheClosingTextKeepsItsLineBreaks) {
