@@ -1,10 +1,9 @@
 // The rows of a work area as an HTML table: the statement table of the
 // statement of claim, or any other work area with the fields it names.
 
-#include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <string>
+#include <utility>
 
 #include "library/util/text_conversion.h"
 #include "platform/runtime/strings.h"
@@ -33,17 +32,6 @@ std::string DataMarkup(std::string_view text) {
   return out;
 }
 
-// Each column at least as wide as its field name; with a total width the
-// widths scaled to fill it.
-void FitWidths(std::vector<TableColumn>& columns, double totalWidth) {
-  for (TableColumn& column : columns)
-    column.width = std::max(column.width, static_cast<double>(column.field.size()));
-  const double sum = std::accumulate(columns.begin(), columns.end(), 0.0,
-                                     [](double s, const TableColumn& c) { return s + c.width; });
-  if (totalWidth > 0 && sum > 0)
-    for (TableColumn& column : columns) column.width = column.width * totalWidth / sum;
-}
-
 std::string WidthText(double width) { return std::to_string(std::lround(width)); }
 
 bool IsTextColumn(std::string_view field) { return rt::Upper(rt::AllTrim(field)) == "BTEXT"; }
@@ -62,7 +50,7 @@ std::string QVHTM::HTMBROWSE(std::string_view alias, std::vector<TableColumn> co
   if (columns.empty()) columns = rows.AllColumns();
   if (headers.empty())
     for (const TableColumn& column : columns) headers.push_back(column.field);
-  FitWidths(columns, totalWidth);
+  columns = FitColumnWidths(std::move(columns), totalWidth);
 
   std::vector<std::string> fieldNames;
   for (const TableColumn& column : columns) fieldNames.push_back(column.field);

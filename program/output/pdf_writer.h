@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,7 @@
 
 #include "platform/os/file.h"
 #include "platform/runtime/value.h"
-#include "program/output/pdf_browse.h"
-#include "program/output/table_rows.h"
+#include "program/output/statement_rows.h"
 
 namespace quorvell {
 
@@ -232,15 +232,38 @@ class QVPDF {
   // A framed bar from x to the right margin, then below it.
   QVPDF& BAR(double h = 0.5);
 
-  // --- table printing ----------------------------------------------------------
+  // --- table printing (pdf_browse.cpp) -----------------------------------------
+  // The values of the named fields of the current record of the current
+  // work area, in order. A name that is no field of it raises the engine's
+  // error, as any field access by a wrong name.
+  std::vector<platform::runtime::Value> PDFDATA(const std::vector<std::string>& names) const;
+  // Prints the work area of the alias (trailing blanks and letter case do
+  // not matter) as a table from its first record, at the current position
+  // and on the pages it adds (BrowseRows), the values of each record read
+  // through PDFDATA. No columns: every field of the work area, as wide as
+  // its field; no headers: the field names. The title and the sixth
+  // argument are not used. The selected work area and the table's record
+  // are the same afterwards as before, also when an error broke the table
+  // off. The result is the writer after a table; nullptr, with nothing
+  // printed, when the alias is not a text or no work area holds it.
+  QVPDF* PDFBROWSE(const platform::runtime::Value& alias, std::vector<TableColumn> columns = {},
+                   std::vector<std::string> headers = {}, std::string_view title = {}, double totalWidth = 0,
+                   std::string_view unused = {});
+  // PDFBROWSE, and its result.
+  QVPDF* BROWSEVIEW(const platform::runtime::Value& alias, std::vector<TableColumn> columns = {},
+                    std::vector<std::string> headers = {}, std::string_view title = {}, double totalWidth = 0,
+                    std::string_view unused = {});
   // Prints the rows as a table at the current position and on the pages it
   // adds: the header row once (the field names when there are no headers),
   // then per row one line of cells and a continuation line for each of
   // BTEXT2 and BTEXT3 that is not empty, then the closing line. Columns are
-  // widened to their natural widths (PdfBrowseWidths). PDFBROWSE hands it the
-  // work area.
-  QVPDF& BrowseRows(TableRowSource& rows, std::vector<PdfBrowseColumn> columns, std::vector<std::string> headers,
-                    double totalWidth = 0);
+  // widened to their natural widths, or scaled to a total width above 0
+  // (FitColumnWidths); the cell texts are those of StatementCellText. The
+  // values of a row come from `values` when given (the field names in
+  // column order), else from the rows by name.
+  using RowValues = std::function<std::vector<platform::runtime::Value>(const std::vector<std::string>&)>;
+  QVPDF& BrowseRows(TableRowSource& rows, std::vector<TableColumn> columns, std::vector<std::string> headers,
+                    double totalWidth = 0, const RowValues& values = {});
 
   // --- font lists ------------------------------------------------------------
   // Width of the text in the current font, in user units; 0 without a font
@@ -275,15 +298,15 @@ class QVPDF {
   std::string ColorOperator_(double r, double g, double b, bool stroke) const;
   // Table printing: PDFBROWSE walks the work area and prints with these.
   // The header row once: TABLEROW of the header texts (CR LF breaks a line).
-  void PrintBrowseHeader_(const std::vector<PdfBrowseColumn>& columns, const std::vector<std::string>& headers);
+  void PrintBrowseHeader_(const std::vector<TableColumn>& columns, const std::vector<std::string>& headers);
   // One record: a cell 6 high per column with its left and right edges
-  // (PdfBrowseCellText gives text and alignment), then a continuation row
+  // (StatementCellText gives text and alignment), then a continuation row
   // for each of the non-empty texts text2 and text3 (trimmed), printed left
   // in the column BTEXT with all other cells empty; then the next line.
-  void PrintBrowseRecord_(const std::vector<PdfBrowseColumn>& columns, const std::vector<platform::runtime::Value>& values,
+  void PrintBrowseRecord_(const std::vector<TableColumn>& columns, const std::vector<platform::runtime::Value>& values,
                           std::string_view rowKind, std::string_view text2, std::string_view text3);
   // The line that closes the table at the bottom.
-  void CloseBrowseTable_(const std::vector<PdfBrowseColumn>& columns);
+  void CloseBrowseTable_(const std::vector<TableColumn>& columns);
 
   // The used-font number of the current font with its widths loaded, or 0.
   int CurrentFontNumber_();

@@ -1,5 +1,8 @@
 #include "program/output/statement_rows.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "platform/dbf/work_areas.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/date.h"
@@ -21,6 +24,16 @@ rt::Value FieldOf(dbf::WorkArea& area, std::string_view name, MissingField missi
 bool IsColumn(std::string_view field, std::string_view name) { return rt::Upper(rt::AllTrim(field)) == name; }
 
 }  // namespace
+
+std::vector<TableColumn> FitColumnWidths(std::vector<TableColumn> columns, double totalWidth) {
+  for (TableColumn& column : columns)
+    column.width = std::max(column.width, static_cast<double>(column.field.size()));
+  const double sum = std::accumulate(columns.begin(), columns.end(), 0.0,
+                                     [](double s, const TableColumn& c) { return s + c.width; });
+  if (totalWidth > 0 && sum > 0)
+    for (TableColumn& column : columns) column.width = column.width * totalWidth / sum;
+  return columns;
+}
 
 std::vector<rt::Value> CurrentRecordValues(const std::vector<std::string>& names, MissingField missing) {
   dbf::WorkArea& area = dbf::Areas().CurrentArea();

@@ -32,6 +32,11 @@ struct TableColumn {
   double width = 0;
 };
 
+// The columns as a table prints them: each at least as wide as its field
+// name is long; with a total width above 0, all of them scaled in
+// proportion so that together they fill it.
+std::vector<TableColumn> FitColumnWidths(std::vector<TableColumn> columns, double totalWidth = 0);
+
 // How a field name that the work area lacks is answered.
 enum class MissingField {
   kRaise,  // the engine's error, as any field access by a wrong name

@@ -88,7 +88,7 @@ class GeneratedRows : public quorvell::TableRowSource {
   int row_ = 0;
 };
 
-const std::vector<quorvell::PdfBrowseColumn> kColumns = {
+const std::vector<quorvell::TableColumn> kColumns = {
     {"BDATUM", 20}, {"BTEXT", 60},    {"HNR", 10},     {"BBETRAG", 25},  {"TZSATZ", 12}, {"HBETRAG", 25},
     {"HZINSEN", 25}, {"KOSTENVZ", 25}, {"KZINSEN", 25}, {"KOSTENUZ", 25}, {"GBETRAG", 25}};
 

@@ -315,8 +315,8 @@ TEST_F(PdfCellFixture, LinesBarsAndPageChecks) {
 TEST_F(PdfCellFixture, TableRowsWithZeroBlankingAndContinuationRows) {
   using platform::runtime::Date;
   using platform::runtime::Value;
-  const std::vector<quorvell::PdfBrowseColumn> columns =
-      quorvell::PdfBrowseWidths({{"BDATUM", 20}, {"BTEXT", 60}, {"HNR", 10}, {"BBETRAG", 25}, {"KZINSEN", 25}});
+  const std::vector<quorvell::TableColumn> columns =
+      quorvell::FitColumnWidths({{"BDATUM", 20}, {"BTEXT", 60}, {"HNR", 10}, {"BBETRAG", 25}, {"KZINSEN", 25}});
   pdf.SETY(30);
   pdf.PrintBrowseHeader_(columns, {"\r\nDatum", "\r\nBuchungstext", "HF-\r\nNr.", "Betrag", "Zinsen"});
   EXPECT_DOUBLE_EQ(pdf.GETY(), 40);
@@ -353,49 +353,6 @@ TEST_F(PdfCellFixture, TableRowsWithZeroBlankingAndContinuationRows) {
   at = pdf.GETCODE().size();
   pdf.CloseBrowseTable_(columns);
   EXPECT_EQ(Since(pdf, at), std::vector<std::string>{"10 -64 m 150 -64 l S "});
-}
-
-TEST(PdfBrowseCells, ColumnsAreAtLeastAsWideAsTheirFieldNames) {
-  const auto natural = quorvell::PdfBrowseWidths({{"HNR", 2}, {"BTEXT", 60}});
-  EXPECT_EQ(natural[0].width, 3);
-  EXPECT_EQ(natural[1].width, 60);
-  const auto scaled = quorvell::PdfBrowseWidths({{"HNR", 2}, {"BTEXT", 60}}, 126);
-  EXPECT_DOUBLE_EQ(scaled[0].width, 6);
-  EXPECT_DOUBLE_EQ(scaled[1].width, 120);
-}
-
-TEST(PdfBrowseCells, CellTextsAndZeroBlanking) {
-  using platform::runtime::Date;
-  using platform::runtime::Value;
-  struct Case {
-    Value value;
-    const char* kind;
-    const char* field;
-    const char* text;
-    bool number;
-  };
-  const Case cases[] = {
-      {Value::Float(0, 2), "HF", "HBETRAG", "", true},
-      {Value::Float(0, 2), "ZINS", "KZINSEN", "", true},
-      {Value::Float(0, 2), "SALDO", "HBETRAG", "0,00", true},
-      {Value::Float(0, 2), "ENDS", "GBETRAG", "0,00", true},
-      {Value::Float(0, 2), "NEUS", "BBETRAG", "", true},
-      {Value::Float(0, 2), "VERRE", "TZSATZ", "", true},
-      {Value(0), "VERRE", "HNR", "", true},
-      {Value::Float(12.5, 2), "SALDO", "HBETRAG", "12,50", true},
-      {Value::Float(-3, 2), "HF", "HBETRAG", "-3,00", true},
-      {Value::Float(1234567.891, 2), "HF", "GBETRAG", "1234567,89", true},
-      {Value("0"), "HF", "BTEXT", "", false},
-      {Value("0,00  "), "SALDO", "BTEXT", "0,00", false},
-      {Value("  Text  "), "HF", "BTEXT", "  Text", false},
-      {Value(Date::FromYmd(2024, 12, 31)), "HF", "BDATUM", "31.12.2024", false},
-      {Value(), "HF", "BDATUM", "", false},
-  };
-  for (const Case& c : cases) {
-    const quorvell::PdfBrowseCell cell = quorvell::PdfBrowseCellText(c.value, c.kind, c.field);
-    EXPECT_EQ(cell.text, c.text) << c.kind << " " << c.field;
-    EXPECT_EQ(cell.number, c.number) << c.kind << " " << c.field;
-  }
 }
 
 }  // namespace

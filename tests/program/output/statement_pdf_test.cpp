@@ -213,7 +213,7 @@ std::size_t Count(const std::string& text, const std::string& what) {
 }
 
 TEST_F(PdfFixture, ASixtyRowStatementTableBreaksIntoThreePages) {
-  const std::vector<quorvell::PdfBrowseColumn> columns = {
+  const std::vector<quorvell::TableColumn> columns = {
       {"BDATUM", 20}, {"BTEXT", 60},   {"HNR", 10},      {"BBETRAG", 25},  {"TZSATZ", 12},  {"HBETRAG", 25},
       {"HZINSEN", 25}, {"KOSTENVZ", 25}, {"KZINSEN", 25}, {"KOSTENUZ", 25}, {"GBETRAG", 25}};
   const std::string file = Native("sixty.pdf");

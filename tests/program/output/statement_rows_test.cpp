@@ -137,18 +137,23 @@ TEST(StatementCellTextTest, TextsAndZeroBlankingByRowKind) {
       {std::string("  Text mit Rand   "), "HF", "BTEXT", "  Text mit Rand", false},
       {std::string("a <b> & c"), "HF", "BTEXT", "a <b> & c", false},
       {rt::Value(), "HF", "BTEXT", "", false},
+      {rt::Value::Float(1234567.891, 2), "HF", "GBETRAG", "1234567,89", true},
       // Ordinary rows blank zeros in every column.
       {rt::Value::Float(0, 2), "HF", "HZINSEN", "", true},
       {rt::Value::Float(0, 0), "ZINS", "HNR", "", true},
       {std::string("0,00"), "MK", "BTEXT", "", false},
       // Balance rows blank them only in HNR, BBETRAG and TZSATZ.
       {rt::Value::Float(0, 0), "SALDO", "HNR", "", true},
+      {rt::Value(0), "VERRE", "HNR", "", true},
       {rt::Value::Float(0, 2), " SALDO ", "BBETRAG", "", true},
       {rt::Value::Float(0, 2), "VERRE", "tzsatz", "", true},
       {rt::Value::Float(0, 2), "SALDO", "HZINSEN", "0,00", true},
       {rt::Value::Float(0, 2), "NEUS", "GBETRAG", "0,00", true},
       {rt::Value::Float(0, 2), "ENDS", "KOSTENUZ", "0,00", true},
       {rt::Value::Float(0, 0), "ENDS", "TAGE", "0", true},
+      {rt::Value::Float(12.5, 2), "SALDO", "HBETRAG", "12,50", true},
+      // A text column of a balance row keeps its zero text.
+      {std::string("0,00  "), "SALDO", "BTEXT", "0,00", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind + " " + c.field + " " + c.text);
@@ -156,6 +161,16 @@ TEST(StatementCellTextTest, TextsAndZeroBlankingByRowKind) {
     EXPECT_EQ(cell.text, c.text);
     EXPECT_EQ(cell.number, c.number);
   }
+}
+
+TEST(FitColumnWidthsTest, ColumnsAreAtLeastAsWideAsTheirFieldNames) {
+  const auto natural = quorvell::FitColumnWidths({{"HNR", 2}, {"BTEXT", 60}});
+  EXPECT_EQ(natural[0].width, 3);
+  EXPECT_EQ(natural[1].width, 60);
+  // Scaled in proportion to fill a total width.
+  const auto scaled = quorvell::FitColumnWidths({{"HNR", 2}, {"BTEXT", 60}}, 126);
+  EXPECT_DOUBLE_EQ(scaled[0].width, 6);
+  EXPECT_DOUBLE_EQ(scaled[1].width, 120);
 }
 
 }  // namespace
