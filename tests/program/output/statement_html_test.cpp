@@ -4,9 +4,6 @@
 
 #include "program/output/statement_html.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -17,36 +14,13 @@ namespace {
 
 using quorvell::GETAUSGHTM;
 using stmttest::D;
+using stmttest::FileSizeLimit;
 namespace dbf = platform::dbf;
 namespace gui = platform::gui;
 namespace os = platform::os;
 namespace rt = platform::runtime;
 
 const std::string kGolden = std::string(QV_SOURCE_DIR) + "/tests/program/output/golden/statement.htm";
-
-// Lowers the largest size a file of this process may grow to, so that a
-// document being written breaks off in the middle; the signal that would
-// end the process is ignored meanwhile.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previous_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_ = SIG_DFL;
-};
 
 class StatementHtmlTest : public stmttest::StatementTest {
  protected:

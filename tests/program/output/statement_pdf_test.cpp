@@ -1,15 +1,19 @@
-// The statement's PDF document class: title header and page-number footer on
-// every page, and a document of text cells over several pages read back by
-// qpdf and poppler.
+// The statement of claim as a PDF document: the document class with its
+// title header and page-number footer, and GETAUSGPDF over the statement
+// table: the whole document read back by qpdf and poppler, the lines each
+// argument adds or leaves out and their fonts, page breaks, opening, and
+// the errors that end the document while the function still returns.
 
 #include "program/output/statement_pdf.h"
 
-#include <map>
+#include <filesystem>
+#include <initializer_list>
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/text.h"
 #include "program/output/output_settings.h"
 #include "tests/program/output/pdf_test_util.h"
+#include "tests/program/output/statement_test_util.h"
 
 namespace {
 
@@ -158,121 +162,312 @@ TEST_F(PdfFixture, AStatementOfThreePagesPassesQpdfAndReadsBack) {
   EXPECT_EQ(last.find("Buchungstext"), std::string::npos);
 }
 
-// Statement rows held in memory; a field a row lacks reads as nil.
-class MemoryRows : public quorvell::TableRowSource {
- public:
-  using Row = std::map<std::string, platform::runtime::Value>;
-  explicit MemoryRows(std::vector<Row> rows) : rows_(std::move(rows)) {}
-  bool AtEnd() const override { return at_ >= rows_.size(); }
-  platform::runtime::Value Field(std::string_view name) const override {
-    if (AtEnd()) return {};
-    const auto it = rows_[at_].find(std::string(name));
-    return it == rows_[at_].end() ? platform::runtime::Value() : it->second;
-  }
-  void Skip() override { ++at_; }
+// --- the statement function ------------------------------------------------
 
- private:
-  std::vector<Row> rows_;
-  std::size_t at_ = 0;
+using quorvell::GETAUSGPDF;
+using stmttest::D;
+using stmttest::FileSizeLimit;
+using stmttest::Row;
+using stmttest::StatementRow;
+namespace dbf = platform::dbf;
+namespace os = platform::os;
+namespace rt = platform::runtime;
+
+// The statement fixture with the font-width tables the build generates in
+// its system folder, where the statement reads them.
+class StatementPdfTest : public stmttest::StatementTest {
+ protected:
+  StatementPdfTest() {
+    const std::filesystem::path built = std::string(QV_BINARY_DIR) + "/data/system";
+    for (const auto& entry : std::filesystem::directory_iterator(built))
+      if (entry.path().extension() == ".ftb")
+        std::filesystem::copy_file(entry.path(), dir.path() + "/sys/" + entry.path().filename().string());
+  }
+
+  // The statement with the usual arguments; its file read back (empty when
+  // none was written).
+  std::string Write(const std::string& reference = "Akte 7/24", int method = 3, int order = 1) {
+    GETAUSGPDF(true, true, method, "Echt/365", order, "\xA7 367 BGB", reference, D(15, 3, 2024));
+    return ostest::ReadNative(TempNative("4711.PDF"));
+  }
+
+  // The text of the document as poppler lays it out, page by page.
+  std::vector<std::string> Pages() const {
+    const auto text = RunCommand("pdftotext -layout -enc UTF-8 " + Quoted(TempNative("4711.PDF")) + " -");
+    EXPECT_EQ(text.exitCode, 0) << text.output;
+    std::vector<std::string> pages;
+    std::size_t start = 0;
+    for (std::size_t ff; (ff = text.output.find('\f', start)) != std::string::npos; start = ff + 1)
+      pages.push_back(text.output.substr(start, ff - start));
+    return pages;
+  }
 };
 
-// Sixty statement rows: every tenth a balance ("SALDO") whose amount
-// columns keep their zeros; rows 5 and 33 carry a second text line, row 7 a
-// third one only.
-std::vector<MemoryRows::Row> SixtyRows() {
-  using platform::runtime::Date;
-  using platform::runtime::Value;
-  std::vector<MemoryRows::Row> rows;
+// The texts occur in the text in this order (each after the one before).
+::testing::AssertionResult InOrder(const std::string& text, std::initializer_list<std::string> pieces) {
+  std::size_t at = 0;
+  for (const std::string& piece : pieces) {
+    const std::size_t found = text.find(piece, at);
+    if (found == std::string::npos)
+      return ::testing::AssertionFailure() << "\"" << piece << "\" missing after offset " << at << " in:\n" << text;
+    at = found + piece.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The base font and the size in user units in force where a text is drawn:
+// the last font-change line before it, its font number looked up in the
+// page tree's resources and the font object. Empty when the text is not
+// drawn.
+std::string FontAt(const std::string& pdf, const std::string& text) {
+  const std::size_t at = pdf.find("(" + text + ") Tj");
+  if (at == std::string::npos) return {};
+  const std::size_t change = pdf.rfind("BT /F", at);
+  const std::size_t blank = pdf.find(' ', change + 5);
+  const std::string number = pdf.substr(change + 5, blank - (change + 5));
+  const std::string size = pdf.substr(blank + 1, pdf.find(" Tf", blank) - (blank + 1));
+  const std::size_t resource = pdf.find("\n/F" + number + " ", pdf.find("/Font <<"));
+  const std::size_t objectAt = resource + 3 + number.size() + 1;
+  const std::string object = pdf.substr(objectAt, pdf.find(' ', objectAt) - objectAt);
+  const std::string head = "\n" + object + " 0 obj\n<< /Type /Font\n/Subtype /Type1\n/BaseFont /";
+  const std::size_t name = pdf.find(head) + head.size();
+  return pdf.substr(name, pdf.find('\n', name) - name) + " " + size;
+}
+
+std::string Utf8(const std::string& cp1252) { return Cp1252ToUtf8(cp1252); }
+
+TEST_F(StatementPdfTest, TheWholeStatementReadsBackInOrderAndOpensThroughTheShell) {
+  app->uBetrag = 12.5;
+  quorvell::ScopedOutputSettings notice{{"Kanzlei Hahn & Partner", "Quorvell", "", "", "Gepr\xFC" "ft \x80 \xA7"}};
+  std::vector<Row> rows = stmttest::SampleStatement();
+  rows[2] = StatementRow(D(20, 2, 2024), "MK", "Mahnkosten \x80 & Porto (\xA7 288)",
+                         {{"HNR", 1}, {"BBETRAG", 15.0}, {"KOSTENUZ", 15.0}, {"GBETRAG", 5066.17}});
+  MakeStatementTable(rows);
+  const std::string pdf = Write("M\xFCller ./. Sch\xE4" "fer (\xA7 4711)");
+
+  ASSERT_EQ(launcher.opened.size(), 1u);
+  EXPECT_EQ(launcher.opened[0].verb, "open");
+  EXPECT_EQ(launcher.opened[0].target, TempWindows("4711.PDF"));
+  EXPECT_EQ(launcher.opened[0].showMode, os::kShowNormal);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_FALSE(HeldOpen(TempNative("4711.PDF")));
+
+  EXPECT_TRUE(QpdfChecks(TempNative("4711.PDF")));
+  EXPECT_TRUE(pdftest::XrefPointsAtObjects(pdf));
+  EXPECT_NE(pdf.find("/Count 1\n"), std::string::npos);
+  EXPECT_NE(pdf.find("/MediaBox [0 0 841.9 595.3]"), std::string::npos);
+  EXPECT_NE(pdf.find("/Title (Forderungsaufstellung)\n"), std::string::npos);
+  EXPECT_NE(pdf.find("/Author (Kanzlei Hahn & Partner)\n"), std::string::npos);
+
+  const std::vector<std::string> pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(InOrder(pages[0], {"Forderungsaufstellung", "Bitte im Schriftverkehr stets angeben:",
+                                 Utf8("Internes Az.: M\xFCller ./. Sch\xE4" "fer (\xA7 4711)"), "Buchungstext",
+                                 "Rechnung Nr. 4711 <Lieferung>", "5000,00",
+                                 Utf8("HF 1 Zinsen 12,12 % \xFC" "ber BAZ"), "16.01.2024 - 15.02.2024", "31 Tage",
+                                 Utf8("Mahnkosten \x80 & Porto (\xA7 288)"), "15 Tage", "Saldo vor Zahlung",
+                                 Utf8("Verrechnung Zahlung \xA7 367 BGB"), "Endsaldo",
+                                 "Der Gesamtforderungsbetrag per 15.03.2024 lautet: 5234,56 EUR",
+                                 Utf8("Hinzu kommen Zinsen pro Tag ab 16.03.2024 in H\xF6he von: 0,87 EUR"),
+                                 "Die Zinstageberechnung erfolgte insgesamt nach folgender Methode: Echt/365",
+                                 Utf8("Die insgesamt verwendete Verrechnungsart lautet: \xA7 367 BGB"),
+                                 "Der Guthabenbetrag lautet: 12,50 EUR", Utf8("Gepr\xFC" "ft \x80 \xA7"),
+                                 "Zinsen laufen bis zur Zahlung weiter.",
+                                 Utf8("Bitte das Aktenzeichen angeben: M\xFCller & Co."), "Seite 1"}));
+  EXPECT_EQ(pages[0].find("Seite 2"), std::string::npos);
+
+  // The fonts of the sections: the title in Arial bold 20 points, the body
+  // in Arial 8, reference and credit bold italic, the closing notice
+  // italic, the closing text in 6 points, the page number italic.
+  EXPECT_EQ(FontAt(pdf, "Forderungsaufstellung"), "Helvetica-Bold 7.06");
+  EXPECT_EQ(FontAt(pdf, "Bitte im Schriftverkehr stets angeben:"), "Helvetica-BoldOblique 2.82");
+  EXPECT_EQ(FontAt(pdf, "Endsaldo"), "Helvetica 2.82");
+  EXPECT_EQ(FontAt(pdf, "Der Gesamtforderungsbetrag per 15.03.2024 lautet: 5234,56 EUR"), "Helvetica 2.82");
+  EXPECT_EQ(FontAt(pdf, "Der Guthabenbetrag lautet: 12,50 EUR"), "Helvetica-BoldOblique 2.82");
+  EXPECT_EQ(FontAt(pdf, "Gepr\xFC" "ft \x80 \xA7"), "Helvetica-Oblique 2.82");
+  EXPECT_EQ(FontAt(pdf, "Zinsen laufen bis zur Zahlung weiter."), "Helvetica 2.12");
+  EXPECT_EQ(FontAt(pdf, "Seite 1"), "Helvetica-Oblique 2.82");
+}
+
+TEST_F(StatementPdfTest, EachArgumentAddsOrLeavesOutItsLines) {
+  struct Case {
+    std::string name;
+    std::string reference;
+    int method;
+    int order;
+    double overpayment;
+    bool complete;
+    bool referenceLines, total, methodLine, orderLine, credit;
+    std::string bar;  // the rule under the title block
+  };
+  const Case cases[] = {
+      {"everything", "Akte 7/24", 1, 2, 3.5, true, true, true, true, true, true, "10 -30 277 -0.5 re S"},
+      // Without a reference the rule follows the title directly.
+      {"nothing optional", "", 0, 0, 0, true, false, true, false, false, false, "10 -20 277 -0.5 re S"},
+      {"negative overpayment", "", 2, 0, -1, true, false, true, true, false, false, "10 -20 277 -0.5 re S"},
+      // A cancelled run: no figures of an earlier run.
+      {"cancelled run", "Akte 7/24", 1, 2, 3.5, false, true, false, true, true, false, "10 -30 277 -0.5 re S"},
+  };
+  MakeStatementTable(stmttest::SampleStatement());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->uBetrag = c.overpayment;
+    app->calcComplete = c.complete;
+    const std::string pdf = Write(c.reference, c.method, c.order);
+    const auto has = [&pdf](const std::string& text) { return pdf.find("(" + text + ") Tj") != std::string::npos; };
+    EXPECT_EQ(has("Bitte im Schriftverkehr stets angeben:"), c.referenceLines);
+    EXPECT_EQ(has("Internes Az.: Akte 7/24"), c.referenceLines);
+    EXPECT_EQ(has("Der Gesamtforderungsbetrag per 15.03.2024 lautet: 5234,56 EUR"), c.total);
+    EXPECT_EQ(has("Hinzu kommen Zinsen pro Tag ab 16.03.2024 in H\xF6he von: 0,87 EUR"), c.total);
+    EXPECT_EQ(has("Die Zinstageberechnung erfolgte insgesamt nach folgender Methode: Echt/365"), c.methodLine);
+    EXPECT_EQ(has("Die insgesamt verwendete Verrechnungsart lautet: \xA7 367 BGB"), c.orderLine);
+    EXPECT_EQ(has("Der Guthabenbetrag lautet: 3,50 EUR"), c.credit);
+    EXPECT_NE(pdf.find("\n" + c.bar + " \n"), std::string::npos);
+    EXPECT_TRUE(has("Endsaldo"));
+    EXPECT_TRUE(pdf.ends_with("%%EOF\n"));
+  }
+  EXPECT_EQ(launcher.opened.size(), std::size(cases));
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(StatementPdfTest, ASixtyRowStatementBreaksIntoThreePages) {
+  // Every tenth row a balance ("SALDO") whose amount columns keep their
+  // zeros; rows 5 and 33 carry a second text line, row 7 a third one only.
+  std::vector<Row> rows;
   for (int r = 1; r <= 60; ++r) {
     const bool saldo = r % 10 == 0;
-    MemoryRows::Row row = {
-        {"BDATUM", Value(Date::FromYmd(2024, 1, 1) + r)},
-        {"BTEXT", Value((saldo ? "Saldo " : "Zeile ") + std::to_string(r) + " Gebühr  "_a)},
-        {"HNR", Value(saldo ? 0 : 1)},
-        {"BBETRAG", Value::Float(saldo ? 0 : 100 + r + 0.25, 2)},
-        {"TZSATZ", Value::Float(0, 2)},
-        {"HBETRAG", Value::Float(1000 + r + 0.25, 2)},
-        {"HZINSEN", Value::Float(0, 2)},
-        {"KOSTENVZ", Value::Float(0, 2)},
-        {"KZINSEN", Value::Float(0, 2)},
-        {"KOSTENUZ", Value::Float(0, 2)},
-        {"GBETRAG", Value::Float(2000 + r + 0.75, 2)},
-        {"BART", Value(saldo ? "SALDO" : "HF   ")},
-        {"BTEXT2", Value(r == 5 || r == 33 ? "Zusatz " + std::to_string(r) + "  " : std::string("     "))},
-        {"BTEXT3", Value(r == 7 ? std::string("Dritte Zeile 7") : std::string())},
-    };
-    rows.push_back(std::move(row));
+    rows.push_back(StatementRow(D(1, 1, 2024) + r, saldo ? "SALDO" : "HF",
+                                (saldo ? "Saldo " : "Zeile ") + std::to_string(r) + " Geb\xFChr",
+                                {{"HNR", saldo ? 0 : 1},
+                                 {"BBETRAG", saldo ? 0.0 : 100 + r + 0.25},
+                                 {"HBETRAG", 1000 + r + 0.25},
+                                 {"GBETRAG", 2000 + r + 0.75},
+                                 {"BTEXT2", r == 5 || r == 33 ? "Zusatz " + std::to_string(r) : std::string()},
+                                 {"BTEXT3", r == 7 ? std::string("Dritte Zeile 7") : std::string()}}));
   }
-  return rows;
-}
+  MakeStatementTable(rows);
+  const std::string pdf = Write("4711", 0, 0);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(launcher.opened.size(), 1u);
+  EXPECT_TRUE(QpdfChecks(TempNative("4711.PDF")));
+  EXPECT_NE(pdf.find("/Count 3\n"), std::string::npos);
 
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-TEST_F(PdfFixture, ASixtyRowStatementTableBreaksIntoThreePages) {
-  const std::vector<quorvell::TableColumn> columns = {
-      {"BDATUM", 20}, {"BTEXT", 60},   {"HNR", 10},      {"BBETRAG", 25},  {"TZSATZ", 12},  {"HBETRAG", 25},
-      {"HZINSEN", 25}, {"KOSTENVZ", 25}, {"KZINSEN", 25}, {"KOSTENUZ", 25}, {"GBETRAG", 25}};
-  const std::string file = Native("sixty.pdf");
-  {
-    FOPDF_ pdf(Windows("sixty.pdf"), "L", "mm", BuiltFontFolder());
-    pdf.PDFOPEN();
-    pdf.SETTITLE("Forderungsaufstellung");
-    pdf.PDFFONT("Arial", "", 8);
-    pdf.PDFADDPAGE();
-    pdf.BOLDITALIC(true);
-    pdf.PDFOUT("Bitte im Schriftverkehr stets angeben:");
-    pdf.LNBREAK();
-    pdf.PDFOUT("Internes Az.: 4711");
-    pdf.BOLDITALIC(false);
-    pdf.LNBREAK();
-    pdf.BAR();
-    pdf.LNBREAK();
-    MemoryRows rows(SixtyRows());
-    pdf.BrowseRows(rows, columns, kHeaders);
-    pdf.LNBREAK();
-    pdf.BAR();
-    pdf.PDFOUT("Der Gesamtforderungsbetrag per 15.03.2024 lautet: 2.060,75 EUR");
-    pdf.LNBREAK();
-    pdf.PDFCLOSE();
-    EXPECT_EQ(pdf.PAGENO(), 3);
-    pdf.DESTROY();
-  }
-  EXPECT_TRUE(QpdfChecks(file));
-  const auto text = RunCommand("pdftotext -enc UTF-8 " + Quoted(file) + " -");
-  ASSERT_EQ(text.exitCode, 0) << text.output;
-  std::vector<std::string> pages;
-  std::size_t start = 0;
-  for (std::size_t ff; (ff = text.output.find('\f', start)) != std::string::npos; start = ff + 1)
-    pages.push_back(text.output.substr(start, ff - start));
+  const std::vector<std::string> pages = Pages();
   ASSERT_EQ(pages.size(), 3u);
   for (std::size_t p = 0; p < 3; ++p) {
-    EXPECT_NE(pages[p].find("Forderungsaufstellung"), std::string::npos) << p;
-    EXPECT_NE(pages[p].find("Seite " + std::to_string(p + 1)), std::string::npos) << p;
+    EXPECT_TRUE(InOrder(pages[p], {"Forderungsaufstellung", "Seite " + std::to_string(p + 1)})) << p;
   }
-  EXPECT_EQ(Count(text.output, "Buchungstext"), 1u);  // the header row once
+  std::string text;
+  for (const std::string& page : pages) text += page;
+  std::size_t headers = 0;
+  for (std::size_t at = text.find("Buchungstext"); at != std::string::npos; at = text.find("Buchungstext", at + 1))
+    ++headers;
+  EXPECT_EQ(headers, 1u);  // the header row once
   // Every row once, in order, the continuation lines right after their row.
   std::size_t at = 0;
   for (int r = 1; r <= 60; ++r) {
-    const std::string row = (r % 10 == 0 ? "Saldo " : "Zeile ") + std::to_string(r) + Cp1252ToUtf8(" Gebühr"_a);
-    const std::size_t found = text.output.find(row, at);
+    const std::string row = (r % 10 == 0 ? "Saldo " : "Zeile ") + std::to_string(r) + Utf8(" Geb\xFChr");
+    const std::size_t found = text.find(row, at);
     ASSERT_NE(found, std::string::npos) << row;
     at = found + row.size();
     if (r == 5 || r == 33 || r == 7) {
       const std::string more = r == 7 ? "Dritte Zeile 7" : "Zusatz " + std::to_string(r);
-      const std::size_t next = text.output.find(more, at);
+      const std::size_t next = text.find(more, at);
       ASSERT_NE(next, std::string::npos) << more;
-      EXPECT_LT(next, text.output.find("Zeile " + std::to_string(r + 1) + " ", at)) << more;
+      EXPECT_LT(next, text.find("Zeile " + std::to_string(r + 1) + " ", at)) << more;
     }
   }
   // Zeros: blanked in ordinary rows; the six balance rows keep theirs in
   // their four zero amount columns (HNR, BBETRAG and TZSATZ blanked).
-  EXPECT_EQ(Count(text.output, "0,00"), 24u) << text.output;
-  EXPECT_NE(text.output.find("1001,25"), std::string::npos);
-  EXPECT_LT(text.output.find("Saldo 60"), text.output.find("Der Gesamtforderungsbetrag"));
+  std::size_t zeros = 0;
+  for (std::size_t z = text.find("0,00"); z != std::string::npos; z = text.find("0,00", z + 1)) ++zeros;
+  EXPECT_EQ(zeros, 24u) << text;
+  EXPECT_NE(text.find("1001,25"), std::string::npos);
+  // The results follow the last row on the last page.
+  EXPECT_TRUE(InOrder(pages[2], {"Saldo 60", "Der Gesamtforderungsbetrag per 15.03.2024 lautet: 5234,56 EUR",
+                                 "Zinsen laufen bis zur Zahlung weiter.", "Seite 3"}));
+}
+
+TEST_F(StatementPdfTest, WithoutAUsableTemporaryFolderNothingIsWrittenOrOpened) {
+  ostest::WriteNative(dir.path() + "/blocker", "x");
+  qvtest::ScopedEnv noFolder{"XDG_CACHE_HOME", dir.path() + "/blocker/cache"};
+  MakeStatementTable(stmttest::SampleStatement());
+  const auto before = std::filesystem::current_path();
+  GETAUSGPDF(true, true, 3, "Echt/365", 1, "\xA7 367 BGB", "Akte", D(15, 3, 2024));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, "PDF-Fehler");
+  EXPECT_EQ(boxes.Boxes()[0].text, "QVPdf: Fehler 101: Folgende Datei konnte nicht erstellt werden: 4711.PDF "
+                                   "(kein tempor\xE4rer Ordner verf\xFCgbar)");
+  EXPECT_TRUE(launcher.opened.empty());
+  EXPECT_FALSE(std::filesystem::exists(before / "4711.PDF"));
+}
+
+TEST_F(StatementPdfTest, AnErrorEndsTheDocumentClosesItsFileAndOpensNothing) {
+  std::vector<Row> rows;
+  for (int i = 0; i < 30; ++i) rows.push_back(stmttest::SampleStatement()[static_cast<std::size_t>(i % 8)]);
+  dbf::WorkArea& statement = MakeStatementTable(rows);
+  const std::string sys = app->pathSys;
+  struct Case {
+    std::string name;
+    std::function<void()> prepare;
+    std::string text;
+    bool tableStarted;
+  };
+  const Case cases[] = {
+      // The disk fills in the middle of the table.
+      {"write error", [] {}, "QVPdf: Fehler 310: Schreibfehler in Ausgabedatei!", true},
+      // The body font's width table is missing: the document ends before its
+      // first page.
+      {"missing width table",
+       [this] { std::filesystem::remove(dir.path() + "/sys/helvetica.ftb"); },
+       "QVPdf: File not found: " + sys + "helvetica.ftb", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.Clear();
+    statement.GoTo(7);
+    c.prepare();
+    {
+      FileSizeLimit limit(6000);
+      GETAUSGPDF(true, true, 3, "Echt/365", 1, "\xA7 367 BGB", "Akte", D(15, 3, 2024));
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "PDF-Fehler");
+    EXPECT_EQ(boxes.Boxes()[0].text, c.text);
+    EXPECT_TRUE(launcher.opened.empty());
+    // The partly written file is closed and stays.
+    EXPECT_FALSE(HeldOpen(TempNative("4711.PDF")));
+    const std::string written = ostest::ReadNative(TempNative("4711.PDF"));
+    EXPECT_TRUE(written.starts_with("%PDF-1.3\n"));
+    EXPECT_EQ(written.find("%%EOF"), std::string::npos);
+    EXPECT_EQ(written.find("(Buchungstext) Tj") != std::string::npos, c.tableStarted);
+    // The work area is put back.
+    EXPECT_EQ(dbf::Areas().CurrentArea().Alias(), "TM_FGGEN");
+    EXPECT_EQ(statement.RecNo(), 7u);
+  }
+}
+
+TEST_F(StatementPdfTest, TheMemoryDocumentIsShownThroughATemporaryFileOrItsErrorShown) {
+  // Without a file the document stays in the writer's memory, which holds
+  // 64000 bytes: a long statement does not fit.
+  std::vector<Row> rows;
+  for (int i = 0; i < 100; ++i) rows.push_back(stmttest::SampleStatement()[static_cast<std::size_t>(i % 8)]);
+  MakeStatementTable(rows);
+  GETAUSGPDF(false, true, 3, "Echt/365", 1, "\xA7 367 BGB", "Akte", D(15, 3, 2024));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "QVPdf: Fehler 100: Interner Speicher\xFC" "berlauf!");
+  EXPECT_TRUE(launcher.opened.empty());
+
+  // A short one is shown through a temporary file.
+  boxes.Clear();
+  dbf::Areas().CloseAll();
+  MakeTable("Tm_Fggen", stmttest::SampleStatement(), "kurz.qvd");
+  GETAUSGPDF(false, true, 3, "Echt/365", 1, "\xA7 367 BGB", "Akte", D(15, 3, 2024));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  ASSERT_EQ(launcher.opened.size(), 1u);
+  EXPECT_EQ(launcher.opened[0].target, TempWindows("4711.PDF"));
+  EXPECT_TRUE(QpdfChecks(TempNative("4711.PDF")));
+  EXPECT_NE(ostest::ReadNative(TempNative("4711.PDF")).find("(Endsaldo) Tj"), std::string::npos);
 }
 
 }  // namespace

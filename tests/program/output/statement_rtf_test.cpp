@@ -5,9 +5,6 @@
 
 #include "program/output/statement_rtf.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <filesystem>
 
 #include "platform/runtime/recovery.h"
@@ -19,34 +16,12 @@ namespace {
 
 using quorvell::GETAUSGRTF;
 using stmttest::D;
+using stmttest::FileSizeLimit;
 using stmttest::Row;
 using stmttest::StatementRow;
 namespace dbf = platform::dbf;
 namespace os = platform::os;
 namespace rt = platform::runtime;
-
-// Lowers the largest size a file of this process may grow to (see the HTML
-// statement's tests).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previous_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_ = SIG_DFL;
-};
 
 // The paragraphs of a stretch of RTF (table cells left out), in order: ""
 // for an empty paragraph, else the character format and the text, as

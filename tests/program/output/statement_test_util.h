@@ -5,6 +5,9 @@
 // launcher, a fixed clock (15.03.2024, tick 4711) and the temporary folder
 // inside the test's own folder.
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,6 +36,30 @@ namespace dbf = platform::dbf;
 namespace gui = platform::gui;
 namespace os = platform::os;
 namespace rt = platform::runtime;
+
+// Lowers the largest size a file of this process may grow to, so that a
+// document being written breaks off in the middle; the signal that would
+// end the process is ignored meanwhile.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t previous_ = SIG_DFL;
+};
 
 // One record: field names and values; fields left out stay blank.
 using Row = std::vector<std::pair<std::string, rt::Value>>;
