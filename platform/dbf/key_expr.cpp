@@ -28,6 +28,17 @@ namespace {
 // Texts an expression builds stay within the run time's string size.
 constexpr long kMaxTextResult = 65535;
 
+// STR as the run time's Str (right-aligned, asterisks when too wide), but
+// always with the decimal point: keys hold the bytes other xBase engines
+// write, whatever decimal separator the process shows numbers with.
+std::string KeyStr(const rt::Value& value, int length = -1, int decimals = -1) {
+  if (decimals < 0) decimals = length >= 0 ? 0 : value.Decimals();
+  if (length < 0) length = 10 + (decimals > 0 ? decimals + 1 : 0);
+  std::string text = rt::FormatFixed(value.AsNumber(), decimals, '.');
+  if (static_cast<int>(text.size()) > length) return std::string(static_cast<std::size_t>(length), '*');
+  return rt::PadL(text, length);
+}
+
 const char* FunctionName(Fn fn) {
   switch (fn) {
     case Fn::kUpper: return "UPPER";
@@ -241,14 +252,14 @@ class Evaluator {
         if (!a[0].IsNumeric()) ArgFail(fn);
         if (a.size() == 1) {
           if (const FieldDef* field = DirectNumericField(*n.args[0])) {
-            return rt::Value(rt::Str(a[0], field->length, field->decimals));
+            return rt::Value(KeyStr(a[0], field->length, field->decimals));
           }
-          return rt::Value(rt::Str(a[0]));
+          return rt::Value(KeyStr(a[0]));
         }
         int length = a[1].IsNil() ? -1 : static_cast<int>(Count(fn, a[1]));
         int decimals = a.size() < 3 || a[2].IsNil() ? -1 : static_cast<int>(std::max(0L, Count(fn, a[2])));
         if (length == 0 || length < -1) length = -1;
-        return rt::Value(rt::Str(a[0], length, decimals));
+        return rt::Value(KeyStr(a[0], length, decimals));
       }
       case Fn::kSubStr: {
         const std::string& s = Text(fn, a[0]);

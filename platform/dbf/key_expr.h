@@ -8,7 +8,9 @@
 // .AND., .OR., .NOT. (also !), parentheses, code blocks {|p| ...} and
 // {|| ...} with field access p:FIELD, and the pure functions UPPER, LOWER,
 // DTOS, STR, SUBSTR, LEFT, RIGHT, TRIM, RTRIM, LTRIM, ALLTRIM, PADR, VAL,
-// IIF (also written IF). Names are read without regard to case; a blank may
+// IIF (also written IF). STR writes the decimal point whatever the process
+// decimal separator is, as index keys of other xBase engines hold it.
+// Names are read without regard to case; a blank may
 // stand between a function name and its parenthesis ("Upper (FELD1)").
 // Anything else - an unknown function, field or message, an assignment, a
 // macro - is an engine error (runtime::RuntimeError) naming the expression.

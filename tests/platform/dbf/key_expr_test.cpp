@@ -87,7 +87,8 @@ TEST(KeyExprTest, EmptyDateKeySortsFirst) {
 }
 
 TEST(KeyExprTest, ValuesOfOperatorsAndFunctions) {
-  rt::ScopedSettings settings;  // STR uses the process decimal separator (",")
+  rt::ScopedSettings settings;
+  rt::ProcessSettings().decimalSeparator = ',';  // STR in an expression still writes "."
   struct Case {
     const char* text;
     rt::Value expected;
@@ -102,9 +103,10 @@ TEST(KeyExprTest, ValuesOfOperatorsAndFunctions) {
       {"BDATUM - 2024.01.01", 30},
       {"2024.12.31", rt::Date::FromYmd(2024, 12, 31)},
       {"LOWER('ÄBC')"_a.c_str(), "äbc"_a},
-      {"STR(BETRAG)", "     1234,50"},
+      {"STR(BETRAG)", "     1234.50"},
       {"STR(ANZAHL, 3)", "  7"},
-      {"STR(1.5, 6, 2)", "  1,50"},
+      {"STR(1.5, 6, 2)", "  1.50"},
+      {"STR(-1.5, 4, 2)", "****"},
       {"SUBSTR(DB_ALIAS, 4, 3)", "Fgg"},
       {"SUBSTR(DB_ALIAS, 4)", "Fggen  "},
       {"LEFT(DB_ALIAS, 2) + RIGHT(DB_NTXORDR, 1)", "Sy1"},
