@@ -131,7 +131,8 @@ std::uint32_t NtxIndex::AllocatePage() {
              (static_cast<std::uint32_t>(static_cast<unsigned char>(raw[2])) << 16) |
              (static_cast<std::uint32_t>(static_cast<unsigned char>(raw[3])) << 24);
     }
-    if (next == offset || (next != 0 && !ntx::IsPageOffset(next, FileSize()))) {
+    // The next free page may be one appended but not yet written.
+    if (next == offset || (next != 0 && !ntx::IsPageOffset(next, std::max(FileSize(), pendingEnd_)))) {
       Damaged("Kette freier Seiten bei " + std::to_string(offset));
     }
     // A free page that is a page of the tree in use: never overwrite it.

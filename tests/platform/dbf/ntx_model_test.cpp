@@ -127,13 +127,18 @@ TEST(NtxModelTest, TwentyThousandRecordsWithDuplicateAndEmptyDates) {
 }
 
 // Keys of 200 bytes leave two keys to a page: the tree grows deep and every
-// way of splitting, borrowing and merging pages is taken.
+// way of splitting, borrowing and merging pages is taken; written through,
+// and held in memory as in exclusive use, where freed pages are taken again
+// before they ever reached the file.
 TEST(NtxModelTest, DeepTreeOfLongKeysGrowsAndShrinks) {
+  for (bool writeThrough : {true, false}) {
+  SCOPED_TRACE(writeThrough ? "written through" : "held in memory");
   qvtest::TempDir dir;
   std::mt19937 random(4711);
   auto key = [&] { return std::string(1, static_cast<char>('a' + random() % 26)) + std::string(199, ' '); };
   std::set<Entry> model;
   auto index = ntxtest::Build(ntxtest::Win(dir.path() + "/LONG.NTX"), {"FELD", 200, 0, false}, {});
+  index.SetWriteThrough(writeThrough);
   EXPECT_EQ(index.header().maxItems, 2);
   EXPECT_EQ(index.header().halfPage, 1);
   Model check(index, random);
@@ -153,6 +158,7 @@ TEST(NtxModelTest, DeepTreeOfLongKeysGrowsAndShrinks) {
   }
   check.Agree(model, "grown");
   EXPECT_GT(index.Check().depth, 4);
+  index.Flush();
   std::uint64_t size = ntxtest::ReadNative(dir.path() + "/LONG.NTX").size();
   while (!model.empty()) {
     auto victim = model.begin();
@@ -166,8 +172,11 @@ TEST(NtxModelTest, DeepTreeOfLongKeysGrowsAndShrinks) {
   EXPECT_NE(index.header().freePage, 0u);
   // Pages freed on the way are used again before the file grows.
   for (std::uint32_t r = 1; r <= 500; ++r) ASSERT_TRUE(index.Insert(key(), r));
+  index.Flush();
   EXPECT_EQ(ntxtest::ReadNative(dir.path() + "/LONG.NTX").size(), size);
   EXPECT_TRUE(index.Check().problems.empty());
+  EXPECT_TRUE(dbf::NtxIndex::Open(index.path(), true).Check().problems.empty());
+  }
 }
 
 }  // namespace
