@@ -76,6 +76,8 @@ class Expression {
   ~Expression();
 
   const std::string& text() const { return text_; }
+  // The structure it was compiled for.
+  const std::vector<FieldDef>& structure() const { return structure_; }
   // Whether the text is a code block ("{|p| ...}").
   bool IsBlock() const { return block_; }
 

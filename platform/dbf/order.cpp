@@ -2,9 +2,17 @@
 
 #include <exception>
 
+#include "platform/dbf/dbf_error.h"
 #include "platform/dbf/table_file.h"
+#include "platform/runtime/text.h"
 
 namespace platform::dbf {
+
+Order::SeekResult Order::Seek(TableFile& table, const runtime::Value&, bool) {
+  ThrowEngineError("Suchen nach einem Schlüssel braucht einen Index: "_a + table.Path());
+}
+
+bool Order::KeyMatches(TableFile&, const runtime::Value&) { return false; }
 
 std::uint32_t RecordOrder::First(TableFile& table) {
   // Another station may have added the first records meanwhile.

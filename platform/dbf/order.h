@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/value.h"
+
 namespace platform::dbf {
 
 class TableFile;
@@ -51,6 +53,20 @@ class Order {
   virtual std::uint32_t Last(TableFile& table) = 0;
   virtual std::uint32_t Next(TableFile& table) = 0;
   virtual std::uint32_t Prev(TableFile& table) = 0;
+
+  // Seek: the first record whose key begins with the key sought (a text may
+  // be shorter than the key: a partial key). `found` tells whether it holds
+  // the key; where none does, a soft seek answers the record with the next
+  // greater key and a hard one 0. An order without keys raises an engine
+  // error.
+  struct SeekResult {
+    std::uint32_t recno = 0;
+    bool found = false;
+  };
+  virtual SeekResult Seek(TableFile& table, const runtime::Value& key, bool soft);
+  // Whether the key of the table's current record begins with the key
+  // sought (the area asks after a seek passed over hidden records).
+  virtual bool KeyMatches(TableFile& table, const runtime::Value& key);
 
   // Upkeep (see above).
   virtual void RecordChanging(TableFile&) {}

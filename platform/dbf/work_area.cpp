@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/ntx_order.h"
+#include "platform/dbf/work_areas.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/settings.h"
@@ -318,6 +320,124 @@ void WorkArea::SettleOn(std::uint32_t recno, bool found) {
   eof_ = !on;
   bof_ = false;
   found_ = found && on;
+}
+
+// Orders.
+
+std::string WorkArea::OrderBagExtension() const { return IndexExtension(driver_); }
+
+bool WorkArea::OrderListAdd(std::string_view bagPath) {
+  RequireUsed();
+  FlushCurrent();
+  rt::SetNetErr(false);
+  std::unique_ptr<NtxOrder> order = NtxOrder::Open(*table_, bagPath, shared_, readOnly_);
+  if (!order) return false;
+  if (orders_.Count() != 0) {
+    orders_.Add(std::move(order));
+    return true;
+  }
+  orders_.Add(std::move(order));
+  try {
+    GoTop();
+  } catch (...) {
+    // A damaged page met on the way to the first record: the area goes on
+    // without the index.
+    try {
+      orders_.Clear();
+    } catch (...) {
+      // The error that brought us here is the one to report.
+    }
+    GoTop();
+    throw;
+  }
+  return true;
+}
+
+void WorkArea::OrderListClear() {
+  RequireUsed();
+  FlushCurrent();
+  orders_.Clear();
+}
+
+bool WorkArea::OrderCreate(const OrderCreation& spec) {
+  RequireUsed();
+  FlushCurrent();
+  rt::SetNetErr(false);
+  orders_.Clear();
+  NtxOrderSpec ntx;
+  ntx.path = spec.bag.empty() ? spec.tag : spec.bag;
+  ntx.keyExpression = spec.keyExpression;
+  ntx.unique = spec.unique.value_or(rt::ProcessSettings().unique);
+  if (spec.eval) ntx.progress = [&eval = spec.eval](std::uint64_t) { return eval(); };
+  ntx.every = spec.every == 0 ? 1 : spec.every;  // an evaluation without interval: every record
+  // The build walks the table; the area finds its place again afterwards.
+  std::unique_ptr<NtxOrder> order;
+  try {
+    order = NtxOrder::Create(*table_, ntx, shared_, readOnly_);
+  } catch (...) {
+    GoTop();
+    throw;
+  }
+  if (order) orders_.Add(std::move(order));
+  GoTop();
+  return orders_.Count() != 0;
+}
+
+bool WorkArea::SetOrder(std::size_t position) {
+  if (!table_) return false;
+  FlushCurrent();
+  return orders_.SetControlling(position);
+}
+
+bool WorkArea::SetOrder(std::string_view name) {
+  if (!table_) return false;
+  const std::string wanted = rt::Upper(rt::AllTrim(name));
+  if (wanted.empty()) return SetOrder(std::size_t{0});
+  for (std::size_t i = 1; i <= orders_.Count(); ++i) {
+    if (rt::Upper(orders_.At(i)->Name()) == wanted) return SetOrder(i);
+  }
+  return false;
+}
+
+namespace {
+
+const Order* OrderAt(const OrderList& orders, std::size_t position) {
+  return orders.At(position == 0 ? orders.ControllingPosition() : position);
+}
+
+}  // namespace
+
+std::string WorkArea::OrderKey(std::size_t position) const {
+  const Order* order = OrderAt(orders_, position);
+  return order ? order->KeyExpression() : std::string();
+}
+
+std::string WorkArea::OrderName(std::size_t position) const {
+  const Order* order = OrderAt(orders_, position);
+  return order ? order->Name() : std::string();
+}
+
+std::string WorkArea::OrderBagName(std::size_t position) const {
+  const Order* order = OrderAt(orders_, position);
+  return order ? order->BagName() : std::string();
+}
+
+bool WorkArea::Seek(const rt::Value& key, std::optional<bool> soft) {
+  RequireUsed();
+  FlushCurrent();
+  const bool isSoft = soft.value_or(rt::ProcessSettings().softSeek);
+  Order& order = orders_.Controlling();
+  const Order::SeekResult result = order.Seek(*table_, key, isSoft);
+  SettleOn(result.recno, result.found);
+  if (result.found && !eof_ && table_->RecNo() != result.recno) {
+    // Hidden records were passed over: the one reached may hold another key.
+    found_ = order.KeyMatches(*table_, key);
+    if (!found_ && !isSoft) {
+      ToPhantom();
+      eof_ = true;
+    }
+  }
+  return found_;
 }
 
 std::uint32_t WorkArea::RecNo() const { return table_ ? table_->RecNo() : 0; }

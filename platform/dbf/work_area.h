@@ -30,6 +30,7 @@
 // say so (Used, Alias, RecNo, Eof, Bof ...), raises an engine error.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,24 @@
 #include "platform/runtime/value.h"
 
 namespace platform::dbf {
+
+// What a new index is made of (WorkArea::OrderCreate).
+struct OrderCreation {
+  // The index file (a name without extension gets the driver's). Single-
+  // index files hold one order each, so where it is empty the tag names the
+  // file, and otherwise the tag is not used.
+  std::string bag;
+  std::string tag;
+  // The key expression (key_expr.h), stored in the file as given.
+  std::string keyExpression;
+  // Keep only the first record of each key; none: the process setting
+  // `unique`.
+  std::optional<bool> unique;
+  // Called after every `every` records read (0: every record); false stops
+  // the build.
+  std::function<bool()> eval;
+  std::uint64_t every = 0;
+};
 
 class WorkArea {
  public:
@@ -156,8 +175,57 @@ class WorkArea {
   CopyResult Copy(std::string_view targetPath, const CopyWhile& whileCondition = {});
   void Sort(std::string_view targetPath, const std::vector<std::string>& fieldList);
 
-  // Orders. Index drivers add their orders to the list; the controlling one
-  // leads every movement.
+  // Orders: the index files of the area's driver (NTX, ntx_order.h) in the
+  // area's order list, numbered from 1 in the order they were added. The
+  // controlling one leads every movement and every seek; 0 is the record
+  // order. Every open order is kept current as records are appended and
+  // changed. An order's name is its file's name without folder and
+  // extension, upper-cased; names are compared without regard to case.
+  //
+  // The driver's index-file extension: ".ntx".
+  std::string OrderBagExtension() const;
+  // Adds an index file to the order list (a name without extension gets the
+  // driver's). When it is the first order it becomes controlling and the
+  // area goes to its first record. False, with the network-error flag set,
+  // when another holder refuses the file (it has it open exclusively); a
+  // missing or damaged file, or a key expression the table cannot satisfy,
+  // raises an engine error and leaves the list as it was.
+  bool OrderListAdd(std::string_view bagPath);
+  // Closes every order; the record order controls again. The area stays on
+  // its record.
+  void OrderListClear();
+  // Creates an index file from a key expression over every record (deleted
+  // ones too) and opens it: the orders of the list are closed first, the new
+  // one is then the only and controlling order, and the area stands on its
+  // first record. False when the callback stopped the build (no file is
+  // left behind, an earlier file of that name stays as it was) or, with the
+  // network-error flag set, when another station has the earlier file open;
+  // the list is empty then.
+  bool OrderCreate(const OrderCreation& spec);
+  std::size_t OrderCount() const { return orders_.Count(); }
+  // Position of the controlling order (0: the record order).
+  std::size_t OrderNumber() const { return orders_.ControllingPosition(); }
+  // Makes an order controlling by position (0: the record order) or by
+  // name (empty: the record order). False, and nothing changes, when there
+  // is no such order. The area stays on its record.
+  bool SetOrder(std::size_t position);
+  bool SetOrder(std::string_view name);
+  // The key expression, name and index file of the order at a position (0:
+  // the controlling one); empty for the record order and past the list.
+  std::string OrderKey(std::size_t position = 0) const;
+  std::string OrderName(std::size_t position = 0) const;
+  std::string OrderBagName(std::size_t position = 0) const;
+  // Seeks a key in the controlling order: the first record whose key begins
+  // with it (a text shorter than the key is a partial key). Found: the area
+  // stands on it. Not found: with a soft seek (the argument, else the
+  // process setting `softSeek`) on the record of the next greater key, else
+  // on the phantom record; Found() tells which. Records hidden as deleted
+  // are passed over; when the next visible record no longer holds the key,
+  // the seek counts as not found. Without an index order, or for a value of
+  // another type than the key, an engine error.
+  bool Seek(const runtime::Value& key, std::optional<bool> soft = std::nullopt);
+
+  // The order list itself, for drivers and tests.
   OrderList& Orders() { return orders_; }
   // For seeks: stands on a record an order found, or, while it is hidden as
   // deleted, on the next visible one in the controlling order; 0 (or none

@@ -1,0 +1,368 @@
+#include "platform/dbf/ntx_order.h"
+
+#include <thread>
+#include <utility>
+
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/table_file.h"
+#include "platform/os/file.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/net_error.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+
+namespace platform::dbf {
+
+namespace os = platform::os;
+namespace rt = platform::runtime;
+
+namespace {
+
+// Another station holds the update lock only for one operation: first a
+// few quick further attempts, then one a millisecond, for half a minute at
+// most, before the index counts as stuck.
+constexpr int kLockSpins = 64;
+constexpr int kLockWaitMs = 30000;
+
+[[noreturn]] void FileFailure(const os::Status& status) { ThrowEngineError(status.message()); }
+
+bool IsConflict(const os::Status& status) {
+  return status.code() == os::ErrorCode::kLockViolation || status.code() == os::ErrorCode::kSharingViolation;
+}
+
+// The name of a file without folder and extension, upper-cased: the name of
+// its order.
+std::string OrderNameOf(std::string_view path) {
+  auto slash = path.find_last_of("\\/:");
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  auto dot = name.rfind('.');
+  if (dot != std::string_view::npos) name = name.substr(0, dot);
+  return rt::Upper(name);
+}
+
+// The shape of a key of this expression in a file of this key width.
+KeyShape ShapeFor(const Expression& key, const NtxIndex& index) {
+  const KeyShape expected = key.Shape();
+  KeyShape shape{expected.type, index.keyLength(), index.keyDecimals()};
+  const bool fits = (shape.type == 'D' && shape.length == 8) || (shape.type == 'L' && shape.length == 1) ||
+                    shape.type == 'C' || (shape.type == 'N' && shape.decimals < shape.length);
+  if (!fits) {
+    ThrowDamaged(index.path(), "Schlüssellänge "_a + std::to_string(index.keyLength()) + " passt nicht zum Ausdruck " +
+                                   key.text());
+  }
+  return shape;
+}
+
+}  // namespace
+
+std::string NtxBagPath(std::string_view path) {
+  std::string out(rt::AllTrim(path));
+  auto slash = out.find_last_of("\\/:");
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  if (out.find('.', nameStart) == std::string::npos) out += ".ntx";
+  return out;
+}
+
+// One operation on the index: in shared use under the update lock, with the
+// header read again.
+class NtxOrder::Access {
+ public:
+  Access(NtxOrder& order, bool change) : file_(order.Index().file()) {
+    if (!order.shared_) return;
+    const os::LockKind kind = change && !order.readOnly_ ? os::LockKind::kExclusive : os::LockKind::kShared;
+    for (int attempt = 0;; ++attempt) {
+      os::Status status = file_.Lock(kNtxUpdateLock, 1, kind);
+      if (status) break;
+      if (!IsConflict(status)) FileFailure(status);
+      if (attempt < kLockSpins) {
+        std::this_thread::yield();
+      } else if (attempt < kLockSpins + kLockWaitMs) {
+        rt::SleepMilliseconds(1);
+      } else {
+        ThrowEngineError("Indexdatei bleibt gesperrt: " + file_.path());
+      }
+    }
+    locked_ = true;
+    try {
+      order.Index().Refresh();
+    } catch (...) {
+      Release();
+      throw;
+    }
+  }
+  ~Access() { Release(); }
+  Access(const Access&) = delete;
+  Access& operator=(const Access&) = delete;
+
+ private:
+  void Release() {
+    // Releasing cannot fail on an open file; closing it would release too.
+    if (locked_) (void)file_.Unlock(kNtxUpdateLock, 1);
+    locked_ = false;
+  }
+
+  os::File& file_;
+  bool locked_ = false;
+};
+
+NtxOrder::NtxOrder(NtxIndex index, Expression key, KeyShape shape, bool shared, bool readOnly)
+    : index_(std::move(index)),
+      key_(std::move(key)),
+      shape_(shape),
+      name_(OrderNameOf(index_->path())),
+      shared_(shared),
+      readOnly_(readOnly) {
+  // Held alone, the index writes its pages on Commit and Close; shared,
+  // every change reaches the file before its lock is released.
+  if (!readOnly_) index_->SetWriteThrough(shared_);
+}
+
+NtxOrder::~NtxOrder() {
+  try {
+    Close();
+  } catch (...) {
+    // A destructor cannot report; the area calls Close() for that.
+  }
+}
+
+std::unique_ptr<NtxOrder> NtxOrder::Make(NtxIndex index, Expression key, KeyShape shape, bool shared,
+                                         bool readOnly) {
+  // Without the right to write the file only a shared lock can be taken;
+  // such an area never changes the index.
+  const os::LockKind kind = shared || readOnly ? os::LockKind::kShared : os::LockKind::kExclusive;
+  os::Status status = index.file().Lock(kNtxOpenLock, 1, kind);
+  if (!status) {
+    if (!IsConflict(status)) FileFailure(status);
+    rt::SetNetErr(true);
+    return nullptr;
+  }
+  return std::unique_ptr<NtxOrder>(new NtxOrder(std::move(index), std::move(key), shape, shared, readOnly));
+}
+
+std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path, bool shared, bool readOnly) {
+  NtxIndex index = NtxIndex::Open(NtxBagPath(path), readOnly);
+  Expression key = Expression::Compile(index.keyExpression(), table.GetStructure());
+  const KeyShape shape = ShapeFor(key, index);
+  return Make(std::move(index), std::move(key), shape, shared, readOnly);
+}
+
+std::unique_ptr<NtxOrder> NtxOrder::Create(TableFile& table, const NtxOrderSpec& spec, bool shared,
+                                           bool readOnly) {
+  const std::string path = NtxBagPath(spec.path);
+  if (OrderNameOf(path).empty()) ThrowEngineError("Kein Name für die Indexdatei"_a);
+  Expression key = Expression::Compile(spec.keyExpression, table.GetStructure());
+  const KeyShape shape = key.Shape();
+
+  // An earlier file of that name is replaced only while nobody has it open:
+  // a station that kept it would go on with a file nobody else keeps
+  // current. Its open lock is held until the new file stands in its place.
+  os::File earlier;
+  if (os::FileExists(path)) {
+    auto opened = os::File::Open(path, os::Access::kReadWrite);
+    if (!opened) FileFailure(opened.status());
+    earlier = std::move(*opened);
+    os::Status status = earlier.Lock(kNtxOpenLock, 1, os::LockKind::kExclusive);
+    if (!status) {
+      if (!IsConflict(status)) FileFailure(status);
+      rt::SetNetErr(true);
+      return nullptr;
+    }
+  }
+
+  std::function<bool(std::uint64_t)> progress;
+  if (spec.progress && spec.every > 0) progress = spec.progress;
+  NtxBuilder builder({spec.keyExpression, shape.length, shape.decimals, spec.unique}, progress, spec.every);
+  const std::uint32_t count = shared ? table.RefreshRecordCount() : table.RecordCount();
+  TableRecord record(table);
+  for (std::uint32_t recno = 1; recno <= count; ++recno) {
+    table.GoTo(recno);
+    if (!builder.Add(KeyBytes(key.Evaluate(record), shape), recno)) break;
+  }
+  std::optional<NtxIndex> built = builder.Finish(path);
+  earlier.Close();
+  if (!built) return nullptr;
+  if (readOnly) built = NtxIndex::Open(built->path(), true);
+  const KeyShape fileShape = ShapeFor(key, *built);
+  return Make(std::move(*built), std::move(key), fileShape, shared, readOnly);
+}
+
+NtxIndex& NtxOrder::Index() {
+  if (!index_) ThrowEngineError("Indexdatei ist geschlossen: " + name_);
+  return *index_;
+}
+
+std::string NtxOrder::BagName() const { return index_ ? index_->path() : std::string(); }
+
+std::string NtxOrder::KeyExpression() const { return key_.text(); }
+
+bool NtxOrder::Unique() const { return index_ && index_->unique(); }
+
+std::string NtxOrder::CurrentKey(TableFile& table) const {
+  return KeyBytes(key_.Evaluate(TableRecord(table)), shape_);
+}
+
+bool NtxOrder::OnCurrent(const TableFile& table) const {
+  return !stale_ && !index_->AtEnd() && index_->currentRecno() == table.RecNo();
+}
+
+bool NtxOrder::FindCurrent(TableFile& table) {
+  stale_ = false;
+  return Index().GoTo(CurrentKey(table), table.RecNo());
+}
+
+void NtxOrder::InsertPendingAppend() {
+  if (pendingAppend_ == 0) return;
+  const std::uint32_t recno = pendingAppend_;
+  pendingAppend_ = 0;
+  Index().Insert(*blankKey_, recno);
+  stale_ = true;
+}
+
+// Movement.
+
+std::uint32_t NtxOrder::First(TableFile&) {
+  InsertPendingAppend();
+  Access access(*this, false);
+  stale_ = false;
+  return Index().First() ? index_->currentRecno() : 0;
+}
+
+std::uint32_t NtxOrder::Last(TableFile&) {
+  InsertPendingAppend();
+  Access access(*this, false);
+  stale_ = false;
+  return Index().Last() ? index_->currentRecno() : 0;
+}
+
+std::uint32_t NtxOrder::Next(TableFile& table) {
+  if (table.IsPhantom()) return 0;
+  InsertPendingAppend();
+  Access access(*this, false);
+  // A record without an entry (left out of a unique index, or not yet
+  // entered by the station that appended it) is followed by the entry after
+  // the place its key would have.
+  if (!OnCurrent(table) && !FindCurrent(table)) return index_->AtEnd() ? 0 : index_->currentRecno();
+  return index_->Next() ? index_->currentRecno() : 0;
+}
+
+std::uint32_t NtxOrder::Prev(TableFile& table) {
+  if (table.IsPhantom()) return Last(table);
+  InsertPendingAppend();
+  Access access(*this, false);
+  // Found or not, the entry before the place of the record's key comes
+  // before it (from no place at all: the last entry).
+  if (!OnCurrent(table)) FindCurrent(table);
+  return index_->Prev() ? index_->currentRecno() : 0;
+}
+
+Order::SeekResult NtxOrder::Seek(TableFile&, const rt::Value& key, bool soft) {
+  const std::string bytes = SeekBytes(key, shape_);
+  InsertPendingAppend();
+  Access access(*this, false);
+  stale_ = false;
+  const bool found = Index().Seek(bytes, soft);
+  if (found || (soft && !index_->AtEnd())) return {index_->currentRecno(), found};
+  return {};
+}
+
+bool NtxOrder::KeyMatches(TableFile& table, const rt::Value& key) {
+  if (table.IsPhantom()) return false;
+  const std::string bytes = SeekBytes(key, shape_);
+  return CurrentKey(table).compare(0, bytes.size(), bytes) == 0;
+}
+
+// Upkeep.
+
+void NtxOrder::RecordChanging(TableFile& table) {
+  if (pendingAppend_ != 0 && pendingAppend_ != table.RecNo()) InsertPendingAppend();
+  changing_ = true;
+  if (pendingAppend_ == table.RecNo()) {
+    oldKey_.reset();
+  } else {
+    oldKey_ = CurrentKey(table);
+  }
+}
+
+void NtxOrder::RecordWritten(TableFile& table) {
+  if (!changing_) return;
+  changing_ = false;
+  std::optional<std::string> oldKey = std::move(oldKey_);
+  oldKey_.reset();
+  const std::uint32_t recno = table.RecNo();
+  const std::string newKey = CurrentKey(table);
+  if (pendingAppend_ == recno) {
+    // Appended and changed before its key went in: the new key alone.
+    pendingAppend_ = 0;
+    Index().Insert(newKey, recno);
+    stale_ = true;
+    return;
+  }
+  if (oldKey && *oldKey == newKey) return;
+  Access access(*this, true);
+  if (oldKey) index_->Remove(*oldKey, recno);
+  index_->Insert(newKey, recno);
+  stale_ = true;
+}
+
+void NtxOrder::ChangeDropped(TableFile&) {
+  changing_ = false;
+  oldKey_.reset();
+}
+
+void NtxOrder::RecordAppended(TableFile& table) {
+  InsertPendingAppend();
+  if (shared_) {
+    // Other stations find the record as soon as the table counts it.
+    const std::string key = CurrentKey(table);
+    Access access(*this, true);
+    index_->Insert(key, table.RecNo());
+    stale_ = true;
+    return;
+  }
+  // Most appended records are filled at once: their blank key would go in
+  // only to come out again.
+  if (!blankKey_) blankKey_ = CurrentKey(table);
+  pendingAppend_ = table.RecNo();
+}
+
+void NtxOrder::TableRewritten(TableFile& table) {
+  pendingAppend_ = 0;
+  changing_ = false;
+  oldKey_.reset();
+  stale_ = true;
+  NtxIndex& index = Index();
+  NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
+  const std::uint32_t count = shared_ ? table.RefreshRecordCount() : table.RecordCount();
+  for (std::uint32_t recno = 1; recno <= count; ++recno) {
+    table.GoTo(recno);
+    builder.Add(CurrentKey(table), recno);
+  }
+  std::optional<NtxIndex> built = builder.Finish(index.path());
+  const os::LockKind kind = shared_ || readOnly_ ? os::LockKind::kShared : os::LockKind::kExclusive;
+  os::Status status = built->file().Lock(kNtxOpenLock, 1, kind);
+  if (!status) FileFailure(status);
+  index_ = std::move(built);
+  if (!readOnly_) index_->SetWriteThrough(shared_);
+}
+
+void NtxOrder::Commit() {
+  if (!index_ || readOnly_) return;
+  InsertPendingAppend();
+  index_->Flush();
+  os::Status status = index_->file().Flush();
+  if (!status) FileFailure(status);
+}
+
+void NtxOrder::Close() {
+  if (!index_) return;
+  struct CloseIndex {
+    std::optional<NtxIndex>& index;
+    ~CloseIndex() { index.reset(); }
+  } close{index_};
+  if (readOnly_) return;
+  InsertPendingAppend();
+  index_->Flush();
+}
+
+}  // namespace platform::dbf
