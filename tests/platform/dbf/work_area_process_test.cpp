@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/ntx_index.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/os/process.h"
+#include "platform/runtime/date.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -67,6 +69,29 @@ int AppendRecords(const std::vector<std::string>& args) {
   return kDone;
 }
 
+// append-indexed <path> <index> <first id> <count>: as append, with the
+// index of the table in the area's order list; each record gets a date of
+// few distinct values, so that many records share a key.
+int AppendIndexedRecords(const std::vector<std::string>& args) {
+  if (args.size() != 4) return 100;
+  const long first = std::atol(args[2].c_str());
+  const long count = std::atol(args[3].c_str());
+  dbftest::WaitForGate();
+  dbf::WorkAreas areas;
+  if (!OpenShared(areas, args[0])) return kOpenRefused;
+  dbf::WorkArea& area = areas.CurrentArea();
+  if (!area.OrderListAdd(args[1])) return kOpenRefused;
+  for (long i = 0; i < count; ++i) {
+    while (!area.Append()) {
+      if (!rt::NetErr()) return kRefusedSilently;
+    }
+    area.FieldPut("ID", first + i);
+    area.FieldPut("DATUM", rt::Date::FromYmd(2024, 1, 1) + static_cast<int>((first + i) % 37));
+  }
+  area.Close();
+  return kDone;
+}
+
 // lock <path> <recno>: one attempt to lock the record.
 int LockRecord(const std::vector<std::string>& args) {
   if (args.size() != 2) return 100;
@@ -93,6 +118,7 @@ int OpenExclusive(const std::vector<std::string>& args) {
 }
 
 const dbftest::ChildRoutine kAppend("append", AppendRecords);
+const dbftest::ChildRoutine kAppendIndexed("append-indexed", AppendIndexedRecords);
 const dbftest::ChildRoutine kLock("lock", LockRecord);
 const dbftest::ChildRoutine kAppendOne("append1", AppendOne);
 const dbftest::ChildRoutine kExclusive("exclusive", OpenExclusive);
@@ -150,6 +176,49 @@ TEST_F(WorkAreaProcessTest, TwoProcessesAppendingAtOnceLoseNoRecord) {
   // The file ends right after the last record.
   EXPECT_EQ(std::filesystem::file_size(folder.native("GETEILT.DBF")),
             32u + 6u * 32u + 1u + 2u * kEach * 48u + 1u);
+}
+
+TEST_F(WorkAreaProcessTest, TwoProcessesAppendingAtOnceLeaveTheIndexCompleteAndOrdered) {
+  constexpr int kEach = 1500;
+  dbftest::MakeAreaTable(path, 0);
+  const std::string index = folder.win("DATUM.NTX");
+  {
+    ASSERT_TRUE(OpenShared(areas, path));
+    dbf::OrderCreation spec;
+    spec.bag = index;
+    spec.keyExpression = "DATUM";
+    ASSERT_TRUE(areas.CurrentArea().OrderCreate(spec));
+    areas.Close();
+  }
+  dbftest::ChildProcess one("append-indexed", {path, index, "1", std::to_string(kEach)}, true);
+  dbftest::ChildProcess two("append-indexed", {path, index, "100001", std::to_string(kEach)}, true);
+  ASSERT_TRUE(one.started());
+  ASSERT_TRUE(two.started());
+  one.OpenGate();
+  two.OpenGate();
+  EXPECT_EQ(one.Wait(), kDone);
+  EXPECT_EQ(two.Wait(), kDone);
+
+  // Every record has its entry, in key order and equal keys by record number.
+  ASSERT_TRUE(OpenShared(areas, path));
+  dbf::WorkArea& area = areas.CurrentArea();
+  ASSERT_EQ(area.LastRec(), 2u * kEach);
+  std::vector<std::pair<std::string, std::uint32_t>> expected;
+  for (area.GoTop(); !area.Eof(); area.Skip()) expected.emplace_back(rt::DToS(area.FieldGet("DATUM").AsDate()), area.RecNo());
+  std::sort(expected.begin(), expected.end());
+  auto file = dbf::NtxIndex::Open(index, true);
+  const dbf::NtxCheck check = file.Check();
+  EXPECT_TRUE(check.problems.empty()) << (check.problems.empty() ? "" : check.problems[0]);
+  std::vector<std::pair<std::string, std::uint32_t>> entries;
+  for (bool on = file.First(); on; on = file.Next()) entries.emplace_back(file.currentKey(), file.currentRecno());
+  EXPECT_EQ(entries, expected);
+  // Movement and seeks through the area agree.
+  ASSERT_TRUE(area.OrderListAdd(index));
+  std::size_t walked = 0;
+  for (area.GoTop(); !area.Eof(); area.Skip()) ASSERT_EQ(area.RecNo(), expected[walked++].second);
+  EXPECT_EQ(walked, expected.size());
+  EXPECT_TRUE(area.Seek(rt::Value(rt::Date::FromYmd(2024, 1, 5))));
+  EXPECT_EQ(rt::DToS(area.FieldGet("DATUM").AsDate()), "20240105");
 }
 
 namespace {
