@@ -1,9 +1,11 @@
 # Debian packages the build, the tests and the program need, and the one
 # function that installs the missing ones. Sourced by ./run and ./test.
 
-# fonts-urw-base35: the font metrics the PDF writer's width tables are made of.
+# fonts-urw-base35: the font metrics the PDF writer's width tables are made
+# of; libsqlite3-dev: the reference the table engine's benchmark measures
+# against.
 BUILD_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev
-                libgtest-dev libgmock-dev libbenchmark-dev fonts-urw-base35)
+                libgtest-dev libgmock-dev libbenchmark-dev fonts-urw-base35 libsqlite3-dev)
 # Independent readers the tests check the system's files with (LibreOffice
 # for RTF documents), and clang with libFuzzer for the fuzz targets.
 TEST_PACKAGES=(python3 python3-dbf qpdf poppler-utils libreoffice-writer-nogui clang libclang-rt-dev)

@@ -26,29 +26,30 @@ std::string FromTableText(std::string_view bytes) {
 double ParseFieldNumber(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\0')) ++i;
-  std::string text;
-  if (i < bytes.size() && (bytes[i] == '-' || bytes[i] == '+')) {
-    if (bytes[i] == '-') text += '-';
+  // A plus sign may stand before the digits, a minus sign is read with them.
+  if (i < bytes.size() && bytes[i] == '+') {
     ++i;
+    if (i < bytes.size() && bytes[i] == '-') return 0.0;
   }
+  // Digits with at most one point, up to the first other character.
+  const char* first = bytes.data() + i;
+  const char* last = bytes.data() + bytes.size();
+  const char* p = first;
+  if (p < last && *p == '-') ++p;
   bool digits = false;
   bool point = false;
-  for (; i < bytes.size(); ++i) {
-    char c = bytes[i];
-    if (c >= '0' && c <= '9') {
-      text += c;
+  for (; p < last; ++p) {
+    if (*p >= '0' && *p <= '9') {
       digits = true;
-    } else if (c == '.' && !point) {
-      text += c;
+    } else if (*p == '.' && !point) {
       point = true;
     } else {
       break;
     }
   }
   if (!digits) return 0.0;
-  if (text.back() == '.') text.pop_back();
   double value = 0.0;
-  std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  std::from_chars(first, p, value, std::chars_format::fixed);
   return value == 0.0 ? 0.0 : value;
 }
 
@@ -85,21 +86,50 @@ double PowerOfTen(int n) {
 
 std::optional<std::string> NumberFieldText(double value, int length, int decimals) {
   if (!std::isfinite(value) || std::fabs(value) >= PowerOfTen(length)) return std::nullopt;
-  std::string text;
+  // The text goes right-aligned into a buffer of the field's width.
+  char buffer[80];
+  std::string_view text;
+  std::string rounded;
+  char* const begin = buffer;
+  char* const end = buffer + sizeof buffer;
+  auto withZeros = [&](char* digitsEnd, int have) -> char* {
+    // Fills the decimals the value has not with zeros; false (nullptr)
+    // when the buffer is too small.
+    if (decimals <= 0) return digitsEnd;
+    if (have == 0) {
+      if (digitsEnd >= end) return nullptr;
+      *digitsEnd++ = '.';
+    }
+    const auto zeros = static_cast<std::size_t>(decimals - have);
+    if (static_cast<std::size_t>(end - digitsEnd) < zeros) return nullptr;
+    std::memset(digitsEnd, '0', zeros);
+    return digitsEnd + zeros;
+  };
+  char* digitsEnd = nullptr;
   if (value == std::trunc(value) && std::fabs(value) < 1e15) {
     // Whole numbers need no rounding: their digits, the point and zeros.
-    char digits[24];
-    auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value)).ptr;
-    text.assign(digits, end);
-    if (decimals > 0) {
-      text += '.';
-      text.append(static_cast<std::size_t>(decimals), '0');
+    digitsEnd = withZeros(std::to_chars(begin, end, static_cast<long long>(value)).ptr, 0);
+  } else if (decimals > 0) {
+    // The shortest text that reads back as the value is the number the user
+    // sees; with no more decimals than the field has, rounding leaves it as
+    // it is and only zeros follow.
+    auto res = std::to_chars(begin, end, value, std::chars_format::fixed);
+    if (res.ec == std::errc()) {
+      const char* point = static_cast<const char*>(std::memchr(begin, '.', static_cast<std::size_t>(res.ptr - begin)));
+      const int have = point ? static_cast<int>(res.ptr - point - 1) : 0;
+      if (have <= decimals) digitsEnd = withZeros(res.ptr, have);
     }
+  }
+  if (digitsEnd != nullptr) {
+    text = std::string_view(begin, static_cast<std::size_t>(digitsEnd - begin));
   } else {
-    text = rt::FormatFixed(value, decimals, '.');
+    rounded = rt::FormatFixed(value, decimals, '.');
+    text = rounded;
   }
   if (text.size() > static_cast<std::size_t>(length)) return std::nullopt;
-  return std::string(static_cast<std::size_t>(length) - text.size(), ' ') + text;
+  std::string out(static_cast<std::size_t>(length), ' ');
+  std::memcpy(out.data() + (out.size() - text.size()), text.data(), text.size());
+  return out;
 }
 
 namespace {
@@ -121,7 +151,15 @@ void EncodeField(const FieldDef& field, const rt::Value& value, char* out, std::
   switch (field.type) {
     case 'C': {
       if (!value.IsString()) TypeMismatch(field, path);
-      std::string bytes = ToTableText(std::string_view(value.AsString()).substr(0, width));
+      const std::string_view text = std::string_view(value.AsString()).substr(0, width);
+      // Text without accented letters is the same in both code pages.
+      const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      if (plain) {
+        std::memcpy(out, text.data(), text.size());
+        std::memset(out + text.size(), ' ', width - text.size());
+        return;
+      }
+      std::string bytes = ToTableText(text);
       std::memcpy(out, bytes.data(), bytes.size());
       std::memset(out + bytes.size(), ' ', width - bytes.size());
       return;

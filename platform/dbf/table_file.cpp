@@ -300,9 +300,16 @@ void TableFile::PutField(int pos, const rt::Value& value) {
     pendingMemos_[pos] = ToTableText(value.AsString());
   } else {
     // Encoded aside first, so that a value that does not fit changes nothing.
-    std::string bytes(static_cast<std::size_t>(field.length), ' ');
-    EncodeField(field, value, bytes.data(), Path());
-    record_.replace(header_.fields[static_cast<std::size_t>(pos - 1)].offset, bytes.size(), bytes);
+    const auto length = static_cast<std::size_t>(field.length);
+    char small[256];
+    std::string large;
+    char* bytes = small;
+    if (length > sizeof small) {
+      large.assign(length, ' ');
+      bytes = large.data();
+    }
+    EncodeField(field, value, bytes, Path());
+    std::memcpy(record_.data() + header_.fields[static_cast<std::size_t>(pos - 1)].offset, bytes, length);
   }
   recordDirty_ = true;
 }

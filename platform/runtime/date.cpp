@@ -134,7 +134,14 @@ Date CToD(std::string_view text) {
 
 std::string DToS(Date date) {
   if (date.IsEmpty()) return std::string(8, ' ');
-  return DToC(date, "YYYYMMDD");
+  const Ymd p = Split(date);
+  if (p.year < 1 || p.year > 9999) return DToC(date, "YYYYMMDD");
+  // Index keys and date fields are made of this text: written directly.
+  const char out[8] = {static_cast<char>('0' + p.year / 1000),      static_cast<char>('0' + p.year / 100 % 10),
+                       static_cast<char>('0' + p.year / 10 % 10),   static_cast<char>('0' + p.year % 10),
+                       static_cast<char>('0' + p.month / 10),       static_cast<char>('0' + p.month % 10),
+                       static_cast<char>('0' + p.day / 10),         static_cast<char>('0' + p.day % 10)};
+  return std::string(out, 8);
 }
 
 Date SToD(std::string_view text) {

@@ -1,0 +1,461 @@
+// The table engine against SQLite on the same work: a claim file of
+// 1,000,000 records (the 39 fields of the claim-file layout), indexes on the
+// posting date and on a text, random seeks, a walk through the date index
+// and a scan of one field.
+//
+// SQLite is the reference a user would otherwise pick: a file database, one
+// table with a column per field, an index on the same key of each kind,
+// synchronous off, the default (rollback) journal and page cache. Each
+// operation runs once on the engine and once on SQLite, one after the other
+// in the same run. Reading operations run twice on each side: held alone
+// (the table exclusive; SQLite's exclusive locking mode) and shared (the
+// table shared, every index operation under its lock; SQLite's normal
+// locking, a lock per statement).
+//
+// QV_BENCH_RECORDS sets another number of records (for a quick look).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/table_ops.h"
+#include "platform/dbf/work_areas.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
+#include "program/calc/claim_layout.h"
+
+namespace dbf = platform::dbf;
+namespace rt = platform::runtime;
+
+namespace {
+
+constexpr int kSeeks = 200000;
+
+std::uint32_t Records() {
+  static const std::uint32_t records = [] {
+    const char* text = getenv("QV_BENCH_RECORDS");
+    long n = text ? atol(text) : 0;
+    return n > 0 ? static_cast<std::uint32_t>(n) : 1000000u;
+  }();
+  return records;
+}
+
+class Scratch {
+ public:
+  Scratch() {
+    char pattern[] = "/var/tmp/qv-sqlite-bench-XXXXXX";
+    if (!mkdtemp(pattern)) abort();
+    native_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(native_, ignored);
+  }
+  std::string Native(const std::string& name) const { return native_ + "/" + name; }
+  std::string Win(const std::string& name) const {
+    std::string out = "Z:" + Native(name);
+    for (char& c : out)
+      if (c == '/') c = '\\';
+    return out;
+  }
+
+ private:
+  std::string native_;
+};
+
+Scratch& Folder() {
+  static Scratch scratch;
+  return scratch;
+}
+
+// --- the records ------------------------------------------------------------
+
+const rt::Date kFirstDay = rt::Date::FromYmd(2020, 1, 1);
+
+// Posting dates: about 1500 distinct days, some 670 records each, in no
+// order of the records.
+rt::Date PostingDate(std::uint32_t i) { return kFirstDay + static_cast<int>(i * 7919u % 1500u); }
+
+// Posting texts: unique, in no order of the records.
+std::string PostingText(std::uint32_t i) {
+  return "Zahlung Nr. " + std::to_string(i * 2654435761u % 1000003u) + " des Schuldners";
+}
+
+// The value of field `f` of record `i`, the same for both sides.
+rt::Value FieldValue(std::size_t f, std::uint32_t i) {
+  const quorvell::ClaimField& field = quorvell::kClaimFields[f];
+  const std::string_view name = field.name;
+  switch (field.type) {
+    case 'D':
+      if (name == "BDATUM") return PostingDate(i);
+      return kFirstDay + static_cast<int>((i + f * 31) % 2000);
+    case 'C':
+      if (name == "BTEXT") return PostingText(i);
+      if (name == "BART") return std::string(i % 3 == 0 ? "ZS" : "HF");
+      if (name == "ZART") return std::string(i % 3 == 0 ? "" : "BASIS");
+      if (name == "ZTEXT") return std::string("Zinsen");
+      return std::string();
+    case 'L': return (i + f) % 2 == 0;
+    default:
+      if (field.decimals == 0) return static_cast<long long>((i + f) % 1000);
+      return rt::Value::Float(static_cast<double>((i * 37 + f) % 100000) / 100.0, 2);
+  }
+}
+
+// --- the engine -------------------------------------------------------------
+
+const std::string& TablePath() {
+  static const std::string path = Folder().Win("FGGEN.DBF");
+  return path;
+}
+
+dbf::Structure ClaimStructure() {
+  dbf::Structure structure;
+  for (const auto& f : quorvell::kClaimFields) structure.push_back({std::string(f.name), f.type, f.length, f.decimals});
+  return structure;
+}
+
+bool Use(dbf::WorkAreas& areas, bool shared) {
+  dbf::UseOptions options;
+  options.shared = shared;
+  return areas.Use(TablePath(), options);
+}
+
+void EngineAppend() {
+  dbf::CreateTable(TablePath(), ClaimStructure());
+  dbf::WorkAreas areas;
+  if (!Use(areas, false)) abort();
+  dbf::WorkArea& area = areas.CurrentArea();
+  const std::uint32_t records = Records();
+  for (std::uint32_t i = 0; i < records; ++i) {
+    if (!area.Append()) abort();
+    for (std::size_t f = 0; f < quorvell::kClaimFields.size(); ++f) area.FieldPut(static_cast<int>(f + 1), FieldValue(f, i));
+  }
+  areas.Close();
+}
+
+struct EngineIndex {
+  const char* file;
+  const char* key;
+};
+const EngineIndex kDateIndex = {"BDATUM", "BDATUM"};
+const EngineIndex kTextIndex = {"BTEXT", "Upper (BTEXT)"};
+
+void EngineBuild(const EngineIndex& index) {
+  dbf::WorkAreas areas;
+  if (!Use(areas, false)) abort();
+  dbf::OrderCreation spec;
+  spec.bag = Folder().Win(index.file);
+  spec.keyExpression = index.key;
+  if (!areas.CurrentArea().OrderCreate(spec)) abort();
+  areas.Close();
+}
+
+bool engineAppended = false;
+bool engineIndexed[2] = {false, false};
+
+void EnsureEngineTable() {
+  if (!engineAppended) EngineAppend();
+  engineAppended = true;
+}
+
+void EnsureEngineIndexes() {
+  EnsureEngineTable();
+  for (int k = 0; k < 2; ++k) {
+    if (!engineIndexed[k]) EngineBuild(k == 0 ? kDateIndex : kTextIndex);
+    engineIndexed[k] = true;
+  }
+}
+
+// Opens the table with both indexes, the date index controlling.
+dbf::WorkArea& OpenIndexed(dbf::WorkAreas& areas, bool shared) {
+  EnsureEngineIndexes();
+  if (!Use(areas, shared)) abort();
+  dbf::WorkArea& area = areas.CurrentArea();
+  if (!area.OrderListAdd(Folder().Win(kDateIndex.file)) || !area.OrderListAdd(Folder().Win(kTextIndex.file))) abort();
+  return area;
+}
+
+// --- SQLite -----------------------------------------------------------------
+
+class Db {
+ public:
+  explicit Db(bool exclusive) {
+    if (sqlite3_open(Folder().Native("fggen.sqlite").c_str(), &db_) != SQLITE_OK) Fail("open");
+    Exec("PRAGMA synchronous = OFF");
+    if (exclusive) Exec("PRAGMA locking_mode = EXCLUSIVE");
+  }
+  ~Db() { sqlite3_close(db_); }
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+
+  void Exec(const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+      std::fprintf(stderr, "%s: %s\n", sql.c_str(), error ? error : "?");
+      abort();
+    }
+  }
+  sqlite3_stmt* Prepare(const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) Fail(sql.c_str());
+    return statement;
+  }
+  [[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db_));
+    abort();
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+void Bind(sqlite3_stmt* statement, int column, const rt::Value& value) {
+  switch (value.type()) {
+    case rt::Type::Integer: sqlite3_bind_int64(statement, column, value.AsInteger()); break;
+    case rt::Type::Float: sqlite3_bind_double(statement, column, value.AsNumber()); break;
+    case rt::Type::Logical: sqlite3_bind_int(statement, column, value.AsLogical() ? 1 : 0); break;
+    case rt::Type::Date: {
+      const std::string text = rt::DToS(value.AsDate());
+      sqlite3_bind_text(statement, column, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    default: {
+      const std::string& text = value.AsString();
+      sqlite3_bind_text(statement, column, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+  }
+}
+
+void SqliteAppend() {
+  std::filesystem::remove(Folder().Native("fggen.sqlite"));
+  Db db(true);
+  std::string columns, marks;
+  for (const auto& f : quorvell::kClaimFields) {
+    if (!columns.empty()) columns += ", ";
+    if (!marks.empty()) marks += ", ";
+    columns += std::string(f.name) + (f.type == 'N' ? (f.decimals == 0 ? " INTEGER" : " REAL") : f.type == 'L' ? " INTEGER" : " TEXT");
+    marks += "?";
+  }
+  db.Exec("CREATE TABLE claim (" + columns + ")");
+  sqlite3_stmt* insert = db.Prepare("INSERT INTO claim VALUES (" + marks + ")");
+  db.Exec("BEGIN");
+  const std::uint32_t records = Records();
+  for (std::uint32_t i = 0; i < records; ++i) {
+    for (std::size_t f = 0; f < quorvell::kClaimFields.size(); ++f) Bind(insert, static_cast<int>(f + 1), FieldValue(f, i));
+    if (sqlite3_step(insert) != SQLITE_DONE) db.Fail("insert");
+    sqlite3_reset(insert);
+  }
+  db.Exec("COMMIT");
+  sqlite3_finalize(insert);
+}
+
+const char* const kSqliteIndexes[2] = {"CREATE INDEX claim_bdatum ON claim (BDATUM)",
+                                       "CREATE INDEX claim_btext ON claim (upper(BTEXT))"};
+
+bool sqliteAppended = false;
+bool sqliteIndexed[2] = {false, false};
+
+void EnsureSqliteTable() {
+  if (!sqliteAppended) SqliteAppend();
+  sqliteAppended = true;
+}
+
+void EnsureSqliteIndexes() {
+  EnsureSqliteTable();
+  for (int k = 0; k < 2; ++k) {
+    if (!sqliteIndexed[k]) Db(true).Exec(kSqliteIndexes[k]);
+    sqliteIndexed[k] = true;
+  }
+}
+
+// --- the work ---------------------------------------------------------------
+
+// Sought dates: mostly days that have postings, some that have none.
+std::vector<rt::Date> SoughtDates() {
+  std::mt19937 random(1);
+  std::vector<rt::Date> dates;
+  for (int i = 0; i < kSeeks; ++i) dates.push_back(kFirstDay + static_cast<int>(random() % 1600u));
+  return dates;
+}
+
+// Sought texts: the upper-cased texts of random records (a part of them:
+// each key is found by its beginning), some that no record has.
+std::vector<std::string> SoughtTexts() {
+  std::mt19937 random(2);
+  std::vector<std::string> texts;
+  for (int i = 0; i < kSeeks; ++i) {
+    const std::uint32_t r = static_cast<std::uint32_t>(random() % Records());
+    texts.push_back(rt::Upper(i % 16 == 0 ? "Zahlung Nr. x" + std::to_string(r) : PostingText(r)));
+  }
+  return texts;
+}
+
+enum Side { kEngine, kSqlite };
+enum Sharing { kAlone, kShared };
+
+void BM_Append(benchmark::State& state, Side side) {
+  for (auto _ : state) {
+    if (side == kEngine) {
+      EngineAppend();
+      engineAppended = true;
+      engineIndexed[0] = engineIndexed[1] = false;
+    } else {
+      SqliteAppend();
+      sqliteAppended = true;
+      sqliteIndexed[0] = sqliteIndexed[1] = false;
+    }
+  }
+  state.SetItemsProcessed(Records());
+}
+
+void BM_BuildIndex(benchmark::State& state, Side side, int key) {
+  if (side == kEngine) {
+    EnsureEngineTable();
+  } else {
+    EnsureSqliteTable();
+  }
+  for (auto _ : state) {
+    if (side == kEngine) {
+      EngineBuild(key == 0 ? kDateIndex : kTextIndex);
+      engineIndexed[key] = true;
+    } else {
+      Db db(true);
+      db.Exec(std::string("DROP INDEX IF EXISTS ") + (key == 0 ? "claim_bdatum" : "claim_btext"));
+      db.Exec(kSqliteIndexes[key]);
+      sqliteIndexed[key] = true;
+    }
+  }
+  state.SetItemsProcessed(Records());
+}
+
+// Seeks and reads a field of the record found.
+void BM_Seek(benchmark::State& state, Side side, int key, Sharing sharing) {
+  const bool dates = key == 0;
+  const bool shared = sharing == kShared;
+  const std::vector<rt::Date> soughtDates = dates ? SoughtDates() : std::vector<rt::Date>();
+  const std::vector<std::string> soughtTexts = dates ? std::vector<std::string>() : SoughtTexts();
+  std::int64_t found = 0;
+  if (side == kEngine) {
+    dbf::WorkAreas areas;
+    dbf::WorkArea& area = OpenIndexed(areas, shared);
+    area.SetOrder(std::size_t{dates ? 1u : 2u});
+    for (auto _ : state) {
+      for (int i = 0; i < kSeeks; ++i) {
+        const bool hit = dates ? area.Seek(rt::Value(soughtDates[i]), false) : area.Seek(rt::Value(soughtTexts[i]), false);
+        if (hit) found += area.FieldGet(1).AsInteger() >= 0;
+      }
+    }
+    areas.Close();
+  } else {
+    EnsureSqliteIndexes();
+    Db db(!shared);
+    sqlite3_stmt* seek = db.Prepare(dates ? "SELECT BNR FROM claim WHERE BDATUM = ?1 LIMIT 1"
+                                          : "SELECT BNR FROM claim WHERE upper(BTEXT) >= ?1 AND upper(BTEXT) < ?1 || char(255) "
+                                            "ORDER BY upper(BTEXT) LIMIT 1");
+    for (auto _ : state) {
+      for (int i = 0; i < kSeeks; ++i) {
+        const std::string key = dates ? rt::DToS(soughtDates[i]) : soughtTexts[i];
+        sqlite3_bind_text(seek, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(seek) == SQLITE_ROW) found += sqlite3_column_int64(seek, 0) >= 0;
+        sqlite3_reset(seek);
+      }
+    }
+    sqlite3_finalize(seek);
+  }
+  state.counters["found"] = static_cast<double>(found);
+  state.SetItemsProcessed(state.iterations() * kSeeks);
+}
+
+// Walks the whole date index, reading a field of every record.
+void BM_SkipThroughIndex(benchmark::State& state, Side side, Sharing sharing) {
+  const bool shared = sharing == kShared;
+  std::int64_t visited = 0;
+  if (side == kEngine) {
+    dbf::WorkAreas areas;
+    dbf::WorkArea& area = OpenIndexed(areas, shared);
+    for (auto _ : state) {
+      for (area.GoTop(); !area.Eof(); area.Skip()) visited += area.FieldGet(1).AsInteger() >= 0;
+    }
+    areas.Close();
+  } else {
+    EnsureSqliteIndexes();
+    Db db(!shared);
+    sqlite3_stmt* walk = db.Prepare("SELECT BNR FROM claim ORDER BY BDATUM");
+    for (auto _ : state) {
+      while (sqlite3_step(walk) == SQLITE_ROW) visited += sqlite3_column_int64(walk, 0) >= 0;
+      sqlite3_reset(walk);
+    }
+    sqlite3_finalize(walk);
+  }
+  if (visited != static_cast<std::int64_t>(state.iterations()) * Records()) state.SkipWithError("records missing");
+  state.SetItemsProcessed(state.iterations() * Records());
+}
+
+// Reads one field of every record in record order.
+void BM_ScanField(benchmark::State& state, Side side, Sharing sharing) {
+  const bool shared = sharing == kShared;
+  double sum = 0;
+  if (side == kEngine) {
+    EnsureEngineTable();
+    dbf::WorkAreas areas;
+    if (!Use(areas, shared)) abort();
+    dbf::WorkArea& area = areas.CurrentArea();
+    const int field = area.FieldPos("GBETRAG");
+    for (auto _ : state) {
+      for (area.GoTop(); !area.Eof(); area.Skip()) sum += area.FieldGet(field).AsNumber();
+    }
+    areas.Close();
+  } else {
+    EnsureSqliteTable();
+    Db db(!shared);
+    sqlite3_stmt* scan = db.Prepare("SELECT GBETRAG FROM claim");
+    for (auto _ : state) {
+      while (sqlite3_step(scan) == SQLITE_ROW) sum += sqlite3_column_double(scan, 0);
+      sqlite3_reset(scan);
+    }
+    sqlite3_finalize(scan);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * Records());
+}
+
+const char* SideName(Side side) { return side == kEngine ? "engine" : "sqlite"; }
+
+template <class... Params>
+void Add(const std::string& name, void (*run)(benchmark::State&, Params...), Params... params) {
+  benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) { run(state, params...); })
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+}
+
+// In this order: every operation finds the files the one before left.
+void Register() {
+  const Side sides[] = {kEngine, kSqlite};
+  for (Side side : sides) Add("Append/" + std::string(SideName(side)), BM_Append, side);
+  for (int key : {0, 1}) {
+    for (Side side : sides) {
+      Add(std::string("BuildIndex/") + (key == 0 ? "date/" : "text/") + SideName(side), BM_BuildIndex, side, key);
+    }
+  }
+  for (Sharing sharing : {kAlone, kShared}) {
+    const std::string use = sharing == kAlone ? "/alone/" : "/shared/";
+    for (int key : {0, 1}) {
+      for (Side side : sides) {
+        Add("Seek200k/" + std::string(key == 0 ? "date" : "text") + use + SideName(side), BM_Seek, side, key, sharing);
+      }
+    }
+    for (Side side : sides) Add("SkipThroughDateIndex" + use + SideName(side), BM_SkipThroughIndex, side, sharing);
+    for (Side side : sides) Add("ScanField" + use + SideName(side), BM_ScanField, side, sharing);
+  }
+}
+
+const int kRegistered = (Register(), 0);
+
+}  // namespace
