@@ -82,19 +82,16 @@ double PowerOfTen(int n) {
   return table[static_cast<std::size_t>(std::clamp(n, 0, 255))];
 }
 
-}  // namespace
-
-std::optional<std::string> NumberFieldText(double value, int length, int decimals) {
-  if (!std::isfinite(value) || std::fabs(value) >= PowerOfTen(length)) return std::nullopt;
-  // The text goes right-aligned into a buffer of the field's width.
+// Writes the text of a number right-aligned into the `length` bytes at
+// `out`; false when it does not fit.
+bool WriteNumberText(double value, int length, int decimals, char* out) {
+  if (!std::isfinite(value) || std::fabs(value) >= PowerOfTen(length)) return false;
   char buffer[80];
-  std::string_view text;
-  std::string rounded;
   char* const begin = buffer;
   char* const end = buffer + sizeof buffer;
+  // The decimals the digits lack, as zeros (after a point when they have
+  // none); nullptr when the buffer is too small.
   auto withZeros = [&](char* digitsEnd, int have) -> char* {
-    // Fills the decimals the value has not with zeros; false (nullptr)
-    // when the buffer is too small.
     if (decimals <= 0) return digitsEnd;
     if (have == 0) {
       if (digitsEnd >= end) return nullptr;
@@ -115,20 +112,31 @@ std::optional<std::string> NumberFieldText(double value, int length, int decimal
     // it is and only zeros follow.
     auto res = std::to_chars(begin, end, value, std::chars_format::fixed);
     if (res.ec == std::errc()) {
-      const char* point = static_cast<const char*>(std::memchr(begin, '.', static_cast<std::size_t>(res.ptr - begin)));
-      const int have = point ? static_cast<int>(res.ptr - point - 1) : 0;
+      const void* point = std::memchr(begin, '.', static_cast<std::size_t>(res.ptr - begin));
+      const int have = point ? static_cast<int>(res.ptr - static_cast<const char*>(point) - 1) : 0;
       if (have <= decimals) digitsEnd = withZeros(res.ptr, have);
     }
   }
+  std::string rounded;
+  std::string_view text;
   if (digitsEnd != nullptr) {
     text = std::string_view(begin, static_cast<std::size_t>(digitsEnd - begin));
   } else {
     rounded = rt::FormatFixed(value, decimals, '.');
     text = rounded;
   }
-  if (text.size() > static_cast<std::size_t>(length)) return std::nullopt;
-  std::string out(static_cast<std::size_t>(length), ' ');
-  std::memcpy(out.data() + (out.size() - text.size()), text.data(), text.size());
+  const auto width = static_cast<std::size_t>(length);
+  if (text.size() > width) return false;
+  std::memset(out, ' ', width - text.size());
+  std::memcpy(out + (width - text.size()), text.data(), text.size());
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> NumberFieldText(double value, int length, int decimals) {
+  std::string out(static_cast<std::size_t>(std::max(length, 0)), ' ');
+  if (!WriteNumberText(value, length, decimals, out.data())) return std::nullopt;
   return out;
 }
 
@@ -166,8 +174,7 @@ void EncodeField(const FieldDef& field, const rt::Value& value, char* out, std::
     }
     case 'N': {
       if (!value.IsNumeric()) TypeMismatch(field, path);
-      std::optional<std::string> text = NumberFieldText(value.AsNumber(), field.length, field.decimals);
-      if (!text) {
+      if (!WriteNumberText(value.AsNumber(), field.length, field.decimals, out)) {
         std::string message = "Zahl zu groß für Feld "_a;
         message += field.name;
         message += " (N " + std::to_string(field.length) + "," + std::to_string(field.decimals) + ") in ";
@@ -177,7 +184,6 @@ void EncodeField(const FieldDef& field, const rt::Value& value, char* out, std::
                                                    : std::string("keine Zahl");
         ThrowEngineError(message);
       }
-      std::memcpy(out, text->data(), width);
       return;
     }
     case 'D': {

@@ -133,6 +133,45 @@ NtxBuilder::NtxBuilder(NtxDefinition definition, std::function<bool(std::uint64_
   }
 }
 
+void NtxBuilder::SortEntries(std::vector<std::uint32_t>& order) const {
+  const auto size = static_cast<std::size_t>(definition_.keyLength);
+  const std::size_t n = recnos_.size();
+  if (n < 2) return;
+  // The bytes every key begins with decide nothing. Of the rest, the first
+  // eight are compared as one number; only keys equal there are compared
+  // further, byte by byte.
+  std::size_t shared = size;
+  const char* first = keys_.data();
+  for (std::size_t i = 1; i < n && shared > 0; ++i) {
+    const char* key = keys_.data() + i * size;
+    std::size_t k = 0;
+    while (k < shared && key[k] == first[k]) ++k;
+    shared = k;
+  }
+  const std::size_t tail = size - shared > 8 ? shared + 8 : size;
+  struct Item {
+    std::uint64_t head;
+    std::uint32_t recno;
+    std::uint32_t entry;
+  };
+  std::vector<Item> items(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto* key = reinterpret_cast<const unsigned char*>(keys_.data() + i * size);
+    std::uint64_t head = 0;
+    for (std::size_t k = shared; k < shared + 8; ++k) head = (head << 8) | (k < size ? key[k] : 0u);
+    items[i] = {head, recnos_[i], static_cast<std::uint32_t>(i)};
+  }
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (tail < size) {
+      const int c = std::memcmp(keys_.data() + a.entry * size + tail, keys_.data() + b.entry * size + tail, size - tail);
+      if (c != 0) return c < 0;
+    }
+    return a.recno < b.recno;
+  });
+  for (std::size_t i = 0; i < n; ++i) order[i] = items[i].entry;
+}
+
 bool NtxBuilder::Add(std::string_view key, std::uint32_t recno) {
   if (stopped_) return false;
   const auto size = static_cast<std::size_t>(definition_.keyLength);
@@ -162,12 +201,7 @@ std::optional<NtxIndex> NtxBuilder::Finish(std::string_view path) {
   // Key order, equal keys by record number; a unique index keeps the first.
   std::vector<std::uint32_t> order(recnos_.size());
   std::iota(order.begin(), order.end(), 0u);
-  if (!sorted_) {
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      int c = std::memcmp(keys_.data() + a * size, keys_.data() + b * size, size);
-      return c < 0 || (c == 0 && recnos_[a] < recnos_[b]);
-    });
-  }
+  if (!sorted_) SortEntries(order);
   if (definition_.unique) {
     auto last = std::unique(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       return std::memcmp(keys_.data() + a * size, keys_.data() + b * size, size) == 0;

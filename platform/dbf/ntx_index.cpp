@@ -1,6 +1,7 @@
 #include "platform/dbf/ntx_index.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -56,10 +57,19 @@ void NtxIndex::ReadHeader() {
   if (!read) FileFailure(read.status());
   bytes.resize(*read);
   header_ = ntx::DecodeHeader(bytes, FileSize(), file_.path());
+  std::memcpy(knownHead_.data(), bytes.data(), knownHead_.size());
 }
 
 bool NtxIndex::Refresh() {
   if (!dirty_.empty() || headerDirty_) Flush();
+  // What other stations change stands at the start of the header: the
+  // update counter, the root and the free list. While those bytes are as
+  // this index last read or wrote them, nothing changed (and the file did
+  // not grow either).
+  std::array<char, 24> head{};
+  auto read = file_.ReadAt(0, head);
+  if (!read) FileFailure(read.status());
+  if (*read == head.size() && head == knownHead_) return false;
   const ntx::Header before = header_;
   ReadHeader();
   if (header_ == before) return false;
@@ -80,9 +90,13 @@ void NtxIndex::Flush() {
   }
   dirty_.clear();
   freedNext_.clear();
+  // The pages appended are in the file now.
+  fileSize_ = std::max(fileSize_, pendingEnd_);
   pendingEnd_ = 0;
   if (headerDirty_) {
-    if (auto written = file_.WriteAt(0, ntx::EncodeHeader(header_)); !written) FileFailure(written);
+    const std::string bytes = ntx::EncodeHeader(header_);
+    if (auto written = file_.WriteAt(0, bytes); !written) FileFailure(written);
+    std::memcpy(knownHead_.data(), bytes.data(), knownHead_.size());
     headerDirty_ = false;
   }
 }
@@ -93,6 +107,11 @@ void NtxIndex::RequireWritable() const {
 
 void NtxIndex::TrimCache() {
   if (cache_.size() <= kMaxCachedPages) return;
+  // Leaves go first: the few inner pages above them are on every way down.
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    it = dirty_.count(it->first) != 0 || !it->second.leaf() ? std::next(it) : cache_.erase(it);
+  }
+  if (cache_.size() <= kMaxCachedPages / 2) return;
   for (auto it = cache_.begin(); it != cache_.end();) {
     it = dirty_.count(it->first) != 0 ? std::next(it) : cache_.erase(it);
   }
@@ -101,7 +120,11 @@ void NtxIndex::TrimCache() {
 Page& NtxIndex::GetPage(std::uint32_t offset) {
   auto found = cache_.find(offset);
   if (found != cache_.end()) return found->second;
-  if (!ntx::IsPageOffset(offset, FileSize())) Damaged("Verweis auf Seite bei " + std::to_string(offset));
+  // The size known is the file's own: read with the header, raised by every
+  // page written here; only a page past it calls for asking the file.
+  if (!ntx::IsPageOffset(offset, fileSize_) && !ntx::IsPageOffset(offset, FileSize())) {
+    Damaged("Verweis auf Seite bei " + std::to_string(offset));
+  }
   std::string bytes(kPageSize, '\0');
   auto read = file_.ReadAt(offset, bytes);
   if (!read) FileFailure(read.status());

@@ -21,6 +21,7 @@
 // raises an engine error (runtime::RuntimeError) when the damaged part is
 // read; nothing is read outside a page.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -157,6 +158,8 @@ class NtxIndex {
   bool readOnly_ = false;
   bool writeThrough_ = true;
   ntx::Header header_;
+  // The first bytes of the header as last read or written here.
+  std::array<char, 24> knownHead_{};
   std::uint64_t fileSize_ = 0;
   std::uint64_t pendingEnd_ = 0;  // end of the pages appended but not yet written
   bool headerDirty_ = false;
@@ -195,6 +198,10 @@ class NtxBuilder {
   std::optional<NtxIndex> Finish(std::string_view path);
 
  private:
+  // Puts the entries (positions in keys_ and recnos_) in key order, equal
+  // keys by record number.
+  void SortEntries(std::vector<std::uint32_t>& order) const;
+
   NtxDefinition definition_;
   std::function<bool(std::uint64_t)> progress_;
   std::uint64_t every_ = 0;

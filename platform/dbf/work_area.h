@@ -187,9 +187,11 @@ class WorkArea {
   // Adds an index file to the order list (a name without extension gets the
   // driver's). When it is the first order it becomes controlling and the
   // area goes to its first record. False, with the network-error flag set,
-  // when another holder refuses the file (it has it open exclusively); a
-  // missing or damaged file, or a key expression the table cannot satisfy,
-  // raises an engine error and leaves the list as it was.
+  // when another holder refuses the file (it has it open exclusively). A
+  // missing file, a damaged header, a key expression the table cannot
+  // satisfy, and for the first order a damaged page on the way to the
+  // first record, raise an engine error and leave the list as it was;
+  // damage found later raises when the page is read.
   bool OrderListAdd(std::string_view bagPath);
   // Closes every order; the record order controls again. The area stays on
   // its record.

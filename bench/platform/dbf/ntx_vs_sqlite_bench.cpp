@@ -336,8 +336,8 @@ void BM_BuildIndex(benchmark::State& state, Side side, int key) {
 }
 
 // Seeks and reads a field of the record found.
-void BM_Seek(benchmark::State& state, Side side, int key, Sharing sharing) {
-  const bool dates = key == 0;
+void BM_Seek(benchmark::State& state, Side side, int keyKind, Sharing sharing) {
+  const bool dates = keyKind == 0;
   const bool shared = sharing == kShared;
   const std::vector<rt::Date> soughtDates = dates ? SoughtDates() : std::vector<rt::Date>();
   const std::vector<std::string> soughtTexts = dates ? std::vector<std::string>() : SoughtTexts();

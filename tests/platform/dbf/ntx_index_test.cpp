@@ -134,6 +134,25 @@ TEST_F(NtxIndexTest, BuildInAnyOrderGivesKeyOrder) {
   EXPECT_EQ(check.entries, 3000u);
 }
 
+// Keys that begin alike and differ only far into the key, equal keys among
+// them, built from any order.
+TEST_F(NtxIndexTest, BuildOrdersKeysThatDifferLateAndEqualKeysByRecord) {
+  std::mt19937 random(9);
+  std::vector<Entry> entries;
+  for (std::uint32_t r = 1; r <= 4000; ++r) {
+    std::string key = "ZAHLUNG NR. ";
+    for (int k = 0; k < 14; ++k) key += static_cast<char>('A' + random() % (k < 10 ? 2 : 3));
+    entries.emplace_back(key, r);
+  }
+  entries.emplace_back(entries[7].first, 4001);  // the same key again, later
+  std::vector<Entry> sorted = entries;
+  std::sort(sorted.begin(), sorted.end());
+  std::shuffle(entries.begin(), entries.end(), std::mt19937(3));
+  auto index = ntxtest::Build(Path("LATE.NTX"), {"BTEXT", 26, 0, false}, entries);
+  EXPECT_EQ(ntxtest::Forward(index), sorted);
+  EXPECT_TRUE(index.Check().problems.empty());
+}
+
 TEST_F(NtxIndexTest, BuildStoppedByItsCallbackLeavesNoFile) {
   std::vector<std::uint64_t> calls;
   dbf::NtxBuilder builder({"BDATUM", 8, 0, false}, [&](std::uint64_t done) {
