@@ -22,6 +22,8 @@ namespace {
 constexpr std::size_t kMaxDepth = 40;
 // Pages kept in memory before the clean ones are dropped.
 constexpr std::size_t kMaxCachedPages = 65536;
+// Changed pages kept in memory without write-through before they are written.
+constexpr std::size_t kMaxDirtyPages = 16384;
 
 [[noreturn]] void FileFailure(const os::Status& status) { throw rt::RuntimeError(status.message()); }
 
@@ -187,7 +189,9 @@ void NtxIndex::Changed() {
   header_.version = static_cast<std::uint16_t>(header_.version + 1);
   headerDirty_ = true;
   ++treeEpoch_;
-  if (writeThrough_) Flush();
+  // Held in memory, changed pages are written before they fill too much of
+  // it.
+  if (writeThrough_ || dirty_.size() > kMaxDirtyPages) Flush();
 }
 
 int NtxIndex::CompareEntry(const Page& page, std::size_t i, std::string_view key, std::uint32_t recno) const {

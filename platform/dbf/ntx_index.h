@@ -15,7 +15,8 @@
 // Refresh(), which re-reads the header and drops the kept pages when another
 // station changed the file since (its update counter moved on). Every
 // change writes its pages and a raised counter before it returns, unless
-// SetWriteThrough(false) was called for exclusive use; then Flush() writes.
+// SetWriteThrough(false) was called for exclusive use; then Flush() writes
+// (and a change writes when many pages wait).
 //
 // A damaged file (counts, offsets, key sizes out of range, a cycle of pages)
 // raises an engine error (runtime::RuntimeError) when the damaged part is

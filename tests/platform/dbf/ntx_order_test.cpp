@@ -688,6 +688,22 @@ TEST_F(NtxOrderTest, SharedAreasSeeEachOthersIndexChanges) {
   EXPECT_EQ(FileEntries("NAME.ntx").size(), 307u);
 }
 
+TEST_F(NtxOrderTest, HeldAloneTheIndexIsWrittenOnCommit) {
+  Fill(kRows);
+  dbf::WorkArea& area = Open(false);
+  ASSERT_TRUE(area.OrderCreate(On(folder.win("NAME"), "Upper (NAME)")));
+  Append(area, {8, "Aaron", 0});
+  Change(area, 1, "NAME", "Abel");
+  // Nothing of it is in the file yet.
+  EXPECT_EQ(FileEntries("NAME.ntx").front().first, std::string(10, ' '));
+  EXPECT_EQ(FileEntries("NAME.ntx").size(), 7u);
+  area.Commit();
+  const std::vector<ntxtest::Entry> entries = FileEntries("NAME.ntx");
+  ASSERT_EQ(entries.size(), 8u);
+  EXPECT_EQ(entries[1], ntxtest::Entry("AARON     ", 8));
+  EXPECT_EQ(entries[2], ntxtest::Entry("ABEL      ", 1));
+}
+
 TEST_F(NtxOrderTest, ZapAndPackRebuildTheIndexes) {
   Fill(kRows);
   dbf::WorkArea& area = Open(false);
