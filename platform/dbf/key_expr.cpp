@@ -1,7 +1,9 @@
 #include "platform/dbf/key_expr.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -239,9 +241,10 @@ class Evaluator {
       if (!cond.IsLogical()) ArgFail(fn);
       return Eval(*n.args[cond.AsLogical() ? 1 : 2]);
     }
-    std::vector<rt::Value> a;
-    a.reserve(n.args.size());
-    for (const auto& arg : n.args) a.push_back(Eval(*arg));
+    // No function takes more than three arguments (the parser sees to it).
+    std::array<rt::Value, 3> a;
+    const std::size_t count = std::min(n.args.size(), a.size());
+    for (std::size_t i = 0; i < count; ++i) a[i] = Eval(*n.args[i]);
     switch (fn) {
       case Fn::kUpper: return rt::Value(rt::Upper(Text(fn, a[0])));
       case Fn::kLower: return rt::Value(rt::Lower(Text(fn, a[0])));
@@ -250,21 +253,21 @@ class Evaluator {
         return rt::Value(rt::DToS(a[0].AsDate()));
       case Fn::kStr: {
         if (!a[0].IsNumeric()) ArgFail(fn);
-        if (a.size() == 1) {
+        if (count == 1) {
           if (const FieldDef* field = DirectNumericField(*n.args[0])) {
             return rt::Value(KeyStr(a[0], field->length, field->decimals));
           }
           return rt::Value(KeyStr(a[0]));
         }
         int length = a[1].IsNil() ? -1 : static_cast<int>(Count(fn, a[1]));
-        int decimals = a.size() < 3 || a[2].IsNil() ? -1 : static_cast<int>(std::max(0L, Count(fn, a[2])));
+        int decimals = count < 3 || a[2].IsNil() ? -1 : static_cast<int>(std::max(0L, Count(fn, a[2])));
         if (length == 0 || length < -1) length = -1;
         return rt::Value(KeyStr(a[0], length, decimals));
       }
       case Fn::kSubStr: {
         const std::string& s = Text(fn, a[0]);
         long start = Count(fn, a[1]);
-        if (a.size() < 3 || a[2].IsNil()) return rt::Value(rt::SubStr(s, start));
+        if (count < 3 || a[2].IsNil()) return rt::Value(rt::SubStr(s, start));
         return rt::Value(rt::SubStr(s, start, std::max(0L, Count(fn, a[2]))));
       }
       case Fn::kLeft: return rt::Value(rt::Left(Text(fn, a[0]), std::max(0L, Count(fn, a[1]))));
@@ -283,7 +286,7 @@ class Evaluator {
         }
         long width = std::max(0L, Count(fn, a[1]));
         char fill = ' ';
-        if (a.size() > 2 && !a[2].IsNil()) {
+        if (count > 2 && !a[2].IsNil()) {
           const std::string& f = Text(fn, a[2]);
           if (!f.empty()) fill = f[0];
         }
@@ -552,7 +555,14 @@ std::string KeyBytes(const rt::Value& value, const KeyShape& shape) {
     KeyFail(std::string("Wert vom Typ ") + type + " in einem Index vom Typ " + shape.type);
   }
   switch (shape.type) {
-    case 'C': return TableText(rt::PadR(value.AsString(), shape.length));
+    case 'C': {
+      // Cut or padded to the key's width, then in the table's code page.
+      const std::string& text = value.AsString();
+      std::string key(static_cast<std::size_t>(shape.length), ' ');
+      std::memcpy(key.data(), text.data(), std::min(text.size(), key.size()));
+      const bool plain = std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      return rt::ProcessSettings().ansi || plain ? key : rt::Cp1252ToCp850(key);
+    }
     case 'D': return rt::DToS(value.AsDate());
     case 'L': return value.AsLogical() ? "T" : "F";
     case 'N': return NumericKey(value, shape);

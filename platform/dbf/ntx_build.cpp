@@ -172,6 +172,11 @@ void NtxBuilder::SortEntries(std::vector<std::uint32_t>& order) const {
   for (std::size_t i = 0; i < n; ++i) order[i] = items[i].entry;
 }
 
+void NtxBuilder::Reserve(std::size_t keys) {
+  keys_.reserve(keys * static_cast<std::size_t>(definition_.keyLength));
+  recnos_.reserve(keys);
+}
+
 bool NtxBuilder::Add(std::string_view key, std::uint32_t recno) {
   if (stopped_) return false;
   const auto size = static_cast<std::size_t>(definition_.keyLength);

@@ -189,6 +189,8 @@ class NtxBuilder {
   explicit NtxBuilder(NtxDefinition definition, std::function<bool(std::uint64_t)> progress = {},
                       std::uint64_t every = 0);
 
+  // Makes room for this many keys (a table's record count).
+  void Reserve(std::size_t keys);
   // Adds the key of a record; false once the build was stopped.
   bool Add(std::string_view key, std::uint32_t recno);
   bool stopped() const { return stopped_; }

@@ -174,6 +174,7 @@ std::unique_ptr<NtxOrder> NtxOrder::Create(TableFile& table, const NtxOrderSpec&
   if (spec.progress && spec.every > 0) progress = spec.progress;
   NtxBuilder builder({spec.keyExpression, shape.length, shape.decimals, spec.unique}, progress, spec.every);
   const std::uint32_t count = shared ? table.RefreshRecordCount() : table.RecordCount();
+  builder.Reserve(count);
   TableRecord record(table);
   for (std::uint32_t recno = 1; recno <= count; ++recno) {
     table.GoTo(recno);
@@ -334,6 +335,7 @@ void NtxOrder::TableRewritten(TableFile& table) {
   NtxIndex& index = Index();
   NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
   const std::uint32_t count = shared_ ? table.RefreshRecordCount() : table.RecordCount();
+  builder.Reserve(count);
   for (std::uint32_t recno = 1; recno <= count; ++recno) {
     table.GoTo(recno);
     builder.Add(CurrentKey(table), recno);
