@@ -1,0 +1,295 @@
+#include "platform/data/data_server.h"
+
+#include <algorithm>
+
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/text.h"
+
+namespace platform::data {
+namespace rt = platform::runtime;
+
+namespace {
+
+const rt::Symbol kNotify("NOTIFY");
+
+// A field argument as the messages name it.
+std::string FieldText(const rt::Value& field) {
+  if (field.IsSymbol()) return field.AsSymbol().Name();
+  if (field.IsString()) return field.AsString();
+  if (field.IsNumeric()) return std::to_string(field.AsInteger());
+  return "?";
+}
+
+}  // namespace
+
+DATASERVER::DATASERVER() : label_(std::make_shared<HyperLabel>(rt::Symbol("DATASERVER"))) {}
+
+DATASERVER::~DATASERVER() = default;
+
+void DATASERVER::SetHyperLabel(HyperLabelRef label) {
+  if (label) label_ = std::move(label);
+}
+
+std::string DATASERVER::Name() const { return label_->Name(); }
+
+bool DATASERVER::Fail(rt::Symbol kind, std::string description) {
+  status_ = std::make_shared<HyperLabel>(kind, Name(), std::move(description));
+  return false;
+}
+
+// --- clients and notifications ---
+
+void DATASERVER::Prune() {
+  std::erase_if(clients_, [](const std::weak_ptr<rt::Object>& c) { return c.expired(); });
+}
+
+bool DATASERVER::RegisterClient(const std::shared_ptr<rt::Object>& client) {
+  if (!client) return false;
+  Prune();
+  for (const auto& c : clients_)
+    if (c.lock() == client) return true;
+  clients_.push_back(client);
+  return true;
+}
+
+bool DATASERVER::UnregisterClient(const std::shared_ptr<rt::Object>& client, bool allowClose) {
+  Prune();
+  auto it = std::find_if(clients_.begin(), clients_.end(),
+                         [&](const std::weak_ptr<rt::Object>& c) { return client && c.lock() == client; });
+  if (it == clients_.end()) return false;
+  clients_.erase(it);
+  if (clients_.empty() && allowClose) Close();
+  return true;
+}
+
+std::vector<std::shared_ptr<rt::Object>> DATASERVER::Clients() const {
+  std::vector<std::shared_ptr<rt::Object>> alive;
+  for (const auto& c : clients_)
+    if (auto client = c.lock()) alive.push_back(std::move(client));
+  return alive;
+}
+
+rt::Value DATASERVER::Notify(int code, const rt::Value& description) {
+  if (suspended_ > 0) return rt::Value(true);
+  bool allowed = true;
+  // A client may attach or detach clients while it is told; the ones
+  // attached when the notification began are told.
+  for (const auto& client : Clients()) {
+    if (!client->hasMethod(kNotify)) continue;
+    rt::Value answer = client->send(kNotify, {rt::Value(code), description});
+    if (code == kNotifyIntentToMove && !Allows(answer)) allowed = false;
+  }
+  return rt::Value(allowed);
+}
+
+void DATASERVER::SuspendNotification() { ++suspended_; }
+
+void DATASERVER::ResetNotification() {
+  if (suspended_ > 0) --suspended_;
+}
+
+bool DATASERVER::Close() { return true; }
+
+// --- fields ---
+
+int DATASERVER::FieldPos(const rt::Value& field) const {
+  if (field.IsNumeric()) {
+    const std::int64_t pos = field.AsInteger();
+    return pos >= 1 && pos <= FCount() ? static_cast<int>(pos) : 0;
+  }
+  rt::Symbol name;
+  if (field.IsSymbol()) {
+    name = field.AsSymbol();
+  } else if (field.IsString()) {
+    name = rt::Symbol(field.AsString());
+  } else {
+    return 0;
+  }
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i]->NameSym() == name) return static_cast<int>(i + 1);
+  return 0;
+}
+
+rt::Symbol DATASERVER::FieldSym(int pos) const {
+  return pos >= 1 && pos <= FCount() ? fields_[static_cast<std::size_t>(pos - 1)]->NameSym() : rt::Symbol();
+}
+
+std::string DATASERVER::FieldName(int pos) const { return FieldSym(pos).Name(); }
+
+DataFieldRef DATASERVER::DataFieldAt(const rt::Value& field) const {
+  const int pos = FieldPos(field);
+  return pos == 0 ? nullptr : fields_[static_cast<std::size_t>(pos - 1)];
+}
+
+FieldSpecRef DATASERVER::FieldSpec(const rt::Value& field) const {
+  DataFieldRef data = DataFieldAt(field);
+  return data ? data->FieldSpec() : nullptr;
+}
+
+bool DATASERVER::SetDataField(int pos, DataFieldRef field) {
+  status_.reset();
+  if (pos < 1 || pos > FCount())
+    return Fail("NOFIELD", "Es gibt kein Feld an der Position " + std::to_string(pos) + ".");
+  if (!field || field->NameSym() != FieldSym(pos))
+    return Fail("FIELDNAME", "Das Datenfeld gehört nicht zum Feld "_a + FieldName(pos) + ".");
+  fields_[static_cast<std::size_t>(pos - 1)] = std::move(field);
+  return true;
+}
+
+bool DATASERVER::FieldValidate(const rt::Value& field, const rt::Value& value) {
+  status_.reset();
+  FieldSpecRef spec = FieldSpec(field);
+  if (!spec) return Fail("NOFIELD", "Das Feld " + FieldText(field) + " gibt es nicht.");
+  if (spec->PerformValidations(value)) return true;
+  status_ = spec->Status();
+  return false;
+}
+
+// --- records: an empty server ---
+
+rt::Value DATASERVER::FieldGet(const rt::Value&) { return {}; }
+rt::Value DATASERVER::FieldPut(const rt::Value&, const rt::Value&) { return {}; }
+bool DATASERVER::GoTop() { return false; }
+bool DATASERVER::GoBottom() { return false; }
+bool DATASERVER::GoTo(std::uint32_t) { return false; }
+bool DATASERVER::Skip(std::int64_t) { return false; }
+bool DATASERVER::Append(bool) { return false; }
+bool DATASERVER::Delete() { return false; }
+bool DATASERVER::Recall() { return false; }
+bool DATASERVER::Commit() { return true; }
+bool DATASERVER::Refresh() { return true; }
+std::uint32_t DATASERVER::RecNo() const { return 0; }
+std::uint32_t DATASERVER::LastRec() const { return 0; }
+std::uint32_t DATASERVER::RecCount() const { return 0; }
+bool DATASERVER::EoF() const { return true; }
+bool DATASERVER::BoF() const { return true; }
+bool DATASERVER::Deleted() const { return false; }
+
+std::vector<DataFieldRef> DataFieldsFromStructure(const rt::Value& rows) {
+  std::vector<DataFieldRef> fields;
+  const rt::ArrayRef array = rows.AsArray();
+  if (!array) return fields;
+  for (const rt::Value& row : *array) {
+    const rt::ArrayRef r = row.AsArray();
+    if (!r || r->empty()) throw rt::RuntimeError("Ungültige Zeile in der Feldstruktur"_a);
+    const rt::Value& name = (*r)[0];
+    rt::Symbol symbol = name.IsSymbol() ? name.AsSymbol() : rt::Symbol(name.AsString());
+    auto label = std::make_shared<HyperLabel>(symbol);
+    auto spec = std::make_shared<FIELDSPEC>(label, r->size() > 1 ? (*r)[1].AsString() : std::string(),
+                                            r->size() > 2 ? static_cast<int>((*r)[2].AsInteger()) : 0,
+                                            r->size() > 3 ? static_cast<int>((*r)[3].AsInteger()) : 0);
+    fields.push_back(std::make_shared<DataField>(label, spec));
+  }
+  return fields;
+}
+
+// --- the class table ---
+
+namespace {
+
+using S = DATASERVER;
+
+rt::Value Self(S& self) { return rt::Value(self.shared_from_this()); }
+
+rt::Value Optional(const std::shared_ptr<rt::Object>& object) { return object ? rt::Value(object) : rt::Value(); }
+
+bool LogicalArg(rt::Args a, std::size_t i, bool absent) {
+  const rt::Value& v = rt::Arg(a, i);
+  return v.IsLogical() ? v.AsLogical() : absent;
+}
+
+// A query that is read as a property and also sent as a method.
+template <class G>
+void Query(rt::ClassInfo& info, rt::Symbol name, G getter) {
+  info.Prop<S>(name, getter);
+  info.Def<S>(name, [getter](S& self, rt::Args) { return getter(self); });
+}
+
+}  // namespace
+
+rt::ClassInfo& DATASERVER::StaticClass() {
+  static rt::ClassInfo info = [] {
+    rt::ClassInfo c("DATASERVER", &Object::StaticClass());
+    c.Def<S>("NOTIFY", [](S& self, rt::Args a) {
+       return self.Notify(static_cast<int>(rt::Arg(a, 0).AsInteger()), rt::Arg(a, 1));
+     })
+        .Def<S>("REGISTERCLIENT",
+                [](S& self, rt::Args a) { return rt::Value(self.RegisterClient(rt::Arg(a, 0).AsObject())); })
+        .Def<S>("UNREGISTERCLIENT",
+                [](S& self, rt::Args a) {
+                  return rt::Value(self.UnregisterClient(rt::Arg(a, 0).AsObject(), LogicalArg(a, 1, true)));
+                })
+        .Def<S>("SUSPENDNOTIFICATION",
+                [](S& self, rt::Args) {
+                  self.SuspendNotification();
+                  return Self(self);
+                })
+        .Def<S>("RESETNOTIFICATION",
+                [](S& self, rt::Args) {
+                  self.ResetNotification();
+                  return Self(self);
+                })
+        .Prop<S>("CLIENTS",
+                 [](S& self) {
+                   rt::Array clients;
+                   for (auto& client : self.Clients()) clients.push_back(rt::Value(client));
+                   return rt::Value(std::move(clients));
+                 })
+        .Def<S>("CLOSE", [](S& self, rt::Args) { return rt::Value(self.Close()); })
+        .Def<S>("FIELDPOS", [](S& self, rt::Args a) { return rt::Value(self.FieldPos(rt::Arg(a, 0))); })
+        .Def<S>("FIELDSYM",
+                [](S& self, rt::Args a) { return rt::Value(self.FieldSym(self.FieldPos(rt::Arg(a, 0)))); })
+        .Def<S>("FIELDNAME",
+                [](S& self, rt::Args a) { return rt::Value(self.FieldName(self.FieldPos(rt::Arg(a, 0)))); })
+        .Def<S>("FIELDSPEC", [](S& self, rt::Args a) { return Optional(self.FieldSpec(rt::Arg(a, 0))); })
+        .Def<S>("DATAFIELD", [](S& self, rt::Args a) { return Optional(self.DataFieldAt(rt::Arg(a, 0))); })
+        .Def<S>("SETDATAFIELD",
+                [](S& self, rt::Args a) {
+                  auto field = std::dynamic_pointer_cast<data::DataField>(rt::Arg(a, 1).AsObject());
+                  return rt::Value(self.SetDataField(static_cast<int>(rt::Arg(a, 0).AsInteger()), field));
+                })
+        .Def<S>("FIELDVALIDATE",
+                [](S& self, rt::Args a) { return rt::Value(self.FieldValidate(rt::Arg(a, 0), rt::Arg(a, 1))); })
+        .Prop<S>("STATUS", [](S& self) { return Optional(self.Status()); },
+                 [](S& self, const rt::Value& v) {
+                   self.SetStatus(std::dynamic_pointer_cast<HyperLabel>(v.AsObject()));
+                 })
+        .Prop<S>("HYPERLABEL", [](S& self) { return rt::Value(self.GetHyperLabel()); },
+                 [](S& self, const rt::Value& v) {
+                   self.SetHyperLabel(std::dynamic_pointer_cast<HyperLabel>(v.AsObject()));
+                 })
+        .Def<S>("FIELDGET", [](S& self, rt::Args a) { return self.FieldGet(rt::Arg(a, 0)); })
+        .Def<S>("FIELDPUT", [](S& self, rt::Args a) { return self.FieldPut(rt::Arg(a, 0), rt::Arg(a, 1)); })
+        .Def<S>("GOTOP", [](S& self, rt::Args) { return rt::Value(self.GoTop()); })
+        .Def<S>("GOBOTTOM", [](S& self, rt::Args) { return rt::Value(self.GoBottom()); })
+        .Def<S>("GOTO",
+                [](S& self, rt::Args a) {
+                  return rt::Value(self.GoTo(static_cast<std::uint32_t>(std::max<std::int64_t>(0, rt::Arg(a, 0).AsInteger()))));
+                })
+        .Def<S>("SKIP",
+                [](S& self, rt::Args a) {
+                  const rt::Value& n = rt::Arg(a, 0);
+                  return rt::Value(self.Skip(n.IsNumeric() ? n.AsInteger() : 1));
+                })
+        .Def<S>("APPEND", [](S& self, rt::Args a) { return rt::Value(self.Append(LogicalArg(a, 0, true))); })
+        .Def<S>("DELETE", [](S& self, rt::Args) { return rt::Value(self.Delete()); })
+        .Def<S>("RECALL", [](S& self, rt::Args) { return rt::Value(self.Recall()); })
+        .Def<S>("COMMIT", [](S& self, rt::Args) { return rt::Value(self.Commit()); })
+        .Def<S>("REFRESH", [](S& self, rt::Args) { return rt::Value(self.Refresh()); });
+    Query(c, "NAME", [](S& self) { return rt::Value(self.Name()); });
+    Query(c, "FCOUNT", [](S& self) { return rt::Value(self.FCount()); });
+    Query(c, "LASTREC", [](S& self) { return rt::Value(self.LastRec()); });
+    Query(c, "RECCOUNT", [](S& self) { return rt::Value(self.RecCount()); });
+    Query(c, "EOF", [](S& self) { return rt::Value(self.EoF()); });
+    Query(c, "BOF", [](S& self) { return rt::Value(self.BoF()); });
+    Query(c, "DELETED", [](S& self) { return rt::Value(self.Deleted()); });
+    Query(c, "RECNO", [](S& self) { return rt::Value(self.RecNo()); });
+    c.AddAssign("RECNO", [](rt::Object& self, const rt::Value& v) {
+      static_cast<S&>(self).GoTo(static_cast<std::uint32_t>(std::max<std::int64_t>(0, v.AsInteger())));
+    });
+    return c;
+  }();
+  return info;
+}
+
+}  // namespace platform::data

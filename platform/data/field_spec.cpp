@@ -1,0 +1,111 @@
+#include "platform/data/field_spec.h"
+
+#include "platform/runtime/convert.h"
+#include "platform/runtime/numbers.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+
+namespace platform::data {
+namespace rt = platform::runtime;
+
+namespace {
+
+// What a type letter wants, for the message.
+const char* Wanted(char type) {
+  switch (type) {
+    case 'C':
+    case 'M': return "ein Text";
+    case 'N': return "eine Zahl";
+    case 'D': return "ein Datum";
+    case 'L': return "ein logischer Wert";
+    default: return "";
+  }
+}
+
+bool TypeMatches(char type, const rt::Value& value) {
+  switch (type) {
+    case 'C':
+    case 'M': return value.IsString();
+    case 'N': return value.IsNumeric();
+    case 'D': return value.IsDate();
+    case 'L': return value.IsLogical();
+    default: return true;
+  }
+}
+
+}  // namespace
+
+FIELDSPEC::FIELDSPEC(HyperLabelRef label, std::string type, int length, int decimals)
+    : label_(std::move(label)), type_(rt::Upper(rt::AllTrim(type))), length_(length), decimals_(decimals) {
+  if (!label_) throw rt::RuntimeError("Feldbeschreibung ohne Namen");
+}
+
+bool FIELDSPEC::Fail(rt::Symbol kind, std::string description) {
+  status_ = std::make_shared<HyperLabel>(kind, label_->Caption(), std::move(description));
+  return false;
+}
+
+bool FIELDSPEC::PerformValidations(const rt::Value& value) {
+  status_.reset();
+  if (value.IsNil()) return true;
+  const char type = type_.empty() ? ' ' : type_[0];
+  const std::string& caption = label_->Caption();
+  if (!TypeMatches(type, value))
+    return Fail("FIELDTYPE", caption + ": Der Wert muss " + Wanted(type) + " sein.");
+  if (type == 'C' && value.AsString().size() > static_cast<std::size_t>(length_))
+    return Fail("FIELDLENGTH",
+                caption + ": Der Text darf höchstens "_a + std::to_string(length_) + " Zeichen lang sein.");
+  if (type == 'N') {
+    const std::string digits = rt::FormatFixed(value.AsNumber(), decimals_, '.');
+    if (digits.size() > static_cast<std::size_t>(length_))
+      return Fail("FIELDWIDTH", caption + ": Die Zahl " + rt::FormatFixed(value.AsNumber(), decimals_, ',') +
+                                    " passt nicht in " + std::to_string(length_) + " Stellen mit " +
+                                    std::to_string(decimals_) + " Nachkommastellen.");
+  }
+  return true;
+}
+
+std::string FIELDSPEC::Transform(const rt::Value& value) const {
+  if (!picture_.empty()) return rt::Transform(value, picture_);
+  if (value.IsNumeric()) return rt::Str(value, length_, decimals_);
+  return rt::AsText(value);
+}
+
+rt::ClassInfo& FIELDSPEC::StaticClass() {
+  using F = FIELDSPEC;
+  static rt::ClassInfo info =
+      rt::ClassInfo("FIELDSPEC", &Object::StaticClass())
+          .Prop<F>("HYPERLABEL", [](F& self) { return rt::Value(self.GetHyperLabel()); })
+          .Prop<F>("NAMESYM", [](F& self) { return rt::Value(self.NameSym()); })
+          .Prop<F>("NAME", [](F& self) { return rt::Value(self.Name()); })
+          .Prop<F>("VALTYPE", [](F& self) { return rt::Value(self.ValType()); })
+          .Prop<F>("LENGTH", [](F& self) { return rt::Value(self.Length()); })
+          .Prop<F>("DECIMALS", [](F& self) { return rt::Value(self.Decimals()); })
+          .Prop<F>("PICTURE", [](F& self) { return rt::Value(self.Picture()); },
+                   [](F& self, const rt::Value& v) { self.SetPicture(v.IsString() ? v.AsString() : std::string()); })
+          .Prop<F>("STATUS", [](F& self) { return self.Status() ? rt::Value(self.Status()) : rt::Value(); })
+          .Def<F>("PERFORMVALIDATIONS",
+                  [](F& self, rt::Args a) { return rt::Value(self.PerformValidations(rt::Arg(a, 0))); })
+          .Def<F>("TRANSFORM", [](F& self, rt::Args a) { return rt::Value(self.Transform(rt::Arg(a, 0))); });
+  return info;
+}
+
+DataField::DataField(HyperLabelRef label, FieldSpecRef spec) : label_(std::move(label)), spec_(std::move(spec)) {
+  if (!label_) throw rt::RuntimeError("Datenfeld ohne Namen");
+}
+
+DataField::DataField(rt::Symbol name, FieldSpecRef spec) : DataField(std::make_shared<HyperLabel>(name), std::move(spec)) {}
+
+rt::ClassInfo& DataField::StaticClass() {
+  using D = DataField;
+  static rt::ClassInfo info =
+      rt::ClassInfo("DATAFIELD", &Object::StaticClass())
+          .Prop<D>("HYPERLABEL", [](D& self) { return rt::Value(self.GetHyperLabel()); })
+          .Prop<D>("NAMESYM", [](D& self) { return rt::Value(self.NameSym()); })
+          .Prop<D>("NAME", [](D& self) { return rt::Value(self.Name()); })
+          .Prop<D>("FIELDSPEC", [](D& self) { return self.FieldSpec() ? rt::Value(self.FieldSpec()) : rt::Value(); });
+  return info;
+}
+
+}  // namespace platform::data
