@@ -264,7 +264,8 @@ rt::ClassInfo& DATASERVER::StaticClass() {
         .Def<S>("GOBOTTOM", [](S& self, rt::Args) { return rt::Value(self.GoBottom()); })
         .Def<S>("GOTO",
                 [](S& self, rt::Args a) {
-                  return rt::Value(self.GoTo(static_cast<std::uint32_t>(std::max<std::int64_t>(0, rt::Arg(a, 0).AsInteger()))));
+                  const std::int64_t recno = std::max<std::int64_t>(0, rt::Arg(a, 0).AsInteger());
+                  return rt::Value(self.GoTo(static_cast<std::uint32_t>(recno)));
                 })
         .Def<S>("SKIP",
                 [](S& self, rt::Args a) {

@@ -95,7 +95,8 @@ DataField::DataField(HyperLabelRef label, FieldSpecRef spec) : label_(std::move(
   if (!label_) throw rt::RuntimeError("Datenfeld ohne Namen");
 }
 
-DataField::DataField(rt::Symbol name, FieldSpecRef spec) : DataField(std::make_shared<HyperLabel>(name), std::move(spec)) {}
+DataField::DataField(rt::Symbol name, FieldSpecRef spec)
+    : DataField(std::make_shared<HyperLabel>(name), std::move(spec)) {}
 
 rt::ClassInfo& DataField::StaticClass() {
   using D = DataField;
