@@ -113,6 +113,8 @@ bool DBSERVER::Init(const rt::Value& file, const rt::Value& shared, const rt::Va
   alias_ = area.Alias();
   autoLock_ = 0;
   filterBof_ = false;
+  found_ = false;
+  condition_ = {};
   filterBlock_ = {};
   filterExpr_.reset();
   filterText_.clear();
@@ -183,6 +185,7 @@ bool DBSERVER::MayMove() { return Allows(Notify(kNotifyIntentToMove)); }
 
 void DBSERVER::LeaveRecord(dbf::WorkArea& area) {
   filterBof_ = false;
+  found_ = false;
   if (autoLock_ == 0) return;
   const std::uint32_t recno = autoLock_;
   autoLock_ = 0;
@@ -258,7 +261,7 @@ bool DBSERVER::Unlock(std::uint32_t recno) {
 bool DBSERVER::LockSelection() {
   ClearStatus();
   dbf::WorkArea& area = Area();
-  if (filterExpr_ || !filterBlock_.IsNil()) {
+  if (Filtered()) {
     const std::uint32_t saved = area.RecNo();
     const bool savedFilterBof = filterBof_;
     bool refused = false;
@@ -354,7 +357,7 @@ bool DBSERVER::Refresh() {
 // --- movement ---
 
 bool DBSERVER::Passes(dbf::WorkArea& area) {
-  if (!filterExpr_ && filterBlock_.IsNil()) return true;
+  if (!Filtered()) return true;
   if (area.Table().IsPhantom()) return true;
   if (filterExpr_) return filterExpr_->EvaluateCondition(dbf::TableRecord(area.Table()));
   const rt::Value self = rt::Value(weak_from_this().lock());

@@ -23,7 +23,10 @@
 //     4 after GoBottom, 7 after Append and 3 after the others;
 //   FieldPut: -1 with the field's symbol after the value was written;
 //   Delete: 6; Commit: 1; Refresh: 3;
-//   SetFilter, ClearFilter and every change of the order list: 10;
+//   SetFilter, ClearFilter and every change of the orders (SetIndex,
+//     SetOrder, ClearIndex, CreateIndex, CreateOrder): 10 - where such a
+//     change moves the record pointer (the first order added, a new index
+//     built) the clients are not asked before;
 //   Close: 0, before the table is closed.
 //
 // Concurrency control decides the locks the server takes by itself:
@@ -40,6 +43,11 @@
 // A filter hides the records it does not accept from GoTop, GoBottom, Skip
 // and Seek (GoTo reaches every record); the records marked deleted are
 // hidden as the process setting says.
+//
+// Orders are the index files of the work area's driver (NTX: one order per
+// file, named like the file); an index file named without a folder lies in
+// the table's folder. Movement and Seek follow the controlling order, the
+// record order when there is none.
 
 #include <cstdint>
 #include <memory>
@@ -57,6 +65,24 @@ namespace platform::data {
 // Concurrency-control modes.
 inline constexpr int kCcNone = 0;
 inline constexpr int kCcOptimistic = 1;
+
+// What OrderInfo tells of an order.
+inline constexpr int kDboiCondition = 1;   // its for condition (always empty: orders have none)
+inline constexpr int kDboiExpression = 2;  // its key expression
+inline constexpr int kDboiName = 5;        // its name
+inline constexpr int kDboiNumber = 6;      // its position in the order list
+inline constexpr int kDboiBagName = 7;     // its index file's name, without folder
+inline constexpr int kDboiBagExt = 8;      // the driver's index-file extension (".ntx")
+inline constexpr int kDboiOrderCount = 9;  // the number of orders in the list
+inline constexpr int kDboiFullPath = 20;   // its index file's full path
+
+// The condition the next new index is built under (SetOrderCondition).
+struct OrderCondition {
+  // A code block called without arguments while the index is built, every
+  // `step` records (0 and 1: every record); its false stops the build.
+  runtime::Value evalBlock;
+  std::uint64_t step = 0;
+};
 
 class DBSERVER : public DATASERVER {
  public:
@@ -165,6 +191,55 @@ class DBSERVER : public DATASERVER {
   // server took by itself is released first.
   bool SetConcurrencyControl(int mode);
 
+  // --- orders ---
+
+  // Adds an index file (a name without extension gets the driver's) to the
+  // order list. The first order added controls, and the server goes to its
+  // first record. False, with the network-error flag and Status, when
+  // another holder has the file exclusively; a missing or damaged file is
+  // an engine error. Then 10.
+  virtual bool SetIndex(const runtime::Value& file);
+  // Makes an order controlling: by number (0 the record order) or by name
+  // (without regard to case; nil or empty: the record order). Single-index
+  // files need no bag. The record pointer stays. False, with Status, when
+  // there is no such order. Then 10.
+  virtual bool SetOrder(const runtime::Value& order, const runtime::Value& bag = {});
+  // Closes every order; the record order leads again. Then 10.
+  virtual bool ClearIndex();
+  // The condition of the next CreateIndex or CreateOrder, which uses it up.
+  bool SetOrderCondition(const OrderCondition& condition);
+  // Builds an index file from a key expression over every record and opens
+  // it as the only and controlling order; the server then stands on its
+  // first record. `file` (CreateIndex) or `bag` (CreateOrder; empty: the
+  // tag) names the file. The key block is not used: the expression text is
+  // what every program that shares the file evaluates. Unique: a logical,
+  // nil for the process setting. False, with Status, when the condition's
+  // block stopped the build (no file is left; an earlier one stays as it
+  // was) or another holder has the file open (network-error flag). Then 10.
+  virtual bool CreateIndex(const runtime::Value& file, const runtime::Value& keyText,
+                           const runtime::Value& keyBlock = {}, const runtime::Value& unique = {});
+  virtual bool CreateOrder(const runtime::Value& tag, const runtime::Value& bag, const runtime::Value& keyText,
+                           const runtime::Value& keyBlock = {}, const runtime::Value& unique = {});
+  // A fact of an order (kDboi*): of the controlling one, or of the one given
+  // by number or name. Nil for another kind or where there is no such order.
+  runtime::Value OrderInfo(int kind, const runtime::Value& bag = {}, const runtime::Value& order = {}) const;
+  // Seeks a key in the controlling order (a text may be a partial key):
+  // found, the server stands on the first record that holds it and the
+  // filter accepts; otherwise a soft seek (the flag, nil for the process
+  // setting) stands on the next greater key, a hard one at the end. The
+  // answer is Found(). A move: 2 before, 3 after.
+  virtual bool Seek(const runtime::Value& key, const runtime::Value& soft = {});
+  // Whether the last Seek found its key (false after any other move).
+  bool Found() const;
+
+  // Up to `maxRows` (nil: 100) rows {value of field 1, value of field 2}
+  // (fields by number or name; nil: the first and the second), from the
+  // first record, or from where a soft seek of `search` stands, in the
+  // controlling order through the filter. The record pointer stays where
+  // it was and the clients hear nothing.
+  virtual runtime::Value GetLookupTable(const runtime::Value& maxRows = {}, const runtime::Value& field1 = {},
+                                        const runtime::Value& field2 = {}, const runtime::Value& search = {});
+
   // --- whole table ---
 
   // Copies the table into a new table file (".DBF" added to a name without
@@ -197,6 +272,7 @@ class DBSERVER : public DATASERVER {
   // Whether the current record passes the filter (true without one, and on
   // the phantom record).
   bool Passes(dbf::WorkArea& area);
+  bool Filtered() const { return filterExpr_.has_value() || !filterBlock_.IsNil(); }
 
  private:
   dbf::WorkArea* OwnArea() const;
@@ -210,6 +286,8 @@ class DBSERVER : public DATASERVER {
   int ccMode_ = kCcOptimistic;
   std::uint32_t autoLock_ = 0;  // the record the concurrency control locked, 0: none
   bool filterBof_ = false;      // a move through the filter reached the beginning
+  bool found_ = false;          // the last move was a seek that found its key
+  OrderCondition condition_;
   runtime::Value filterBlock_;
   std::optional<dbf::Expression> filterExpr_;
   std::string filterText_;

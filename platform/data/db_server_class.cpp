@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "platform/data/db_server.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/text.h"
 
 namespace platform::data {
 namespace rt = platform::runtime;
@@ -14,6 +16,30 @@ using D = DBSERVER;
 
 std::uint32_t RecnoArg(rt::Args a, std::size_t i) {
   return static_cast<std::uint32_t>(std::max<std::int64_t>(0, rt::Arg(a, i).AsInteger()));
+}
+
+// SetOrderCondition by name: for text, for block, all, while block, eval
+// block, step, start, next, record, rest, descending, additive, current,
+// custom, no optimize. Orders are built over every record in ascending key
+// order, so a condition that would choose records or reverse the order is
+// refused rather than ignored.
+OrderCondition OrderConditionArgs(rt::Args a) {
+  auto given = [&a](std::size_t i) {
+    const rt::Value& v = rt::Arg(a, i);
+    if (v.IsNil()) return false;
+    if (v.IsLogical()) return v.AsLogical();
+    if (v.IsString()) return !v.AsString().empty();
+    if (v.IsNumeric()) return v.AsInteger() != 0;
+    return true;
+  };
+  for (std::size_t i : {0u, 1u, 3u, 6u, 7u, 8u, 9u, 10u})
+    if (given(i))
+      throw rt::RuntimeError("SetOrderCondition: nur ein Auswertungsblock mit Schrittweite wird unterstützt"_a);
+  OrderCondition condition;
+  condition.evalBlock = rt::Arg(a, 4);
+  const rt::Value& step = rt::Arg(a, 5);
+  condition.step = step.IsNumeric() && step.AsInteger() > 0 ? static_cast<std::uint64_t>(step.AsInteger()) : 0;
+  return condition;
 }
 
 template <class G>
@@ -50,6 +76,30 @@ rt::ClassInfo& DBSERVER::StaticClass() {
                  [](D& self, const rt::Value& v) {
                    if (v.IsNumeric()) self.SetConcurrencyControl(static_cast<int>(v.AsInteger()));
                  })
+        .Def<D>("SETINDEX", [](D& self, rt::Args a) { return rt::Value(self.SetIndex(rt::Arg(a, 0))); })
+        .Def<D>("SETORDER",
+                [](D& self, rt::Args a) { return rt::Value(self.SetOrder(rt::Arg(a, 0), rt::Arg(a, 1))); })
+        .Def<D>("CLEARINDEX", [](D& self, rt::Args) { return rt::Value(self.ClearIndex()); })
+        .Def<D>("SETORDERCONDITION",
+                [](D& self, rt::Args a) { return rt::Value(self.SetOrderCondition(OrderConditionArgs(a))); })
+        .Def<D>("CREATEINDEX",
+                [](D& self, rt::Args a) {
+                  return rt::Value(self.CreateIndex(rt::Arg(a, 0), rt::Arg(a, 1), rt::Arg(a, 2), rt::Arg(a, 3)));
+                })
+        .Def<D>("CREATEORDER",
+                [](D& self, rt::Args a) {
+                  return rt::Value(
+                      self.CreateOrder(rt::Arg(a, 0), rt::Arg(a, 1), rt::Arg(a, 2), rt::Arg(a, 3), rt::Arg(a, 4)));
+                })
+        .Def<D>("ORDERINFO",
+                [](D& self, rt::Args a) {
+                  return self.OrderInfo(static_cast<int>(rt::Arg(a, 0).AsInteger()), rt::Arg(a, 1), rt::Arg(a, 2));
+                })
+        .Def<D>("SEEK", [](D& self, rt::Args a) { return rt::Value(self.Seek(rt::Arg(a, 0), rt::Arg(a, 1))); })
+        .Def<D>("GETLOOKUPTABLE",
+                [](D& self, rt::Args a) {
+                  return self.GetLookupTable(rt::Arg(a, 0), rt::Arg(a, 1), rt::Arg(a, 2), rt::Arg(a, 3));
+                })
         .Def<D>("COPYDB", [](D& self, rt::Args a) {
           return rt::Value(self.CopyDB(rt::Arg(a, 0), rt::Arg(a, 1), rt::Arg(a, 2), rt::Arg(a, 3), rt::Arg(a, 4)));
         });
@@ -59,6 +109,7 @@ rt::ClassInfo& DBSERVER::StaticClass() {
     Query(c, "FILESPEC", [](D& self) { return rt::Value(self.FileSpec()); });
     Query(c, "DBSTRUCT", [](D& self) { return self.DBStruct(); });
     Query(c, "FILTER", [](D& self) { return rt::Value(self.Filter()); });
+    Query(c, "FOUND", [](D& self) { return rt::Value(self.Found()); });
     return c;
   }();
   return info;
