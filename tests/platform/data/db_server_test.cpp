@@ -378,3 +378,30 @@ TEST_F(DbServerTest, TheClassTableReachesTheServerAndItsSubclasses) {
   counting->send("GOTOP");
   EXPECT_EQ(counting->tops, 1);
 }
+
+TEST_F(DbServerTest, AReadOnlyServerRefusesChangesWithoutTakingLocks) {
+  dbftest::MakeAreaTable(path, 2);
+  data::DBSERVER reader{rt::Value(path), rt::Value(true), rt::Value(true)};
+  ASSERT_TRUE(reader.Used());
+  EXPECT_THROW(reader.FieldPut("NAME", rt::Value("X")), rt::RuntimeError);
+  auto writer = OpenServer();
+  EXPECT_FALSE(writer->FieldPut("NAME", rt::Value("Schreiber")).IsNil());
+  ASSERT_TRUE(writer->Commit());
+  ASSERT_TRUE(reader.Refresh());
+  EXPECT_EQ(reader.FieldGet("NAME").AsString(), "Schreiber ");
+}
+
+TEST_F(DbServerTest, AServerWhoseAreaWasClosedElsewhereCountsAsClosed) {
+  dbftest::MakeAreaTable(path, 2);
+  auto server = OpenServer();
+  dbf::Areas().CloseAll();
+  EXPECT_FALSE(server->Used());
+  EXPECT_TRUE(server->EoF());
+  // A table opened meanwhile in the same area under another alias is not
+  // the server's.
+  ASSERT_TRUE(dbf::Areas().Use(path, dbf::UseOptions{"ANDERS", false, true, false, ""}));
+  EXPECT_FALSE(server->Used());
+  EXPECT_THROW(server->GoTop(), rt::RuntimeError);
+  EXPECT_TRUE(server->Close());
+  EXPECT_TRUE(dbf::Areas().Used());
+}
