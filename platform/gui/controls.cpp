@@ -107,16 +107,76 @@ runtime::ClassInfo& Edit::StaticClass() {
   return info;
 }
 
-runtime::Value Edit::GetValue() const { return runtime::Value(TextValue()); }
+namespace {
+
+// The format of an edit that has no field: the type of the value it holds.
+FieldFormat FormatOfValue(const runtime::Value& value) {
+  FieldFormat format;
+  const std::string type = runtime::ValType(value);
+  format.type = type == "N" || type == "D" || type == "L" ? type : "C";
+  format.decimals = value.IsNumeric() ? value.Decimals() : 0;
+  return format;
+}
+
+}  // namespace
+
+FieldFormat Edit::Format() const {
+  FieldFormat format = field_ ? *field_ : FormatOfValue(value_);
+  if (!picture_.empty()) format.picture = picture_;
+  return format;
+}
+
+runtime::Value Edit::GetValue() {
+  Update__();
+  return value_;
+}
+
+void Edit::ShowValue(const runtime::Value& value) {
+  value_ = value;
+  FormatChanged();
+  const bool was = settingValue_;
+  settingValue_ = true;
+  SetTextValue(FormatForEdit(value_, Format()));
+  settingValue_ = was;
+}
 
 void Edit::SetValue(const runtime::Value& value) {
-  if (value.IsNil()) {
-    SetTextValue(std::string());
-  } else if (value.IsString()) {
-    SetTextValue(value.AsString());
-  } else {
-    SetTextValue(runtime::AsText(value));
-  }
+  ShowValue(value);
+  valueChanged_ = true;
+}
+
+void Edit::SetRawValue__(const runtime::Value& value) { ShowValue(value); }
+
+void Edit::Update__() {
+  if (!Modified()) return;
+  const std::optional<runtime::Value> typed = ParseFromEdit(TextValue(), Format());
+  if (!typed) return;
+  value_ = *typed;
+  valueChanged_ = true;
+  SetModified(false);
+}
+
+void Edit::TextWasSet() {
+  if (settingValue_) return;
+  if (const std::optional<runtime::Value> shown = ParseFromEdit(TextValue(), Format())) value_ = *shown;
+}
+
+void Edit::SetPicture(const std::string& picture) {
+  picture_ = picture;
+  ShowValue(value_);
+}
+
+void Edit::SetFieldSpecFormat(std::optional<FieldFormat> field) {
+  field_ = std::move(field);
+  ShowValue(value_);
+}
+
+void Edit::FocusChange(Event& event) {
+  TextControl::FocusChange(event);
+  if (event.GotFocus()) return;
+  Update__();
+  // Text that was read shows again as the picture shows the value.
+  if (!Modified() && FormatForEdit(value_, Format()) != TextValue()) ShowValue(value_);
 }
 
 void Edit::SelectAll() { SetSelection({0, std::numeric_limits<int>::max()}); }
@@ -129,22 +189,52 @@ void Edit::SetBackground(std::shared_ptr<BRUSH> brush) {
 
 // ------------------------------------------------------------- SingleLineEdit
 
-SingleLineEdit::SingleLineEdit(Window& owner, int id) : Edit(owner, id), edit_(WidgetAs<QLineEdit>("Eingabefeld")) {}
+SingleLineEdit::SingleLineEdit(Window& owner, int id) : Edit(owner, id), edit_(WidgetAs<QLineEdit>("Eingabefeld")) {
+  Init();
+}
 
 SingleLineEdit::SingleLineEdit(Window& owner, int id, Point origin, Dimension size, StyleBits style)
     : Edit(owner, id, origin, size, "EDIT", std::string(), style & ~ES_MULTILINE),
-      edit_(WidgetAs<QLineEdit>("Eingabefeld")) {}
+      edit_(WidgetAs<QLineEdit>("Eingabefeld")) {
+  Init();
+}
+
+void SingleLineEdit::Init() {
+  SetOverwriteMode(*edit_, 0);
+  // The window's own handling sees the keys first, before overwrite typing
+  // prepares them.
+  Watch(edit_);
+  TextWasSet();
+}
+
+void SingleLineEdit::FormatChanged() { ApplyInputPicture(*edit_, Format()); }
+
+void SingleLineEdit::SetOverwrite(int mode) {
+  Edit::SetOverwrite(mode);
+  SetOverwriteMode(*edit_, mode);
+}
+
+void SingleLineEdit::Paste(const std::string& text) {
+  edit_->insert(ToQString(text));
+  edit_->setModified(true);
+  NotifyOwnerWindow(WM_COMMAND, MakeWParam(static_cast<unsigned>(ControlID()), EN_CHANGE),
+                    reinterpret_cast<std::intptr_t>(Handle()));
+}
 
 runtime::ClassInfo& SingleLineEdit::StaticClass() {
   static runtime::ClassInfo info("SINGLELINEEDIT", &Edit::StaticClass());
   return info;
 }
 
-std::string SingleLineEdit::TextValue() const { return FromQString(edit_->text()); }
+std::string SingleLineEdit::TextValue() const {
+  // A masked edit shows its blank places; its text is what it shows.
+  return FromQString(edit_->inputMask().isEmpty() ? edit_->text() : edit_->displayText());
+}
 
 void SingleLineEdit::SetTextValue(const std::string& text) {
   edit_->setText(ToQString(text));
   edit_->setModified(false);
+  TextWasSet();
 }
 
 int SingleLineEdit::TextLimit() const {
@@ -183,6 +273,7 @@ MultiLineEdit::MultiLineEdit(Window& owner, int id, Point origin, Dimension size
 
 void MultiLineEdit::Init() {
   edit_ = WidgetAs<QPlainTextEdit>("mehrzeiliges Eingabefeld");
+  TextWasSet();
   limitConnection_ = QObject::connect(edit_->document(), &QTextDocument::contentsChange, edit_,
                                      [this](int position, int, int added) { EnforceLimit(position, added); });
 }
@@ -203,6 +294,11 @@ void MultiLineEdit::SetTextValue(const std::string& text) {
   edit_->setPlainText(ToQString(runtime::StrTran(text, "\r\n", "\n")));
   edit_->setProperty(kSettingTextProperty, false);
   edit_->document()->setModified(false);
+  TextWasSet();
+}
+
+void MultiLineEdit::Paste(const std::string& text) {
+  edit_->insertPlainText(ToQString(runtime::StrTran(text, "\r\n", "\n")));
 }
 
 void MultiLineEdit::SetTextLimit(int limit) {

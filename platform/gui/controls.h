@@ -6,11 +6,13 @@
 // in its style. Texts are Windows-1252.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QMetaObject>
 
 #include "platform/gui/control.h"
+#include "platform/gui/input_picture.h"
 
 class QLabel;
 class QLineEdit;
@@ -84,6 +86,14 @@ class PushButton : public Button {
 // Edits. The text limit counts characters (a line break of a multi-line
 // edit counts two, as it is stored); 0 means no limit. A selection runs from
 // `start` to before `finish`, counted from 0.
+//
+// An edit holds a value beside its text: the text is the value shown
+// through the edit's picture and field (input_picture.h), and what the user
+// types becomes the value again when the edit is brought up to date
+// (Update__: when the focus leaves it, and before the value is read). The
+// field format is the one of the edit's field specification when it has
+// one; otherwise the type of the value it holds (text, number, date or
+// logical) with the edit's own picture.
 class Edit : public TextControl {
  public:
   struct Selection {
@@ -96,11 +106,49 @@ class Edit : public TextControl {
   runtime::ClassInfo& Class() const override { return StaticClass(); }
 
   virtual std::string TextValue() const = 0;
-  // Sets the text as code does: no EN_CHANGE, the modified flag cleared.
+  // Sets the text as code does: no EN_CHANGE, the modified flag cleared;
+  // the value follows the text.
   virtual void SetTextValue(const std::string& text) = 0;
-  // The text as a value; a value of another type is shown as its text.
-  runtime::Value GetValue() const;
+
+  // The value, brought up to date with what the user typed.
+  runtime::Value GetValue();
+  // Shows the value through the picture; the value counts as changed.
   void SetValue(const runtime::Value& value);
+  // Takes the value as it is and shows it, without counting it as changed
+  // (a form filling its edits).
+  void SetRawValue__(const runtime::Value& value);
+  // Reads what the user typed since the text was last set into the value,
+  // which then counts as changed. Text that cannot be read as the field's
+  // type leaves the value as it was (the text stays for the user to mend).
+  void Update__();
+  // True once the value changed (typed or assigned) since it was last
+  // filled.
+  bool ValueChanged() const { return valueChanged_; }
+  void SetValueChanged(bool changed) { valueChanged_ = changed; }
+
+  // The edit's own picture; the field's picture applies when it is empty.
+  const std::string& Picture() const { return picture_; }
+  void SetPicture(const std::string& picture);
+  // The field as the edit knows it (type letter, length, decimals,
+  // picture); nullopt when the edit has none.
+  const std::optional<FieldFormat>& FieldSpecFormat() const { return field_; }
+  void SetFieldSpecFormat(std::optional<FieldFormat> field);
+  // The format in force: the field's, the edit's picture first.
+  FieldFormat Format() const;
+
+  // Overwrite mode (input_picture.h): 0 insert, 1 the Insert key switches,
+  // 2 overwrite.
+  int Overwrite() const { return overwrite_; }
+  virtual void SetOverwrite(int mode) { overwrite_ = mode; }
+  // Puts the text in at the caret as if typed (replacing the selection);
+  // the edit counts as modified.
+  virtual void Paste(const std::string& text) = 0;
+
+  // The last failure of a check of the edit's value; null when there is
+  // none.
+  std::shared_ptr<runtime::Object> Status() const { return status_; }
+  void SetStatus(std::shared_ptr<runtime::Object> status) { status_ = std::move(status); }
+
   std::string Caption() const override { return TextValue(); }
   void SetCaption(const std::string& caption) override { SetTextValue(caption); }
 
@@ -119,8 +167,27 @@ class Edit : public TextControl {
   // Edits take the background in their text area.
   void SetBackground(std::shared_ptr<BRUSH> brush) override;
 
+  // Losing the focus brings the value up to date and shows it again
+  // through the picture.
+  void FocusChange(Event& event) override;
+
  protected:
   using TextControl::TextControl;
+  // Called by the classes after code set the text: the value follows it.
+  void TextWasSet();
+  // Shows the value through the format in force.
+  void ShowValue(const runtime::Value& value);
+  // The format changed: masks and filters of the widget follow.
+  virtual void FormatChanged() {}
+
+ private:
+  runtime::Value value_;
+  bool valueChanged_ = false;
+  std::string picture_;
+  std::optional<FieldFormat> field_;
+  int overwrite_ = 0;
+  bool settingValue_ = false;
+  std::shared_ptr<runtime::Object> status_;
 };
 
 class SingleLineEdit : public Edit {
@@ -143,8 +210,15 @@ class SingleLineEdit : public Edit {
   std::string SelectedText() const override;
   bool Modified() const override;
   void SetModified(bool modified) override;
+  void SetOverwrite(int mode) override;
+  void Paste(const std::string& text) override;
+
+ protected:
+  void FormatChanged() override;
 
  private:
+  void Init();
+
   QLineEdit* edit_;
 };
 
@@ -171,6 +245,8 @@ class MultiLineEdit : public Edit {
   std::string SelectedText() const override;
   bool Modified() const override;
   void SetModified(bool modified) override;
+  // "\r\n" in the text becomes a line break.
+  void Paste(const std::string& text) override;
 
  private:
   void Init();

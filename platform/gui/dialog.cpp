@@ -57,6 +57,7 @@ DialogWindow::DialogWindow(runtime::Object* owner, const ResourceId& resource, b
                                        : ref.topLeft() + offset);
   }
   dialog->setEnabled((t.style & WS_DISABLED) == 0);
+  NoteCanvasSize();
 }
 
 runtime::ClassInfo& DialogWindow::StaticClass() {

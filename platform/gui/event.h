@@ -18,7 +18,16 @@
 //                            with Alt), wParam the virtual-key code, lParam
 //                            repeat count 1, bit 29 with Alt, bits 30 and 31
 //                            on release; the shift state in `modifiers`
-//   focus in, out            WM_SETFOCUS / WM_KILLFOCUS to the control
+//   key press in a control   first WM_GETDLGCODE, wParam the virtual-key code,
+//                            lParam 0: the dialog manager's question which
+//                            keys the control wants (the answer is not used)
+//   focus in, out            WM_SETFOCUS / WM_KILLFOCUS to the control, after
+//                            the widget itself has handled the change
+//   mouse enters, leaves     WM_MOUSEHOVER / WM_MOUSELEAVE (MouseEnter,
+//                            MouseExit)
+//   painted                  WM_PAINT, after the widget painted itself, only
+//                            to windows that ask for it (tab controls);
+//                            wParam the widget that was painted
 //   mouse buttons            WM_LBUTTONDOWN ... WM_MBUTTONDBLCLK, wParam the
 //                            MK_ flags, lParam x | y << 16 in canvas pixels
 //                            counted from the upper-left corner
@@ -37,6 +46,13 @@
 //                            a combo box's edit
 //   slider moved by the user WM_HSCROLL / WM_VSCROLL, wParam the SB_ code |
 //                            the new position << 16; `control` names it
+//   posted by code           PostMessage (window.h): any message, delivered
+//                            once the current event has been handled;
+//                            WM_NEXTDLGCTL (wParam 0 next, 1 previous, lParam
+//                            0) moves the focus to the next or previous
+//                            control that Tab reaches, around the end; an
+//                            Enter key whose handling posted such a move is
+//                            used up by it (no default button is pressed)
 //   list and tree views      WM_NOTIFY, wParam id | detail << 16 (the column
 //                            number of LVN_COLUMNCLICK, from 1), lParam the
 //                            notification code (TVN_SELCHANGED: the selected
@@ -60,8 +76,11 @@ inline constexpr unsigned WM_SIZE = 0x0005;
 inline constexpr unsigned WM_ACTIVATE = 0x0006;
 inline constexpr unsigned WM_SETFOCUS = 0x0007;
 inline constexpr unsigned WM_KILLFOCUS = 0x0008;
+inline constexpr unsigned WM_PAINT = 0x000F;
 inline constexpr unsigned WM_CLOSE = 0x0010;
+inline constexpr unsigned WM_NEXTDLGCTL = 0x0028;
 inline constexpr unsigned WM_NOTIFY = 0x004E;
+inline constexpr unsigned WM_GETDLGCODE = 0x0087;
 inline constexpr unsigned WM_KEYDOWN = 0x0100;
 inline constexpr unsigned WM_KEYUP = 0x0101;
 inline constexpr unsigned WM_SYSKEYDOWN = 0x0104;
@@ -83,6 +102,9 @@ inline constexpr unsigned WM_RBUTTONDBLCLK = 0x0206;
 inline constexpr unsigned WM_MBUTTONDOWN = 0x0207;
 inline constexpr unsigned WM_MBUTTONUP = 0x0208;
 inline constexpr unsigned WM_MBUTTONDBLCLK = 0x0209;
+inline constexpr unsigned WM_SIZING = 0x0214;
+inline constexpr unsigned WM_MOUSEHOVER = 0x02A1;
+inline constexpr unsigned WM_MOUSELEAVE = 0x02A3;
 inline constexpr unsigned WM_USER = 0x0400;
 
 // Command ids of WM_COMMAND.
@@ -135,6 +157,25 @@ inline constexpr unsigned SIZE_MINIMIZED = 1;
 inline constexpr unsigned SIZE_MAXIMIZED = 2;
 inline constexpr unsigned WA_INACTIVE = 0;
 inline constexpr unsigned WA_ACTIVE = 1;
+
+// The edge a WM_SIZING drags (its wParam); its lParam addresses a Rect.
+inline constexpr unsigned WMSZ_LEFT = 1;
+inline constexpr unsigned WMSZ_RIGHT = 2;
+inline constexpr unsigned WMSZ_TOP = 3;
+inline constexpr unsigned WMSZ_TOPLEFT = 4;
+inline constexpr unsigned WMSZ_TOPRIGHT = 5;
+inline constexpr unsigned WMSZ_BOTTOM = 6;
+inline constexpr unsigned WMSZ_BOTTOMLEFT = 7;
+inline constexpr unsigned WMSZ_BOTTOMRIGHT = 8;
+
+// A window rectangle in screen pixels, as the window system hands it over.
+struct Rect {
+  long left = 0;
+  long top = 0;
+  long right = 0;
+  long bottom = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
 
 // Mouse-button flags (wParam of the mouse messages).
 inline constexpr unsigned MK_LBUTTON = 0x0001;

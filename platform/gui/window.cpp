@@ -114,11 +114,31 @@ class EventBridge : public QObject {
       }
       case QEvent::FocusIn:
       case QEvent::FocusOut: {
-        // Focus changes are reported, never refused: Qt's focus must stay
-        // consistent.
+        // Focus changes are reported after the widget has handled them (an
+        // edit that the Tab key reaches has selected its text by then), and
+        // never refused: Qt's focus must stay consistent.
+        auto keep = w->weak_from_this().lock();
+        static_cast<QObject*>(widget)->event(event);
+        if (w->IsDestroyed()) return true;
         Event e{event->type() == QEvent::FocusIn ? WM_SETFOCUS : WM_KILLFOCUS};
         Deliver(w, e);
+        return true;
+      }
+      case QEvent::Enter:
+      case QEvent::Leave:
+        if (widget == w->Handle()) {
+          Event e{event->type() == QEvent::Enter ? WM_MOUSEHOVER : WM_MOUSELEAVE};
+          Deliver(w, e);
+        }
         return false;
+      case QEvent::Paint: {
+        if (!w->reportsExpose_) return false;
+        auto keep = w->weak_from_this().lock();
+        static_cast<QObject*>(widget)->event(event);
+        if (w->IsDestroyed()) return true;
+        Event e{WM_PAINT, reinterpret_cast<std::uintptr_t>(widget)};
+        Deliver(w, e);
+        return true;
       }
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
@@ -128,6 +148,10 @@ class EventBridge : public QObject {
         if (widget == w->Handle()) {
           const QSize size = w->Canvas()->size();
           const unsigned kind = widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+          // The window system reports changes only.
+          if (w->reportedSize_ && *w->reportedSize_ == size && w->reportedKind_ == kind) return false;
+          w->reportedSize_ = size;
+          w->reportedKind_ = kind;
           Event e{WM_SIZE, kind, MakeLParam(size.width(), size.height())};
           Deliver(w, e);
         }
@@ -168,13 +192,17 @@ class EventBridge : public QObject {
   }
 
   static bool Key(Window* w, QKeyEvent* key) {
+    const bool press = key->type() == QEvent::KeyPress;
+    // An Enter that moved the focus on is used up: it presses no default
+    // button of the dialog it passes on to.
+    if (press && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && w->FocusMovePending())
+      return true;
     // A key goes to the window of the focus widget. When a control leaves a
     // key unhandled, Qt passes it on to the parents; they must not see it
     // a second time.
     if (QWidget* focus = QApplication::focusWidget()) {
       if (Window* origin = Window::FromHandle(focus); origin != nullptr && origin != w) return false;
     }
-    const bool press = key->type() == QEvent::KeyPress;
     if (!press && key->isAutoRepeat()) return false;
     const unsigned mods = ModifiersOf(key->modifiers());
     const bool ctrl = (mods & kModControl) != 0, alt = (mods & kModAlt) != 0;
@@ -207,6 +235,15 @@ class EventBridge : public QObject {
           return true;
         }
       }
+    }
+    // The dialog manager asks a control which keys it wants before the key
+    // reaches it.
+    if (press && dynamic_cast<Control*>(w) != nullptr) {
+      auto keep = w->weak_from_this().lock();
+      Event query{WM_GETDLGCODE, vk, 0};
+      query.modifiers = mods;
+      Deliver(w, query);
+      if (w->IsDestroyed()) return true;
     }
     unsigned message = press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
     std::intptr_t lParam = 1;
@@ -474,6 +511,23 @@ void Window::SetPointer(std::shared_ptr<POINTER> pointer) {
   }
 }
 
+std::optional<Color> Window::TextColor() const {
+  if (!textColor_) return std::nullopt;
+  const std::uint32_t ref = *textColor_;
+  return Color(static_cast<int>(ref & 0xFF), static_cast<int>((ref >> 8) & 0xFF), static_cast<int>((ref >> 16) & 0xFF));
+}
+
+void Window::SetTextColor(Color color) {
+  textColor_ = color.ColorRef();
+  if (!widget_) return;
+  QPalette palette = widget_->palette();
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    palette.setColor(QPalette::Active, role, color.ToQColor());
+    palette.setColor(QPalette::Inactive, role, color.ToQColor());
+  }
+  widget_->setPalette(palette);
+}
+
 void Window::SetFont(std::shared_ptr<FONT> font) {
   font_ = std::move(font);
   if (widget_ && font_) widget_->setFont(font_->ToQFont());
@@ -555,6 +609,7 @@ long Window::Dispatch(Event& event) {
             ChangeStateQuietly([&] { widget_->showMinimized(); });
           }
           if (widget_ && widget_->isMinimized()) {
+            reportedKind_ = SIZE_MINIMIZED;
             Event size{WM_SIZE, SIZE_MINIMIZED, 0};
             Dispatch(size);
           }
@@ -634,9 +689,76 @@ long Window::Dispatch(Event& event) {
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK: MouseButtonDoubleClick(event); break;
     case WM_TIMER: Timer(event); break;
+    case WM_MOUSEHOVER: MouseEnter(event); break;
+    case WM_MOUSELEAVE: MouseExit(event); break;
+    case WM_PAINT: Expose(event); break;
+    case WM_NEXTDLGCTL:
+      if (event.lParam != 0) {
+        // wParam names the widget that takes the focus.
+        if (auto* target = reinterpret_cast<QWidget*>(event.wParam); target != nullptr && Canvas() != nullptr &&
+                                                                      Canvas()->isAncestorOf(target))
+          target->setFocus(Qt::OtherFocusReason);
+      } else {
+        MoveFocus(event.wParam != 0);
+      }
+      break;
     default: break;
   }
   return 0;
+}
+
+void Window::MoveFocus(bool previous) {
+  QWidget* root = Canvas();
+  if (root == nullptr) return;
+  // The controls that Tab reaches, in tab order.
+  std::vector<QWidget*> stops;
+  const int guard = static_cast<int>(QApplication::allWidgets().size()) + 1;
+  int steps = 0;
+  for (QWidget* x = root->nextInFocusChain(); x != nullptr && x != root && steps < guard;
+       x = x->nextInFocusChain(), ++steps) {
+    if (!root->isAncestorOf(x) || x->focusProxy() != nullptr || !x->isVisible() || !x->isEnabled() ||
+        (x->focusPolicy() & Qt::TabFocus) == 0)
+      continue;
+    stops.push_back(x);
+  }
+  if (stops.empty()) return;
+  QWidget* focus = QApplication::focusWidget();
+  int at = -1;
+  for (std::size_t i = 0; i < stops.size(); ++i)
+    if (focus != nullptr && (stops[i] == focus || stops[i]->isAncestorOf(focus))) at = static_cast<int>(i);
+  const int n = static_cast<int>(stops.size());
+  int next = 0;
+  if (at < 0) {
+    next = previous ? n - 1 : 0;
+  } else {
+    next = previous ? (at + n - 1) % n : (at + 1) % n;
+  }
+  stops[static_cast<std::size_t>(next)]->setFocus(previous ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+}
+
+void Window::PostMessage(QWidget* handle, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+  Window* target = FromHandle(handle);
+  if (target == nullptr || target->IsDestroyed() || target->Handle() == nullptr) return;
+  if (message == WM_NEXTDLGCTL) ++target->pendingFocusMoves_;
+  std::weak_ptr<Life> life = target->life_;
+  QMetaObject::invokeMethod(
+      target->Handle(),
+      [life, message, wParam, lParam] {
+        auto l = life.lock();
+        if (!l || l->self == nullptr) return;
+        Window* w = l->self;
+        if (message == WM_NEXTDLGCTL && w->pendingFocusMoves_ > 0) --w->pendingFocusMoves_;
+        Event e{message, wParam, lParam};
+        Deliver(w, e);
+      },
+      Qt::QueuedConnection);
+}
+
+void Window::NoteCanvasSize() {
+  if (QWidget* canvas = Canvas()) {
+    reportedSize_ = canvas->size();
+    reportedKind_ = SIZE_RESTORED;
+  }
 }
 
 bool Window::QueryClose(Event&) { return true; }

@@ -28,6 +28,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ namespace platform::gui {
 
 class ACCELERATOR;
 class BRUSH;
+class Color;
 class Control;
 class EventBridge;
 class FONT;
@@ -111,6 +113,10 @@ class Window : public runtime::Object {
   void SetPointer(std::shared_ptr<POINTER> pointer);
   std::shared_ptr<FONT> Font() const { return font_; }
   void SetFont(std::shared_ptr<FONT> font);
+  // The colour of the window's text (labels, captions, edit text); the
+  // style's own until set.
+  std::optional<Color> TextColor() const;
+  void SetTextColor(Color color);
 
   // The window's menu. The base window keeps it (its items' hyperlabels
   // name the methods that accelerator commands call) and takes the menu's
@@ -153,6 +159,12 @@ class Window : public runtime::Object {
   virtual void MouseButtonDown(Event& event) {}
   virtual void MouseButtonUp(Event& event) {}
   virtual void MouseButtonDoubleClick(Event& event) {}
+  // The mouse came over the window, or left it.
+  virtual void MouseEnter(Event& event) {}
+  virtual void MouseExit(Event& event) {}
+  // The window painted itself (only windows that ask for it, see
+  // ReportExpose).
+  virtual void Expose(Event& event) {}
   virtual void FocusChange(Event& event) {}
   // A button without a method of its name on this window was clicked.
   virtual void ButtonClick(Event& event) {}
@@ -179,6 +191,13 @@ class Window : public runtime::Object {
   // entry from Qt (protect.h); true when the event reached the platform's
   // own handling. For events that code sends itself (menu commands).
   static bool Deliver(Window* target, Event& event);
+
+  // Posts a message to the window of a handle (or of its nearest ancestor
+  // that has one): it reaches that window's Dispatch once the event being
+  // handled now is through, and not at all when the window is gone by then.
+  static void PostMessage(QWidget* handle, unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
+  // True while a posted WM_NEXTDLGCTL waits for this window.
+  bool FocusMovePending() const { return pendingFocusMoves_ > 0; }
 
   // Asks QueryClose and closes the window when it agrees; true when closed.
   bool EndWindow();
@@ -237,6 +256,15 @@ class Window : public runtime::Object {
   // counts from: the owner window's canvas, or the primary screen.
   QRect ReferenceRect() const;
 
+  // The canvas has the size the window was made with: the window system
+  // reports sizes to Resize only when they differ from it (Qt announces
+  // the size a window was given before it was shown once more when it is
+  // shown).
+  void NoteCanvasSize();
+  // Asks for WM_PAINT after each paint of the window's widget and of the
+  // parts it watches (Expose).
+  void ReportExpose() { reportsExpose_ = true; }
+
   // Runs first when the window is destroyed (by Destroy, by its owner's
   // end, or when Qt deletes its widget).
   virtual void BeforeDestroy() {}
@@ -268,6 +296,9 @@ class Window : public runtime::Object {
   void NotifyOwner(QWidget* widget, int id, unsigned code, unsigned message = WM_COMMAND);
   Window* DialogKeyTarget();
   TemplateItem* FindTemplateItem(int id);
+  // WM_NEXTDLGCTL: the focus to the next (or previous) control that Tab
+  // reaches on the canvas, around the end.
+  void MoveFocus(bool previous);
 
   std::shared_ptr<Life> life_;
   std::shared_ptr<Life> ownerLife_;  // set when the owner is a window
@@ -290,10 +321,17 @@ class Window : public runtime::Object {
   std::shared_ptr<BRUSH> background_;
   std::shared_ptr<POINTER> pointer_;
   std::shared_ptr<FONT> font_;
+  std::optional<std::uint32_t> textColor_;  // COLORREF
   StyleBits style_ = 0;
   StyleBits exStyle_ = 0;
   bool destroyed_ = false;
   bool changingState_ = false;
+  bool reportsExpose_ = false;
+  int pendingFocusMoves_ = 0;
+  // The last canvas size and size kind reported to Resize (or the size the
+  // window was made with).
+  std::optional<QSize> reportedSize_;
+  unsigned reportedKind_ = 0;
 };
 
 }  // namespace platform::gui

@@ -422,8 +422,11 @@ TEST(Window, KeysReachTheFocusControlWithVirtualKeyCodes) {
     edit->events.clear();
     form->events.clear();
     SendKey(plain, c.key, c.mods);
-    ASSERT_EQ(edit->events.size(), 1u) << c.key;
-    const gui::Event& e = edit->events[0];
+    // The dialog manager's question comes first, with the same key.
+    ASSERT_EQ(edit->events.size(), 2u) << c.key;
+    EXPECT_EQ(edit->events[0].message, gui::WM_GETDLGCODE) << c.key;
+    EXPECT_EQ(edit->events[0].wParam, c.vk) << c.key;
+    const gui::Event& e = edit->events[1];
     EXPECT_EQ(e.message, c.message) << c.key;
     EXPECT_EQ(e.KeyCode(), c.vk) << c.key;
     EXPECT_EQ(e.modifiers, c.modifiers) << c.key;

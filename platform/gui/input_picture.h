@@ -1,0 +1,74 @@
+#pragma once
+// Input pictures of single-line edits: how a value shows in an edit and how
+// the text the user typed becomes a value again, by the type letter, length,
+// decimals and picture of the edit's field.
+//
+//   "N" numbers  Shown with the field's decimals and the decimal separator
+//                of the process settings, no thousands separators ("0,00",
+//                "1234,56"); through a number picture ("@E 9,999.99") when
+//                there is one, leading blanks dropped. Typed text may carry
+//                thousands separators anywhere, which are dropped, and one
+//                decimal separator: "1.234,56" reads 1234.56 (with the
+//                German settings "." separates thousands, "," the
+//                decimals). Only digits, a leading sign, blanks and the two
+//                separators can be typed; the value is rounded to the
+//                field's decimals.
+//   "D" dates    An input mask of the date format (the process setting, or
+//                the field's picture of 9s and separators, "99.99.9999"; "@D"
+//                makes any field a date):
+//                digits fill the places, the separators stand; a mask
+//                without digits is the empty date; a text that names no day
+//                is not read.
+//   "C", "M"     The text. A picture template limits what each place takes
+//                (9 and # digits, A letters, N letters or digits, X, L, Y
+//                anything, ! anything upper-cased; other characters stand
+//                as they are and belong to the value unless the picture has
+//                the function R); "@!" upper-cases everything. A field
+//                length limits the text.
+//   "L" logical  "T" or "F" ("Y" or "N" with a Y picture); T, Y and J read
+//                as true.
+//
+// Overwrite modes of an edit: 0 typing inserts, 1 the Insert key switches
+// between inserting and overwriting (inserting first), 2 typing overwrites
+// the character at the caret. A masked edit (dates) always overwrites the
+// places of its mask.
+
+#include <optional>
+#include <string>
+
+#include "platform/runtime/value.h"
+
+class QLineEdit;
+
+namespace platform::gui {
+
+// What an edit knows of its field.
+struct FieldFormat {
+  std::string type;  // "C", "M", "N", "D", "L"; empty: text
+  int length = 0;    // 0: no limit
+  int decimals = 0;
+  std::string picture;  // empty: none
+
+  friend bool operator==(const FieldFormat&, const FieldFormat&) = default;
+};
+
+// The text an edit shows for the value.
+std::string FormatForEdit(const runtime::Value& value, const FieldFormat& format);
+
+// The value of the text the user typed; nullopt when the text cannot be
+// read as the field's type (the edit keeps its value then).
+std::optional<runtime::Value> ParseFromEdit(const std::string& text, const FieldFormat& format);
+
+// The Qt input mask of the format (dates, text templates); empty when the
+// format has none.
+std::string InputMaskOf(const FieldFormat& format);
+
+// Gives a line edit the mask, the typing filter and the length limit of the
+// format, replacing those of a format applied before; a filter the edit has
+// from its styles (ES_NUMBER, ES_UPPERCASE ...) stays in force.
+void ApplyInputPicture(QLineEdit& edit, const FieldFormat& format);
+
+// Makes the line edit follow an overwrite mode (see above).
+void SetOverwriteMode(QLineEdit& edit, int mode);
+
+}  // namespace platform::gui

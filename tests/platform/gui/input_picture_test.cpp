@@ -1,0 +1,251 @@
+// Input pictures of edits: how values show and how typed text reads back,
+// the masks of dates and text templates, and edits that use them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "platform/gui/controls.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/input_picture.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/text.h"
+
+namespace gui = platform::gui;
+namespace rt = platform::runtime;
+
+namespace {
+
+const gui::FieldFormat kAmount{"N", 10, 2, ""};
+const gui::FieldFormat kCount{"N", 10, 0, ""};
+const gui::FieldFormat kDate{"D", 8, 0, ""};
+const gui::FieldFormat kName{"C", 20, 0, ""};
+
+void Pump() {
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+}
+
+void Type(QWidget* widget, const QString& text) {
+  for (QChar c : text) {
+    const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : c.toUpper().unicode();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+class FieldForm : public gui::DialogWindow {
+ public:
+  FieldForm()
+      : DialogWindow(nullptr, gui::ResourceId::Library("QVFIELDS_WD"), false),
+        first(std::make_shared<gui::SingleLineEdit>(*this, 100)),
+        second(std::make_shared<gui::SingleLineEdit>(*this, 101)) {}
+  std::shared_ptr<gui::SingleLineEdit> first, second;
+};
+
+}  // namespace
+
+TEST(InputPicture, ValuesShowThroughTheFieldAndPicture) {
+  rt::ScopedSettings settings;
+  const rt::Date day = rt::Date::FromYmd(2024, 2, 1);
+  struct Case {
+    rt::Value value;
+    gui::FieldFormat format;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {rt::Value::Float(0, 2), kAmount, "0,00"},
+      {rt::Value(0), kAmount, "0,00"},  // an integer in a field with decimals
+      {rt::Value(1234.56), kAmount, "1234,56"},
+      {rt::Value(-5), kAmount, "-5,00"},
+      {rt::Value(1234.5), {"N", 10, 2, "@E 9,999.99"}, "1.234,50"},
+      {rt::Value(0), {"N", 10, 2, "@Z"}, ""},
+      {rt::Value(day), kDate, "01.02.2024"},
+      {rt::Value(rt::Date()), kDate, "  .  .    "},
+      {rt::Value(), kDate, "  .  .    "},
+      {rt::Value("Müller"_a), kName, "Müller"_a},
+      {rt::Value("Müller"_a), {"C", 20, 0, "@!"}, "MÜLLER"_a},
+      {rt::Value(true), {"L", 1, 0, ""}, "T"},
+      {rt::Value(), kName, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gui::FormatForEdit(c.value, c.format), c.shown) << c.shown;
+
+  rt::ProcessSettings().dateFormat = "YYYY-MM-DD";
+  EXPECT_EQ(gui::FormatForEdit(rt::Value(day), kDate), "2024-02-01");
+}
+
+TEST(InputPicture, TypedTextReadsBackAsTheFieldsType) {
+  rt::ScopedSettings settings;
+  struct Number {
+    std::string text;
+    gui::FieldFormat format;
+    double value;
+    int decimals;
+  };
+  const Number numbers[] = {
+      {"1.234,56", kAmount, 1234.56, 2},
+      {"  12 ", kAmount, 12.0, 2},
+      {"", kAmount, 0.0, 2},
+      {"-3,5", kAmount, -3.5, 2},
+      {"1,005", kAmount, 1.01, 2},      // rounded to the field's decimals
+      {"12,5", kCount, 13.0, 0},        // a field without decimals
+      {"12,5", {"N", 0, 0, ""}, 12.5, 1},  // no field: the decimals typed
+      {"1.234,5", {"N", 10, 2, "@E 9,999.99"}, 1234.5, 2},
+  };
+  for (const Number& n : numbers) {
+    const auto read = gui::ParseFromEdit(n.text, n.format);
+    ASSERT_TRUE(read.has_value()) << n.text;
+    EXPECT_DOUBLE_EQ(read->AsNumber(), n.value) << n.text;
+    EXPECT_EQ(read->Decimals(), n.decimals) << n.text;
+  }
+  // Text that is no number is not read: the edit keeps its value.
+  for (const char* bad : {"12a", "1,2,3", "--4", "4-"}) EXPECT_FALSE(gui::ParseFromEdit(bad, kAmount)) << bad;
+
+  const auto day = gui::ParseFromEdit("01.02.2024", kDate);
+  ASSERT_TRUE(day);
+  EXPECT_EQ(day->AsDate(), rt::Date::FromYmd(2024, 2, 1));
+  const auto blank = gui::ParseFromEdit("  .  .    ", kDate);
+  ASSERT_TRUE(blank);
+  EXPECT_TRUE(blank->IsDate() && blank->AsDate().IsEmpty());
+  EXPECT_FALSE(gui::ParseFromEdit("31.02.2024", kDate));
+
+  EXPECT_EQ(gui::ParseFromEdit("12-345    ", {"C", 10, 0, "@R 99-999"})->AsString(), "12345");
+  EXPECT_EQ(gui::ParseFromEdit("12-345", {"C", 10, 0, "99-999"})->AsString(), "12-345");
+  EXPECT_EQ(gui::ParseFromEdit("süß"_a, {"C", 10, 0, "@!"})->AsString(), "SÜß"_a);
+  EXPECT_TRUE(gui::ParseFromEdit("J", {"L", 1, 0, ""})->AsLogical());
+  EXPECT_FALSE(gui::ParseFromEdit("n", {"L", 1, 0, ""})->AsLogical());
+}
+
+TEST(InputPicture, MasksOfDatesAndTextTemplates) {
+  rt::ScopedSettings settings;
+  EXPECT_EQ(gui::InputMaskOf(kDate), "99.99.9999");
+  EXPECT_EQ(gui::InputMaskOf({"C", 10, 0, "@D"}), "99.99.9999");
+  EXPECT_EQ(gui::InputMaskOf({"C", 10, 0, "99.99.9999"}), "99.99.9999");
+  EXPECT_EQ(gui::InputMaskOf({"C", 10, 0, "@! AA-99"}), ">aa-99");
+  EXPECT_EQ(gui::InputMaskOf({"C", 10, 0, "!XX"}), ">x!xx");
+  EXPECT_EQ(gui::InputMaskOf({"C", 10, 0, "(999) #"}), "(999) #");
+  EXPECT_EQ(gui::InputMaskOf(kAmount), "");
+  EXPECT_EQ(gui::InputMaskOf(kName), "");
+  rt::ProcessSettings().dateFormat = "YYYY/MM/DD";
+  EXPECT_EQ(gui::InputMaskOf(kDate), "9999/99/99");
+}
+
+TEST(EditPicture, AmountFieldShowsAndReadsTheDecimalComma) {
+  auto form = std::make_shared<FieldForm>();
+  form->Show();
+  Pump();
+  gui::SingleLineEdit& edit = *form->first;
+  edit.SetFieldSpecFormat(kAmount);
+  edit.SetRawValue__(rt::Value(0));
+  EXPECT_EQ(edit.TextValue(), "0,00");
+  EXPECT_FALSE(edit.ValueChanged());
+
+  edit.SetFocus();
+  edit.SelectAll();
+  Type(edit.Handle(), "1.234,56");
+  EXPECT_EQ(edit.TextValue(), "1.234,56");
+  // Letters do not go in.
+  Type(edit.Handle(), "x");
+  EXPECT_EQ(edit.TextValue(), "1.234,56");
+  const rt::Value value = edit.GetValue();
+  EXPECT_DOUBLE_EQ(value.AsNumber(), 1234.56);
+  EXPECT_EQ(value.Decimals(), 2);
+  EXPECT_TRUE(edit.ValueChanged());
+
+  // Leaving the field shows the value again as the field shows it.
+  form->second->SetFocus();
+  Pump();
+  EXPECT_EQ(edit.TextValue(), "1234,56");
+  form->Destroy();
+}
+
+TEST(EditPicture, DateFieldFillsItsMaskAndKeepsUnreadableText) {
+  auto form = std::make_shared<FieldForm>();
+  form->Show();
+  Pump();
+  gui::SingleLineEdit& edit = *form->first;
+  edit.SetFieldSpecFormat(kDate);
+  edit.SetRawValue__(rt::Value(rt::Date()));
+  EXPECT_EQ(edit.TextValue(), "  .  .    ");
+  edit.SetFocus();
+  qobject_cast<QLineEdit*>(edit.Handle())->setCursorPosition(0);
+  Type(edit.Handle(), "24122024");
+  EXPECT_EQ(edit.TextValue(), "24.12.2024");
+  EXPECT_EQ(edit.GetValue().AsDate(), rt::Date::FromYmd(2024, 12, 24));
+
+  // A day that does not exist leaves the value and the text as they were.
+  qobject_cast<QLineEdit*>(edit.Handle())->setCursorPosition(0);
+  Type(edit.Handle(), "3102");
+  EXPECT_EQ(edit.TextValue(), "31.02.2024");
+  EXPECT_EQ(edit.GetValue().AsDate(), rt::Date::FromYmd(2024, 12, 24));
+  form->second->SetFocus();
+  Pump();
+  EXPECT_EQ(edit.TextValue(), "31.02.2024");
+  form->Destroy();
+}
+
+TEST(EditPicture, OverwriteModesAndPaste) {
+  auto form = std::make_shared<FieldForm>();
+  form->Show();
+  Pump();
+  gui::SingleLineEdit& edit = *form->first;
+  auto* line = qobject_cast<QLineEdit*>(edit.Handle());
+  edit.SetFocus();
+  struct Case {
+    int mode;
+    bool insertKey;
+    std::string result;
+  };
+  const Case cases[] = {
+      {0, false, "aXbcd"}, {2, false, "aXcd"}, {1, false, "aXbcd"}, {1, true, "aXcd"},
+  };
+  for (const Case& c : cases) {
+    edit.SetOverwrite(c.mode);
+    edit.SetTextValue("abcd");
+    line->setCursorPosition(1);
+    if (c.insertKey) {
+      QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+      QApplication::sendEvent(line, &insert);
+    }
+    Type(line, "X");
+    EXPECT_EQ(edit.TextValue(), c.result) << c.mode << c.insertKey;
+  }
+  // At the end of the text overwriting appends.
+  edit.SetOverwrite(2);
+  edit.SetTextValue("ab");
+  line->setCursorPosition(2);
+  Type(line, "c");
+  EXPECT_EQ(edit.TextValue(), "abc");
+
+  edit.SetOverwrite(0);
+  edit.SetTextValue("ab");
+  line->setCursorPosition(1);
+  EXPECT_FALSE(edit.Modified());
+  edit.Paste("XY");
+  EXPECT_EQ(edit.TextValue(), "aXYb");
+  EXPECT_TRUE(edit.Modified());
+  form->Destroy();
+}
+
+TEST(EditPicture, ValueWithoutFieldKeepsItsType) {
+  auto form = std::make_shared<FieldForm>();
+  gui::SingleLineEdit& edit = *form->first;
+  edit.SetValue(rt::Value(12));
+  EXPECT_EQ(edit.TextValue(), "12");
+  EXPECT_TRUE(edit.ValueChanged());
+  edit.SetValueChanged(false);
+  edit.SetTextValue("15");
+  EXPECT_EQ(edit.GetValue().AsInteger(), 15);
+  EXPECT_TRUE(edit.GetValue().IsNumeric());
+  EXPECT_FALSE(edit.ValueChanged());  // code set the text, no one typed
+  edit.SetValue(rt::Value("frei"));
+  EXPECT_EQ(edit.GetValue().AsString(), "frei");
+  // The edit's own picture.
+  edit.SetPicture("@!");
+  EXPECT_EQ(edit.TextValue(), "FREI");
+  form->Destroy();
+}
