@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "library/dialogs/library_resources.h"
+#include "library/dialogs/resizable_dialog.h"
 #include "library/util/global_registry.h"
 #include "platform/gui/drawing.h"
 
@@ -23,6 +24,9 @@ void Start__() {
   font->Destroy();
 }
 
-void RegisterLibraryClasses() { RegisterResourceClasses(); }
+void RegisterLibraryClasses() {
+  RegisterResourceClasses();
+  RegisterControlMethods();
+}
 
 }  // namespace tessaral

@@ -12,8 +12,9 @@ namespace tessaral {
 
 void Start__();
 
-// Makes the library's classes that are created by name without arguments
-// (its picture classes) known to the class registry.
+// Makes the library's classes that are created by name known to the class
+// registry (its picture classes and windows) and adds the library's methods
+// to the platform's classes (Control:DynAlignment and its kin).
 void RegisterLibraryClasses();
 
 }  // namespace tessaral
