@@ -1,5 +1,6 @@
 #include "platform/gui/tab_area.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>
 
@@ -10,7 +11,14 @@ TabArea::TabArea(bool bottom, QWidget* parent) : QWidget(parent), bar_(new QTabB
   bar_->setExpanding(false);
   bar_->setDrawBase(false);
   setFocusProxy(bar_);
+  // The window system's tab control does not turn its tabs with the mouse
+  // wheel.
+  bar_->installEventFilter(this);
   Layout();
+}
+
+bool TabArea::eventFilter(QObject* watched, QEvent* event) {
+  return watched == bar_ && event->type() == QEvent::Wheel;
 }
 
 QRect TabArea::DisplayRect() const {

@@ -24,6 +24,7 @@ class TabArea : public QWidget {
   void SetResizeHandler(std::function<void()> handler) { onResize_ = std::move(handler); }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 

@@ -26,6 +26,7 @@ void TabControl::Init() {
   bar_ = area_->Bar();
   Watch(bar_);
   area_->SetResizeHandler([this] { PlacePage(); });
+  ReportExpose();
   connections_.push_back(QObject::connect(bar_, &QTabBar::currentChanged, bar_, [this](int index) {
     if (!settingBar_) UserSelected(index);
   }));
@@ -201,5 +202,18 @@ QRect TabControl::TabRect(int index) const {
 int TabControl::HitTest(QPoint point) const { return bar_->tabAt(point - bar_->pos()); }
 
 QRect TabControl::DisplayRect() const { return area_->DisplayRect(); }
+
+void TabControl::UpdateTab(int index) {
+  if (index >= 0 && index < bar_->count()) bar_->update(bar_->tabRect(index));
+}
+
+std::unique_ptr<QPainter> TabControl::BeginTabPaint() {
+  if (bar_ == nullptr || !bar_->testAttribute(Qt::WA_WState_InPaintEvent)) return nullptr;
+  auto painter = std::make_unique<QPainter>(bar_);
+  painter->translate(-bar_->pos());
+  return painter;
+}
+
+QPalette TabControl::TabPalette() const { return bar_->palette(); }
 
 }  // namespace platform::gui

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include <QMetaObject>
+#include <QPainter>
+#include <QPalette>
 #include <QRect>
 
 #include "platform/gui/control.h"
@@ -89,6 +91,15 @@ class TabControl : public Control {
   // Where the pages show, in the control's pixels from its upper-left
   // corner.
   QRect DisplayRect() const;
+
+  // Has the tab painted again soon.
+  void UpdateTab(int index);
+  // A painter on the tabs in the control's pixels, for drawing over them
+  // after they painted themselves (Expose: the control reports WM_PAINT);
+  // null outside that.
+  std::unique_ptr<QPainter> BeginTabPaint();
+  // The palette the tabs are painted with.
+  QPalette TabPalette() const;
 
  private:
   void Init();
