@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "library/dialogs/contact_version.h"
 #include "library/dialogs/library_resources.h"
 #include "library/dialogs/resizable_dialog.h"
 #include "library/util/global_registry.h"
@@ -27,6 +28,7 @@ void Start__() {
 void RegisterLibraryClasses() {
   RegisterResourceClasses();
   RegisterControlMethods();
+  RegisterContactClasses();
 }
 
 }  // namespace tessaral
