@@ -373,6 +373,23 @@ void Control::SetToolTip(const std::string& text) {
   if (Handle()) Handle()->setToolTip(ToQString(text));
 }
 
+void Control::LinkDF(std::shared_ptr<data::DATASERVER> server, const runtime::Value& field) {
+  Binding binding;
+  binding.server = std::move(server);
+  if (binding.server) {
+    binding.fieldPos = binding.server->FieldPos(field);
+    if (binding.fieldPos > 0) binding.fieldSym = binding.server->FieldSym(binding.fieldPos);
+    if (auto spec = binding.server->FieldSpec(runtime::Value(binding.fieldPos))) SetFieldSpec(spec);
+  }
+  SetBinding(std::move(binding));
+}
+
+runtime::Value Control::BoundField() const {
+  if (binding_.fieldPos > 0) return runtime::Value(binding_.fieldPos);
+  if (!binding_.fieldSym.IsEmpty()) return runtime::Value(binding_.fieldSym);
+  return runtime::Value(NameSym());
+}
+
 void Control::NotifyOwnerWindow(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
   Window* owner = OwnerWindow();
   if (owner == nullptr || IsDestroyed()) return;

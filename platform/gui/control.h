@@ -32,12 +32,26 @@
 #include <string>
 #include <string_view>
 
+#include "platform/data/data_server.h"
+#include "platform/data/field_spec.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/hyper_label.h"
 #include "platform/gui/window.h"
 #include "platform/runtime/recovery.h"
 
 namespace platform::gui {
+
+// What a control's value is bound to: a field of a data server (by
+// position, else by name, else by the control's own name), or a code block
+// that takes the value (called with the extra argument first when there is
+// one).
+struct Binding {
+  std::shared_ptr<data::DATASERVER> server;
+  int fieldPos = 0;             // 0: none
+  runtime::Symbol fieldSym;     // empty: none
+  runtime::Value block;         // a code block, or nil
+  runtime::Value extra;         // nil: none
+};
 
 class Control : public Window {
  public:
@@ -61,6 +75,28 @@ class Control : public Window {
   // The tip shown while the mouse rests on the control.
   std::string ToolTip() const;
   void SetToolTip(const std::string& text);
+
+  // The control's field specification (type, length, decimals, picture);
+  // null when it has none.
+  const std::shared_ptr<data::FIELDSPEC>& FieldSpec() const { return fieldSpec_; }
+  virtual void SetFieldSpec(std::shared_ptr<data::FIELDSPEC> spec) { fieldSpec_ = std::move(spec); }
+
+  const Binding& GetBinding() const { return binding_; }
+  void SetBinding(Binding binding) { binding_ = std::move(binding); }
+  // Binds the control to a field of the server (a position, a symbol or a
+  // name) and takes the field's specification. A field the server does not
+  // have binds by the control's own name.
+  void LinkDF(std::shared_ptr<data::DATASERVER> server, const runtime::Value& field);
+  // The field the binding names, as the server's FieldGet and FieldPut take
+  // it: the position, else the field symbol, else the control's name.
+  runtime::Value BoundField() const;
+
+  // The data-binding hooks a data window calls: Gather__ writes the
+  // control's value into its binding (false when the server refused it),
+  // Scatter__ fills the control from it. The base control holds no value:
+  // both do nothing.
+  virtual bool Gather__() { return true; }
+  virtual void Scatter__() {}
 
  protected:
   // Binds the control that the owner's template made for the id. A
@@ -89,6 +125,8 @@ class Control : public Window {
   int id_ = 0;
   const ControlTemplate* spec_ = nullptr;
   HyperLabel hyperLabel_;
+  std::shared_ptr<data::FIELDSPEC> fieldSpec_;
+  Binding binding_;
 };
 
 // Makes the Qt widget of one template control with its styles applied (not

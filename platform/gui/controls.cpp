@@ -4,6 +4,8 @@
 #include <limits>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -103,7 +105,13 @@ runtime::ClassInfo& Edit::StaticClass() {
   static runtime::ClassInfo info =
       runtime::ClassInfo("EDIT", &TextControl::StaticClass())
           .Prop<Edit>("READONLY", [](Edit& e) { return runtime::Value(e.ReadOnly()); },
-                      [](Edit& e, const runtime::Value& v) { e.SetReadOnly(v.AsLogical()); });
+                      [](Edit& e, const runtime::Value& v) { e.SetReadOnly(v.AsLogical()); })
+          .Prop<Edit>("VALUE", [](Edit& e) { return e.GetValue(); },
+                      [](Edit& e, const runtime::Value& v) { e.SetValue(v); })
+          .Prop<Edit>("TEXTVALUE", [](Edit& e) { return runtime::Value(e.TextValue()); },
+                      [](Edit& e, const runtime::Value& v) { e.SetTextValue(v.IsString() ? v.AsString() : std::string()); })
+          .Prop<Edit>("PICTURE", [](Edit& e) { return runtime::Value(e.Picture()); },
+                      [](Edit& e, const runtime::Value& v) { e.SetPicture(v.IsString() ? v.AsString() : std::string()); });
   return info;
 }
 
@@ -171,6 +179,42 @@ void Edit::SetFieldSpecFormat(std::optional<FieldFormat> field) {
   ShowValue(value_);
 }
 
+void Edit::SetFieldSpec(std::shared_ptr<data::FIELDSPEC> spec) {
+  TextControl::SetFieldSpec(spec);
+  if (spec) {
+    SetFieldSpecFormat(FieldFormat{spec->ValType(), spec->Length(), spec->Decimals(), spec->Picture()});
+  } else {
+    SetFieldSpecFormat(std::nullopt);
+  }
+}
+
+bool Edit::Gather__() {
+  Update__();
+  if (!valueChanged_) return true;
+  const Binding& binding = GetBinding();
+  if (binding.server) {
+    binding.server->FieldPut(BoundField(), value_);
+    return binding.server->Status() == nullptr;
+  }
+  if (binding.block.IsCodeBlock()) {
+    if (binding.extra.IsNil()) {
+      binding.block.Eval({&value_, 1});
+    } else {
+      const runtime::Value args[] = {binding.extra, value_};
+      binding.block.Eval(args);
+    }
+  }
+  return true;
+}
+
+void Edit::Scatter__() {
+  const Binding& binding = GetBinding();
+  if (!binding.server) return;
+  SetRawValue__(binding.server->FieldGet(BoundField()));
+  SetStatus(nullptr);
+  valueChanged_ = false;
+}
+
 void Edit::FocusChange(Event& event) {
   TextControl::FocusChange(event);
   if (event.GotFocus()) return;
@@ -204,7 +248,8 @@ void SingleLineEdit::Init() {
   // The window's own handling sees the keys first, before overwrite typing
   // prepares them.
   Watch(edit_);
-  TextWasSet();
+  // An empty edit holds no value until one is set or typed.
+  if (!edit_->text().isEmpty()) TextWasSet();
 }
 
 void SingleLineEdit::FormatChanged() { ApplyInputPicture(*edit_, Format()); }
@@ -273,7 +318,7 @@ MultiLineEdit::MultiLineEdit(Window& owner, int id, Point origin, Dimension size
 
 void MultiLineEdit::Init() {
   edit_ = WidgetAs<QPlainTextEdit>("mehrzeiliges Eingabefeld");
-  TextWasSet();
+  if (!edit_->toPlainText().isEmpty()) TextWasSet();
   limitConnection_ = QObject::connect(edit_->document(), &QTextDocument::contentsChange, edit_,
                                      [this](int position, int, int added) { EnforceLimit(position, added); });
 }
@@ -351,6 +396,21 @@ std::string MultiLineEdit::SelectedText() const {
 
 bool MultiLineEdit::Modified() const { return edit_->document()->isModified(); }
 void MultiLineEdit::SetModified(bool modified) { edit_->document()->setModified(modified); }
+
+void SetEditClassCursor(const Edit& edit, const std::shared_ptr<POINTER>& pointer) {
+  const QWidget* self = edit.Handle();
+  if (self == nullptr) return;
+  const QMetaObject* kind = self->metaObject();
+  const QCursor cursor = pointer ? pointer->ToQCursor() : QCursor(Qt::IBeamCursor);
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (widget->metaObject() != kind) continue;
+    if (auto* scrolled = qobject_cast<QAbstractScrollArea*>(widget)) {
+      scrolled->viewport()->setCursor(cursor);
+    } else {
+      widget->setCursor(cursor);
+    }
+  }
+}
 
 // ------------------------------------------------------------------ FixedIcon
 

@@ -22,6 +22,7 @@ class QAbstractButton;
 namespace platform::gui {
 
 class BITMAP;
+class POINTER;
 
 // Controls that show a text of their own.
 class TextControl : public Control {
@@ -128,11 +129,19 @@ class Edit : public TextControl {
 
   // The edit's own picture; the field's picture applies when it is empty.
   const std::string& Picture() const { return picture_; }
-  void SetPicture(const std::string& picture);
+  virtual void SetPicture(const std::string& picture);
   // The field as the edit knows it (type letter, length, decimals,
-  // picture); nullopt when the edit has none.
+  // picture); nullopt when the edit has none. A field specification sets
+  // it.
   const std::optional<FieldFormat>& FieldSpecFormat() const { return field_; }
   void SetFieldSpecFormat(std::optional<FieldFormat> field);
+  void SetFieldSpec(std::shared_ptr<data::FIELDSPEC> spec) override;
+
+  // Writes the value, when it changed, into the bound field or block;
+  // false when the server refused it (its Status tells why).
+  bool Gather__() override;
+  // Fills the value from the bound field, without counting it as changed.
+  void Scatter__() override;
   // The format in force: the field's, the edit's picture first.
   FieldFormat Format() const;
 
@@ -256,6 +265,12 @@ class MultiLineEdit : public Edit {
   QMetaObject::Connection limitConnection_;
   int limit_ = 0;
 };
+
+// Sets the pointer of the edit's window class: the window system keeps one
+// pointer per class, so every edit of that class (single-line or
+// multi-line) shows it while the mouse is over it. Null gives back the text
+// pointer (the I-beam).
+void SetEditClassCursor(const Edit& edit, const std::shared_ptr<POINTER>& pointer);
 
 // An icon on the canvas (SS_ICON): the template's text names the icon.
 class FixedIcon : public Control {

@@ -299,7 +299,8 @@ void ApplyInputPicture(QLineEdit& edit, const FieldFormat& format) {
   } else {
     edit.setValidator(inner);
   }
-  if ((type == "C" || type == "M") && mask.empty() && format.length > 0) edit.setMaxLength(format.length);
+  // A memo's length in the table is that of its reference, not its text's.
+  if (type == "C" && mask.empty() && format.length > 0) edit.setMaxLength(format.length);
 }
 
 void SetOverwriteMode(QLineEdit& edit, int mode) {
