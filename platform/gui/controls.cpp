@@ -252,7 +252,12 @@ void SingleLineEdit::Init() {
   if (!edit_->text().isEmpty()) TextWasSet();
 }
 
-void SingleLineEdit::FormatChanged() { ApplyInputPicture(*edit_, Format()); }
+void SingleLineEdit::FormatChanged() {
+  FieldFormat format = Format();
+  if (applied_ == format) return;
+  ApplyInputPicture(*edit_, format);
+  applied_ = std::move(format);
+}
 
 void SingleLineEdit::SetOverwrite(int mode) {
   Edit::SetOverwrite(mode);

@@ -229,6 +229,7 @@ class SingleLineEdit : public Edit {
   void Init();
 
   QLineEdit* edit_;
+  std::optional<FieldFormat> applied_;  // the format the widget follows
 };
 
 // Line breaks are CR LF outside, as the system stores them.
