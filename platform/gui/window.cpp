@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -119,7 +120,9 @@ class EventBridge : public QObject {
         // never refused: Qt's focus must stay consistent.
         auto keep = w->weak_from_this().lock();
         static_cast<QObject*>(widget)->event(event);
-        if (w->IsDestroyed()) return true;
+        // A pop-up menu takes no focus from the window, as in the window
+        // system.
+        if (w->IsDestroyed() || static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) return true;
         Event e{event->type() == QEvent::FocusIn ? WM_SETFOCUS : WM_KILLFOCUS};
         Deliver(w, e);
         return true;

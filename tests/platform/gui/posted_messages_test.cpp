@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 #include "platform/gui/controls.h"
@@ -31,10 +32,12 @@ class MovingEdit : public gui::SingleLineEdit {
     if (event.message == gui::WM_MOUSEHOVER || event.message == gui::WM_MOUSELEAVE) mouse.push_back(event.message);
     return SingleLineEdit::Dispatch(event);
   }
+  void FocusChange(gui::Event& event) override { focus.push_back(event.GotFocus()); }
   void MouseEnter(gui::Event&) override { ++entered; }
   void MouseExit(gui::Event&) override { ++left; }
   bool moveOnEnter = true;
   std::vector<unsigned> mouse;
+  std::vector<bool> focus;
   int entered = 0;
   int left = 0;
 };
@@ -155,5 +158,21 @@ TEST(PostedMessages, MouseEnterAndLeaveAndTextColour) {
   form->first->SetTextColor(gui::Color(0, 0, 255));
   EXPECT_EQ(form->first->TextColor(), gui::Color(0, 0, 255));
   EXPECT_EQ(form->first->Handle()->palette().color(QPalette::Text), QColor(0, 0, 255));
+  form->Destroy();
+}
+
+TEST(PostedMessages, PopupMenusTakeNoFocus) {
+  auto form = ShownForm();
+  form->first->SetFocus();
+  Pump();
+  form->first->focus.clear();
+  QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+  QApplication::sendEvent(form->first->Handle(), &out);
+  QFocusEvent in(QEvent::FocusIn, Qt::PopupFocusReason);
+  QApplication::sendEvent(form->first->Handle(), &in);
+  EXPECT_TRUE(form->first->focus.empty());
+  QFocusEvent other(QEvent::FocusOut, Qt::OtherFocusReason);
+  QApplication::sendEvent(form->first->Handle(), &other);
+  EXPECT_EQ(form->first->focus, (std::vector<bool>{false}));
   form->Destroy();
 }
