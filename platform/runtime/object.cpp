@@ -84,13 +84,13 @@ Value Object::send(Symbol name, Args args) {
 
 std::optional<Value> Object::get(Symbol name) {
   const GetterFn* fn = Class().FindAccess(name);
-  if (!fn) return std::nullopt;
+  if (!fn) return UndeclaredGet(name);
   return (*fn)(*this);
 }
 
 bool Object::set(Symbol name, const Value& value) {
   const SetterFn* fn = Class().FindAssign(name);
-  if (!fn) return false;
+  if (!fn) return UndeclaredSet(name, value);
   (*fn)(*this, value);
   return true;
 }

@@ -96,9 +96,18 @@ class Object : public std::enable_shared_from_this<Object> {
 
   bool hasAccess(Symbol name) const { return Class().FindAccess(name) != nullptr; }
   // Reads a property by name; nullopt when the object has no such property.
+  // A name the class table does not declare goes to UndeclaredGet.
   std::optional<Value> get(Symbol name);
   // Writes a property by name; false when the object has no such property.
+  // A name the class table does not declare goes to UndeclaredSet.
   bool set(Symbol name, const Value& value);
+
+ protected:
+  // The late binding's last resort for property names the class does not
+  // declare (a data server answers its table's fields this way). By
+  // default there is no such property.
+  virtual std::optional<Value> UndeclaredGet(Symbol) { return std::nullopt; }
+  virtual bool UndeclaredSet(Symbol, const Value&) { return false; }
 };
 
 // The activations of the methods running now that were called by name,

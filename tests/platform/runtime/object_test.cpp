@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 #include "platform/runtime/object.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
@@ -63,6 +66,42 @@ TEST(Object, AbsentMembersAnswerAbsent) {
   EXPECT_EQ(c->get("BRUSHWINDOWSXP"), std::nullopt);
   EXPECT_FALSE(c->set("DRIVER", Value("DBFNTX")));
   EXPECT_THROW(c->send("Subtract"), rt::RuntimeError);
+}
+
+namespace {
+
+// Answers the undeclared names of a small record as properties.
+class Record : public Counter {
+ public:
+  std::map<rt::Symbol, Value> fields{{rt::Symbol("NAME"), Value("Anna")}};
+
+ protected:
+  std::optional<Value> UndeclaredGet(rt::Symbol name) override {
+    auto it = fields.find(name);
+    if (it == fields.end()) return std::nullopt;
+    return it->second;
+  }
+  bool UndeclaredSet(rt::Symbol name, const Value& value) override {
+    auto it = fields.find(name);
+    if (it == fields.end()) return false;
+    it->second = value;
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST(Object, UndeclaredPropertiesFallBackToTheObjectsOwnLookup) {
+  auto r = std::make_shared<Record>();
+  EXPECT_EQ(r->get("name")->AsString(), "Anna");
+  EXPECT_TRUE(r->set("NAME", Value("Berta")));
+  EXPECT_EQ(r->fields[rt::Symbol("NAME")].AsString(), "Berta");
+  // Declared properties still come first; unknown names stay absent.
+  EXPECT_TRUE(r->set("COUNT", Value(3)));
+  EXPECT_EQ(r->get("COUNT")->AsInteger(), 3);
+  EXPECT_EQ(r->get("DRIVER"), std::nullopt);
+  EXPECT_FALSE(r->set("DRIVER", Value("DBFNTX")));
+  EXPECT_FALSE(r->hasAccess("NAME"));
 }
 
 TEST(Object, MethodAddedFromOutsideReachesSubclasses) {
