@@ -1,0 +1,353 @@
+#include "library/data/db_dynamic.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "library/util/ini_file.h"
+#include "library/util/tokens.h"
+#include "platform/data/hyper_label.h"
+#include "platform/dbf/key_expr.h"
+#include "platform/runtime/app_object.h"
+#include "platform/runtime/convert.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/strings.h"
+
+namespace tessaral {
+
+namespace data = platform::data;
+namespace dbf = platform::dbf;
+namespace rt = platform::runtime;
+
+namespace {
+
+// The notification rows, in the order the table lists them.
+std::vector<NotifyRow> FreshNotifyTable() {
+  return {{7, "NOTIFYAPPEND", true},    {25, "NOTIFYCLEARRELATION", true}, {0, "NOTIFYCLOSE", true},
+          {1, "NOTIFYCOMPLETION", true}, {6, "NOTIFYDELETE", true},        {-1, "NOTIFYFIELDCHANGE", true},
+          {10, "NOTIFYFILECHANGE", true}, {4, "NOTIFYGOBOTTOM", true},     {5, "NOTIFYGOTOP", true},
+          {20, "NOTIFYRELATIONCHANGE", true}};
+}
+
+// The display picture of a field by its type.
+std::string PictureFor(const std::string& type, int length, int decimals) {
+  if (type == "C") return std::string(static_cast<std::size_t>(std::max(length, 0)), 'X');
+  if (type == "N") {
+    if (decimals > 0)
+      return std::string(static_cast<std::size_t>(std::max(length - decimals - 1, 0)), '9') + "." +
+             std::string(static_cast<std::size_t>(decimals), '9');
+    return std::string(static_cast<std::size_t>(std::max(length, 0)), '9');
+  }
+  if (type == "D") return "99.99.9999";
+  return {};
+}
+
+rt::Symbol SymbolArg(const rt::Value& v) {
+  if (v.IsSymbol()) return v.AsSymbol();
+  return rt::Symbol(v.IsString() ? v.AsString() : std::string());
+}
+
+std::string TextOr(const rt::Value& v) { return v.IsString() ? v.AsString() : std::string(); }
+
+std::optional<std::string> TextArg(const rt::Value& v) {
+  if (v.IsString()) return v.AsString();
+  return std::nullopt;
+}
+
+}  // namespace
+
+dbDynamic::dbDynamic() : notifications_(FreshNotifyTable()), fieldSpecs_(std::make_shared<rt::Array>()) {}
+
+dbDynamic::dbDynamic(const rt::Value& file, const rt::Value& shared, const rt::Value& readOnly,
+                     const rt::Value& driver)
+    : dbDynamic() {
+  dbDynamic::Init(file, shared, readOnly, driver);
+}
+
+bool dbDynamic::Init(const rt::Value& file, const rt::Value& shared, const rt::Value& readOnly,
+                     const rt::Value& driver) {
+  const bool opened = DBSERVER::Init(file, shared, readOnly, driver);
+  autoClose_ = true;
+  ResetNotifyTable();
+  ApplyNotifySetting();
+  return opened;
+}
+
+// --- clients and notifications ---
+
+bool dbDynamic::UnregisterClient(const std::shared_ptr<rt::Object>& client, bool) {
+  return DBSERVER::UnregisterClient(client, autoClose_);
+}
+
+void dbDynamic::ResetNotifyTable() { notifications_ = FreshNotifyTable(); }
+
+void dbDynamic::ApplyNotifySetting() {
+  const std::string iniName = rt::AppText("INIFILENAME");
+  const std::string value = iniName.empty() ? std::string() : IniFile(iniName).GetString("Notify", "Notify");
+  if (rt::AllTrim(value).empty()) return;
+  NotifyDeleteAll();
+  const long entries = static_cast<long>(std::count(value.begin(), value.end(), ',')) + 1;
+  for (long i = 1; i <= entries; ++i) {
+    const double code = rt::Val(Token(value, i, ",")).AsNumber();
+    for (NotifyRow& row : notifications_) {
+      if (row.code != code) continue;
+      LOG(std::string("INIT: dbDynamic: Notify ") + row.name + " aktiv.");
+      row.active = true;
+    }
+  }
+}
+
+bool dbDynamic::NotifyActive(int code) const {
+  for (const NotifyRow& row : notifications_)
+    if (row.code == code) return row.active;
+  return false;
+}
+
+void dbDynamic::SetNotify(int code, bool active) {
+  for (NotifyRow& row : notifications_)
+    if (row.code == code) row.active = active;
+}
+
+void dbDynamic::NotifyAdd(int code) { SetNotify(code, true); }
+void dbDynamic::NotifyDelete(int code) { SetNotify(code, false); }
+
+void dbDynamic::NotifyAddAll() {
+  for (NotifyRow& row : notifications_) row.active = true;
+}
+
+void dbDynamic::NotifyDeleteAll() {
+  for (NotifyRow& row : notifications_) row.active = false;
+}
+
+// --- field specifications ---
+
+void dbDynamic::SetupFS() {
+  const rt::ArrayRef structure = DBStruct().AsArray();
+  const int count = FCount();
+  auto list = std::make_shared<rt::Array>();
+  for (int i = 1; i <= count; ++i) {
+    const rt::Array& row = *(*structure)[static_cast<std::size_t>(i - 1)].AsArray();
+    const rt::Symbol symbol = FieldSym(i);
+    const std::string type = row[1].AsString();
+    const int length = static_cast<int>(row[2].AsInteger());
+    const int decimals = static_cast<int>(row[3].AsInteger());
+    auto spec = std::make_shared<data::FIELDSPEC>(std::make_shared<data::HyperLabel>(symbol), type, length, decimals);
+    spec->SetPicture(PictureFor(type, length, decimals));
+    list->push_back(rt::Value(rt::Array{rt::Value(symbol), rt::Value(spec)}));
+    SetDataField(i, std::make_shared<data::DataField>(symbol, spec));
+  }
+  fieldSpecs_ = std::move(list);
+}
+
+rt::Array* dbDynamic::FieldSpecPair(rt::Symbol field) const {
+  for (const rt::Value& pair : *fieldSpecs_) {
+    rt::Array& p = *pair.AsArray();
+    if (p[0].AsSymbol() == field) return &p;
+  }
+  return nullptr;
+}
+
+data::FieldSpecRef dbDynamic::FindFieldSpec(rt::Symbol field) const {
+  const rt::Array* pair = FieldSpecPair(field);
+  return pair ? std::dynamic_pointer_cast<data::FIELDSPEC>((*pair)[1].AsObject()) : nullptr;
+}
+
+void dbDynamic::SetFieldSpec(rt::Symbol field, data::FieldSpecRef spec) {
+  rt::Array* pair = FieldSpecPair(field);
+  if (!pair || !spec) return;
+  (*pair)[1] = rt::Value(spec);
+  SetDataField(FieldPos(rt::Value(field)), std::make_shared<data::DataField>(field, std::move(spec)));
+}
+
+std::string dbDynamic::GetPicture(rt::Symbol field) const {
+  const data::FieldSpecRef spec = FindFieldSpec(field);
+  return spec ? spec->Picture() : std::string();
+}
+
+void dbDynamic::SetPicture(rt::Symbol field, const std::string& picture) {
+  if (const data::FieldSpecRef spec = FindFieldSpec(field)) spec->SetPicture(picture);
+}
+
+void dbDynamic::SetDescription(rt::Symbol field, const std::optional<std::string>& description,
+                               const std::optional<std::string>& helpContext) {
+  rt::Array* pair = FieldSpecPair(field);
+  if (!pair) return;
+  const data::FieldSpecRef old = std::dynamic_pointer_cast<data::FIELDSPEC>((*pair)[1].AsObject());
+  if (!old) return;
+  const data::HyperLabelRef& label = old->GetHyperLabel();
+  auto newLabel = std::make_shared<data::HyperLabel>(label->NameSym(), label->Caption(),
+                                                     description.value_or(label->Description()),
+                                                     helpContext.value_or(label->HelpContext()));
+  (*pair)[1] = rt::Value(std::make_shared<data::FIELDSPEC>(newLabel, old->ValType(), old->Length(), old->Decimals()));
+}
+
+// --- fields as properties ---
+
+rt::Value dbDynamic::NoIVarGet(rt::Symbol name) {
+  if (Used() && FieldPos(rt::Value(name)) > 0) return FieldGet(rt::Value(name));
+  return rt::Value(weak_from_this().lock());
+}
+
+rt::Value dbDynamic::NoIVarPut(rt::Symbol name, const rt::Value& value) {
+  if (Used() && FieldPos(rt::Value(name)) > 0) return FieldPut(rt::Value(name), value);
+  return rt::Value(weak_from_this().lock());
+}
+
+std::optional<rt::Value> dbDynamic::UndeclaredGet(rt::Symbol name) { return NoIVarGet(name); }
+
+bool dbDynamic::UndeclaredSet(rt::Symbol name, const rt::Value& value) {
+  if (!Used() || FieldPos(rt::Value(name)) == 0) return false;
+  NoIVarPut(name, value);
+  return true;
+}
+
+// --- logging ---
+
+void dbDynamic::LOG(const std::string&, const rt::Value&) {}
+
+void dbDynamic::LogLed(const std::string& text, const rt::Value& level) {
+  if (!LogShow()) return;
+  rt::GetMyAppObject()->send("LOG", {rt::Value(text), level});
+}
+
+bool dbDynamic::LogShow() const {
+  const std::optional<rt::Value> show = rt::AppGet("LOGSHOW");
+  return show && show->IsLogical() && show->AsLogical();
+}
+
+void dbDynamic::SetLogShow(bool show) { rt::GetMyAppObject()->set("LOGSHOW", rt::Value(show)); }
+
+// --- orders and seeks ---
+
+bool dbDynamic::SetOrder(const rt::Value& order, const rt::Value& bag) {
+  if (order.IsString()) return DBSERVER::SetOrder(rt::Value(rt::Upper(order.AsString())), bag);
+  return DBSERVER::SetOrder(order, bag);
+}
+
+rt::Value dbDynamic::CurrentOrder() const { return OrderInfo(data::kDboiName); }
+
+std::string dbDynamic::CurrentPath() const { return rt::AppText("PATHDBF"); }
+
+bool dbDynamic::Seek(const rt::Value& key, const rt::Value& soft) {
+  const bool found = DBSERVER::Seek(key, soft);
+  if (LogShow()) {
+    LOG("SEEK DBDYNAMIC " + Name() + ": Wert " + rt::AsText(key));
+    LOG(std::string(found ? "" : " nicht") + " erfolgreich gefunden (EOF: " + rt::AsText(rt::Value(EoF())) + ").",
+        rt::Value(found ? 3 : 2));
+  }
+  return found;
+}
+
+rt::Value dbDynamic::CompileCodeblock(const std::string& text) {
+  try {
+    if (!Used()) return {};
+    dbf::TableFile& table = Area().Table();
+    const dbf::Expression expression = dbf::Expression::Compile(text, table.GetStructure());
+    if (!expression.IsBlock()) return {};
+    return expression.Evaluate(dbf::TableRecord(table));
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// --- the class table ---
+
+rt::ClassInfo& dbDynamic::StaticClass() {
+  using D = dbDynamic;
+  static rt::ClassInfo info = [] {
+    rt::ClassInfo c("DBDYNAMIC", &dbAbstract::StaticClass());
+    auto self = [](D& s) { return rt::Value(s.shared_from_this()); };
+    c.Prop<D>("AUTOCLOSE", [](D& s) { return rt::Value(s.AutoClose()); },
+              [](D& s, const rt::Value& v) { s.SetAutoClose(v.AsLogical()); })
+        .Prop<D>("FIELDSPECS", [](D& s) { return s.FieldSpecs(); })
+        .Def<D>("SETPICTURE",
+                [self](D& s, rt::Args a) {
+                  const rt::Value& picture = rt::Arg(a, 1);
+                  s.SetPicture(SymbolArg(rt::Arg(a, 0)), picture.IsString() ? picture.AsString() : std::string());
+                  return self(s);
+                })
+        .Def<D>("SETDESCRIPTION",
+                [self](D& s, rt::Args a) {
+                  s.SetDescription(SymbolArg(rt::Arg(a, 0)), TextArg(rt::Arg(a, 1)), TextArg(rt::Arg(a, 2)));
+                  return self(s);
+                })
+        .Def<D>("SETFIELDSPEC",
+                [self](D& s, rt::Args a) {
+                  s.SetFieldSpec(SymbolArg(rt::Arg(a, 0)),
+                                 std::dynamic_pointer_cast<data::FIELDSPEC>(rt::Arg(a, 1).AsObject()));
+                  return self(s);
+                })
+        .Def<D>("SETUPFS",
+                [self](D& s, rt::Args) {
+                  s.SetupFS();
+                  return self(s);
+                })
+        .Def<D>("GETFIELDSPEC",
+                [self](D& s, rt::Args a) {
+                  const data::FieldSpecRef spec = s.FindFieldSpec(SymbolArg(rt::Arg(a, 0)));
+                  return spec ? rt::Value(spec) : self(s);
+                })
+        .Def<D>("GETPICTURE",
+                [](D& s, rt::Args a) { return rt::Value(s.GetPicture(SymbolArg(rt::Arg(a, 0)))); })
+        .Def<D>("NOIVARGET", [](D& s, rt::Args a) { return s.NoIVarGet(SymbolArg(rt::Arg(a, 0))); })
+        .Def<D>("NOIVARPUT",
+                [](D& s, rt::Args a) { return s.NoIVarPut(SymbolArg(rt::Arg(a, 0)), rt::Arg(a, 1)); })
+        .Def<D>("NOTIFYADD",
+                [self](D& s, rt::Args a) {
+                  s.NotifyAdd(static_cast<int>(rt::Arg(a, 0).AsInteger()));
+                  return self(s);
+                })
+        .Def<D>("NOTIFYDELETE",
+                [self](D& s, rt::Args a) {
+                  s.NotifyDelete(static_cast<int>(rt::Arg(a, 0).AsInteger()));
+                  return self(s);
+                })
+        .Def<D>("NOTIFYADDALL",
+                [self](D& s, rt::Args) {
+                  s.NotifyAddAll();
+                  return self(s);
+                })
+        .Def<D>("NOTIFYDELETEALL",
+                [self](D& s, rt::Args) {
+                  s.NotifyDeleteAll();
+                  return self(s);
+                })
+        .Def<D>("LOG",
+                [self](D& s, rt::Args a) {
+                  s.LOG(rt::AsText(rt::Arg(a, 0)), rt::Arg(a, 1));
+                  return self(s);
+                })
+        .Def<D>("LOGLED",
+                [self](D& s, rt::Args a) {
+                  s.LogLed(rt::AsText(rt::Arg(a, 0)), rt::Arg(a, 1));
+                  return self(s);
+                })
+        .Prop<D>("LOGSHOW", [](D& s) { return rt::Value(s.LogShow()); },
+                 [](D& s, const rt::Value& v) { s.SetLogShow(v.AsLogical()); })
+        .Def<D>("__CREATEDBF",
+                [self](D& s, rt::Args a) {
+                  s.CreateDbf__(TextOr(rt::Arg(a, 0)), TextOr(rt::Arg(a, 1)));
+                  return self(s);
+                })
+        .Def<D>("__CREATEINDEX",
+                [self](D& s, rt::Args) {
+                  s.CreateIndex__();
+                  return self(s);
+                })
+        .Def<D>("COMPILECODEBLOCK",
+                [](D& s, rt::Args a) {
+                  const rt::Value& text = rt::Arg(a, 0);
+                  return text.IsString() ? s.CompileCodeblock(text.AsString()) : rt::Value();
+                })
+        .Prop<D>("CURRENTORDER", [](D& s) { return s.CurrentOrder(); })
+        .Prop<D>("CURRENTPATH", [](D& s) { return rt::Value(s.CurrentPath()); })
+        .Def<D>("OPEN", [self](D& s, rt::Args a) {
+          s.Open(TextOr(rt::Arg(a, 0)));
+          return self(s);
+        });
+    return c;
+  }();
+  return info;
+}
+
+}  // namespace tessaral
