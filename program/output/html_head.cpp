@@ -85,7 +85,7 @@ QVHTM& QVHTM::HEAD1(std::string_view title) {
 QVHTM& QVHTM::BODY(bool open, std::string_view attributes) {
   if (!open) {
     PUTOUT_("</body>");
-  } else if (Blank(attributes)) {
+  } else if (IsBlankPiece(attributes)) {
     PUTOUT_("<body>");
   } else {
     PUTOUT_("<body " + std::string(attributes) + ">");

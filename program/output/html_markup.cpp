@@ -94,8 +94,8 @@ QVHTM& QVHTM::SOUND(std::string_view source, int loop) {
 }
 
 QVHTM& QVHTM::ANCHOR(std::string_view address, std::string_view text, std::string_view image) {
-  const bool hasText = !Blank(text);
-  const bool hasImage = !Blank(image);
+  const bool hasText = !IsBlankPiece(text);
+  const bool hasImage = !IsBlankPiece(image);
   const std::string open = "<A HREF=\"" + Str(address) + "\">";
   if (hasText && hasImage) {
     PUTOUT_(open + "<img src=\"" + Str(image) + "\">" + Str(text) + "</A>");

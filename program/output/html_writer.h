@@ -30,6 +30,7 @@
 
 #include "platform/os/file.h"
 #include "platform/runtime/value.h"
+#include "program/output/document_output.h"
 #include "program/output/statement_rows.h"
 
 namespace quorvell {
@@ -37,7 +38,7 @@ namespace quorvell {
 class QVHTM {
  public:
   // The memory buffer holds at most this many bytes (inclusive).
-  static constexpr std::size_t kBufferLimit = 64000;
+  static constexpr std::size_t kBufferLimit = kDocumentBufferLimit;
 
   // A non-empty file name (used as it is given) selects direct mode: the file
   // is created, or emptied when it exists; when that fails the error 101 is
@@ -85,6 +86,8 @@ class QVHTM {
   // "QVHtm: " and the message in a task-modal box "HTM-Fehler" without
   // owner window, OK only, no icon, and breaks out.
   [[noreturn]] void ERRORMSG(const platform::runtime::Value& message = {});
+  // ERRORMSG as the shared output functions (document_output.h) take it.
+  WriterErrorReport Report_();
   bool ERROR() const { return LERROR_; }
   const std::string& ERRORSTRING() const { return CERROR_; }
 
@@ -171,8 +174,6 @@ class QVHTM {
                     std::string_view unused = {});
 
  private:
-  // Empty, or nothing but blanks, tabs, carriage returns and line feeds.
-  static bool Blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
   QVHTM& Tagged(const platform::runtime::Value& value, std::string_view open, std::string_view close);
   QVHTM& List(const platform::runtime::Array& items, std::string_view open, std::string_view close);
 

@@ -9,7 +9,6 @@
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/numbers.h"
-#include "platform/runtime/text.h"
 #include "program/output/pdf_writer.h"
 
 namespace quorvell {
@@ -18,14 +17,7 @@ namespace rt = platform::runtime;
 
 namespace {
 
-constexpr std::uint64_t kBufferLimit = 64000;
 constexpr int kMaxObjects = 8192;
-
-bool IsBlankLine(std::string_view text) {
-  for (char c : text)
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
-  return true;
-}
 
 // The PDFDocEncoding code of a code point, or nullopt when the encoding has
 // none. Only the code points Windows-1252 can spell are asked for.
@@ -104,15 +96,14 @@ std::string PdfInfoString(std::string_view text) {
 
 void QVPDF::WriteOutput_(std::string_view bytes) {
   if (LDIRECT_) {
-    if (!HFILE_.isOpen() || !HFILE_.WriteAt(NLENGTH_, bytes)) ERRORMSG("Fehler 310: Schreibfehler in Ausgabedatei!");
-    NLENGTH_ += bytes.size();
+    WriteDocumentBytes(HFILE_, NLENGTH_, bytes, Report_());
   } else {
     BUFOUT_(bytes);
   }
 }
 
 void QVPDF::PUTOUT_(std::string_view text) {
-  if (IsBlankLine(text)) return;
+  if (IsBlankPiece(text)) return;
   std::string line(text);
   line += '\n';
   WriteOutput_(line);
@@ -125,8 +116,7 @@ void QVPDF::PutStreamData_(std::string_view bytes) {
 }
 
 void QVPDF::BUFOUT_(std::string_view text) {
-  if (CBUFFER_.size() + text.size() > kBufferLimit) ERRORMSG("Fehler 100: Interner Speicherüberlauf!"_a);
-  CBUFFER_.append(text);
+  AppendToDocumentBuffer(CBUFFER_, text, Report_());
   NLENGTH_ += text.size();
 }
 

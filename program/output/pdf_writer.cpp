@@ -2,18 +2,15 @@
 
 #include "program/output/pdf_writer.h"
 
+#include <utility>
+
 #include "library/util/document_display.h"
-#include "library/util/shell_open.h"
-#include "platform/gui/box.h"
-#include "platform/os/shell.h"
 #include "platform/runtime/numbers.h"
-#include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
+#include "program/output/document_output.h"
 
 namespace quorvell {
 
-namespace gui = platform::gui;
-namespace os = platform::os;
 namespace rt = platform::runtime;
 
 namespace {
@@ -47,9 +44,7 @@ QVPDF::QVPDF(const std::string& fileName, std::string_view orientation, std::str
   // Should a later step fail, the output file is closed with this object's
   // members as the constructor is left; it stays on disk, empty.
   if (LDIRECT_) {
-    auto file = os::File::Create(fileName, os::Creation::kAlways);
-    if (!file) ERRORMSG("Fehler 101: Folgende Datei konnte nicht erstellt werden: " + fileName);
-    HFILE_ = std::move(*file);
+    HFILE_ = CreateDocumentFile(fileName, Report_());
   } else {
     CBUFFER_.clear();
   }
@@ -108,47 +103,16 @@ QVPDF::QVPDF(const std::string& fileName, std::string_view orientation, std::str
   LOPEN_ = true;
 }
 
-void QVPDF::ERRORMSG(const std::string& text) {
-  LERROR_ = true;
-  CERROR_ = text;
-  gui::TEXTBOX(nullptr, "PDF-Fehler", "QVPdf: " + text, gui::kBoxOk | gui::kBoxTaskModal).Show();
-  throw rt::Break();
+void QVPDF::ERRORMSG(const std::string& text) { ShowWriterError(LERROR_, CERROR_, text, "PDF-Fehler", "QVPdf: "); }
+
+WriterErrorReport QVPDF::Report_() {
+  return [this](const std::string& text) { ERRORMSG(text); };
 }
 
 std::string QVPDF::PDFOUTPUT(std::string target, std::string fileName, bool /*unused*/) {
-  if (target.size() >= 2) {
-    fileName = target;
-    target = "F";
-  }
-  if (target.empty()) target = "T";
-  if (fileName.empty()) fileName = "doc.pdf";
+  const DeliveryTarget to = ResolveDeliveryTarget(std::move(target), std::move(fileName), "doc.pdf");
   if (LOPEN_) PDFCLOSE();
-
-  if (LDIRECT_) {
-    if (target != "E") ERRORMSG("Fehler 502: Falsches Outputziel: " + target);
-    tessaral::MyShExecute("open", fileName, os::kShowNormal);
-    return {};
-  }
-
-  if (target == "C" || target == "D") return {};
-  if (target == "E") {
-    tessaral::MyShExecute("open", fileName, os::kShowNormal);
-    return {};
-  }
-  if (target == "F") {
-    auto file = os::File::Create(fileName, os::Creation::kAlways);
-    if (!file) ERRORMSG("Unable to create output file: " + fileName);
-    HTARGETFILE_.emplace(PdfScratchFile{std::move(*file), 0});
-    if (!HTARGETFILE_->file.WriteAt(0, CBUFFER_)) ERRORMSG("Error writing output file");
-    HTARGETFILE_.reset();
-    return {};
-  }
-  if (target == "T") {
-    tessaral::DisplayPDF(CBUFFER_);
-    return {};
-  }
-  if (target == "S") return CBUFFER_;
-  ERRORMSG("Fehler 501: Falsches Outputziel: " + target);
+  return DeliverDocument(to, LDIRECT_, CBUFFER_, tessaral::DisplayPDF, Report_());
 }
 
 QVPDF& QVPDF::DESTROY() {

@@ -28,12 +28,13 @@
 
 #include "platform/os/file.h"
 #include "platform/runtime/value.h"
+#include "program/output/document_output.h"
 #include "program/output/statement_rows.h"
 
 namespace quorvell {
 
-// A file the writer reads or writes besides its output (an image while it
-// is read, the target of a delivery to a file), with its read position.
+// A file the writer reads besides its output (a font-width table or an
+// image while it is read), with its read position.
 struct PdfScratchFile {
   platform::os::File file;
   std::uint64_t position = 0;
@@ -109,6 +110,8 @@ class QVPDF {
 
   // --- error report, delivery, clean-up --------------------------------
   [[noreturn]] void ERRORMSG(const std::string& text);
+  // ERRORMSG as the shared output functions (document_output.h) take it.
+  WriterErrorReport Report_();
   bool ERROR() const { return LERROR_; }
   const std::string& ERRORSTRING() const { return CERROR_; }
 

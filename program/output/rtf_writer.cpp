@@ -7,25 +7,17 @@
 #include <utility>
 
 #include "library/util/document_display.h"
-#include "library/util/shell_open.h"
-#include "platform/gui/box.h"
-#include "platform/os/shell.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numbers.h"
-#include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
-#include "platform/runtime/text.h"
 #include "program/output/output_settings.h"
 
 namespace quorvell {
 
-namespace gui = platform::gui;
-namespace os = platform::os;
 namespace rt = platform::runtime;
 
 namespace {
 
-constexpr std::size_t kBufferLimit = 64000;
 constexpr const char* kLineEnd = "\r\n";
 
 constexpr const char* kFonts[] = {
@@ -48,12 +40,6 @@ constexpr int kColors[][3] = {
     {255, 255, 0}, {255, 255, 255}, {0, 0, 128}, {0, 128, 128}, {0, 128, 0},   {128, 0, 128},
     {128, 0, 0},   {128, 128, 0}, {128, 128, 128}, {192, 192, 192},
 };
-
-bool IsBlankPiece(std::string_view text) {
-  for (char c : text)
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
-  return true;
-}
 
 // Millimetres as whole twips in a text (halves upward).
 std::string MmToTwips(double mm) { return std::to_string(static_cast<long>(rt::Round(mm * 56.7, 0))); }
@@ -145,9 +131,7 @@ QVRTF::QVRTF(const std::string& fileName, std::optional<std::vector<RtfLayout>> 
   // Should a later step fail, the output file is closed with this object's
   // members as the constructor is left; it stays on disk as far as written.
   if (LDIRECT_) {
-    auto file = os::File::Create(fileName, os::Creation::kAlways);
-    if (!file) ERRORMSG("Fehler 101: Folgende Datei konnte nicht erstellt werden: " + fileName);
-    HFILE_ = std::move(*file);
+    HFILE_ = CreateDocumentFile(fileName, Report_());
     NWRITTEN_ = 0;
   } else {
     CBUFFER_.clear();
@@ -189,11 +173,10 @@ QVRTF::QVRTF(const std::string& fileName, std::optional<std::vector<RtfLayout>> 
   LOPEN_ = true;
 }
 
-void QVRTF::ERRORMSG(const std::string& text) {
-  LERROR_ = true;
-  CERROR_ = text;
-  gui::TEXTBOX(nullptr, "RTF-Fehler", "QVRtf: " + text, gui::kBoxOk | gui::kBoxTaskModal).Show();
-  throw rt::Break();
+void QVRTF::ERRORMSG(const std::string& text) { ShowWriterError(LERROR_, CERROR_, text, "RTF-Fehler", "QVRtf: "); }
+
+WriterErrorReport QVRTF::Report_() {
+  return [this](const std::string& text) { ERRORMSG(text); };
 }
 
 // --- page set-up and paging -------------------------------------------------
@@ -263,13 +246,11 @@ void QVRTF::PUTOUT_(std::string_view text) {
 }
 
 void QVRTF::WriteFile_(std::string_view bytes) {
-  if (!HFILE_.isOpen() || !HFILE_.WriteAt(NWRITTEN_, bytes)) ERRORMSG("Fehler 310: Schreibfehler in Ausgabedatei!");
-  NWRITTEN_ += bytes.size();
+  WriteDocumentBytes(HFILE_, NWRITTEN_, bytes, Report_());
 }
 
 void QVRTF::BUFOUT_(std::string_view text) {
-  if (CBUFFER_.size() + text.size() > kBufferLimit) ERRORMSG("Fehler 100: Interner Speicherüberlauf!"_a);
-  CBUFFER_.append(text);
+  AppendToDocumentBuffer(CBUFFER_, text, Report_());
 }
 
 QVRTF& QVRTF::RTFCLOSE() {
@@ -281,46 +262,14 @@ QVRTF& QVRTF::RTFCLOSE() {
 }
 
 std::string QVRTF::RTFOUTPUT(std::string target, std::string fileName, bool /*unused*/) {
-  if (target.size() > 1) {
-    fileName = target;
-    target = "F";
-  }
-  if (target.empty()) target = "T";
-  if (fileName.empty()) fileName = "doc.rtf";
+  const DeliveryTarget to = ResolveDeliveryTarget(std::move(target), std::move(fileName), "doc.rtf");
   if (LOPEN_) RTFCLOSE();
-
-  if (LDIRECT_) {
-    if (target != "E") ERRORMSG("Fehler 502: Falsches Outputziel: " + target);
-    tessaral::MyShExecute("open", fileName, os::kShowNormal);
-    return {};
-  }
-
-  if (target == "C" || target == "D") return {};
-  if (target == "E") {
-    tessaral::MyShExecute("open", fileName, os::kShowNormal);
-    return {};
-  }
-  if (target == "F") {
-    auto file = os::File::Create(fileName, os::Creation::kAlways);
-    if (!file) ERRORMSG("Unable to create output file: " + fileName);
-    HTARGETFILE_.emplace(std::move(*file));
-    const bool written = static_cast<bool>(HTARGETFILE_->WriteAt(0, GETCODE()));
-    HTARGETFILE_.reset();
-    if (!written) ERRORMSG("Error writing output file");
-    return {};
-  }
-  if (target == "T") {
-    tessaral::DisplayRTF(GETCODE());
-    return {};
-  }
-  if (target == "S") return GETCODE();
-  ERRORMSG("Fehler 501: Falsches Outputziel: " + target);
+  return DeliverDocument(to, LDIRECT_, GETCODE(), tessaral::DisplayRTF, Report_());
 }
 
 QVRTF& QVRTF::DESTROY() {
   // A run broken off by an error leaves the document open: its output file
   // is closed here, incomplete, and stays on disk.
-  HTARGETFILE_.reset();
   if (LDIRECT_ && HFILE_.isOpen()) HFILE_.Close();
   return *this;
 }

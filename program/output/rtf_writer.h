@@ -33,6 +33,7 @@
 
 #include "platform/os/file.h"
 #include "platform/runtime/value.h"
+#include "program/output/document_output.h"
 #include "program/output/rtf_cell.h"
 #include "program/output/statement_rows.h"
 #include "program/output/table_rows.h"
@@ -79,6 +80,8 @@ class QVRTF {
 
   // --- error report, delivery, clean-up --------------------------------
   [[noreturn]] void ERRORMSG(const std::string& text = {});
+  // ERRORMSG as the shared output functions (document_output.h) take it.
+  WriterErrorReport Report_();
   bool ERROR() const { return LERROR_; }
   const std::string& ERRORSTRING() const { return CERROR_; }
 
@@ -202,7 +205,6 @@ class QVRTF {
 
   bool LDIRECT_ = false;
   platform::os::File HFILE_;
-  std::optional<platform::os::File> HTARGETFILE_;
   std::string CBUFFER_;
   bool LOPEN_ = false;
   std::vector<std::vector<std::string>> AROWDEFP_;

@@ -6,6 +6,7 @@
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 #include "program/calc/statement_values.h"
+#include "program/output/document_output.h"
 
 namespace quorvell {
 
@@ -66,8 +67,8 @@ std::optional<std::string> StatementDocumentName(bool toFile, std::string_view e
 }
 
 std::string NoTempFolderMessage(std::string_view extension) {
-  return "Fehler 101: Folgende Datei konnte nicht erstellt werden: " + std::to_string(rt::TickCount()) + "." +
-         std::string(extension) + " (kein temporärer Ordner verfügbar)"_a;
+  return FileNotCreatedText(std::to_string(rt::TickCount()) + "." + std::string(extension)) +
+         " (kein temporärer Ordner verfügbar)"_a;
 }
 
 }  // namespace quorvell

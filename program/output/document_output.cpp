@@ -1,0 +1,101 @@
+#include "program/output/document_output.h"
+
+#include <utility>
+
+#include "library/util/shell_open.h"
+#include "platform/gui/box.h"
+#include "platform/os/shell.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/text.h"
+
+namespace quorvell {
+
+namespace gui = platform::gui;
+namespace os = platform::os;
+namespace rt = platform::runtime;
+
+namespace {
+
+// The writer's report breaks out itself; should one ever return, the
+// failing operation still ends here.
+[[noreturn]] void Fail(const WriterErrorReport& report, const std::string& text) {
+  report(text);
+  throw rt::Break();
+}
+
+void OpenWithShell(const std::string& fileName) { tessaral::MyShExecute("open", fileName, os::kShowNormal); }
+
+}  // namespace
+
+void ShowWriterError(bool& errorFlag, std::string& errorText, const std::string& text, std::string_view caption,
+                     std::string_view prefix) {
+  errorFlag = true;
+  errorText = text;
+  gui::TEXTBOX(nullptr, std::string(caption), std::string(prefix) + text, gui::kBoxOk | gui::kBoxTaskModal).Show();
+  throw rt::Break();
+}
+
+bool IsBlankPiece(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+std::string FileNotCreatedText(std::string_view fileName) {
+  return "Fehler 101: Folgende Datei konnte nicht erstellt werden: " + std::string(fileName);
+}
+
+os::File CreateDocumentFile(const std::string& fileName, const WriterErrorReport& report) {
+  auto file = os::File::Create(fileName, os::Creation::kAlways);
+  if (!file) Fail(report, FileNotCreatedText(fileName));
+  return std::move(*file);
+}
+
+void WriteDocumentBytes(os::File& file, std::uint64_t& offset, std::string_view bytes,
+                        const WriterErrorReport& report) {
+  if (!file.isOpen() || !file.WriteAt(offset, bytes)) Fail(report, "Fehler 310: Schreibfehler in Ausgabedatei!");
+  offset += bytes.size();
+}
+
+void AppendToDocumentBuffer(std::string& buffer, std::string_view text, const WriterErrorReport& report) {
+  if (buffer.size() + text.size() > kDocumentBufferLimit) Fail(report, "Fehler 100: Interner Speicherüberlauf!"_a);
+  buffer.append(text);
+}
+
+DeliveryTarget ResolveDeliveryTarget(std::string target, std::string fileName, std::string_view defaultName) {
+  if (target.size() > 1) {
+    fileName = std::move(target);
+    target = "F";
+  }
+  if (target.empty()) target = "T";
+  if (fileName.empty()) fileName = defaultName;
+  return {std::move(target), std::move(fileName)};
+}
+
+std::string DeliverDocument(const DeliveryTarget& to, bool direct, const std::string& buffer,
+                            bool (*show)(std::string_view document), const WriterErrorReport& report) {
+  const std::string& target = to.target;
+  if (direct) {
+    if (target != "E") Fail(report, "Fehler 502: Falsches Outputziel: " + target);
+    OpenWithShell(to.fileName);
+    return {};
+  }
+
+  if (target == "C" || target == "D") return {};
+  if (target == "E") {
+    OpenWithShell(to.fileName);
+    return {};
+  }
+  if (target == "F") {
+    auto file = os::File::Create(to.fileName, os::Creation::kAlways);
+    if (!file) Fail(report, "Unable to create output file: " + to.fileName);
+    const bool written = static_cast<bool>(file->WriteAt(0, buffer));
+    file->Close();
+    if (!written) Fail(report, "Error writing output file");
+    return {};
+  }
+  if (target == "T") {
+    show(buffer);
+    return {};
+  }
+  if (target == "S") return buffer;
+  Fail(report, "Fehler 501: Falsches Outputziel: " + target);
+}
+
+}  // namespace quorvell
