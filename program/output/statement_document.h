@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/runtime/date.h"
+#include "platform/runtime/recovery.h"
 #include "program/output/statement_rows.h"
 
 namespace quorvell {
@@ -97,5 +98,40 @@ StatementResults GetStatementResults(const StatementArguments& arguments);
 std::optional<std::string> StatementDocumentName(bool toFile, std::string_view extension);
 // The message for that case, in the words of the writers' error 101.
 std::string NoTempFolderMessage(std::string_view extension);
+
+// One run of a statement function with a writer of the type Writer: `make`
+// creates the writer in the optional for the document's name (empty: the
+// writer keeps the document in its memory); without a usable temporary
+// folder the writer reports NoTempFolderMessage; `write` writes the
+// statement; `output` (the writer's delivery) opens the named file ("E"),
+// or, from memory, shows the document ("T"). A writer error is shown by the
+// writer and ends the run; the writer is destroyed however the run ends,
+// which closes a document file that an error left open.
+template <typename Writer, typename Make, typename Write>
+void RunStatement(bool toFile, std::string_view extension, Make make, Write write,
+                  std::string (Writer::*output)(std::string, std::string, bool)) {
+  const std::optional<std::string> name = StatementDocumentName(toFile, extension);
+
+  std::optional<Writer> writer;
+  struct Destroy {
+    std::optional<Writer>& writer;
+    ~Destroy() {
+      if (writer) writer->DESTROY();
+    }
+  } destroy{writer};
+
+  try {
+    make(writer, name.value_or(std::string()));
+    if (!name) writer->ERRORMSG(NoTempFolderMessage(extension));
+    write(*writer);
+    if (toFile) {
+      ((*writer).*output)("E", *name, false);
+    } else {
+      ((*writer).*output)("T", {}, false);
+    }
+  } catch (const platform::runtime::Break&) {
+    // The writer has shown its error; the document is abandoned.
+  }
+}
 
 }  // namespace quorvell

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "library/util/text_conversion.h"
-#include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
 #include "program/calc/statement_values.h"
 #include "program/output/html_escape.h"
@@ -81,30 +80,9 @@ void WriteStatement(QVHTM& writer, const StatementArguments& arguments) {
 void GETAUSGHTM(bool toFile, bool details, int methodCode, const std::string& methodText, int orderCode,
                 const std::string& orderText, const std::string& reference, rt::Date date) {
   const StatementArguments arguments{toFile, details, methodCode, methodText, orderCode, orderText, reference, date};
-  const std::optional<std::string> name = StatementDocumentName(toFile, "HTM");
-
-  std::optional<QVHTM> writer;
-  // The writer is destroyed however the run ends, which closes a document
-  // file that an error left open.
-  struct Destroy {
-    std::optional<QVHTM>& writer;
-    ~Destroy() {
-      if (writer) writer->DESTROY();
-    }
-  } destroy{writer};
-
-  try {
-    writer.emplace(name.value_or(std::string()));
-    if (!name) writer->ERRORMSG(NoTempFolderMessage("HTM"));
-    WriteStatement(*writer, arguments);
-    if (toFile) {
-      writer->HTMOUTPUT("E", *name);
-    } else {
-      writer->HTMOUTPUT();
-    }
-  } catch (const rt::Break&) {
-    // The writer has shown its error; the document is abandoned.
-  }
+  RunStatement<QVHTM>(
+      toFile, "HTM", [](std::optional<QVHTM>& writer, const std::string& name) { writer.emplace(name); },
+      [&](QVHTM& writer) { WriteStatement(writer, arguments); }, &QVHTM::HTMOUTPUT);
 }
 
 }  // namespace quorvell

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "platform/runtime/app_object.h"
-#include "platform/runtime/recovery.h"
 #include "program/calc/statement_values.h"
 #include "program/output/output_settings.h"
 #include "program/output/statement_document.h"
@@ -88,31 +87,13 @@ void WriteStatement(FOPDF_& pdf, const StatementArguments& arguments) {
 void GETAUSGPDF(bool toFile, bool details, int methodCode, const std::string& methodText, int orderCode,
                 const std::string& orderText, const std::string& reference, rt::Date date) {
   const StatementArguments arguments{toFile, details, methodCode, methodText, orderCode, orderText, reference, date};
-  const std::optional<std::string> name = StatementDocumentName(toFile, "PDF");
-
-  std::optional<FOPDF_> writer;
-  // The writer is destroyed however the run ends, which closes a document
-  // file that an error left open.
-  struct Destroy {
-    std::optional<FOPDF_>& writer;
-    ~Destroy() {
-      if (writer) writer->DESTROY();
-    }
-  } destroy{writer};
-
-  try {
-    // The font-width tables lie in the system folder.
-    writer.emplace(name.value_or(std::string()), "L", "mm", rt::AppText("PATHSYS"));
-    if (!name) writer->ERRORMSG(NoTempFolderMessage("PDF"));
-    WriteStatement(*writer, arguments);
-    if (toFile) {
-      writer->PDFOUTPUT("E", *name);
-    } else {
-      writer->PDFOUTPUT();
-    }
-  } catch (const rt::Break&) {
-    // The writer has shown its error; the document is abandoned.
-  }
+  RunStatement<FOPDF_>(
+      toFile, "PDF",
+      [](std::optional<FOPDF_>& writer, const std::string& name) {
+        // The font-width tables lie in the system folder.
+        writer.emplace(name, "L", "mm", rt::AppText("PATHSYS"));
+      },
+      [&](FOPDF_& writer) { WriteStatement(writer, arguments); }, &FOPDF_::PDFOUTPUT);
 }
 
 }  // namespace quorvell

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "platform/runtime/recovery.h"
 #include "program/calc/statement_values.h"
 #include "program/output/output_settings.h"
 #include "program/output/rtf_writer.h"
@@ -54,31 +53,14 @@ void WriteStatement(QVRTF& writer, const StatementArguments& arguments) {
 void GETAUSGRTF(bool toFile, bool details, int methodCode, const std::string& methodText, int orderCode,
                 const std::string& orderText, const std::string& reference, rt::Date date) {
   const StatementArguments arguments{toFile, details, methodCode, methodText, orderCode, orderText, reference, date};
-  const std::optional<std::string> name = StatementDocumentName(toFile, "RTF");
-
-  std::optional<QVRTF> writer;
-  // The writer is destroyed however the run ends, which closes a document
-  // file that an error left open.
-  struct Destroy {
-    std::optional<QVRTF>& writer;
-    ~Destroy() {
-      if (writer) writer->DESTROY();
-    }
-  } destroy{writer};
-
-  try {
-    writer.emplace(name.value_or(std::string()), StatementRtfLayouts(), "L");
-    if (!name) writer->ERRORMSG(NoTempFolderMessage("RTF"));
-    writer->PAGELEN(35);
-    WriteStatement(*writer, arguments);
-    if (toFile) {
-      writer->RTFOUTPUT("E", *name);
-    } else {
-      writer->RTFOUTPUT();
-    }
-  } catch (const rt::Break&) {
-    // The writer has shown its error; the document is abandoned.
-  }
+  RunStatement<QVRTF>(
+      toFile, "RTF",
+      [](std::optional<QVRTF>& writer, const std::string& name) { writer.emplace(name, StatementRtfLayouts(), "L"); },
+      [&](QVRTF& writer) {
+        writer.PAGELEN(35);
+        WriteStatement(writer, arguments);
+      },
+      &QVRTF::RTFOUTPUT);
 }
 
 }  // namespace quorvell
