@@ -1,13 +1,12 @@
 // The NTX index on its own: building, inserting, seeking and walking a date
 // key of a claim-file-sized table, and evaluating the key expressions.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "platform/dbf/key_expr.h"
 #include "platform/dbf/ntx_index.h"
 #include "platform/runtime/date.h"
@@ -17,33 +16,12 @@ namespace rt = platform::runtime;
 
 namespace {
 
-class Scratch {
- public:
-  Scratch() {
-    char pattern[] = "/tmp/qv-ntx-bench-XXXXXX";
-    if (!mkdtemp(pattern)) abort();
-    native_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(native_, ignored);
-  }
-  std::string Win(const std::string& name) const {
-    std::string out = "Z:" + native_ + "/" + name;
-    for (char& c : out) {
-      if (c == '/') c = '\\';
-    }
-    return out;
-  }
-
- private:
-  std::string native_;
-};
+constexpr const char* kScratchPattern = "/tmp/qv-ntx-bench-XXXXXX";
 
 // Posting dates of record i: about 1500 distinct days, many records each.
 std::string DateKey(std::uint32_t i) { return rt::DToS(rt::Date::FromYmd(2020, 1, 1) + static_cast<int>(i * 7919u % 1500u)); }
 
-dbf::NtxIndex BuildDates(const Scratch& scratch, std::uint32_t records) {
+dbf::NtxIndex BuildDates(const qvbench::ScratchFolder& scratch, std::uint32_t records) {
   dbf::NtxBuilder builder({"BDATUM", 8, 0, false});
   for (std::uint32_t r = 1; r <= records; ++r) builder.Add(DateKey(r), r);
   return std::move(*builder.Finish(scratch.Win("BDATUM.NTX")));
@@ -51,7 +29,7 @@ dbf::NtxIndex BuildDates(const Scratch& scratch, std::uint32_t records) {
 
 // Building the index of a table from its keys (unsorted, as records come).
 void BM_BuildDateIndex(benchmark::State& state) {
-  Scratch scratch;
+  qvbench::ScratchFolder scratch(kScratchPattern);
   const auto records = static_cast<std::uint32_t>(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(BuildDates(scratch, records));
   state.SetItemsProcessed(state.iterations() * records);
@@ -60,7 +38,7 @@ BENCHMARK(BM_BuildDateIndex)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Keeping the index current on append: one key each, written through.
 void BM_InsertWriteThrough(benchmark::State& state) {
-  Scratch scratch;
+  qvbench::ScratchFolder scratch(kScratchPattern);
   auto index = BuildDates(scratch, 100000);
   std::uint32_t recno = 100000;
   for (auto _ : state) {
@@ -73,7 +51,7 @@ BENCHMARK(BM_InsertWriteThrough);
 
 // The same in exclusive use, pages written at the end.
 void BM_InsertDeferred(benchmark::State& state) {
-  Scratch scratch;
+  qvbench::ScratchFolder scratch(kScratchPattern);
   auto index = BuildDates(scratch, 100000);
   index.SetWriteThrough(false);
   std::uint32_t recno = 100000;
@@ -88,7 +66,7 @@ BENCHMARK(BM_InsertDeferred);
 
 // Random seeks of dates in a large index.
 void BM_SeekDate(benchmark::State& state) {
-  Scratch scratch;
+  qvbench::ScratchFolder scratch(kScratchPattern);
   auto index = BuildDates(scratch, static_cast<std::uint32_t>(state.range(0)));
   std::mt19937 random(1);
   std::vector<std::string> probes;
@@ -101,7 +79,7 @@ BENCHMARK(BM_SeekDate)->Arg(100000)->Arg(1000000);
 
 // Walking the whole index in key order.
 void BM_SkipThrough(benchmark::State& state) {
-  Scratch scratch;
+  qvbench::ScratchFolder scratch(kScratchPattern);
   auto index = BuildDates(scratch, 100000);
   for (auto _ : state) {
     std::uint32_t n = 0;

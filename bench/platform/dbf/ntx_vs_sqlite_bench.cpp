@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/runtime/date.h"
@@ -46,31 +47,8 @@ std::uint32_t Records() {
   return records;
 }
 
-class Scratch {
- public:
-  Scratch() {
-    char pattern[] = "/var/tmp/qv-sqlite-bench-XXXXXX";
-    if (!mkdtemp(pattern)) abort();
-    native_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(native_, ignored);
-  }
-  std::string Native(const std::string& name) const { return native_ + "/" + name; }
-  std::string Win(const std::string& name) const {
-    std::string out = "Z:" + Native(name);
-    for (char& c : out)
-      if (c == '/') c = '\\';
-    return out;
-  }
-
- private:
-  std::string native_;
-};
-
-Scratch& Folder() {
-  static Scratch scratch;
+qvbench::ScratchFolder& Folder() {
+  static qvbench::ScratchFolder scratch("/var/tmp/qv-sqlite-bench-XXXXXX");
   return scratch;
 }
 

@@ -1,69 +1,30 @@
 // Reading and writing records of a table shaped like a claim file.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
+#include "bench/bench_scratch.h"
+#include "bench/platform/dbf/bench_tables.h"
 #include "platform/dbf/table_file.h"
 #include "platform/dbf/table_ops.h"
-#include "platform/runtime/date.h"
 
 namespace dbf = platform::dbf;
-namespace rt = platform::runtime;
 
 namespace {
 
-const dbf::Structure kClaimLayout = {
-    {"BNR", 'N', 10, 0},     {"HNR", 'N', 10, 0},     {"BDATUM", 'D', 8, 0},   {"BART", 'C', 5, 0},
-    {"BTEXT", 'C', 40, 0},   {"BBETRAG", 'N', 10, 2}, {"HBETRAG", 'N', 10, 2}, {"ZART", 'C', 5, 0},
-    {"ZSATZ", 'N', 10, 2},   {"ZVON", 'D', 8, 0},     {"HZINSEN", 'N', 10, 2}, {"CHK", 'L', 1, 0},
-};
-
-class Scratch {
- public:
-  Scratch() {
-    char pattern[] = "/tmp/qv-dbf-bench-XXXXXX";
-    if (!mkdtemp(pattern)) abort();
-    native_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(native_, ignored);
-  }
-  std::string Win(const std::string& name) const {
-    std::string out = "Z:" + native_ + "/" + name;
-    for (char& c : out)
-      if (c == '/') c = '\\';
-    return out;
-  }
-
- private:
-  std::string native_;
-};
+constexpr const char* kScratchPattern = "/tmp/qv-dbf-bench-XXXXXX";
 
 dbf::TableFile Open(const std::string& path, bool exclusive) {
   return std::move(dbf::TableFile::Open(path, {false, exclusive})).value();
 }
 
 void FillRecord(dbf::TableFile& t, int i) {
-  t.PutField(1, i);
-  t.PutField(2, i % 17);
-  t.PutField(3, rt::Date::FromYmd(2020, 1, 1) + i % 1500);
-  t.PutField(4, "ZS");
-  t.PutField(5, "Zahlung des Schuldners Nr. " + std::to_string(i));
-  t.PutField(6, 1234.56 + i);
-  t.PutField(7, 99.5);
-  t.PutField(8, "BASIS");
-  t.PutField(9, 5.0);
-  t.PutField(10, rt::Date::FromYmd(2021, 3, 1));
-  t.PutField(11, 12.34);
-  t.PutField(12, i % 2 == 0);
+  qvbench::FillClaimRecord(i, [&](int field, const auto& value) { t.PutField(field, value); });
 }
 
-std::string MakeTable(const Scratch& scratch, int records) {
+std::string MakeTable(const qvbench::ScratchFolder& scratch, int records) {
   const std::string path = scratch.Win("CLAIM.DBF");
-  dbf::CreateTable(path, kClaimLayout);
+  dbf::CreateTable(path, qvbench::kClaimLayout);
   dbf::TableFile t = Open(path, true);
   for (int i = 0; i < records; ++i) {
     t.AppendBlank();
@@ -75,9 +36,9 @@ std::string MakeTable(const Scratch& scratch, int records) {
 
 // Appending a record and writing all twelve fields.
 void BM_AppendRecord(benchmark::State& state) {
-  Scratch scratch;
+  qvbench::ScratchFolder scratch(kScratchPattern);
   const std::string path = scratch.Win("APPEND.DBF");
-  dbf::CreateTable(path, kClaimLayout);
+  dbf::CreateTable(path, qvbench::kClaimLayout);
   dbf::TableFile t = Open(path, state.range(0) != 0);
   int i = 0;
   for (auto _ : state) {
@@ -91,7 +52,7 @@ BENCHMARK(BM_AppendRecord)->Arg(1)->Arg(0)->ArgNames({"exclusive"});
 
 // Visiting every record in order and reading all its fields.
 void BM_ScanAllFields(benchmark::State& state) {
-  Scratch scratch;
+  qvbench::ScratchFolder scratch(kScratchPattern);
   const int records = 100000;
   const std::string path = MakeTable(scratch, records);
   dbf::TableFile t = Open(path, state.range(0) != 0);
@@ -107,7 +68,7 @@ BENCHMARK(BM_ScanAllFields)->Arg(1)->Arg(0)->ArgNames({"exclusive"})->Unit(bench
 
 // Visiting records at random and reading one date field.
 void BM_RandomGoTo(benchmark::State& state) {
-  Scratch scratch;
+  qvbench::ScratchFolder scratch(kScratchPattern);
   const std::string path = MakeTable(scratch, 100000);
   dbf::TableFile t = Open(path, state.range(0) != 0);
   std::uint32_t r = 1;
@@ -122,7 +83,7 @@ BENCHMARK(BM_RandomGoTo)->Arg(1)->Arg(0)->ArgNames({"exclusive"});
 
 // Rewriting one amount of the current record.
 void BM_ReplaceField(benchmark::State& state) {
-  Scratch scratch;
+  qvbench::ScratchFolder scratch(kScratchPattern);
   const std::string path = MakeTable(scratch, 1000);
   dbf::TableFile t = Open(path, true);
   std::uint32_t r = 0;
@@ -137,7 +98,7 @@ BENCHMARK(BM_ReplaceField);
 
 // Writing and reading memo texts of a few hundred bytes.
 void BM_MemoWriteRead(benchmark::State& state) {
-  Scratch scratch;
+  qvbench::ScratchFolder scratch(kScratchPattern);
   const std::string path = scratch.Win("MEMO.DBF");
   dbf::CreateTable(path, {{"NAME", 'C', 10, 0}, {"NOTIZ", 'M', 10, 0}});
   dbf::TableFile t = Open(path, true);
@@ -155,7 +116,7 @@ BENCHMARK(BM_MemoWriteRead);
 
 // Packing a table of which every third record is deleted.
 void BM_Pack(benchmark::State& state) {
-  Scratch scratch;
+  qvbench::ScratchFolder scratch(kScratchPattern);
   for (auto _ : state) {
     state.PauseTiming();
     const std::string path = MakeTable(scratch, 100000);

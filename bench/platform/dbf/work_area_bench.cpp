@@ -3,60 +3,22 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
+#include "bench/bench_scratch.h"
+#include "bench/platform/dbf/bench_tables.h"
 #include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
-#include "platform/runtime/date.h"
 #include "platform/runtime/settings.h"
 
 namespace dbf = platform::dbf;
-namespace rt = platform::runtime;
 
 namespace {
 
-const dbf::Structure kClaimLayout = {
-    {"BNR", 'N', 10, 0},     {"HNR", 'N', 10, 0},     {"BDATUM", 'D', 8, 0},   {"BART", 'C', 5, 0},
-    {"BTEXT", 'C', 40, 0},   {"BBETRAG", 'N', 10, 2}, {"HBETRAG", 'N', 10, 2}, {"ZART", 'C', 5, 0},
-    {"ZSATZ", 'N', 10, 2},   {"ZVON", 'D', 8, 0},     {"HZINSEN", 'N', 10, 2}, {"CHK", 'L', 1, 0},
-};
-
-class Scratch {
- public:
-  Scratch() {
-    char pattern[] = "/tmp/qv-area-bench-XXXXXX";
-    if (!mkdtemp(pattern)) abort();
-    native_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(native_, ignored);
-  }
-  std::string Win(const std::string& name) const {
-    std::string out = "Z:" + native_ + "/" + name;
-    for (char& c : out)
-      if (c == '/') c = '\\';
-    return out;
-  }
-
- private:
-  std::string native_;
-};
+constexpr const char* kScratchPattern = "/tmp/qv-area-bench-XXXXXX";
 
 void FillRecord(dbf::WorkArea& a, int i) {
-  a.FieldPut(1, i);
-  a.FieldPut(2, i % 17);
-  a.FieldPut(3, rt::Date::FromYmd(2020, 1, 1) + i % 1500);
-  a.FieldPut(4, "ZS");
-  a.FieldPut(5, "Zahlung des Schuldners Nr. " + std::to_string(i));
-  a.FieldPut(6, 1234.56 + i);
-  a.FieldPut(7, 99.5);
-  a.FieldPut(8, "BASIS");
-  a.FieldPut(9, 5.0);
-  a.FieldPut(10, rt::Date::FromYmd(2021, 3, 1));
-  a.FieldPut(11, 12.34);
-  a.FieldPut(12, i % 2 == 0);
+  qvbench::FillClaimRecord(i, [&](int field, const auto& value) { a.FieldPut(field, value); });
 }
 
 bool Use(dbf::WorkAreas& areas, const std::string& path, bool shared) {
@@ -65,9 +27,10 @@ bool Use(dbf::WorkAreas& areas, const std::string& path, bool shared) {
   return areas.Use(path, options);
 }
 
-std::string MakeTable(dbf::WorkAreas& areas, const Scratch& scratch, int records, int deletedEvery = 0) {
+std::string MakeTable(dbf::WorkAreas& areas, const qvbench::ScratchFolder& scratch, int records,
+                      int deletedEvery = 0) {
   const std::string path = scratch.Win("CLAIM.DBF");
-  dbf::CreateTable(path, kClaimLayout);
+  dbf::CreateTable(path, qvbench::kClaimLayout);
   if (!Use(areas, path, false)) abort();
   dbf::WorkArea& a = areas.CurrentArea();
   for (int i = 0; i < records; ++i) {
@@ -81,7 +44,7 @@ std::string MakeTable(dbf::WorkAreas& areas, const Scratch& scratch, int records
 
 // Visiting every record from top to bottom and reading two fields.
 void BM_SkipThrough(benchmark::State& state) {
-  Scratch scratch;
+  qvbench::ScratchFolder scratch(kScratchPattern);
   dbf::WorkAreas areas;
   const int records = 100000;
   const std::string path = MakeTable(areas, scratch, records);
@@ -99,7 +62,7 @@ BENCHMARK(BM_SkipThrough)->Arg(1)->Arg(0)->ArgNames({"exclusive"})->Unit(benchma
 
 // The same with every fourth record deleted and hidden.
 void BM_SkipPastDeleted(benchmark::State& state) {
-  Scratch scratch;
+  qvbench::ScratchFolder scratch(kScratchPattern);
   dbf::WorkAreas areas;
   const int records = 100000;
   const std::string path = MakeTable(areas, scratch, records, 4);
@@ -115,7 +78,7 @@ BENCHMARK(BM_SkipPastDeleted)->Arg(1)->Arg(0)->ArgNames({"exclusive"})->Unit(ben
 // Appending a record (the append lock and the new record's lock in shared
 // use) and writing its twelve fields.
 void BM_AppendRecord(benchmark::State& state) {
-  Scratch scratch;
+  qvbench::ScratchFolder scratch(kScratchPattern);
   dbf::WorkAreas areas;
   const std::string path = MakeTable(areas, scratch, 0);
   if (!Use(areas, path, state.range(0) == 0)) abort();
@@ -133,7 +96,7 @@ BENCHMARK(BM_AppendRecord)->Arg(1)->Arg(0)->ArgNames({"exclusive"});
 // Locking a record, changing an amount and releasing it, as the
 // calculation writes a row of a shared table.
 void BM_LockWriteUnlock(benchmark::State& state) {
-  Scratch scratch;
+  qvbench::ScratchFolder scratch(kScratchPattern);
   dbf::WorkAreas areas;
   const std::string path = MakeTable(areas, scratch, 1000);
   if (!Use(areas, path, state.range(0) == 0)) abort();
@@ -151,7 +114,7 @@ BENCHMARK(BM_LockWriteUnlock)->Arg(1)->Arg(0)->ArgNames({"exclusive"});
 
 // Opening and closing a table.
 void BM_OpenClose(benchmark::State& state) {
-  Scratch scratch;
+  qvbench::ScratchFolder scratch(kScratchPattern);
   dbf::WorkAreas areas;
   const std::string path = MakeTable(areas, scratch, 1000);
   for (auto _ : state) {

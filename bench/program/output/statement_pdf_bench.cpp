@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/bench_scratch.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/gui/box.h"
 #include "platform/os/file.h"
@@ -24,18 +24,12 @@ namespace {
 namespace dbf = platform::dbf;
 namespace rt = platform::runtime;
 
-std::string Win(std::string native) {
-  for (char& c : native)
-    if (c == '/') c = '\\';
-  return "Z:" + native;
-}
-
 // Statement rows for 100 pages: a principal claim, then interest rows with
 // their period as second text line, costs, and every tenth row a balance.
 constexpr int kRows = 2320;
 
 void FillStatementTable(const std::string& folder) {
-  const std::string path = Win(folder + "/statement.qvd");
+  const std::string path = qvbench::WindowsPath(folder + "/statement.qvd");
   dbf::DbCreate(path, quorvell::ClaimFileStructureRows());
   dbf::UseOptions options;
   options.alias = "Tm_Fggen";
@@ -79,9 +73,8 @@ void FillStatementTable(const std::string& folder) {
 }
 
 void StatementPdf(benchmark::State& state) {
-  char pattern[] = "/tmp/qv-statement-bench-XXXXXX";
-  if (!mkdtemp(pattern)) abort();
-  const std::string folder = pattern;
+  const qvbench::ScratchFolder scratch("/tmp/qv-statement-bench-XXXXXX");
+  const std::string& folder = scratch.path();
   setenv("XDG_CACHE_HOME", folder.c_str(), 1);
 
   rt::ScopedSettings settings;
@@ -93,7 +86,7 @@ void StatementPdf(benchmark::State& state) {
   platform::gui::ScopedBoxPresenter scopedBoxes{boxes};
   // The system folder the build generates: akv.txt and the width tables.
   auto app = std::make_shared<rt::MinimalAppObject>();
-  app->pathSys = Win(std::string(QV_BINARY_DIR) + "/data/system") + "\\";
+  app->pathSys = qvbench::WindowsPath(std::string(QV_BINARY_DIR) + "/data/system") + "\\";
   app->gBetrag = 223015.0;
   app->tZinsen = 55.76;
   app->calcComplete = true;
@@ -107,7 +100,7 @@ void StatementPdf(benchmark::State& state) {
   if (!boxes.Boxes().empty()) state.SkipWithError(boxes.Boxes().back().text.c_str());
 
   // The pages of the last document, from its page tree.
-  auto read = platform::os::ReadWholeFile(Win(document));
+  auto read = platform::os::ReadWholeFile(qvbench::WindowsPath(document));
   const std::string pdf = read ? *read : std::string();
   const std::size_t count = pdf.rfind("/Count ");
   state.counters["pages"] = count == std::string::npos ? 0 : std::stod(pdf.substr(count + 7));
@@ -116,8 +109,6 @@ void StatementPdf(benchmark::State& state) {
 
   dbf::Areas().CloseAll();
   rt::SetMyAppObject(nullptr);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
 }
 BENCHMARK(StatementPdf)->Unit(benchmark::kMillisecond);
 

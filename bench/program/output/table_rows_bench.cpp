@@ -2,49 +2,28 @@
 // statement's eleven columns through TABLEROW, with the page header and
 // footer of the statement's writer, written to a file and closed.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "program/output/statement_pdf.h"
 
 namespace {
 
-class Scratch {
- public:
-  Scratch() {
-    char pattern[] = "/tmp/qv-pdf-bench-XXXXXX";
-    if (!mkdtemp(pattern)) abort();
-    native_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(native_, ignored);
-  }
-  static std::string Win(std::string native) {
-    for (char& c : native)
-      if (c == '/') c = '\\';
-    return "Z:" + native;
-  }
-  std::string Native(const std::string& name) const { return native_ + "/" + name; }
-  std::string File(const std::string& name) const { return Win(Native(name)); }
-
- private:
-  std::string native_;
-};
+constexpr const char* kScratchPattern = "/tmp/qv-pdf-bench-XXXXXX";
 
 const std::vector<double> kWidths = {20, 60, 10, 25, 12, 25, 25, 25, 25, 25, 25};
 
 void TableRows(benchmark::State& state) {
-  Scratch scratch;
-  const std::string fonts = Scratch::Win(std::string(QV_BINARY_DIR) + "/data/system") + "\\";
+  qvbench::ScratchFolder scratch(kScratchPattern);
+  const std::string fonts = qvbench::WindowsPath(std::string(QV_BINARY_DIR) + "/data/system") + "\\";
   const int pages = static_cast<int>(state.range(0));
   std::int64_t rows = 0;
   std::uint64_t bytes = 0;
   for (auto _ : state) {
-    quorvell::FOPDF_ pdf(scratch.File("table.pdf"), "L", "mm", fonts);
+    quorvell::FOPDF_ pdf(scratch.Win("table.pdf"), "L", "mm", fonts);
     pdf.PDFOPEN();
     pdf.SETTITLE("Forderungsaufstellung");
     pdf.PDFFONT("Arial", "", 8);
@@ -93,12 +72,12 @@ const std::vector<quorvell::TableColumn> kColumns = {
     {"HZINSEN", 25}, {"KOSTENVZ", 25}, {"KZINSEN", 25}, {"KOSTENUZ", 25}, {"GBETRAG", 25}};
 
 void StatementTable(benchmark::State& state) {
-  Scratch scratch;
-  const std::string fonts = Scratch::Win(std::string(QV_BINARY_DIR) + "/data/system") + "\\";
+  qvbench::ScratchFolder scratch(kScratchPattern);
+  const std::string fonts = qvbench::WindowsPath(std::string(QV_BINARY_DIR) + "/data/system") + "\\";
   const int pages = static_cast<int>(state.range(0));
   std::int64_t rows = 0;
   for (auto _ : state) {
-    quorvell::FOPDF_ pdf(scratch.File("statement.pdf"), "L", "mm", fonts);
+    quorvell::FOPDF_ pdf(scratch.Win("statement.pdf"), "L", "mm", fonts);
     pdf.PDFOPEN();
     pdf.SETTITLE("Forderungsaufstellung");
     pdf.PDFFONT("Arial", "", 8);
