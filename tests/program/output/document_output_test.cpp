@@ -8,7 +8,7 @@
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
 #include "tests/platform/os/os_test_util.h"
-#include "tests/program/output/pdf_test_util.h"
+#include "tests/program/output/output_test_util.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -46,24 +46,24 @@ TEST(DocumentOutputTest, TheTargetAndNameAfterTheDefaults) {
 TEST(DocumentOutputTest, AFailedFileTargetIsReportedWithTheFileClosed) {
   // A device that takes no byte: the write fails. The file must already be
   // closed when the error is reported, since the report breaks out.
-  ASSERT_FALSE(pdftest::HoldsOpen("/dev/full"));
+  ASSERT_FALSE(outtest::HeldOpen("/dev/full"));
   std::vector<std::string> reported;
   bool heldWhenReported = true;
   const quorvell::WriterErrorReport report = [&](const std::string& text) {
     reported.push_back(text);
-    heldWhenReported = pdftest::HoldsOpen("/dev/full");
+    heldWhenReported = outtest::HeldOpen("/dev/full");
     throw rt::Break();
   };
   EXPECT_THROW(quorvell::DeliverDocument({"F", "Z:\\dev\\full"}, false, "%PDF", NoShow, report), rt::Break);
   EXPECT_EQ(reported, std::vector<std::string>{"Error writing output file"});
   EXPECT_FALSE(heldWhenReported);
-  EXPECT_FALSE(pdftest::HoldsOpen("/dev/full"));
+  EXPECT_FALSE(outtest::HeldOpen("/dev/full"));
 
   qvtest::TempDir dir;
   const std::string name = dir.path() + "/doc.pdf";
   EXPECT_EQ(quorvell::DeliverDocument({"F", ostest::Win(name)}, false, "%PDF", NoShow, report), "");
   EXPECT_EQ(ostest::ReadNative(name), "%PDF");
-  EXPECT_FALSE(pdftest::HoldsOpen(name));
+  EXPECT_FALSE(outtest::HeldOpen(name));
   EXPECT_EQ(reported.size(), 1u);
 }
 

@@ -142,10 +142,7 @@ TEST_F(HtmlWriterTest, BufferModeTargets) {
     if (c.opened.empty()) {
       EXPECT_TRUE(launcher.opened.empty());
     } else {
-      ASSERT_EQ(launcher.opened.size(), 1u);
-      EXPECT_EQ(launcher.opened[0].verb, "open");
-      EXPECT_EQ(launcher.opened[0].target, c.opened);
-      EXPECT_EQ(launcher.opened[0].showMode, 1);
+      ASSERT_NO_FATAL_FAILURE(ExpectOpenedOnce(c.opened));
     }
     EXPECT_TRUE(boxes.Boxes().empty());
   }
@@ -186,10 +183,7 @@ TEST_F(HtmlWriterTest, DirectModeWritesTheFileAndOpensItWithE) {
   EXPECT_EQ(writer.HTMOUTPUT("E", name), "");
   EXPECT_FALSE(HeldOpen(Native("direkt.htm")));
   EXPECT_EQ(ReadNative(Native("direkt.htm")), kPrologue + "<body>\r\nZeile\r\n" + kClosing);
-  ASSERT_EQ(launcher.opened.size(), 1u);
-  EXPECT_EQ(launcher.opened[0].verb, "open");
-  EXPECT_EQ(launcher.opened[0].target, name);
-  EXPECT_EQ(launcher.opened[0].showMode, 1);
+  ASSERT_NO_FATAL_FAILURE(ExpectOpenedOnce(name));
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 

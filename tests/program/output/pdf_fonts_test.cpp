@@ -13,7 +13,6 @@ namespace {
 using ostest::ReadNative;
 using ostest::WriteNative;
 using pdftest::BuiltFontFolder;
-using pdftest::HoldsOpen;
 using pdftest::Lines;
 using pdftest::PdfFixture;
 using pdftest::TestPdf;
@@ -133,16 +132,16 @@ TEST_F(PdfFontFixture, AWidthTableOf32000BytesIsReadOneOf32001Refused) {
   ASSERT_TRUE(pdf.AFONTS_[0].widths);
   EXPECT_EQ((*pdf.AFONTS_[0].widths)['A'], 700);
   EXPECT_EQ((*pdf.AFONTS_[0].widths)['B'], 600);
-  EXPECT_FALSE(HoldsOpen(Native("helvetica.ftb")));
+  EXPECT_FALSE(HeldOpen(Native("helvetica.ftb")));
 
   EXPECT_TRUE(Breaks([&] { pdf.PDFFONT("Arial", "B", 10); }));
   EXPECT_EQ(LastBoxText(), "QVPdf: File too big: " + Folder() + "helveticab.ftb");
   EXPECT_EQ(boxes.Boxes().back().caption, "PDF-Fehler");
   // The abandoned run leaves the table open until the writer is destroyed.
-  EXPECT_TRUE(HoldsOpen(Native("helveticab.ftb")));
+  EXPECT_TRUE(HeldOpen(Native("helveticab.ftb")));
   EXPECT_EQ(pdf.CFONTSTYLE_, "");  // the previous font stays current
   pdf.DESTROY();
-  EXPECT_FALSE(HoldsOpen(Native("helveticab.ftb")));
+  EXPECT_FALSE(HeldOpen(Native("helveticab.ftb")));
   EXPECT_FALSE(pdf.AFONTS_[0].widths.has_value());
 }
 

@@ -12,7 +12,6 @@ namespace {
 
 using ostest::ReadNative;
 using ostest::WriteNative;
-using pdftest::HoldsOpen;
 using pdftest::Lines;
 using pdftest::PdfFixture;
 using pdftest::QpdfChecks;
@@ -282,7 +281,7 @@ TEST_F(PdfImageTest, PngChunksMakeTheImageRecord) {
     EXPECT_EQ(image.mask, c.mask);
     EXPECT_EQ(image.data, c.data);
     EXPECT_FALSE(pdf.HTARGETFILE_.has_value());
-    EXPECT_FALSE(HoldsOpen(Native(c.name)));
+    EXPECT_FALSE(HeldOpen(Native(c.name)));
   }
 }
 
@@ -315,7 +314,7 @@ TEST_F(PdfImageTest, DamagedOrUnsupportedPngsAreRefused) {
     EXPECT_EQ(LastBoxText(), "QVPdf: " + c.message + Windows("bad.png"));
     // The clean-up closes the image file the break left open.
     pdf.DESTROY();
-    EXPECT_FALSE(HoldsOpen(Native("bad.png")));
+    EXPECT_FALSE(HeldOpen(Native("bad.png")));
   }
 }
 

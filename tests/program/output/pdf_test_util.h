@@ -4,8 +4,7 @@
 // temporary folder, and the independent checks (qpdf, poppler, the
 // cross-reference table read back).
 
-#include <dirent.h>
-#include <unistd.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,14 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/box.h"
-#include "platform/os/launcher.h"
-#include "platform/runtime/clock.h"
-#include "platform/runtime/recovery.h"
 #include "program/output/pdf_writer.h"
 #include "tests/platform/os/os_test_util.h"
-#include "tests/support/env.h"
-#include "tests/support/temp_dir.h"
+#include "tests/program/output/output_test_util.h"
 
 namespace pdftest {
 
@@ -95,32 +89,9 @@ class TestPdf : public quorvell::QVPDF {
 // Boxes answer from a script, documents open nowhere, the date is
 // 15.03.2024 and the tick count 4711; the temporary folder lies in the
 // test's own folder.
-class PdfFixture : public ::testing::Test {
+class PdfFixture : public outtest::OutputTest {
  protected:
-  std::string Native(const std::string& name) const { return dir.path() + "/" + name; }
-  std::string Windows(const std::string& name) const { return ostest::Win(dir.path()) + "\\" + name; }
-  std::string TempNative(const std::string& name) const { return dir.path() + "/quorvell/tmp/" + name; }
-
-  // Runs the body and tells whether it broke out through the writer's error
-  // report; the text shown is then in the last box.
-  static bool Breaks(const std::function<void()>& body) {
-    try {
-      body();
-    } catch (const platform::runtime::Break&) {
-      return true;
-    }
-    return false;
-  }
-  std::string LastBoxText() const { return boxes.Boxes().empty() ? std::string() : boxes.Boxes().back().text; }
-
-  qvtest::TempDir dir;
-  qvtest::ScopedEnv cache{"XDG_CACHE_HOME", dir.path()};
-  platform::runtime::ManualClock clock{{platform::runtime::Date::FromYmd(2024, 3, 15), 9, 30, 0, 0}, 4711};
-  platform::runtime::ScopedClock scopedClock{clock};
-  platform::os::RecordingLauncher launcher;
-  platform::os::ScopedLauncher scopedLauncher{launcher};
-  platform::gui::ScriptedBoxPresenter boxes;
-  platform::gui::ScopedBoxPresenter scopedBoxes{boxes};
+  PdfFixture() : OutputTest({platform::runtime::Date::FromYmd(2024, 3, 15), 9, 30, 0, 0}) {}
 };
 
 // The folder of the width tables the build generates, as a Windows path
@@ -203,23 +174,6 @@ inline std::string PageContent(const std::string& pdf, int page) {
   at = pdf.find("stream\n", at) + 7;
   const std::size_t end = pdf.find("endstream\n", at);
   return pdf.substr(at, end - at);
-}
-
-// True when this process holds a descriptor open on the Linux file.
-inline bool HoldsOpen(const std::string& nativePath) {
-  char real[4096];
-  if (!realpath(nativePath.c_str(), real)) return false;
-  DIR* d = opendir("/proc/self/fd");
-  if (!d) return false;
-  bool found = false;
-  while (dirent* e = readdir(d)) {
-    const std::string link = std::string("/proc/self/fd/") + e->d_name;
-    char target[4096];
-    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-    if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == real) found = true;
-  }
-  closedir(d);
-  return found;
 }
 
 }  // namespace pdftest

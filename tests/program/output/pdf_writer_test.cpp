@@ -10,7 +10,6 @@ namespace {
 
 using ostest::NativeExists;
 using ostest::ReadNative;
-using pdftest::HoldsOpen;
 using pdftest::PdfFixture;
 using pdftest::QpdfChecks;
 using pdftest::TestPdf;
@@ -120,7 +119,7 @@ TEST_F(PdfFixture, AFailedConstructionLeavesItsFileEmptyAndClosed) {
   EXPECT_EQ(LastBoxText(), "QVPdf: Incorrect orientation: x");
   ASSERT_TRUE(NativeExists(Native("out.pdf")));
   EXPECT_EQ(ReadNative(Native("out.pdf")), "");
-  EXPECT_FALSE(HoldsOpen(Native("out.pdf")));
+  EXPECT_FALSE(HeldOpen(Native("out.pdf")));
 }
 
 TEST_F(PdfFixture, AFileThatCannotBeCreatedIsReported) {
@@ -160,10 +159,7 @@ TEST_F(PdfFixture, BufferModeDeliversToEveryTarget) {
     if (c.opened.empty()) {
       EXPECT_TRUE(launcher.opened.empty());
     } else {
-      ASSERT_EQ(launcher.opened.size(), 1u);
-      EXPECT_EQ(launcher.opened[0].verb, "open");
-      EXPECT_EQ(launcher.opened[0].target, c.opened);
-      EXPECT_EQ(launcher.opened[0].showMode, 1);
+      ASSERT_NO_FATAL_FAILURE(ExpectOpenedOnce(c.opened));
     }
     if (!c.written.empty()) {
       EXPECT_EQ(ReadNative(c.written), document);
@@ -202,12 +198,11 @@ TEST_F(PdfFixture, FileModeOpensTheFileWithTheShell) {
   const std::string name = Windows("direct.pdf");
   TestPdf pdf(name);
   Fill(pdf);
-  EXPECT_TRUE(HoldsOpen(Native("direct.pdf")));
+  EXPECT_TRUE(HeldOpen(Native("direct.pdf")));
   EXPECT_EQ(pdf.PDFOUTPUT("E", name), "");
-  EXPECT_FALSE(HoldsOpen(Native("direct.pdf")));
+  EXPECT_FALSE(HeldOpen(Native("direct.pdf")));
   EXPECT_TRUE(QpdfChecks(Native("direct.pdf")));
-  ASSERT_EQ(launcher.opened.size(), 1u);
-  EXPECT_EQ(launcher.opened[0].target, name);
+  ASSERT_NO_FATAL_FAILURE(ExpectOpenedOnce(name));
   EXPECT_EQ(pdf.GETCODE(), "");
   pdf.DESTROY();
   EXPECT_TRUE(QpdfChecks(Native("direct.pdf")));
@@ -220,7 +215,7 @@ TEST_F(PdfFixture, FileModeKnowsOnlyTargetE) {
   EXPECT_TRUE(Breaks([&] { pdf.PDFOUTPUT(); }));
   EXPECT_EQ(LastBoxText(), "QVPdf: Fehler 502: Falsches Outputziel: T");
   // The document was closed before the target was refused.
-  EXPECT_FALSE(HoldsOpen(Native("direct.pdf")));
+  EXPECT_FALSE(HeldOpen(Native("direct.pdf")));
   EXPECT_TRUE(QpdfChecks(Native("direct.pdf")));
   EXPECT_TRUE(launcher.opened.empty());
 }
@@ -229,9 +224,9 @@ TEST_F(PdfFixture, DestroyAfterAnErrorClosesTheOutputFile) {
   TestPdf pdf(Windows("broken.pdf"));
   Fill(pdf);
   EXPECT_TRUE(Breaks([&] { pdf.SETDISPLAYMODE("Fullpage"); }));
-  EXPECT_TRUE(HoldsOpen(Native("broken.pdf")));
+  EXPECT_TRUE(HeldOpen(Native("broken.pdf")));
   pdf.DESTROY();
-  EXPECT_FALSE(HoldsOpen(Native("broken.pdf")));
+  EXPECT_FALSE(HeldOpen(Native("broken.pdf")));
   EXPECT_FALSE(pdf.LOPEN_);
   const std::string partial = ReadNative(Native("broken.pdf"));
   EXPECT_EQ(partial.substr(0, 9), "%PDF-1.3\n");
@@ -249,9 +244,9 @@ TEST_F(PdfFixture, DestroyReleasesWidthsAndTheScratchFile) {
   auto scratch = platform::os::File::Create(Windows("scratch.bin"));
   ASSERT_TRUE(scratch);
   pdf.HTARGETFILE_.emplace(quorvell::PdfScratchFile{std::move(*scratch), 0});
-  EXPECT_TRUE(HoldsOpen(Native("scratch.bin")));
+  EXPECT_TRUE(HeldOpen(Native("scratch.bin")));
   pdf.DESTROY();
-  EXPECT_FALSE(HoldsOpen(Native("scratch.bin")));
+  EXPECT_FALSE(HeldOpen(Native("scratch.bin")));
   EXPECT_FALSE(pdf.AFONTS_[0].widths.has_value());
   EXPECT_EQ(pdf.GETCODE(), "");
 }

@@ -2,7 +2,6 @@
 // texts.
 
 #include "platform/runtime/text.h"
-#include "tests/program/output/pdf_test_util.h"
 #include "tests/program/output/rtf_test_util.h"
 
 namespace {

@@ -3,22 +3,15 @@
 // fixture with scripted boxes, a recording launcher, a fixed clock and a
 // temporary folder, and rows of a statement table held in memory.
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/box.h"
-#include "platform/os/launcher.h"
-#include "platform/runtime/clock.h"
-#include "platform/runtime/recovery.h"
 #include "program/output/output_settings.h"
 #include "program/output/rtf_writer.h"
-#include "tests/platform/os/os_test_util.h"
-#include "tests/support/env.h"
-#include "tests/support/temp_dir.h"
+#include "tests/program/output/output_test_util.h"
 
 namespace rtftest {
 
@@ -54,32 +47,10 @@ inline std::vector<quorvell::RtfLayout> StatementLayouts() {
 // Boxes answer from a script, documents open nowhere, the date is
 // 15.03.2024 at 09:05 and the tick count 4711; the temporary folder lies in
 // the test's own folder; the author line is "Kanzlei Muster".
-class RtfFixture : public ::testing::Test {
+class RtfFixture : public outtest::OutputTest {
  protected:
-  std::string Native(const std::string& name) const { return dir.path() + "/" + name; }
-  std::string Windows(const std::string& name) const { return ostest::Win(dir.path()) + "\\" + name; }
-  std::string TempNative(const std::string& name) const { return dir.path() + "/quorvell/tmp/" + name; }
+  RtfFixture() : OutputTest({platform::runtime::Date::FromYmd(2024, 3, 15), 9, 5, 42, 0}) {}
 
-  // Runs the body and tells whether it broke out through the writer's error
-  // report; the text shown is then in the last box.
-  static bool Breaks(const std::function<void()>& body) {
-    try {
-      body();
-    } catch (const platform::runtime::Break&) {
-      return true;
-    }
-    return false;
-  }
-  std::string LastBoxText() const { return boxes.Boxes().empty() ? std::string() : boxes.Boxes().back().text; }
-
-  qvtest::TempDir dir;
-  qvtest::ScopedEnv cache{"XDG_CACHE_HOME", dir.path()};
-  platform::runtime::ManualClock clock{{platform::runtime::Date::FromYmd(2024, 3, 15), 9, 5, 42, 0}, 4711};
-  platform::runtime::ScopedClock scopedClock{clock};
-  platform::os::RecordingLauncher launcher;
-  platform::os::ScopedLauncher scopedLauncher{launcher};
-  platform::gui::ScriptedBoxPresenter boxes;
-  platform::gui::ScopedBoxPresenter scopedBoxes{boxes};
   quorvell::ScopedOutputSettings settings{quorvell::OutputSettings{"Kanzlei Muster", "", "", "", ""}};
 };
 

@@ -3,16 +3,13 @@
 
 #include <filesystem>
 
-#include "platform/os/shell.h"
 #include "platform/runtime/text.h"
-#include "tests/program/output/pdf_test_util.h"
 #include "tests/program/output/rtf_test_util.h"
 
 namespace {
 
 using ostest::NativeExists;
 using ostest::ReadNative;
-using pdftest::HoldsOpen;
 using quorvell::MKRTFCELL;
 using quorvell::MKRTFLIST;
 using quorvell::MKRTFTABLE;
@@ -253,9 +250,7 @@ TEST_F(RtfFixture, BufferModeDeliveryTargets) {
     TestRtf rtf("", StatementLayouts(), "L");
     rtf.RTFOUTPUT();
     EXPECT_EQ(ReadNative(TempNative("4711.RTF")), kLandscapeHeader + "}\r\n");
-    ASSERT_EQ(launcher.opened.size(), 1u);
-    EXPECT_EQ(launcher.opened[0].verb, "open");
-    EXPECT_TRUE(launcher.opened[0].target.ends_with("4711.RTF")) << launcher.opened[0].target;
+    ASSERT_NO_FATAL_FAILURE(ExpectOpenedOnce(TempWindows("4711.RTF")));
   }
   {
     // "E" opens the named file and writes nothing to it.
@@ -279,10 +274,8 @@ TEST_F(RtfFixture, FileModeWritesStraightIntoTheFileAndOpensIt) {
   EXPECT_EQ(file.GETCODE(), "");
   file.RTFOUTPUT("E", name);
   EXPECT_EQ(ReadNative(Native("stmt.rtf")), memory.RTFOUTPUT("S"));
-  ASSERT_EQ(launcher.opened.size(), 1u);
-  EXPECT_EQ(launcher.opened[0].target, name);
-  EXPECT_EQ(launcher.opened[0].showMode, platform::os::kShowNormal);
-  EXPECT_FALSE(HoldsOpen(Native("stmt.rtf")));
+  ASSERT_NO_FATAL_FAILURE(ExpectOpenedOnce(name));
+  EXPECT_FALSE(HeldOpen(Native("stmt.rtf")));
   // Written after the close: nothing reaches the file.
   EXPECT_TRUE(Breaks([&] { file.WRITETEXT("more"); }));
   EXPECT_EQ(LastBoxText(), "QVRtf: Fehler 310: Schreibfehler in Ausgabedatei!");
@@ -303,9 +296,9 @@ TEST_F(RtfFixture, DestroyClosesTheFileOfABrokenOffRun) {
   rtf.WRITELINE(MKRTFCELL("Titel"));
   EXPECT_TRUE(Breaks([&] { rtf.TABLEROW(9, {MKRTFCELL("x")}); }));
   EXPECT_EQ(LastBoxText(), "QVRtf: Fehler 11: Tabellenlayout 9 ist nicht definiert!");
-  EXPECT_TRUE(HoldsOpen(Native("broken.rtf")));
+  EXPECT_TRUE(HeldOpen(Native("broken.rtf")));
   rtf.DESTROY();
-  EXPECT_FALSE(HoldsOpen(Native("broken.rtf")));
+  EXPECT_FALSE(HeldOpen(Native("broken.rtf")));
   EXPECT_TRUE(ReadNative(Native("broken.rtf")).ends_with("Titel}\\par"));
   rtf.DESTROY();  // a second time does no harm
 }

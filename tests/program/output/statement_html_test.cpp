@@ -16,8 +16,6 @@ using quorvell::GETAUSGHTM;
 using stmttest::D;
 using stmttest::FileSizeLimit;
 namespace dbf = platform::dbf;
-namespace gui = platform::gui;
-namespace os = platform::os;
 namespace rt = platform::runtime;
 
 const std::string kGolden = std::string(QV_SOURCE_DIR) + "/tests/program/output/golden/statement.htm";
@@ -28,8 +26,7 @@ class StatementHtmlTest : public stmttest::StatementTest {
   // read back (empty when none was written).
   std::string Write(const std::string& reference = "M\xFCller ./. Schmidt <2024> & Co", int method = 3,
                     int order = 1, rt::Date date = D(15, 3, 2024)) {
-    GETAUSGHTM(true, true, method, "Echt/365", order, "\xA7 367 BGB", reference, date);
-    return ostest::ReadNative(TempNative("4711.HTM"));
+    return WriteDocument(GETAUSGHTM, "4711.HTM", reference, method, order, date);
   }
 };
 
@@ -45,12 +42,7 @@ TEST_F(StatementHtmlTest, TheDocumentEqualsTheGoldenFileAndOpensThroughTheShell)
   ASSERT_FALSE(golden.empty()) << kGolden;
   EXPECT_EQ(html, golden);
 
-  ASSERT_EQ(launcher.opened.size(), 1u);
-  EXPECT_EQ(launcher.opened[0].verb, "open");
-  EXPECT_EQ(launcher.opened[0].target, TempWindows("4711.HTM"));
-  EXPECT_EQ(launcher.opened[0].showMode, os::kShowNormal);
-  EXPECT_TRUE(boxes.Boxes().empty());
-  EXPECT_FALSE(HeldOpen(TempNative("4711.HTM")));
+  ASSERT_NO_FATAL_FAILURE(ExpectOpenedThroughTheShell("4711.HTM"));
 }
 
 TEST_F(StatementHtmlTest, EachArgumentAddsOrLeavesOutItsLines) {
@@ -134,12 +126,10 @@ TEST_F(StatementHtmlTest, WithoutAUsableTemporaryFolderNothingIsWrittenOrOpened)
   MakeStatementTable(stmttest::SampleStatement());
   const auto before = std::filesystem::current_path();
 
-  GETAUSGHTM(true, true, 3, "Echt/365", 1, "\xA7 367 BGB", "Akte", D(15, 3, 2024));
+  Run(GETAUSGHTM);
 
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].caption, "HTM-Fehler");
-  EXPECT_EQ(boxes.Boxes()[0].text, "QVHtm: Fehler 101: Folgende Datei konnte nicht erstellt werden: 4711.HTM "
-                                   "(kein tempor\xE4rer Ordner verf\xFC" "gbar)");
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("HTM-Fehler", "QVHtm: Fehler 101: Folgende Datei konnte nicht erstellt werden: "
+                                                    "4711.HTM (kein tempor\xE4rer Ordner verf\xFC" "gbar)"));
   EXPECT_TRUE(launcher.opened.empty());
   EXPECT_FALSE(std::filesystem::exists(before / "4711.HTM"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/4711.HTM"));
@@ -151,26 +141,21 @@ TEST_F(StatementHtmlTest, WithoutAUsableTemporaryFolderNothingIsWrittenOrOpened)
 TEST_F(StatementHtmlTest, AFileThatCannotBeCreatedIsReportedAndNothingOpens) {
   std::filesystem::create_directories(TempNative("4711.HTM"));
   MakeStatementTable(stmttest::SampleStatement());
-  GETAUSGHTM(true, true, 3, "Echt/365", 1, "\xA7 367 BGB", "Akte", D(15, 3, 2024));
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text,
-            "QVHtm: Fehler 101: Folgende Datei konnte nicht erstellt werden: " + TempWindows("4711.HTM"));
+  Run(GETAUSGHTM);
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox(
+      "HTM-Fehler", "QVHtm: Fehler 101: Folgende Datei konnte nicht erstellt werden: " + TempWindows("4711.HTM")));
   EXPECT_TRUE(launcher.opened.empty());
 }
 
 TEST_F(StatementHtmlTest, AWriteErrorInTheMiddleEndsTheDocumentAndClosesItsFile) {
-  std::vector<stmttest::Row> rows;
-  for (int i = 0; i < 20; ++i) rows.push_back(stmttest::SampleStatement()[static_cast<std::size_t>(i % 8)]);
-  dbf::WorkArea& statement = MakeStatementTable(rows);
+  dbf::WorkArea& statement = MakeStatementTable(stmttest::RepeatedSample(20));
   statement.GoTo(9);
   {
     // The head block fits, the table does not.
     FileSizeLimit limit(3000);
-    GETAUSGHTM(true, true, 3, "Echt/365", 1, "\xA7 367 BGB", "Akte", D(15, 3, 2024));
+    Run(GETAUSGHTM);
   }
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].caption, "HTM-Fehler");
-  EXPECT_EQ(boxes.Boxes()[0].text, "QVHtm: Fehler 310: Schreibfehler in Ausgabedatei!");
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("HTM-Fehler", "QVHtm: Fehler 310: Schreibfehler in Ausgabedatei!"));
   EXPECT_TRUE(launcher.opened.empty());
   EXPECT_FALSE(HeldOpen(TempNative("4711.HTM")));
   const std::string written = ostest::ReadNative(TempNative("4711.HTM"));
@@ -182,19 +167,16 @@ TEST_F(StatementHtmlTest, AWriteErrorInTheMiddleEndsTheDocumentAndClosesItsFile)
 TEST_F(StatementHtmlTest, AnErrorOfTheMemoryDocumentIsShownAndNothingOpens) {
   // Without a file the document stays in the writer's memory, which holds
   // 64000 bytes: a long statement does not fit.
-  std::vector<stmttest::Row> rows;
-  for (int i = 0; i < 80; ++i) rows.push_back(stmttest::SampleStatement()[static_cast<std::size_t>(i % 8)]);
-  MakeStatementTable(rows);
-  GETAUSGHTM(false, true, 3, "Echt/365", 1, "\xA7 367 BGB", "Akte", D(15, 3, 2024));
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text, "QVHtm: Fehler 100: Interner Speicher\xFC" "berlauf!");
+  MakeStatementTable(stmttest::RepeatedSample(80));
+  Run(GETAUSGHTM, false);
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("HTM-Fehler", "QVHtm: Fehler 100: Interner Speicher\xFC" "berlauf!"));
   EXPECT_TRUE(launcher.opened.empty());
 
   // A short one is shown through a temporary file.
   boxes.Clear();
   dbf::Areas().CloseAll();
   MakeTable("Tm_Fggen", stmttest::SampleStatement(), "kurz.qvd");
-  GETAUSGHTM(false, true, 3, "Echt/365", 1, "\xA7 367 BGB", "Akte", D(15, 3, 2024));
+  Run(GETAUSGHTM, false);
   EXPECT_TRUE(boxes.Boxes().empty());
   ASSERT_EQ(launcher.opened.size(), 1u);
   EXPECT_EQ(launcher.opened[0].target, TempWindows("4711.HTM"));

@@ -170,7 +170,6 @@ using stmttest::FileSizeLimit;
 using stmttest::Row;
 using stmttest::StatementRow;
 namespace dbf = platform::dbf;
-namespace os = platform::os;
 namespace rt = platform::runtime;
 
 // The statement fixture with the font-width tables the build generates in
@@ -187,8 +186,7 @@ class StatementPdfTest : public stmttest::StatementTest {
   // The statement with the usual arguments; its file read back (empty when
   // none was written).
   std::string Write(const std::string& reference = "Akte 7/24", int method = 3, int order = 1) {
-    GETAUSGPDF(true, true, method, "Echt/365", order, "\xA7 367 BGB", reference, D(15, 3, 2024));
-    return ostest::ReadNative(TempNative("4711.PDF"));
+    return WriteDocument(GETAUSGPDF, "4711.PDF", reference, method, order);
   }
 
   // The text of the document as poppler lays it out, page by page.
@@ -245,12 +243,7 @@ TEST_F(StatementPdfTest, TheWholeStatementReadsBackInOrderAndOpensThroughTheShel
   MakeStatementTable(rows);
   const std::string pdf = Write("M\xFCller ./. Sch\xE4" "fer (\xA7 4711)");
 
-  ASSERT_EQ(launcher.opened.size(), 1u);
-  EXPECT_EQ(launcher.opened[0].verb, "open");
-  EXPECT_EQ(launcher.opened[0].target, TempWindows("4711.PDF"));
-  EXPECT_EQ(launcher.opened[0].showMode, os::kShowNormal);
-  EXPECT_TRUE(boxes.Boxes().empty());
-  EXPECT_FALSE(HeldOpen(TempNative("4711.PDF")));
+  ASSERT_NO_FATAL_FAILURE(ExpectOpenedThroughTheShell("4711.PDF"));
 
   EXPECT_TRUE(QpdfChecks(TempNative("4711.PDF")));
   EXPECT_TRUE(pdftest::XrefPointsAtObjects(pdf));
@@ -393,19 +386,15 @@ TEST_F(StatementPdfTest, WithoutAUsableTemporaryFolderNothingIsWrittenOrOpened) 
   qvtest::ScopedEnv noFolder{"XDG_CACHE_HOME", dir.path() + "/blocker/cache"};
   MakeStatementTable(stmttest::SampleStatement());
   const auto before = std::filesystem::current_path();
-  GETAUSGPDF(true, true, 3, "Echt/365", 1, "\xA7 367 BGB", "Akte", D(15, 3, 2024));
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].caption, "PDF-Fehler");
-  EXPECT_EQ(boxes.Boxes()[0].text, "QVPdf: Fehler 101: Folgende Datei konnte nicht erstellt werden: 4711.PDF "
-                                   "(kein tempor\xE4rer Ordner verf\xFCgbar)");
+  Run(GETAUSGPDF);
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("PDF-Fehler", "QVPdf: Fehler 101: Folgende Datei konnte nicht erstellt werden: "
+                                                    "4711.PDF (kein tempor\xE4rer Ordner verf\xFCgbar)"));
   EXPECT_TRUE(launcher.opened.empty());
   EXPECT_FALSE(std::filesystem::exists(before / "4711.PDF"));
 }
 
 TEST_F(StatementPdfTest, AnErrorEndsTheDocumentClosesItsFileAndOpensNothing) {
-  std::vector<Row> rows;
-  for (int i = 0; i < 30; ++i) rows.push_back(stmttest::SampleStatement()[static_cast<std::size_t>(i % 8)]);
-  dbf::WorkArea& statement = MakeStatementTable(rows);
+  dbf::WorkArea& statement = MakeStatementTable(stmttest::RepeatedSample(30));
   const std::string sys = app->pathSys;
   struct Case {
     std::string name;
@@ -429,11 +418,9 @@ TEST_F(StatementPdfTest, AnErrorEndsTheDocumentClosesItsFileAndOpensNothing) {
     c.prepare();
     {
       FileSizeLimit limit(6000);
-      GETAUSGPDF(true, true, 3, "Echt/365", 1, "\xA7 367 BGB", "Akte", D(15, 3, 2024));
+      Run(GETAUSGPDF);
     }
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].caption, "PDF-Fehler");
-    EXPECT_EQ(boxes.Boxes()[0].text, c.text);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneBox("PDF-Fehler", c.text));
     EXPECT_TRUE(launcher.opened.empty());
     // The partly written file is closed and stays.
     EXPECT_FALSE(HeldOpen(TempNative("4711.PDF")));
@@ -450,19 +437,16 @@ TEST_F(StatementPdfTest, AnErrorEndsTheDocumentClosesItsFileAndOpensNothing) {
 TEST_F(StatementPdfTest, TheMemoryDocumentIsShownThroughATemporaryFileOrItsErrorShown) {
   // Without a file the document stays in the writer's memory, which holds
   // 64000 bytes: a long statement does not fit.
-  std::vector<Row> rows;
-  for (int i = 0; i < 100; ++i) rows.push_back(stmttest::SampleStatement()[static_cast<std::size_t>(i % 8)]);
-  MakeStatementTable(rows);
-  GETAUSGPDF(false, true, 3, "Echt/365", 1, "\xA7 367 BGB", "Akte", D(15, 3, 2024));
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text, "QVPdf: Fehler 100: Interner Speicher\xFC" "berlauf!");
+  MakeStatementTable(stmttest::RepeatedSample(100));
+  Run(GETAUSGPDF, false);
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("PDF-Fehler", "QVPdf: Fehler 100: Interner Speicher\xFC" "berlauf!"));
   EXPECT_TRUE(launcher.opened.empty());
 
   // A short one is shown through a temporary file.
   boxes.Clear();
   dbf::Areas().CloseAll();
   MakeTable("Tm_Fggen", stmttest::SampleStatement(), "kurz.qvd");
-  GETAUSGPDF(false, true, 3, "Echt/365", 1, "\xA7 367 BGB", "Akte", D(15, 3, 2024));
+  Run(GETAUSGPDF, false);
   EXPECT_TRUE(boxes.Boxes().empty());
   ASSERT_EQ(launcher.opened.size(), 1u);
   EXPECT_EQ(launcher.opened[0].target, TempWindows("4711.PDF"));

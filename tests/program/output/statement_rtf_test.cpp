@@ -20,7 +20,6 @@ using stmttest::FileSizeLimit;
 using stmttest::Row;
 using stmttest::StatementRow;
 namespace dbf = platform::dbf;
-namespace os = platform::os;
 namespace rt = platform::runtime;
 
 // The paragraphs of a stretch of RTF (table cells left out), in order: ""
@@ -49,8 +48,7 @@ std::vector<std::string> Paragraphs(const std::string& rtf) {
 class StatementRtfTest : public stmttest::StatementTest {
  protected:
   std::string Write(const std::string& reference = "Akte {7}\\24", int method = 3, int order = 1) {
-    GETAUSGRTF(true, true, method, "Echt/365", order, "\xA7 367 BGB", reference, D(15, 3, 2024));
-    return ostest::ReadNative(TempNative("4711.RTF"));
+    return WriteDocument(GETAUSGRTF, "4711.RTF", reference, method, order);
   }
   // What follows the table.
   static std::vector<std::string> AfterTable(const std::string& rtf) {
@@ -66,12 +64,7 @@ TEST_F(StatementRtfTest, TheWholeStatementInItsOrderAndOpenedThroughTheShell) {
   MakeStatementTable(stmttest::SampleStatement());
   const std::string rtf = Write();
 
-  ASSERT_EQ(launcher.opened.size(), 1u);
-  EXPECT_EQ(launcher.opened[0].verb, "open");
-  EXPECT_EQ(launcher.opened[0].target, TempWindows("4711.RTF"));
-  EXPECT_EQ(launcher.opened[0].showMode, os::kShowNormal);
-  EXPECT_TRUE(boxes.Boxes().empty());
-  EXPECT_FALSE(HeldOpen(TempNative("4711.RTF")));
+  ASSERT_NO_FATAL_FAILURE(ExpectOpenedThroughTheShell("4711.RTF"));
 
   // A landscape document, complete.
   EXPECT_TRUE(rtf.starts_with("{\\rtf1\\ansi\\ansicpg1252"));
@@ -180,27 +173,21 @@ TEST_F(StatementRtfTest, WithoutAUsableTemporaryFolderNothingIsWrittenOrOpened) 
   qvtest::ScopedEnv noFolder{"XDG_CACHE_HOME", dir.path() + "/blocker/cache"};
   MakeStatementTable(stmttest::SampleStatement());
   const auto before = std::filesystem::current_path();
-  GETAUSGRTF(true, true, 3, "Echt/365", 1, "\xA7 367 BGB", "Akte", D(15, 3, 2024));
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].caption, "RTF-Fehler");
-  EXPECT_EQ(boxes.Boxes()[0].text, "QVRtf: Fehler 101: Folgende Datei konnte nicht erstellt werden: 4711.RTF "
-                                   "(kein tempor\xE4rer Ordner verf\xFC" "gbar)");
+  Run(GETAUSGRTF);
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("RTF-Fehler", "QVRtf: Fehler 101: Folgende Datei konnte nicht erstellt werden: "
+                                                    "4711.RTF (kein tempor\xE4rer Ordner verf\xFC" "gbar)"));
   EXPECT_TRUE(launcher.opened.empty());
   EXPECT_FALSE(std::filesystem::exists(before / "4711.RTF"));
 }
 
 TEST_F(StatementRtfTest, AWriteErrorInTheMiddleEndsTheDocumentAndClosesItsFile) {
-  std::vector<Row> rows;
-  for (int i = 0; i < 30; ++i) rows.push_back(stmttest::SampleStatement()[static_cast<std::size_t>(i % 8)]);
-  dbf::WorkArea& statement = MakeStatementTable(rows);
+  dbf::WorkArea& statement = MakeStatementTable(stmttest::RepeatedSample(30));
   statement.GoTo(7);
   {
     FileSizeLimit limit(6000);
-    GETAUSGRTF(true, true, 3, "Echt/365", 1, "\xA7 367 BGB", "Akte", D(15, 3, 2024));
+    Run(GETAUSGRTF);
   }
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].caption, "RTF-Fehler");
-  EXPECT_EQ(boxes.Boxes()[0].text, "QVRtf: Fehler 310: Schreibfehler in Ausgabedatei!");
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("RTF-Fehler", "QVRtf: Fehler 310: Schreibfehler in Ausgabedatei!"));
   EXPECT_TRUE(launcher.opened.empty());
   EXPECT_FALSE(HeldOpen(TempNative("4711.RTF")));
   EXPECT_EQ(ostest::ReadNative(TempNative("4711.RTF")).find("Ende der Forderungsaufstellung."), std::string::npos);
@@ -239,8 +226,7 @@ TEST_F(StatementRtfTest, WithoutColumnsEveryFieldIsAColumnTooManyForTheLayout) {
   // The 39 fields of the claim layout do not fit the eleven columns: the
   // writer reports it, and the work area is put back all the same.
   EXPECT_THROW(writer.RTFBROWSE("Tm_Fggen"), rt::Break);
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text, "QVRtf: Fehler 12: Zu viele Zellen f\xFCr Tabellenlayout 3!");
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("RTF-Fehler", "QVRtf: Fehler 12: Zu viele Zellen f\xFCr Tabellenlayout 3!"));
   EXPECT_EQ(dbf::Areas().Current(), other.Number());
   EXPECT_EQ(statement.RecNo(), 3u);
 }

@@ -17,18 +17,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/dbf/work_areas.h"
-#include "platform/gui/box.h"
-#include "platform/os/launcher.h"
 #include "platform/runtime/app_object.h"
-#include "platform/runtime/clock.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/text.h"
 #include "program/calc/claim_layout.h"
 #include "program/output/output_settings.h"
 #include "tests/platform/os/os_test_util.h"
-#include "tests/support/env.h"
-#include "tests/support/temp_dir.h"
+#include "tests/program/output/output_test_util.h"
 
 namespace stmttest {
 
@@ -66,12 +62,18 @@ using Row = std::vector<std::pair<std::string, rt::Value>>;
 
 inline rt::Date D(int day, int month, int year) { return rt::Date::FromYmd(year, month, day); }
 
+// The signature of the statement functions GETAUSGHTM, GETAUSGPDF and
+// GETAUSGRTF.
+using StatementFunction = void (*)(bool toFile, bool details, int methodCode, const std::string& methodText,
+                                   int orderCode, const std::string& orderText, const std::string& reference,
+                                   rt::Date date);
+
 // The closing text the fixture's akv.txt holds: two lines with CR LF.
 inline const std::string kAkv = "Zinsen laufen bis zur Zahlung weiter.\r\nBitte das Aktenzeichen angeben: M\xFCller & Co.\r\n";
 
-class StatementTest : public ::testing::Test {
+class StatementTest : public outtest::OutputTest {
  protected:
-  StatementTest() : app(std::make_shared<rt::MinimalAppObject>()) {
+  StatementTest() : OutputTest({D(15, 3, 2024), 9, 5, 42, 0}), app(std::make_shared<rt::MinimalAppObject>()) {
     std::filesystem::create_directories(dir.path() + "/sys");
     ostest::WriteNative(dir.path() + "/sys/akv.txt", kAkv);
     app->pathSys = ostest::Win(dir.path() + "/sys") + "\\";
@@ -109,30 +111,37 @@ class StatementTest : public ::testing::Test {
   }
   dbf::WorkArea& MakeStatementTable(const std::vector<Row>& rows) { return MakeTable("Tm_Fggen", rows); }
 
-  // A document in the temporary folder: its Linux and its Windows path.
-  std::string TempNative(const std::string& name) const { return dir.path() + "/quorvell/tmp/" + name; }
-  std::string TempWindows(const std::string& name) const { return ostest::Win(TempNative(name)); }
+  // Runs the statement function with details, the day-count method 3
+  // "Echt/365", the allocation order 1 "§ 367 BGB", the reference "Akte" and
+  // the date 15.03.2024.
+  static void Run(StatementFunction run, bool toFile = true) {
+    run(toFile, true, 3, "Echt/365", 1, "\xA7 367 BGB", "Akte", D(15, 3, 2024));
+  }
+  // Runs it into a file with these arguments (the method and order texts as
+  // above) and reads back the document of that name in the temporary
+  // folder; empty when none was written.
+  std::string WriteDocument(StatementFunction run, const std::string& document, const std::string& reference,
+                            int method, int order, rt::Date date = D(15, 3, 2024)) const {
+    run(true, true, method, "Echt/365", order, "\xA7 367 BGB", reference, date);
+    return ostest::ReadNative(TempNative(document));
+  }
 
-  // True while this process holds a descriptor on the file.
-  static bool HeldOpen(const std::string& native) {
-    const auto wanted = std::filesystem::weakly_canonical(native);
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-      std::error_code error;
-      const auto target = std::filesystem::read_symlink(entry.path(), error);
-      if (!error && target == wanted) return true;
-    }
-    return false;
+  // The document of that name in the temporary folder was opened once with
+  // the shell verb "open" in a normal window, no box was shown, and the
+  // file is no longer held open.
+  void ExpectOpenedThroughTheShell(const std::string& document) const {
+    ASSERT_NO_FATAL_FAILURE(ExpectOpenedOnce(TempWindows(document)));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_FALSE(HeldOpen(TempNative(document)));
+  }
+  // Exactly one box was shown, with the caption and the text.
+  void ExpectOneBox(const std::string& caption, const std::string& text) const {
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, caption);
+    EXPECT_EQ(boxes.Boxes()[0].text, text);
   }
 
   rt::ScopedSettings processSettings;
-  qvtest::TempDir dir;
-  qvtest::ScopedEnv cache{"XDG_CACHE_HOME", dir.path()};
-  rt::ManualClock clock{{D(15, 3, 2024), 9, 5, 42, 0}, 4711};
-  rt::ScopedClock scopedClock{clock};
-  os::RecordingLauncher launcher;
-  os::ScopedLauncher scopedLauncher{launcher};
-  gui::ScriptedBoxPresenter boxes;
-  gui::ScopedBoxPresenter scopedBoxes{boxes};
   quorvell::ScopedOutputSettings output{{"Kanzlei Hahn & Partner", "Quorvell", "Zinsen, Inkasso",
                                          "Forderungen \"richtig\" berechnen", ""}};
   std::shared_ptr<rt::MinimalAppObject> app;
@@ -170,6 +179,14 @@ inline std::vector<Row> SampleStatement() {
       StatementRow(D(15, 3, 2024), "ENDS", "Endsaldo", {{"HBETRAG", 4990.41}, {"HZINSEN", 244.15},
                                                         {"GBETRAG", 5234.56}}),
   };
+}
+
+// The rows of SampleStatement repeated until there are `count` of them.
+inline std::vector<Row> RepeatedSample(int count) {
+  const std::vector<Row> sample = SampleStatement();
+  std::vector<Row> rows;
+  for (int i = 0; i < count; ++i) rows.push_back(sample[static_cast<std::size_t>(i) % sample.size()]);
+  return rows;
 }
 
 }  // namespace stmttest
