@@ -4,6 +4,7 @@
 
 #include "library/dialogs/contact_version.h"
 #include "library/dialogs/library_resources.h"
+#include "library/dialogs/progress_dialogs.h"
 #include "library/dialogs/resizable_dialog.h"
 #include "library/util/global_registry.h"
 #include "platform/gui/drawing.h"
@@ -29,6 +30,7 @@ void RegisterLibraryClasses() {
   RegisterResourceClasses();
   RegisterControlMethods();
   RegisterContactClasses();
+  RegisterProgressClasses();
 }
 
 }  // namespace tessaral
