@@ -8,6 +8,7 @@
 #include "platform/gui/event.h"
 #include "platform/gui/event_pump.h"
 #include "platform/gui/hyper_label.h"
+#include "platform/gui/picture.h"
 #include "platform/runtime/text.h"
 
 namespace tessaral {
@@ -444,6 +445,18 @@ ClassInfo& dlgFeedbackDraw::StaticClass() {
           .Prop<dlgFeedbackDraw>("COUNT", [](dlgFeedbackDraw& d) { return Value(static_cast<std::int64_t>(d.Count())); },
                                  [](dlgFeedbackDraw& d, const Value& v) {
                                    d.SetCount(static_cast<std::int32_t>(v.AsInteger()));
+                                 })
+          // The calculation sets the window's icon and mouse pointer by name.
+          .Prop<dlgFeedbackDraw>("ICON", [](dlgFeedbackDraw& d) { return d.Icon() ? Value(d.Icon()) : Value(); },
+                                 [](dlgFeedbackDraw& d, const Value& v) {
+                                   if (auto icon = std::dynamic_pointer_cast<platform::gui::ICON>(v.AsObject()))
+                                     d.SetIcon(icon);
+                                 })
+          .Prop<dlgFeedbackDraw>("POINTER",
+                                 [](dlgFeedbackDraw& d) { return d.Pointer() ? Value(d.Pointer()) : Value(); },
+                                 [](dlgFeedbackDraw& d, const Value& v) {
+                                   if (auto pointer = std::dynamic_pointer_cast<platform::gui::POINTER>(v.AsObject()))
+                                     d.SetPointer(pointer);
                                  })
           .Prop<dlgFeedbackDraw>("NEXTSTEP",
                                  [](dlgFeedbackDraw& d) { return Value(static_cast<std::int64_t>(d.NextStep())); },

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "library/dialogs/library_resources.h"
 #include "library/dialogs/progress_dialogs.h"
 #include "platform/gui/box.h"
 #include "platform/gui/event.h"
@@ -337,6 +338,14 @@ TEST_F(ProgressDialogs, CreatedAndDrivenByName) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->NextStep(), 1);
   ASSERT_TRUE(d->set("COUNT", 4));
+  auto icon = std::make_shared<tessaral::ICOQV1>();
+  auto pointer = std::make_shared<tessaral::CURFLOSKEL>();
+  ASSERT_TRUE(d->set("ICON", rt::Value(icon)));
+  ASSERT_TRUE(d->set("POINTER", rt::Value(pointer)));
+  ASSERT_TRUE(d->set("CAPTION", "Berechnung"));
+  EXPECT_EQ(d->Icon(), icon);
+  EXPECT_EQ(d->Pointer(), pointer);
+  EXPECT_EQ(d->Caption(), "Berechnung");
   d->send("SHOW");
   EXPECT_FALSE(d->send("UPDATE", {rt::Value(2), rt::Value("Zwei")}).AsLogical());
   EXPECT_EQ(Text(*d->oDCtxtFeedback), "Zwei");
