@@ -1,0 +1,86 @@
+#include "library/data/temp_copies.h"
+
+#include "library/data/work_area_functions.h"
+#include "library/util/file_names.h"
+#include "library/util/folders.h"
+#include "library/util/message_box.h"
+#include "platform/os/copy.h"
+#include "platform/os/file.h"
+#include "platform/runtime/app_object.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+
+namespace tessaral {
+
+namespace os = platform::os;
+namespace rt = platform::runtime;
+
+namespace {
+
+bool AnyCompanionExists(const std::string& name) {
+  for (std::string_view extension : kTempCopyExtensions)
+    if (os::FileExists(name + std::string(extension))) return true;
+  return false;
+}
+
+void CopyIfPresent(const std::string& from, const std::string& to) {
+  if (os::FileExists(from)) (void)os::CopyFile(from, to);
+}
+
+}  // namespace
+
+bool IsTableCopySource(std::string_view sourcePath) {
+  if (sourcePath.size() < 4) return false;
+  const std::string extension = rt::Upper(sourcePath.substr(sourcePath.size() - 4));
+  return extension == ".DBF" || extension == ".QVD";
+}
+
+std::string FreeTempCopyName(std::string_view sourcePath, std::string_view afterNumber) {
+  const std::string folder = GetTempDirectory();
+  if (folder.empty()) return {};
+  const std::string tail = std::string(afterNumber) + "_" + QVHFName(sourcePath);
+  std::uint32_t number = rt::TickCount();
+  for (int attempt = 0; attempt < kTempCopyNameTries; ++attempt, ++number) {
+    std::string name = folder + std::to_string(number) + tail;
+    if (!AnyCompanionExists(name)) return name;
+  }
+  return {};
+}
+
+void CopyTableWithCompanions(std::string_view sourcePath, std::string_view tempName) {
+  const std::string name(tempName);
+  (void)os::CopyFile(sourcePath, name + ".qvd");
+  const std::string companions = QVPath(sourcePath) + QVHFName(sourcePath);
+  CopyIfPresent(companions + ".dbt", name + ".dbt");
+  CopyIfPresent(companions + ".ini", name + ".ini");
+}
+
+bool Sy_OpenTemp(std::string_view sourcePath, std::string& tempName, std::string_view alias) {
+  if (IsTableCopySource(sourcePath)) {
+    tempName = FreeTempCopyName(sourcePath);
+    if (!tempName.empty()) CopyTableWithCompanions(sourcePath, tempName);
+  } else {
+    Info__("Fehler 10501: Unzulässiges Dateiformat!"_a);
+  }
+  return sy_open(tempName + ".qvd", alias, {}, true);
+}
+
+bool Sy_NewTemp(std::string_view sourcePath, std::string& tempName) {
+  bool result = false;
+  if (!IsTableCopySource(sourcePath)) {
+    Info__("Fehler 10601: Unzulässiges Dateiformat!"_a);
+  } else {
+    std::string source(sourcePath);
+    if (QVPath(source).empty()) source = rt::AppText("PATHSYS") + source;
+    tempName = FreeTempCopyName(source);
+    if (!tempName.empty()) {
+      CopyTableWithCompanions(source, tempName);
+      result = true;
+    }
+  }
+  tempName += ".qvd";
+  return result;
+}
+
+}  // namespace tessaral

@@ -1,0 +1,59 @@
+#pragma once
+// Temporary copies of a table with its memo and ini companions.
+//
+// A copy's name is the temporary folder + a number + "_" + the source's
+// name without folder and extension; the table copy is that name + ".qvd"
+// whatever the source's extension, the companions that name + ".dbt" and
+// + ".ini". The number starts from the tick count. Copies are never
+// deleted, and the tick count starts again at every boot, so a name may
+// already belong to an earlier copy: a table copy beside an earlier memo or
+// ini file would take them for its own. The name chosen is therefore one
+// for which no file of the name exists with any of the companion
+// extensions (also the index extensions); the number counts on from the
+// tick count until such a name is found.
+
+#include <string>
+#include <string_view>
+
+namespace tessaral {
+
+// The extensions a temporary copy may have files under: the table, memo
+// and ini copies and the index files of either driver.
+inline constexpr std::string_view kTempCopyExtensions[] = {".qvd", ".dbt", ".ini", ".ntx", ".cdx"};
+
+// How many numbers are tried before giving up.
+inline constexpr int kTempCopyNameTries = 10000;
+
+// Whether a source may be copied: its last four characters, upper-cased,
+// are ".DBF" or ".QVD".
+bool IsTableCopySource(std::string_view sourcePath);
+
+// A free name (without extension) for a copy of the source: the temporary
+// folder + number + afterNumber + "_" + base name of the source, where the
+// number starts at the tick count and counts on while a file of the name
+// exists with one of kTempCopyExtensions. The empty text when there is no
+// usable temporary folder or no free name within kTempCopyNameTries.
+std::string FreeTempCopyName(std::string_view sourcePath, std::string_view afterNumber = {});
+
+// Copies the source to name + ".qvd", and the source's companions (its
+// folder + base name + ".dbt" / ".ini") where they exist to name + ".dbt" /
+// ".ini". The results of the copies are not reported.
+void CopyTableWithCompanions(std::string_view sourcePath, std::string_view tempName);
+
+// Copies a table (".dbf" or ".qvd") with its companions to a free temporary
+// name, stores the name (without extension) in tempName and opens the copy
+// exclusively under the alias, without index (sy_open). Another extension
+// shows "Fehler 10501: Unzulässiges Dateiformat!", copies nothing and then
+// tries to open tempName + ".qvd" as the caller passed it.
+bool Sy_OpenTemp(std::string_view sourcePath, std::string& tempName, std::string_view alias);
+
+// Copies a table with its companions to a free temporary name without
+// opening it. A source without folder is taken from the system folder
+// (PATHSYS). tempName receives the full path of the table copy. Another
+// extension shows "Fehler 10601: Unzulässiges Dateiformat!" and gives
+// false; in every case ".qvd" is appended to tempName last. Without a free
+// name (no usable temporary folder) nothing is copied and the result is
+// false.
+bool Sy_NewTemp(std::string_view sourcePath, std::string& tempName);
+
+}  // namespace tessaral
