@@ -30,12 +30,7 @@ class KeepCurrentArea {
   int number_;
 };
 
-// The open area of an alias; an alias that is not open is an engine error.
-dbf::WorkArea& AreaOf(std::string_view alias) {
-  dbf::WorkArea* area = dbf::Areas().Find(alias);
-  if (area == nullptr) dbf::ThrowEngineError("Alias " + std::string(alias) + " ist nicht geöffnet"_a);
-  return *area;
-}
+dbf::WorkArea& AreaOf(std::string_view alias) { return CalcArea(alias); }
 
 std::string Where(dbf::WorkArea& area, std::string_view alias) {
   return " (Tabelle " + std::string(alias) + ", Datensatz " + std::to_string(area.RecNo()) + ")";
@@ -140,6 +135,12 @@ constexpr const char* kError602 = "Fehler 602: Ein Datensatz konnte NICHT gesper
 constexpr const char* kError603 = "Fehler 603: Ein Datensatz konnte NICHT gesperrt werden!";
 
 }  // namespace
+
+dbf::WorkArea& CalcArea(std::string_view alias) {
+  dbf::WorkArea* area = dbf::Areas().Find(alias);
+  if (area == nullptr) dbf::ThrowEngineError("Alias " + std::string(alias) + " ist nicht geöffnet"_a);
+  return *area;
+}
 
 BUCHG GETBG() {
   KeepCurrentArea keep;

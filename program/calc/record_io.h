@@ -22,10 +22,15 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/dbf/work_area.h"
 #include "platform/runtime/object.h"
 #include "program/calc/buchg.h"
 
 namespace quorvell {
+
+// The open work area of an alias; an alias that is not open is an engine
+// error.
+platform::dbf::WorkArea& CalcArea(std::string_view alias);
 
 // Row to record: the current row of the claim file or statement table. On
 // the phantom row after the last one every field reads blank.

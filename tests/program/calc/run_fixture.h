@@ -68,6 +68,22 @@ inline void MakeClaimFile(const std::string& winPath, const std::vector<quorvell
   areas.CloseAll();
 }
 
+// Replaces the base-rate table with rows {valid from, rate}.
+inline void MakeBaseRates(const std::string& winPath, const std::vector<std::pair<rt::Date, double>>& rows) {
+  dbf::CreateTable(winPath, quorvell::BaseRateStructure());
+  dbf::WorkAreas areas;
+  dbf::UseOptions options;
+  options.shared = false;
+  if (!areas.Use(winPath, options)) throw std::runtime_error("base rates not opened: " + winPath);
+  dbf::WorkArea& area = areas.CurrentArea();
+  for (const auto& [from, rate] : rows) {
+    if (!area.Append()) throw std::runtime_error("append refused");
+    area.FieldPut("BZVON", from);
+    area.FieldPut("BZSATZ", rate);
+  }
+  areas.CloseAll();
+}
+
 class RunTest : public CalcTest {
  protected:
   static constexpr std::uint32_t kTick = 4711;
