@@ -170,9 +170,10 @@ void MemoFile::Zap() {
   WriteHeader();
 }
 
-void MemoFile::Flush() {
+void MemoFile::Flush(bool sync) {
   if (!file_.isOpen()) return;
   if (headerPending_) WriteHeader();
+  if (!sync) return;
   os::Status status = file_.Flush();
   if (!status) ThrowOs(status);
 }

@@ -51,7 +51,8 @@ class MemoFile {
   void Zap();
 
   // Writes the header if it is pending and hands everything to the disk.
-  void Flush();
+  // Without `sync` the file is not handed to the disk.
+  void Flush(bool sync = true);
   // Writes what is pending and closes the file; errors are raised.
   void Close();
 

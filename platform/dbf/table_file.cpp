@@ -21,6 +21,8 @@ namespace {
 
 // Records read ahead at once in exclusive use.
 constexpr std::size_t kReadAheadBytes = 64 * 1024;
+// A private table is kept in memory whole up to this size.
+constexpr std::uint64_t kPrivateCacheBytes = 256ull * 1024 * 1024;
 // New records gathered before they are written, in exclusive use.
 constexpr std::size_t kTailBytes = 256 * 1024;
 
@@ -95,6 +97,7 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
     record_ = std::move(other.record_);
     recordDirty_ = std::exchange(other.recordDirty_, false);
     pendingMemos_ = std::move(other.pendingMemos_);
+    private_ = other.private_;
     cacheFirst_ = other.cacheFirst_;
     lastRead_ = other.lastRead_;
     cache_ = std::move(other.cache_);
@@ -204,7 +207,24 @@ void TableFile::ReadRecordBytes(std::uint32_t recno, std::string& out) {
     out.assign(tail_, static_cast<std::size_t>(recno - diskCount_ - 1) * length, length);
     return;
   }
-  if (!mode_.exclusive) {
+  if (private_ && static_cast<std::uint64_t>(diskCount_) * length <= kPrivateCacheBytes) {
+    // Nobody else changes a private table: every record read once stays
+    // in memory (from the first on), and so does every record it appends.
+    if (cacheFirst_ != 1) {
+      cache_.clear();
+      cacheFirst_ = 1;
+    }
+    const auto cached = static_cast<std::uint32_t>(cache_.size() / length);
+    if (recno > cached) {
+      std::string more;
+      ReadUncached(cached + 1, diskCount_ - cached, more);
+      cache_ += more;
+    }
+    lastRead_ = recno;
+    out.assign(cache_, static_cast<std::size_t>(recno - 1) * length, length);
+    return;
+  }
+  if (!mode_.exclusive && !private_) {
     ReadUncached(recno, 1, out);
     return;
   }
@@ -348,6 +368,8 @@ std::uint32_t TableFile::AppendBlank() {
     os::Status status = file_.WriteAt(RecordOffset(recno), bytes + kEndOfFile);
     if (!status) ThrowOs(status);
     diskCount_ = recno;
+    if (private_ && cacheFirst_ == 1 && cache_.size() == static_cast<std::size_t>(recno - 1) * bytes.size())
+      cache_ += bytes;
   }
   count_ = recno;
   header_.recordCount = recno;
@@ -395,9 +417,19 @@ void TableFile::Commit() {
   FlushRecord();
   FlushTail();
   if (changed_ || headerPending_) WriteHeaderUpdate(mode_.exclusive);
-  if (memo_) memo_->Flush();
+  if (memo_) memo_->Flush(!private_);
+  if (private_) return;
   os::Status status = file_.Flush();
   if (!status) ThrowOs(status);
+}
+
+void TableFile::SetPrivate(bool isPrivate) {
+  if (private_ == isPrivate) return;
+  private_ = isPrivate;
+  // Records kept while the table was private may have been changed by
+  // others since.
+  cache_.clear();
+  lastRead_ = 0;
 }
 
 void TableFile::TruncateRecords(std::uint32_t count) {

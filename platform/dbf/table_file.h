@@ -121,6 +121,14 @@ class TableFile {
   // hands both files to the disk.
   void Commit();
 
+  // A private table: this process's own scratch table, which no other
+  // holder changes. Its records are kept in memory once read or appended
+  // (the whole table, up to a size), also while it is open shared, and
+  // Commit does not wait until the disk holds the files (every holder sees
+  // the changes all the same).
+  void SetPrivate(bool isPrivate);
+  bool IsPrivate() const { return private_; }
+
   // Raw records, for the table operations. The bytes are the record as the
   // file holds it (deletion flag first, text in the table's code page, memo
   // fields holding block numbers of this table's memo file).
@@ -166,7 +174,9 @@ class TableFile {
   bool recordDirty_ = false;
   std::map<int, std::string> pendingMemos_;  // field position -> text in the table's code page
 
-  // Read-ahead in exclusive use: records cacheFirst_ .. cacheFirst_ + n - 1.
+  bool private_ = false;
+  // Read-ahead in exclusive (or private) use: records cacheFirst_ ..
+  // cacheFirst_ + n - 1.
   std::uint32_t cacheFirst_ = 0;
   std::uint32_t lastRead_ = 0;
   std::string cache_;

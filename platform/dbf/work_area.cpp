@@ -614,6 +614,11 @@ bool WorkArea::Append(bool releaseLocks) {
   return true;
 }
 
+void WorkArea::SetPrivate(bool isPrivate) {
+  RequireUsed();
+  table_->SetPrivate(isPrivate);
+}
+
 void WorkArea::Commit() {
   RequireUsed();
   FlushCurrent();

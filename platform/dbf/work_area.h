@@ -166,6 +166,11 @@ class WorkArea {
   bool HoldsLock(std::uint32_t recno) const;
   // Writes everything pending and hands it to the disk.
   void Commit();
+  // Marks the open table as this process's own scratch table, which no
+  // other holder changes (TableFile::SetPrivate): its records are read
+  // ahead and kept, also in shared use, and its commits do not wait for
+  // the disk. Locks and appends work as before. Each open starts without.
+  void SetPrivate(bool isPrivate);
 
   // Whole table. Zap and Pack need the table open exclusively (engine error
   // otherwise) and leave the area on its first record.

@@ -1,0 +1,108 @@
+// A private table: a shared area whose table no other holder changes keeps
+// its records in memory as it reads and appends them; what it reads is
+// always what it wrote, through every kind of change.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/dbf/work_areas.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
+#include "tests/platform/dbf/work_area_test_util.h"
+
+namespace dbf = platform::dbf;
+namespace rt = platform::runtime;
+
+namespace {
+
+class PrivateTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt::ProcessSettings().ansi = false;
+    path = folder.win("KOPIE.DBF");
+    dbftest::MakeAreaTable(path, 5);
+  }
+  void TearDown() override { areas.CloseAll(); }
+
+  dbf::WorkArea& Open(const std::string& alias) {
+    dbf::UseOptions options;
+    options.alias = alias;
+    options.newArea = true;
+    options.shared = true;
+    EXPECT_TRUE(areas.Use(path, options));
+    return areas.CurrentArea();
+  }
+
+  std::string Names(dbf::WorkArea& area) {
+    std::string names;
+    for (area.GoTop(); !area.Eof(); area.Skip(1)) names += rt::AllTrim(area.FieldGet("NAME").AsString()) + ",";
+    return names;
+  }
+
+  rt::ScopedSettings settings;
+  rt::ManualClock clock{rt::LocalTime{rt::Date::FromYmd(2024, 5, 17), 10, 30, 0, 0}};
+  rt::ScopedClock useClock{clock};
+  dbftest::Folder folder;
+  std::string path;
+  dbf::WorkAreas areas;
+};
+
+TEST_F(PrivateTableTest, ReadsWhatItWroteThroughAppendsAndRewrites) {
+  dbf::WorkArea& area = Open("KOPIE");
+  area.SetPrivate(true);
+  EXPECT_EQ(Names(area), "R1,R2,R3,R4,R5,");
+  // Appends after the records kept, rewrites inside them, in any order.
+  for (int i = 6; i <= 8; ++i) {
+    ASSERT_TRUE(area.Append());
+    area.FieldPut("NAME", "R" + std::to_string(i));
+    area.Unlock();
+  }
+  area.GoTo(2);
+  ASSERT_TRUE(area.RLock());
+  area.FieldPut("NAME", "Zwei");
+  area.Commit();
+  area.Unlock();
+  area.GoTo(7);
+  ASSERT_TRUE(area.RLock());
+  area.FieldPut("NAME", "Sieben");
+  area.Unlock();
+  EXPECT_EQ(Names(area), "R1,Zwei,R3,R4,R5,R6,Sieben,R8,");
+  EXPECT_EQ(area.LastRec(), 8u);
+
+  // Another holder that only reads finds every change on disk.
+  dbf::WorkArea& reader = Open("LESER");
+  EXPECT_EQ(Names(reader), "R1,Zwei,R3,R4,R5,R6,Sieben,R8,");
+  reader.Close();
+
+  // No longer private, the area reads each record from the file again and
+  // sees another holder's change.
+  area.SetPrivate(false);
+  dbf::WorkArea& writer = Open("SCHREIBER");
+  writer.GoTo(1);
+  ASSERT_TRUE(writer.RLock());
+  writer.FieldPut("NAME", "Eins");
+  writer.Unlock();
+  EXPECT_EQ(Names(area), "Eins,Zwei,R3,R4,R5,R6,Sieben,R8,");
+}
+
+TEST_F(PrivateTableTest, EachOpenStartsNotPrivate) {
+  dbf::WorkArea& area = Open("KOPIE");
+  area.SetPrivate(true);
+  area.Close();
+  dbf::UseOptions options;
+  options.alias = "KOPIE";
+  options.shared = true;
+  ASSERT_TRUE(areas.Use(path, options));
+  dbf::WorkArea& again = areas.CurrentArea();
+  EXPECT_FALSE(again.Table().IsPrivate());
+  dbf::WorkArea& writer = Open("SCHREIBER");
+  Names(again);
+  writer.GoTo(3);
+  ASSERT_TRUE(writer.RLock());
+  writer.FieldPut("NAME", "Drei");
+  writer.Unlock();
+  EXPECT_EQ(Names(again), "R1,R2,Drei,R4,R5,");
+}
+
+}  // namespace
