@@ -38,8 +38,8 @@ double TM_RECOLVER(std::uint8_t order, BalanceSums& sums) {
     while (!table.Eof()) {
       const std::uint32_t recno = table.RecNo();
       if (order == 100 ? (recno == balanceRecno || rest == 0.0) : (recno == balanceRecno && rest == 0.0)) break;
-      BUCHG row = TM_GETBG();
-      if (ofKind(row)) {
+      if (ofKind(RowKind(table))) {
+        BUCHG row = TM_GETBG();
         if (rest < row.NRBETRAG_) {
           ADDR8REF(sum, rest);
           row.NRBETRAG_ -= rest;

@@ -40,7 +40,7 @@ void TM_RECOLSAL(bool details, std::uint8_t globalMethod, std::uint32_t lastRecn
   std::optional<BUCHG> settled;
   std::uint32_t settledRecno = 0;
   for (;;) {
-    if (rt::AllTrim(table.FieldGet("BART").AsString()) == kRowNewBalance) {
+    if (RowKind(table).ISSYNEUS()) {
       settled = TM_GETBG();
       settledRecno = table.RecNo();
       break;
@@ -60,6 +60,12 @@ void TM_RECOLSAL(bool details, std::uint8_t globalMethod, std::uint32_t lastRecn
   table.GoTop();
   while (!table.Eof() && table.RecNo() <= lastRecno) {
     const std::uint32_t recno = table.RecNo();
+    // Only claim items add to the sums, and only rows with an interest kind
+    // bear interest: the others are passed over without being read whole.
+    if (const BUCHG kind = RowKind(table); !kind.ISHF() && !kind.ISKOSTEN() && !kind.VALIDZINS()) {
+      table.Skip(1);
+      continue;
+    }
     const BUCHG row = TM_GETBG();
 
     // Rows before the settled balance were part of it: their interest up

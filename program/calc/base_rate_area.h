@@ -25,4 +25,23 @@ class BaseRateArea : public BaseRateTable {
   platform::dbf::WorkArea& area_;
 };
 
+// The rows of "Sy_Bzins" read once, in BZVON order, for the length of a
+// calculation run: the interest of every claim item walks the periods from
+// the first one, and nothing in a run changes the table. While an object
+// of this class lives, TM_REZINSEN reads the rows from it.
+class ScopedBaseRateSnapshot {
+ public:
+  ScopedBaseRateSnapshot();
+  ~ScopedBaseRateSnapshot();
+  ScopedBaseRateSnapshot(const ScopedBaseRateSnapshot&) = delete;
+  ScopedBaseRateSnapshot& operator=(const ScopedBaseRateSnapshot&) = delete;
+
+ private:
+  BaseRateList rows_;
+  BaseRateList* previous_;
+};
+
+// The snapshot in force, or nullptr.
+BaseRateList* BaseRateSnapshotInForce();
+
 }  // namespace quorvell

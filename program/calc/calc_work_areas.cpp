@@ -12,6 +12,7 @@
 #include "platform/runtime/text.h"
 #include "program/calc/calc_error.h"
 #include "program/calc/claim_layout.h"
+#include "program/calc/record_io.h"
 
 namespace quorvell {
 
@@ -108,6 +109,11 @@ bool FOBE_OPEN(std::string& tempName) {
     SY_CLOSE(kAliasStatement);
     if (!SY_OPEN(name + ".qvd", kAliasStatement))
       CalcError("Fehler 10506: Temporäre Datei "_a + name + ".qvd konnte nicht geöffnet werden!"_a);
+    // The statement table is the run's own (its name is new) and is never
+    // read after a crash: its records may be kept in memory as they are
+    // written and read, and its commits need not wait for the disk. Each
+    // balance of the run walks the whole table.
+    CalcArea(kAliasStatement).SetPrivate(true);
   } catch (const rt::Break&) {
     return false;
   }

@@ -119,6 +119,8 @@ double TM_REZINSEN(const BUCHG& item, Date first, Date last, std::uint8_t method
     BaseRateList none;
     return TM_REZINSEN(item, first, last, method, globalMethod, writeRows, details, none);
   }
+  if (BaseRateList* snapshot = BaseRateSnapshotInForce())
+    return TM_REZINSEN(item, first, last, method, globalMethod, writeRows, details, *snapshot);
   BaseRateArea baseRates;
   platform::dbf::Areas().Select(baseRates.Area().Number());
   return TM_REZINSEN(item, first, last, method, globalMethod, writeRows, details, baseRates);

@@ -1,11 +1,14 @@
 #include "program/calc/record_io.h"
 
+#include <array>
+#include <map>
 #include <string>
 
 #include "library/util/message_box.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_field.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/runtime/convert.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
 #include "program/calc/calc_error.h"
@@ -36,11 +39,71 @@ std::string Where(dbf::WorkArea& area, std::string_view alias) {
   return " (Tabelle " + std::string(alias) + ", Datensatz " + std::to_string(area.RecNo()) + ")";
 }
 
+// Where the record's fields lie in the table of an area: found by name
+// once, and checked by name on every use, so that a table opened anew in
+// the area is looked up again. Reading by position spares the look-up by
+// name for each field of each row the calculation walks.
+class FieldPositions {
+ public:
+  // The positions of all fields, checked.
+  const std::array<int, kClaimFields.size()>& For(dbf::WorkArea& area) {
+    for (std::size_t i = 0; i < kClaimFields.size(); ++i)
+      if (!Holds(area, i)) return Find(area);
+    return positions_;
+  }
+  // The position of one field (an index into kClaimFields), checked.
+  int Of(dbf::WorkArea& area, std::size_t index) {
+    if (!Holds(area, index)) Find(area);
+    return positions_[index];
+  }
+
+ private:
+  bool Holds(dbf::WorkArea& area, std::size_t index) const {
+    const int pos = positions_[index];
+    return pos > 0 && pos <= area.FCount() && area.Field(pos).name == kClaimFields[index].name;
+  }
+  const std::array<int, kClaimFields.size()>& Find(dbf::WorkArea& area) {
+    for (std::size_t i = 0; i < kClaimFields.size(); ++i) positions_[i] = area.FieldPos(kClaimFields[i].name);
+    return positions_;
+  }
+
+  std::array<int, kClaimFields.size()> positions_{};
+};
+
+FieldPositions& PositionCache(dbf::WorkArea& area) {
+  static std::map<int, FieldPositions> byArea;
+  return byArea[area.Number()];
+}
+
+const std::array<int, kClaimFields.size()>& PositionsOf(dbf::WorkArea& area) { return PositionCache(area).For(area); }
+
+// The position of a record field given by name (the record names its
+// fields in the order of kClaimFields); 0 when the table lacks it.
+class PositionCursor {
+ public:
+  explicit PositionCursor(const std::array<int, kClaimFields.size()>& positions) : positions_(positions) {}
+  int Next(std::string_view name) {
+    if (next_ < kClaimFields.size() && kClaimFields[next_].name == name) return positions_[next_++];
+    const ClaimField* field = FindClaimField(name);
+    if (field == nullptr) return 0;
+    next_ = static_cast<std::size_t>(field - kClaimFields.data()) + 1;
+    return positions_[next_ - 1];
+  }
+
+ private:
+  const std::array<int, kClaimFields.size()>& positions_;
+  std::size_t next_ = 0;
+};
+
 BUCHG ReadRow(std::string_view alias) {
   dbf::WorkArea& area = AreaOf(alias);
   BUCHG record;
+  PositionCursor cursor(PositionsOf(area));
   try {
-    record.ReadFields([&area](std::string_view name) { return area.FieldGet(name); });
+    record.ReadFields([&](std::string_view name) {
+      const int pos = cursor.Next(name);
+      return pos > 0 ? area.FieldGet(pos) : area.FieldGet(name);
+    });
   } catch (const FieldValueError& e) {
     CalcError(e.what() + Where(area, alias));
   }
@@ -50,9 +113,10 @@ BUCHG ReadRow(std::string_view alias) {
 // Refuses, through the run's error path, a record whose number would not
 // fit its table field, before anything of the row is written.
 void CheckNumbersFit(dbf::WorkArea& area, std::string_view alias, const BUCHG& record) {
+  PositionCursor cursor(PositionsOf(area));
   record.WriteFields([&](std::string_view name, const Value& value) {
+    const int pos = cursor.Next(name);
     if (!value.IsNumeric()) return;
-    const int pos = area.FieldPos(name);
     if (pos == 0) return;  // the write itself reports the missing field
     const dbf::FieldDef& field = area.Field(pos);
     if (field.type != 'N') return;
@@ -64,7 +128,14 @@ void CheckNumbersFit(dbf::WorkArea& area, std::string_view alias, const BUCHG& r
 }
 
 void WriteRow(dbf::WorkArea& area, const BUCHG& record) {
-  record.WriteFields([&area](std::string_view name, const Value& value) { area.FieldPut(name, value); });
+  PositionCursor cursor(PositionsOf(area));
+  record.WriteFields([&](std::string_view name, const Value& value) {
+    const int pos = cursor.Next(name);
+    if (pos > 0)
+      area.FieldPut(pos, value);
+    else
+      area.FieldPut(name, value);
+  });
   area.Unlock();
   area.Commit();
 }
@@ -150,6 +221,27 @@ BUCHG GETBG() {
 BUCHG TM_GETBG() {
   KeepCurrentArea keep;
   return ReadRow(kAliasStatement);
+}
+
+BUCHG RowKind(std::string_view alias) { return RowKind(AreaOf(alias)); }
+
+BUCHG RowKind(dbf::WorkArea& area) {
+  FieldPositions& positions = PositionCache(area);
+  static const std::size_t kBart = static_cast<std::size_t>(FindClaimField("BART") - kClaimFields.data());
+  static const std::size_t kZart = static_cast<std::size_t>(FindClaimField("ZART") - kClaimFields.data());
+  BUCHG record;
+  for (const std::size_t index : {kBart, kZart}) {
+    const int pos = positions.Of(area, index);
+    const std::string_view name = kClaimFields[index].name;
+    Value value = pos > 0 ? area.FieldGet(pos) : area.FieldGet(name);
+    std::string& text = index == kBart ? record.CBART_ : record.CZART_;
+    if (value.IsString())
+      text = value.AsString();
+    else if (!value.IsNil())
+      CalcError("Der Wert " + platform::runtime::AsText(value) + " passt nicht in das Feld " + std::string(name) +
+                " der Buchung" + Where(area, area.Alias()));
+  }
+  return record;
 }
 
 BUCHG DB_GETBG(const BUCHG::FieldSource& server) {

@@ -37,6 +37,13 @@ platform::dbf::WorkArea& CalcArea(std::string_view alias);
 BUCHG GETBG();
 BUCHG TM_GETBG();
 
+// The posting type (BART) and interest kind (ZART) of the current row of an
+// alias, in a record of which nothing else is read: enough for the
+// predicates of the kinds where a walk over a table looks for rows of a
+// kind.
+BUCHG RowKind(std::string_view alias);
+BUCHG RowKind(platform::dbf::WorkArea& area);
+
 // Row to record from a data server's current record, for the bookings
 // window: each field asked of the server by name (as a property, else
 // through its FIELDGET), all but BTEXT2 and BTEXT3, which stay empty.

@@ -11,6 +11,7 @@
 #include "platform/runtime/text.h"
 #include "program/calc/allocation.h"
 #include "program/calc/balance.h"
+#include "program/calc/base_rate_area.h"
 #include "program/calc/calc_progress.h"
 #include "program/calc/claim_layout.h"
 #include "program/calc/interest.h"
@@ -137,8 +138,7 @@ class Run {
     double pool = 0.0;
     table_.GoTop();
     while (!table_.Eof() && table_.RecNo() < itemRecno) {
-      const BUCHG row = TM_GETBG();
-      if (IsPaymentRow(row)) ADDR8REF(pool, row.NUBETRAG_);
+      if (IsPaymentRow(RowKind(table_))) ADDR8REF(pool, TM_GETBG().NUBETRAG_);
       table_.Skip(1);
     }
     if (!(pool > 0.0)) return;
@@ -159,8 +159,8 @@ class Run {
     ADDR8REF(allocated, sums_.freeCosts);
     table_.GoTop();
     while (!table_.Eof() && table_.RecNo() < itemRecno) {
-      BUCHG row = TM_GETBG();
-      if (IsPaymentRow(row)) {
+      if (IsPaymentRow(RowKind(table_))) {
+        BUCHG row = TM_GETBG();
         if (row.NUBETRAG_ <= allocated) {
           allocated -= row.NUBETRAG_;
           row.NUBETRAG_ = 0.0;
@@ -222,6 +222,7 @@ void TM_REBGDA(bool details, std::uint8_t globalMethod, std::uint8_t globalOrder
   CloseProgress close(*progress);
 
   try {
+    const ScopedBaseRateSnapshot baseRates;
     Run run(details, globalMethod, globalOrder);
     std::uint32_t step = 0;
     for (; !claims.Eof(); claims.Skip(1)) {
@@ -248,8 +249,8 @@ void TM_RETAGZINS(std::uint8_t globalMethod, Date calcDate) {
   const Date day = calcDate + 1;
   double total = 0.0;
   for (table.GoTop(); !table.Eof(); table.Skip(1)) {
+    if (const BUCHG kind = RowKind(table); !IsClaimItem(kind) || !kind.VALIDZINS()) continue;
     const BUCHG row = TM_GETBG();
-    if (!IsClaimItem(row) || !row.VALIDZINS()) continue;
     // Items whose interest has ended before the day, or begins after it,
     // bear none on it.
     if (IsValid(row.DZBIS_) && row.DZBIS_ < day) continue;
@@ -279,10 +280,8 @@ void TM_REUBETRAG() {
   dbf::WorkArea& table = CalcArea(kAliasStatement);
   if (table.LastRec() == 0) return;
   double total = 0.0;
-  for (table.GoTop(); !table.Eof(); table.Skip(1)) {
-    const BUCHG row = TM_GETBG();
-    if (IsPaymentRow(row)) ADDR8REF(total, row.NUBETRAG_);
-  }
+  for (table.GoTop(); !table.Eof(); table.Skip(1))
+    if (IsPaymentRow(RowKind(table))) ADDR8REF(total, TM_GETBG().NUBETRAG_);
   SetResult("UBETRAG", rt::Value(total));
 }
 
