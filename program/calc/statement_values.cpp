@@ -1,8 +1,12 @@
 #include "program/calc/statement_values.h"
 
+#include "platform/dbf/work_areas.h"
 #include "platform/os/file.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/numbers.h"
+#include "program/calc/calc_work_areas.h"
+#include "program/calc/claim_layout.h"
+#include "program/calc/record_io.h"
 
 namespace quorvell {
 
@@ -15,7 +19,34 @@ double AppAmount(rt::Symbol property) {
   return value ? value->AsNumber() : 0.0;
 }
 
+// The posting date of the claim file's first or last row; the table goes
+// back to the record it stood on.
+Date EdgePostingDate(bool last) {
+  platform::dbf::WorkArea& claims = CalcArea(kAliasClaimFile);
+  const std::uint32_t recno = claims.RecNo();
+  if (last)
+    claims.GoBottom();
+  else
+    claims.GoTop();
+  const Date date = claims.FieldGet("BDATUM").AsDate();
+  claims.GoTo(recno);
+  return date;
+}
+
 }  // namespace
+
+Date GETLABDATE() { return EdgePostingDate(true); }
+Date GETFIBDATE() { return EdgePostingDate(false); }
+std::string GETCLABDATE() { return rt::DToC(GETLABDATE()); }
+std::string GETCFIBDATE() { return rt::DToC(GETFIBDATE()); }
+
+std::string GETCHFSAL() {
+  SY_SELECT(kAliasStatement);
+  platform::dbf::WorkArea& statement = CalcArea(kAliasStatement);
+  statement.GoTop();
+  if (statement.LastRec() == 0) return {};
+  return FinalBalancePrincipalText(TM_GETLBG());
+}
 
 std::string GETCGESFOR() { return rt::NumberText(AppAmount("GBETRAG")); }
 std::string GETCTAGZIN() { return rt::NumberText(AppAmount("TZINSEN")); }

@@ -9,6 +9,7 @@
 #include "program/calc/calc_progress.h"
 #include "program/calc/calc_work_areas.h"
 #include "program/calc/record_io.h"
+#include "program/calc/statement_values.h"
 #include "tests/program/calc/run_fixture.h"
 
 namespace {
@@ -77,6 +78,7 @@ class StatementRun : public RunTest {
   // Writes the claim file, opens the run's areas and calculates.
   std::vector<BUCHG> Calculate(const std::vector<BUCHG>& postings, Date date, std::uint8_t globalMethod = 0,
                                std::uint8_t globalOrder = 0, bool details = false) {
+    fs::remove(dataNative("X.ntx"));  // an index of an earlier claim file of that name
     MakeClaimFile(dataWin("X.qvd"), postings);
     app->file = "X.qvd";
     std::string name;
@@ -379,6 +381,36 @@ TEST_F(StatementRun, AClaimFileOfDeletedPostingsGivesAFinalBalanceOfNothing) {
   EXPECT_EQ(progress_.made, 1);
   EXPECT_TRUE(progress_.updates.empty());
   ExpectResults(0, 0, 0, true);
+}
+
+TEST_F(StatementRun, TheGettersOverTheRunsTables) {
+  // Entered out of date order: the last posting entered is not the latest.
+  Calculate({P("HF", D(1, 3, 2024), 1000), P("ZS", D(15, 1, 2024), 100), P("KMB", D(1, 2, 2024), 50)},
+            D(31, 3, 2024));
+  dbf::WorkArea& claims = q::CalcArea("Sy_Fggen");
+  claims.GoTo(2);
+  EXPECT_EQ(q::GETLABDATE(), D(1, 3, 2024));
+  EXPECT_EQ(q::GETFIBDATE(), D(15, 1, 2024));
+  EXPECT_EQ(q::GETCLABDATE(), "01.03.2024");
+  EXPECT_EQ(q::GETCFIBDATE(), "15.01.2024");
+  EXPECT_EQ(claims.RecNo(), 2u);
+  // The final balance: the payment came first and waited as a credit; the
+  // costs took 50 of it, the principal the other 50.
+  EXPECT_EQ(q::GETCHFSAL(), "950,00");
+  EXPECT_EQ(q::CalcArea("Tm_Fggen").RecNo(), 1u);
+
+  // A run cancelled before its end has no final balance.
+  q::FOBE_CLOSE();
+  progress_.cancelAt = 2;
+  Calculate({P("HF", D(1, 3, 2024), 1000), P("ZS", D(15, 3, 2024), 100)}, D(31, 3, 2024));
+  EXPECT_EQ(q::GETCHFSAL(), "");
+
+  // An empty claim file: empty dates and no final balance.
+  q::FOBE_CLOSE();
+  Calculate({}, D(31, 3, 2024));
+  EXPECT_TRUE(q::GETLABDATE().IsEmpty());
+  EXPECT_TRUE(q::GETFIBDATE().IsEmpty());
+  EXPECT_EQ(q::GETCHFSAL(), "");
 }
 
 }  // namespace
