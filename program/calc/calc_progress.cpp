@@ -1,8 +1,40 @@
 #include "program/calc/calc_progress.h"
 
+#include <QApplication>
+
+#include "library/dialogs/progress_dialogs.h"
+#include "platform/gui/picture.h"
+
 namespace quorvell {
 
 namespace {
+
+namespace gui = platform::gui;
+
+class DrawnProgress : public CalcProgress {
+ public:
+  DrawnProgress() : dialog_(std::make_shared<tessaral::dlgFeedbackDraw>(nullptr)) {}
+  ~DrawnProgress() override { EndDialog(); }
+
+  void SetIcon(const platform::runtime::Value& icon) override {
+    if (!icon.IsObject()) return;
+    if (auto picture = std::dynamic_pointer_cast<gui::ICON>(icon.AsObject())) dialog_->SetIcon(picture);
+  }
+  void SetCaption(const std::string& caption) override { dialog_->SetCaption(caption); }
+  void SetCount(std::uint32_t count) override {
+    dialog_->SetCount(count > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<std::int32_t>(count));
+  }
+  void SetPointer(int kind) override { dialog_->SetPointer(std::make_shared<gui::POINTER>(kind)); }
+  void EnableCancel(bool enable) override { dialog_->EnableCancel(enable); }
+  void Show() override { dialog_->Show(); }
+  bool Update(std::uint32_t step, const std::string& text) override { return dialog_->Update(step, text); }
+  void EndDialog() override { dialog_->EndDialog(); }
+
+  tessaral::dlgFeedbackDraw& Dialog() { return *dialog_; }
+
+ private:
+  std::shared_ptr<tessaral::dlgFeedbackDraw> dialog_;
+};
 
 // No box: every update goes on.
 class NoProgress : public CalcProgress {
@@ -24,10 +56,13 @@ CalcProgressFactory& Factory() {
 
 }  // namespace
 
+std::unique_ptr<CalcProgress> FeedbackDrawProgress() { return std::make_unique<DrawnProgress>(); }
+
 std::unique_ptr<CalcProgress> MakeCalcProgress() {
   if (Factory()) {
     if (std::unique_ptr<CalcProgress> progress = Factory()()) return progress;
   }
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) return FeedbackDrawProgress();
   return std::make_unique<NoProgress>();
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The progress box of a calculation run, as the run drives it: the
 // library's dlgFeedbackDraw (a painted bar, a text line and a cancel button
-// whose update answers true once the user has cancelled). The dialog layer
-// installs a factory that makes the real box; until then, and in tests that
-// install none, the run shows no box and is never cancelled. Tests install
-// a factory of their own to watch the updates and to cancel.
+// whose update answers true once the user has cancelled). Without a factory
+// of its own the run gets that dialog while the program's window system
+// runs, and no box (never cancelled) where there is none (tools,
+// benchmarks). Tests install a factory of their own to watch the updates
+// and to cancel.
 
 #include <cstdint>
 #include <functional>
@@ -33,10 +34,14 @@ class CalcProgress {
   virtual void EndDialog() = 0;
 };
 
+// The library's dlgFeedbackDraw behind the run's interface.
+std::unique_ptr<CalcProgress> FeedbackDrawProgress();
+
 using CalcProgressFactory = std::function<std::unique_ptr<CalcProgress>()>;
 
-// The box for a new run: from the installed factory, else one that shows
-// nothing and is never cancelled.
+// The box for a new run: from the installed factory, else the library's
+// dlgFeedbackDraw (FeedbackDrawProgress) while a QApplication runs, else one
+// that shows nothing and is never cancelled.
 std::unique_ptr<CalcProgress> MakeCalcProgress();
 
 // Installs a factory; an empty one removes it. Answers the one before.
