@@ -119,7 +119,7 @@ void dbDynamic::NotifyDeleteAll() {
   for (NotifyRow& row : notifications_) row.active = false;
 }
 
-// --- field specifications ---
+// --- field descriptions ---
 
 void dbDynamic::SetupFS() {
   const rt::ArrayRef structure = DBStruct().AsArray();
@@ -131,10 +131,10 @@ void dbDynamic::SetupFS() {
     const std::string type = row[1].AsString();
     const int length = static_cast<int>(row[2].AsInteger());
     const int decimals = static_cast<int>(row[3].AsInteger());
-    auto spec = std::make_shared<data::FIELDSPEC>(std::make_shared<data::HyperLabel>(symbol), type, length, decimals);
-    spec->SetPicture(PictureFor(type, length, decimals));
-    list->push_back(rt::Value(rt::Array{rt::Value(symbol), rt::Value(spec)}));
-    SetDataField(i, std::make_shared<data::DataField>(symbol, spec));
+    auto fieldSpec = std::make_shared<data::FIELDSPEC>(std::make_shared<data::HyperLabel>(symbol), type, length, decimals);
+    fieldSpec->SetPicture(PictureFor(type, length, decimals));
+    list->push_back(rt::Value(rt::Array{rt::Value(symbol), rt::Value(fieldSpec)}));
+    SetDataField(i, std::make_shared<data::DataField>(symbol, fieldSpec));
   }
   fieldSpecs_ = std::move(list);
 }
@@ -152,20 +152,20 @@ data::FieldSpecRef dbDynamic::FindFieldSpec(rt::Symbol field) const {
   return pair ? std::dynamic_pointer_cast<data::FIELDSPEC>((*pair)[1].AsObject()) : nullptr;
 }
 
-void dbDynamic::SetFieldSpec(rt::Symbol field, data::FieldSpecRef spec) {
+void dbDynamic::SetFieldSpec(rt::Symbol field, data::FieldSpecRef fieldSpec) {
   rt::Array* pair = FieldSpecPair(field);
-  if (!pair || !spec) return;
-  (*pair)[1] = rt::Value(spec);
-  SetDataField(FieldPos(rt::Value(field)), std::make_shared<data::DataField>(field, std::move(spec)));
+  if (!pair || !fieldSpec) return;
+  (*pair)[1] = rt::Value(fieldSpec);
+  SetDataField(FieldPos(rt::Value(field)), std::make_shared<data::DataField>(field, std::move(fieldSpec)));
 }
 
 std::string dbDynamic::GetPicture(rt::Symbol field) const {
-  const data::FieldSpecRef spec = FindFieldSpec(field);
-  return spec ? spec->Picture() : std::string();
+  const data::FieldSpecRef fieldSpec = FindFieldSpec(field);
+  return fieldSpec ? fieldSpec->Picture() : std::string();
 }
 
 void dbDynamic::SetPicture(rt::Symbol field, const std::string& picture) {
-  if (const data::FieldSpecRef spec = FindFieldSpec(field)) spec->SetPicture(picture);
+  if (const data::FieldSpecRef fieldSpec = FindFieldSpec(field)) fieldSpec->SetPicture(picture);
 }
 
 void dbDynamic::SetDescription(rt::Symbol field, const std::optional<std::string>& description,
@@ -284,8 +284,8 @@ rt::ClassInfo& dbDynamic::StaticClass() {
                 })
         .Def<D>("GETFIELDSPEC",
                 [self](D& s, rt::Args a) {
-                  const data::FieldSpecRef spec = s.FindFieldSpec(SymbolArg(rt::Arg(a, 0)));
-                  return spec ? rt::Value(spec) : self(s);
+                  const data::FieldSpecRef fieldSpec = s.FindFieldSpec(SymbolArg(rt::Arg(a, 0)));
+                  return fieldSpec ? rt::Value(fieldSpec) : self(s);
                 })
         .Def<D>("GETPICTURE",
                 [](D& s, rt::Args a) { return rt::Value(s.GetPicture(SymbolArg(rt::Arg(a, 0)))); })

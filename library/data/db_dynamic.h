@@ -7,7 +7,7 @@
 //    ini file (a list of codes separated by ",") and leaves only those rows
 //    active, each reported to the log hook. Notify itself passes every
 //    notification on, whatever the table says.
-//  - SetupFS gives every field a field specification with a display
+//  - SetupFS gives every field a field description with a display
 //    picture by its type; FieldSpecs lists them.
 //  - The table's fields read and write as properties by name (BDATUM of a
 //    server whose table has that field).
@@ -72,26 +72,26 @@ class dbDynamic : public dbAbstract {
   void NotifyAddAll();
   void NotifyDeleteAll();
 
-  // --- field specifications ---
+  // --- field descriptions ---
 
   // Builds the list anew: per field {symbol, FIELDSPEC with a picture}, and
-  // gives every field a new data field of that specification.
+  // gives every field a new data field of that description.
   void SetupFS();
   // The list: an array of pairs {field symbol, FIELDSPEC}; empty until
   // SetupFS ran.
   platform::runtime::Value FieldSpecs() const { return platform::runtime::Value(fieldSpecs_); }
-  // The field's specification; nullptr for a symbol not in the list.
+  // The field's description; nullptr for a symbol not in the list.
   platform::data::FieldSpecRef FindFieldSpec(platform::runtime::Symbol field) const;
-  // Replaces a listed field's specification and gives the field a new data
+  // Replaces a listed field's description and gives the field a new data
   // field of it.
-  void SetFieldSpec(platform::runtime::Symbol field, platform::data::FieldSpecRef spec);
+  void SetFieldSpec(platform::runtime::Symbol field, platform::data::FieldSpecRef fieldSpec);
   // The picture of a listed field; empty for any other.
   std::string GetPicture(platform::runtime::Symbol field) const;
   void SetPicture(platform::runtime::Symbol field, const std::string& picture);
-  // Replaces a listed field's specification by one with the same name,
+  // Replaces a listed field's description by one with the same name,
   // caption, type, length and decimals and the given description and help
   // context (absent: the old ones). The field's data field keeps the old
-  // specification.
+  // description.
   void SetDescription(platform::runtime::Symbol field, const std::optional<std::string>& description = std::nullopt,
                       const std::optional<std::string>& helpContext = std::nullopt);
 

@@ -19,7 +19,7 @@ namespace rt = platform::runtime;
 namespace {
 
 std::string FileNameOf(const rt::Value& file) {
-  if (auto spec = std::dynamic_pointer_cast<os::FileSpec>(file.AsObject())) return spec->FullPath();
+  if (auto fileSpec = std::dynamic_pointer_cast<os::FileSpec>(file.AsObject())) return fileSpec->FullPath();
   return file.IsString() ? rt::AllTrim(file.AsString()) : std::string();
 }
 
@@ -66,8 +66,8 @@ bool dbShellServer::Init(const rt::Value& file, const rt::Value& shared, const r
   const bool opened = dbDynamic::Init(rt::Value(name), shared, readOnly, driverName);
 
   isCdx_ = rt::Upper(RddName()).find("CDX") != std::string::npos;
-  const std::shared_ptr<os::FileSpec> spec = FileSpec();
-  indexFolder_ = spec->Drive() + spec->Path();
+  const std::shared_ptr<os::FileSpec> fileSpec = FileSpec();
+  indexFolder_ = fileSpec->Drive() + fileSpec->Path();
   if (indexFolder_.empty() || indexFolder_.back() != '\\') indexFolder_ += '\\';
 
   indexFiles_ = indexArray_->size();

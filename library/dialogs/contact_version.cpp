@@ -175,12 +175,12 @@ void dlgKontakt::psbWeb() { platform::os::ShellOpen("", Contact().web, platform:
 SY_VERSION_::SY_VERSION_(Object* owner, const Value& extra)
     : DialogWindow(owner, ResourceId::Library("_SY_VERSION"), false) {
   PreInit(owner, extra);
-  struct Spec {
+  struct TextField {
     int id;
     const char* name;
     bool standard;  // a txtStandard, else the platform's fixed text
   };
-  static const Spec specs[] = {
+  static const TextField textFields[] = {
       {101, "LOGINNAMEFT", true},      {102, "USERNAMEFT", true},       {103, "VERSIONINFOFT", true},
       {104, "RDDNAMEFT", true},        {105, "DATAPATHFT", false},      {106, "SYSTEMPATHFT", false},
       {107, "REPORTSPATHFT", false},   {108, "STATIONNUMBERFT", true},  {109, "RUNTIMEPATHFT", false},
@@ -194,15 +194,15 @@ SY_VERSION_::SY_VERSION_(Object* owner, const Value& extra)
   auto close = std::make_shared<PushButton>(*this, 100);
   close->SetHyperLabel(HyperLabel("CLOSEPB", "Close"));
   controls_.push_back(close);
-  for (const Spec& spec : specs) {
+  for (const TextField& field : textFields) {
     std::shared_ptr<platform::gui::Control> control;
-    if (spec.standard) {
-      control = std::make_shared<txtStandard>(*this, spec.id);
+    if (field.standard) {
+      control = std::make_shared<txtStandard>(*this, field.id);
     } else {
-      control = std::make_shared<FixedText>(*this, spec.id);
+      control = std::make_shared<FixedText>(*this, field.id);
     }
-    const std::string caption = spec.id == 113 ? Contact().copyright : Template().Find(spec.id)->text;
-    control->SetHyperLabel(HyperLabel(spec.name, caption));
+    const std::string caption = field.id == 113 ? Contact().copyright : Template().Find(field.id)->text;
+    control->SetHyperLabel(HyperLabel(field.name, caption));
     control->SetCaption(caption);
     controls_.push_back(std::move(control));
   }

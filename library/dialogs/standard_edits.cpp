@@ -178,8 +178,8 @@ long sleStandard::Dispatch(Event& event) {
 
 void sleStandard::FocusChange(Event& event) {
   SingleLineEdit::FocusChange(event);
-  const std::shared_ptr<platform::data::FIELDSPEC>& spec = FieldSpec();
-  const std::string type = spec ? spec->ValType() : std::string();
+  const std::shared_ptr<platform::data::FIELDSPEC>& fieldSpec = FieldSpec();
+  const std::string type = fieldSpec ? fieldSpec->ValType() : std::string();
   if (event.GotFocus() && !ReadOnly()) {
     TakeBrush(*this, "BRUSHFOCUS");
     SetOverwrite(type == "N" || type == "D" ? 2 : 0);
@@ -223,9 +223,9 @@ void sleStandard::Scatter__() {
     SetValueChanged(false);
     return;
   }
-  const std::shared_ptr<platform::data::FIELDSPEC>& spec = FieldSpec();
-  if (!GetValue().IsNil() || !spec) return;
-  const std::string type = spec->ValType();
+  const std::shared_ptr<platform::data::FIELDSPEC>& fieldSpec = FieldSpec();
+  if (!GetValue().IsNil() || !fieldSpec) return;
+  const std::string type = fieldSpec->ValType();
   if (type == "C" || type == "M") {
     SetValue(Value(std::string()));
   } else if (type == "D") {

@@ -138,10 +138,10 @@ bool DATASERVER::SetDataField(int pos, DataFieldRef field) {
 
 bool DATASERVER::FieldValidate(const rt::Value& field, const rt::Value& value) {
   status_.reset();
-  FieldSpecRef spec = FieldSpec(field);
-  if (!spec) return Fail("NOFIELD", "Das Feld " + FieldText(field) + " gibt es nicht.");
-  if (spec->PerformValidations(value)) return true;
-  status_ = spec->Status();
+  FieldSpecRef fieldSpec = FieldSpec(field);
+  if (!fieldSpec) return Fail("NOFIELD", "Das Feld " + FieldText(field) + " gibt es nicht.");
+  if (fieldSpec->PerformValidations(value)) return true;
+  status_ = fieldSpec->Status();
   return false;
 }
 
@@ -175,10 +175,10 @@ std::vector<DataFieldRef> DataFieldsFromStructure(const rt::Value& rows) {
     const rt::Value& name = (*r)[0];
     rt::Symbol symbol = name.IsSymbol() ? name.AsSymbol() : rt::Symbol(name.AsString());
     auto label = std::make_shared<HyperLabel>(symbol);
-    auto spec = std::make_shared<FIELDSPEC>(label, r->size() > 1 ? (*r)[1].AsString() : std::string(),
+    auto fieldSpec = std::make_shared<FIELDSPEC>(label, r->size() > 1 ? (*r)[1].AsString() : std::string(),
                                             r->size() > 2 ? static_cast<int>((*r)[2].AsInteger()) : 0,
                                             r->size() > 3 ? static_cast<int>((*r)[3].AsInteger()) : 0);
-    fields.push_back(std::make_shared<DataField>(label, spec));
+    fields.push_back(std::make_shared<DataField>(label, fieldSpec));
   }
   return fields;
 }

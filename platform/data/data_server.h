@@ -7,7 +7,7 @@
 //     each SuspendNotification needs its ResetNotification) nothing is
 //     passed on and every move is allowed;
 //   - its field list: one DataField per field, each with its FIELDSPEC,
-//     and the validation of a value for a field against that spec;
+//     and the validation of a value for a field against that fieldSpec;
 //   - its Status: a hyperlabel that describes the last failure, nullptr
 //     when the last operation succeeded.
 // Clients are objects of any class that answer NOTIFY by name (the data
@@ -82,13 +82,13 @@ class DATASERVER : public runtime::Object {
   // The data field at a position, or of a field given by name; nullptr
   // when there is none.
   DataFieldRef DataFieldAt(const runtime::Value& field) const;
-  // The field's specification; nullptr when there is no such field.
+  // The field's description; nullptr when there is no such field.
   FieldSpecRef FieldSpec(const runtime::Value& field) const;
   // Replaces the data field at a position; it must carry the field's name
   // (false and a Status otherwise).
   bool SetDataField(int pos, DataFieldRef field);
-  // Checks a value for a field by its specification; a failure leaves the
-  // spec's status as the server's Status.
+  // Checks a value for a field by its description; a failure leaves the
+  // fieldSpec's status as the server's Status.
   bool FieldValidate(const runtime::Value& field, const runtime::Value& value);
 
   // --- status ---

@@ -1,5 +1,5 @@
 #pragma once
-// The file specification of a table, which can create the table file.
+// The file name object of a table, which can create the table file.
 
 #include <string>
 #include <string_view>
@@ -23,8 +23,8 @@ class DbFileSpec : public os::FileSpec {
 
   // Creates the table file from a structure array (rows {name, type,
   // length, decimals}), replacing a file of that name. `file`: a name
-  // (".DBF" added to one without extension), nil for this spec's name;
-  // `driver`: a name, nil for this spec's. The spec then names the new
+  // (".DBF" added to one without extension), nil for this fieldSpec's name;
+  // `driver`: a name, nil for this fieldSpec's. The fieldSpec then names the new
   // file. True; a structure or name the engine refuses is an engine error.
   // `open` (open the new table afterwards) must be nil or false.
   bool Create(const runtime::Value& file, const runtime::Value& structure, const runtime::Value& driver = {},

@@ -15,10 +15,10 @@ namespace rt = platform::runtime;
 
 namespace {
 
-// A file name given as a text or as a file specification.
+// A file name given as a text or as a file name object.
 std::string FileNameOf(const rt::Value& file) {
   if (auto object = file.AsObject())
-    if (auto spec = std::dynamic_pointer_cast<os::FileSpec>(object)) return spec->FullPath();
+    if (auto fileSpec = std::dynamic_pointer_cast<os::FileSpec>(object)) return fileSpec->FullPath();
   return file.IsString() ? rt::AllTrim(file.AsString()) : std::string();
 }
 
@@ -82,11 +82,11 @@ bool DBSERVER::Init(const rt::Value& file, const rt::Value& shared, const rt::Va
   if (given.empty()) throw rt::RuntimeError("Datenserver ohne Dateinamen");
   const std::string name = WithTableExtension(given);
   givenName_ = name;
-  const os::FileSpec spec(name);
-  SetHyperLabel(std::make_shared<HyperLabel>(rt::Symbol(spec.FileName()), spec.FileName()));
+  const os::FileSpec fileSpec(name);
+  SetHyperLabel(std::make_shared<HyperLabel>(rt::Symbol(fileSpec.FileName()), fileSpec.FileName()));
 
   dbf::UseOptions options;
-  options.alias = UniqueAlias(spec.FileName());
+  options.alias = UniqueAlias(fileSpec.FileName());
   options.newArea = true;
   if (shared.IsLogical()) options.shared = shared.AsLogical();
   options.readOnly = readOnly.IsLogical() && readOnly.AsLogical();

@@ -17,9 +17,9 @@ namespace rt = platform::runtime;
 
 namespace {
 
-// A name given as a text, a symbol or a file specification.
+// A name given as a text, a symbol or a file name object.
 std::string TextOf(const rt::Value& v) {
-  if (auto spec = std::dynamic_pointer_cast<os::FileSpec>(v.AsObject())) return spec->FullPath();
+  if (auto fileSpec = std::dynamic_pointer_cast<os::FileSpec>(v.AsObject())) return fileSpec->FullPath();
   if (v.IsSymbol()) return v.AsSymbol().Name();
   return v.IsString() ? rt::AllTrim(v.AsString()) : std::string();
 }
@@ -27,8 +27,8 @@ std::string TextOf(const rt::Value& v) {
 // An index file named without a folder lies beside the table.
 std::string BesideTable(const std::string& name, dbf::WorkArea& area) {
   if (name.empty()) return name;
-  const os::FileSpec spec(name);
-  if (!spec.Drive().empty() || !spec.Path().empty()) return name;
+  const os::FileSpec fileSpec(name);
+  if (!fileSpec.Drive().empty() || !fileSpec.Path().empty()) return name;
   const os::FileSpec table(area.Path());
   return table.Drive() + table.Path() + name;
 }
@@ -102,29 +102,29 @@ bool DBSERVER::CreateOrder(const rt::Value& tag, const rt::Value& bag, const rt:
                            const rt::Value&, const rt::Value& unique) {
   ClearStatus();
   dbf::WorkArea& area = Area();
-  dbf::OrderCreation spec;
-  spec.tag = TextOf(tag);
-  spec.bag = BesideTable(TextOf(bag), area);
-  if (spec.tag.empty() && spec.bag.empty()) throw rt::RuntimeError("Ein neuer Index braucht einen Namen");
+  dbf::OrderCreation creation;
+  creation.tag = TextOf(tag);
+  creation.bag = BesideTable(TextOf(bag), area);
+  if (creation.tag.empty() && creation.bag.empty()) throw rt::RuntimeError("Ein neuer Index braucht einen Namen");
   // A single-index file named by its tag alone lies beside the table too.
-  if (spec.bag.empty()) spec.bag = BesideTable(spec.tag, area);
-  spec.keyExpression = keyText.IsString() ? rt::AllTrim(keyText.AsString()) : std::string();
-  if (spec.keyExpression.empty())
-    throw rt::RuntimeError("Der Index " + (spec.bag.empty() ? spec.tag : spec.bag) +
+  if (creation.bag.empty()) creation.bag = BesideTable(creation.tag, area);
+  creation.keyExpression = keyText.IsString() ? rt::AllTrim(keyText.AsString()) : std::string();
+  if (creation.keyExpression.empty())
+    throw rt::RuntimeError("Der Index " + (creation.bag.empty() ? creation.tag : creation.bag) +
                            " hat keinen Schlüsselausdruck"_a);
-  if (unique.IsLogical()) spec.unique = unique.AsLogical();
+  if (unique.IsLogical()) creation.unique = unique.AsLogical();
   const OrderCondition condition = std::exchange(condition_, {});
   if (condition.evalBlock.IsCodeBlock()) {
     const rt::Value block = condition.evalBlock;
-    spec.eval = [block] { return Allows(block.Eval()); };
-    spec.every = condition.step;
+    creation.eval = [block] { return Allows(block.Eval()); };
+    creation.every = condition.step;
   }
   // The build leaves the area on the new order's first record.
   LeaveRecord(area);
-  const bool built = area.OrderCreate(spec);
+  const bool built = area.OrderCreate(creation);
   if (Filtered()) TopVisible(area);
   if (!built) {
-    const std::string name = spec.bag.empty() ? spec.tag : spec.bag;
+    const std::string name = creation.bag.empty() ? creation.tag : creation.bag;
     if (rt::NetErr())
       Fail("OPENREFUSED", "Die Indexdatei " + name +
                               " kann nicht erstellt werden, da sie von einem anderen Benutzer verwendet wird."_a);
@@ -152,8 +152,8 @@ rt::Value DBSERVER::OrderInfo(int kind, const rt::Value&, const rt::Value& order
     case kDboiBagName: {
       const std::string path = area->OrderBagName(position);
       if (path.empty()) return rt::Value(std::string());
-      const os::FileSpec spec(path);
-      return rt::Value(spec.FileName() + spec.Extension());
+      const os::FileSpec fileSpec(path);
+      return rt::Value(fileSpec.FileName() + fileSpec.Extension());
     }
     case kDboiFullPath: return rt::Value(area->OrderBagName(position));
     default: return {};

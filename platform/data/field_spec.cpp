@@ -91,12 +91,12 @@ rt::ClassInfo& FIELDSPEC::StaticClass() {
   return info;
 }
 
-DataField::DataField(HyperLabelRef label, FieldSpecRef spec) : label_(std::move(label)), spec_(std::move(spec)) {
+DataField::DataField(HyperLabelRef label, FieldSpecRef fieldSpec) : label_(std::move(label)), spec_(std::move(fieldSpec)) {
   if (!label_) throw rt::RuntimeError("Datenfeld ohne Namen");
 }
 
-DataField::DataField(rt::Symbol name, FieldSpecRef spec)
-    : DataField(std::make_shared<HyperLabel>(name), std::move(spec)) {}
+DataField::DataField(rt::Symbol name, FieldSpecRef fieldSpec)
+    : DataField(std::make_shared<HyperLabel>(name), std::move(fieldSpec)) {}
 
 rt::ClassInfo& DataField::StaticClass() {
   using D = DataField;

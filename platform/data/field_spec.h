@@ -1,8 +1,8 @@
 #pragma once
-// Field specifications: what a field holds (type letter, length, decimals),
+// Field descriptions: what a field holds (type letter, length, decimals),
 // how it is shown (picture) and what it is called (a hyperlabel), with the
 // validation a value must pass before it goes into the field. A data field
-// joins a field's name to its specification; a data server keeps one per
+// joins a field's name to its description; a data server keeps one per
 // field.
 
 #include <memory>
@@ -63,9 +63,9 @@ class DataField : public runtime::Object {
   static runtime::ClassInfo& StaticClass();  // "DATAFIELD"
   runtime::ClassInfo& Class() const override { return StaticClass(); }
 
-  DataField(HyperLabelRef label, FieldSpecRef spec);
+  DataField(HyperLabelRef label, FieldSpecRef fieldSpec);
   // The hyperlabel made of the name alone.
-  DataField(runtime::Symbol name, FieldSpecRef spec);
+  DataField(runtime::Symbol name, FieldSpecRef fieldSpec);
 
   const HyperLabelRef& GetHyperLabel() const { return label_; }
   runtime::Symbol NameSym() const { return label_->NameSym(); }

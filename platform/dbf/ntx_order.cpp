@@ -147,11 +147,11 @@ std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path
   return Make(std::move(index), std::move(key), shape, shared, readOnly);
 }
 
-std::unique_ptr<NtxOrder> NtxOrder::Create(TableFile& table, const NtxOrderSpec& spec, bool shared,
+std::unique_ptr<NtxOrder> NtxOrder::Create(TableFile& table, const NtxOrderSpec& creation, bool shared,
                                            bool readOnly) {
-  const std::string path = NtxBagPath(spec.path);
+  const std::string path = NtxBagPath(creation.path);
   if (OrderNameOf(path).empty()) ThrowEngineError("Kein Name für die Indexdatei"_a);
-  Expression key = Expression::Compile(spec.keyExpression, table.GetStructure());
+  Expression key = Expression::Compile(creation.keyExpression, table.GetStructure());
   const KeyShape shape = key.Shape();
 
   // An earlier file of that name is replaced only while nobody has it open:
@@ -171,8 +171,8 @@ std::unique_ptr<NtxOrder> NtxOrder::Create(TableFile& table, const NtxOrderSpec&
   }
 
   std::function<bool(std::uint64_t)> progress;
-  if (spec.progress && spec.every > 0) progress = spec.progress;
-  NtxBuilder builder({spec.keyExpression, shape.length, shape.decimals, spec.unique}, progress, spec.every);
+  if (creation.progress && creation.every > 0) progress = creation.progress;
+  NtxBuilder builder({creation.keyExpression, shape.length, shape.decimals, creation.unique}, progress, creation.every);
   const std::uint32_t count = shared ? table.RefreshRecordCount() : table.RecordCount();
   builder.Reserve(count);
   TableRecord record(table);

@@ -69,7 +69,7 @@ class NtxOrder final : public Order {
   // build (no file was written; an earlier file of that name is left as it
   // was), or, with the network-error flag set, when another station has the
   // earlier file open.
-  static std::unique_ptr<NtxOrder> Create(TableFile& table, const NtxOrderSpec& spec, bool shared, bool readOnly);
+  static std::unique_ptr<NtxOrder> Create(TableFile& table, const NtxOrderSpec& creation, bool shared, bool readOnly);
 
   ~NtxOrder() override;
 

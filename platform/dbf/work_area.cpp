@@ -359,17 +359,17 @@ void WorkArea::OrderListClear() {
   orders_.Clear();
 }
 
-bool WorkArea::OrderCreate(const OrderCreation& spec) {
+bool WorkArea::OrderCreate(const OrderCreation& creation) {
   RequireUsed();
   FlushCurrent();
   rt::SetNetErr(false);
   orders_.Clear();
   NtxOrderSpec ntx;
-  ntx.path = spec.bag.empty() ? spec.tag : spec.bag;
-  ntx.keyExpression = spec.keyExpression;
-  ntx.unique = spec.unique.value_or(rt::ProcessSettings().unique);
-  if (spec.eval) ntx.progress = [&eval = spec.eval](std::uint64_t) { return eval(); };
-  ntx.every = spec.every == 0 ? 1 : spec.every;  // an evaluation without interval: every record
+  ntx.path = creation.bag.empty() ? creation.tag : creation.bag;
+  ntx.keyExpression = creation.keyExpression;
+  ntx.unique = creation.unique.value_or(rt::ProcessSettings().unique);
+  if (creation.eval) ntx.progress = [&eval = creation.eval](std::uint64_t) { return eval(); };
+  ntx.every = creation.every == 0 ? 1 : creation.every;  // an evaluation without interval: every record
   // The build walks the table; the area finds its place again afterwards.
   std::unique_ptr<NtxOrder> order;
   try {

@@ -208,7 +208,7 @@ class WorkArea {
   // left behind, an earlier file of that name stays as it was) or, with the
   // network-error flag set, when another station has the earlier file open;
   // the list is empty then.
-  bool OrderCreate(const OrderCreation& spec);
+  bool OrderCreate(const OrderCreation& creation);
   std::size_t OrderCount() const { return orders_.Count(); }
   // Position of the controlling order (0: the record order).
   std::size_t OrderNumber() const { return orders_.ControllingPosition(); }

@@ -333,7 +333,7 @@ Control::Control(Window& owner, int id) : Window(&owner), id_(id) {
     throw RuntimeError("Steuerelement " + std::to_string(id) + " fehlt in der Dialogvorlage");
   if (item->bound != nullptr)
     throw RuntimeError("Steuerelement " + std::to_string(id) + " ist schon an ein Objekt gebunden");
-  spec_ = item->spec;
+  spec_ = item->fieldSpec;
   SetStyleBits(spec_->style, spec_->exStyle);
   Attach(item->widget);
   item->bound = this;
@@ -344,12 +344,12 @@ Control::Control(Window& owner, int id, Point origin, Dimension size, std::strin
                  const std::string& text, StyleBits style)
     : Window(&owner), id_(id) {
   SetStyleBits(style | WS_CHILD, 0);
-  ControlTemplate spec;
-  spec.id = id;
-  spec.className = std::string(className);
-  spec.text = text;
-  spec.style = Style();
-  QWidget* widget = CreateControlWidget(spec, Module::Program, owner.Canvas());
+  ControlTemplate fieldSpec;
+  fieldSpec.id = id;
+  fieldSpec.className = std::string(className);
+  fieldSpec.text = text;
+  fieldSpec.style = Style();
+  QWidget* widget = CreateControlWidget(fieldSpec, Module::Program, owner.Canvas());
   Attach(widget);
   SetSize(size);
   SetOrigin(origin);
@@ -379,7 +379,7 @@ void Control::LinkDF(std::shared_ptr<data::DATASERVER> server, const runtime::Va
   if (binding.server) {
     binding.fieldPos = binding.server->FieldPos(field);
     if (binding.fieldPos > 0) binding.fieldSym = binding.server->FieldSym(binding.fieldPos);
-    if (auto spec = binding.server->FieldSpec(runtime::Value(binding.fieldPos))) SetFieldSpec(spec);
+    if (auto fieldSpec = binding.server->FieldSpec(runtime::Value(binding.fieldPos))) SetFieldSpec(fieldSpec);
   }
   SetBinding(std::move(binding));
 }

@@ -76,15 +76,15 @@ class Control : public Window {
   std::string ToolTip() const;
   void SetToolTip(const std::string& text);
 
-  // The control's field specification (type, length, decimals, picture);
+  // The control's field description (type, length, decimals, picture);
   // null when it has none.
   const std::shared_ptr<data::FIELDSPEC>& FieldSpec() const { return fieldSpec_; }
-  virtual void SetFieldSpec(std::shared_ptr<data::FIELDSPEC> spec) { fieldSpec_ = std::move(spec); }
+  virtual void SetFieldSpec(std::shared_ptr<data::FIELDSPEC> fieldSpec) { fieldSpec_ = std::move(fieldSpec); }
 
   const Binding& GetBinding() const { return binding_; }
   void SetBinding(Binding binding) { binding_ = std::move(binding); }
   // Binds the control to a field of the server (a position, a symbol or a
-  // name) and takes the field's specification. A field the server does not
+  // name) and takes the field's description. A field the server does not
   // have binds by the control's own name.
   void LinkDF(std::shared_ptr<data::DATASERVER> server, const runtime::Value& field);
   // The field the binding names, as the server's FieldGet and FieldPut take

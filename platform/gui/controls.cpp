@@ -179,10 +179,10 @@ void Edit::SetFieldSpecFormat(std::optional<FieldFormat> field) {
   ShowValue(value_);
 }
 
-void Edit::SetFieldSpec(std::shared_ptr<data::FIELDSPEC> spec) {
-  TextControl::SetFieldSpec(spec);
-  if (spec) {
-    SetFieldSpecFormat(FieldFormat{spec->ValType(), spec->Length(), spec->Decimals(), spec->Picture()});
+void Edit::SetFieldSpec(std::shared_ptr<data::FIELDSPEC> fieldSpec) {
+  TextControl::SetFieldSpec(fieldSpec);
+  if (fieldSpec) {
+    SetFieldSpecFormat(FieldFormat{fieldSpec->ValType(), fieldSpec->Length(), fieldSpec->Decimals(), fieldSpec->Picture()});
   } else {
     SetFieldSpecFormat(std::nullopt);
   }

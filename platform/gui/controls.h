@@ -92,7 +92,7 @@ class PushButton : public Button {
 // through the edit's picture and field (input_picture.h), and what the user
 // types becomes the value again when the edit is brought up to date
 // (Update__: when the focus leaves it, and before the value is read). The
-// field format is the one of the edit's field specification when it has
+// field format is the one of the edit's field description when it has
 // one; otherwise the type of the value it holds (text, number, date or
 // logical) with the edit's own picture.
 class Edit : public TextControl {
@@ -131,11 +131,11 @@ class Edit : public TextControl {
   const std::string& Picture() const { return picture_; }
   virtual void SetPicture(const std::string& picture);
   // The field as the edit knows it (type letter, length, decimals,
-  // picture); nullopt when the edit has none. A field specification sets
+  // picture); nullopt when the edit has none. A field description sets
   // it.
   const std::optional<FieldFormat>& FieldSpecFormat() const { return field_; }
   void SetFieldSpecFormat(std::optional<FieldFormat> field);
-  void SetFieldSpec(std::shared_ptr<data::FIELDSPEC> spec) override;
+  void SetFieldSpec(std::shared_ptr<data::FIELDSPEC> fieldSpec) override;
 
   // Writes the value, when it changed, into the bound field or block;
   // false when the server refused it (its Status tells why).

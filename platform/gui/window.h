@@ -286,7 +286,7 @@ class Window : public runtime::Object {
     Window* self;
   };
   struct TemplateItem {
-    const ControlTemplate* spec;
+    const ControlTemplate* fieldSpec;
     QPointer<QWidget> widget;
     Control* bound = nullptr;
   };

@@ -1,5 +1,5 @@
 #pragma once
-// A file specification: a Windows file name split into drive, folder path,
+// A file name object: a Windows file name split into drive, folder path,
 // name and extension, which together make up its full path. Nothing here
 // touches the file system.
 //

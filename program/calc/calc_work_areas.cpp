@@ -24,10 +24,10 @@ namespace {
 // Creates an index on a key expression in the current area; the orders of
 // the area are closed first and the new one is the only one.
 void CreateIndex(std::string_view bag, std::string_view key) {
-  dbf::OrderCreation spec;
-  spec.bag = std::string(bag);
-  spec.keyExpression = std::string(key);
-  dbf::Areas().CurrentArea().OrderCreate(spec);
+  dbf::OrderCreation creation;
+  creation.bag = std::string(bag);
+  creation.keyExpression = std::string(key);
+  dbf::Areas().CurrentArea().OrderCreate(creation);
 }
 
 // Opens a table without index, builds the index beside it and closes the

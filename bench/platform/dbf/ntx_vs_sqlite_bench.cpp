@@ -128,10 +128,10 @@ const EngineIndex kTextIndex = {"BTEXT", "Upper (BTEXT)"};
 void EngineBuild(const EngineIndex& index) {
   dbf::WorkAreas areas;
   if (!Use(areas, false)) abort();
-  dbf::OrderCreation spec;
-  spec.bag = Folder().Win(index.file);
-  spec.keyExpression = index.key;
-  if (!areas.CurrentArea().OrderCreate(spec)) abort();
+  dbf::OrderCreation creation;
+  creation.bag = Folder().Win(index.file);
+  creation.keyExpression = index.key;
+  if (!areas.CurrentArea().OrderCreate(creation)) abort();
   areas.Close();
 }
 

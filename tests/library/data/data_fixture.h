@@ -95,10 +95,10 @@ class DataTest : public testing::Test {
     dbf::UseOptions options;
     options.shared = false;
     ASSERT_TRUE(areas.Use(winTable, options));
-    dbf::OrderCreation spec;
-    spec.bag = winIndex;
-    spec.keyExpression = "ID";
-    ASSERT_TRUE(areas.CurrentArea().OrderCreate(spec));
+    dbf::OrderCreation fieldSpec;
+    fieldSpec.bag = winIndex;
+    fieldSpec.keyExpression = "ID";
+    ASSERT_TRUE(areas.CurrentArea().OrderCreate(fieldSpec));
     areas.CloseAll();
   }
 

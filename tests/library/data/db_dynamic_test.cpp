@@ -1,5 +1,5 @@
 // dbDynamic: the notification table and [Notify], auto-close, field
-// specifications with pictures, fields as properties, orders by name, seek
+// descriptions with pictures, fields as properties, orders by name, seek
 // logging and code-block texts through the engine's evaluator.
 #include "library/data/db_dynamic.h"
 
@@ -152,12 +152,12 @@ TEST_F(DbDynamicTest, SetupFSGivesEveryFieldASpecificationWithAPictureByItsType)
     SCOPED_TRACE(name);
     const rt::Array& pair = *(*list)[i].AsArray();
     EXPECT_EQ(pair[0].AsSymbol(), rt::Symbol(name));
-    auto spec = std::dynamic_pointer_cast<data::FIELDSPEC>(pair[1].AsObject());
-    ASSERT_NE(spec, nullptr);
-    EXPECT_EQ(spec->Picture(), picture);
+    auto fieldSpec = std::dynamic_pointer_cast<data::FIELDSPEC>(pair[1].AsObject());
+    ASSERT_NE(fieldSpec, nullptr);
+    EXPECT_EQ(fieldSpec->Picture(), picture);
     EXPECT_EQ(server->GetPicture(rt::Symbol(name)), picture);
-    // The window sees the same specification through the data field.
-    EXPECT_EQ(server->DataFieldAt(rt::Value(static_cast<int>(i + 1)))->FieldSpec(), spec);
+    // The window sees the same description through the data field.
+    EXPECT_EQ(server->DataFieldAt(rt::Value(static_cast<int>(i + 1)))->FieldSpec(), fieldSpec);
   }
   const auto betrag = server->FindFieldSpec("BETRAG");
   EXPECT_EQ(betrag->ValType(), "N");

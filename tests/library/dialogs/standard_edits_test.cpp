@@ -93,7 +93,7 @@ class StandardEdits : public LibraryStarted {
     }
   }
 
-  static std::shared_ptr<data::FIELDSPEC> Spec(const char* name, const char* type, int length, int decimals = 0) {
+  static std::shared_ptr<data::FIELDSPEC> MakeFieldSpec(const char* name, const char* type, int length, int decimals = 0) {
     return std::make_shared<data::FIELDSPEC>(std::make_shared<data::HyperLabel>(rt::Symbol(name)), type, length,
                                              decimals);
   }
@@ -214,23 +214,23 @@ TEST_F(StandardEdits, FocusGivesColoursOverwriteModesAndTheCaret) {
   auto brushFocus = Brush("BRUSHFOCUS")->GetColor().ToQColor();
   auto brushNot = Brush("BRUSHNOTFOCUS")->GetColor().ToQColor();
   struct Case {
-    std::shared_ptr<data::FIELDSPEC> spec;
+    std::shared_ptr<data::FIELDSPEC> fieldSpec;
     bool readOnly;
     int overwrite;
     bool keepsSelection;
   };
   const Case cases[] = {
-      {Spec("BETRAG", "N", 10, 2), false, 2, true},
-      {Spec("DATUM", "D", 8), false, 2, false},
-      {Spec("NAME", "C", 20), false, 0, false},
+      {MakeFieldSpec("BETRAG", "N", 10, 2), false, 2, true},
+      {MakeFieldSpec("DATUM", "D", 8), false, 2, false},
+      {MakeFieldSpec("NAME", "C", 20), false, 0, false},
       {nullptr, false, 0, false},
-      {Spec("NAME", "C", 20), true, 7, false},  // read-only: the mode stays
+      {MakeFieldSpec("NAME", "C", 20), true, 7, false},  // read-only: the mode stays
   };
   for (const Case& c : cases) {
     CountingEdit& edit = *form->second;
-    edit.SetFieldSpec(c.spec);
-    edit.SetRawValue__(c.spec && c.spec->ValType() == "N" ? rt::Value(12) : rt::Value());
-    if (!c.spec || c.spec->ValType() == "C") edit.SetTextValue("Text");
+    edit.SetFieldSpec(c.fieldSpec);
+    edit.SetRawValue__(c.fieldSpec && c.fieldSpec->ValType() == "N" ? rt::Value(12) : rt::Value());
+    if (!c.fieldSpec || c.fieldSpec->ValType() == "C") edit.SetTextValue("Text");
     edit.SetReadOnly(c.readOnly);
     edit.SetOverwrite(7);
     form->first->SetFocus();
@@ -332,7 +332,7 @@ TEST_F(StandardEdits, ScatterWithoutServerGivesTheEmptyValueOfTheFieldType) {
                         {"N", rt::Type::Integer}, {"L", rt::Type::Logical}, {"X", rt::Type::Nil}};
   for (const Case& c : cases) {
     auto edit = std::make_shared<sleStandard>(*form, 200, gui::Point{0, 0}, gui::Dimension{50, 20});
-    edit->SetFieldSpec(Spec("FELD", c.type, 10));
+    edit->SetFieldSpec(MakeFieldSpec("FELD", c.type, 10));
     edit->Scatter__();
     const rt::Value value = edit->GetValue();
     EXPECT_EQ(value.type(), c.valueType) << c.type;

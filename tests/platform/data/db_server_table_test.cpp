@@ -1,5 +1,5 @@
 // Whole-table work of the data servers: copying with a while block, and
-// creating a table through its file specification.
+// creating a table through its file name object.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -69,9 +69,9 @@ TEST_F(DbServerTableTest, AFileSpecCreatesTheTableFromAStructureArray) {
                     rt::Value(rt::Array{rt::Value("TFELD"), rt::Value("M"), rt::Value(10), rt::Value(0)}),
                     rt::Value(rt::Array{rt::Value("SELECT"), rt::Value("L"), rt::Value(1), rt::Value(0)})};
   const std::string name = folder.win("Appdb.qvd");
-  data::DbFileSpec spec(name, "DBFNTX");
-  EXPECT_TRUE(spec.Create(rt::Value(name), rt::Value(rows), rt::Value("DBFNTX"), rt::Value(false)));
-  EXPECT_EQ(spec.FullPath(), name);
+  data::DbFileSpec fileSpec(name, "DBFNTX");
+  EXPECT_TRUE(fileSpec.Create(rt::Value(name), rt::Value(rows), rt::Value("DBFNTX"), rt::Value(false)));
+  EXPECT_EQ(fileSpec.FullPath(), name);
 
   data::DBSERVER server{rt::Value(name)};
   ASSERT_TRUE(server.Used());
@@ -85,7 +85,7 @@ TEST_F(DbServerTableTest, AFileSpecCreatesTheTableFromAStructureArray) {
   // A structure the engine refuses is an engine error; so is a driver it
   // does not have.
   rt::Array bad = {rt::Value(rt::Array{rt::Value("1X"), rt::Value("C"), rt::Value(5), rt::Value(0)})};
-  EXPECT_THROW(spec.Create(rt::Value(folder.win("BAD.DBF")), rt::Value(bad)), rt::RuntimeError);
-  EXPECT_THROW(spec.Create(rt::Value(folder.win("CDX.DBF")), rt::Value(rows), rt::Value("DBFCDX")),
+  EXPECT_THROW(fileSpec.Create(rt::Value(folder.win("BAD.DBF")), rt::Value(bad)), rt::RuntimeError);
+  EXPECT_THROW(fileSpec.Create(rt::Value(folder.win("CDX.DBF")), rt::Value(rows), rt::Value("DBFCDX")),
                rt::RuntimeError);
 }

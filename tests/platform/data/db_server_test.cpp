@@ -244,12 +244,12 @@ TEST_F(DbServerTest, FieldsByPositionNameAndSymbolWithTheirSpecifications) {
   ASSERT_EQ(rows->size(), 6u);
   EXPECT_EQ((*(*rows)[3].AsArray())[1].AsString(), "D");
 
-  data::FieldSpecRef spec = server->FieldSpec("BETRAG");
-  ASSERT_NE(spec, nullptr);
-  EXPECT_EQ(spec->ValType(), "N");
-  EXPECT_EQ(spec->Length(), 10);
-  EXPECT_EQ(spec->Decimals(), 2);
-  EXPECT_EQ(spec->GetHyperLabel()->NameSym(), rt::Symbol("BETRAG"));
+  data::FieldSpecRef fieldSpec = server->FieldSpec("BETRAG");
+  ASSERT_NE(fieldSpec, nullptr);
+  EXPECT_EQ(fieldSpec->ValType(), "N");
+  EXPECT_EQ(fieldSpec->Length(), 10);
+  EXPECT_EQ(fieldSpec->Decimals(), 2);
+  EXPECT_EQ(fieldSpec->GetHyperLabel()->NameSym(), rt::Symbol("BETRAG"));
   EXPECT_EQ(server->FieldSpec(rt::Value(1))->ValType(), "N");
   EXPECT_EQ(server->FieldSpec("FEHLT"), nullptr);
   EXPECT_FALSE(server->FieldValidate("NAME", rt::Value("elf Zeichen")));
@@ -365,8 +365,8 @@ TEST_F(DbServerTest, TheClassTableReachesTheServerAndItsSubclasses) {
   EXPECT_EQ(server->send("FIELDGET", {rt::Value("ID")}).AsInteger(), 2);
   EXPECT_TRUE(server->set("RECNO", rt::Value(3)));
   EXPECT_EQ(server->send("FIELDGET", {rt::Value(rt::Symbol("ID"))}).AsInteger(), 3);
-  auto spec = server->get("FILESPEC")->AsObject();
-  EXPECT_NE(spec->get("FULLPATH")->AsString().find("KUNDEN.DBF"), std::string::npos);
+  auto fileSpec = server->get("FILESPEC")->AsObject();
+  EXPECT_NE(fileSpec->get("FULLPATH")->AsString().find("KUNDEN.DBF"), std::string::npos);
   EXPECT_EQ(server->get("RDDNAME")->AsString(), "DBFNTX");
   EXPECT_EQ(server->get("CONCURRENCYCONTROL")->AsInteger(), data::kCcOptimistic);
   auto fieldSpec = server->send("FIELDSPEC", {rt::Value(1)}).AsObject();

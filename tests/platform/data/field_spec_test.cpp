@@ -1,4 +1,4 @@
-// Field specifications: validation of values for a field, and the text
+// Field descriptions: validation of values for a field, and the text
 // form through the picture.
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ struct ValidationCase {
   const char* failure;  // the status name, nullptr for a pass
 };
 
-data::FIELDSPEC Spec(const char* type, int length, int decimals) {
+data::FIELDSPEC MakeFieldSpec(const char* type, int length, int decimals) {
   return data::FIELDSPEC(std::make_shared<data::HyperLabel>(rt::Symbol("FELD"), "Betrag"), type, length, decimals);
 }
 
@@ -55,27 +55,27 @@ TEST(FieldSpecTest, AValueMustMatchTheTypeAndFitTheField) {
   };
   for (const ValidationCase& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.length) + "." + std::to_string(c.decimals));
-    data::FIELDSPEC spec = Spec(c.type, c.length, c.decimals);
-    EXPECT_EQ(spec.PerformValidations(c.value), c.failure == nullptr);
+    data::FIELDSPEC fieldSpec = MakeFieldSpec(c.type, c.length, c.decimals);
+    EXPECT_EQ(fieldSpec.PerformValidations(c.value), c.failure == nullptr);
     if (c.failure == nullptr) {
-      EXPECT_EQ(spec.Status(), nullptr);
+      EXPECT_EQ(fieldSpec.Status(), nullptr);
     } else {
-      ASSERT_NE(spec.Status(), nullptr);
-      EXPECT_EQ(spec.Status()->NameSym(), rt::Symbol(c.failure));
+      ASSERT_NE(fieldSpec.Status(), nullptr);
+      EXPECT_EQ(fieldSpec.Status()->NameSym(), rt::Symbol(c.failure));
       // The message names the field by its caption.
-      EXPECT_EQ(spec.Status()->Description().rfind("Betrag: ", 0), 0u) << spec.Status()->Description();
+      EXPECT_EQ(fieldSpec.Status()->Description().rfind("Betrag: ", 0), 0u) << fieldSpec.Status()->Description();
     }
   }
 }
 
 TEST(FieldSpecTest, TheTextFormFollowsThePicture) {
   rt::ScopedSettings settings;
-  data::FIELDSPEC amount = Spec("n", 10, 2);
+  data::FIELDSPEC amount = MakeFieldSpec("n", 10, 2);
   EXPECT_EQ(amount.ValType(), "N");
   EXPECT_EQ(amount.Transform(rt::Value(1234.5)), "   1234,50");
   amount.SetPicture("9999999.99");
   EXPECT_EQ(amount.Transform(rt::Value(1234.5)), "   1234,50");
-  data::FIELDSPEC date = Spec("D", 8, 0);
+  data::FIELDSPEC date = MakeFieldSpec("D", 8, 0);
   date.SetPicture("");
   EXPECT_EQ(date.Transform(rt::Value(rt::Date::FromYmd(2024, 5, 17))), "17.05.2024");
 }
@@ -90,11 +90,11 @@ TEST(FieldSpecTest, AHyperLabelWithoutCaptionTakesItsName) {
                                            rt::Value("Art der Zinsen"), rt::Value("IDH_ZART")});
   EXPECT_EQ(made->get("CAPTION")->AsString(), "Zinsart");
   EXPECT_EQ(made->get("HELPCONTEXT")->AsString(), "IDH_ZART");
-  auto spec = rt::ClassRegistry::Create("FIELDSPEC", std::vector<rt::Value>{rt::Value(made), rt::Value("C"),
+  auto fieldSpec = rt::ClassRegistry::Create("FIELDSPEC", std::vector<rt::Value>{rt::Value(made), rt::Value("C"),
                                                                            rt::Value(5), rt::Value(0)});
-  EXPECT_FALSE(spec->send("PERFORMVALIDATIONS", {rt::Value("sechs!")}).AsLogical());
-  EXPECT_EQ(spec->get("STATUS")->AsObject()->get("CAPTION")->AsString(), "Zinsart");
-  EXPECT_EQ(spec->get("HYPERLABEL")->AsObject().get(), made.get());
+  EXPECT_FALSE(fieldSpec->send("PERFORMVALIDATIONS", {rt::Value("sechs!")}).AsLogical());
+  EXPECT_EQ(fieldSpec->get("STATUS")->AsObject()->get("CAPTION")->AsString(), "Zinsart");
+  EXPECT_EQ(fieldSpec->get("HYPERLABEL")->AsObject().get(), made.get());
 }
 
 namespace {
@@ -129,12 +129,12 @@ TEST(DataServerTest, AServerWithoutATableKeepsItsFieldsAndValidatesByThem) {
   EXPECT_TRUE(server.BoF());
   EXPECT_FALSE(server.GoTop());
 
-  // A data field must belong to the field it replaces; the spec it brings
+  // A data field must belong to the field it replaces; the fieldSpec it brings
   // is the one the server validates with from then on.
-  auto spec = std::make_shared<data::FIELDSPEC>(std::make_shared<data::HyperLabel>(rt::Symbol("NAME")), "C", 2, 0);
-  EXPECT_FALSE(server.SetDataField(2, std::make_shared<data::DataField>(rt::Symbol("NAME"), spec)));
+  auto fieldSpec = std::make_shared<data::FIELDSPEC>(std::make_shared<data::HyperLabel>(rt::Symbol("NAME")), "C", 2, 0);
+  EXPECT_FALSE(server.SetDataField(2, std::make_shared<data::DataField>(rt::Symbol("NAME"), fieldSpec)));
   EXPECT_EQ(server.Status()->NameSym(), rt::Symbol("FIELDNAME"));
-  EXPECT_TRUE(server.SetDataField(1, std::make_shared<data::DataField>(rt::Symbol("NAME"), spec)));
-  EXPECT_EQ(server.FieldSpec("NAME"), spec);
+  EXPECT_TRUE(server.SetDataField(1, std::make_shared<data::DataField>(rt::Symbol("NAME"), fieldSpec)));
+  EXPECT_EQ(server.FieldSpec("NAME"), fieldSpec);
   EXPECT_FALSE(server.FieldValidate("NAME", rt::Value("abc")));
 }

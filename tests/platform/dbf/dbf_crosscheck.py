@@ -59,19 +59,19 @@ def read(path, codepage):
 
 def write(path, codepage, variant):
     if variant == "memo":
-        spec = "name C(10); betrag N(10,2); datum D; ok L; notiz M"
+        layout = "name C(10); betrag N(10,2); datum D; ok L; notiz M"
         rows = [
             ("Ärger", 1234.5, datetime.date(2024, 5, 17), True, "Zeile 1\r\nZeile 2 öäüß"),
             ("", -0.5, None, False, ""),
             ("x" * 10, 0, datetime.date(1999, 12, 31), True, "§" * 3 + "m" * 1500),
         ]
     else:
-        spec = "hnr N(5,0); name C(12); datum D; ok L"
+        layout = "hnr N(5,0); name C(12); datum D; ok L"
         rows = [
             (42, "Straße", datetime.date(2000, 2, 29), False),
             (-7, "", None, True),
         ]
-    table = dbf.Table(path, spec, codepage=codepage, dbf_type="db3")
+    table = dbf.Table(path, layout, codepage=codepage, dbf_type="db3")
     table.open(mode=dbf.READ_WRITE)
     for row in rows:
         table.append(row)

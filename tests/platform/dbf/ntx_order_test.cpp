@@ -88,10 +88,10 @@ class NtxOrderTest : public ::testing::Test {
   }
 
   static dbf::OrderCreation On(const std::string& bag, const std::string& key) {
-    dbf::OrderCreation spec;
-    spec.bag = bag;
-    spec.keyExpression = key;
-    return spec;
+    dbf::OrderCreation creation;
+    creation.bag = bag;
+    creation.keyExpression = key;
+    return creation;
   }
 
   // The IDs in the controlling order, forwards.
@@ -488,9 +488,9 @@ TEST_F(NtxOrderTest, RandomChangesAgreeWithAModelInOrderAndSeek) {
 TEST_F(NtxOrderTest, AUniqueIndexKeepsTheFirstRecordOfEachKey) {
   Fill(kRows);
   dbf::WorkArea& area = Open(false);
-  dbf::OrderCreation spec = On(folder.win("DATUM"), "DATUM");
-  spec.unique = true;
-  ASSERT_TRUE(area.OrderCreate(spec));
+  dbf::OrderCreation creation = On(folder.win("DATUM"), "DATUM");
+  creation.unique = true;
+  ASSERT_TRUE(area.OrderCreate(creation));
   EXPECT_EQ(Walk(area), (std::vector<int>{3, 2, 1, 5}));
   // A later record with a key the index holds stays out of it; with a new
   // key it comes in.
@@ -531,10 +531,10 @@ TEST_F(NtxOrderTest, TheEvaluationCallbackReportsTheBuildAndCanStopIt) {
     SCOPED_TRACE(c.name);
     for (const std::string target : {"DATUM", "NEU"}) {
       int calls = 0;
-      dbf::OrderCreation spec = On(folder.win(target), "Upper (NAME)");
-      spec.every = c.every;
-      spec.eval = [&] { return ++calls != c.stopAt; };
-      EXPECT_EQ(area.OrderCreate(spec), c.built);
+      dbf::OrderCreation creation = On(folder.win(target), "Upper (NAME)");
+      creation.every = c.every;
+      creation.eval = [&] { return ++calls != c.stopAt; };
+      EXPECT_EQ(area.OrderCreate(creation), c.built);
       EXPECT_EQ(calls, c.calls);
       EXPECT_FALSE(rt::NetErr());
       if (c.built) {

@@ -184,10 +184,10 @@ TEST_F(WorkAreaProcessTest, TwoProcessesAppendingAtOnceLeaveTheIndexCompleteAndO
   const std::string index = folder.win("DATUM.NTX");
   {
     ASSERT_TRUE(OpenShared(areas, path));
-    dbf::OrderCreation spec;
-    spec.bag = index;
-    spec.keyExpression = "DATUM";
-    ASSERT_TRUE(areas.CurrentArea().OrderCreate(spec));
+    dbf::OrderCreation creation;
+    creation.bag = index;
+    creation.keyExpression = "DATUM";
+    ASSERT_TRUE(areas.CurrentArea().OrderCreate(creation));
     areas.Close();
   }
   dbftest::ChildProcess one("append-indexed", {path, index, "1", std::to_string(kEach)}, true);

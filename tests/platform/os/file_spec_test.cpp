@@ -23,22 +23,22 @@ TEST(FileSpecTest, SplitsDriveFolderNameAndExtension) {
       {"", "", "", "", ""},
   };
   for (const Case& c : cases) {
-    const os::FileSpec spec(c.name);
-    EXPECT_EQ(spec.Drive(), c.drive) << c.name;
-    EXPECT_EQ(spec.Path(), c.path) << c.name;
-    EXPECT_EQ(spec.FileName(), c.fileName) << c.name;
-    EXPECT_EQ(spec.Extension(), c.extension) << c.name;
-    EXPECT_EQ(spec.FullPath(), c.name);
+    const os::FileSpec fileSpec(c.name);
+    EXPECT_EQ(fileSpec.Drive(), c.drive) << c.name;
+    EXPECT_EQ(fileSpec.Path(), c.path) << c.name;
+    EXPECT_EQ(fileSpec.FileName(), c.fileName) << c.name;
+    EXPECT_EQ(fileSpec.Extension(), c.extension) << c.name;
+    EXPECT_EQ(fileSpec.FullPath(), c.name);
   }
 }
 
 TEST(FileSpecTest, AnswersByName) {
-  auto spec = std::make_shared<os::FileSpec>("C:\\Daten\\App.INI");
-  EXPECT_TRUE(spec->IsInstanceOf("FILESPEC"));
-  EXPECT_EQ(spec->get("Path")->AsString(), "\\Daten\\");
-  ASSERT_TRUE(spec->set("FullPath", "D:\\x.dbf"));
-  EXPECT_EQ(spec->Drive(), "D:");
-  EXPECT_EQ(spec->FileName(), "x");
+  auto fileSpec = std::make_shared<os::FileSpec>("C:\\Daten\\App.INI");
+  EXPECT_TRUE(fileSpec->IsInstanceOf("FILESPEC"));
+  EXPECT_EQ(fileSpec->get("Path")->AsString(), "\\Daten\\");
+  ASSERT_TRUE(fileSpec->set("FullPath", "D:\\x.dbf"));
+  EXPECT_EQ(fileSpec->Drive(), "D:");
+  EXPECT_EQ(fileSpec->FileName(), "x");
 }
 
 }  // namespace
