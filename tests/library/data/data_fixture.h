@@ -18,6 +18,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/settings.h"
 #include "tests/support/env.h"
+#include "tests/support/native_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace datatest {
@@ -26,20 +27,9 @@ namespace dbf = platform::dbf;
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
 
-// The Windows path of a Linux path on drive Z: (ASCII paths only).
-inline std::string Win(std::string native) {
-  std::replace(native.begin(), native.end(), '/', '\\');
-  return "Z:" + native;
-}
-
-inline void WriteNative(const std::string& native, const std::string& content) {
-  std::ofstream(native, std::ios::binary) << content;
-}
-
-inline std::string ReadNative(const std::string& native) {
-  std::ifstream in(native, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using qvtest::ReadNative;
+using qvtest::Win;
+using qvtest::WriteNative;
 
 // Fields of the small table the tests open.
 inline const dbf::Structure kLayout = {
@@ -95,10 +85,10 @@ class DataTest : public testing::Test {
     dbf::UseOptions options;
     options.shared = false;
     ASSERT_TRUE(areas.Use(winTable, options));
-    dbf::OrderCreation fieldSpec;
-    fieldSpec.bag = winIndex;
-    fieldSpec.keyExpression = "ID";
-    ASSERT_TRUE(areas.CurrentArea().OrderCreate(fieldSpec));
+    dbf::OrderCreation creation;
+    creation.bag = winIndex;
+    creation.keyExpression = "ID";
+    ASSERT_TRUE(areas.CurrentArea().OrderCreate(creation));
     areas.CloseAll();
   }
 

@@ -8,25 +8,14 @@
 #include <string>
 
 #include "platform/dbf/table_file.h"
+#include "tests/support/native_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace dbftest {
 
-// The Windows path of a Linux path on drive Z: (ASCII paths only).
-inline std::string Win(std::string native) {
-  std::replace(native.begin(), native.end(), '/', '\\');
-  return "Z:" + native;
-}
-
-inline void WriteNative(const std::string& native, const std::string& content) {
-  std::ofstream out(native, std::ios::binary);
-  out << content;
-}
-
-inline std::string ReadNative(const std::string& native) {
-  std::ifstream in(native, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using qvtest::ReadNative;
+using qvtest::Win;
+using qvtest::WriteNative;
 
 // A scratch folder: native() for Linux paths, win() for the engine.
 class Folder {

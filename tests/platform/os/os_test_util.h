@@ -11,23 +11,13 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/native_files.h"
+
 namespace ostest {
 
-// The Windows path of a Linux path on drive Z: (ASCII paths only).
-inline std::string Win(std::string native) {
-  std::replace(native.begin(), native.end(), '/', '\\');
-  return "Z:" + native;
-}
-
-inline void WriteNative(const std::string& native, const std::string& content) {
-  std::ofstream out(native, std::ios::binary);
-  out << content;
-}
-
-inline std::string ReadNative(const std::string& native) {
-  std::ifstream in(native, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using qvtest::ReadNative;
+using qvtest::Win;
+using qvtest::WriteNative;
 
 inline bool NativeExists(const std::string& native) {
   struct stat st {};

@@ -20,6 +20,7 @@
 #include "program/calc/claim_layout.h"
 #include "tests/program/calc/calc_fixture.h"
 #include "tests/support/env.h"
+#include "tests/support/native_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace calctest {
@@ -28,20 +29,9 @@ namespace dbf = platform::dbf;
 namespace fs = std::filesystem;
 namespace gui = platform::gui;
 
-// The Windows path of a Linux path on drive Z: (ASCII paths only).
-inline std::string Win(std::string native) {
-  std::replace(native.begin(), native.end(), '/', '\\');
-  return "Z:" + native;
-}
-
-inline void WriteNative(const std::string& native, const std::string& content) {
-  std::ofstream(native, std::ios::binary) << content;
-}
-
-inline std::string ReadNative(const std::string& native) {
-  std::ifstream in(native, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using qvtest::ReadNative;
+using qvtest::Win;
+using qvtest::WriteNative;
 
 // A posting with the fields the tests look at.
 inline quorvell::BUCHG Posting(const std::string& bart, rt::Date date, double amount, std::uint32_t bnr = 0) {
