@@ -8,6 +8,8 @@
 #include "platform/dbf/dbf_field.h"
 #include "platform/dbf/dbf_header.h"
 #include "platform/dbf/dbt_memo.h"
+#include "platform/os/copy.h"
+#include "platform/os/file.h"
 #include "platform/os/path.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/settings.h"
@@ -249,6 +251,28 @@ void SortTable(TableFile& source, std::string_view targetPath, const std::vector
     CopyRecord(source, writer, record);
   }
   writer.Finish();
+}
+
+os::Status MoveTable(std::string_view fromPath, std::string_view toPath) {
+  struct Move {
+    std::string from, staged, to;
+  };
+  std::vector<Move> moves{{std::string(fromPath), std::string(toPath) + "~", std::string(toPath)}};
+  const std::string fromMemo = MemoPathFor(fromPath);
+  if (os::FileExists(fromMemo)) {
+    const std::string toMemo = MemoPathFor(toPath);
+    moves.push_back({fromMemo, toMemo + "~", toMemo});
+  }
+  for (const Move& move : moves) {
+    if (os::Status copied = os::CopyFile(move.from, move.staged); !copied.ok()) {
+      for (const Move& staged : moves) (void)os::EraseFile(staged.staged);
+      return copied;
+    }
+  }
+  for (const Move& move : moves)
+    if (os::Status placed = os::ReplaceFile(move.staged, move.to); !placed.ok()) return placed;
+  for (const Move& move : moves) (void)os::EraseFile(move.from);
+  return {};
 }
 
 }  // namespace platform::dbf

@@ -10,6 +10,7 @@
 
 #include "platform/dbf/dbf_structure.h"
 #include "platform/dbf/table_file.h"
+#include "platform/os/error.h"
 #include "platform/runtime/value.h"
 
 namespace platform::dbf {
@@ -50,5 +51,13 @@ CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyW
 // as in "NAME/DC". Records of equal keys keep their order. Deleted records
 // are treated as by CopyTable; memo fields cannot be keys.
 void SortTable(TableFile& source, std::string_view targetPath, const std::vector<std::string>& fieldList);
+
+// Moves a closed table with its memo file (when it has one) onto the place
+// of another closed table, replacing it and its memo file. Both files are
+// first copied beside the target under passing names ("~" appended), so a
+// failure on the way (a full disk, a refused folder) leaves the target as
+// it was; then each is renamed onto its place and the source's files are
+// deleted. The first failure is the answer.
+os::Status MoveTable(std::string_view fromPath, std::string_view toPath);
 
 }  // namespace platform::dbf

@@ -222,6 +222,18 @@ Status RenameFile(std::string_view fromPath, std::string_view toPath) {
   return {};
 }
 
+Status ReplaceFile(std::string_view fromPath, std::string_view toPath) {
+  auto from = ResolvePath(fromPath);
+  if (!from) return from.status();
+  struct stat fromStat {};
+  if (!from->exists || lstat(from->native.c_str(), &fromStat) != 0) return Missing(from->windows);
+  if (S_ISDIR(fromStat.st_mode)) return internal::Failure(EISDIR, from->windows);
+  auto to = ResolvePath(toPath);
+  if (!to) return to.status();
+  if (::rename(from->native.c_str(), to->native.c_str()) != 0) return internal::Failure(errno, to->windows);
+  return {};
+}
+
 Result<std::string> ReadWholeFile(std::string_view windowsPath) {
   auto file = File::Open(windowsPath, Access::kRead);
   if (!file) return file.status();

@@ -88,6 +88,10 @@ Status EraseFile(std::string_view windowsPath);
 // exists, unless it is the same entry under another letter case, which then
 // takes the new case.
 Status RenameFile(std::string_view fromPath, std::string_view toPath);
+// Moves a file onto a path in one step, replacing the file that stands
+// there (a folder there is refused). Both paths must lie on one file
+// system; a reader sees either the old file or the new one, never neither.
+Status ReplaceFile(std::string_view fromPath, std::string_view toPath);
 // The whole content of a file.
 Result<std::string> ReadWholeFile(std::string_view windowsPath);
 

@@ -9,7 +9,7 @@
 
 #include "platform/runtime/net_error.h"
 #include "tests/library/data/data_fixture.h"
-#include "tests/support/exclusive_holder.h"
+#include "tests/support/other_station.h"
 
 namespace {
 

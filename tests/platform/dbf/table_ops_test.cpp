@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/dbf/dbt_format.h"
 #include "platform/dbf/table_file.h"
 #include "platform/dbf/table_ops.h"
@@ -198,6 +200,30 @@ TEST_F(TableOpsTest, SortByAFieldListIntoANewFile) {
   EXPECT_THROW(dbf::SortTable(t, target, {"NOTIZ"}), rt::RuntimeError);
   EXPECT_THROW(dbf::SortTable(t, target, {"NAME/X"}), rt::RuntimeError);
   EXPECT_THROW(dbf::SortTable(t, target, {}), rt::RuntimeError);
+}
+
+TEST_F(TableOpsTest, MoveTableReplacesATableWithItsMemoFileOrLeavesItAsItWas) {
+  Make(path, kRows);
+  const std::string sorted = folder.win("S.DBF");
+  Make(sorted, {{"Zoe", 1.0, std::string(700, 'z')}, {"Yann", 2.0, "y"}});
+
+  // A folder standing where the memo file is staged: nothing moves.
+  std::filesystem::create_directory(folder.native("T.dbt~"));
+  const std::string before = dbftest::ReadNative(folder.native("T.DBF"));
+  EXPECT_FALSE(dbf::MoveTable(sorted, path).ok());
+  EXPECT_EQ(dbftest::ReadNative(folder.native("T.DBF")), before);
+  EXPECT_EQ(Rows(path).size(), kRows.size());
+  EXPECT_EQ(Rows(sorted).size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(folder.native("T.DBF~")));
+  std::filesystem::remove(folder.native("T.dbt~"));
+
+  // The records read their own memo texts from the memo file that came
+  // along, and the source's files are gone.
+  ASSERT_TRUE(dbf::MoveTable(sorted, path).ok());
+  EXPECT_EQ(Rows(path), (std::vector<std::string>{"Zoe|" + std::string(700, 'z'), "Yann|y"}));
+  EXPECT_FALSE(std::filesystem::exists(folder.native("S.DBF")));
+  EXPECT_FALSE(std::filesystem::exists(folder.native("S.dbt")));
+  EXPECT_FALSE(std::filesystem::exists(folder.native("T.dbt~")));
 }
 
 TEST_F(TableOpsTest, CreateFromAStructureArray) {

@@ -5,7 +5,7 @@
 
 #include "platform/runtime/text.h"
 #include "tests/program/calc/run_fixture.h"
-#include "tests/support/exclusive_holder.h"
+#include "tests/support/other_station.h"
 
 namespace {
 

@@ -1,0 +1,60 @@
+#include "library/data/progress_bar_window.h"
+
+#include "platform/gui/event_pump.h"
+#include "platform/gui/hyper_label.h"
+#include "platform/runtime/text.h"
+
+namespace tessaral {
+
+namespace gui = platform::gui;
+namespace rt = platform::runtime;
+
+namespace {
+
+std::shared_ptr<txtStandard> Text(gui::Window& form, int id, const char* name, const std::string& caption) {
+  auto text = std::make_shared<txtStandard>(form, id);
+  text->SetHyperLabel(gui::HyperLabel(name, caption));
+  text->SetCaption(caption);
+  return text;
+}
+
+std::shared_ptr<gui::ProgressBar> Bar(gui::Window& form, int id, const char* name) {
+  auto bar = std::make_shared<gui::ProgressBar>(form, id);
+  bar->SetHyperLabel(gui::HyperLabel(name, ""));
+  return bar;
+}
+
+}  // namespace
+
+ProgressBarWindow::ProgressBarWindow(rt::Object* owner, const rt::Value& extra)
+    : DialogWindow(owner, gui::ResourceId::Library("PROGRESSBARWINDOW"), false) {
+  PreInit(owner, extra);
+  progressBar1_ = Bar(*this, 100, "PROGRESSBAR1");
+  oDCFT_WARNING_FRANCAIS =
+      Text(*this, 101, "FT_WARNING_FRANCAIS", "Des index sont à refaire. Le système reconstruit ce fichier."_a);
+  oDCFT_WARNING_ENGLISH =
+      Text(*this, 102, "FT_WARNING_ENGLISH", "Indexes need to be rebuilt. The system is recreating those files");
+  oDCFT_NOM_DE_INDEX = Text(*this, 103, "FT_NOM_DE_INDEX", "Name of the index file:");
+  progressBar2_ = Bar(*this, 104, "PROGRESSBAR2");
+  oDCFT_INSTANT = Text(*this, 105, "FT_INSTANT", "Haben Sie bitte einen Augenblick Gedurld ...");
+  SetCaption("Index Database");
+  PostInit(owner, extra);
+}
+
+rt::ClassInfo& ProgressBarWindow::StaticClass() {
+  static rt::ClassInfo info("PROGRESSBARWINDOW", &DialogWindow::StaticClass());
+  return info;
+}
+
+void ProgressBarWindow::Restart(gui::ProgressBar& bar, int max, int unit) {
+  bar.SetRange({1, max});
+  bar.SetUnitSize(unit);
+  bar.SetPosition(1);
+}
+
+void ProgressBarWindow::Finish() {
+  EndDialog();
+  gui::ProcessPendingEvents();
+}
+
+}  // namespace tessaral

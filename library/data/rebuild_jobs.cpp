@@ -1,0 +1,217 @@
+#include "library/data/rebuild_jobs.h"
+
+#include <functional>
+
+#include "library/data/work_area_functions.h"
+#include "library/util/temp_names.h"
+#include "library/util/time_of_day.h"
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/table_ops.h"
+#include "platform/dbf/work_areas.h"
+#include "platform/gui/picture.h"
+#include "platform/os/file.h"
+#include "platform/runtime/app_object.h"
+#include "platform/runtime/cipher.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/convert.h"
+#include "platform/runtime/net_error.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+
+namespace tessaral {
+
+namespace dbf = platform::dbf;
+namespace gui = platform::gui;
+namespace os = platform::os;
+namespace rt = platform::runtime;
+
+namespace {
+
+constexpr int kFull = 10000;           // bar positions of a finished step
+constexpr std::uint64_t kEvery = 100;  // records between two progress calls
+
+dbf::WorkArea& AreaOf(std::string_view alias) {
+  dbf::WorkArea* area = dbf::Areas().Find(alias);
+  if (area == nullptr) dbf::ThrowEngineError("Alias nicht geöffnet: "_a + std::string(alias));
+  return *area;
+}
+
+// The busy pointer on a shell window of the data-window framework while a
+// job runs, the standard one after.
+void SetShellPointer(gui::Window* parent, int kind) {
+  if (parent != nullptr && parent->IsInstanceOf("WINSHELLSERVER"))
+    parent->SetPointer(std::make_shared<gui::POINTER>(kind));
+}
+
+// Opens the table file exclusively under the alias, retrying behind the
+// busy box (which names the file as the caller gave it),
+// and runs the job in a Sub_Progress window; then closes the alias. The
+// area that was current is current again after, also after an error.
+bool RunJob(gui::Window* parent, std::string_view file, std::string_view table, std::string_view alias,
+            const std::function<bool(Sub_Progress&)>& job) {
+  dbf::WorkAreas& areas = dbf::Areas();
+  struct Restore {
+    dbf::WorkAreas& areas;
+    int area;
+    gui::Window* parent;
+    ~Restore() {
+      SetShellPointer(parent, gui::POINTER::kArrow);
+      areas.Select(area);
+    }
+  } restore{areas, areas.Current(), parent};
+
+  if (!os::FileExists(table)) return false;
+  SetShellPointer(parent, gui::POINTER::kHourglass);
+  areas.Select(alias);
+  dbf::UseOptions options;
+  options.alias = std::string(alias);
+  options.shared = false;
+  for (int attempt = 1;; ++attempt) {
+    rt::SetNetErr(false);
+    if (areas.Use(table, options) && !rt::NetErr()) break;
+    SY_USED(parent, file, attempt);
+    if (attempt >= kBusyAttempts) {
+      sy_close(alias);
+      return false;
+    }
+    Sy_Delay(kBusyPauseSeconds);
+  }
+  auto window = std::make_shared<Sub_Progress>(parent);
+  window->Show();
+  const bool done = job(*window);
+  sy_close(alias);
+  return done;
+}
+
+}  // namespace
+
+Sub_Progress::Sub_Progress(rt::Object* owner) : ProgressBarWindow(owner) {}
+
+rt::ClassInfo& Sub_Progress::StaticClass() {
+  static rt::ClassInfo info = rt::ClassInfo("SUB_PROGRESS", &ProgressBarWindow::StaticClass())
+                                  .Def<Sub_Progress>("DOPROGRESS", [](Sub_Progress& w, rt::Args) {
+                                    return rt::Value(w.DoProgress());
+                                  });
+  return info;
+}
+
+bool Sub_Progress::DoProgress() {
+  oDCProgressBar2().Advance();
+  return true;
+}
+
+void Sub_Progress::Prepare(const IndexRows& rows, bool pack, std::string_view alias) {
+  dbf::WorkArea& area = AreaOf(alias);
+  area.OrderListClear();
+  if (!rows.empty()) (void)os::EraseFile(rows.front().file + Sy_IndexExt());
+  oDCFT_WARNING_FRANCAIS->SetCaption("Name of the data file: " + std::string(alias));
+  if (pack) {
+    oDCFT_NOM_DE_INDEX->SetCaption("Presently PACKING the file... PLEASE WAIT...");
+    area.Pack();
+  }
+}
+
+void Sub_Progress::StartRecords(std::uint32_t records) {
+  const std::uint32_t hundreds = std::max<std::uint32_t>(1, (records + 99) / 100);
+  Restart(oDCProgressBar2(), kFull, std::max<int>(1, kFull / static_cast<int>(std::min<std::uint32_t>(hundreds, kFull))));
+}
+
+void Sub_Progress::DoIndex(std::string_view, const IndexRows& rows, bool pack, std::string_view alias) {
+  Prepare(rows, pack, alias);
+  dbf::WorkArea& area = AreaOf(alias);
+  Restart(oDCProgressBar1(), static_cast<int>(rows.size()), 1);
+  for (const IndexRow& row : rows) {
+    oDCProgressBar1().Advance();
+    area.GoTop();
+    if (row.file.empty()) continue;
+    oDCFT_NOM_DE_INDEX->SetCaption("Name of index file:" + row.file + " Tag:" + row.tag);
+    StartRecords(area.LastRec());
+    dbf::OrderCreation creation;
+    creation.bag = row.file;
+    creation.tag = row.tag;
+    creation.keyExpression = row.key;
+    creation.eval = [this] { return DoProgress(); };
+    creation.every = kEvery;
+    area.OrderCreate(creation);
+    oDCProgressBar2().SetPosition(kFull);
+    area.Commit();
+  }
+  oDCProgressBar1().SetPosition(kFull);
+  oDCFT_NOM_DE_INDEX->SetCaption("Indexing is now finished...");
+  Finish();
+}
+
+bool Sub_Progress::DoSort(std::string_view, const IndexRows& rows, bool pack, std::string_view alias) {
+  const std::optional<rt::Value> key = rt::AppGet("KEY");
+  if (!key || !key->IsString()) {
+    Finish();
+    return false;
+  }
+  const std::string scratch = TempFilename();
+  if (scratch.empty()) {
+    Finish();
+    return false;
+  }
+  const std::string target = scratch.substr(0, scratch.size() - 4) + ".DBF";
+
+  Prepare(rows, pack, alias);
+  dbf::WorkArea& area = AreaOf(alias);
+  Restart(oDCProgressBar1(), 1, 1);
+  bool sorted = false;
+  if (!rows.empty()) {
+    const IndexRow& row = rows.front();
+    oDCProgressBar1().Advance();
+    area.GoTop();
+    if (!row.file.empty()) {
+      oDCFT_NOM_DE_INDEX->SetCaption("Name of the index file:" + row.file + " Tag für Sortierung:"_a + row.tag);
+      StartRecords(area.LastRec());
+      // The table names its own sort field: the first record's USERNA,
+      // ciphered under the application's key, in the OEM code page.
+      const std::string field =
+          rt::AllTrim(rt::Cp850ToCp1252(rt::Crypt(area.FieldGet("USERNA").AsString(), key->AsString())));
+      area.Sort(target, {field});
+      oDCProgressBar2().SetPosition(kFull);
+      area.Commit();
+      sorted = true;
+    }
+  }
+  bool moved = false;
+  if (sorted) {
+    const std::string table = area.Path();
+    area.Close();
+    moved = dbf::MoveTable(target, table).ok();
+    if (!moved) {
+      (void)os::EraseFile(target);
+      (void)os::EraseFile(dbf::MemoPathFor(target));
+    }
+  }
+  (void)os::EraseFile(scratch);
+  oDCProgressBar1().SetPosition(kFull);
+  oDCFT_NOM_DE_INDEX->SetCaption("Sort is now finished...");
+  Finish();
+  return moved;
+}
+
+std::shared_ptr<gui::INFOBOX> SY_USED(gui::Window* parent, std::string_view file, int attempt) {
+  auto box = std::make_shared<gui::INFOBOX>(
+      parent != nullptr ? parent->Handle() : nullptr, "Erreur d'ouverture de fichier",
+      rt::AllTrim(file) + ".DBF est utilisé par une autre Station.  ///  is used by Another. Essais/Tries #"_a +
+          rt::Str(rt::Value(static_cast<std::int64_t>(attempt)), 2));
+  box->Show();
+  return box;
+}
+
+bool statusPack(gui::Window* parent, std::string_view file, const IndexRows& rows, bool pack, std::string_view alias) {
+  return RunJob(parent, file, file, alias, [&](Sub_Progress& window) {
+    window.DoIndex(file, rows, pack, alias);
+    return true;
+  });
+}
+
+bool statusSort(gui::Window* parent, std::string_view file, const IndexRows& rows, bool pack, std::string_view alias) {
+  // The path names the table without its extension.
+  return RunJob(parent, file, std::string(file) + ".dbf", alias,
+                [&](Sub_Progress& window) { return window.DoSort(file, rows, pack, alias); });
+}
+
+}  // namespace tessaral

@@ -1,0 +1,188 @@
+#include "library/data/record_locks.h"
+
+#include <functional>
+#include <string>
+
+#include "library/util/time_of_day.h"
+#include "platform/dbf/work_areas.h"
+#include "platform/runtime/settings.h"
+
+namespace tessaral {
+
+namespace data = platform::data;
+namespace dbf = platform::dbf;
+namespace rt = platform::runtime;
+
+namespace {
+
+constexpr int kWaitsPerAttempt = 3;  // seconds of bar 2 before each attempt
+
+int AttemptsOrDefault(int attempts) { return attempts < 1 ? kDefaultLockAttempts : attempts; }
+
+// The value that clears a field of the type: 0 for a number, the empty date
+// or false for a date or a logical, else the empty text.
+rt::Value Blank(char type) {
+  switch (type) {
+    case 'N':
+    case 'F': return rt::Value(std::int64_t{0});
+    case 'D': return rt::Value(rt::Date());
+    case 'L': return rt::Value(false);
+    default: return rt::Value(std::string());
+  }
+}
+
+// Deleted records stay visible while a record to reuse is looked for.
+class DeletedShown {
+ public:
+  DeletedShown() : previous_(rt::ProcessSettings().deletedHidden) { rt::ProcessSettings().deletedHidden = false; }
+  ~DeletedShown() { rt::ProcessSettings().deletedHidden = previous_; }
+  DeletedShown(const DeletedShown&) = delete;
+  DeletedShown& operator=(const DeletedShown&) = delete;
+
+ private:
+  bool previous_;
+};
+
+// The operations of a record-ready append, on a server or the current area.
+struct Appender {
+  std::function<void()> goBottom;
+  std::function<bool()> deleted;
+  std::function<bool(int attempts)> lock;  // the record's lock, waiting
+  std::function<bool()> recall;
+  std::function<void()> clearFirstField;
+  std::function<bool()> append;
+};
+
+bool MakeRecordReady(int attempts, const Appender& table) {
+  int count = AttemptsOrDefault(attempts);
+  bool ready = false;
+  {
+    DeletedShown shown;
+    table.goBottom();
+    if (table.deleted()) {
+      // Another station may reuse the record as well: it is taken only
+      // under its lock, and only while it is still marked deleted.
+      if (!table.lock(count)) return false;
+      if (!table.deleted()) {
+        ready = table.append();
+      } else if (table.recall()) {
+        table.clearFirstField();
+        ready = true;
+      }
+    } else {
+      ready = table.append();
+    }
+  }
+  const int retries = count + 2;
+  for (int retry = 0; !ready && retry < retries; ++retry) {
+    Sy_Delay(1);
+    ready = table.append();
+    --count;
+  }
+  return ready && table.lock(count);
+}
+
+}  // namespace
+
+Lock_Progress::Lock_Progress(rt::Object* owner) : ProgressBarWindow(owner) {}
+
+rt::ClassInfo& Lock_Progress::StaticClass() {
+  static rt::ClassInfo info("LOCK_PROGRESS", &ProgressBarWindow::StaticClass());
+  return info;
+}
+
+bool Lock_Progress::Wait(const std::string& subject, int attempts, bool wholeTable,
+                         const std::function<bool()>& attempt) {
+  attempts = AttemptsOrDefault(attempts);
+  oDCFT_WARNING_FRANCAIS->SetCaption(
+      (wholeTable ? "Trying to LOCK the data file: " : "Trying to LOCK a record in the data file: ") + subject);
+  oDCFT_NOM_DE_INDEX->SetCaption(wholeTable ? "Presently TRYING to lock the file... PLEASE WAIT..."
+                                            : "Presently TRYING to lock the record... PLEASE WAIT...");
+  Restart(oDCProgressBar1(), attempts, 1);
+  bool locked = false;
+  for (int n = 1; n <= attempts && !locked; ++n) {
+    oDCProgressBar1().Advance();
+    Restart(oDCProgressBar2(), kWaitsPerAttempt, 1);
+    for (int wait = 0; wait < kWaitsPerAttempt; ++wait) {
+      oDCProgressBar2().Advance();
+      Sy_Delay(1);
+    }
+    oDCProgressBar2().SetPosition(kWaitsPerAttempt);
+    locked = attempt();
+  }
+  oDCProgressBar1().SetPosition(attempts);
+  if (locked) oDCFT_NOM_DE_INDEX->SetCaption("Locking is now finished...");
+  Finish();
+  return locked;
+}
+
+bool Lock_Progress::DoDBLock(data::DBSERVER& server, int attempts, bool wholeTable) {
+  const auto fileSpec = server.FileSpec();
+  return Wait(fileSpec ? fileSpec->FileName() : std::string(), attempts, wholeTable,
+              [&] { return wholeTable ? server.FLock() : server.RLock(); });
+}
+
+bool Lock_Progress::DoLock(int attempts, bool wholeTable) {
+  dbf::WorkArea& area = dbf::Areas().CurrentArea();
+  return Wait(area.Alias(), attempts, wholeTable, [&] { return wholeTable ? area.FLock() : area.RLock(); });
+}
+
+namespace {
+
+template <class Attempt, class Wait>
+bool LockOrWait(const Attempt& attempt, const Wait& wait) {
+  if (attempt()) return true;
+  auto window = std::make_shared<Lock_Progress>(nullptr);
+  window->Show();
+  return wait(*window);
+}
+
+}  // namespace
+
+bool Sy_DBRlock(data::DBSERVER& server, int attempts) {
+  return LockOrWait([&] { return server.RLock(); },
+                    [&](Lock_Progress& w) { return w.DoDBLock(server, attempts, false); });
+}
+
+bool Sy_DBFlock(data::DBSERVER& server, int attempts) {
+  return LockOrWait([&] { return server.FLock(); }, [&](Lock_Progress& w) { return w.DoDBLock(server, attempts, true); });
+}
+
+bool Sy_Rlock(int attempts) {
+  return LockOrWait([] { return dbf::Areas().CurrentArea().RLock(); },
+                    [&](Lock_Progress& w) { return w.DoLock(attempts, false); });
+}
+
+bool Sy_Flock(int attempts) {
+  return LockOrWait([] { return dbf::Areas().CurrentArea().FLock(); },
+                    [&](Lock_Progress& w) { return w.DoLock(attempts, true); });
+}
+
+bool Sy_Apbl(int attempts) {
+  dbf::WorkArea& area = dbf::Areas().CurrentArea();
+  return MakeRecordReady(attempts, {
+                                       [&] { area.GoBottom(); },
+                                       [&] { return area.Deleted(); },
+                                       [](int count) { return Sy_Rlock(count); },
+                                       [&] { return area.Recall(); },
+                                       [&] { area.FieldPut(1, Blank(area.Field(1).type)); },
+                                       [&] { return area.Append(); },
+                                   });
+}
+
+bool Sy_DBApbl(data::DBSERVER& server, int attempts) {
+  return MakeRecordReady(attempts, {
+                                       [&] { server.GoBottom(); },
+                                       [&] { return server.Deleted(); },
+                                       [&](int count) { return Sy_DBRlock(server, count); },
+                                       [&] { return server.Recall(); },
+                                       [&] {
+                                         const auto field = server.FieldSpec(rt::Value(std::int64_t{1}));
+                                         const char type = field ? field->ValType().front() : 'C';
+                                         server.FieldPut(rt::Value(std::int64_t{1}), Blank(type));
+                                       },
+                                       [&] { return server.Append(); },
+                                   });
+}
+
+}  // namespace tessaral

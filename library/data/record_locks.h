@@ -1,0 +1,56 @@
+#pragma once
+// Record and file locks that wait while another station holds them, and
+// appending a record that reuses a deleted last record. Each comes for a
+// table server and for the current work area.
+//
+// A lock is tried once at once; when refused, the Lock_Progress window
+// shows the wait and tries again every three seconds (plain sleeps: no
+// window events are handled meanwhile, and the wait cannot be stopped).
+
+#include <cstdint>
+
+#include "library/data/progress_bar_window.h"
+#include "platform/data/db_server.h"
+
+namespace tessaral {
+
+// The attempts a wait makes when the caller names none.
+inline constexpr int kDefaultLockAttempts = 600;
+
+class Lock_Progress : public ProgressBarWindow {
+ public:
+  explicit Lock_Progress(platform::runtime::Object* owner = nullptr);
+
+  static platform::runtime::ClassInfo& StaticClass();  // "LOCK_PROGRESS"
+  platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  // Waits for the lock of the server's current record (or its whole table):
+  // up to `attempts` attempts (below 1: the default), each after three
+  // seconds. Ends the window; true when the lock was obtained.
+  bool DoDBLock(platform::data::DBSERVER& server, int attempts, bool wholeTable);
+  // The same for the current work area.
+  bool DoLock(int attempts, bool wholeTable);
+
+ private:
+  bool Wait(const std::string& subject, int attempts, bool wholeTable, const std::function<bool()>& attempt);
+};
+
+// The lock of the server's current record or table: one attempt, then the
+// lock window. True when held.
+bool Sy_DBRlock(platform::data::DBSERVER& server, int attempts);
+bool Sy_DBFlock(platform::data::DBSERVER& server, int attempts);
+// The same for the current record and table of the current work area.
+bool Sy_Rlock(int attempts);
+bool Sy_Flock(int attempts);
+
+// Makes a record ready for new data and locks it: the last record of the
+// table when it is marked deleted (its mark removed under its lock, its
+// first field cleared: 0 for a number, else empty), otherwise a new blank
+// record. A refused append is tried again every second, up to attempts + 2
+// times (attempts below 1: the default). True when a record is ready and
+// locked; false when none could be made ready, or when the deleted record
+// could not be locked.
+bool Sy_Apbl(int attempts);
+bool Sy_DBApbl(platform::data::DBSERVER& server, int attempts);
+
+}  // namespace tessaral

@@ -1,0 +1,239 @@
+// The rebuild and sort jobs: index files built row by row, packing first,
+// the busy box while another station holds the table, the shell window's
+// pointer, and the sort that needs the application's key and brings the
+// memo texts along.
+#include "library/data/rebuild_jobs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "library/data/work_area_functions.h"
+#include "platform/gui/picture.h"
+#include "platform/runtime/cipher.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+#include "tests/library/data/data_fixture.h"
+#include "tests/support/other_station.h"
+
+namespace {
+
+using datatest::DataTest;
+using qvtest::ReadNative;
+using qvtest::WriteNative;
+namespace dbf = platform::dbf;
+namespace fs = std::filesystem;
+namespace gui = platform::gui;
+namespace rt = platform::runtime;
+namespace tl = tessaral;
+
+// A window of the data-window framework's shell class, as the jobs see it.
+class ShellStandIn : public gui::Window {
+ public:
+  ShellStandIn() : gui::Window(nullptr) {}
+  static rt::ClassInfo& StaticClass() {
+    static rt::ClassInfo info("WINSHELLSERVER", &gui::Window::StaticClass());
+    return info;
+  }
+  rt::ClassInfo& Class() const override { return StaticClass(); }
+};
+
+class OtherWindow : public gui::Window {
+ public:
+  OtherWindow() : gui::Window(nullptr) {}
+};
+
+// An application object that has the key the sort deciphers with.
+class KeyedApp : public rt::MinimalAppObject {
+ public:
+  static rt::ClassInfo& StaticClass() {
+    static rt::ClassInfo info = rt::ClassInfo("KEYEDAPP", &rt::MinimalAppObject::StaticClass())
+                                    .Prop<KeyedApp>("KEY", [](KeyedApp& a) { return rt::Value(a.key); });
+    return info;
+  }
+  rt::ClassInfo& Class() const override { return StaticClass(); }
+  std::string key = "geheim";
+};
+
+class RebuildJobsTest : public DataTest {
+ protected:
+  RebuildJobsTest() { MakeTable(win("kunden.dbf"), 250); }
+
+  // The key expression of the index file (path without extension).
+  std::string KeyOf(const std::string& winIndex) {
+    dbf::WorkAreas areas;
+    EXPECT_TRUE(areas.Use(win("kunden.dbf")));
+    if (!areas.CurrentArea().OrderListAdd(winIndex)) return {};
+    return areas.CurrentArea().OrderKey(1);
+  }
+
+  void OpenAlone() {
+    dbf::UseOptions options;
+    options.alias = "KUNDEN";
+    options.shared = false;
+    dbf::Areas().Select(0);
+    ASSERT_TRUE(dbf::Areas().Use(win("kunden.dbf"), options));
+  }
+
+  const tl::IndexRows rows_ = {{win("k_id"), "ID", "ID"}, {win("k_name"), "NAME", "NAME"}, {win("k_dat"), "DTOS(DATUM)", "DAT"}};
+};
+
+TEST_F(RebuildJobsTest, StatusPackBuildsEveryIndexOfItsRowsAndRestoresTheArea) {
+  WriteNative(native("k_id.ntx"), "no index at all");  // the first row's file is replaced
+  dbf::Areas().Select(7);
+  ASSERT_TRUE(tl::statusPack(nullptr, win("kunden.dbf"), rows_, false, "KUNDEN"));
+  EXPECT_EQ(dbf::Areas().Current(), 7);
+  EXPECT_EQ(dbf::Areas().Find("KUNDEN"), nullptr) << "the table is closed after the job";
+  EXPECT_EQ(KeyOf(win("k_id")), "ID");
+  EXPECT_EQ(KeyOf(win("k_name")), "NAME");
+  EXPECT_EQ(KeyOf(win("k_dat")), "DTOS(DATUM)");
+  EXPECT_TRUE(boxes_.Boxes().empty());
+  EXPECT_EQ(clock_.TotalSlept(), 0u);
+}
+
+TEST_F(RebuildJobsTest, DoIndexGoesRowByRowAndFinishesTheWindow) {
+  OpenAlone();
+  {
+    auto window = std::make_shared<tl::Sub_Progress>(nullptr);
+    window->Show();
+    window->DoIndex(win("kunden.dbf"), rows_, false, "KUNDEN");
+    EXPECT_EQ(window->oDCFT_WARNING_FRANCAIS->Caption(), "Name of the data file: KUNDEN");
+    EXPECT_EQ(window->oDCFT_NOM_DE_INDEX->Caption(), "Indexing is now finished...");
+    EXPECT_EQ(window->oDCProgressBar1().GetRange(), (gui::ProgressBar::Range{1, 3}));
+    EXPECT_EQ(window->oDCProgressBar2().Position(), 10000);
+    EXPECT_TRUE(window->IsDestroyed());
+  }
+  // A key the table cannot satisfy in the second row: the first file is
+  // built, the job stops at the second, the third is never started.
+  for (const char* name : {"k_id.ntx", "k_name.ntx", "k_dat.ntx"}) fs::remove(native(name));
+  tl::IndexRows broken = rows_;
+  broken[1].key = "FEHLT";
+  auto window = std::make_shared<tl::Sub_Progress>(nullptr);
+  window->Show();
+  EXPECT_THROW(window->DoIndex(win("kunden.dbf"), broken, false, "KUNDEN"), rt::RuntimeError);
+  EXPECT_EQ(window->oDCFT_NOM_DE_INDEX->Caption(), "Name of index file:" + win("k_name") + " Tag:NAME");
+  EXPECT_EQ(window->oDCProgressBar1().Position(), 3) << "from 1, one unit per row begun";
+  EXPECT_TRUE(fs::exists(native("k_id.ntx")));
+  EXPECT_FALSE(fs::exists(native("k_dat.ntx")));
+  window->EndDialog();
+}
+
+TEST_F(RebuildJobsTest, PackingFirstRemovesTheDeletedRecords) {
+  {
+    dbf::WorkAreas areas;
+    dbf::UseOptions options;
+    options.shared = false;
+    ASSERT_TRUE(areas.Use(win("kunden.dbf"), options));
+    for (std::uint32_t recno : {1u, 100u, 250u}) {
+      areas.CurrentArea().GoTo(recno);
+      ASSERT_TRUE(areas.CurrentArea().Delete());
+    }
+  }
+  ASSERT_TRUE(tl::statusPack(nullptr, win("kunden.dbf"), {rows_[0]}, true, "KUNDEN"));
+  dbf::WorkAreas areas;
+  ASSERT_TRUE(areas.Use(win("kunden.dbf")));
+  EXPECT_EQ(areas.CurrentArea().LastRec(), 247u);
+  ASSERT_TRUE(areas.CurrentArea().OrderListAdd(win("k_id")));
+  EXPECT_EQ(areas.CurrentArea().FieldGet("ID").AsInteger(), 2) << "the index holds the records that are left";
+}
+
+TEST_F(RebuildJobsTest, ATableHeldElsewhereGivesTwelveBusyBoxesAndFalse) {
+  qvtest::ExclusiveHolder holder(win("kunden.dbf"));
+  ASSERT_TRUE(holder.holding());
+  const int current = dbf::Areas().Select(3);
+  EXPECT_FALSE(tl::statusPack(nullptr, win("kunden.dbf"), rows_, false, "KUNDEN"));
+  ASSERT_EQ(boxes_.Boxes().size(), 12u);
+  for (int n = 1; n <= 12; ++n) {
+    const auto& box = boxes_.Boxes()[static_cast<std::size_t>(n - 1)];
+    EXPECT_EQ(box.caption, "Erreur d'ouverture de fichier");
+    EXPECT_EQ(box.text, win("kunden.dbf") +
+                            ".DBF est utilisé par une autre Station.  ///  is used by Another. Essais/Tries #"_a +
+                            (n < 10 ? " " : "") + std::to_string(n));
+  }
+  EXPECT_EQ(clock_.TotalSlept(), 11u * 5000u);
+  EXPECT_EQ(dbf::Areas().Current(), current);
+  EXPECT_EQ(dbf::Areas().Find("KUNDEN"), nullptr);
+  EXPECT_FALSE(fs::exists(native("k_id.ntx")));
+}
+
+TEST_F(RebuildJobsTest, AMissingTableOpensNothing) {
+  EXPECT_FALSE(tl::statusPack(nullptr, win("fehlt.dbf"), rows_, false, "FEHLT"));
+  // The sort looks for the path with ".dbf" appended.
+  EXPECT_FALSE(tl::statusSort(nullptr, win("kunden.dbf"), rows_, false, "KUNDEN"));
+  EXPECT_TRUE(boxes_.Boxes().empty());
+  EXPECT_EQ(dbf::Areas().Find("KUNDEN"), nullptr);
+}
+
+TEST_F(RebuildJobsTest, AShellWindowShowsTheBusyPointerOnlyWhileTheJobRuns) {
+  auto shell = std::make_shared<ShellStandIn>();
+  auto other = std::make_shared<OtherWindow>();
+  ASSERT_TRUE(tl::statusPack(shell.get(), win("kunden.dbf"), {rows_[0]}, false, "KUNDEN"));
+  ASSERT_TRUE(tl::statusPack(other.get(), win("kunden.dbf"), {rows_[0]}, false, "KUNDEN"));
+  ASSERT_NE(shell->Pointer(), nullptr);
+  EXPECT_EQ(shell->Pointer()->ToQCursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(other->Pointer(), nullptr) << "other windows keep their pointer";
+  // Also when the job gives up.
+  {
+    qvtest::ExclusiveHolder holder(win("kunden.dbf"));
+    shell->SetPointer(nullptr);
+    EXPECT_FALSE(tl::statusPack(shell.get(), win("kunden.dbf"), rows_, false, "KUNDEN"));
+  }
+  ASSERT_NE(shell->Pointer(), nullptr);
+  EXPECT_EQ(shell->Pointer()->ToQCursor().shape(), Qt::ArrowCursor);
+}
+
+class SortJobTest : public RebuildJobsTest {
+ protected:
+  SortJobTest() {
+    const dbf::Structure layout = {{"USERNA", 'C', 10, 0}, {"NAME", 'C', 10, 0}, {"NOTIZ", 'M', 10, 0}};
+    dbf::CreateTable(win("adr.dbf"), layout);
+    dbf::WorkAreas areas;
+    dbf::UseOptions options;
+    options.shared = false;
+    EXPECT_TRUE(areas.Use(win("adr.dbf"), options));
+    for (const char* name : {"Otto", "Anna", "Emil", "Berta"}) {
+      EXPECT_TRUE(areas.CurrentArea().Append());
+      areas.CurrentArea().FieldPut("USERNA", rt::Crypt(rt::PadR("NAME", 10), "geheim"));
+      areas.CurrentArea().FieldPut("NAME", name);
+      areas.CurrentArea().FieldPut("NOTIZ", std::string("Notiz von ") + name + std::string(600, '.'));
+    }
+  }
+
+  // The names in record order, each marked "+" while the record still
+  // reads its own memo text.
+  std::vector<std::string> Records() {
+    dbf::WorkAreas areas;
+    EXPECT_TRUE(areas.Use(win("adr.dbf")));
+    std::vector<std::string> out;
+    dbf::WorkArea& area = areas.CurrentArea();
+    for (area.GoTop(); !area.Eof(); area.Skip(1)) {
+      const std::string name = rt::Trim(area.FieldGet("NAME").AsString());
+      const bool own = area.FieldGet("NOTIZ").AsString() == "Notiz von " + name + std::string(600, '.');
+      out.push_back(name + (own ? "+" : "-"));
+    }
+    return out;
+  }
+
+  const tl::IndexRows sortRows_ = {{win("adr_name"), "NAME", "NAME"}};
+};
+
+TEST_F(SortJobTest, WithoutTheApplicationsKeyTheTableStaysUntouched) {
+  ASSERT_EQ(Records(), (std::vector<std::string>{"Otto+", "Anna+", "Emil+", "Berta+"}));
+  const std::string before = ReadNative(native("adr.dbf"));
+  EXPECT_FALSE(tl::statusSort(nullptr, win("adr"), sortRows_, false, "ADR"));
+  EXPECT_EQ(ReadNative(native("adr.dbf")), before);
+  EXPECT_EQ(dbf::Areas().Find("ADR"), nullptr);
+}
+
+TEST_F(SortJobTest, SortsOnTheFieldTheTableNamesAndKeepsEachMemoWithItsRecord) {
+  auto app = std::make_shared<KeyedApp>();
+  rt::SetMyAppObject(app);
+  ASSERT_TRUE(tl::statusSort(nullptr, win("adr"), sortRows_, false, "ADR"));
+  EXPECT_EQ(Records(), (std::vector<std::string>{"Anna+", "Berta+", "Emil+", "Otto+"}));
+  // Nothing of the sorted copy is left in the temporary folder.
+  for (const auto& entry : fs::directory_iterator(dir_.path() + "/cache/quorvell/tmp"))
+    ADD_FAILURE() << "left behind: " << entry.path();
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// Locks that wait behind the lock window while another station holds the
+// record, and appends that reuse a deleted last record: for the current work
+// area and for a table server alike.
+#include "library/data/record_locks.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/data/db_server.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
+#include "tests/library/data/data_fixture.h"
+#include "tests/support/other_station.h"
+
+namespace {
+
+using datatest::DataTest;
+namespace data = platform::data;
+namespace dbf = platform::dbf;
+namespace rt = platform::runtime;
+namespace tl = tessaral;
+
+// A clock that lets the other station go once the waits reached a time.
+class ReleasingClock : public rt::ManualClock {
+ public:
+  ReleasingClock() : rt::ManualClock({rt::Date::FromYmd(2024, 3, 5), 10, 0, 0, 0}) {}
+  void Sleep(std::uint32_t milliseconds) override {
+    rt::ManualClock::Sleep(milliseconds);
+    if (station_ != nullptr && TotalSlept() >= releaseAfter_) {
+      station_->Release();
+      station_ = nullptr;
+    }
+  }
+  void ReleaseAfter(qvtest::OtherStation& station, std::uint64_t milliseconds) {
+    station_ = &station;
+    releaseAfter_ = milliseconds;
+  }
+
+ private:
+  qvtest::OtherStation* station_ = nullptr;
+  std::uint64_t releaseAfter_ = 0;
+};
+
+class RecordLocksTest : public DataTest {
+ protected:
+  RecordLocksTest() : useReleasingClock_(clock) { MakeTable(win("kunden.dbf"), 3); }
+
+  dbf::WorkArea& OpenShared() {
+    dbf::UseOptions options;
+    options.alias = "KUNDEN";
+    options.shared = true;
+    EXPECT_TRUE(dbf::Areas().Use(win("kunden.dbf"), options));
+    return dbf::Areas().CurrentArea();
+  }
+
+  void DeleteLast() {
+    dbf::WorkAreas areas;
+    EXPECT_TRUE(areas.Use(win("kunden.dbf")));
+    areas.CurrentArea().GoTo(3);
+    EXPECT_TRUE(areas.CurrentArea().RLock());
+    EXPECT_TRUE(areas.CurrentArea().Delete());
+  }
+
+  // Record 3 as "ID|NAME" with "*" when it is marked deleted, and the count.
+  std::string LastRecord() {
+    dbf::WorkAreas areas;
+    EXPECT_TRUE(areas.Use(win("kunden.dbf")));
+    dbf::WorkArea& area = areas.CurrentArea();
+    area.GoTo(3);
+    return std::to_string(area.FieldGet("ID").AsInteger()) + "|" + rt::Trim(area.FieldGet("NAME").AsString()) +
+           (area.Deleted() ? "*" : "") + " of " + std::to_string(area.LastRec());
+  }
+
+  ReleasingClock clock;
+  rt::ScopedClock useReleasingClock_;
+};
+
+// The two forms of each operation: on the current work area and on a
+// server over the same table.
+struct Form {
+  const char* name;
+  std::function<bool(data::DBSERVER&, int)> lock;
+  std::function<bool(data::DBSERVER&, int)> apbl;
+};
+const Form kForms[] = {
+    {"work area", [](data::DBSERVER&, int n) { return tl::Sy_Rlock(n); },
+     [](data::DBSERVER&, int n) { return tl::Sy_Apbl(n); }},
+    {"server", [](data::DBSERVER& s, int n) { return tl::Sy_DBRlock(s, n); },
+     [](data::DBSERVER& s, int n) { return tl::Sy_DBApbl(s, n); }},
+};
+
+TEST_F(RecordLocksTest, AFreeRecordLocksAtOnce) {
+  for (const Form& form : kForms) {
+    SCOPED_TRACE(form.name);
+    dbf::WorkArea& area = OpenShared();
+    data::DBSERVER server(rt::Value(win("kunden.dbf")), rt::Value(true));
+    area.GoTo(2);
+    server.GoTo(2);
+    EXPECT_TRUE(form.lock(server, 5));
+    EXPECT_EQ(clock.TotalSlept(), 0u) << "no wait, no lock window";
+    server.Close();
+    dbf::Areas().CloseAll();
+  }
+}
+
+TEST_F(RecordLocksTest, ARecordHeldElsewhereIsObtainedOnTheFourthAttempt) {
+  for (const Form& form : kForms) {
+    SCOPED_TRACE(form.name);
+    const std::uint64_t before = clock.TotalSlept();
+    qvtest::RecordHolder holder(win("kunden.dbf"), 2);
+    ASSERT_TRUE(holder.holding());
+    // The other station lets go ten seconds into the wait: attempts come
+    // every three seconds after the first, refused one.
+    clock.ReleaseAfter(holder, before + 10000);
+    dbf::WorkArea& area = OpenShared();
+    data::DBSERVER server(rt::Value(win("kunden.dbf")), rt::Value(true));
+    area.GoTo(2);
+    server.GoTo(2);
+    EXPECT_TRUE(form.lock(server, 0));
+    EXPECT_EQ(clock.TotalSlept() - before, 12000u);
+    server.Close();
+    dbf::Areas().CloseAll();
+  }
+}
+
+TEST_F(RecordLocksTest, TheLockWindowShowsTheWaitAndItsOutcome) {
+  qvtest::RecordHolder holder(win("kunden.dbf"), 2);
+  ASSERT_TRUE(holder.holding());
+  dbf::WorkArea& area = OpenShared();
+  area.GoTo(2);
+  {
+    // A file lock that is never granted: all attempts, no success text.
+    tl::Lock_Progress window;
+    window.Show();
+    EXPECT_FALSE(window.DoLock(2, true));
+    EXPECT_EQ(window.oDCFT_WARNING_FRANCAIS->Caption(), "Trying to LOCK the data file: KUNDEN");
+    EXPECT_EQ(window.oDCFT_NOM_DE_INDEX->Caption(), "Presently TRYING to lock the file... PLEASE WAIT...");
+    EXPECT_EQ(window.oDCProgressBar1().Position(), 2);
+    EXPECT_EQ(window.oDCProgressBar2().Position(), 3);
+    EXPECT_EQ(window.Caption(), "Index Database");
+    EXPECT_TRUE(window.IsDestroyed());
+    EXPECT_EQ(clock.TotalSlept(), 6000u);
+  }
+  {
+    // A count of 0 or below waits for 600 attempts.
+    tl::Lock_Progress window;
+    window.Show();
+    EXPECT_FALSE(window.DoLock(-3, false));
+    EXPECT_EQ(window.oDCProgressBar1().GetRange().max, 600);
+    EXPECT_EQ(clock.TotalSlept(), 6000u + 600u * 3000u);
+  }
+  {
+    clock.ReleaseAfter(holder, clock.TotalSlept() + 4000);
+    tl::Lock_Progress window;
+    window.Show();
+    EXPECT_TRUE(window.DoLock(0, false));
+    EXPECT_EQ(window.oDCFT_WARNING_FRANCAIS->Caption(), "Trying to LOCK a record in the data file: KUNDEN");
+    EXPECT_EQ(window.oDCFT_NOM_DE_INDEX->Caption(), "Locking is now finished...");
+    EXPECT_EQ(window.oDCProgressBar1().Position(), 600);
+  }
+  // The server form names the table file.
+  dbf::Areas().CloseAll();
+  data::DBSERVER server(rt::Value(win("kunden.dbf")), rt::Value(true));
+  tl::Lock_Progress window;
+  window.Show();
+  EXPECT_TRUE(window.DoDBLock(server, 1, true));
+  EXPECT_EQ(window.oDCFT_WARNING_FRANCAIS->Caption(), "Trying to LOCK the data file: kunden");
+}
+
+TEST_F(RecordLocksTest, AppendReusesADeletedLastRecordOrAddsABlankOne) {
+  for (const Form& form : kForms) {
+    for (const bool lastDeleted : {true, false}) {
+      SCOPED_TRACE(std::string(form.name) + (lastDeleted ? ", last deleted" : ", last live"));
+      MakeTable(win("kunden.dbf"), 3);
+      if (lastDeleted) DeleteLast();
+      dbf::WorkArea& area = OpenShared();
+      data::DBSERVER server(rt::Value(win("kunden.dbf")), rt::Value(true));
+      ASSERT_TRUE(form.apbl(server, 0));
+      EXPECT_TRUE(rt::ProcessSettings().deletedHidden) << "the setting is back";
+      const bool onServer = std::string(form.name) == "server";
+      const std::uint32_t recno = onServer ? server.RecNo() : area.RecNo();
+      if (lastDeleted) {
+        EXPECT_EQ(recno, 3u);
+        // The first field is cleared, the rest keeps its old values.
+        EXPECT_EQ(LastRecord(), "0|R3 of 3");
+      } else {
+        EXPECT_EQ(recno, 4u);
+        EXPECT_EQ(LastRecord(), "3|R3 of 4");
+      }
+      // The record is locked for this station: another one cannot have it.
+      {
+        dbf::WorkAreas other;
+        ASSERT_TRUE(other.Use(win("kunden.dbf")));
+        EXPECT_FALSE(other.CurrentArea().RLock(recno));
+      }
+      server.Close();
+      dbf::Areas().CloseAll();
+    }
+  }
+}
+
+TEST_F(RecordLocksTest, ADeletedLastRecordHeldElsewhereIsNeitherRecalledNorReportedReady) {
+  DeleteLast();
+  qvtest::RecordHolder holder(win("kunden.dbf"), 3);
+  ASSERT_TRUE(holder.holding());
+  OpenShared();
+  EXPECT_FALSE(tl::Sy_Apbl(2));
+  EXPECT_EQ(clock.TotalSlept(), 6000u) << "two attempts of the lock window";
+  EXPECT_EQ(LastRecord(), "3|R3* of 3");
+  // A negative count means the default.
+  EXPECT_FALSE(tl::Sy_Apbl(-1));
+  EXPECT_EQ(clock.TotalSlept(), 6000u + 600u * 3000u);
+  EXPECT_EQ(LastRecord(), "3|R3* of 3");
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#pragma once
+// Another station on the shared tables: a forked process that opens tables
+// with the work-area engine of its own and keeps what it took (an exclusive
+// open, a record lock) until the object ends or releases it. Header-only,
+// for the test programs that link the table engine. Create it while the
+// test's own process has no table open: a forked process shares the open
+// files (and their locks) of its parent.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/dbf/work_areas.h"
+
+namespace qvtest {
+
+class OtherStation {
+ public:
+  // Runs `take` in the other process; its answer tells whether it holds
+  // what it was to take.
+  using Take = std::function<bool(platform::dbf::WorkAreas& areas)>;
+
+  explicit OtherStation(const Take& take) {
+    int ready[2];
+    int gate[2];
+    if (pipe(ready) != 0) return;
+    if (pipe(gate) != 0) {
+      close(ready[0]);
+      close(ready[1]);
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(gate[1]);
+      char answer = '0';
+      try {
+        platform::dbf::WorkAreas areas;
+        if (take(areas)) answer = '1';
+        (void)!write(ready[1], &answer, 1);
+        char byte;
+        while (read(gate[0], &byte, 1) > 0) {
+        }
+      } catch (...) {
+        (void)!write(ready[1], &answer, 1);
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(gate[0]);
+    gate_ = gate[1];
+    if (pid_ > 0) {
+      char answer = '0';
+      if (read(ready[0], &answer, 1) == 1) holding_ = answer == '1';
+    }
+    close(ready[0]);
+  }
+
+  ~OtherStation() { Release(); }
+  OtherStation(const OtherStation&) = delete;
+  OtherStation& operator=(const OtherStation&) = delete;
+
+  // Whether the other process holds what it took.
+  bool holding() const { return holding_; }
+
+  // Lets the other process close its tables and end; waits for its end.
+  void Release() {
+    if (gate_ >= 0) close(gate_);
+    gate_ = -1;
+    if (pid_ > 0) {
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+    holding_ = false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int gate_ = -1;
+  bool holding_ = false;
+};
+
+// Holds a table exclusively, with an index file of its own when one is
+// given (the index is then held exclusively too).
+class ExclusiveHolder : public OtherStation {
+ public:
+  explicit ExclusiveHolder(const std::string& windowsPath, const std::string& indexPath = {})
+      : OtherStation([windowsPath, indexPath](platform::dbf::WorkAreas& areas) {
+          platform::dbf::UseOptions options;
+          options.shared = false;
+          return areas.Use(windowsPath, options) && (indexPath.empty() || areas.CurrentArea().OrderListAdd(indexPath));
+        }) {}
+};
+
+// Holds the lock of one record of a table it opened shared.
+class RecordHolder : public OtherStation {
+ public:
+  RecordHolder(const std::string& windowsPath, std::uint32_t recno)
+      : OtherStation([windowsPath, recno](platform::dbf::WorkAreas& areas) {
+          platform::dbf::UseOptions options;
+          options.shared = true;
+          return areas.Use(windowsPath, options) && areas.CurrentArea().RLock(recno);
+        }) {}
+};
+
+}  // namespace qvtest
