@@ -103,7 +103,7 @@ bool Sub_Progress::DoProgress() {
 void Sub_Progress::Prepare(const IndexRows& rows, bool pack, std::string_view alias) {
   dbf::WorkArea& area = AreaOf(alias);
   area.OrderListClear();
-  if (!rows.empty()) (void)os::EraseFile(rows.front().file + Sy_IndexExt());
+  if (!rows.empty() && !rows.front().file.empty()) (void)os::EraseFile(rows.front().file + Sy_IndexExt());
   oDCFT_WARNING_FRANCAIS->SetCaption("Name of the data file: " + std::string(alias));
   if (pack) {
     oDCFT_NOM_DE_INDEX->SetCaption("Presently PACKING the file... PLEASE WAIT...");
