@@ -1,8 +1,16 @@
 // Whole calculation runs over claim files worked by hand: the statement
 // rows in order with their figures, the three results, the progress box and
 // its cancel, the recovery point, and the cases the run must get right
-// whichever way the postings were entered.
+// whichever way the postings were entered; a run cancelled through the
+// program's own painted progress dialog.
 #include "program/calc/statement_run.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QWidget>
 
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -313,6 +321,124 @@ TEST_F(StatementRun, ACancelledRunKeepsItsRowsAndLeavesNoResults) {
   EXPECT_FALSE(app->error);
   EXPECT_TRUE(messages.empty());
   ExpectResults(0, 0, 0, false);
+}
+
+QWidget* ShownWindow(const std::string& caption) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == QString::fromStdString(caption)) return w;
+  return nullptr;
+}
+
+// Posts a click on a widget: it is handled by the next event processing,
+// that is inside the dialog's next update.
+void PostClick(QWidget* widget) {
+  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+  const QPointF global = widget->mapToGlobal(at);
+  QApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                  Qt::LeftButton, Qt::NoModifier));
+  QApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                  Qt::NoButton, Qt::NoModifier));
+}
+
+// What the user did with the real dialog, and what its updates answered.
+struct ClickLog {
+  bool clickCancel = false;
+  bool shown = false;
+  bool clicked = false;
+  std::vector<bool> answers;
+  int ended = 0;
+};
+
+// The library's painted dialog as the run gets it while the window system
+// runs, which clicks its own cancel button as soon as it shows.
+class ClickingProgress : public q::CalcProgress {
+ public:
+  explicit ClickingProgress(ClickLog& log) : log_(log), dialog_(q::FeedbackDrawProgress()) {}
+  void SetIcon(const rt::Value& icon) override { dialog_->SetIcon(icon); }
+  void SetCaption(const std::string& caption) override {
+    caption_ = caption;
+    dialog_->SetCaption(caption);
+  }
+  void SetCount(std::uint32_t count) override { dialog_->SetCount(count); }
+  void SetPointer(int kind) override { dialog_->SetPointer(kind); }
+  void EnableCancel(bool enable) override { dialog_->EnableCancel(enable); }
+  void Show() override {
+    dialog_->Show();
+    QWidget* window = ShownWindow(caption_);
+    log_.shown = window != nullptr;
+    if (window == nullptr || !log_.clickCancel) return;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+      if (button->text() != "&Abbruch" || !button->isVisible() || !button->isEnabled()) continue;
+      PostClick(button);
+      log_.clicked = true;
+    }
+  }
+  bool Update(std::uint32_t step, const std::string& text) override {
+    const bool cancelled = dialog_->Update(step, text);
+    log_.answers.push_back(cancelled);
+    return cancelled;
+  }
+  void EndDialog() override {
+    ++log_.ended;
+    dialog_->EndDialog();
+  }
+
+ private:
+  ClickLog& log_;
+  std::unique_ptr<q::CalcProgress> dialog_;
+  std::string caption_;
+};
+
+TEST_F(StatementRun, TheCancelButtonOfTheRealDialogStopsTheRunBeforeItsEnd) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "test_program_calc";
+  static char* argv[] = {name, nullptr};
+  QApplication qapp(argc, argv);
+
+  const std::vector<BUCHG> postings{P("HF", D(1, 1, 2024), 1000, "FEST", 5, D(1, 1, 2024), 2),
+                                    P("KMB", D(1, 1, 2024), 50),
+                                    P("ZS", D(31, 1, 2024), 200),
+                                    P("KMB", D(1, 2, 2024), 30),
+                                    P("ZS", D(15, 2, 2024), 100)};
+  // Without the click the same run goes to its end: the case below would
+  // pass just the same if the button did nothing.
+  for (const bool click : {false, true}) {
+    SCOPED_TRACE(click ? "cancel clicked" : "not clicked");
+    q::FOBE_CLOSE();
+    ClickLog log;
+    log.clickCancel = click;
+    q::ScopedCalcProgressFactory useDialog([&log] { return std::make_unique<ClickingProgress>(log); });
+    app->gBetrag = 99;
+    app->tZinsen = 1;
+    app->uBetrag = 5;
+    app->calcComplete = !click;
+
+    const auto rows = Calculate(postings, D(29, 2, 2024));
+
+    EXPECT_TRUE(log.shown);
+    EXPECT_EQ(log.clicked, click);
+    EXPECT_EQ(log.ended, 1);
+    EXPECT_EQ(ShownWindow("Bitte warten ..."), nullptr) << "the dialog ended";
+    EXPECT_FALSE(app->error);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(boxes_.Boxes().empty());
+    if (click) {
+      // The click is handled inside the first update: cancelled before the
+      // first posting.
+      EXPECT_EQ(log.answers, (std::vector<bool>{true}));
+      const std::vector<std::string> codes = Codes(rows);
+      EXPECT_TRUE(codes.empty());
+      EXPECT_EQ(std::count(codes.begin(), codes.end(), "ENDS"), 0);
+      ExpectResults(0, 0, 0, false);
+    } else {
+      EXPECT_EQ(log.answers, std::vector<bool>(postings.size(), false));
+      ASSERT_FALSE(rows.empty());
+      EXPECT_EQ(rt::AllTrim(rows.back().CBART_), "ENDS");
+      EXPECT_GT(app->gBetrag, 0);
+      EXPECT_TRUE(app->calcComplete);
+    }
+  }
 }
 
 TEST_F(StatementRun, AnErrorEndsTheRunAtItsRecoveryPoint) {
