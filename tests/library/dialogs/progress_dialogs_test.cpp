@@ -15,31 +15,16 @@
 #include "platform/gui/event.h"
 #include "platform/runtime/text.h"
 #include "tests/library/dialogs/dialogs_fixture.h"
+#include "tests/support/user_input.h"
 
 using namespace qvtest_dialogs;
 using tessaral::dlgFeedback;
 using tessaral::dlgFeedbackDraw;
 using tessaral::dlgProgress;
+using qvtest::PostClick;
+using qvtest::PostEsc;
 
 namespace {
-
-// Posts a click on a widget: it is handled by the next event processing,
-// that is inside the update that follows.
-void PostClick(QWidget* widget) {
-  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-  const QPointF global = widget->mapToGlobal(at);
-  QApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
-                                                  Qt::LeftButton, Qt::NoModifier));
-  QApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                                                  Qt::NoButton, Qt::NoModifier));
-}
-
-// Esc as the user types it: to the widget that has the focus.
-void PostEsc(QWidget* window) {
-  QWidget* widget = window->focusWidget() != nullptr ? window->focusWidget() : window;
-  QApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-  QApplication::postEvent(widget, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
-}
 
 template <class D>
 std::shared_ptr<D> Shown(std::int64_t count) {

@@ -8,15 +8,12 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "tests/support/user_input.h"
+
 namespace {
 
 namespace q = quorvell;
-
-QWidget* ShownWindow(const QString& title) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->windowTitle() == title) return w;
-  return nullptr;
-}
+using qvtest::ShownWindow;
 
 TEST(CalcProgressBox, TheLibrarysPaintedDialogWhileTheWindowSystemRuns) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

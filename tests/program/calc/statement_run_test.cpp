@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QWidget>
 
@@ -19,6 +18,7 @@
 #include "program/calc/record_io.h"
 #include "program/calc/statement_values.h"
 #include "tests/program/calc/run_fixture.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -323,23 +323,6 @@ TEST_F(StatementRun, ACancelledRunKeepsItsRowsAndLeavesNoResults) {
   ExpectResults(0, 0, 0, false);
 }
 
-QWidget* ShownWindow(const std::string& caption) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->windowTitle() == QString::fromStdString(caption)) return w;
-  return nullptr;
-}
-
-// Posts a click on a widget: it is handled by the next event processing,
-// that is inside the dialog's next update.
-void PostClick(QWidget* widget) {
-  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-  const QPointF global = widget->mapToGlobal(at);
-  QApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
-                                                  Qt::LeftButton, Qt::NoModifier));
-  QApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                                                  Qt::NoButton, Qt::NoModifier));
-}
-
 // What the user did with the real dialog, and what its updates answered.
 struct ClickLog {
   bool clickCancel = false;
@@ -364,12 +347,12 @@ class ClickingProgress : public q::CalcProgress {
   void EnableCancel(bool enable) override { dialog_->EnableCancel(enable); }
   void Show() override {
     dialog_->Show();
-    QWidget* window = ShownWindow(caption_);
+    QWidget* window = qvtest::ShownWindow(QString::fromStdString(caption_));
     log_.shown = window != nullptr;
     if (window == nullptr || !log_.clickCancel) return;
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
       if (button->text() != "&Abbruch" || !button->isVisible() || !button->isEnabled()) continue;
-      PostClick(button);
+      qvtest::PostClick(button);
       log_.clicked = true;
     }
   }
@@ -419,7 +402,7 @@ TEST_F(StatementRun, TheCancelButtonOfTheRealDialogStopsTheRunBeforeItsEnd) {
     EXPECT_TRUE(log.shown);
     EXPECT_EQ(log.clicked, click);
     EXPECT_EQ(log.ended, 1);
-    EXPECT_EQ(ShownWindow("Bitte warten ..."), nullptr) << "the dialog ended";
+    EXPECT_EQ(qvtest::ShownWindow("Bitte warten ..."), nullptr) << "the dialog ended";
     EXPECT_FALSE(app->error);
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(boxes_.Boxes().empty());
