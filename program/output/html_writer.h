@@ -173,6 +173,19 @@ class QVHTM {
                     std::vector<std::string> headers = {}, std::string_view title = {}, double totalWidth = 0,
                     std::string_view unused = {});
 
+  // --- any table through a data server (html_server_table.cpp) ---------
+  // Writes the table file as an HTML table: opened shared through a data
+  // server of its own, with the index (empty: none) and the filter (empty:
+  // none); one column per field whose header (the field's caption, else its
+  // name, trimmed) in upper case is one of the selected names, every field
+  // when none are selected; column widths in proportion to the larger of
+  // field length and header length, scaled to the total width; the caption
+  // under the table. Headers and values are escaped for HTML; the caption
+  // is markup and inserted as it is. Errors of the data server (a missing
+  // table, index or a bad filter) are the engine's.
+  QVHTM& BROWSEVIEW2(std::string_view table, std::string_view index, const std::vector<std::string>& fields,
+                     std::string_view caption, double totalWidth, std::string_view filter = {});
+
  private:
   QVHTM& Tagged(const platform::runtime::Value& value, std::string_view open, std::string_view close);
   QVHTM& List(const platform::runtime::Array& items, std::string_view open, std::string_view close);
