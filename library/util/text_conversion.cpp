@@ -45,6 +45,26 @@ std::string Fail(bool& error, std::string& errorText, std::string message) {
   return {};
 }
 
+std::string Escape(std::string_view text, bool quotes) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"':
+        if (quotes) {
+          out += "&quot;";
+          break;
+        }
+        [[fallthrough]];
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 std::string Substitute(std::string_view text, char from, char to) {
   std::string out(text);
   for (char& c : out)
@@ -65,6 +85,22 @@ std::string Ansi2Html(std::string_view text) {
       out += '&';
       out += kLatin1Entities[c - 160];
       out += ';';
+    }
+  }
+  return out;
+}
+
+std::string EscapeHtmlText(std::string_view text) { return Escape(text, false); }
+
+std::string EscapeHtmlAttribute(std::string_view text) { return Escape(text, true); }
+
+std::string DataMarkup(std::string_view text) {
+  std::string out;
+  for (char c : EscapeHtmlText(text)) {
+    if (c == '\r') {
+      out += "<BR>";
+    } else if (c != '\n') {
+      out += c;
     }
   }
   return out;

@@ -1,7 +1,8 @@
 #pragma once
-// Text conversion of Windows-1252 text: to HTML with named entities, German
-// umlauts, plain text into a minimal RTF document, and the memo codec that
-// makes a text free of the codes 0 and 26 for storing it in a memo field.
+// Text conversion of Windows-1252 text: to HTML with named entities, plain
+// text made safe for HTML markup, German umlauts, plain text into a minimal
+// RTF document, and the memo codec that makes a text free of the codes 0
+// and 26 for storing it in a memo field.
 
 #include <string>
 #include <string_view>
@@ -11,6 +12,15 @@ namespace tessaral {
 // Printable 7-bit characters pass unchanged (markup stays markup), codes
 // 160 to 255 become their named HTML entities, every other code is dropped.
 std::string Ansi2Html(std::string_view text);
+// Plain text made safe for HTML markup: "&", "<" and ">" as the entities
+// &amp;, &lt; and &gt;; every other byte unchanged. For text between tags.
+std::string EscapeHtmlText(std::string_view text);
+// As EscapeHtmlText, and the quotation mark as &quot;. For a value inside a
+// quoted attribute.
+std::string EscapeHtmlAttribute(std::string_view text);
+// Text read from a table as markup: escaped as EscapeHtmlText, each carriage
+// return a line break "<BR>", line feeds dropped.
+std::string DataMarkup(std::string_view text);
 // The seven German letters as HTML entities; nothing else changes.
 std::string HtmlConvert(std::string_view text);
 // Ü, Ä, Ö and ß spelled out as UE, AE, OE and SS.

@@ -18,20 +18,6 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// Text read from the work area as markup: "&", "<" and ">" as entities,
-// each carriage return a line break, line feeds dropped.
-std::string DataMarkup(std::string_view text) {
-  std::string out;
-  for (char c : EscapeHtmlText(text)) {
-    if (c == '\r') {
-      out += "<BR>";
-    } else if (c != '\n') {
-      out += c;
-    }
-  }
-  return out;
-}
-
 std::string WidthText(double width) { return std::to_string(std::lround(width)); }
 
 bool IsTextColumn(std::string_view field) { return rt::Upper(rt::AllTrim(field)) == "BTEXT"; }

@@ -11,75 +11,46 @@
 // same in every format and live here as well; each writer only makes them
 // fit its own markup.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "library/util/work_area_rows.h"
 #include "platform/runtime/value.h"
 #include "program/output/table_rows.h"
 
-namespace platform::dbf {
-class WorkArea;
-}
-
 namespace quorvell {
 
-// A column of a printed table: the field it shows and its width (pixels in
-// HTML, user units in PDF; the RTF writer lays out by its own layouts).
-struct TableColumn {
-  std::string field;
-  double width = 0;
-};
+using tessaral::CurrentRecordValues;
+using tessaral::FitColumnWidths;
+using tessaral::MissingField;
+using tessaral::TableColumn;
 
-// The columns as a table prints them: each at least as wide as its field
-// name is long; with a total width above 0, all of them scaled in
-// proportion so that together they fill it.
-std::vector<TableColumn> FitColumnWidths(std::vector<TableColumn> columns, double totalWidth = 0);
-
-// How a field name that the work area lacks is answered.
-enum class MissingField {
-  kRaise,  // the engine's error, as any field access by a wrong name
-  kNil,    // nil
-};
-
-// The values of the named fields of the current record of the current work
-// area, in the order of the names.
-std::vector<platform::runtime::Value> CurrentRecordValues(const std::vector<std::string>& names,
-                                                          MissingField missing);
-
-// The records of an open work area, first to last in its current order
-// (records hidden as deleted are passed over).
+// The library's reader of a work area as the source of a table printer.
 class WorkAreaRows : public TableRowSource {
  public:
   // Looks the alias up (trailing blanks and letter case do not matter).
   // When a work area holds it: remembers the current work area and the
   // record of the found one, selects it and goes to its first record.
-  // Otherwise nothing changes and IsOpen() is false.
-  explicit WorkAreaRows(std::string_view alias);
-  // Restores what Restore restores, when it has not run; quietly, because
-  // this runs while an error leaves the printer.
-  ~WorkAreaRows() override;
-  WorkAreaRows(const WorkAreaRows&) = delete;
-  WorkAreaRows& operator=(const WorkAreaRows&) = delete;
+  // Otherwise nothing changes and IsOpen() is false. The end of the reader
+  // restores what Restore restores, when it has not run.
+  explicit WorkAreaRows(std::string_view alias) : rows_(alias) {}
 
-  bool IsOpen() const { return area_ != nullptr; }
+  bool IsOpen() const { return rows_.IsOpen(); }
   // True at the end of the records, and always when the alias was not open.
-  bool AtEnd() const override;
-  platform::runtime::Value Field(std::string_view name) const override;
-  void Skip() override;
+  bool AtEnd() const override { return rows_.AtEnd(); }
+  platform::runtime::Value Field(std::string_view name) const override { return rows_.Field(name); }
+  void Skip() override { rows_.Skip(); }
 
   // Every field of the work area as a column as wide as its field length.
-  std::vector<TableColumn> AllColumns() const;
+  std::vector<TableColumn> AllColumns() const { return rows_.AllColumns(); }
 
   // Goes back to the remembered record and selects the remembered work
   // area. Engine errors on the way are raised.
-  void Restore();
+  void Restore() { rows_.Restore(); }
 
  private:
-  platform::dbf::WorkArea* area_ = nullptr;
-  int previousArea_ = 0;
-  std::uint32_t record_ = 0;
+  tessaral::WorkAreaRows rows_;
 };
 
 // The text of a field value in a cell of the statement table.

@@ -48,6 +48,26 @@ TEST(Ansi2HtmlTest, TextsAsTheStatementPassesThem) {
   EXPECT_EQ(tl::Ansi2Html(""), "");
 }
 
+TEST(HtmlEscapeTest, PlainTextBecomesSafeMarkup) {
+  struct Case {
+    std::string text, inText, inAttribute, data;
+  };
+  const Case cases[] = {
+      {"a < b & c > d", "a &lt; b &amp; c &gt; d", "a &lt; b &amp; c &gt; d", "a &lt; b &amp; c &gt; d"},
+      {"\"Zitat\" 'x'", "\"Zitat\" 'x'", "&quot;Zitat&quot; 'x'", "\"Zitat\" 'x'"},
+      {"&amp;", "&amp;amp;", "&amp;amp;", "&amp;amp;"},
+      {"Zeile 1\r\nZeile 2\r", "Zeile 1\r\nZeile 2\r", "Zeile 1\r\nZeile 2\r", "Zeile 1<BR>Zeile 2<BR>"},
+      {"\n\nä"_a, "\n\nä"_a, "\n\nä"_a, "ä"_a},
+      {"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(tl::EscapeHtmlText(c.text), c.inText);
+    EXPECT_EQ(tl::EscapeHtmlAttribute(c.text), c.inAttribute);
+    EXPECT_EQ(tl::DataMarkup(c.text), c.data);
+  }
+}
+
 TEST(UmlautTest, OnlyTheGermanLettersChange) {
   EXPECT_EQ(tl::HtmlConvert("Äpfel, Öl, Übel, ärger, öde, über, Straße"_a),
             "&Auml;pfel, &Ouml;l, &Uuml;bel, &auml;rger, &ouml;de, &uuml;ber, Stra&szlig;e");
