@@ -21,19 +21,11 @@ std::string& LogPath() {
 void AppendToLog(const std::string& description) {
   const std::string& path = LogPath();
   if (path.empty()) return;
-  auto file = os::File::Open(path, os::Access::kReadWrite);
-  if (!file && file.status().code() == os::ErrorCode::kFileNotFound) {
-    file = os::File::Create(path, os::Creation::kNew);
-    if (!file && file.status().code() == os::ErrorCode::kFileExists) file = os::File::Open(path, os::Access::kReadWrite);
-  }
-  if (!file) return;
   const runtime::LocalTime now = runtime::Now();
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%02d.%02d.%04d %02d:%02d:%02d ", now.date.Day(), now.date.Month(),
                 now.date.Year(), now.hour, now.minute, now.second);
-  auto size = file->Size();
-  if (!size) return;
-  (void)file->WriteAt(*size, std::string(stamp) + description + "\r\n");
+  (void)os::AppendToFile(path, std::string(stamp) + description + "\r\n");
 }
 
 }  // namespace

@@ -246,4 +246,17 @@ Result<std::string> ReadWholeFile(std::string_view windowsPath) {
   return content;
 }
 
+Status AppendToFile(std::string_view windowsPath, std::string_view bytes) {
+  auto file = File::Open(windowsPath, Access::kReadWrite);
+  if (!file && file.status().code() == ErrorCode::kFileNotFound) {
+    file = File::Create(windowsPath, Creation::kNew);
+    // Another writer may have created it in the meantime.
+    if (!file && file.status().code() == ErrorCode::kFileExists) file = File::Open(windowsPath, Access::kReadWrite);
+  }
+  if (!file) return file.status();
+  auto size = file->Size();
+  if (!size) return size.status();
+  return file->WriteAt(*size, bytes);
+}
+
 }  // namespace platform::os

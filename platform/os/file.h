@@ -94,5 +94,8 @@ Status RenameFile(std::string_view fromPath, std::string_view toPath);
 Status ReplaceFile(std::string_view fromPath, std::string_view toPath);
 // The whole content of a file.
 Result<std::string> ReadWholeFile(std::string_view windowsPath);
+// Writes the bytes at the end of a file, creating the file when it does not
+// exist (logs and dumps that grow call by call).
+Status AppendToFile(std::string_view windowsPath, std::string_view bytes);
 
 }  // namespace platform::os

@@ -235,3 +235,22 @@ TEST_F(FileTest, FileFunctionsTellFilesFromFolders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileTest, AppendToFileCreatesTheFileAndAddsAtItsEnd) {
+  const std::string path = root + "\\Log.txt";
+  ASSERT_TRUE(os::AppendToFile(path, "eins\r\n"));
+  ASSERT_TRUE(os::AppendToFile(root + "\\LOG.TXT", "zwei\r"));  // the same file in another case
+  ASSERT_TRUE(os::AppendToFile(path, ""));
+  EXPECT_EQ(ostest::ReadNative(dir.path() + "/Log.txt"), "eins\r\nzwei\r");
+  EXPECT_EQ(NamesOnDisk(), std::vector<std::string>{"Log.txt"});
+
+  // A missing folder or a folder in the file's place fail without creating anything.
+  EXPECT_EQ(os::AppendToFile(root + "\\fehlt\\log.txt", "x").code(), os::ErrorCode::kPathNotFound);
+  std::filesystem::create_directory(dir.path() + "/ordner");
+  EXPECT_FALSE(os::AppendToFile(root + "\\ordner", "x"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/ordner"));
+}
+
+}  // namespace
