@@ -53,6 +53,8 @@ QAction* FindAction(const QMenu& menu, int id) {
 MENU::MENU() : menu_(new QMenu()) {}
 
 MENU::~MENU() {
+  for (const auto& sub : subMenus_)
+    if (sub->parent_ == this) sub->parent_ = nullptr;
   // Without an application (at the very end of the program) Qt's objects
   // are past use.
   if (QCoreApplication::instance() != nullptr) delete menu_;
@@ -101,9 +103,15 @@ void MENU::AppendItem(int id, const HyperLabel& label) {
 void MENU::AppendSeparator() { menu_->addSeparator(); }
 
 void MENU::AppendSubMenu(std::shared_ptr<MENU> menu, const std::string& caption) {
-  if (!menu || menu.get() == this) return;
+  if (!menu) return;
+  // A menu cannot stand inside itself.
+  for (MENU* m = this; m != nullptr; m = m->parent_)
+    if (m == menu.get()) return;
   menu->menu_->setTitle(ToQString(caption));
   menu_->addMenu(menu->menu_);
+  menu->parent_ = this;
+  for (MENU* m = this; m != nullptr; m = m->parent_)
+    m->items_.insert(m->items_.end(), menu->items_.begin(), menu->items_.end());
   subMenus_.push_back(std::move(menu));
 }
 
@@ -122,7 +130,10 @@ bool MENU::DeleteItem(int id) {
 
 int MENU::ItemCount() const { return static_cast<int>(menu_->actions().size()); }
 
-void MENU::RegisterItem(int id, HyperLabel label) { labels_[id] = std::move(label); }
+void MENU::RegisterItem(int id, HyperLabel label) {
+  for (MENU* m = this; m != nullptr; m = m->parent_) m->items_.push_back({id, label});
+  labels_[id] = std::move(label);
+}
 
 const HyperLabel* MENU::GetHyperLabel(int id) const {
   if (auto it = labels_.find(id); it != labels_.end()) return &it->second;

@@ -46,7 +46,8 @@ class MENU : public runtime::Object {
   runtime::ClassInfo& Class() const override { return StaticClass(); }
 
   // Building. An item with a hyperlabel registers it under the item's id
-  // and shows its caption.
+  // (RegisterItem, which a menu class may file its own way) and shows its
+  // caption. A sub-menu that this menu already stands in is refused.
   void AppendItem(int id, const std::string& caption);
   void AppendItem(int id, const HyperLabel& label);
   void AppendSeparator();
@@ -60,8 +61,17 @@ class MENU : public runtime::Object {
   // The hyperlabel of an item id: RegisterItem files it, HyperLabel reads it
   // back (from this menu or, when it has none, from its sub-menus);
   // nullptr when the id has none.
-  void RegisterItem(int id, HyperLabel label);
+  virtual void RegisterItem(int id, HyperLabel label);
   const HyperLabel* GetHyperLabel(int id) const;
+
+  // The registered items, one row per RegisterItem (also of an id filed
+  // before), in the order they were registered; a menu's rows include those
+  // of its sub-menus, registered before or after they were appended.
+  struct ItemRow {
+    int id = 0;
+    HyperLabel label;
+  };
+  const std::vector<ItemRow>& Items() const { return items_; }
 
   // Item states by id; false when the menu has no item with the id.
   bool EnableItem(int id);
@@ -107,6 +117,8 @@ class MENU : public runtime::Object {
   QAction* FirstItem(int id) const;
 
   QMenu* menu_;
+  MENU* parent_ = nullptr;  // the menu this one was appended to
+  std::vector<ItemRow> items_;
   std::vector<std::shared_ptr<MENU>> subMenus_;
   std::map<int, HyperLabel> labels_;
   std::shared_ptr<ACCELERATOR> accelerator_;

@@ -37,6 +37,8 @@ class ICON : public runtime::Object {
 class BITMAP : public runtime::Object {
  public:
   explicit BITMAP(const ResourceId& id);
+  // A bitmap drawn by code.
+  explicit BITMAP(QImage image) : image_(std::move(image)) {}
 
   static runtime::ClassInfo& StaticClass();
   runtime::ClassInfo& Class() const override { return StaticClass(); }

@@ -1,13 +1,42 @@
 #pragma once
 // The application's shell window: the main window that owns the program's
-// other windows. So far it is a top-level main window with a canvas and the
-// class SHELLWINDOW, by which the library finds the shell that owns a
-// window (the library's GetShell); the MDI framework of the shell builds on
-// it.
+// other windows, with the class SHELLWINDOW, by which the library finds the
+// shell that owns a window (the library's GetShell).
+//
+// Its client area is the MDI client: the area in which the MDI child
+// windows (mdi_child.h) live and behind which the shell's background shows.
+// The MDI client is the shell's canvas. A shell tells its MDI children of
+// their activation: the child that becomes active gets WM_ACTIVATE with
+// WA_ACTIVE, the one that was active before WA_INACTIVE.
+//
+// The background of the MDI client is the platform's standard one until a
+// ClientBackground is set; that one then paints the area on every paint,
+// and the whole area is painted again whenever its size changes.
+
+#include <memory>
 
 #include "platform/gui/window.h"
 
+class QMdiArea;
+class QPainter;
+class QRect;
+
 namespace platform::gui {
+
+class MdiClientArea;
+
+// Paints the MDI client area of a shell in place of the standard
+// background.
+class ClientBackground {
+ public:
+  virtual ~ClientBackground() = default;
+  // True when the standard background is to be painted first (asked before
+  // every paint).
+  virtual bool ErasesStandard() const { return false; }
+  // Paints over the whole client rectangle; the painter is clipped to the
+  // part that needs painting.
+  virtual void Paint(QPainter& painter, const QRect& client) = 0;
+};
 
 class ShellWindow : public Window {
  public:
@@ -20,6 +49,30 @@ class ShellWindow : public Window {
   // The canvas follows at once, also while the window is hidden, so that
   // windows placed on it before it shows land where they are meant to.
   void SetSize(Dimension size) override;
+
+  // The MDI client window (the canvas); null once the shell is destroyed.
+  QWidget* MdiClient() const;
+
+  // The painter of the MDI client's background; null: the standard
+  // background. Setting one repaints the whole area and answers the one set
+  // before.
+  std::shared_ptr<ClientBackground> SetClientBackground(std::shared_ptr<ClientBackground> background);
+  std::shared_ptr<ClientBackground> GetClientBackground() const { return background_; }
+  // Repaints the whole MDI client area (erasing first).
+  void InvalidateClient();
+
+  // The active MDI child window; null when none is active.
+  Window* ActiveMdiChild() const;
+
+ private:
+  friend class MdiChildWindow;
+  friend class MdiClientArea;
+
+  QMdiArea* Area() const;
+
+  MdiClientArea* area_ = nullptr;
+  std::shared_ptr<ClientBackground> background_;
+  WindowRef activeChild_;  // the child last told of its activation
 };
 
 }  // namespace platform::gui

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -187,7 +188,9 @@ class EventBridge : public QObject {
  private:
   // The close box and the window manager's close: the system close command.
   static bool CloseBox(Window* w, QWidget* widget, QEvent* event) {
-    if (widget != w->Handle() || !widget->isWindow()) return false;
+    // An MDI child's frame has a close box of its own.
+    if (widget != w->Handle() || !(widget->isWindow() || qobject_cast<QMdiSubWindow*>(widget) != nullptr))
+      return false;
     event->ignore();
     Event e{WM_SYSCOMMAND, SC_CLOSE};
     Deliver(w, e);

@@ -281,6 +281,7 @@ class Window : public runtime::Object {
  private:
   friend class Control;
   friend class EventBridge;
+  friend class WindowRef;
 
   struct Life {
     Window* self;
@@ -332,6 +333,25 @@ class Window : public runtime::Object {
   // window was made with).
   std::optional<QSize> reportedSize_;
   unsigned reportedKind_ = 0;
+};
+
+// A reference to a window that does not keep it alive and reads as null
+// once the window object is gone, also for a window that no shared_ptr
+// holds. Registries of windows (a shell's child windows) keep these.
+class WindowRef {
+ public:
+  WindowRef() = default;
+  explicit WindowRef(const Window* window) : life_(window != nullptr ? window->life_ : nullptr) {}
+
+  // The window; null when there is none or it is gone.
+  Window* Get() const {
+    auto life = life_.lock();
+    return life ? life->self : nullptr;
+  }
+  bool Refers(const Window* window) const { return window != nullptr && Get() == window; }
+
+ private:
+  std::weak_ptr<Window::Life> life_;
 };
 
 }  // namespace platform::gui

@@ -228,3 +228,24 @@ TEST(Accelerator, KeysSendTheirCommandToTheWindowThatHasThem) {
   EXPECT_EQ(owner->commands.size(), 1u);
   owner->Destroy();
 }
+
+TEST(Menu, RegisteredItemsInTheOrderTheyWereRegisteredWithThoseOfSubMenus) {
+  auto menu = std::make_shared<gui::MENU>();
+  auto sub = std::make_shared<gui::MENU>();
+  sub->AppendItem(kRecent, gui::HyperLabel("ZULETZT"));  // before the sub-menu is appended
+  menu->AppendItem(kOpen, gui::HyperLabel("OEFFNEN"));
+  menu->AppendSubMenu(sub, "&Zuletzt");
+  sub->AppendItem(kExtra, gui::HyperLabel("EXTRA"));  // after
+  menu->RegisterItem(kOpen, gui::HyperLabel("NOCHMAL"));  // a second row of one id
+  menu->AppendItem(kQuit, "&Beenden");                    // no hyperlabel: not registered
+
+  std::vector<std::pair<int, std::string>> rows;
+  for (const auto& row : menu->Items()) rows.emplace_back(row.id, row.label.name.Name());
+  EXPECT_EQ(rows, (std::vector<std::pair<int, std::string>>{
+                      {kOpen, "OEFFNEN"}, {kRecent, "ZULETZT"}, {kExtra, "EXTRA"}, {kOpen, "NOCHMAL"}}));
+  EXPECT_EQ(sub->Items().size(), 2u);
+
+  // A menu cannot be put inside its own sub-menu.
+  sub->AppendSubMenu(menu, "Kreis");
+  EXPECT_TRUE(sub->SubMenus().empty());
+}

@@ -1,0 +1,77 @@
+#include "platform/gui/mdi_child.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "platform/gui/protect.h"
+#include "platform/gui/shell_window.h"
+
+namespace platform::gui {
+
+MdiChildWindow::MdiChildWindow(runtime::Object* owner) : Window(owner) {
+  auto* canvas = new QWidget();
+  auto* shell = dynamic_cast<ShellWindow*>(OwnerWindow());
+  if (shell != nullptr && !shell->IsDestroyed() && shell->Area() != nullptr) {
+    QMdiSubWindow* frame = shell->Area()->addSubWindow(canvas);
+    // The window object decides when the frame goes (Destroy).
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame->hide();
+    inShell_ = true;
+    Attach(frame, canvas);
+  } else {
+    Attach(canvas);
+  }
+  SetSize({400, 300});
+}
+
+runtime::ClassInfo& MdiChildWindow::StaticClass() {
+  static runtime::ClassInfo info("MDICHILDWINDOW", &Window::StaticClass());
+  return info;
+}
+
+ShellWindow* MdiChildWindow::Shell() const {
+  return inShell_ ? dynamic_cast<ShellWindow*>(OwnerWindow()) : nullptr;
+}
+
+void MdiChildWindow::Show(int showState) {
+  if (!inShell_) {
+    Window::Show(showState);
+    return;
+  }
+  QWidget* frame = Handle();
+  if (frame == nullptr) return;
+  if (showState == SW_HIDE) {
+    frame->hide();
+    return;
+  }
+  KeepAlive();
+  ChangeStateQuietly([&] {
+    switch (showState) {
+      case SW_SHOWMINIMIZED:
+      case SW_MINIMIZE:
+      case SW_SHOWMINNOACTIVE: frame->showMinimized(); break;
+      case SW_SHOWMAXIMIZED: frame->showMaximized(); break;
+      case SW_SHOWNORMAL:
+      case SW_RESTORE: frame->showNormal(); break;
+      default: frame->show(); break;
+    }
+  });
+  if (showState == SW_SHOWNOACTIVATE || showState == SW_SHOWNA || showState == SW_SHOWMINNOACTIVE) return;
+  ShellWindow* shell = Shell();
+  if (shell != nullptr && shell->Area() != nullptr)
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) shell->Area()->setActiveSubWindow(sub);
+}
+
+void MdiChildWindow::BeforeDestroy() {
+  ShellWindow* shell = Shell();
+  if (shell == nullptr || !shell->activeChild_.Refers(this)) return;
+  // The active child hears of its deactivation while it goes; the shell
+  // then has no active child until another one becomes active.
+  shell->activeChild_ = WindowRef();
+  Protect([&] {
+    Event off{WM_ACTIVATE, WA_INACTIVE};
+    Dispatch(off);
+  });
+}
+
+}  // namespace platform::gui

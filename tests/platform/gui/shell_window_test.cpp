@@ -1,0 +1,175 @@
+// The shell window's MDI client: child windows inside it, their activation,
+// their close box, and the painted background of the client area.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/shell_window.h"
+
+namespace gui = platform::gui;
+namespace rt = platform::runtime;
+
+namespace {
+
+void Pump() {
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A child that records its activations (true) and deactivations (false).
+class Child : public gui::MdiChildWindow {
+ public:
+  using MdiChildWindow::MdiChildWindow;
+  void Activate(gui::Event&) override { seen.push_back(true); }
+  void Deactivate(gui::Event&) override { seen.push_back(false); }
+  bool QueryClose(gui::Event&) override { return mayClose; }
+  std::vector<bool> seen;
+  bool mayClose = true;
+};
+
+std::shared_ptr<gui::ShellWindow> ShownShell() {
+  auto shell = std::make_shared<gui::ShellWindow>();
+  shell->Show();
+  Pump();
+  return shell;
+}
+
+// Paints the whole client in one colour, over the standard background or
+// not.
+class Fill : public gui::ClientBackground {
+ public:
+  Fill(QColor color, bool erase) : color_(color), erase_(erase) {}
+  bool ErasesStandard() const override { return erase_; }
+  void Paint(QPainter& painter, const QRect& client) override {
+    sizes.push_back(client.size());
+    painter.fillRect(QRect(client.topLeft(), QSize(client.width(), client.height() / 2)), color_);
+  }
+  std::vector<QSize> sizes;
+
+ private:
+  QColor color_;
+  bool erase_;
+};
+
+QImage Render(gui::ShellWindow& shell) { return shell.MdiClient()->grab().toImage(); }
+
+}  // namespace
+
+TEST(ShellWindow, ChildrenLiveInTheMdiClientAndHearOfTheirActivation) {
+  auto shell = ShownShell();
+  auto a = std::make_shared<Child>(shell.get());
+  auto b = std::make_shared<Child>(shell.get());
+  auto* area = qobject_cast<QMdiArea*>(shell->MdiClient());
+  ASSERT_NE(area, nullptr);
+  ASSERT_EQ(area->subWindowList().size(), 2);
+  EXPECT_FALSE(a->IsVisible());  // made hidden
+  EXPECT_EQ(a->Shell(), shell.get());
+
+  a->Show();
+  Pump();
+  EXPECT_TRUE(a->IsVisible());
+  EXPECT_EQ(shell->ActiveMdiChild(), a.get());
+  EXPECT_EQ(a->seen, std::vector<bool>{true});
+
+  b->Show();
+  Pump();
+  EXPECT_EQ(shell->ActiveMdiChild(), b.get());
+  EXPECT_EQ(a->seen, (std::vector<bool>{true, false}));
+  EXPECT_EQ(b->seen, std::vector<bool>{true});
+
+  // The active child hears of its deactivation as it goes; the other one
+  // becomes active.
+  b->Destroy();
+  Pump();
+  EXPECT_EQ(b->seen, (std::vector<bool>{true, false}));
+  EXPECT_EQ(shell->ActiveMdiChild(), a.get());
+  EXPECT_EQ(a->seen, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(area->subWindowList().size(), 1);
+}
+
+TEST(ShellWindow, AChildsCloseBoxAsksItAndKeepsItOpenWhenItRefuses) {
+  auto shell = ShownShell();
+  auto child = std::make_shared<Child>(shell.get());
+  child->Show();
+  Pump();
+  auto* frame = qobject_cast<QMdiSubWindow*>(child->Handle());
+  ASSERT_NE(frame, nullptr);
+
+  child->mayClose = false;
+  frame->close();
+  Pump();
+  EXPECT_FALSE(child->IsDestroyed());
+  EXPECT_TRUE(child->IsVisible());
+
+  child->mayClose = true;
+  frame->close();
+  Pump();
+  EXPECT_TRUE(child->IsDestroyed());
+}
+
+TEST(ShellWindow, AShownChildStaysAliveWithoutAnOwnerOfItsOwnAndAReferenceSeesItGo) {
+  auto shell = ShownShell();
+  gui::WindowRef ref;
+  {
+    auto child = std::make_shared<Child>(shell.get());
+    child->Show();
+    ref = gui::WindowRef(child.get());
+  }
+  Pump();
+  Child* child = dynamic_cast<Child*>(ref.Get());
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(ref.Refers(child));
+  child->EndWindow();
+  Pump();
+  EXPECT_EQ(ref.Get(), nullptr);
+}
+
+TEST(ShellWindow, AChildWithoutAShellIsAWindowOfItsOwn) {
+  auto child = std::make_shared<Child>(nullptr);
+  EXPECT_EQ(child->Shell(), nullptr);
+  ASSERT_NE(child->Handle(), nullptr);
+  EXPECT_TRUE(child->Handle()->isWindow());
+  child->Destroy();
+}
+
+TEST(ShellWindow, TheBackgroundPainterPaintsTheClientAndFollowsItsSize) {
+  auto shell = ShownShell();
+  const QRgb standard = Render(*shell).pixel(5, 200);
+
+  struct Case {
+    bool erase;
+    bool standardBelow;  // the lower half shows the standard background
+  };
+  for (const Case& c : {Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(c.erase);
+    auto painter = std::make_shared<Fill>(QColor(10, 20, 30), c.erase);
+    shell->SetClientBackground(painter);
+    const QImage image = Render(*shell);
+    EXPECT_EQ(image.pixel(5, 5), qRgb(10, 20, 30));
+    if (c.standardBelow) {
+      EXPECT_EQ(image.pixel(5, image.height() - 5), standard);
+    }
+    ASSERT_FALSE(painter->sizes.empty());
+    EXPECT_EQ(painter->sizes.back(), shell->MdiClient()->size());
+  }
+
+  auto painter = std::make_shared<Fill>(QColor(10, 20, 30), true);
+  shell->SetClientBackground(painter);
+  shell->SetSize({500, 420});
+  Pump();
+  painter->sizes.clear();
+  Render(*shell);
+  ASSERT_FALSE(painter->sizes.empty());
+  EXPECT_EQ(painter->sizes.back(), shell->MdiClient()->size());
+
+  // Back to the standard background; the previous painter is handed back.
+  EXPECT_EQ(shell->SetClientBackground(nullptr), painter);
+  EXPECT_EQ(Render(*shell).pixel(5, 5), standard);
+}
