@@ -1,0 +1,21 @@
+#include "library/shell/cg_menu.h"
+
+namespace tessaral {
+
+namespace rt = platform::runtime;
+
+CGMenu::CGMenu() : oUserRights_(std::make_shared<UserRights>()) {}
+
+rt::ClassInfo& CGMenu::StaticClass() {
+  static rt::ClassInfo info = rt::ClassInfo("CGMENU", &MENU::StaticClass())
+                                  .Prop<CGMenu>("OUSERRIGHTS", [](CGMenu& m) { return Value(m.oUserRights()); },
+                                                [](CGMenu& m, const Value& v) { m.SetUserRights(v); });
+  return info;
+}
+
+std::shared_ptr<UserRights> CGMenu::SetUserRights(const Value& rights) {
+  if (auto given = std::dynamic_pointer_cast<UserRights>(rights.AsObject())) oUserRights_ = std::move(given);
+  return oUserRights_;
+}
+
+}  // namespace tessaral

@@ -1,0 +1,115 @@
+#include "library/shell/x_menu.h"
+
+namespace tessaral {
+
+namespace rt = platform::runtime;
+using rt::Args;
+using rt::Value;
+
+namespace {
+
+Value SelfOf(MENU& menu) {
+  auto shared = menu.weak_from_this().lock();
+  return shared ? Value(shared) : Value();
+}
+
+// A name given by name: a symbol or a text.
+std::optional<Symbol> NameArg(const Value& v) {
+  if (v.IsSymbol()) return v.AsSymbol();
+  if (v.IsString()) return Symbol(v.AsString());
+  return std::nullopt;
+}
+
+}  // namespace
+
+rt::ClassInfo& xMenu::StaticClass() {
+  static rt::ClassInfo info =
+      rt::ClassInfo("XMENU", &MENU::StaticClass())
+          .Def<xMenu>("CHECKITEM",
+                      [](xMenu& m, Args a) {
+                        if (auto name = NameArg(rt::Arg(a, 0))) {
+                          m.CheckItem(*name);
+                        } else {
+                          m.MENU::CheckItem(static_cast<int>(rt::Arg(a, 0).AsInteger()));
+                        }
+                        return SelfOf(m);
+                      })
+          .Def<xMenu>("UNCHECKITEM",
+                      [](xMenu& m, Args a) {
+                        if (auto name = NameArg(rt::Arg(a, 0))) {
+                          m.UnCheckItem(*name);
+                        } else {
+                          m.UncheckItem(static_cast<int>(rt::Arg(a, 0).AsInteger()));
+                        }
+                        return SelfOf(m);
+                      })
+          .Def<xMenu>("DISABITEM",
+                      [](xMenu& m, Args a) {
+                        if (auto name = NameArg(rt::Arg(a, 0))) m.DisabItem(*name);
+                        return SelfOf(m);
+                      })
+          .Def<xMenu>("ENABITEM", [](xMenu& m, Args a) {
+            auto name = NameArg(rt::Arg(a, 0));
+            if (!name) return SelfOf(m);
+            const Value& rights = rt::Arg(a, 1);
+            if (rights.IsString()) {
+              m.EnabItem(*name, rights.AsString());
+            } else if (const RightsItem* row = m.Row(*name)) {
+              // Without a rights string nothing is granted.
+              m.MENU::DisableItem(row->id);
+            }
+            return SelfOf(m);
+          });
+  return info;
+}
+
+void xMenu::RegisterItem(int id, HyperLabel label) { RegisterItem(id, std::move(label), nullptr); }
+
+void xMenu::RegisterItem(int id, HyperLabel label, MENU* parent) {
+  const std::string& name = label.name.Name();
+  RightsItem row{label.name, std::string(), id};
+  if (const auto p = name.find('_'); p != std::string::npos) {
+    row.name = Symbol(name.substr(0, p));
+    row.rights = name.substr(p + 1);
+    label = HyperLabel(row.name, label.caption, label.description, label.helpContext);
+  }
+  aRightsItems.push_back(row);
+  if (parent != nullptr && parent != this) {
+    parent->RegisterItem(id, std::move(label));
+  } else {
+    MENU::RegisterItem(id, std::move(label));
+  }
+}
+
+const xMenu::RightsItem* xMenu::Row(Symbol name) const {
+  for (const RightsItem& row : aRightsItems)
+    if (row.name == name) return &row;
+  return nullptr;
+}
+
+void xMenu::EnabItem(Symbol name, const std::string& rights) {
+  const RightsItem* row = Row(name);
+  if (row == nullptr) return;
+  bool granted = rights.empty();
+  for (char letter : row->rights)
+    if (rights.find(letter) != std::string::npos) granted = true;
+  if (granted) {
+    MENU::EnableItem(row->id);
+  } else {
+    MENU::DisableItem(row->id);
+  }
+}
+
+void xMenu::DisabItem(Symbol name) {
+  if (const RightsItem* row = Row(name)) send("DISABLEITEM", {Value(row->id)});
+}
+
+void xMenu::CheckItem(Symbol name) {
+  if (const RightsItem* row = Row(name)) MENU::CheckItem(row->id);
+}
+
+void xMenu::UnCheckItem(Symbol name) {
+  if (const RightsItem* row = Row(name)) MENU::UncheckItem(row->id);
+}
+
+}  // namespace tessaral

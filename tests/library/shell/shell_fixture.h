@@ -1,0 +1,174 @@
+#pragma once
+// Shared pieces of the shell tests: data windows as the shell sees them
+// (windows of the class DATAWINDOW that commit and refresh), and a shell
+// owned by an application object that records its end-of-loop requests.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "library/shell/win_shell_abstract.h"
+#include "platform/gui/app.h"
+#include "platform/gui/mdi_child.h"
+
+namespace qvtest_shell {
+
+namespace gui = platform::gui;
+namespace rt = platform::runtime;
+
+inline void Pump() {
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+inline rt::Value SelfValue(gui::Window& w) {
+  auto shared = w.weak_from_this().lock();
+  return shared ? rt::Value(shared) : rt::Value();
+}
+
+// A child of the shell that follows the children's side of the protocol
+// by name: it unregisters when it closes (unless told not to) and may refuse
+// to close.
+class Child : public gui::MdiChildWindow {
+ public:
+  explicit Child(rt::Object* owner) : MdiChildWindow(owner) {}
+
+  static rt::ClassInfo& StaticClass() {
+    static rt::ClassInfo info = rt::ClassInfo("TESTCHILD", &MdiChildWindow::StaticClass())
+                                    .Def<Child>("PING", [](Child& c, rt::Args) {
+                                      ++c.pings;
+                                      return rt::Value();
+                                    });
+    return info;
+  }
+  rt::ClassInfo& Class() const override { return StaticClass(); }
+
+  bool QueryClose(gui::Event&) override { return mayClose; }
+  void Close(gui::Event& event) override {
+    rt::Object* owner = Owner();
+    if (unregisters && owner != nullptr && owner->hasMethod("UNREGISTERCHILD"))
+      owner->send("UNREGISTERCHILD", {SelfValue(*this)});
+    MdiChildWindow::Close(event);
+  }
+
+  bool mayClose = true;
+  bool unregisters = true;
+  int pings = 0;
+};
+
+// The platform's data-window class, as far as the shell asks for it.
+class DataWindowBase : public Child {
+ public:
+  using Child::Child;
+  static rt::ClassInfo& StaticClass() {
+    static rt::ClassInfo info("DATAWINDOW", &Child::StaticClass());
+    return info;
+  }
+  rt::ClassInfo& Class() const override { return StaticClass(); }
+};
+
+// A data window that commits as told and records the senders of its
+// refreshes.
+class DataWin : public DataWindowBase {
+ public:
+  using DataWindowBase::DataWindowBase;
+  static rt::ClassInfo& StaticClass() {
+    static rt::ClassInfo info = rt::ClassInfo("DTATEST", &DataWindowBase::StaticClass())
+                                    .Def<DataWin>("COMMIT",
+                                                  [](DataWin& w, rt::Args) {
+                                                    ++w.commits;
+                                                    return rt::Value(w.commitSucceeds);
+                                                  })
+                                    .Def<DataWin>("REFRESH", [](DataWin& w, rt::Args a) {
+                                      w.refreshedBy.push_back(rt::Arg(a, 0).AsObject().get());
+                                      return rt::Value();
+                                    });
+    return info;
+  }
+  rt::ClassInfo& Class() const override { return StaticClass(); }
+
+  bool commitSucceeds = true;
+  int commits = 0;
+  std::vector<rt::Object*> refreshedBy;
+};
+
+// A class derived from DTATEST: not "of class DTATEST" for the counts.
+class DataWinSub : public DataWin {
+ public:
+  using DataWin::DataWin;
+  static rt::ClassInfo& StaticClass() {
+    static rt::ClassInfo info("DTATESTSUB", &DataWin::StaticClass());
+    return info;
+  }
+  rt::ClassInfo& Class() const override { return StaticClass(); }
+};
+
+// A data window without REFRESH.
+class PlainDataWin : public DataWindowBase {
+ public:
+  using DataWindowBase::DataWindowBase;
+  static rt::ClassInfo& StaticClass() {
+    static rt::ClassInfo info("DTAPLAIN", &DataWindowBase::StaticClass());
+    return info;
+  }
+  rt::ClassInfo& Class() const override { return StaticClass(); }
+};
+
+// A window that is no data window but answers REFRESH.
+class RefreshingDialog : public Child {
+ public:
+  using Child::Child;
+  static rt::ClassInfo& StaticClass() {
+    static rt::ClassInfo info = rt::ClassInfo("DLGREFRESH", &Child::StaticClass())
+                                    .Def<RefreshingDialog>("REFRESH", [](RefreshingDialog& d, rt::Args) {
+                                      ++d.refreshes;
+                                      return rt::Value();
+                                    });
+    return info;
+  }
+  rt::ClassInfo& Class() const override { return StaticClass(); }
+  int refreshes = 0;
+};
+
+// An application object that counts its end-of-loop requests.
+class CountingApp : public gui::APP {
+ public:
+  static rt::ClassInfo& StaticClass() {
+    static rt::ClassInfo info = rt::ClassInfo("COUNTINGAPP", &gui::APP::StaticClass())
+                                    .Def<CountingApp>("QUIT", [](CountingApp& app, rt::Args) {
+                                      ++app.quits;
+                                      app.Quit();
+                                      return rt::Value();
+                                    });
+    return info;
+  }
+  rt::ClassInfo& Class() const override { return StaticClass(); }
+  int quits = 0;
+};
+
+class ShellTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    app = std::make_shared<CountingApp>();
+    shell = std::make_shared<tessaral::winShellAbstract>(app.get());
+  }
+  void TearDown() override {
+    if (shell) shell->Destroy();
+    Pump();
+  }
+
+  template <class W>
+  std::shared_ptr<W> Make(bool registered = true) {
+    auto w = std::make_shared<W>(shell.get());
+    if (registered) shell->RegisterChild(*w);
+    return w;
+  }
+
+  std::shared_ptr<CountingApp> app;
+  std::shared_ptr<tessaral::winShellAbstract> shell;
+};
+
+}  // namespace qvtest_shell
