@@ -3,6 +3,7 @@
 namespace tessaral {
 
 namespace rt = platform::runtime;
+using rt::Value;
 
 CGMenu::CGMenu() : oUserRights_(std::make_shared<UserRights>()) {}
 

@@ -21,7 +21,7 @@ class CGMenu : public platform::gui::MENU {
   std::shared_ptr<UserRights> oUserRights() const { return oUserRights_; }
   // Stores the value when it is a UserRights object; anything else leaves
   // the held one in place. Answers the object held afterwards.
-  std::shared_ptr<UserRights> SetUserRights(const Value& rights);
+  std::shared_ptr<UserRights> SetUserRights(const platform::runtime::Value& rights);
 
  private:
   std::shared_ptr<UserRights> oUserRights_;

@@ -46,6 +46,36 @@ bool Occurs(std::string_view tag, std::string_view text) { return rt::At(tag, te
 
 }  // namespace
 
+rt::ClassInfo& UserRights::StaticClass() {
+  using U = UserRights;
+  using rt::Args;
+  const auto text = [](Args a) { return rt::Arg(a, 0).IsString() ? rt::Arg(a, 0).AsString() : std::string(); };
+  const auto position = [](Args a) { return static_cast<long>(rt::Arg(a, 0).AsInteger()); };
+  static rt::ClassInfo info =
+      rt::ClassInfo("USERRIGHTS")
+          .Def<U>("ISREADWRITE", [](U& u, Args) { return Value(u.IsReadWrite()); })
+          .Def<U>("ISSUPERVISOR", [](U& u, Args) { return Value(u.IsSupervisor()); })
+          .Def<U>("ISDATAENTRY", [](U& u, Args) { return Value(u.IsDataEntry()); })
+          .Def<U>("ISMAINTENANCE", [](U& u, Args) { return Value(u.IsMaintenance()); })
+          .Def<U>("ISREADONLY", [](U& u, Args) { return Value(u.IsReadOnly()); })
+          .Def<U>("ISCONTRIBUTOR", [](U& u, Args) { return Value(u.IsContributor()); })
+          .Def<U>("ISABONNENT", [](U& u, Args) { return Value(u.IsAbonnent()); })
+          .Def<U>("ISBLOCKED", [](U& u, Args) { return Value(u.IsBlocked()); })
+          .Def<U>("ISPREMIUM", [](U& u, Args) { return Value(u.IsPremium()); })
+          .Def<U>("GETRIGHT", [position](U& u, Args a) { return Value(u.GetRight(position(a))); })
+          .Def<U>("SETRIGHT", [position](U& u, Args a) { return u.SetRight(position(a), rt::Arg(a, 1)); })
+          .Def<U>("GETACCESS", [text](U& u, Args a) { return Value(u.GetAccess(text(a))); })
+          .Def<U>("SETACCESS", [text](U& u, Args a) { return Value(u.SetAccess(text(a))); })
+          .Def<U>("REMOVEACCESS", [text](U& u, Args a) { return Value(u.RemoveAccess(text(a))); })
+          .Def<U>("GETACCESSSTRING", [](U& u, Args) { return Value(u.GetAccessString()); })
+          .Def<U>("GETRIGHTSSTRING", [](U& u, Args) { return Value(u.GetRightsString()); })
+          .Def<U>("SETACCESSSTRING", [](U& u, Args a) { return Value(u.SetAccessString(rt::Arg(a, 0))); })
+          .Def<U>("SETRIGHTSSTRING", [](U& u, Args a) { return Value(u.SetRightsString(rt::Arg(a, 0))); })
+          .Def<U>("GETTYPEOFUSER", [](U& u, Args a) { return Value(u.GetTypeOfUser(rt::Arg(a, 0).AsLogical())); })
+          .Def<U>("SETTYPEOFUSER", [](U& u, Args a) { return u.SetTypeOfUser(rt::Arg(a, 0)); });
+  return info;
+}
+
 UserRights::UserRights(const Value& access, const Value& rights) {
   access_ = AccessOrDefault(access.IsNil() ? Value(rt::AppText("USERACCESS")) : access);
   rights_ = RightsOrDefault(rights.IsNil() ? Value(rt::AppText("USERRIGHTS")) : rights);

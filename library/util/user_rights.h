@@ -12,11 +12,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/object.h"
 #include "platform/runtime/value.h"
 
 namespace tessaral {
 
-class UserRights {
+// Every method can also be called by name (class "USERRIGHTS").
+class UserRights : public platform::runtime::Object {
  public:
   static constexpr std::size_t kRights = 100;
 
@@ -26,6 +28,9 @@ class UserRights {
   // that are empty or no text give 100 times "0", others are padded with
   // "0" and cut to 100 characters.
   explicit UserRights(const platform::runtime::Value& access = {}, const platform::runtime::Value& rights = {});
+
+  static platform::runtime::ClassInfo& StaticClass();  // "USERRIGHTS"
+  platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
 
   // The user type is not read-only.
   bool IsReadWrite() const;

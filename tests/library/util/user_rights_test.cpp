@@ -203,4 +203,15 @@ TEST_F(UserRightsTest, SetTypeOfUserReplacesOnlyTheTypeTagAndOnlyByATypeTag) {
   EXPECT_EQ(shortAccess.GetAccessString(), "{W}");
 }
 
+TEST(UserRights, MenusAskTheRightsByName) {
+  auto rights = std::make_shared<UserRights>(Value("{D}{X}"), Value("0101"));
+  EXPECT_EQ(rights->ClassName(), platform::runtime::Symbol("USERRIGHTS"));
+  EXPECT_TRUE(rights->send("ISDATAENTRY").AsLogical());
+  EXPECT_TRUE(rights->send("GETRIGHT", {Value(2)}).AsLogical());
+  EXPECT_FALSE(rights->send("GETRIGHT", {Value(3)}).AsLogical());
+  rights->send("SETACCESS", {Value("{Z}")});
+  EXPECT_TRUE(rights->send("GETACCESS", {Value("{Z}")}).AsLogical());
+  EXPECT_EQ(rights->send("GETTYPEOFUSER", {Value(true)}).AsString(), "Data Entry");
+}
+
 }  // namespace
