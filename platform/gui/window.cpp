@@ -596,6 +596,25 @@ void Window::ToForeground() {
   widget_->activateWindow();
 }
 
+void Window::SetTopMost(bool topMost) {
+  if (!widget_ || !widget_->isWindow() || IsTopMost() == topMost) return;
+  // Changing the flags of a window hides it: one that was shown comes back
+  // where it was, without taking the focus.
+  const bool shown = widget_->isVisible();
+  widget_->setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
+  exStyle_ = topMost ? (exStyle_ | WS_EX_TOPMOST) : (exStyle_ & ~WS_EX_TOPMOST);
+  if (shown) {
+    const bool quiet = widget_->testAttribute(Qt::WA_ShowWithoutActivating);
+    widget_->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    widget_->show();
+    widget_->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+  }
+}
+
+bool Window::IsTopMost() const {
+  return widget_ && widget_->isWindow() && widget_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
 long Window::Dispatch(Event& event) {
   event.reachedDefault = true;
   switch (event.message) {

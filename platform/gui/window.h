@@ -143,6 +143,11 @@ class Window : public runtime::Object {
   bool IsZoomed() const;
   // Restores a minimised window, raises it and activates it.
   void ToForeground();
+  // Keeps a top-level window above every other window (WS_EX_TOPMOST), or
+  // lets it take its place among them again; a shown window stays shown.
+  // Controls are left alone.
+  void SetTopMost(bool topMost);
+  bool IsTopMost() const;
 
   // The platform's handling of an event (see event.h); 0 when the event was
   // handled as usual. Overrides return 1 for an event they consumed.

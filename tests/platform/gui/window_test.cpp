@@ -14,6 +14,7 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/drawing.h"
+#include "platform/gui/key_stroke.h"
 #include "platform/gui/picture.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/text.h"
@@ -493,6 +494,57 @@ TEST(Window, FocusMouseAndChangesAreReported) {
   EXPECT_EQ(form->changes.size(), 1u);
   qobject_cast<QPlainTextEdit*>(form->note->Handle())->insertPlainText("c");
   EXPECT_EQ(form->changes, (std::vector<unsigned>{101, 103}));
+  form->Destroy();
+}
+
+TEST(Window, KeyStrokesPostedByCodeReachTheWindowAndItsWidget) {
+  // Every code that names a key comes back as the same code.
+  for (unsigned vk : {unsigned{'A'}, unsigned{'7'}, gui::VK_RETURN, gui::VK_END, gui::VK_HOME, gui::VK_DELETE,
+                      gui::VK_F1 + 4, gui::VK_APPS, gui::VK_NUMPAD0 + 3, gui::VK_DECIMAL, gui::VK_OEM_7}) {
+    const gui::QtKey key = gui::QtKeyFromVirtualKey(vk);
+    ASSERT_NE(key.key, 0) << vk;
+    EXPECT_EQ(gui::VirtualKeyFromQt(key.key, key.keypad), vk) << vk;
+  }
+  EXPECT_EQ(gui::QtKeyFromVirtualKey(0xFF).key, 0);
+
+  auto form = ShownForm();
+  form->note->SetTextValue("eins\r\nzwei\r\ndrei");
+  form->note->SetSelection({0, 0});
+  form->nameEdit->events.clear();
+  // Ctrl+End to the multi-line edit, though another control has the focus.
+  form->nameEdit->SetFocus();
+  Pump();
+  ASSERT_TRUE(gui::PostKeyStroke(*form->note, gui::VK_END, gui::kModControl));
+  auto* plain = qobject_cast<QPlainTextEdit*>(form->note->Handle());
+  EXPECT_EQ(plain->textCursor().position(), 0);  // nothing happens before the events are handled
+  Pump();
+  EXPECT_EQ(plain->textCursor().position(), plain->document()->characterCount() - 1);
+  for (const auto& e : form->nameEdit->events) EXPECT_NE(e.message, gui::WM_KEYDOWN);
+  EXPECT_FALSE(gui::PostKeyStroke(*form->note, 0xFF));
+  form->Destroy();
+}
+
+TEST(Window, TopMostWindowsStayShown) {
+  auto form = ShownForm();
+  ASSERT_TRUE(form->IsVisible());
+  EXPECT_FALSE(form->IsTopMost());
+  form->SetTopMost(true);
+  EXPECT_TRUE(form->IsTopMost());
+  EXPECT_TRUE(form->IsVisible());
+  EXPECT_NE(form->ExStyle() & gui::WS_EX_TOPMOST, 0u);
+  EXPECT_TRUE(form->Handle()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  form->SetTopMost(false);
+  EXPECT_FALSE(form->IsTopMost());
+  EXPECT_TRUE(form->IsVisible());
+  EXPECT_EQ(form->ExStyle() & gui::WS_EX_TOPMOST, 0u);
+  // A control is no top-level window: nothing changes.
+  form->note->SetTopMost(true);
+  EXPECT_FALSE(form->note->IsTopMost());
+  // A hidden window stays hidden.
+  form->Hide();
+  form->SetTopMost(true);
+  EXPECT_TRUE(form->IsTopMost());
+  EXPECT_FALSE(form->IsVisible());
   form->Destroy();
 }
 
