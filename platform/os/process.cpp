@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/os/internal.h"
@@ -200,6 +202,57 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
     out.push_back(std::move(arg));
   }
   return out;
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (std::size_t n = 0; n < arguments.size(); ++n) {
+    const std::string& arg = arguments[n];
+    if (n > 0) line += ' ';
+    if (n == 0) {
+      std::string program;
+      for (char c : arg)
+        if (c != '"') program += c;
+      const bool quote = program.empty() || program.find_first_of(" \t") != std::string::npos;
+      line += quote ? '"' + program + '"' : program;
+      continue;
+    }
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) {
+      line += arg;
+      continue;
+    }
+    line += '"';
+    std::size_t backslashes = 0;
+    for (char c : arg) {
+      if (c == '\\') {
+        ++backslashes;
+        continue;
+      }
+      // Backslashes before a quote are doubled, and the quote escaped.
+      line.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+      backslashes = 0;
+      line += c;
+    }
+    // Backslashes before the closing quote are doubled.
+    line.append(backslashes * 2, '\\');
+    line += '"';
+  }
+  return line;
+}
+
+std::string CommandLine() {
+  // The arguments as the kernel keeps them: each ended by a zero byte.
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> arguments;
+  std::size_t start = 0;
+  while (start < raw.size()) {
+    std::size_t end = raw.find('\0', start);
+    if (end == std::string::npos) end = raw.size();
+    arguments.push_back(rt::Utf8ToCp1252(std::string_view(raw).substr(start, end - start)));
+    start = end + 1;
+  }
+  return JoinCommandLine(arguments);
 }
 
 }  // namespace platform::os

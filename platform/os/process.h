@@ -30,4 +30,16 @@ Status StartProcess(const std::vector<std::string>& argv, Wait wait);
 // quote; 2n + 1 give n backslashes and a literal quote).
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
+// The reverse: one command line that SplitCommandLine splits back into the
+// same arguments. An argument that is empty or holds a blank, a tab or a
+// double quote is quoted, its quotes and the backslashes before them (or
+// before the closing quote) escaped; the program name, which knows no
+// escapes, is quoted when it holds a blank or a tab and loses its quotes.
+std::string JoinCommandLine(const std::vector<std::string>& arguments);
+
+// This process's command line as Windows hands it to a program: the program
+// and its arguments as the process was started with them (Windows-1252),
+// joined by JoinCommandLine.
+std::string CommandLine();
+
 }  // namespace platform::os

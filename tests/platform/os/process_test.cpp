@@ -31,6 +31,35 @@ TEST(SplitCommandLine, WindowsRules) {
   for (const auto& c : cases) EXPECT_EQ(os::SplitCommandLine(c.line), c.args) << c.line;
 }
 
+TEST(JoinCommandLine, SplitsBackIntoTheSameArguments) {
+  using Args = std::vector<std::string>;
+  const struct {
+    Args args;
+    std::string line;
+  } cases[] = {
+      {{"notepad.exe", "a", "b"}, "notepad.exe a b"},
+      {{"C:\\Program Files\\x.exe", "zwei Worte"}, "\"C:\\Program Files\\x.exe\" \"zwei Worte\""},
+      {{"p", ""}, "p \"\""},
+      {{"p", "a\"b"}, "p \"a\\\"b\""},              // a quote inside: escaped
+      {{"p", "a\\\"b"}, "p \"a\\\\\\\"b\""},      // backslashes before a quote: doubled
+      {{"p", "C:\\Ordner mit Blank\\"}, "p \"C:\\Ordner mit Blank\\\\\""},  // before the closing quote
+      {{"p", "a\\\\b"}, "p a\\\\b"},              // backslashes before no quote stay
+      {{"\"x\".exe", "t\tab"}, "x.exe \"t\tab\""},      // the program name loses its quotes
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(os::JoinCommandLine(c.args), c.line) << c.line;
+    Args back = c.args;
+    if (back[0] == "\"x\".exe") back[0] = "x.exe";
+    EXPECT_EQ(os::SplitCommandLine(os::JoinCommandLine(c.args)), back) << c.line;
+  }
+}
+
+TEST(CommandLine, NamesThisProgram) {
+  const std::vector<std::string> args = os::SplitCommandLine(os::CommandLine());
+  ASSERT_FALSE(args.empty());
+  EXPECT_EQ(std::filesystem::path(args[0]).filename(), "test_platform_os");
+}
+
 class ProcessTest : public ::testing::Test {
  protected:
   qvtest::TempDir dir;
