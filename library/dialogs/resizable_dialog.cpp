@@ -160,7 +160,13 @@ dlgSizeable::dlgSizeable(Object* owner, const ResourceId& resource, bool modal)
   if (QWidget* widget = Handle()) widget->setMinimumSize(widget->size());
 }
 
+void dlgSizeable::ClearMinimumSize() {
+  hasMinimum_ = false;
+  if (QWidget* widget = Handle()) widget->setMinimumSize(0, 0);
+}
+
 Dimension dlgSizeable::MinimumSize() const {
+  if (!hasMinimum_) return {0, 0};
   // The frame of a window is known only once it is shown: the outer size
   // the dialog was made with is its first client size and the frame.
   const Dimension outer = Size();
@@ -230,7 +236,7 @@ void dlgSizeable::Resize(Event& event) {
 }
 
 long dlgSizeable::Dispatch(Event& event) {
-  if (event.message == platform::gui::WM_SIZING && event.lParam != 0) {
+  if (event.message == platform::gui::WM_SIZING && event.lParam != 0 && hasMinimum_) {
     auto* rect = reinterpret_cast<platform::gui::Rect*>(event.lParam);
     const unsigned edge = static_cast<unsigned>(event.wParam);
     const Dimension minimum = MinimumSize();

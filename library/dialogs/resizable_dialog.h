@@ -76,8 +76,12 @@ class dlgSizeable : public dlgWindow {
   const std::vector<Anchor>& Anchors() const { return anchors_; }
 
   Dimension LastSize() const { return lastSize_; }
-  // The outer size the dialog was made with.
+  // The outer size the dialog was made with; 0 x 0 once cleared.
   Dimension MinimumSize() const;
+  // Forgets the minimum size: the dialog may then become smaller than it
+  // was made, and WM_SIZING goes on to dlgWindow unclamped.
+  void ClearMinimumSize();
+  bool HasMinimumSize() const { return hasMinimum_; }
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
 
@@ -86,13 +90,15 @@ class dlgSizeable : public dlgWindow {
   void Close(Event& event) override;
   void Resize(Event& event) override;
   // WM_SIZING: the proposed rectangle is clamped to the minimum size and
-  // the message answered with 1; everything else goes to dlgWindow.
+  // the message answered with 1 (while the dialog has its minimum size);
+  // everything else goes to dlgWindow.
   long Dispatch(Event& event) override;
 
  private:
   std::vector<Anchor> anchors_;
   Dimension lastSize_;
   Dimension minimumCanvas_;
+  bool hasMinimum_ = true;
   bool readOnly_ = false;
 };
 

@@ -206,6 +206,22 @@ TEST_F(ResizableDialog, SizingIsClampedToTheSizeTheDialogWasMadeWith) {
   EXPECT_EQ(large, (gui::Rect{0, 0, w + 10, h + 10}));
 }
 
+TEST_F(ResizableDialog, AClearedMinimumSizeLetsTheDialogBecomeSmaller) {
+  const gui::Dimension made = dialog->Size();
+  dialog->ClearMinimumSize();
+  EXPECT_FALSE(dialog->HasMinimumSize());
+  EXPECT_EQ(dialog->MinimumSize(), (gui::Dimension{0, 0}));
+  // The proposal passes unclamped, and the window manager is told no
+  // minimum either.
+  gui::Rect rect{100, 100, 150, 130};
+  gui::Event sizing{gui::WM_SIZING, gui::WMSZ_BOTTOMRIGHT, reinterpret_cast<std::intptr_t>(&rect)};
+  dialog->Dispatch(sizing);
+  EXPECT_EQ(rect, (gui::Rect{100, 100, 150, 130}));
+  dialog->SetSize({made.width - 100, made.height - 60});
+  Pump();
+  EXPECT_EQ(dialog->Size(), (gui::Dimension{made.width - 100, made.height - 60}));
+}
+
 TEST_F(ResizableDialog, CloseDestroysEachControlOnceAndForgetsTheAnchors) {
   tessaral::DynAlignment(*dialog->name, rt::Value(rt::Symbol("X_AND_Y2")));
   tessaral::DynAlignment(*dialog->name, rt::Value(rt::Symbol("WIDTH")));
