@@ -1,5 +1,6 @@
 // Draws the library's pictures and writes them in the formats and sizes the
-// library delivers them in: five icons of 32 x 32 pixels and a mouse pointer
+// library delivers them in: five icons of 32 x 32 pixels, three of 16 x 16
+// (the log window's level lamps) and a mouse pointer
 // of 32 x 32 (hot spot 15, 15), each with 16 colours, and the tool-bar strip
 // of 2112 x 16 pixels (132 images of 16 x 16) with 16 colours, uncompressed.
 //
@@ -95,6 +96,20 @@ void DrawStop(QPainter& p) {
   Fill(p, kWhite);
   p.drawRect(7, 13, 18, 6);
 }
+
+// The log window's three level lamps, 16 x 16: a disc in the level's colour
+// with a dark rim and a white glint.
+void DrawLamp(QPainter& p, int colour, int rim) {
+  p.setPen(QPen(C(rim), 1));
+  p.setBrush(C(colour));
+  p.drawEllipse(1, 1, 13, 13);
+  Fill(p, kWhite);
+  p.drawRect(4, 4, 2, 2);
+}
+
+void DrawRedLamp(QPainter& p) { DrawLamp(p, kRed, kMaroon); }
+void DrawYellowLamp(QPainter& p) { DrawLamp(p, kYellow, kOlive); }
+void DrawGreenLamp(QPainter& p) { DrawLamp(p, kLime, kGreen); }
 
 // ------------------------------------------------------------ the pointer
 
@@ -278,9 +293,12 @@ int main(int argc, char** argv) {
                         {"ICOINFORMATION", DrawInformation},
                         {"ICOQUESTIONMARK", DrawQuestionMark},
                         {"ICOSTOP", DrawStop}};
+  const Icon lamps[] = {{"ICORED", DrawRedLamp}, {"ICOYELLOW", DrawYellowLamp}, {"ICOGREEN", DrawGreenLamp}};
   bool ok = true;
   for (const Icon& icon : icons)
     ok = Write(out / "icons" / (std::string(icon.name) + ".ico"), IconFile(Paint(32, 32, icon.draw), false)) && ok;
+  for (const Icon& lamp : lamps)
+    ok = Write(out / "icons" / (std::string(lamp.name) + ".ico"), IconFile(Paint(16, 16, lamp.draw), false)) && ok;
   ok = Write(out / "cursors" / "CURFLOSKEL.cur", IconFile(Paint(32, 32, DrawPhrasePointer), true, 15, 15)) && ok;
   ok = Write(out / "bitmaps" / "BMPTOOLBAR.bmp", BitmapFile(Toolbar())) && ok;
   if (!ok) {
