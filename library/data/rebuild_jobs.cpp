@@ -154,8 +154,15 @@ bool Sub_Progress::DoSort(std::string_view, const IndexRows& rows, bool pack, st
   }
   const std::string target = scratch.substr(0, scratch.size() - 4) + ".DBF";
 
-  Prepare(rows, pack, alias);
   dbf::WorkArea& area = AreaOf(alias);
+  // A table that does not name its sort field is left as it is, its index
+  // files included.
+  if (area.FieldPos("USERNA") == 0) {
+    (void)os::EraseFile(scratch);
+    Finish();
+    return false;
+  }
+  Prepare(rows, pack, alias);
   Restart(oDCProgressBar1(), 1, 1);
   bool sorted = false;
   if (!rows.empty()) {
@@ -209,8 +216,11 @@ bool statusPack(gui::Window* parent, std::string_view file, const IndexRows& row
 }
 
 bool statusSort(gui::Window* parent, std::string_view file, const IndexRows& rows, bool pack, std::string_view alias) {
-  // The path names the table without its extension.
-  return RunJob(parent, file, std::string(file) + ".dbf", alias,
+  // The path names the table with its extension (".dbf", ".qvd"), or
+  // without one, and then it is a ".dbf" table.
+  const std::string extension = file.size() >= 4 ? rt::Upper(file.substr(file.size() - 4)) : std::string();
+  const std::string table = extension == ".DBF" || extension == ".QVD" ? std::string(file) : std::string(file) + ".dbf";
+  return RunJob(parent, file, table, alias,
                 [&](Sub_Progress& window) { return window.DoSort(file, rows, pack, alias); });
 }
 

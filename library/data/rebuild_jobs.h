@@ -44,8 +44,9 @@ class Sub_Progress : public ProgressBarWindow {
   // deciphered under the application object's KEY), then closes the table
   // and puts the copy with its memo file in its place. Only the first index
   // row is shown. False, with the table untouched, when the application
-  // object has no KEY; false when the copy could not be put in place (the
-  // table then stays as it was). Ends the window.
+  // object has no KEY or the table has no field USERNA; false when the copy
+  // could not be put in place (the table then stays as it was). Ends the
+  // window.
   bool DoSort(std::string_view file, const IndexRows& rows, bool pack, std::string_view alias);
 
   // Advances bar 2 by one unit; true. The order creation calls it every
@@ -73,8 +74,9 @@ std::shared_ptr<platform::gui::INFOBOX> SY_USED(platform::gui::Window* parent, s
 bool statusPack(platform::gui::Window* parent, std::string_view file, const IndexRows& rows, bool pack,
                 std::string_view alias);
 
-// As statusPack with Sub_Progress::DoSort; the file must exist with ".dbf"
-// appended to the path given. The answer is the sort's.
+// As statusPack with Sub_Progress::DoSort. The path names the table with
+// its extension (".dbf" or ".qvd", in any case) or without one, which then
+// means ".dbf". The answer is the sort's.
 bool statusSort(platform::gui::Window* parent, std::string_view file, const IndexRows& rows, bool pack,
                 std::string_view alias);
 
