@@ -33,13 +33,14 @@ class DictionaryTest : public DataTest {
     app_->pathRep = win("rep") + "\\";
   }
 
-  // Writes the dictionary with the rows in the order given; without the
-  // field DB_READONL when asked.
+  // Writes the dictionary with the rows in the order given, without an
+  // index; without the field DB_READONL when asked.
   void MakeDictionary(const std::vector<Entry>& rows, bool withReadOnlyField = true) {
     dbf::Structure layout;
     for (const dbf::FieldDef& field : tessaral::kDictionaryStructure)
       if (withReadOnlyField || field.name != "DB_READONL") layout.push_back(field);
     const std::string path = win("sys/sy_dbf.qvd");
+    std::filesystem::remove(native("sys/sy_dbf.ntx"));  // it would not fit the new rows
     dbf::CreateTable(path, layout);
     dbf::WorkAreas areas;
     dbf::UseOptions options;
