@@ -7,6 +7,9 @@
 //                                         change, ascending by valid-from date
 //   (layout)   -> FGGEN.QVD              the empty claim-file template with
 //                                         every field of the claim-file layout
+//   (layout)   -> sy_dbf.qvd             the library's table dictionary,
+//                                         empty: the program opens its tables
+//                                         itself
 //   akv.txt    -> akv.txt                closing text of every statement
 //   AGB.TXT    -> AGB.TXT                terms of use shown at first start
 // The two texts are written in Windows-1252 with CR LF line ends, the tables
@@ -46,6 +49,7 @@
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/value.h"
+#include "library/data/dictionary_layout.h"
 #include "program/calc/claim_layout.h"
 
 namespace fs = std::filesystem;
@@ -231,6 +235,10 @@ void WriteClaimTemplate(const fs::path& outDir) {
   dbf::CreateTable(WindowsPath(outDir / "FGGEN.QVD"), quorvell::ClaimFileStructure());
 }
 
+void WriteTableDictionary(const fs::path& outDir) {
+  dbf::CreateTable(WindowsPath(outDir / "sy_dbf.qvd"), tessaral::kDictionaryStructure);
+}
+
 void WriteBaseRates(const fs::path& outDir, const std::vector<BaseRateRow>& rows) {
   const std::string path = WindowsPath(outDir / "bzins.qvd");
   dbf::CreateTable(path, quorvell::BaseRateStructure());
@@ -261,6 +269,7 @@ int Run(const fs::path& sourceDir, const fs::path& outDir) {
   rt::ProcessSettings().ansi = false;
 
   WriteClaimTemplate(out);
+  WriteTableDictionary(out);
   WriteBaseRates(out, rates);
   WriteFile(out / "akv.txt", closingText);
   WriteFile(out / "AGB.TXT", terms);

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "library/data/dictionary_layout.h"
 #include "platform/dbf/table_file.h"
 #include "platform/os/path.h"
 #include "platform/runtime/codepage.h"
@@ -95,7 +96,7 @@ dbf::TableFile OpenReadOnly(const fs::path& native) {
 class SystemData : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"FGGEN.QVD", "bzins.qvd", "bzins.dbt", "akv.txt", "AGB.TXT"})
+    for (const char* name : {"FGGEN.QVD", "bzins.qvd", "bzins.dbt", "sy_dbf.qvd", "akv.txt", "AGB.TXT"})
       ASSERT_TRUE(fs::exists(kSystem / name)) << name << " was not generated in " << kSystem;
   }
 
@@ -193,6 +194,15 @@ TEST_F(SystemData, TheClaimTemplateHasEveryFieldAndNoRecords) {
   table.GoTo(1);
   EXPECT_DOUBLE_EQ(table.GetField("BBETRAG").AsNumber(), 999999999.99);
   EXPECT_DOUBLE_EQ(table.GetField("ZSATZ").AsNumber(), -0.88);
+}
+
+// The library's table dictionary comes with every field the library reads
+// and no rows: every alias then opens from the data folder.
+TEST_F(SystemData, TheTableDictionaryHasItsLayoutAndNoRows) {
+  dbf::TableFile table = OpenReadOnly(kSystem / "sy_dbf.qvd");
+  EXPECT_EQ(table.GetStructure(), tessaral::kDictionaryStructure);
+  EXPECT_EQ(table.RecordCount(), 0u);
+  EXPECT_FALSE(table.HasMemoFile());
 }
 
 // The texts are the UTF-8 sources in Windows-1252, every line ended by CR LF.
