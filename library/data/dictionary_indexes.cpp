@@ -41,18 +41,20 @@ bool IndexNeedsRebuild(const std::string& indexFile, bool system) {
   return !size || *size < kSmallIndexBytes;
 }
 
-// One attempt at opening the table exclusively under its alias, in the
-// alias's area; closed again at once. False when another station holds it.
-bool FreeForUs(const ListedTable& table) {
+// One attempt at opening a table exclusively under its alias, in the
+// alias's area; closed again at once. False when another station has it
+// open, or when there is no such file.
+bool FreeForUs(const std::string& file, std::string_view alias) {
+  if (!os::FileExists(file)) return false;
   dbf::WorkAreas& areas = dbf::Areas();
-  areas.Select(table.alias);
+  areas.Select(alias);
   dbf::UseOptions options;
-  options.alias = table.alias;
+  options.alias = std::string(alias);
   options.shared = false;
   rt::SetNetErr(false);
-  const bool opened = areas.Use(table.file, options) && !rt::NetErr();
+  const bool opened = areas.Use(file, options) && !rt::NetErr();
   if (!opened) {
-    sy_close(table.alias);
+    sy_close(alias);
     return false;
   }
   areas.Close();
@@ -63,7 +65,7 @@ void Maintain(gui::Window* parent, const ListedTable& table, bool pack, Job job)
   // The dictionary itself is looked after before the walk; a row naming it
   // would close the table being walked.
   if (rt::Upper(table.alias) == kDictionaryAlias) return;
-  if (!os::FileExists(table.file) || !FreeForUs(table)) return;
+  if (!FreeForUs(table.file, table.alias)) return;
   if (job == Job::Index) {
     (void)statusPack(parent, table.file, table.rows, pack, table.alias);
     return;
@@ -77,14 +79,6 @@ void Maintain(gui::Window* parent, const ListedTable& table, bool pack, Job job)
   if (sorted || lost) (void)statusPack(parent, table.file, table.rows, false, table.alias);
 }
 
-// The dictionary forced through exclusively: true when no other station
-// has it open; it is closed again.
-bool DictionaryFreeForUs() {
-  if (!sy_open(DictionaryTablePath(), "sy_dbf", {}, true)) return false;
-  sy_close(kDictionaryAlias);
-  return true;
-}
-
 // Builds the dictionary's index when forced or missing and opens the
 // dictionary with it. False when it could not be opened.
 bool PrepareDictionary(gui::Window* parent, bool force, Job job) {
@@ -94,7 +88,7 @@ bool PrepareDictionary(gui::Window* parent, bool force, Job job) {
   const IndexRows own = {DictionaryIndexRow()};
 
   if (job == Job::Index) {
-    if (force && DictionaryFreeForUs()) {
+    if (force && FreeForUs(table, kDictionaryAlias)) {
       (void)os::EraseFile(indexFile);
       (void)statusPack(parent, table, own, false, kDictionaryAlias);
     }
@@ -123,11 +117,12 @@ bool PrepareDictionary(gui::Window* parent, bool force, Job job) {
     return true;
   }
 
-  if ((force && DictionaryFreeForUs()) || !os::FileExists(indexFile)) {
+  if ((force && FreeForUs(table, kDictionaryAlias)) || !os::FileExists(indexFile)) {
     (void)os::EraseFile(indexFile);
     (void)statusSort(parent, table, own, false, kDictionaryAlias);
   }
-  // The sort takes the index away, also when it does not run.
+  // Whatever the sort did, its index was deleted above, and the walk reads
+  // the dictionary through it.
   if (!os::FileExists(indexFile)) (void)statusPack(parent, table, own, false, kDictionaryAlias);
   return sy_open(table, "sy_dbf", index, false);
 }

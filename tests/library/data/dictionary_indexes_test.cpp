@@ -185,6 +185,18 @@ TEST_F(DictionaryIndexesTest, ADictionaryInSharedUseElsewhereGetsItsIndexInAShar
   EXPECT_EQ(KeyOf(win("dbf/artikel.dbf"), win("dbf/a_id")), "ID");
 }
 
+TEST_F(DictionaryIndexesTest, AForcedRunDoesNotWaitForADictionaryInUseElsewhere) {
+  tl::sy_indx(nullptr);  // the dictionary's index exists from here on
+  Garbage("dbf/a_id", 4096);
+  dbf::Areas().CloseAll();
+  qvtest::OtherStation reader([this](dbf::WorkAreas& areas) { return areas.Use(win("sys/sy_dbf.qvd")); });
+  ASSERT_TRUE(reader.holding());
+  tl::sy_indx(nullptr, true, "ARTIKEL");
+  EXPECT_EQ(clock_.TotalSlept(), 0u);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+  EXPECT_EQ(KeyOf(win("dbf/artikel.dbf"), win("dbf/a_id")), "ID") << "the tables are still forced";
+}
+
 // An application object with the key the sort deciphers with.
 class KeyedApp : public rt::MinimalAppObject {
  public:
