@@ -216,11 +216,8 @@ bool statusPack(gui::Window* parent, std::string_view file, const IndexRows& row
 }
 
 bool statusSort(gui::Window* parent, std::string_view file, const IndexRows& rows, bool pack, std::string_view alias) {
-  // The path names the table with its extension (".dbf", ".qvd"), or
-  // without one, and then it is a ".dbf" table.
-  const std::string extension = file.size() >= 4 ? rt::Upper(file.substr(file.size() - 4)) : std::string();
-  const std::string table = extension == ".DBF" || extension == ".QVD" ? std::string(file) : std::string(file) + ".dbf";
-  return RunJob(parent, file, table, alias,
+  // The path names the table without its extension.
+  return RunJob(parent, file, std::string(file) + ".dbf", alias,
                 [&](Sub_Progress& window) { return window.DoSort(file, rows, pack, alias); });
 }
 

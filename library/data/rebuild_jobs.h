@@ -74,9 +74,8 @@ std::shared_ptr<platform::gui::INFOBOX> SY_USED(platform::gui::Window* parent, s
 bool statusPack(platform::gui::Window* parent, std::string_view file, const IndexRows& rows, bool pack,
                 std::string_view alias);
 
-// As statusPack with Sub_Progress::DoSort. The path names the table with
-// its extension (".dbf" or ".qvd", in any case) or without one, which then
-// means ".dbf". The answer is the sort's.
+// As statusPack with Sub_Progress::DoSort; the file must exist with ".dbf"
+// appended to the path given. The answer is the sort's.
 bool statusSort(platform::gui::Window* parent, std::string_view file, const IndexRows& rows, bool pack,
                 std::string_view alias);
 

@@ -239,34 +239,26 @@ class DictionarySortTest : public DictionaryIndexesTest {
       names.push_back(rt::Trim(area.FieldGet("NAME").AsString()));
     return names;
   }
-
-  // The name of the record an index file finds for a key.
-  std::string Seek(const std::string& index, const rt::Value& key) {
-    dbf::WorkAreas areas;
-    EXPECT_TRUE(areas.Use(win("dbf/adr.dbf")));
-    if (!areas.CurrentArea().OrderListAdd(win(index)) || !areas.CurrentArea().Seek(key, false)) return {};
-    return rt::Trim(areas.CurrentArea().FieldGet("NAME").AsString());
-  }
 };
 
-TEST_F(DictionarySortTest, SortedTablesGetIndexesThatFitTheirNewRecordOrder) {
+TEST_F(DictionarySortTest, TablesListedWithTheirExtensionAreNotSortedAndTheDictionaryGetsItsIndexBack) {
   auto app = std::make_shared<KeyedApp>();
   app->pathSys = app_->pathSys;
   app->pathDbf = app_->pathDbf;
   app->pathRep = app_->pathRep;
   rt::SetMyAppObject(app);
+  const std::string adr = ReadNative(native("dbf/adr.dbf"));
   const std::string kunden = ReadNative(native("dbf/kunden.dbf"));
 
+  // The dictionary lists table files with their extension, and the sort job
+  // looks for the path with ".dbf" appended: no table is sorted.
   tl::sy_sort(nullptr, true);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"Anna", "Berta", "Emil", "Otto"}));
-  EXPECT_EQ(Seek("dbf/adr_id", 1), "Otto");
-  EXPECT_EQ(Seek("dbf/adr_id", 4), "Berta");
-  EXPECT_EQ(Seek("dbf/adr_name", "Emil"), "Emil");
-  // Tables that do not name a sort field stay as they were, index files
-  // included; so does the dictionary, which gets its index back.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Otto", "Anna", "Emil", "Berta"}));
+  EXPECT_EQ(ReadNative(native("dbf/adr.dbf")), adr);
   EXPECT_EQ(ReadNative(native("dbf/kunden.dbf")), kunden);
   EXPECT_TRUE(Untouched("dbf/k_id"));
   EXPECT_TRUE(Untouched("dbf/a_id"));
+  // The dictionary's index, deleted for its sort, is built again.
   EXPECT_EQ(KeyOf(win("sys/sy_dbf.qvd"), win("sys/sy_dbf")), "db_alias + db_ntxordr");
   EXPECT_TRUE(boxes_.Boxes().empty());
 }

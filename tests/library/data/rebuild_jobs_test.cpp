@@ -159,9 +159,8 @@ TEST_F(RebuildJobsTest, ATableHeldElsewhereGivesTwelveBusyBoxesAndFalse) {
 
 TEST_F(RebuildJobsTest, AMissingTableOpensNothing) {
   EXPECT_FALSE(tl::statusPack(nullptr, win("fehlt.dbf"), rows_, false, "FEHLT"));
-  // The sort takes a path without extension as a ".dbf" table.
-  EXPECT_FALSE(tl::statusSort(nullptr, win("fehlt"), rows_, false, "FEHLT"));
-  EXPECT_FALSE(tl::statusSort(nullptr, win("fehlt.qvd"), rows_, false, "FEHLT"));
+  // The sort looks for the path with ".dbf" appended.
+  EXPECT_FALSE(tl::statusSort(nullptr, win("kunden.dbf"), rows_, false, "KUNDEN"));
   EXPECT_TRUE(boxes_.Boxes().empty());
   EXPECT_EQ(dbf::Areas().Find("KUNDEN"), nullptr);
 }
@@ -232,9 +231,6 @@ TEST_F(SortJobTest, SortsOnTheFieldTheTableNamesAndKeepsEachMemoWithItsRecord) {
   rt::SetMyAppObject(app);
   ASSERT_TRUE(tl::statusSort(nullptr, win("adr"), sortRows_, false, "ADR"));
   EXPECT_EQ(Records(), (std::vector<std::string>{"Anna+", "Berta+", "Emil+", "Otto+"}));
-  // The path may also name the table with its extension.
-  ASSERT_TRUE(tl::statusSort(nullptr, win("ADR.DBF"), sortRows_, false, "ADR"));
-  EXPECT_EQ(Records(), (std::vector<std::string>{"Anna+", "Berta+", "Emil+", "Otto+"}));
   // Nothing of the sorted copy is left in the temporary folder.
   for (const auto& entry : fs::directory_iterator(dir_.path() + "/cache/quorvell/tmp"))
     ADD_FAILURE() << "left behind: " << entry.path();
@@ -246,7 +242,8 @@ TEST_F(SortJobTest, ATableThatNamesNoSortFieldKeepsItsRecordsAndIndexFiles) {
   MakeIndex(win("kunden.dbf"), win("k_id"));
   const std::string table = ReadNative(native("kunden.dbf"));
   const std::string index = ReadNative(native("k_id.ntx"));
-  EXPECT_FALSE(tl::statusSort(nullptr, win("kunden.dbf"), {rows_[0]}, true, "KUNDEN"));
+  ASSERT_TRUE(fs::exists(native("k_id.ntx")));
+  EXPECT_FALSE(tl::statusSort(nullptr, win("kunden"), {rows_[0]}, true, "KUNDEN"));
   EXPECT_EQ(ReadNative(native("kunden.dbf")), table);
   EXPECT_EQ(ReadNative(native("k_id.ntx")), index);
   EXPECT_EQ(dbf::Areas().Find("KUNDEN"), nullptr);
