@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "library/data/app_ini.h"
 #include "library/data/db_dynamic.h"
-#include "library/util/ini_file.h"
 #include "library/util/tokens.h"
 #include "platform/data/db_file_spec.h"
 #include "platform/os/file.h"
@@ -33,19 +33,6 @@ namespace rt = platform::runtime;
 
 namespace {
 
-// A value of the application's ini file; empty when the application names
-// no ini file.
-std::string IniText(const std::string& section, const std::string& key) {
-  const std::string iniName = rt::AppText("INIFILENAME");
-  return iniName.empty() ? std::string() : IniFile(iniName).GetString(section, key);
-}
-
-// A count of the ini file: its number, 0 when missing, no number or below 0.
-std::int64_t IniCount(const std::string& section, const std::string& key) {
-  const std::int64_t n = rt::Val(IniText(section, key)).AsInteger();
-  return n > 0 ? n : 0;
-}
-
 // The application's DRIVER; nil (the default driver) where it has none.
 rt::Value AppDriver() {
   const std::optional<rt::Value> driver = rt::AppGet("DRIVER");
@@ -61,9 +48,9 @@ struct OrderDefinition {
 
 std::vector<OrderDefinition> OrderDefinitions(const std::string& section) {
   std::vector<OrderDefinition> orders;
-  const std::int64_t n = IniCount(section, "Index");
+  const std::int64_t n = AppIniCount(section, "Index");
   for (std::int64_t i = 1; i <= n; ++i) {
-    const std::string line = IniText(section, "Index" + std::to_string(i));
+    const std::string line = AppIniText(section, "Index" + std::to_string(i));
     OrderDefinition order;
     order.tag = rt::Upper(rt::AllTrim(Token(line, 1, ",")));
     order.key = rt::AllTrim(Token(line, 2, ","));
@@ -104,9 +91,9 @@ void dbDynamic::Open(const std::string& name) {
 
 void dbDynamic::CreateDbf__(const std::string& section, const std::string& file) {
   rt::Array rows;
-  const std::int64_t n = IniCount(section, "Fields");
+  const std::int64_t n = AppIniCount(section, "Fields");
   for (std::int64_t i = 1; i <= n; ++i) {
-    const std::string line = IniText(section, "Field" + std::to_string(i));
+    const std::string line = AppIniText(section, "Field" + std::to_string(i));
     rows.push_back(rt::Value(rt::Array{rt::Value(rt::AllTrim(Token(line, 1, ","))),
                                        rt::Value(rt::AllTrim(Token(line, 2, ","))),
                                        rt::Value(rt::Val(Token(line, 3, ",")).AsInteger()),

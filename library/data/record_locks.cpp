@@ -171,17 +171,20 @@ bool Sy_Apbl(int attempts) {
 }
 
 bool Sy_DBApbl(data::DBSERVER& server, int attempts) {
+  // The table's own operations: a subclass may give Append, FieldPut and
+  // the moves a meaning of its own (a server that edits a record buffer),
+  // while the record is to be made ready in the table.
   return MakeRecordReady(attempts, {
-                                       [&] { server.GoBottom(); },
-                                       [&] { return server.Deleted(); },
+                                       [&] { server.DBSERVER::GoBottom(); },
+                                       [&] { return server.DBSERVER::Deleted(); },
                                        [&](int count) { return Sy_DBRlock(server, count); },
-                                       [&] { return server.Recall(); },
+                                       [&] { return server.DBSERVER::Recall(); },
                                        [&] {
                                          const auto field = server.FieldSpec(rt::Value(std::int64_t{1}));
                                          const char type = field ? field->ValType().front() : 'C';
-                                         server.FieldPut(rt::Value(std::int64_t{1}), Blank(type));
+                                         server.DBSERVER::FieldPut(rt::Value(std::int64_t{1}), Blank(type));
                                        },
-                                       [&] { return server.Append(); },
+                                       [&] { return server.DBSERVER::Append(); },
                                    });
 }
 

@@ -214,4 +214,27 @@ TEST_F(RecordLocksTest, ADeletedLastRecordHeldElsewhereIsNeitherRecalledNorRepor
   EXPECT_EQ(LastRecord(), "3|R3* of 3");
 }
 
+// A server whose Append, FieldPut and moves mean something of its own (it
+// edits a buffer): the record is still made ready in the table.
+class BufferingServer : public data::DBSERVER {
+ public:
+  using DBSERVER::DBSERVER;
+  bool Append(bool) override { return false; }
+  rt::Value FieldPut(const rt::Value&, const rt::Value& value) override { return value; }
+  bool GoBottom() override { return false; }
+};
+
+TEST_F(RecordLocksTest, AServerThatBuffersItsRecordsGetsTheRecordInTheTable) {
+  for (const bool lastDeleted : {true, false}) {
+    SCOPED_TRACE(lastDeleted ? "last deleted" : "last live");
+    MakeTable(win("kunden.dbf"), 3);
+    if (lastDeleted) DeleteLast();
+    BufferingServer server(rt::Value(win("kunden.dbf")), rt::Value(true));
+    ASSERT_TRUE(tl::Sy_DBApbl(server, 0));
+    EXPECT_EQ(server.RecNo(), lastDeleted ? 3u : 4u);
+    EXPECT_EQ(LastRecord(), lastDeleted ? "0|R3 of 3" : "3|R3 of 4");
+    server.Close();
+  }
+}
+
 }  // namespace
