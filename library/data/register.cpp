@@ -1,5 +1,6 @@
 #include "library/data/register.h"
 
+#include "library/data/db_buf_server.h"
 #include "library/data/db_dynamic.h"
 #include "library/data/db_shell_server.h"
 #include "library/data/record_locks.h"
@@ -14,6 +15,9 @@ void RegisterTableServerClasses() {
     return std::make_shared<dbDynamic>(rt::Arg(a, 0), rt::Arg(a, 1), rt::Arg(a, 2), rt::Arg(a, 3));
   });
   rt::ClassRegistry::Register("DBSHELLSERVER", [](rt::Args) { return std::make_shared<dbShellServer>(); });
+  rt::ClassRegistry::Register("DBBUFSERVER", [](rt::Args a) {
+    return std::make_shared<DbBufServer>(rt::Arg(a, 0), rt::Arg(a, 1), rt::Arg(a, 2), rt::Arg(a, 3));
+  });
   // The windows of the long table jobs, each {owner}.
   rt::ClassRegistry::Register("PROGRESSBARWINDOW", [](rt::Args a) {
     return std::make_shared<ProgressBarWindow>(rt::Arg(a, 0).AsObject().get(), rt::Arg(a, 1));
