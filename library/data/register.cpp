@@ -1,5 +1,6 @@
 #include "library/data/register.h"
 
+#include "library/data/array_server.h"
 #include "library/data/db_buf_server.h"
 #include "library/data/db_dynamic.h"
 #include "library/data/db_shell_server.h"
@@ -18,6 +19,8 @@ void RegisterTableServerClasses() {
   rt::ClassRegistry::Register("DBBUFSERVER", [](rt::Args a) {
     return std::make_shared<DbBufServer>(rt::Arg(a, 0), rt::Arg(a, 1), rt::Arg(a, 2), rt::Arg(a, 3));
   });
+  rt::ClassRegistry::Register("ARRAYSERVER",
+                              [](rt::Args a) { return std::make_shared<ArrayServer>(rt::Arg(a, 0), rt::Arg(a, 1)); });
   // The windows of the long table jobs, each {owner}.
   rt::ClassRegistry::Register("PROGRESSBARWINDOW", [](rt::Args a) {
     return std::make_shared<ProgressBarWindow>(rt::Arg(a, 0).AsObject().get(), rt::Arg(a, 1));
