@@ -339,6 +339,12 @@ rt::ClassInfo& dbDynamic::StaticClass() {
                   const rt::Value& text = rt::Arg(a, 0);
                   return text.IsString() ? s.CompileCodeblock(text.AsString()) : rt::Value();
                 })
+        .Def<D>("FILLRANDOM",
+                [self](D& s, rt::Args a) {
+                  const rt::Value& records = rt::Arg(a, 0);
+                  s.FillRandom(records.IsNumeric() ? records.AsInteger() : 0);
+                  return self(s);
+                })
         .Prop<D>("CURRENTORDER", [](D& s) { return s.CurrentOrder(); })
         .Prop<D>("CURRENTPATH", [](D& s) { return rt::Value(s.CurrentPath()); })
         .Def<D>("OPEN", [self](D& s, rt::Args a) {

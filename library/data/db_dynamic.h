@@ -18,7 +18,8 @@
 //    current record through the table engine's evaluator, which runs no
 //    code: field names, literals, operators and pure functions only.
 //  - Open creates and opens a table that the application's ini file defines
-//    (see db_ini_tables.cpp).
+//    (see db_ini_tables.cpp); FillRandom fills such a table with generated
+//    records for trials (see random_fill.cpp).
 
 #include <optional>
 #include <string>
@@ -143,6 +144,15 @@ class dbDynamic : public dbAbstract {
   void CreateDbf__(const std::string& section, const std::string& file);
   // Creates every order of the section named like the server.
   void CreateIndex__();
+
+  // --- test data (random_fill.cpp) ---
+
+  // Appends `records` records (none for 0 or less) and fills the fields
+  // that the section named like the server lists with generated values,
+  // each by its field line's value class: one of the class's values, a day
+  // (DATE) or minute (TIME) range, or without a class a random value of the
+  // field's type and size. Logging and notifications are off meanwhile.
+  void FillRandom(std::int64_t records);
 
  protected:
   std::optional<platform::runtime::Value> UndeclaredGet(platform::runtime::Symbol name) override;
