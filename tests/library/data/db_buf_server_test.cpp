@@ -437,4 +437,19 @@ TEST_F(DbBufServerTest, TheLookupTableCoversEveryRecordAndTheClassIsCreatableByN
   byName->Close();
 }
 
+TEST_F(DbBufServerTest, ABufferFromAnotherRecordIsNeitherShownNorWrittenAsTheCurrentOne) {
+  Open();
+  EXPECT_EQ(Name(), "Anna");
+  server->Skip(1);  // to Bert, record 1, without reading him
+  server->Refresh();
+  EXPECT_EQ(Name(), "Bert");
+
+  server->Skip(1);  // to Carl, record 3, again unread
+  server->SetOkToReplace(true);
+  server->ChangeALL();
+  EXPECT_TRUE(server->Commit());
+  EXPECT_EQ(Stored(3), "Carl|30,00|3");
+  EXPECT_EQ(Stored(1), "Bert|10,00|1");
+}
+
 }  // namespace
