@@ -1,14 +1,23 @@
 #pragma once
 // What a user does to the windows of a GUI test, posted as events: they are
 // handled by the next event processing (inside a dialog's next update, or
-// the test's own pump). Header-only, for the test programs that link Qt.
+// the test's own Pump). Header-only, for the test programs that link Qt.
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
 namespace qvtest {
+
+// Handles what is pending, also what the window system reports back about
+// changes made in the first round, and the deletions that were posted.
+inline void Pump() {
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // A left click in the middle of a widget.
 inline void PostClick(QWidget* widget) {

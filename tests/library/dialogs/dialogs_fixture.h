@@ -10,19 +10,14 @@
 #include "library/dialogs/start_procedure.h"
 #include "library/util/global_registry.h"
 #include "platform/gui/drawing.h"
+#include "tests/support/user_input.h"
 
 namespace qvtest_dialogs {
 
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
 
-// Handles what is pending, also what the window system reports back about
-// changes made in the first round.
-inline void Pump() {
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using qvtest::Pump;
 
 // The registry as the library's start leaves it, released afterwards.
 class LibraryStarted : public testing::Test {

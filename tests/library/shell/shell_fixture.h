@@ -12,17 +12,14 @@
 #include "library/shell/win_shell_abstract.h"
 #include "platform/gui/app.h"
 #include "platform/gui/mdi_child.h"
+#include "tests/support/user_input.h"
 
 namespace qvtest_shell {
 
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
 
-inline void Pump() {
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using qvtest::Pump;
 
 inline rt::Value SelfValue(gui::Window& w) {
   auto shared = w.weak_from_this().lock();

@@ -12,6 +12,7 @@
 #include "platform/runtime/date.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/text.h"
+#include "tests/support/user_input.h"
 
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
@@ -23,10 +24,7 @@ const gui::FieldFormat kCount{"N", 10, 0, ""};
 const gui::FieldFormat kDate{"D", 8, 0, ""};
 const gui::FieldFormat kName{"C", 20, 0, ""};
 
-void Pump() {
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-}
+using qvtest::Pump;
 
 void Type(QWidget* widget, const QString& text) {
   for (QChar c : text) {

@@ -27,6 +27,7 @@
 #include "platform/gui/tab_control.h"
 #include "platform/gui/tree_view.h"
 #include "platform/runtime/text.h"
+#include "tests/support/user_input.h"
 
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
@@ -89,10 +90,7 @@ class ControlsForm : public gui::DialogWindow {
   std::vector<gui::Event> slides;
 };
 
-void Pump() {
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-}
+using qvtest::Pump;
 
 std::shared_ptr<ControlsForm> ShownForm() {
   auto form = std::make_shared<ControlsForm>();

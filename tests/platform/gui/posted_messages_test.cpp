@@ -11,16 +11,14 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/drawing.h"
+#include "tests/support/user_input.h"
 
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
 
 namespace {
 
-void Pump() {
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-}
+using qvtest::Pump;
 
 // An edit that moves the focus on when asked whether it wants Enter.
 class MovingEdit : public gui::SingleLineEdit {

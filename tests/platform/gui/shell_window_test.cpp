@@ -11,17 +11,14 @@
 
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/shell_window.h"
+#include "tests/support/user_input.h"
 
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
 
 namespace {
 
-void Pump() {
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using qvtest::Pump;
 
 // A child that records its activations (true) and deactivations (false).
 class Child : public gui::MdiChildWindow {

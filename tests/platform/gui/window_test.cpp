@@ -18,6 +18,7 @@
 #include "platform/gui/picture.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/text.h"
+#include "tests/support/user_input.h"
 
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
@@ -100,13 +101,7 @@ class TestForm : public gui::DialogWindow {
   }
 };
 
-// Handles what is pending, also what the window system reports back about
-// changes made in the first round.
-void Pump() {
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using qvtest::Pump;
 
 void SendKey(QWidget* widget, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool press = true) {
   QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, mods);
