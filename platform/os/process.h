@@ -7,6 +7,7 @@
 // StartProcess goes through the launcher seam (launcher.h): tests install a
 // recording launcher, and nothing is started.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,18 @@ enum class Wait { kNo, kUntilEnd };
 // With kUntilEnd the call returns when the program has ended. Fails when the
 // program cannot be started (2 when it is not found).
 Status StartProcess(const std::vector<std::string>& argv, Wait wait);
+
+// Runs argv[0] with the arguments argv[1..] as StartProcess does (no shell,
+// Windows-1252 arguments, a Windows path or a name looked up along PATH)
+// and returns what it wrote to its standard output, byte for byte as the
+// program wrote it. The program reads nothing (its input is empty), its
+// error output is dropped, and it runs with LC_ALL=C, so that messages meant
+// to be read by code come untranslated. Fails when the program cannot be
+// started, ends with a status other than 0, writes more than kOutputLimit
+// bytes, or has not ended within the time limit (it is then killed): a
+// program that hangs never holds its caller for longer than that.
+inline constexpr std::size_t kOutputLimit = std::size_t{1} << 20;
+Result<std::string> ProgramOutput(const std::vector<std::string>& argv, int timeLimitMs);
 
 // Splits a Windows command line into its arguments the way Windows programs
 // do: blanks and tabs separate, double quotes group, a backslash escapes a
