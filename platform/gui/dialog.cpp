@@ -80,6 +80,9 @@ void DialogWindow::Show(int showState) {
     Window::Show(showState);
     return;
   }
+  // Qt takes a new modality only when a window is shown: one that code
+  // already showed (to centre it, say) is shown anew.
+  if (Handle()->isVisible() && Handle()->windowModality() != Qt::ApplicationModal) Handle()->hide();
   Handle()->setWindowModality(Qt::ApplicationModal);
   Window::Show(showState);
   if (IsDestroyed()) return;  // ended while it was being shown
