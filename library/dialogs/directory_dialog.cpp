@@ -40,7 +40,7 @@ DirectoryDialog_wd::DirectoryDialog_wd(Object* owner, const Value& extra)
   PreInit(owner, extra);
   oDCtxtOrdnername = Bind<txtStandard>(*this, 100, "TXTORDNERNAME", "&Ordnername:");
   oDCsleOrdername = Bind<platform::gui::SingleLineEdit>(*this, 101, "SLEORDERNAME", "");
-  oDCtrvDir = Bind<platform::gui::TreeView>(*this, 102, "TRVDIR", "");
+  oDCtrvDir = Bind<trvStandard>(*this, 102, "TRVDIR", "");
   oDCtxtLaufwerke = Bind<txtStandard>(*this, 103, "TXTLAUFWERKE", "&Laufwerke:");
   oDCcmbLaufwerke = Bind<cmbStandard>(*this, 104, "CMBLAUFWERKE", "");
   oCCpshOk = Bind<PushButton>(*this, 105, "PSHOK", "&Ok");

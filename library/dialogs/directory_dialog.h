@@ -20,7 +20,7 @@
 #include "library/dialogs/dlg_window.h"
 #include "library/dialogs/standard_controls.h"
 #include "platform/gui/controls.h"
-#include "platform/gui/tree_view.h"
+#include "library/dialogs/tree_view_standard.h"
 
 namespace tessaral {
 
@@ -36,7 +36,7 @@ class DirectoryDialog_wd : public dlgWindow {
 
   std::shared_ptr<txtStandard> oDCtxtOrdnername;
   std::shared_ptr<platform::gui::SingleLineEdit> oDCsleOrdername;
-  std::shared_ptr<platform::gui::TreeView> oDCtrvDir;
+  std::shared_ptr<trvStandard> oDCtrvDir;
   std::shared_ptr<txtStandard> oDCtxtLaufwerke;
   std::shared_ptr<cmbStandard> oDCcmbLaufwerke;
   std::shared_ptr<platform::gui::PushButton> oCCpshOk, oCCpshHelp, oCCpshCancel;

@@ -75,6 +75,7 @@ TEST_F(FolderDialog, OpensOnDriveCWithItsFirstLevelRead) {
   EXPECT_EQ(dialog->oDCcmbLaufwerke->Value().AsString(), "C");
 
   gui::TreeView& tree = *dialog->oDCtrvDir;
+  EXPECT_TRUE(dialog->oDCtrvDir->IsInstanceOf("TRVSTANDARD"));
   auto root = tree.GetRootItem();
   ASSERT_TRUE(root);
   EXPECT_EQ(root->NameSym(), rt::Symbol("C:\\"));
