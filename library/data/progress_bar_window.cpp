@@ -1,7 +1,7 @@
 #include "library/data/progress_bar_window.h"
 
+#include "library/dialogs/form_controls.h"
 #include "platform/gui/event_pump.h"
-#include "platform/gui/hyper_label.h"
 #include "platform/runtime/text.h"
 
 namespace tessaral {
@@ -9,34 +9,17 @@ namespace tessaral {
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
 
-namespace {
-
-std::shared_ptr<txtStandard> Text(gui::Window& form, int id, const char* name, const std::string& caption) {
-  auto text = std::make_shared<txtStandard>(form, id);
-  text->SetHyperLabel(gui::HyperLabel(name, caption));
-  text->SetCaption(caption);
-  return text;
-}
-
-std::shared_ptr<gui::ProgressBar> Bar(gui::Window& form, int id, const char* name) {
-  auto bar = std::make_shared<gui::ProgressBar>(form, id);
-  bar->SetHyperLabel(gui::HyperLabel(name, ""));
-  return bar;
-}
-
-}  // namespace
-
 ProgressBarWindow::ProgressBarWindow(rt::Object* owner, const rt::Value& extra)
     : DialogWindow(owner, gui::ResourceId::Library("PROGRESSBARWINDOW"), false) {
   PreInit(owner, extra);
-  progressBar1_ = Bar(*this, 100, "PROGRESSBAR1");
-  oDCFT_WARNING_FRANCAIS =
-      Text(*this, 101, "FT_WARNING_FRANCAIS", "Des index sont à refaire. Le système reconstruit ce fichier."_a);
-  oDCFT_WARNING_ENGLISH =
-      Text(*this, 102, "FT_WARNING_ENGLISH", "Indexes need to be rebuilt. The system is recreating those files");
-  oDCFT_NOM_DE_INDEX = Text(*this, 103, "FT_NOM_DE_INDEX", "Name of the index file:");
-  progressBar2_ = Bar(*this, 104, "PROGRESSBAR2");
-  oDCFT_INSTANT = Text(*this, 105, "FT_INSTANT", "Haben Sie bitte einen Augenblick Gedurld ...");
+  progressBar1_ = BindControl<gui::ProgressBar>(*this, 100, "PROGRESSBAR1", "");
+  oDCFT_WARNING_FRANCAIS = BindControl<txtStandard>(
+      *this, 101, "FT_WARNING_FRANCAIS", "Des index sont à refaire. Le système reconstruit ce fichier."_a);
+  oDCFT_WARNING_ENGLISH = BindControl<txtStandard>(
+      *this, 102, "FT_WARNING_ENGLISH", "Indexes need to be rebuilt. The system is recreating those files");
+  oDCFT_NOM_DE_INDEX = BindControl<txtStandard>(*this, 103, "FT_NOM_DE_INDEX", "Name of the index file:");
+  progressBar2_ = BindControl<gui::ProgressBar>(*this, 104, "PROGRESSBAR2", "");
+  oDCFT_INSTANT = BindControl<txtStandard>(*this, 105, "FT_INSTANT", "Haben Sie bitte einen Augenblick Gedurld ...");
   SetCaption("Index Database");
   PostInit(owner, extra);
 }

@@ -1,5 +1,6 @@
 #include "library/dialogs/contact_version.h"
 
+#include "library/dialogs/form_controls.h"
 #include <initializer_list>
 
 #include "library/dialogs/window_functions.h"
@@ -27,19 +28,6 @@ using platform::runtime::ClassInfo;
 using platform::runtime::Object;
 
 constexpr Color kBlue(0, 0, 255);
-
-Value SelfOf(Object& object) {
-  auto shared = object.weak_from_this().lock();
-  return shared ? Value(shared) : Value();
-}
-
-template <class C>
-std::shared_ptr<C> Bind(Window& form, int id, const char* name, const std::string& caption) {
-  auto control = std::make_shared<C>(form, id);
-  control->SetHyperLabel(HyperLabel(name, caption));
-  if (!caption.empty()) control->SetCaption(caption);
-  return control;
-}
 
 // A property of the application object where it has it; empty otherwise.
 std::string AppTextIfPresent(const char* name) {
@@ -72,24 +60,24 @@ dlgKontakt_wd::dlgKontakt_wd(Object* owner, const Value& extra)
     : dlgWindow(owner, ResourceId::Library("DLGKONTAKT_WD"), true) {
   PreInit(owner, extra);
   const ContactSettings& c = Contact();
-  oDCicoQV1 = Bind<platform::gui::FixedIcon>(*this, 100, "ICOQV1", "");
-  oDCtxtFixedText2 = Bind<txtStandard>(*this, 101, "TXTFIXEDTEXT2", c.academicTitle);
-  oDCtxtFixedText3 = Bind<txtStandard>(*this, 102, "TXTFIXEDTEXT3", c.professionalTitle);
-  oDCtxtFixedText5 = Bind<txtStandard>(*this, 103, "TXTFIXEDTEXT5", c.telephone);
-  oDCtxtFixedText6 = Bind<txtStandard>(*this, 104, "TXTFIXEDTEXT6", c.mailAndWeb);
-  oDCtxtFixedText7 = Bind<txtStandard>(*this, 105, "TXTFIXEDTEXT7", c.secondWeb);
-  oDCgrpTrennung2 = Bind<frmStandard>(*this, 106, "GRPTRENNUNG2", "");
+  oDCicoQV1 = BindControl<platform::gui::FixedIcon>(*this, 100, "ICOQV1", "");
+  oDCtxtFixedText2 = BindControl<txtStandard>(*this, 101, "TXTFIXEDTEXT2", c.academicTitle);
+  oDCtxtFixedText3 = BindControl<txtStandard>(*this, 102, "TXTFIXEDTEXT3", c.professionalTitle);
+  oDCtxtFixedText5 = BindControl<txtStandard>(*this, 103, "TXTFIXEDTEXT5", c.telephone);
+  oDCtxtFixedText6 = BindControl<txtStandard>(*this, 104, "TXTFIXEDTEXT6", c.mailAndWeb);
+  oDCtxtFixedText7 = BindControl<txtStandard>(*this, 105, "TXTFIXEDTEXT7", c.secondWeb);
+  oDCgrpTrennung2 = BindControl<frmStandard>(*this, 106, "GRPTRENNUNG2", "");
   oDCgrpTrennung2->SetTextColor(kBlue);
-  oDCtxtFixedText1 = Bind<txtStandard>(*this, 107, "TXTFIXEDTEXT1", c.name);
-  oDCgrpTrennung = Bind<frmStandard>(*this, 108, "GRPTRENNUNG", "");
+  oDCtxtFixedText1 = BindControl<txtStandard>(*this, 107, "TXTFIXEDTEXT1", c.name);
+  oDCgrpTrennung = BindControl<frmStandard>(*this, 108, "GRPTRENNUNG", "");
   oDCgrpTrennung->SetTextColor(kBlue);
-  oDCtxtFixedText4 = Bind<txtStandard>(*this, 109, "TXTFIXEDTEXT4", c.address);
-  oCCpshOk = Bind<PushButton>(*this, 110, "PSHOK", "Ok");
-  oDCgrpResourcen = Bind<frmStandard>(*this, 111, "GRPRESOURCEN", "Systemdaten");
-  oDCtxtFreeResources = Bind<txtStandard>(*this, 112, "TXTFREERESOURCES", "Free Resources");
-  oDCtxtSystemResourcen = Bind<txtStandard>(*this, 113, "TXTSYSTEMRESOURCEN", "Systemresourcen:");
-  oDCtxtFreierSpeicher = Bind<txtStandard>(*this, 114, "TXTFREIERSPEICHER", "Freier Speicher:");
-  oDCtxtFreeMemory = Bind<txtStandard>(*this, 115, "TXTFREEMEMORY", "Free Memory");
+  oDCtxtFixedText4 = BindControl<txtStandard>(*this, 109, "TXTFIXEDTEXT4", c.address);
+  oCCpshOk = BindControl<PushButton>(*this, 110, "PSHOK", "Ok");
+  oDCgrpResourcen = BindControl<frmStandard>(*this, 111, "GRPRESOURCEN", "Systemdaten");
+  oDCtxtFreeResources = BindControl<txtStandard>(*this, 112, "TXTFREERESOURCES", "Free Resources");
+  oDCtxtSystemResourcen = BindControl<txtStandard>(*this, 113, "TXTSYSTEMRESOURCEN", "Systemresourcen:");
+  oDCtxtFreierSpeicher = BindControl<txtStandard>(*this, 114, "TXTFREIERSPEICHER", "Freier Speicher:");
+  oDCtxtFreeMemory = BindControl<txtStandard>(*this, 115, "TXTFREEMEMORY", "Free Memory");
   SetCaption("Kontakt");
   PostInit(owner, extra);
 }
@@ -140,16 +128,16 @@ ClassInfo& dlgKontakt::StaticClass() {
                               .Def<dlgKontakt>("PSBEMAIL",
                                                [](dlgKontakt& d, Args) {
                                                  d.psbEMail();
-                                                 return SelfOf(d);
+                                                 return d.Self();
                                                })
                               .Def<dlgKontakt>("PSHOK",
                                                [](dlgKontakt& d, Args) {
                                                  d.pshOk();
-                                                 return SelfOf(d);
+                                                 return d.Self();
                                                })
                               .Def<dlgKontakt>("PSBWEB", [](dlgKontakt& d, Args) {
                                 d.psbWeb();
-                                return SelfOf(d);
+                                return d.Self();
                               });
   return info;
 }
@@ -214,7 +202,7 @@ ClassInfo& SY_VERSION_::StaticClass() {
   static ClassInfo info = ClassInfo("_SY_VERSION", &DialogWindow::StaticClass())
                               .Def<SY_VERSION_>("CLOSEPB", [](SY_VERSION_& d, Args) {
                                 d.ClosePB();
-                                return SelfOf(d);
+                                return d.Self();
                               });
   return info;
 }

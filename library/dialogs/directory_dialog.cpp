@@ -1,5 +1,6 @@
 #include "library/dialogs/directory_dialog.h"
 
+#include "library/dialogs/form_controls.h"
 #include "library/util/folders.h"
 #include "platform/gui/hyper_label.h"
 #include "platform/gui/picture.h"
@@ -23,14 +24,6 @@ using platform::runtime::Symbol;
 // The text of the placeholder child that marks an item not yet read.
 constexpr const char* kPlaceholder = "<NULL>";
 
-template <class C>
-std::shared_ptr<C> Bind(platform::gui::Window& form, int id, const char* name, const std::string& caption) {
-  auto control = std::make_shared<C>(form, id);
-  control->SetHyperLabel(HyperLabel(name, caption));
-  if (!caption.empty()) control->SetCaption(caption);
-  return control;
-}
-
 }  // namespace
 
 // ------------------------------------------------------- DirectoryDialog_wd
@@ -38,14 +31,14 @@ std::shared_ptr<C> Bind(platform::gui::Window& form, int id, const char* name, c
 DirectoryDialog_wd::DirectoryDialog_wd(Object* owner, const Value& extra)
     : dlgWindow(owner, ResourceId::Library("DIRECTORYDIALOG_WD"), true) {
   PreInit(owner, extra);
-  oDCtxtOrdnername = Bind<txtStandard>(*this, 100, "TXTORDNERNAME", "&Ordnername:");
-  oDCsleOrdername = Bind<platform::gui::SingleLineEdit>(*this, 101, "SLEORDERNAME", "");
-  oDCtrvDir = Bind<trvStandard>(*this, 102, "TRVDIR", "");
-  oDCtxtLaufwerke = Bind<txtStandard>(*this, 103, "TXTLAUFWERKE", "&Laufwerke:");
-  oDCcmbLaufwerke = Bind<cmbStandard>(*this, 104, "CMBLAUFWERKE", "");
-  oCCpshOk = Bind<PushButton>(*this, 105, "PSHOK", "&Ok");
-  oCCpshHelp = Bind<PushButton>(*this, 106, "PSHHELP", "&Hilfe");
-  oCCpshCancel = Bind<PushButton>(*this, 107, "PSHCANCEL", "&Abbrechen");
+  oDCtxtOrdnername = BindControl<txtStandard>(*this, 100, "TXTORDNERNAME", "&Ordnername:");
+  oDCsleOrdername = BindControl<platform::gui::SingleLineEdit>(*this, 101, "SLEORDERNAME", "");
+  oDCtrvDir = BindControl<trvStandard>(*this, 102, "TRVDIR", "");
+  oDCtxtLaufwerke = BindControl<txtStandard>(*this, 103, "TXTLAUFWERKE", "&Laufwerke:");
+  oDCcmbLaufwerke = BindControl<cmbStandard>(*this, 104, "CMBLAUFWERKE", "");
+  oCCpshOk = BindControl<PushButton>(*this, 105, "PSHOK", "&Ok");
+  oCCpshHelp = BindControl<PushButton>(*this, 106, "PSHHELP", "&Hilfe");
+  oCCpshCancel = BindControl<PushButton>(*this, 107, "PSHCANCEL", "&Abbrechen");
   SetCaption("Verzeichniss wählen"_a);
   hyperLabel_ = HyperLabel("DIRECTORYDIALOG_WD", "Verzeichniss wählen"_a, "", "IDH_DirectoryDialog");
   PostInit(owner, extra);

@@ -26,11 +26,6 @@ using rt::Value;
 constexpr const char* kUpMarker = " / ";
 constexpr const char* kDownMarker = " \\ ";
 
-Value SelfOf(rt::Object& object) {
-  auto shared = object.weak_from_this().lock();
-  return shared ? Value(shared) : Value();
-}
-
 // Texts in the collation in force: the classic one orders by bytes, the
 // Windows one by the locale.
 bool TextLess(const std::string& a, const std::string& b) {
@@ -102,12 +97,12 @@ ClassInfo& livStandard::StaticClass() {
           .Def<L>("ADDEXSTYLE",
                   [](L& l, Args a) {
                     l.AddExStyle(StyleArg(a));
-                    return SelfOf(l);
+                    return l.Self();
                   })
           .Def<L>("REMOVEEXSTYLE",
                   [](L& l, Args a) {
                     l.RemoveExStyle(StyleArg(a));
-                    return SelfOf(l);
+                    return l.Self();
                   })
           .Prop<L>("SORTCOLUMN", [](L& l) { return Value(l.SortColumn()); },
                    [](L& l, const Value& v) { l.AssignSortColumn(v.AsSymbol()); })
@@ -121,7 +116,7 @@ ClassInfo& livStandard::StaticClass() {
           .Def<L>("AUTOSIZE",
                   [](L& l, Args) {
                     l.AutoSize();
-                    return SelfOf(l);
+                    return l.Self();
                   })
           .Def<L>("UPDATETEXT", update(&L::UpdateText))
           .Def<L>("UPDATESTATEIMAGE", update(&L::UpdateStateImage))
@@ -132,7 +127,7 @@ ClassInfo& livStandard::StaticClass() {
           .Def<L>("SETSORTCOLUMN",
                   [](L& l, Args a) {
                     l.SetSortColumn(rt::Arg(a, 0).AsSymbol());
-                    return SelfOf(l);
+                    return l.Self();
                   })
           .Def<L>("SORTINGUP", comparator(&L::SortingUp))
           .Def<L>("SORTINGDOWN", comparator(&L::SortingDown))
@@ -154,7 +149,7 @@ ClassInfo& livStandard::StaticClass() {
           .Def<L>("SORTINGDOWNTEXTUPPERSUM", comparator(&L::SortingDownTextUpperSum))
           .Def<L>("__OUTPUTLISTVIEW", [](L& l, Args) {
             l.OutputListView__();
-            return SelfOf(l);
+            return l.Self();
           });
   return info;
 }

@@ -1,5 +1,6 @@
 #include "library/dialogs/log_window.h"
 
+#include "library/dialogs/form_controls.h"
 #include <algorithm>
 #include <string>
 
@@ -32,19 +33,6 @@ using rt::Object;
 constexpr const char* kSection = "System";
 constexpr const char* kMessageColumn = "MESSAGE";
 constexpr int kSmallest = 50;  // the least width and height the window is put back with
-
-Value SelfOf(Object& object) {
-  auto shared = object.weak_from_this().lock();
-  return shared ? Value(shared) : Value();
-}
-
-template <class C>
-std::shared_ptr<C> Bind(gui::Window& form, int id, const char* name, const std::string& caption) {
-  auto control = std::make_shared<C>(form, id);
-  control->SetHyperLabel(HyperLabel(name, caption));
-  if (!caption.empty()) control->SetCaption(caption);
-  return control;
-}
 
 bool AppFlag(const char* name) {
   const auto value = rt::AppGet(name);
@@ -85,13 +73,13 @@ long long PartOf(const std::string& placement, long n) { return rt::Val(Token(pl
 dlgLog_wd::dlgLog_wd(Object* owner, const Value& extra)
     : dlgSizeable(owner, ResourceId::Library("DLGLOG_WD"), false) {
   PreInit(owner, extra);
-  oDCchkOnTop = Bind<chkStandard>(*this, 100, "CHKONTOP", "&Vordergrund");
-  oDCchkListView = Bind<chkStandard>(*this, 101, "CHKLISTVIEW", "List&view");
-  oDCchkLog = Bind<chkStandard>(*this, 102, "CHKLOG", "Log &aktiv");
-  oCCpshClear = Bind<gui::PushButton>(*this, 103, "PSHCLEAR", "&Löschen"_a);
-  oDClivLog = Bind<livStandard>(*this, 104, "LIVLOG", "");
+  oDCchkOnTop = BindControl<chkStandard>(*this, 100, "CHKONTOP", "&Vordergrund");
+  oDCchkListView = BindControl<chkStandard>(*this, 101, "CHKLISTVIEW", "List&view");
+  oDCchkLog = BindControl<chkStandard>(*this, 102, "CHKLOG", "Log &aktiv");
+  oCCpshClear = BindControl<gui::PushButton>(*this, 103, "PSHCLEAR", "&Löschen"_a);
+  oDClivLog = BindControl<livStandard>(*this, 104, "LIVLOG", "");
   oDClivLog->AddExStyle(gui::LVS_EX_HEADERDRAGDROP | gui::LVS_EX_FULLROWSELECT | gui::LVS_EX_GRIDLINES);
-  oDCmleLog = Bind<gui::MultiLineEdit>(*this, 105, "MLELOG", "");
+  oDCmleLog = BindControl<gui::MultiLineEdit>(*this, 105, "MLELOG", "");
   SetCaption("");
   PostInit(owner, extra);
 }
@@ -129,21 +117,21 @@ ClassInfo& dlgLog::StaticClass() {
                               .Def<dlgLog>("LOG",
                                            [](dlgLog& d, Args a) {
                                              d.Log(rt::Arg(a, 0), rt::Arg(a, 1));
-                                             return SelfOf(d);
+                                             return d.Self();
                                            })
                               .Def<dlgLog>("CREATELISTVIEW",
                                            [](dlgLog& d, Args) {
                                              d.CreateListView();
-                                             return SelfOf(d);
+                                             return d.Self();
                                            })
                               .Def<dlgLog>("CREATEIMAGELIST",
                                            [](dlgLog& d, Args) {
                                              d.CreateImageList();
-                                             return SelfOf(d);
+                                             return d.Self();
                                            })
                               .Def<dlgLog>("PSHCLEAR", [](dlgLog& d, Args) {
                                 d.pshClear();
-                                return SelfOf(d);
+                                return d.Self();
                               });
   return info;
 }

@@ -1,5 +1,6 @@
 #include "library/dialogs/printer_dialog.h"
 
+#include "library/dialogs/form_controls.h"
 #include "library/util/tokens.h"
 #include "platform/gui/hyper_label.h"
 #include "platform/gui/printing_device.h"
@@ -20,19 +21,6 @@ using platform::runtime::Object;
 constexpr const char* kPorts = "PrinterPorts";
 constexpr const char* kWindows = "Windows";
 
-Value SelfOf(Object& object) {
-  auto shared = object.weak_from_this().lock();
-  return shared ? Value(shared) : Value();
-}
-
-template <class C>
-std::shared_ptr<C> Bind(platform::gui::Window& form, int id, const char* name, const std::string& caption) {
-  auto control = std::make_shared<C>(form, id);
-  control->SetHyperLabel(HyperLabel(name, caption));
-  if (!caption.empty()) control->SetCaption(caption);
-  return control;
-}
-
 // A list entry and the default-printer line: the name, " an " and the port.
 std::string EntryText(const std::string& name, const std::string& port) { return name + " an " + port; }
 
@@ -44,12 +32,12 @@ dlgPrinter_wd::dlgPrinter_wd(Object* owner, const Value& extra)
     : dlgWindow(owner, ResourceId::Library("DLGPRINTER_WD"), true) {
   PreInit(owner, extra);
   oFont = std::make_shared<platform::gui::FONT>(platform::gui::FontFamily::Any, 8, "MS Sans Serif");
-  oDCtxtPrinter = Bind<txtStandard>(*this, 101, "TXTPRINTER", "Druckername");
+  oDCtxtPrinter = BindControl<txtStandard>(*this, 101, "TXTPRINTER", "Druckername");
   oDCtxtPrinter->SetFont(oFont);
-  oDClstPrinter = Bind<platform::gui::ListBox>(*this, 103, "LSTPRINTER", "");
-  oCCpshPrinter = Bind<PushButton>(*this, 104, "PSHPRINTER", "Als Standard&drucker verwenden");
-  oCCpshCancel = Bind<PushButton>(*this, 107, "PSHCANCEL", "&Abbrechen");
-  oCCpshOptions = Bind<PushButton>(*this, 108, "PSHOPTIONS", "&Optionen...");
+  oDClstPrinter = BindControl<platform::gui::ListBox>(*this, 103, "LSTPRINTER", "");
+  oCCpshPrinter = BindControl<PushButton>(*this, 104, "PSHPRINTER", "Als Standard&drucker verwenden");
+  oCCpshCancel = BindControl<PushButton>(*this, 107, "PSHCANCEL", "&Abbrechen");
+  oCCpshOptions = BindControl<PushButton>(*this, 108, "PSHOPTIONS", "&Optionen...");
   SetCaption("Druckereinrichtung");
   PostInit(owner, extra);
 }
@@ -106,17 +94,17 @@ ClassInfo& dlgPrinter::StaticClass() {
                               .Def<dlgPrinter>("PSHPRINTER",
                                                [](dlgPrinter& d, Args) {
                                                  d.pshPrinter();
-                                                 return SelfOf(d);
+                                                 return d.Self();
                                                })
                               .Def<dlgPrinter>("PSHOPTIONS",
                                                [](dlgPrinter& d, Args) {
                                                  d.pshOptions();
-                                                 return SelfOf(d);
+                                                 return d.Self();
                                                })
                               .Def<dlgPrinter>("PSHCANCEL",
                                                [](dlgPrinter& d, Args) {
                                                  d.pshCancel();
-                                                 return SelfOf(d);
+                                                 return d.Self();
                                                })
                               .Prop<dlgPrinter>("DRIVER", [](dlgPrinter& d) { return Value(d.Driver()); })
                               .Prop<dlgPrinter>("PRINTER", [](dlgPrinter& d) { return Value(d.Printer()); })

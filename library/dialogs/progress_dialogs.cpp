@@ -1,5 +1,6 @@
 #include "library/dialogs/progress_dialogs.h"
 
+#include "library/dialogs/form_controls.h"
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
@@ -21,19 +22,6 @@ using platform::runtime::ClassInfo;
 using platform::runtime::Object;
 
 constexpr int kEnded = 99;  // the result of an ended dlgFeedback or dlgProgress
-
-Value SelfOf(Object& object) {
-  auto shared = object.weak_from_this().lock();
-  return shared ? Value(shared) : Value();
-}
-
-template <class C>
-std::shared_ptr<C> Bind(platform::gui::Window& form, int id, const char* name, const std::string& caption) {
-  auto control = std::make_shared<C>(form, id);
-  control->SetHyperLabel(HyperLabel(name, caption));
-  if (!caption.empty()) control->SetCaption(caption);
-  return control;
-}
 
 std::shared_ptr<platform::gui::PushButton> CancelButton(platform::gui::Window& form, int id, const char* name,
                                                          bool tipFromLabel) {
@@ -72,8 +60,8 @@ std::optional<std::string> OptionalText(Args a, std::size_t index) {
 dlgFeedback_wd::dlgFeedback_wd(Object* owner, const Value& extra)
     : dlgWindow(owner, ResourceId::Library("DLGFEEDBACK_WD"), false) {
   PreInit(owner, extra);
-  oDCtxtFeedback = Bind<txtStandard>(*this, 100, "TXTFEEDBACK", "Fixed Text");
-  oDCtxtPercent = Bind<txtStandard>(*this, 101, "TXTPERCENT", "99 %");
+  oDCtxtFeedback = BindControl<txtStandard>(*this, 100, "TXTFEEDBACK", "Fixed Text");
+  oDCtxtPercent = BindControl<txtStandard>(*this, 101, "TXTPERCENT", "99 %");
   oDCbarFeedback = FeedbackBar(*this, 102);
   oCCpshCancel = CancelButton(*this, 103, "PSHCANCEL", true);
   SetCaption("Feedback");
@@ -88,9 +76,9 @@ ClassInfo& dlgFeedback_wd::StaticClass() {
 dlgProgress_wd::dlgProgress_wd(Object* owner, const Value& extra)
     : dlgWindow(owner, ResourceId::Library("DLGPROGRESS_WD"), false) {
   PreInit(owner, extra);
-  oDCtxtAvi = Bind<platform::gui::FixedText>(*this, 100, "TXTAVI", "");
-  oDCtxtFeedback = Bind<txtStandard>(*this, 101, "TXTFEEDBACK", "...");
-  oDCtxtPercent = Bind<txtStandard>(*this, 102, "TXTPERCENT", "99 %");
+  oDCtxtAvi = BindControl<platform::gui::FixedText>(*this, 100, "TXTAVI", "");
+  oDCtxtFeedback = BindControl<txtStandard>(*this, 101, "TXTFEEDBACK", "...");
+  oDCtxtPercent = BindControl<txtStandard>(*this, 102, "TXTPERCENT", "99 %");
   oDCbarFeedback = FeedbackBar(*this, 103);
   oCCpshCancel = CancelButton(*this, 104, "PSHCANCEL", true);
   SetCaption("Feedback");
@@ -105,8 +93,8 @@ ClassInfo& dlgProgress_wd::StaticClass() {
 dlgFeedbackDraw_wd::dlgFeedbackDraw_wd(Object* owner, const Value& extra)
     : DialogWindow(owner, ResourceId::Library("DLGFEEDBACKDRAW_WD"), false) {
   PreInit(owner, extra);
-  oDCtxtFeedback = Bind<platform::gui::FixedText>(*this, 100, "TXTFEEDBACK", "...");
-  oDCsleFeedback = Bind<platform::gui::SingleLineEdit>(*this, 101, "SLEFEEDBACK", "");
+  oDCtxtFeedback = BindControl<platform::gui::FixedText>(*this, 100, "TXTFEEDBACK", "...");
+  oDCsleFeedback = BindControl<platform::gui::SingleLineEdit>(*this, 101, "SLEFEEDBACK", "");
   oCCpshAbbruch = CancelButton(*this, 102, "PSHABBRUCH", false);
   SetCaption("Laufbalken mit Abbruch-Funktion");
   PostInit(owner, extra);
@@ -211,7 +199,7 @@ ClassInfo& FeedbackBehaviour<Form>::Describe(ClassInfo& info) {
       .template Def<Self>("PSHCANCEL",
                           [](Self& d, Args) {
                             d.pshCancel();
-                            return SelfOf(d);
+                            return d.Self();
                           })
       .template Def<Self>("UPDATE",
                           [](Self& d, Args a) {
@@ -226,7 +214,7 @@ ClassInfo& FeedbackBehaviour<Form>::Describe(ClassInfo& info) {
       .template Def<Self>("ENDDIALOG",
                           [](Self& d, Args) {
                             d.EndDialog();
-                            return SelfOf(d);
+                            return d.Self();
                           })
       .template Prop<Self>("COUNT", [](Self& d) { return Value(static_cast<std::int64_t>(d.Count())); },
                            [](Self& d, const Value& v) { d.SetCount(static_cast<std::uint32_t>(v.AsInteger())); })
@@ -426,7 +414,7 @@ ClassInfo& dlgFeedbackDraw::StaticClass() {
           .Def<dlgFeedbackDraw>("ENABLECANCEL",
                                 [](dlgFeedbackDraw& d, Args a) {
                                   d.EnableCancel(platform::runtime::Arg(a, 0).AsLogical());
-                                  return SelfOf(d);
+                                  return d.Self();
                                 })
           .Def<dlgFeedbackDraw>("UPDATE",
                                 [](dlgFeedbackDraw& d, Args a) {
@@ -435,12 +423,12 @@ ClassInfo& dlgFeedbackDraw::StaticClass() {
           .Def<dlgFeedbackDraw>("PSHABBRUCH",
                                 [](dlgFeedbackDraw& d, Args) {
                                   d.pshAbbruch();
-                                  return SelfOf(d);
+                                  return d.Self();
                                 })
           .Def<dlgFeedbackDraw>("ENDDIALOG",
                                 [](dlgFeedbackDraw& d, Args a) {
                                   d.EndDialog(static_cast<int>(platform::runtime::Arg(a, 0).AsInteger()));
-                                  return SelfOf(d);
+                                  return d.Self();
                                 })
           .Prop<dlgFeedbackDraw>("COUNT", [](dlgFeedbackDraw& d) { return Value(static_cast<std::int64_t>(d.Count())); },
                                  [](dlgFeedbackDraw& d, const Value& v) {

@@ -1,5 +1,6 @@
 #include "library/dialogs/question_dialog.h"
 
+#include "library/dialogs/form_controls.h"
 #include "library/dialogs/window_functions.h"
 #include "platform/gui/hyper_label.h"
 #include "platform/gui/picture.h"
@@ -14,19 +15,6 @@ using platform::runtime::Args;
 using platform::runtime::ClassInfo;
 using platform::runtime::Object;
 
-Value SelfOf(Object& object) {
-  auto shared = object.weak_from_this().lock();
-  return shared ? Value(shared) : Value();
-}
-
-template <class C>
-std::shared_ptr<C> Bind(platform::gui::Window& form, int id, const char* name, const std::string& caption) {
-  auto control = std::make_shared<C>(form, id);
-  control->SetHyperLabel(HyperLabel(name, caption));
-  control->SetCaption(caption);
-  return control;
-}
-
 }  // namespace
 
 dlgQuestion_wd::dlgQuestion_wd(Object* owner, const Value& extra)
@@ -36,10 +24,10 @@ dlgQuestion_wd::dlgQuestion_wd(Object* owner, const Value& extra)
   // that name.
   oDCicoQuestionmark = std::make_shared<platform::gui::FixedIcon>(*this, 100);
   oDCicoQuestionmark->SetHyperLabel(HyperLabel("ICOQUESTIONMARK", "icoQuestionmark"));
-  oDCtxtMsg = Bind<txtStandard>(*this, 101, "TXTMSG", "Fixed Text");
-  oCCpshYes = Bind<PushButton>(*this, 102, "PSHYES", "&Ja");
-  oCCpshNo = Bind<PushButton>(*this, 103, "PSHNO", "&Nein");
-  oCCpshCancel = Bind<PushButton>(*this, 104, "PSHCANCEL", "&Abbruch");
+  oDCtxtMsg = BindControl<txtStandard>(*this, 101, "TXTMSG", "Fixed Text");
+  oCCpshYes = BindControl<PushButton>(*this, 102, "PSHYES", "&Ja");
+  oCCpshNo = BindControl<PushButton>(*this, 103, "PSHNO", "&Nein");
+  oCCpshCancel = BindControl<PushButton>(*this, 104, "PSHCANCEL", "&Abbruch");
   SetCaption("Dialog Caption");
   PostInit(owner, extra);
 }
@@ -60,17 +48,17 @@ ClassInfo& dlgQuestion::StaticClass() {
                               .Def<dlgQuestion>("PSHYES",
                                                 [](dlgQuestion& d, Args) {
                                                   d.pshYes();
-                                                  return SelfOf(d);
+                                                  return d.Self();
                                                 })
                               .Def<dlgQuestion>("PSHNO",
                                                 [](dlgQuestion& d, Args) {
                                                   d.pshNo();
-                                                  return SelfOf(d);
+                                                  return d.Self();
                                                 })
                               .Def<dlgQuestion>("PSHCANCEL",
                                                 [](dlgQuestion& d, Args) {
                                                   d.pshCancel();
-                                                  return SelfOf(d);
+                                                  return d.Self();
                                                 })
                               .AddAssign("MSG", [](Object& self, const Value& v) {
                                 static_cast<dlgQuestion&>(self).SetMsg(v.IsString() ? v.AsString() : std::string());

@@ -77,11 +77,6 @@ std::vector<Symbol> SinglesOf(Symbol anchor) {
   return {};
 }
 
-Value SelfOf(Object& object) {
-  auto shared = object.weak_from_this().lock();
-  return shared ? Value(shared) : Value();
-}
-
 int IntArg(Args args) { return static_cast<int>(platform::runtime::Arg(args, 0).AsInteger()); }
 
 }  // namespace
@@ -90,7 +85,7 @@ Value DynAlignment(Control& control, const Value& anchor) {
   if (!anchor.IsSymbol()) return anchor;
   Object* owner = control.Owner();
   if (owner == nullptr || !owner->hasMethod("REGISTERDYNCONTROL")) return anchor;
-  const Value self = SelfOf(control);
+  const Value self = control.Self();
   for (Symbol single : SinglesOf(anchor.AsSymbol())) owner->send("REGISTERDYNCONTROL", {self, Value(single)});
   return anchor;
 }
@@ -129,7 +124,7 @@ bool Windows_XP_Look(Control& control, bool on) {
 
 void RegisterControlMethods() {
   ClassInfo& control = Control::StaticClass();
-  auto self = [](Control& c) { return SelfOf(c); };
+  auto self = [](Control& c) { return c.Self(); };
   control.AddAssign("DYNALIGNMENT", [](Object& c, const Value& v) { DynAlignment(static_cast<Control&>(c), v); });
   control.AddMethod("SETDYNXPOS", [self](Object& c, Args a) {
     SetDynXPos(static_cast<Control&>(c), IntArg(a));
@@ -181,7 +176,7 @@ ClassInfo& dlgSizeable::StaticClass() {
                             [](dlgSizeable& d, Args a) {
                               d.RegisterDynControl(platform::runtime::Arg(a, 0).AsObject(),
                                                    platform::runtime::Arg(a, 1).AsSymbol());
-                              return SelfOf(d);
+                              return d.Self();
                             })
           .Prop<dlgSizeable>("READONLY", [](dlgSizeable& d) { return Value(d.ReadOnly()); },
                              [](dlgSizeable& d, const Value& v) { d.SetReadOnly(v.AsLogical()); });

@@ -29,11 +29,6 @@ void TakeEditFont(Window& window) {
   if (auto font = std::dynamic_pointer_cast<FONT>(GetGlobal("EDITFONT").AsObject())) window.SetFont(font);
 }
 
-Value SelfOf(Object& object) {
-  auto shared = object.weak_from_this().lock();
-  return shared ? Value(shared) : Value();
-}
-
 // The window that field movement goes to: the form surface of a data
 // window (asked by name), otherwise the owner.
 QWidget* FieldMovementTarget(const gui::Control& control) {
@@ -100,19 +95,19 @@ ClassInfo& sleStandard::StaticClass() {
           .Def<S>("SETKEY",
                   [](S& s, Args a) {
                     s.SetKey(static_cast<unsigned>(Arg(a, 0).AsInteger()), Arg(a, 1));
-                    return SelfOf(s);
+                    return s.Self();
                   })
           .Def<S>("SETRIGHTMOUSEKEY",
                   [](S& s, Args a) {
                     s.SetRightMouseKey(Arg(a, 0));
-                    return SelfOf(s);
+                    return s.Self();
                   })
           .AddAssign("VALIDBLOCK", [](Object& o, const Value& v) { static_cast<S&>(o).SetValidBlock(v); })
           .AddAssign("WHENBLOCK", [](Object& o, const Value& v) { static_cast<S&>(o).SetWhenBlock(v); })
           .Def<S>("__GATHER", [](S& s, Args) { return Value(s.Gather__()); })
           .Def<S>("__SCATTER", [](S& s, Args) {
             s.Scatter__();
-            return SelfOf(s);
+            return s.Self();
           });
   return info;
 }
@@ -134,7 +129,7 @@ void sleStandard::SetPicture(const std::string& picture) {
 
 long sleStandard::Dispatch(Event& event) {
   auto keep = weak_from_this().lock();
-  const Value self = SelfOf(*this);
+  const Value self = Self();
   switch (event.message) {
     case gui::WM_COMMAND:
       if (IsMenuCommand(event)) PastePhrase(*this, event.CommandId(), false);
@@ -195,14 +190,14 @@ void sleStandard::KeyUp(Event& event) {
   SingleLineEdit::KeyUp(event);
   const auto pair = std::find_if(keys_.begin(), keys_.end(), [&](const auto& p) { return p.first == event.KeyCode(); });
   if (pair == keys_.end()) return;
-  const Value self = SelfOf(*this);
+  const Value self = Self();
   pair->second.Eval({&self, 1});
 }
 
 void sleStandard::MouseButtonDown(Event& event) {
   SingleLineEdit::MouseButtonDown(event);
   if (event.message != gui::WM_RBUTTONDOWN || rightMouseBlock_.IsNil()) return;
-  const Value self = SelfOf(*this);
+  const Value self = Self();
   rightMouseBlock_.Eval({&self, 1});
 }
 

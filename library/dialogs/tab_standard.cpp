@@ -28,11 +28,6 @@ class PlaceholderPage : public Window {
   explicit PlaceholderPage(Object* owner) : Window(owner) {}
 };
 
-Value SelfOf(Object& object) {
-  auto shared = object.weak_from_this().lock();
-  return shared ? Value(shared) : Value();
-}
-
 Value PageValue(const std::shared_ptr<Window>& page) { return page ? Value(page) : Value(); }
 
 std::optional<Symbol> SpareOf(const Value& v) {
@@ -66,7 +61,7 @@ ClassInfo& tabStandard::StaticClass() {
           .Def<T>("CREATEPAGE",
                   [](T& t, Args a) {
                     t.CreatePage(Arg(a, 0).AsSymbol(), Arg(a, 1).AsObject().get());
-                    return SelfOf(t);
+                    return t.Self();
                   })
           .Prop<T>("PAGES",
                    [](T& t) {
@@ -81,7 +76,7 @@ ClassInfo& tabStandard::StaticClass() {
           .Def<T>("SELECTTAB",
                   [](T& t, Args a) {
                     t.SelectTab(Arg(a, 0).AsSymbol());
-                    return SelfOf(t);
+                    return t.Self();
                   })
           .Prop<T>("CURRENTTAB", [](T& t) { return Value(t.CurrentTab()); },
                    [](T& t, const Value& v) { t.SetCurrentTab(v.AsSymbol()); })
@@ -96,24 +91,24 @@ ClassInfo& tabStandard::StaticClass() {
                     t.AppendTab(Arg(a, 0).AsSymbol(), Arg(a, 1).AsString(),
                                 std::dynamic_pointer_cast<Window>(Arg(a, 2).AsObject()),
                                 static_cast<int>(Arg(a, 3).AsInteger()));
-                    return SelfOf(t);
+                    return t.Self();
                   })
           .Def<T>("CHECKPAGE",
                   [](T& t, Args a) {
                     t.CheckPage(Arg(a, 0).AsSymbol());
-                    return SelfOf(t);
+                    return t.Self();
                   })
           .Def<T>("CHANGETABTEXT", [](T& t, Args a) { return Value(t.ChangeTabText(Arg(a, 0), Arg(a, 1))); })
           .Def<T>("DISABLE",
                   [](T& t, Args a) {
                     t.Disable(Arg(a, 0));
-                    return SelfOf(t);
+                    return t.Self();
                   })
           .Def<T>("ISENABLED", [](T& t, Args a) { return Value(t.IsEnabled(Arg(a, 0))); })
           .Def<T>("ENABLE",
                   [](T& t, Args a) {
                     t.Enable(Arg(a, 0));
-                    return SelfOf(t);
+                    return t.Self();
                   })
           .Def<T>("DELETEALLTABS", [](T& t, Args) { return Value(t.DeleteAllTabs()); })
           .Def<T>("DELETETAB",
@@ -121,12 +116,12 @@ ClassInfo& tabStandard::StaticClass() {
           .Def<T>("PADTABS",
                   [](T& t, Args a) {
                     t.PadTabs(Arg(a, 0), Arg(a, 1));
-                    return SelfOf(t);
+                    return t.Self();
                   })
           .Def<T>("_UPDATETABBAR",
                   [](T& t, Args a) {
                     t.UpdateTabBar_(Arg(a, 0).AsSymbol());
-                    return SelfOf(t);
+                    return t.Self();
                   })
           .Def<T>("GETSYMITEMFROMPOS",
                   [](T& t, Args a) {
@@ -142,21 +137,21 @@ ClassInfo& tabStandard::StaticClass() {
           .Def<T>("DISABLEALLEX",
                   [](T& t, Args a) {
                     t.DisableAllEx(SpareOf(Arg(a, 0)));
-                    return SelfOf(t);
+                    return t.Self();
                   })
           .Def<T>("ENABLEALLEX",
                   [](T& t, Args a) {
                     t.EnableAllEx(SpareOf(Arg(a, 0)));
-                    return SelfOf(t);
+                    return t.Self();
                   })
           .Def<T>("_DRAWDISABLEDITEMS",
                   [](T& t, Args) {
                     t.DrawDisabledItems_();
-                    return SelfOf(t);
+                    return t.Self();
                   })
           .Def<T>("_REMOVEDISABLE", [](T& t, Args a) {
             t.RemoveDisable_(Arg(a, 0));
-            return SelfOf(t);
+            return t.Self();
           });
   return info;
 }

@@ -17,11 +17,6 @@ using rt::Value;
 constexpr const char* kHeader = "oTVI:nameSym, oTVI:textValue, oTVI:value";
 constexpr int kLinesPerPause = 20;  // a pause once the count passes this
 
-Value SelfOf(rt::Object& object) {
-  auto shared = object.weak_from_this().lock();
-  return shared ? Value(shared) : Value();
-}
-
 // Holds a widget's repaints while it lives and lets them go after, also
 // when the walk under it breaks off.
 class RepaintHold {
@@ -52,27 +47,27 @@ ClassInfo& trvStandard::StaticClass() {
           .Def<T>("COLLAPSEALL",
                   [](T& t, Args) {
                     t.CollapseAll();
-                    return SelfOf(t);
+                    return t.Self();
                   })
           .Def<T>("EXPANDALL",
                   [](T& t, Args) {
                     t.ExpandAll();
-                    return SelfOf(t);
+                    return t.Self();
                   })
           .Def<T>("EXPANDCOLLAPSEALL",
                   [](T& t, Args a) {
                     t.ExpandCollapseAll(rt::Arg(a, 0).AsLogical(),
                                         std::dynamic_pointer_cast<TreeViewItem>(rt::Arg(a, 1).AsObject()));
-                    return SelfOf(t);
+                    return t.Self();
                   })
           .Def<T>("__OUTPUTTREEVIEWITEMS",
                   [](T& t, Args) {
                     t.OutputTreeViewItems__();
-                    return SelfOf(t);
+                    return t.Self();
                   })
           .Def<T>("__OUTPUTTREEVIEWVISIBLE", [](T& t, Args) {
             t.OutputTreeViewVisible__();
-            return SelfOf(t);
+            return t.Self();
           });
   return info;
 }

@@ -8,11 +8,6 @@ using rt::Value;
 
 namespace {
 
-Value SelfOf(MENU& menu) {
-  auto shared = menu.weak_from_this().lock();
-  return shared ? Value(shared) : Value();
-}
-
 // A name given by name: a symbol or a text.
 std::optional<Symbol> NameArg(const Value& v) {
   if (v.IsSymbol()) return v.AsSymbol();
@@ -32,7 +27,7 @@ rt::ClassInfo& xMenu::StaticClass() {
                         } else {
                           m.MENU::CheckItem(static_cast<int>(rt::Arg(a, 0).AsInteger()));
                         }
-                        return SelfOf(m);
+                        return m.Self();
                       })
           .Def<xMenu>("UNCHECKITEM",
                       [](xMenu& m, Args a) {
@@ -41,16 +36,16 @@ rt::ClassInfo& xMenu::StaticClass() {
                         } else {
                           m.UncheckItem(static_cast<int>(rt::Arg(a, 0).AsInteger()));
                         }
-                        return SelfOf(m);
+                        return m.Self();
                       })
           .Def<xMenu>("DISABITEM",
                       [](xMenu& m, Args a) {
                         if (auto name = NameArg(rt::Arg(a, 0))) m.DisabItem(*name);
-                        return SelfOf(m);
+                        return m.Self();
                       })
           .Def<xMenu>("ENABITEM", [](xMenu& m, Args a) {
             auto name = NameArg(rt::Arg(a, 0));
-            if (!name) return SelfOf(m);
+            if (!name) return m.Self();
             const Value& rights = rt::Arg(a, 1);
             if (rights.IsString()) {
               m.EnabItem(*name, rights.AsString());
@@ -58,7 +53,7 @@ rt::ClassInfo& xMenu::StaticClass() {
               // Without a rights string nothing is granted.
               m.MENU::DisableItem(row->id);
             }
-            return SelfOf(m);
+            return m.Self();
           });
   return info;
 }

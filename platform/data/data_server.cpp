@@ -189,8 +189,6 @@ namespace {
 
 using S = DATASERVER;
 
-rt::Value Self(S& self) { return rt::Value(self.shared_from_this()); }
-
 rt::Value Optional(const std::shared_ptr<rt::Object>& object) { return object ? rt::Value(object) : rt::Value(); }
 
 bool LogicalArg(rt::Args a, std::size_t i, bool absent) {
@@ -222,12 +220,12 @@ rt::ClassInfo& DATASERVER::StaticClass() {
         .Def<S>("SUSPENDNOTIFICATION",
                 [](S& self, rt::Args) {
                   self.SuspendNotification();
-                  return Self(self);
+                  return self.Self();
                 })
         .Def<S>("RESETNOTIFICATION",
                 [](S& self, rt::Args) {
                   self.ResetNotification();
-                  return Self(self);
+                  return self.Self();
                 })
         .Prop<S>("CLIENTS",
                  [](S& self) {

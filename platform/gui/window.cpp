@@ -70,11 +70,6 @@ std::vector<std::shared_ptr<Window>>& LiveWindows() {
   return live;
 }
 
-Value SelfValue(Window& w) {
-  auto self = w.weak_from_this().lock();
-  return self ? Value(self) : Value();
-}
-
 Value DimensionValue(Dimension d) { return Value(runtime::Array{Value(d.width), Value(d.height)}); }
 
 }  // namespace
@@ -348,12 +343,12 @@ runtime::ClassInfo& Window::StaticClass() {
           .Def<W>("SHOW",
                   [](W& w, Args a) {
                     w.Show(runtime::Arg(a, 0).IsNumeric() ? static_cast<int>(runtime::Arg(a, 0).AsInteger()) : SW_SHOW);
-                    return SelfValue(w);
+                    return w.Self();
                   })
-          .Def<W>("HIDE", [](W& w, Args) { w.Hide(); return SelfValue(w); })
-          .Def<W>("ENABLE", [](W& w, Args) { w.Enable(); return SelfValue(w); })
-          .Def<W>("DISABLE", [](W& w, Args) { w.Disable(); return SelfValue(w); })
-          .Def<W>("DESTROY", [](W& w, Args) { w.Destroy(); return SelfValue(w); })
+          .Def<W>("HIDE", [](W& w, Args) { w.Hide(); return w.Self(); })
+          .Def<W>("ENABLE", [](W& w, Args) { w.Enable(); return w.Self(); })
+          .Def<W>("DISABLE", [](W& w, Args) { w.Disable(); return w.Self(); })
+          .Def<W>("DESTROY", [](W& w, Args) { w.Destroy(); return w.Self(); })
           .Def<W>("ENDWINDOW", [](W& w, Args) { return Value(w.EndWindow()); })
           .Def<W>("HANDLE",
                   [](W& w, Args) { return Value(static_cast<long long>(reinterpret_cast<std::intptr_t>(w.Handle()))); })

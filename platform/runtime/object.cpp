@@ -113,4 +113,9 @@ std::shared_ptr<Object> ClassRegistry::Create(Symbol className, Args args) {
   return it == Factories().end() ? nullptr : it->second(args);
 }
 
+Value Object::Self() {
+  auto shared = weak_from_this().lock();
+  return shared ? Value(shared) : Value();
+}
+
 }  // namespace platform::runtime

@@ -87,6 +87,10 @@ class Object : public std::enable_shared_from_this<Object> {
   Symbol ClassName() const { return Class().Name(); }
   bool IsInstanceOf(Symbol className) const { return Class().IsA(className); }
 
+  // The object as a value, for methods that answer their own object: held
+  // strongly, or nil while no shared pointer owns it (in its constructor).
+  Value Self();
+
   bool hasMethod(Symbol name) const { return Class().FindMethod(name) != nullptr; }
   // Calls a method by name; a missing method is a RuntimeError.
   Value send(Symbol name, Args args = {});

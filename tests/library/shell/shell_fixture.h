@@ -21,11 +21,6 @@ namespace rt = platform::runtime;
 
 using qvtest::Pump;
 
-inline rt::Value SelfValue(gui::Window& w) {
-  auto shared = w.weak_from_this().lock();
-  return shared ? rt::Value(shared) : rt::Value();
-}
-
 // A child of the shell that follows the children's side of the protocol
 // by name: it unregisters when it closes (unless told not to) and may refuse
 // to close.
@@ -47,7 +42,7 @@ class Child : public gui::MdiChildWindow {
   void Close(gui::Event& event) override {
     rt::Object* owner = Owner();
     if (unregisters && owner != nullptr && owner->hasMethod("UNREGISTERCHILD"))
-      owner->send("UNREGISTERCHILD", {SelfValue(*this)});
+      owner->send("UNREGISTERCHILD", {Self()});
     MdiChildWindow::Close(event);
   }
 

@@ -80,7 +80,7 @@ TEST_F(ShellTest, UpdateChildrenCommitsTheSenderAndRefreshesEveryOtherDataWindow
   auto dialog = Make<RefreshingDialog>();     // REFRESH, but no data window
   auto unregistered = Make<DataWin>(false);
 
-  shell->send("UPDATECHILDREN", {SelfValue(*sender)});
+  shell->send("UPDATECHILDREN", {sender->Self()});
   EXPECT_EQ(sender->commits, 1);
   EXPECT_TRUE(sender->refreshedBy.empty());
   EXPECT_EQ(same->refreshedBy, std::vector<rt::Object*>{sender.get()});
@@ -148,7 +148,7 @@ TEST_F(ShellTest, TheCurrentChildIsADataWindowOrNothing) {
 
   shell->send("SETCHILD");  // no argument
   EXPECT_EQ(shell->CurrentChild(), nullptr);
-  shell->send("SETCHILD", {SelfValue(*data)});
+  shell->send("SETCHILD", {data->Self()});
   shell->send("SETCHILD", {rt::Value()});  // null
   EXPECT_EQ(shell->CurrentChild(), nullptr);
 
@@ -165,7 +165,7 @@ TEST_F(ShellTest, ToolbarAndStatusbarControlsAreSwitchedTogether) {
   auto two = Make<Child>(false);
   auto status = Make<Child>(false);
   shell->RegisterToolbarControl(*one);
-  shell->send("REGISTERTOOLBARCONTROL", {SelfValue(*two)});
+  shell->send("REGISTERTOOLBARCONTROL", {two->Self()});
   shell->RegisterStatusbarControl(*status);
 
   shell->DisableToolbarControls();
