@@ -252,6 +252,10 @@ void SingleLineEdit::Init() {
   if (!edit_->text().isEmpty()) TextWasSet();
 }
 
+void SingleLineEdit::ExStyleChanged() {
+  edit_->setFrame(HasStyle(WS_BORDER) || (ExStyle() & WS_EX_CLIENTEDGE) != 0);
+}
+
 void SingleLineEdit::FormatChanged() {
   FieldFormat format = Format();
   if (applied_ == format) return;

@@ -224,6 +224,8 @@ class SingleLineEdit : public Edit {
 
  protected:
   void FormatChanged() override;
+  // A sunken border with WS_EX_CLIENTEDGE or WS_BORDER, none without.
+  void ExStyleChanged() override;
 
  private:
   void Init();

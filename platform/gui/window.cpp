@@ -606,6 +606,12 @@ void Window::SetTopMost(bool topMost) {
   }
 }
 
+void Window::SetExStyle(StyleBits bits, bool on) {
+  const StyleBits before = exStyle_;
+  exStyle_ = on ? (exStyle_ | bits) : (exStyle_ & ~bits);
+  if (exStyle_ != before) ExStyleChanged();
+}
+
 bool Window::IsTopMost() const {
   return widget_ && widget_->isWindow() && widget_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }

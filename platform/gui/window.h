@@ -102,6 +102,9 @@ class Window : public runtime::Object {
   StyleBits ExStyle() const { return exStyle_; }
   // True when the style and the bits have at least one bit in common.
   bool HasStyle(StyleBits bits) const { return (style_ & bits) != 0; }
+  // Sets (or clears) WS_EX_ bits; the window shows the change (an edit's
+  // sunken border is WS_EX_CLIENTEDGE).
+  void SetExStyle(StyleBits bits, bool on = true);
 
   virtual std::string Caption() const;
   virtual void SetCaption(const std::string& caption);
@@ -278,6 +281,11 @@ class Window : public runtime::Object {
     style_ = style;
     exStyle_ = exStyle;
   }
+  // The WS_EX_ bits changed (SetExStyle).
+  virtual void ExStyleChanged() {}
+  // The widget that controls sit on, when it is not the window's widget
+  // (a scroll area's viewport).
+  void SetCanvas(QWidget* canvas) { canvas_ = canvas; }
 
   // Keeps the window alive while it is open (see the header comment).
   void KeepAlive();
