@@ -22,7 +22,7 @@
 // its record (GoTo, with the notifications, so that every client hears of
 // it); a refused move puts the current row back.
 //
-// Editing in place. With the standard style GBSEDIT (and not read-only) a
+// Editing in place. With the standard style GBSEDIT (a new browser's) a
 // double click or F2 on a cell of a column linked to a field opens the
 // column's editor (DATACOLUMN::GetEditObject) on the cell. Enter, Tab or
 // leaving the editor writes the value into the field of the current record
