@@ -97,6 +97,9 @@ class Control : public Window {
   // both do nothing.
   virtual bool Gather__() { return true; }
   virtual void Scatter__() {}
+  // True once the control's value changed since it was last filled; the
+  // base control holds no value.
+  virtual bool ValueChanged() const { return false; }
 
  protected:
   // Binds the control that the owner's template made for the id. A

@@ -223,6 +223,12 @@ void Edit::FocusChange(Event& event) {
   if (!Modified() && FormatForEdit(value_, Format()) != TextValue()) ShowValue(value_);
 }
 
+long Edit::Dispatch(Event& event) {
+  if (event.message == EM_SETSEL)
+    SetSelection({static_cast<int>(event.wParam), static_cast<int>(event.lParam)});
+  return TextControl::Dispatch(event);
+}
+
 void Edit::SelectAll() { SetSelection({0, std::numeric_limits<int>::max()}); }
 
 void Edit::SetBackground(std::shared_ptr<BRUSH> brush) {

@@ -124,7 +124,7 @@ class Edit : public TextControl {
   void Update__();
   // True once the value changed (typed or assigned) since it was last
   // filled.
-  bool ValueChanged() const { return valueChanged_; }
+  bool ValueChanged() const override { return valueChanged_; }
   void SetValueChanged(bool changed) { valueChanged_ = changed; }
 
   // The edit's own picture; the field's picture applies when it is empty.
@@ -179,6 +179,8 @@ class Edit : public TextControl {
   // Losing the focus brings the value up to date and shows it again
   // through the picture.
   void FocusChange(Event& event) override;
+  // EM_SETSEL selects from wParam to before lParam.
+  long Dispatch(Event& event) override;
 
  protected:
   using TextControl::TextControl;

@@ -61,6 +61,10 @@
 //                            LVN_COLUMNCLICK: a column caption was clicked;
 //                            NM_DBLCLK: an item was double-clicked); `control`
 //                            names the view
+//   F1 in a data window      WM_HELP to the data window; `control` names the
+//                            control that has the focus (null when none)
+//   caret set by code        EM_SETSEL posted to an edit, wParam the start,
+//                            lParam the end of the selection (counted from 0)
 
 #include <cstdint>
 
@@ -80,7 +84,9 @@ inline constexpr unsigned WM_PAINT = 0x000F;
 inline constexpr unsigned WM_CLOSE = 0x0010;
 inline constexpr unsigned WM_NEXTDLGCTL = 0x0028;
 inline constexpr unsigned WM_NOTIFY = 0x004E;
+inline constexpr unsigned WM_HELP = 0x0053;
 inline constexpr unsigned WM_GETDLGCODE = 0x0087;
+inline constexpr unsigned EM_SETSEL = 0x00B1;
 inline constexpr unsigned WM_KEYDOWN = 0x0100;
 inline constexpr unsigned WM_KEYUP = 0x0101;
 inline constexpr unsigned WM_SYSKEYDOWN = 0x0104;

@@ -2,6 +2,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 
 #include "platform/gui/protect.h"
 #include "platform/gui/shell_window.h"
@@ -10,18 +11,32 @@ namespace platform::gui {
 
 MdiChildWindow::MdiChildWindow(runtime::Object* owner) : Window(owner) {
   auto* canvas = new QWidget();
-  auto* shell = dynamic_cast<ShellWindow*>(OwnerWindow());
-  if (shell != nullptr && !shell->IsDestroyed() && shell->Area() != nullptr) {
-    QMdiSubWindow* frame = shell->Area()->addSubWindow(canvas);
+  Place(canvas, canvas, false);
+  SetSize({400, 300});
+}
+
+MdiChildWindow::MdiChildWindow(runtime::Object* owner, QWidget* content, QWidget* canvas, bool embedded)
+    : Window(owner) {
+  Place(content, canvas, embedded);
+}
+
+void MdiChildWindow::Place(QWidget* content, QWidget* canvas, bool embedded) {
+  Window* ownerWindow = OwnerWindow();
+  auto* shell = dynamic_cast<ShellWindow*>(ownerWindow);
+  if (embedded && ownerWindow != nullptr && !ownerWindow->IsDestroyed() && ownerWindow->Canvas() != nullptr) {
+    content->setParent(ownerWindow->Canvas());
+    content->hide();
+    Attach(content, canvas == content ? nullptr : canvas);
+  } else if (shell != nullptr && !shell->IsDestroyed() && shell->Area() != nullptr) {
+    QMdiSubWindow* frame = shell->Area()->addSubWindow(content);
     // The window object decides when the frame goes (Destroy).
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     frame->hide();
     inShell_ = true;
     Attach(frame, canvas);
   } else {
-    Attach(canvas);
+    Attach(content, canvas == content ? nullptr : canvas);
   }
-  SetSize({400, 300});
 }
 
 runtime::ClassInfo& MdiChildWindow::StaticClass() {
@@ -60,6 +75,15 @@ void MdiChildWindow::Show(int showState) {
   ShellWindow* shell = Shell();
   if (shell != nullptr && shell->Area() != nullptr)
     if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) shell->Area()->setActiveSubWindow(sub);
+}
+
+void MdiChildWindow::SetCloseItemEnabled(bool enabled) {
+  closeItemEnabled_ = enabled;
+  auto* frame = qobject_cast<QMdiSubWindow*>(Handle());
+  if (frame == nullptr || frame->systemMenu() == nullptr) return;
+  // The frame's Close item is the one that carries the standard close key.
+  for (QAction* action : frame->systemMenu()->actions())
+    if (action->shortcut() == QKeySequence(QKeySequence::Close)) action->setEnabled(enabled);
 }
 
 void MdiChildWindow::BeforeDestroy() {

@@ -10,6 +10,11 @@
 // active child. Like a top-level window it stays alive while it is shown,
 // also when the code that made it has let go of it, until it is closed or
 // destroyed.
+//
+// The Close item of the window's system menu (the frame's menu inside the
+// shell) can be greyed; the item is found by what it does, not by its
+// position. A greyed Close item does not by itself keep the window open:
+// the window's QueryClose decides that.
 
 #include "platform/gui/window.h"
 
@@ -33,11 +38,24 @@ class MdiChildWindow : public Window {
   // but the states that show without activating make it the active child.
   void Show(int showState = SW_SHOW) override;
 
+  // Enables or greys the Close item of the system menu.
+  void SetCloseItemEnabled(bool enabled);
+  bool CloseItemEnabled() const { return closeItemEnabled_; }
+
  protected:
+  // A window whose widget is `content`, with `canvas` (a widget inside
+  // content) as its canvas. Embedded, it is a child of the owner window's
+  // canvas (a part of the owner's form), without a frame of its own;
+  // otherwise it is placed as above.
+  MdiChildWindow(runtime::Object* owner, QWidget* content, QWidget* canvas, bool embedded);
+
   void BeforeDestroy() override;
 
  private:
+  void Place(QWidget* content, QWidget* canvas, bool embedded);
+
   bool inShell_ = false;
+  bool closeItemEnabled_ = true;
 };
 
 }  // namespace platform::gui

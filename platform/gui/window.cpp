@@ -848,6 +848,23 @@ void Window::KillTimer(unsigned id) {
   }
 }
 
+std::vector<Window*> Window::SiblingWindows() const {
+  std::vector<Window*> out;
+  if (!widget_) return out;
+  QWidgetList level;
+  if (QWidget* parent = widget_->parentWidget(); parent != nullptr && !widget_->isWindow()) {
+    for (QObject* child : parent->children())
+      if (auto* w = qobject_cast<QWidget*>(child); w != nullptr && !w->isWindow()) level.push_back(w);
+    // Children are kept bottom first.
+    std::reverse(level.begin(), level.end());
+  } else {
+    level = QApplication::topLevelWidgets();
+  }
+  for (QWidget* w : level)
+    if (Window* window = ExactWindow(w); window != nullptr && !window->IsDestroyed()) out.push_back(window);
+  return out;
+}
+
 Control* Window::ControlById(int id) const {
   for (Control* control : controls_)
     if (control->ControlID() == id) return control;

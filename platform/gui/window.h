@@ -223,6 +223,12 @@ class Window : public runtime::Object {
   virtual void PreInit(runtime::Object* owner, const runtime::Value& extra) {}
   virtual void PostInit(runtime::Object* owner, const runtime::Value& extra) {}
 
+  // The windows on this window's level, this one included, first the top
+  // of the z-order: those whose widgets share this window's parent widget
+  // (for an MDI child: every child window of its shell), or, for a
+  // top-level window, every top-level window of the program.
+  std::vector<Window*> SiblingWindows() const;
+
   // The controls bound to this window, in the order they were made.
   const std::vector<Control*>& Controls() const { return controls_; }
   // The control with that id; nullptr when none is bound.

@@ -174,3 +174,19 @@ TEST(PostedMessages, PopupMenusTakeNoFocus) {
   EXPECT_EQ(form->first->focus, (std::vector<bool>{false}));
   form->Destroy();
 }
+
+TEST(PostedMessages, SetSelectionPostedToAnEditPutsTheCaretAtItsStart) {
+  auto form = ShownForm();
+  form->first->SetTextValue("Anfang");
+  form->first->SelectAll();
+  ASSERT_EQ(form->first->SelectedText(), "Anfang");
+  gui::Window::PostMessage(form->first->Handle(), gui::EM_SETSEL, 0, 0);
+  EXPECT_EQ(form->first->SelectedText(), "Anfang");  // posted: not yet
+  Pump();
+  EXPECT_EQ(form->first->SelectedText(), "");
+  EXPECT_EQ(form->first->GetSelection(), (gui::Edit::Selection{0, 0}));
+  gui::Window::PostMessage(form->first->Handle(), gui::EM_SETSEL, 1, 3);
+  Pump();
+  EXPECT_EQ(form->first->SelectedText(), "nf");
+  form->Destroy();
+}

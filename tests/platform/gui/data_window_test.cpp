@@ -1,0 +1,344 @@
+// The data window: its form in the shell, the controls bound to a server's
+// fields by name, writing typed changes before a move and on commit,
+// refusing a move the server does not take, the notifications it answers,
+// sub-forms, views, help by F1, and letting the server go.
+
+#include "platform/gui/data_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+
+#include "platform/data/db_server.h"
+#include "platform/dbf/work_areas.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/shell_window.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
+#include "tests/platform/dbf/work_area_test_util.h"
+#include "tests/support/other_station.h"
+
+namespace data = platform::data;
+namespace gui = platform::gui;
+namespace rt = platform::runtime;
+
+namespace {
+
+void Pump() {
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The form of QVDATA_WD: edits NAME and BETRAG (fields of the table), FREI
+// (no field), a button.
+class Form : public gui::DATAWINDOW {
+ public:
+  explicit Form(rt::Object* owner, std::shared_ptr<data::DATASERVER> server = nullptr)
+      : DATAWINDOW(owner, gui::ResourceId::Library("QVDATA_WD")) {
+    name = MakeEdit(100, "NAME", "IDH_NAME");
+    betrag = MakeEdit(101, "BETRAG", "");
+    frei = MakeEdit(102, "FREI", "");
+    ok = std::make_shared<gui::PushButton>(*this, 103);
+    // Forms attach their server while they are made.
+    if (server) Use(server);
+  }
+  std::shared_ptr<gui::SingleLineEdit> name, betrag, frei;
+  std::shared_ptr<gui::PushButton> ok;
+
+ private:
+  std::shared_ptr<gui::SingleLineEdit> MakeEdit(int id, const char* field, const char* help) {
+    auto edit = std::make_shared<gui::SingleLineEdit>(*this, id);
+    edit->SetHyperLabel(gui::HyperLabel(field, field, "", help));
+    return edit;
+  }
+};
+
+// A shell whose help display records the contexts it shows.
+class HelpDisplay : public rt::Object {
+ public:
+  static rt::ClassInfo& StaticClass() {
+    static rt::ClassInfo info = rt::ClassInfo("TESTHELPDISPLAY", &Object::StaticClass())
+                                    .Def<HelpDisplay>("SHOW", [](HelpDisplay& h, rt::Args a) {
+                                      h.shown.push_back(rt::Arg(a, 0).AsString());
+                                      return rt::Value();
+                                    });
+    return info;
+  }
+  rt::ClassInfo& Class() const override { return StaticClass(); }
+  std::vector<std::string> shown;
+};
+
+class HelpShell : public gui::ShellWindow {
+ public:
+  static rt::ClassInfo& StaticClass() {
+    static rt::ClassInfo info = rt::ClassInfo("TESTHELPSHELL", &ShellWindow::StaticClass())
+                                    .Prop<HelpShell>("HELPDISPLAY", [](HelpShell& s) { return rt::Value(s.help); });
+    return info;
+  }
+  rt::ClassInfo& Class() const override { return StaticClass(); }
+  std::shared_ptr<HelpDisplay> help = std::make_shared<HelpDisplay>();
+};
+
+class DataWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    rt::ProcessSettings().ansi = false;
+    table = folder.win("kunden.dbf");
+    dbftest::MakeAreaTable(table, 3);
+    shell = std::make_shared<HelpShell>();
+    shell->Show();
+    Pump();
+  }
+  void TearDown() override {
+    shell->Destroy();
+    Pump();
+    platform::dbf::Areas().CloseAll();
+  }
+
+  std::shared_ptr<data::DBSERVER> Open() { return std::make_shared<data::DBSERVER>(rt::Value(table), rt::Value(true)); }
+
+  std::shared_ptr<Form> Shown(std::shared_ptr<data::DATASERVER> server) {
+    auto form = std::make_shared<Form>(shell.get(), std::move(server));
+    form->Show();
+    Pump();
+    return form;
+  }
+
+  rt::ScopedSettings settings;
+  dbftest::Folder folder;
+  std::string table;
+  std::shared_ptr<HelpShell> shell;
+};
+
+// What an edit shows, without the blanks that fill a text field.
+std::string TextOf(const gui::Edit& edit) { return rt::AllTrim(edit.TextValue()); }
+
+bool IsClient(const data::DATASERVER& server, const gui::Window& window) {
+  for (const auto& client : server.Clients())
+    if (client.get() == &window) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST_F(DataWindowTest, TheFormStandsInTheShellAndItsControlsShowTheFieldsOfTheirNames) {
+  auto server = Open();
+  auto form = Shown(server);
+
+  EXPECT_TRUE(form->IsInstanceOf("DATAWINDOW"));
+  ASSERT_NE(qobject_cast<QMdiSubWindow*>(form->Handle()), nullptr);
+  EXPECT_EQ(form->Caption(), "Datenformular");
+  EXPECT_EQ(form->Surface(), form->Canvas());
+  EXPECT_EQ(qobject_cast<QScrollArea*>(form->Formframe())->widget(), form->Surface());
+  // The surface is as large as the form (200 x 90 dialog units).
+  EXPECT_GE(form->Surface()->width(), 300);
+  EXPECT_GE(form->Surface()->height(), 146);
+
+  EXPECT_EQ(TextOf(*form->name), "R1");
+  EXPECT_EQ(form->betrag->GetValue().AsNumber(), 1.5);
+  EXPECT_EQ(form->name->GetBinding().server, server);
+  EXPECT_EQ(form->frei->GetBinding().server, nullptr);  // no field of that name
+  EXPECT_EQ(TextOf(*form->frei), "");
+  // A form attached while it was made hears the server once a shared
+  // pointer holds it.
+  EXPECT_TRUE(IsClient(*server, *form));
+
+  // Moves show the new record.
+  EXPECT_TRUE(form->GoBottom());
+  EXPECT_EQ(TextOf(*form->name), "R3");
+  EXPECT_TRUE(form->SkipPrevious());
+  EXPECT_EQ(TextOf(*form->name), "R2");
+  EXPECT_TRUE(form->send("GOTOP").AsLogical());
+  EXPECT_EQ(TextOf(*form->name), "R1");
+}
+
+TEST_F(DataWindowTest, ATypedChangeIsWrittenBeforeTheRecordPointerMovesAndOnCommit) {
+  auto server = Open();
+  auto form = Shown(server);
+
+  form->name->SetValue(rt::Value("Neu1"));
+  EXPECT_TRUE(form->SkipNext());
+  EXPECT_EQ(TextOf(*form->name), "R2");
+  server->GoTop();
+  EXPECT_EQ(server->FieldGet(rt::Value("NAME")).AsString(), "Neu1      ");
+  EXPECT_EQ(TextOf(*form->name), "Neu1");
+
+  // Commit by name, as the shell sends it.
+  form->betrag->SetValue(rt::Value(7.25));
+  EXPECT_TRUE(form->send("COMMIT").AsLogical());
+  EXPECT_EQ(server->FieldGet(rt::Value("BETRAG")).AsNumber(), 7.25);
+
+  // Without a server there is nothing to commit.
+  form->Unlink__();
+  EXPECT_FALSE(form->Commit());
+}
+
+TEST_F(DataWindowTest, AChangeTheServerRefusesKeepsTheRecordPointerAndTheTypedValue) {
+  // Another station holds record 1.
+  qvtest::RecordHolder holder(table, 1);
+  ASSERT_TRUE(holder.holding());
+  auto server = Open();
+  auto form = Shown(server);
+
+  form->name->SetValue(rt::Value("Gesperrt"));
+  EXPECT_FALSE(form->SkipNext());
+  EXPECT_EQ(server->RecNo(), 1u);
+  EXPECT_EQ(TextOf(*form->name), "Gesperrt");
+  EXPECT_NE(server->Status(), nullptr);
+  EXPECT_FALSE(form->Commit());
+
+  holder.Release();
+  EXPECT_TRUE(form->Commit());
+  EXPECT_EQ(rt::AllTrim(server->FieldGet(rt::Value("NAME")).AsString()), "Gesperrt");
+}
+
+TEST_F(DataWindowTest, AFieldChangeShowsThatFieldAgainAndLeavesTheOthersAsTyped) {
+  auto server = Open();
+  auto form = Shown(server);
+  form->betrag->SetValue(rt::Value(99.0));
+
+  server->FieldPut(rt::Value("NAME"), rt::Value("Anders"));  // notifies -1 NAME
+  EXPECT_EQ(TextOf(*form->name), "Anders");
+  EXPECT_TRUE(form->betrag->ValueChanged());
+  EXPECT_EQ(form->betrag->GetValue().AsNumber(), 99.0);
+
+  // Without a field every control shows the record again.
+  form->Notify(data::kNotifyFieldChange);
+  EXPECT_FALSE(form->betrag->ValueChanged());
+  EXPECT_EQ(form->betrag->GetValue().AsNumber(), 1.5);
+}
+
+TEST_F(DataWindowTest, ClosingTheServerLetsItGoAndClosingTheWindowDetachesIt) {
+  auto server = Open();
+  auto form = Shown(server);
+  server->Close();
+  EXPECT_EQ(form->Server(), nullptr);
+  EXPECT_EQ(form->name->GetBinding().server, nullptr);
+  EXPECT_EQ(TextOf(*form->name), "R1");  // kept as shown
+  EXPECT_TRUE(form->Notify(data::kNotifyRecordChange).AsLogical());
+
+  // The window's end detaches it; the server's last client gone, the server
+  // closes.
+  auto second = Open();
+  auto other = Shown(second);
+  ASSERT_TRUE(IsClient(*second, *other));
+  EXPECT_TRUE(other->EndWindow());
+  other.reset();
+  Pump();
+  EXPECT_TRUE(second->Clients().empty());
+  EXPECT_FALSE(second->Used());
+}
+
+TEST_F(DataWindowTest, UsingAnotherServerLetsTheFirstGoAndRebinds) {
+  auto first = Open();
+  auto form = Shown(first);
+  auto second = Open();
+  second->GoBottom();
+  EXPECT_TRUE(form->send("USE", {rt::Value(second)}).AsLogical());
+  EXPECT_EQ(form->Server(), second);
+  EXPECT_FALSE(IsClient(*first, *form));
+  EXPECT_TRUE(IsClient(*second, *form));
+  EXPECT_EQ(form->name->GetBinding().server, second);
+  EXPECT_EQ(TextOf(*form->name), "R3");
+  EXPECT_THROW(form->send("USE", {rt::Value("keiner")}), rt::RuntimeError);
+}
+
+TEST_F(DataWindowTest, ADataWindowMadeByAnotherIsASubFormOnItsSurface) {
+  auto form = Shown(Open());
+  auto sub = std::make_shared<gui::DATAWINDOW>(form.get());
+  auto sub2 = std::make_shared<gui::DATAWINDOW>(form.get());
+  EXPECT_FALSE(sub->Handle()->isWindow());
+  EXPECT_TRUE(form->Surface()->isAncestorOf(sub->Handle()));
+  EXPECT_EQ(form->Subforms(), (std::vector<gui::DATAWINDOW*>{sub.get(), sub2.get()}));
+  EXPECT_EQ(form->get("SUBFORMS")->AsArray()->size(), 2u);
+
+  sub->Destroy();
+  sub.reset();
+  Pump();
+  EXPECT_EQ(form->Subforms(), (std::vector<gui::DATAWINDOW*>{sub2.get()}));
+}
+
+TEST_F(DataWindowTest, TheTableViewNeedsABrowser) {
+  auto form = Shown(Open());
+  EXPECT_EQ(form->CurrentView(), gui::FormViewSymbol());
+  form->ViewTable();
+  EXPECT_EQ(form->CurrentView(), gui::FormViewSymbol());
+
+  auto browser = std::make_shared<gui::DATAWINDOW>(nullptr);
+  form->SetBrowser(browser);
+  form->ViewTable();
+  EXPECT_EQ(form->CurrentView(), rt::Symbol("BROWSEVIEW"));
+  EXPECT_TRUE(browser->Handle()->isVisibleTo(form->Handle()));
+  EXPECT_FALSE(form->Formframe()->isVisibleTo(form->Handle()));
+  form->send("VIEWFORM");
+  EXPECT_EQ(form->get("CURRENTVIEW")->AsSymbol(), rt::Symbol("FORMVIEW"));
+  EXPECT_TRUE(form->Formframe()->isVisibleTo(form->Handle()));
+}
+
+TEST_F(DataWindowTest, TheCurrentControlIsTheOneWithTheFocus) {
+  auto form = Shown(Open());
+  form->SetCurrentControl(form->betrag.get());
+  Pump();
+  EXPECT_EQ(form->CurrentControl(), form->betrag.get());
+  form->SetCurrentControl(form->ok.get());
+  Pump();
+  EXPECT_EQ(form->CurrentControl(), form->ok.get());
+}
+
+TEST_F(DataWindowTest, F1ShowsTheHelpOfTheFocusedControlThroughTheShell) {
+  auto form = Shown(Open());
+  form->name->SetFocus();
+  Pump();
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_EQ(focus, form->name->Handle());
+  QApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier));
+  QApplication::postEvent(focus, new QKeyEvent(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier));
+  Pump();
+  EXPECT_EQ(shell->help->shown, (std::vector<std::string>{"IDH_NAME"}));
+
+  // A control without a help context shows nothing.
+  gui::Event help{gui::WM_HELP};
+  help.control = form->betrag.get();
+  form->Dispatch(help);
+  EXPECT_EQ(shell->help->shown.size(), 1u);
+}
+
+TEST_F(DataWindowTest, TheCloseItemOfTheFramesMenuIsGreyedByWhatItDoes) {
+  auto form = Shown(Open());
+  auto* frame = qobject_cast<QMdiSubWindow*>(form->Handle());
+  ASSERT_NE(frame, nullptr);
+  auto closeItem = [&]() -> QAction* {
+    for (QAction* a : frame->systemMenu()->actions())
+      if (!a->shortcuts().isEmpty() && a->shortcuts() == QKeySequence::keyBindings(QKeySequence::Close)) return a;
+    return nullptr;
+  };
+  ASSERT_NE(closeItem(), nullptr);
+  form->SetCloseItemEnabled(false);
+  EXPECT_FALSE(form->CloseItemEnabled());
+  EXPECT_FALSE(closeItem()->isEnabled());
+  // The frame's own updates leave it greyed.
+  form->Show(gui::SW_SHOWMAXIMIZED);
+  form->Show(gui::SW_SHOWNORMAL);
+  Pump();
+  EXPECT_FALSE(closeItem()->isEnabled());
+  form->SetCloseItemEnabled(true);
+  EXPECT_TRUE(closeItem()->isEnabled());
+}
+
+TEST_F(DataWindowTest, TheChildrenOfOneShellAreOneLevel) {
+  auto a = Shown(Open());
+  auto b = Shown(Open());
+  auto level = a->SiblingWindows();
+  EXPECT_EQ(level.size(), 2u);
+  EXPECT_NE(std::find(level.begin(), level.end(), a.get()), level.end());
+  EXPECT_NE(std::find(level.begin(), level.end(), b.get()), level.end());
+  // The shell is a top-level window: its level holds no MDI child.
+  auto top = shell->SiblingWindows();
+  EXPECT_NE(std::find(top.begin(), top.end(), shell.get()), top.end());
+  EXPECT_EQ(std::find(top.begin(), top.end(), a.get()), top.end());
+}
