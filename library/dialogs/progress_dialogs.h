@@ -107,11 +107,11 @@ class FeedbackBehaviour : public Form {
   // within 1 to 100; a Count of 0 leaves it where it is) and, when the bar
   // moved, shows the text (when given) and the percentage (while Percent).
   // True while not cancelled.
-  bool Update(std::int64_t step, const std::optional<std::string>& text = std::nullopt);
-  bool UpdateBar(std::int64_t step) { return Update(step); }
+  virtual bool Update(std::int64_t step, const std::optional<std::string>& text = std::nullopt);
+  virtual bool UpdateBar(std::int64_t step) { return Update(step); }
   // Handles the waiting events and shows the text whether or not the bar
   // moved. True while not cancelled.
-  bool UpdateText(const std::string& text);
+  virtual bool UpdateText(const std::string& text);
 
   // The cancel button's click: cancelled.
   void pshCancel();

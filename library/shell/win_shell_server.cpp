@@ -1,0 +1,410 @@
+#include "library/shell/win_shell_server.h"
+
+#include <algorithm>
+
+#include "library/util/file_names.h"
+#include "library/util/temp_names.h"
+#include "platform/data/db_server.h"
+#include "platform/os/copy.h"
+#include "platform/os/file.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+
+namespace tessaral {
+
+namespace data = platform::data;
+namespace os = platform::os;
+namespace rt = platform::runtime;
+using rt::Args;
+using rt::Value;
+
+namespace {
+
+std::string TextAt(const rt::Array& row, std::size_t i) {
+  return i < row.size() && row[i].IsString() ? row[i].AsString() : std::string();
+}
+
+Value ValueAt(const rt::Array& row, std::size_t i) { return i < row.size() ? row[i] : Value(); }
+
+// The index rows of a server, each as an array.
+std::vector<rt::ArrayRef> IndexRows(const dbShellServer& server) {
+  std::vector<rt::ArrayRef> rows;
+  if (const rt::ArrayRef& list = server.IndexArray())
+    for (const Value& row : *list)
+      if (rt::ArrayRef r = row.AsArray()) rows.push_back(std::move(r));
+  return rows;
+}
+
+// The folder of the server's table, ending in "\".
+std::string TableFolder(const dbShellServer& server) {
+  const std::shared_ptr<os::FileSpec> file = server.FileSpec();
+  std::string folder = file->Drive() + file->Path();
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+// The path with its extension (from the last "." of the file name)
+// replaced.
+std::string WithExtension(const std::string& path, const std::string& extension) {
+  const std::size_t slash = path.find_last_of("\\/:");
+  const std::size_t dot = path.rfind('.');
+  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasDot ? path.substr(0, dot) : path) + extension;
+}
+
+void EraseQuietly(const std::string& path) {
+  if (!path.empty() && os::FileExists(path)) (void)os::EraseFile(path);
+}
+
+// Puts the packed copy of a table (and the copy's memo file) in the
+// table's place. Both are first copied beside the table, then each renamed
+// over its original, so that a failure on the way leaves the table and its
+// memo file as they were. False when the copy could not be put in place.
+bool PutInPlace(const std::string& copy, const std::string& table) {
+  const std::string copyMemo = WithExtension(copy, ".DBT");
+  const std::string tableMemo = WithExtension(table, ".DBT");
+  const bool memo = os::FileExists(copyMemo);
+  const std::string staged = QVPath(table) + QVFName(copy);
+  const std::string stagedMemo = WithExtension(staged, ".DBT");
+  auto unstage = [&] {
+    EraseQuietly(staged);
+    EraseQuietly(stagedMemo);
+  };
+  if (!os::CopyFile(copy, staged, os::Overwrite::kNo).ok() ||
+      (memo && !os::CopyFile(copyMemo, stagedMemo, os::Overwrite::kNo).ok())) {
+    unstage();
+    return false;
+  }
+  if (!os::ReplaceFile(staged, table).ok()) {
+    unstage();
+    return false;
+  }
+  if (memo && !os::ReplaceFile(stagedMemo, tableMemo).ok()) {
+    EraseQuietly(stagedMemo);
+    return false;
+  }
+  return true;
+}
+
+Value ServerValue(const std::shared_ptr<dbShellServer>& server) {
+  return server ? Value(std::static_pointer_cast<rt::Object>(server)) : Value();
+}
+
+Symbol SymbolArg(const Value& v) {
+  if (v.IsSymbol()) return v.AsSymbol();
+  if (v.IsString()) return Symbol(v.AsString());
+  return {};
+}
+
+// A definition row given by name: {class symbol, alias symbol, name}.
+ServerDefinition DefinitionFrom(const Value& row) {
+  ServerDefinition definition;
+  if (rt::ArrayRef items = row.AsArray()) {
+    definition.serverClass = SymbolArg(ValueAt(*items, 0));
+    definition.alias = SymbolArg(ValueAt(*items, 1));
+    definition.name = TextAt(*items, 2);
+  }
+  return definition;
+}
+
+}  // namespace
+
+winShellServer::winShellServer(rt::Object* owner) : winShellAbstract(owner) {}
+
+rt::ClassInfo& winShellServer::StaticClass() {
+  using W = winShellServer;
+  auto self = [](W& w) {
+    auto shared = w.weak_from_this().lock();
+    return shared ? Value(shared) : Value();
+  };
+  static rt::ClassInfo info =
+      rt::ClassInfo("WINSHELLSERVER", &winShellAbstract::StaticClass())
+          .Def<W>("CLOSEALLSERVER",
+                  [self](W& w, Args) {
+                    w.CloseAllServer();
+                    return self(w);
+                  })
+          .Def<W>("CLOSESERVER",
+                  [self](W& w, Args a) {
+                    w.CloseServer(SymbolArg(rt::Arg(a, 0)));
+                    return self(w);
+                  })
+          .Def<W>("GETSERVER", [](W& w, Args a) { return ServerValue(w.GetServer(SymbolArg(rt::Arg(a, 0)))); })
+          .Def<W>("GETSERVERCLASS",
+                  [](W& w, Args a) { return ServerValue(w.GetServerClass(SymbolArg(rt::Arg(a, 0)))); })
+          .Def<W>("OPENSERVER",
+                  [self](W& w, Args) {
+                    w.OpenServer();
+                    return self(w);
+                  })
+          .Def<W>("PACKSERVER",
+                  [self](W& w, Args) {
+                    w.PackServer();
+                    return self(w);
+                  })
+          .Prop<W>("SERVER",
+                   [](W& w) {
+                     rt::Array rows;
+                     for (const ServerRow& row : w.Server())
+                       rows.push_back(Value(rt::Array{Value(row.alias), ServerValue(row.server)}));
+                     return Value(std::move(rows));
+                   },
+                   [](W& w, const Value& v) {
+                     std::vector<ServerDefinition> definitions;
+                     if (rt::ArrayRef rows = v.AsArray())
+                       for (const Value& row : *rows) definitions.push_back(DefinitionFrom(row));
+                     w.SetServer(std::move(definitions));
+                   })
+          .Def<W>("UNREGISTERSERVER",
+                  [self](W& w, Args a) {
+                    w.UnregisterServer(SymbolArg(rt::Arg(a, 0)));
+                    return self(w);
+                  })
+          .Def<W>("SETUPSERVER",
+                  [self](W& w, Args) {
+                    w.SetupServer();
+                    return self(w);
+                  })
+          .Def<W>("REGISTERSERVER", [self](W& w, Args a) {
+            auto server = std::dynamic_pointer_cast<dbShellServer>(rt::Arg(a, 1).AsObject());
+            if (!server) throw rt::RuntimeError("RegisterServer erwartet einen dbShellServer");
+            w.RegisterServer(SymbolArg(rt::Arg(a, 0)), std::move(server));
+            return self(w);
+          });
+  return info;
+}
+
+std::shared_ptr<dlgFeedback> winShellServer::CreateFeedback() { return std::make_shared<dlgFeedback>(this); }
+
+std::shared_ptr<dbShellServer> winShellServer::NewServer(Symbol serverClass) const {
+  auto server = std::dynamic_pointer_cast<dbShellServer>(rt::ClassRegistry::Create(serverClass));
+  if (!server) throw rt::RuntimeError(serverClass.Name() + " ist keine Datenbankklasse (dbShellServer)");
+  server->SetAutoClose(false);
+  return server;
+}
+
+ServerDefinition winShellServer::DefinitionOf(std::size_t i) const {
+  if (i < ASERVERDEF_.size()) return ASERVERDEF_[i];
+  // A row registered beyond the definition list answers for itself.
+  const ServerRow& row = ASERVER_[i];
+  return {row.server ? row.server->ClassName() : Symbol(), row.alias, row.alias.Name()};
+}
+
+// ------------------------------------------------------------ the registry
+
+void winShellServer::RegisterServer(Symbol alias, std::shared_ptr<dbShellServer> server) {
+  auto it = std::find_if(ASERVER_.begin(), ASERVER_.end(), [&](const ServerRow& row) { return row.alias == alias; });
+  if (it != ASERVER_.end()) {
+    it->server = std::move(server);
+  } else {
+    ASERVER_.push_back({alias, std::move(server)});
+  }
+}
+
+void winShellServer::UnregisterServer(Symbol alias) {
+  auto it = std::find_if(ASERVER_.begin(), ASERVER_.end(), [&](const ServerRow& row) { return row.alias == alias; });
+  if (it == ASERVER_.end()) return;
+  // The server may refuse to close; its row then stays.
+  const bool closed = !it->server || it->server->Close();
+  if (!closed) return;
+  it = std::find_if(ASERVER_.begin(), ASERVER_.end(), [&](const ServerRow& row) { return row.alias == alias; });
+  if (it != ASERVER_.end()) ASERVER_.erase(it);
+}
+
+void winShellServer::CloseServer(Symbol alias) { UnregisterServer(alias); }
+
+std::shared_ptr<dbShellServer> winShellServer::GetServer(Symbol alias) const {
+  for (const ServerRow& row : ASERVER_)
+    if (row.alias == alias) return row.server;
+  return nullptr;
+}
+
+std::shared_ptr<dbShellServer> winShellServer::GetServerClass(Symbol className) const {
+  for (const ServerRow& row : ASERVER_)
+    if (row.server && row.server->ClassName() == className) return row.server;
+  return nullptr;
+}
+
+void winShellServer::CloseAllServer() {
+  // A copy: a server's close may let window events run.
+  const std::vector<ServerRow> rows = ASERVER_;
+  for (const ServerRow& row : rows)
+    if (row.server) row.server->Close();
+}
+
+// ------------------------------------------------------------ opening
+
+void winShellServer::OpenServer() {
+  const std::size_t n = ASERVERDEF_.size();
+  std::shared_ptr<dlgFeedback> progress = CreateFeedback();
+  progress->SetCaption("Öffne "_a + std::to_string(n) + " Datenbanken...");
+  progress->SetCancel(false);
+  progress->SetCount(static_cast<std::uint32_t>(n));
+  progress->Show();
+  {
+    // The dialog ends also when a server's construction fails.
+    struct End {
+      dlgFeedback& dialog;
+      ~End() { dialog.EndDialog(); }
+    } end{*progress};
+    const std::vector<ServerDefinition> definitions = ASERVERDEF_;
+    for (std::size_t i = 0; i < definitions.size(); ++i) {
+      // Cancelling is off; an answer that says otherwise changes nothing.
+      progress->Update(static_cast<std::int64_t>(i + 1), "Öffne Datei "_a + definitions[i].name);
+      RegisterServer(definitions[i].alias, NewServer(definitions[i].serverClass));
+    }
+  }
+  SetupServer();
+}
+
+void winShellServer::SetupServer() {
+  std::int64_t total = 0;
+  bool missing = false;
+  for (const ServerRow& row : ASERVER_) {
+    // A table that did not open (another station holds it exclusively) has
+    // nothing to build indexes on.
+    if (!row.server || row.server->IndexOpened() || !row.server->Used()) continue;
+    missing = true;
+    total += row.server->IndexItems();
+  }
+  if (!missing) return;
+
+  std::shared_ptr<dlgFeedback> progress = CreateFeedback();
+  progress->SetCaption("Erzeuge fehlende Indexe...");
+  progress->SetCancel(false);
+  progress->SetCount(static_cast<std::uint32_t>(std::clamp<std::int64_t>(total, 0, UINT32_MAX)));
+  progress->Show();
+  struct End {
+    dlgFeedback& dialog;
+    ~End() { dialog.EndDialog(); }
+  } end{*progress};
+
+  // Evaluated by the table engine once per record of an index being built;
+  // the step counter is shared by every index built in this run.
+  auto step = std::make_shared<std::int64_t>(0);
+  std::weak_ptr<dlgFeedback> weak = progress;
+  const data::OrderCondition condition{Value(rt::CodeBlock([step, weak](Args) -> Value {
+                                         ++*step;
+                                         auto dialog = weak.lock();
+                                         return Value(!dialog || dialog->UpdateBar(*step));
+                                       })),
+                                       1};
+
+  const std::size_t n = ASERVER_.size();
+  for (std::size_t i = 0; i < n && i < ASERVER_.size(); ++i) {
+    std::shared_ptr<dbShellServer> server = ASERVER_[i].server;
+    if (!server || server->IndexOpened() || !server->Used()) continue;
+    const ServerDefinition definition = DefinitionOf(i);
+    const std::vector<rt::ArrayRef> rows = IndexRows(*server);
+    const std::string folder = TableFolder(*server);
+    auto line = [&](const rt::Array& row) {
+      progress->UpdateText(definition.name + ", Index " + TextAt(row, 0));
+    };
+    if (server->IsCDX()) {
+      // One order bag: built whole when its file is missing.
+      if (!rows.empty() && !os::FileExists(folder + TextAt(*rows.front(), 1))) {
+        server->SetOrderCondition(condition);
+        for (const rt::ArrayRef& row : rows) {
+          line(*row);
+          server->CreateOrder(ValueAt(*row, 2), Value(folder + TextAt(*row, 1)), ValueAt(*row, 3), ValueAt(*row, 4),
+                              ValueAt(*row, 5));
+        }
+      }
+    } else {
+      for (const rt::ArrayRef& row : rows) {
+        line(*row);
+        const std::string file = folder + TextAt(*row, 1);
+        if (os::FileExists(file)) continue;
+        server->SetOrderCondition(condition);
+        server->CreateIndex(Value(file), ValueAt(*row, 2), ValueAt(*row, 3), ValueAt(*row, 4));
+      }
+    }
+    server->Close();
+    std::shared_ptr<dbShellServer> fresh = NewServer(definition.serverClass);
+    RegisterServer(definition.alias, fresh);
+    // The fresh server found its indexes when it opened; only one that
+    // did not looks again.
+    if (!fresh->IndexOpened()) {
+      fresh->IndexCheck();
+      fresh->IndexOpen();
+    }
+  }
+}
+
+// ------------------------------------------------------------ packing
+
+void winShellServer::PackTable(dbShellServer& server, const ServerDefinition& definition, dlgFeedback& progress,
+                               std::int64_t& step) {
+  progress.UpdateText("Datenbank " + definition.name);
+  const std::string temp = TempFilename();
+  // The empty file the name was reserved with is not needed.
+  EraseQuietly(temp);
+  if (temp.empty() || !server.Used()) return;
+  const std::string target = rt::StrTran(temp, ".TMP", ".DBF");
+  const std::string folder = TableFolder(server);
+  const std::string table = server.FileSpec()->FullPath();
+  const bool cdx = server.RddName() == "DBFCDX";
+  const std::vector<rt::ArrayRef> rows = IndexRows(server);
+
+  server.ClearIndex();
+  bool cutShort = false;
+  const Value whileBlock(rt::CodeBlock([&](Args) -> Value {
+    ++step;
+    if (!progress.UpdateBar(step)) cutShort = true;
+    return Value(!cutShort);
+  }));
+  const bool copied = server.CopyDB(Value(target), {}, {}, whileBlock);
+  // A copy the cancel cut short is not the whole table: the table stays.
+  if (copied && !cutShort) {
+    server.Commit();
+    server.Close();
+    if (PutInPlace(target, table)) {
+      if (cdx) {
+        if (!rows.empty()) EraseQuietly(folder + TextAt(*rows.front(), 1));
+      } else {
+        for (const rt::ArrayRef& row : rows) EraseQuietly(folder + TextAt(*row, 1));
+      }
+    }
+  }
+  EraseQuietly(target);
+  EraseQuietly(WithExtension(target, ".DBT"));
+}
+
+void winShellServer::PackServer() {
+  std::int64_t total = 0;
+  for (const ServerRow& row : ASERVER_)
+    if (row.server) total += row.server->LastRec();
+
+  std::shared_ptr<dlgFeedback> progress = CreateFeedback();
+  progress->SetCaption("Optimiere Datenbanken...");
+  progress->SetCancel(false);
+  progress->SetCount(static_cast<std::uint32_t>(std::clamp<std::int64_t>(total, 0, UINT32_MAX)));
+  progress->Show();
+  {
+    struct End {
+      dlgFeedback& dialog;
+      ~End() { dialog.EndDialog(); }
+    } end{*progress};
+    std::int64_t step = 0;
+    const std::size_t n = ASERVER_.size();
+    for (std::size_t i = 0; i < n && i < ASERVER_.size(); ++i) {
+      std::shared_ptr<dbShellServer> server = ASERVER_[i].server;
+      if (server) PackTable(*server, DefinitionOf(i), *progress, step);
+      ++step;
+      if (!progress->UpdateBar(step)) break;
+    }
+  }
+  OpenServer();
+}
+
+// ------------------------------------------------------------ closing
+
+void winShellServer::Close(platform::gui::Event& event) {
+  CloseAllServer();
+  ASERVER_.clear();
+  ASERVERDEF_.clear();
+  winShellAbstract::Close(event);
+}
+
+}  // namespace tessaral
