@@ -17,6 +17,7 @@
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
 #include "tests/library/data/server_test_util.h"
+#include "tests/support/other_station.h"
 
 namespace data = platform::data;
 namespace gui = platform::gui;
@@ -385,4 +386,17 @@ TEST_F(ShellServerTest, AClassThatIsNoShellServerIsARuntimeError) {
   EXPECT_TRUE(shell->progress[0].ended);
   Define({{"GIBTESNICHT", "X", "X"}});
   EXPECT_THROW(shell->OpenServer(), rt::RuntimeError);
+}
+
+TEST_F(ShellServerTest, ATableAnotherStationHoldsStaysClosedAndGetsNoIndexBuilt) {
+  dbftest::MakeAreaTable(folder.win("Kunden.dbf"), 3);  // its index file is missing
+  qvtest::ExclusiveHolder holder(folder.win("Kunden.dbf"));
+  ASSERT_TRUE(holder.holding());
+  Define({Kunden()});
+  EXPECT_NO_THROW(shell->OpenServer());
+  EXPECT_EQ(shell->progress.size(), 1u);  // opening only
+  std::shared_ptr<dbShellServer> kunden = shell->GetServer("KUNDEN");
+  ASSERT_NE(kunden, nullptr);
+  EXPECT_FALSE(kunden->Used());
+  EXPECT_FALSE(os::FileExists(folder.win("KD_ID.ntx")));
 }
