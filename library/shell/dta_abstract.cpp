@@ -25,11 +25,6 @@ namespace {
 
 const rt::Symbol kReadOnly("READONLY");
 
-Value SelfOf(rt::Object& object) {
-  auto shared = object.weak_from_this().lock();
-  return shared ? Value(shared) : Value();
-}
-
 bool HasWritableReadOnly(const Control& control) { return control.Class().FindAssign(kReadOnly) != nullptr; }
 
 // The full path of a server's table file; none for a server without one.
@@ -73,7 +68,7 @@ rt::ClassInfo& dtaAbstract::StaticClass() {
               "CURRENTCONTROL",
               [](D& d) {
                 Control* c = d.CurrentControl();
-                return c != nullptr ? SelfOf(*c) : Value();
+                return c != nullptr ? c->Self() : Value();
               },
               [](D& d, const Value& v) { d.SetCurrentControl(dynamic_cast<Control*>(v.AsObject().get())); })
           .Prop<D>("EDIT", [](D& d) { return Value(d.Edit()); }, [](D& d, const Value& v) { d.SetEdit(v.AsLogical()); })
@@ -92,36 +87,36 @@ rt::ClassInfo& dtaAbstract::StaticClass() {
           .Def<D>("REFRESH",
                   [](D& d, Args a) {
                     if (auto* sender = dynamic_cast<Window*>(rt::Arg(a, 0).AsObject().get())) d.Refresh(*sender);
-                    return SelfOf(d);
+                    return d.Self();
                   })
           .Def<D>("SETMODAL",
                   [](D& d, Args a) {
                     const Value& v = rt::Arg(a, 0);
                     d.SetModal(v.IsLogical() ? v.AsLogical() : true);
-                    return SelfOf(d);
+                    return d.Self();
                   })
           .Def<D>("SETREADONLY",
                   [](D& d, Args) {
                     d.SetReadOnly();
-                    return SelfOf(d);
+                    return d.Self();
                   })
           .Def<D>("SETREADWRITE",
                   [](D& d, Args) {
                     d.SetReadWrite();
-                    return SelfOf(d);
+                    return d.Self();
                   })
           .Prop<D>("VALID", [](D& d) { return Value(d.Valid()); },
                    [](D& d, const Value& v) { d.SetValid(v.AsLogical()); })
           .Def<D>("SETKEY",
                   [](D& d, Args a) {
                     d.SetKey(rt::Arg(a, 0), rt::Arg(a, 1));
-                    return SelfOf(d);
+                    return d.Self();
                   })
           .Prop<D>("SETKEY", [](D& d) { return Value(d.KeyList()); })
           .Prop<D>("CONTROLS",
                    [](D& d) {
                      rt::Array controls;
-                     for (Control* c : d.Controls()) controls.push_back(SelfOf(*c));
+                     for (Control* c : d.Controls()) controls.push_back(c->Self());
                      return Value(std::move(controls));
                    })
           .Def<D>("CHANGEDCONTROL", [](D& d, Args) { return Value(d.ChangedControl()); })
@@ -129,11 +124,11 @@ rt::ClassInfo& dtaAbstract::StaticClass() {
           .Def<D>("SHOWPOPUP",
                   [](D& d, Args) {
                     d.ShowPopUp();
-                    return SelfOf(d);
+                    return d.Self();
                   })
           .Def<D>("__AUTOLAYOUT", [](D& d, Args) {
             d.AutoLayout__();
-            return SelfOf(d);
+            return d.Self();
           });
   return info;
 }

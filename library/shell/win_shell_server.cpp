@@ -114,10 +114,7 @@ winShellServer::winShellServer(rt::Object* owner) : winShellAbstract(owner) {}
 
 rt::ClassInfo& winShellServer::StaticClass() {
   using W = winShellServer;
-  auto self = [](W& w) {
-    auto shared = w.weak_from_this().lock();
-    return shared ? Value(shared) : Value();
-  };
+  auto self = [](W& w) { return w.Self(); };
   static rt::ClassInfo info =
       rt::ClassInfo("WINSHELLSERVER", &winShellAbstract::StaticClass())
           .Def<W>("CLOSEALLSERVER",

@@ -17,11 +17,6 @@ namespace {
 using runtime::Args;
 using runtime::Value;
 
-Value SelfValue(runtime::Object& object) {
-  auto self = object.weak_from_this().lock();
-  return self ? Value(self) : Value();
-}
-
 // The field a field-change notification names; empty when it names none.
 runtime::Symbol FieldOf(const Value& description) {
   if (description.IsSymbol()) return description.AsSymbol();
@@ -133,30 +128,30 @@ runtime::ClassInfo& DATAWINDOW::StaticClass() {
           .Def<D>("__UNLINK",
                   [](D& d, Args) {
                     d.Unlink__();
-                    return SelfValue(d);
+                    return d.Self();
                   })
           .Prop<D>("SERVER", [](D& d) { return Value(std::shared_ptr<runtime::Object>(d.Server())); })
           .Prop<D>("CURRENTVIEW", [](D& d) { return Value(d.CurrentView()); })
           .Prop<D>("BROWSER",
                    [](D& d) {
                      Window* b = d.Browser();
-                     return b != nullptr ? SelfValue(*b) : Value();
+                     return b != nullptr ? b->Self() : Value();
                    })
           .Prop<D>("SUBFORMS",
                    [](D& d) {
                      runtime::Array forms;
-                     for (DATAWINDOW* form : d.Subforms()) forms.push_back(SelfValue(*form));
+                     for (DATAWINDOW* form : d.Subforms()) forms.push_back(form->Self());
                      return Value(std::move(forms));
                    })
           .Def<D>("VIEWFORM",
                   [](D& d, Args) {
                     d.ViewForm();
-                    return SelfValue(d);
+                    return d.Self();
                   })
           .Def<D>("VIEWTABLE",
                   [](D& d, Args) {
                     d.ViewTable();
-                    return SelfValue(d);
+                    return d.Self();
                   })
           .Def<D>("GOTOP", [](D& d, Args) { return Value(d.GoTop()); })
           .Def<D>("GOBOTTOM", [](D& d, Args) { return Value(d.GoBottom()); })
@@ -168,7 +163,7 @@ runtime::ClassInfo& DATAWINDOW::StaticClass() {
                     return Value(d.Skip(n.IsNumeric() ? n.AsInteger() : 1));
                   })
           // Field movement of the edits goes to the window of the surface.
-          .Def<D>("__GETFORMSURFACE", [](D& d, Args) { return SelfValue(d); });
+          .Def<D>("__GETFORMSURFACE", [](D& d, Args) { return d.Self(); });
   return info;
 }
 

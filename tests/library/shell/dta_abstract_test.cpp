@@ -284,7 +284,7 @@ TEST_F(DtaTest, AChangeRefreshesTheWindowsOnTheSameFileEachInItsView) {
   // A sender without a server refreshes nobody.
   auto empty = std::make_shared<dtaAbstract>(shell.get(), gui::ResourceId::Library("QVDTAEDITS_WD"));
   formView->Refresh(*empty);
-  formView->send("REFRESH", {SelfValue(*empty)});
+  formView->send("REFRESH", {empty->Self()});
   EXPECT_EQ(refreshes(formView), 1);
 }
 
