@@ -21,6 +21,30 @@ using rt::Value;
 
 namespace {
 
+// The progress dialog of one of the shell's operations, shown with
+// cancelling off; it ends when the object goes, also after an error.
+class ShownFeedback {
+ public:
+  ShownFeedback(std::shared_ptr<dlgFeedback> dialog, const std::string& caption, std::int64_t count)
+      : dialog_(std::move(dialog)) {
+    dialog_->SetCaption(caption);
+    dialog_->SetCancel(false);
+    dialog_->SetCount(static_cast<std::uint32_t>(std::clamp<std::int64_t>(count, 0, UINT32_MAX)));
+    dialog_->Show();
+  }
+  ~ShownFeedback() { dialog_->EndDialog(); }
+  ShownFeedback(const ShownFeedback&) = delete;
+  ShownFeedback& operator=(const ShownFeedback&) = delete;
+
+  dlgFeedback& operator*() const { return *dialog_; }
+  dlgFeedback* operator->() const { return dialog_.get(); }
+  std::weak_ptr<dlgFeedback> Weak() const { return dialog_; }
+
+ private:
+  std::shared_ptr<dlgFeedback> dialog_;
+};
+
+
 std::string TextAt(const rt::Array& row, std::size_t i) {
   return i < row.size() && row[i].IsString() ? row[i].AsString() : std::string();
 }
@@ -234,17 +258,10 @@ void winShellServer::CloseAllServer() {
 
 void winShellServer::OpenServer() {
   const std::size_t n = ASERVERDEF_.size();
-  std::shared_ptr<dlgFeedback> progress = CreateFeedback();
-  progress->SetCaption("Öffne "_a + std::to_string(n) + " Datenbanken...");
-  progress->SetCancel(false);
-  progress->SetCount(static_cast<std::uint32_t>(n));
-  progress->Show();
   {
     // The dialog ends also when a server's construction fails.
-    struct End {
-      dlgFeedback& dialog;
-      ~End() { dialog.EndDialog(); }
-    } end{*progress};
+    ShownFeedback progress(CreateFeedback(), "Öffne "_a + std::to_string(n) + " Datenbanken...",
+                           static_cast<std::int64_t>(n));
     const std::vector<ServerDefinition> definitions = ASERVERDEF_;
     for (std::size_t i = 0; i < definitions.size(); ++i) {
       // Cancelling is off; an answer that says otherwise changes nothing.
@@ -267,20 +284,12 @@ void winShellServer::SetupServer() {
   }
   if (!missing) return;
 
-  std::shared_ptr<dlgFeedback> progress = CreateFeedback();
-  progress->SetCaption("Erzeuge fehlende Indexe...");
-  progress->SetCancel(false);
-  progress->SetCount(static_cast<std::uint32_t>(std::clamp<std::int64_t>(total, 0, UINT32_MAX)));
-  progress->Show();
-  struct End {
-    dlgFeedback& dialog;
-    ~End() { dialog.EndDialog(); }
-  } end{*progress};
+  ShownFeedback progress(CreateFeedback(), "Erzeuge fehlende Indexe...", total);
 
   // Evaluated by the table engine once per record of an index being built;
   // the step counter is shared by every index built in this run.
   auto step = std::make_shared<std::int64_t>(0);
-  std::weak_ptr<dlgFeedback> weak = progress;
+  std::weak_ptr<dlgFeedback> weak = progress.Weak();
   const data::OrderCondition condition{Value(rt::CodeBlock([step, weak](Args) -> Value {
                                          ++*step;
                                          auto dialog = weak.lock();
@@ -373,16 +382,8 @@ void winShellServer::PackServer() {
   for (const ServerRow& row : ASERVER_)
     if (row.server) total += row.server->LastRec();
 
-  std::shared_ptr<dlgFeedback> progress = CreateFeedback();
-  progress->SetCaption("Optimiere Datenbanken...");
-  progress->SetCancel(false);
-  progress->SetCount(static_cast<std::uint32_t>(std::clamp<std::int64_t>(total, 0, UINT32_MAX)));
-  progress->Show();
   {
-    struct End {
-      dlgFeedback& dialog;
-      ~End() { dialog.EndDialog(); }
-    } end{*progress};
+    ShownFeedback progress(CreateFeedback(), "Optimiere Datenbanken...", total);
     std::int64_t step = 0;
     const std::size_t n = ASERVER_.size();
     for (std::size_t i = 0; i < n && i < ASERVER_.size(); ++i) {

@@ -22,6 +22,7 @@
 #include "platform/gui/drawing.h"
 #include "platform/runtime/strings.h"
 #include "tests/platform/data/data_test_util.h"
+#include "tests/support/user_input.h"
 
 namespace data = platform::data;
 namespace gui = platform::gui;
@@ -29,11 +30,7 @@ namespace rt = platform::runtime;
 
 namespace {
 
-void Pump() {
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using qvtest::Pump;
 
 // A browser whose column layout is kept in the section "Buchungen".
 class BookingsBrowser : public tessaral::brwInifile {

@@ -17,6 +17,7 @@
 #include "platform/gui/dialog.h"
 #include "platform/runtime/strings.h"
 #include "tests/platform/data/data_test_util.h"
+#include "tests/support/user_input.h"
 
 namespace data = platform::data;
 namespace gui = platform::gui;
@@ -24,11 +25,7 @@ namespace rt = platform::runtime;
 
 namespace {
 
-void Pump() {
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using qvtest::Pump;
 
 // Records what the browser reports to its own Dispatch and the column
 // events, each with the server's record at that moment.

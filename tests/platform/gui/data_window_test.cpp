@@ -21,6 +21,7 @@
 #include "platform/runtime/strings.h"
 #include "tests/platform/dbf/work_area_test_util.h"
 #include "tests/support/other_station.h"
+#include "tests/support/user_input.h"
 
 namespace data = platform::data;
 namespace gui = platform::gui;
@@ -28,11 +29,7 @@ namespace rt = platform::runtime;
 
 namespace {
 
-void Pump() {
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using qvtest::Pump;
 
 // The form of QVDATA_WD: edits NAME and BETRAG (fields of the table), FREI
 // (no field), a button.
