@@ -31,6 +31,8 @@
 //   mouse buttons            WM_LBUTTONDOWN ... WM_MBUTTONDBLCLK, wParam the
 //                            MK_ flags, lParam x | y << 16 in canvas pixels
 //                            counted from the upper-left corner
+//   mouse move               WM_MOUSEMOVE, the same parameters, only to
+//                            windows that ask for it (ReportMouseMoves)
 //   push button click        WM_COMMAND, wParam id | BN_CLICKED << 16, to the
 //                            button's owner; `control` names the button
 //   edit change by the user  WM_COMMAND, wParam id | EN_CHANGE << 16

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "platform/gui/qt_text.h"
+#include "platform/gui/toolbar.h"
 #include "platform/gui/window.h"
 
 namespace platform::gui {
@@ -97,6 +98,8 @@ void MENU::AppendItem(int id, const std::string& caption) {
 
 void MENU::AppendItem(int id, const HyperLabel& label) {
   AppendItem(id, label.caption);
+  // The description is the item's help in a status bar.
+  if (!label.description.empty()) menu_->actions().back()->setStatusTip(ToQString(label.description));
   RegisterItem(id, label);
 }
 
@@ -155,12 +158,14 @@ bool MENU::HasItem(int id) const { return FirstItem(id) != nullptr; }
 bool MENU::EnableItem(int id) {
   bool found = false;
   ForEachItem(id, [&](QAction* a) { a->setEnabled(true); found = true; });
+  if (toolBar_) toolBar_->EnableItem(id);
   return found;
 }
 
 bool MENU::DisableItem(int id) {
   bool found = false;
   ForEachItem(id, [&](QAction* a) { a->setEnabled(false); found = true; });
+  if (toolBar_) toolBar_->DisableItem(id);
   return found;
 }
 

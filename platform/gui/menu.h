@@ -35,6 +35,7 @@ class QMenu;
 namespace platform::gui {
 
 class ACCELERATOR;
+class TOOLBAR;
 class Window;
 
 class MENU : public runtime::Object {
@@ -47,7 +48,7 @@ class MENU : public runtime::Object {
 
   // Building. An item with a hyperlabel registers it under the item's id
   // (RegisterItem, which a menu class may file its own way) and shows its
-  // caption. A sub-menu that this menu already stands in is refused.
+  // caption; its description is the item's status-bar help. A sub-menu that this menu already stands in is refused.
   void AppendItem(int id, const std::string& caption);
   void AppendItem(int id, const HyperLabel& label);
   void AppendSeparator();
@@ -92,6 +93,17 @@ class MENU : public runtime::Object {
   std::shared_ptr<ACCELERATOR> Accelerator() const { return accelerator_; }
   void SetAccelerator(std::shared_ptr<ACCELERATOR> accelerator) { accelerator_ = std::move(accelerator); }
 
+  // The tool bar that comes with the menu (toolbar.h); null when none is
+  // set. Enabling and disabling an item does the same to its buttons.
+  std::shared_ptr<TOOLBAR> ToolBar() const { return toolBar_; }
+  void SetToolBar(std::shared_ptr<TOOLBAR> toolBar) { toolBar_ = std::move(toolBar); }
+
+  // The automatic-update pop-up: the top-level entry at this position
+  // (counted from 0) to which a shell window showing the menu appends the
+  // list of its open child windows; nullopt when there is none.
+  std::optional<int> AutoUpdate() const { return autoUpdate_; }
+  void SetAutoUpdate(int position) { autoUpdate_ = position; }
+
   // Opens the menu as a pop-up at a point of the owner's canvas (the
   // platform's coordinates: from the lower-left corner, y upwards; none: at
   // the mouse pointer) and returns the chosen item's id, 0 when the user
@@ -122,6 +134,8 @@ class MENU : public runtime::Object {
   std::vector<std::shared_ptr<MENU>> subMenus_;
   std::map<int, HyperLabel> labels_;
   std::shared_ptr<ACCELERATOR> accelerator_;
+  std::shared_ptr<TOOLBAR> toolBar_;
+  std::optional<int> autoUpdate_;
 };
 
 // Shows a pop-up menu and answers the chosen action (nullptr: nothing

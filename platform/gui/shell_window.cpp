@@ -1,14 +1,22 @@
 #include "platform/gui/shell_window.h"
 
+#include <QAction>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QToolBar>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "platform/gui/menu.h"
 #include "platform/gui/protect.h"
+#include "platform/gui/qt_text.h"
+#include "platform/gui/toolbar.h"
 
 namespace platform::gui {
 
@@ -86,6 +94,107 @@ void ShellWindow::SetSize(Dimension size) {
   // A hidden window gets no resize event that would lay it out.
   if (QWidget* widget = Handle(); widget != nullptr && widget->layout() != nullptr)
     widget->layout()->setGeometry(widget->rect());
+}
+
+namespace {
+
+// The entries of the window list carry this property.
+constexpr char kWindowListProperty[] = "qv_windowList";
+
+// The pop-up of a menu at a top-level position; null when that entry is
+// no pop-up.
+QMenu* PopupAt(const MENU& menu, int position) {
+  const QList<QAction*> actions = menu.ToQMenu()->actions();
+  if (position < 0 || position >= actions.size()) return nullptr;
+  return actions[position]->menu();
+}
+
+}  // namespace
+
+void ShellWindow::SetMenu(std::shared_ptr<MENU> menu) {
+  Window::SetMenu(menu);
+  auto* main = qobject_cast<QMainWindow*>(Handle());
+  if (main == nullptr) return;
+  if (toolBar_) {
+    toolBar_->SetCommandHandler(nullptr);
+    if (QToolBar* old = toolBar_->ToQToolBar()) {
+      main->removeToolBar(old);
+      old->setParent(nullptr);
+    }
+    toolBar_.reset();
+  }
+  if (!menu) {
+    main->setMenuBar(nullptr);
+    return;
+  }
+  auto* bar = new QMenuBar(main);
+  for (QAction* action : menu->ToQMenu()->actions()) bar->addAction(action);
+  WindowRef self(this);
+  std::weak_ptr<MENU> weak = menu;
+  ConnectProtected(bar, &QMenuBar::triggered, bar, [self, weak](QAction* action) {
+    const int id = MENU::IdOf(action);
+    auto m = weak.lock();
+    Window* shell = self.Get();
+    if (id == 0 || !m || shell == nullptr || shell->IsDestroyed()) return;
+    m->SendCommand(shell, id);
+  });
+  if (const std::optional<int> position = menu->AutoUpdate()) {
+    if (QMenu* popup = PopupAt(*menu, *position)) {
+      ConnectProtected(popup, &QMenu::aboutToShow, bar, [self] {
+        if (auto* shell = dynamic_cast<ShellWindow*>(self.Get()); shell != nullptr && !shell->IsDestroyed())
+          shell->RefreshWindowList();
+      });
+    }
+  }
+  main->setMenuBar(bar);  // the bar shown before goes
+  if (std::shared_ptr<TOOLBAR> toolBar = menu->ToolBar()) {
+    toolBar_ = toolBar;
+    toolBar->SetCommandHandler([self, weak](int id) {
+      auto m = weak.lock();
+      Window* shell = self.Get();
+      if (!m || shell == nullptr || shell->IsDestroyed()) return;
+      m->SendCommand(shell, id);
+    });
+    main->addToolBar(Qt::TopToolBarArea, toolBar->ToQToolBar());
+  }
+}
+
+QMenuBar* ShellWindow::MenuBar() const {
+  auto* main = qobject_cast<QMainWindow*>(Handle());
+  return main != nullptr && Menu() ? main->menuBar() : nullptr;
+}
+
+QToolBar* ShellWindow::ShownToolBar() const { return toolBar_ && Handle() != nullptr ? toolBar_->ToQToolBar() : nullptr; }
+
+void ShellWindow::RefreshWindowList() {
+  std::shared_ptr<MENU> menu = Menu();
+  QMdiArea* area = Area();
+  if (!menu || area == nullptr || !menu->AutoUpdate()) return;
+  QMenu* popup = PopupAt(*menu, *menu->AutoUpdate());
+  if (popup == nullptr) return;
+  for (QAction* action : popup->actions()) {
+    if (action->property(kWindowListProperty).toBool()) {
+      popup->removeAction(action);
+      action->deleteLater();
+    }
+  }
+  const QList<QMdiSubWindow*> children = area->subWindowList();
+  if (children.isEmpty()) return;
+  QAction* separator = popup->addSeparator();
+  separator->setProperty(kWindowListProperty, true);
+  int number = 0;
+  for (QMdiSubWindow* sub : children) {
+    ++number;
+    QAction* entry = popup->addAction(QStringLiteral("&%1 %2").arg(number).arg(sub->windowTitle()));
+    entry->setProperty(kWindowListProperty, true);
+    entry->setCheckable(true);
+    entry->setChecked(sub == area->activeSubWindow());
+    QPointer<QMdiSubWindow> target(sub);
+    QPointer<QMdiArea> where(area);
+    ConnectProtected(entry, &QAction::triggered, entry, [target, where] {
+      if (target && where) where->setActiveSubWindow(target);
+    });
+  }
 }
 
 QWidget* ShellWindow::MdiClient() const { return Handle() != nullptr ? Canvas() : nullptr; }

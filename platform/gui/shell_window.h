@@ -9,6 +9,12 @@
 // their activation: the child that becomes active gets WM_ACTIVATE with
 // WA_ACTIVE, the one that was active before WA_INACTIVE.
 //
+// A shell shows its menu (SetMenu) as its menu bar and the menu's tool bar
+// (toolbar.h) below it; choosing an item or clicking a button sends the
+// item's command to the shell. The menu's automatic-update pop-up lists
+// the open child windows below its own items whenever it opens; choosing
+// one activates it.
+//
 // The background of the MDI client is the platform's standard one until a
 // ClientBackground is set; that one then paints the area on every paint,
 // and the whole area is painted again whenever its size changes.
@@ -18,12 +24,15 @@
 #include "platform/gui/window.h"
 
 class QMdiArea;
+class QMenuBar;
+class QToolBar;
 class QPainter;
 class QRect;
 
 namespace platform::gui {
 
 class MdiClientArea;
+class TOOLBAR;
 
 // Paints the MDI client area of a shell in place of the standard
 // background.
@@ -50,6 +59,17 @@ class ShellWindow : public Window {
   // windows placed on it before it shows land where they are meant to.
   void SetSize(Dimension size) override;
 
+  // Shows the menu as the menu bar and its tool bar; null removes both.
+  void SetMenu(std::shared_ptr<MENU> menu) override;
+  // The menu bar and the tool bar shown; null when there is none.
+  QMenuBar* MenuBar() const;
+  QToolBar* ShownToolBar() const;
+  // Puts the list of the open child windows into the automatic-update
+  // pop-up now (it is also done whenever the pop-up opens): a separator,
+  // then one entry per child, "&1 " and its caption, in the order of the
+  // MDI client. Entries listed before are removed first.
+  void RefreshWindowList();
+
   // The MDI client window (the canvas); null once the shell is destroyed.
   QWidget* MdiClient() const;
 
@@ -71,6 +91,7 @@ class ShellWindow : public Window {
   QMdiArea* Area() const;
 
   MdiClientArea* area_ = nullptr;
+  std::shared_ptr<TOOLBAR> toolBar_;  // the tool bar shown
   std::shared_ptr<ClientBackground> background_;
   WindowRef activeChild_;  // the child last told of its activation
 };

@@ -143,6 +143,9 @@ class EventBridge : public QObject {
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
         return Mouse(w, widget, static_cast<QMouseEvent*>(event));
+      case QEvent::MouseMove:
+        if (!w->reportsMouseMoves_ || widget != w->Canvas()) return false;
+        return MouseMoved(w, static_cast<QMouseEvent*>(event));
       case QEvent::Resize:
         if (widget == w->Handle()) {
           const QSize size = w->Canvas()->size();
@@ -273,15 +276,27 @@ class EventBridge : public QObject {
       case Qt::MiddleButton: message = dbl ? WM_MBUTTONDBLCLK : down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
       default: return false;
     }
+    Event e{message, ButtonFlags(mouse), MakeLParam(pos.x(), pos.y())};
+    e.modifiers = ModifiersOf(mouse->modifiers());
+    return !Deliver(w, e);
+  }
+
+  static bool MouseMoved(Window* w, QMouseEvent* mouse) {
+    const QPoint pos = w->Canvas()->mapFromGlobal(mouse->globalPosition().toPoint());
+    Event e{WM_MOUSEMOVE, ButtonFlags(mouse), MakeLParam(pos.x(), pos.y())};
+    e.modifiers = ModifiersOf(mouse->modifiers());
+    Deliver(w, e);
+    return false;
+  }
+
+  static unsigned ButtonFlags(QMouseEvent* mouse) {
     unsigned flags = 0;
     if (mouse->buttons() & Qt::LeftButton) flags |= MK_LBUTTON;
     if (mouse->buttons() & Qt::RightButton) flags |= MK_RBUTTON;
     if (mouse->buttons() & Qt::MiddleButton) flags |= MK_MBUTTON;
     if (mouse->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
     if (mouse->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
-    Event e{message, flags, MakeLParam(pos.x(), pos.y())};
-    e.modifiers = ModifiersOf(mouse->modifiers());
-    return !Deliver(w, e);
+    return flags;
   }
 
   static void StateChange(Window* w, QWidget* widget, QWindowStateChangeEvent* change) {
@@ -714,6 +729,7 @@ long Window::Dispatch(Event& event) {
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK: MouseButtonDoubleClick(event); break;
+    case WM_MOUSEMOVE: MouseMove(event); break;
     case WM_TIMER: Timer(event); break;
     case WM_MOUSEHOVER: MouseEnter(event); break;
     case WM_MOUSELEAVE: MouseExit(event); break;
@@ -863,6 +879,17 @@ std::vector<Window*> Window::SiblingWindows() const {
   for (QWidget* w : level)
     if (Window* window = ExactWindow(w); window != nullptr && !window->IsDestroyed()) out.push_back(window);
   return out;
+}
+
+bool Window::HasTimer(unsigned id) const {
+  for (const auto& [qtId, timerId] : timers_)
+    if (timerId == id) return true;
+  return false;
+}
+
+void Window::ReportMouseMoves() {
+  reportsMouseMoves_ = true;
+  if (QWidget* canvas = Canvas()) canvas->setMouseTracking(true);
 }
 
 Control* Window::ControlById(int id) const {

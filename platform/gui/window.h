@@ -167,6 +167,9 @@ class Window : public runtime::Object {
   virtual void MouseButtonDown(Event& event) {}
   virtual void MouseButtonUp(Event& event) {}
   virtual void MouseButtonDoubleClick(Event& event) {}
+  // The mouse moved over the canvas (only windows that ask for it, see
+  // ReportMouseMoves), with or without a button held.
+  virtual void MouseMove(Event& event) {}
   // The mouse came over the window, or left it.
   virtual void MouseEnter(Event& event) {}
   virtual void MouseExit(Event& event) {}
@@ -216,6 +219,8 @@ class Window : public runtime::Object {
   // A window timer: WM_TIMER with the id every `milliseconds`.
   void SetTimer(unsigned id, int milliseconds);
   void KillTimer(unsigned id);
+  // True while a window timer with the id runs.
+  bool HasTimer(unsigned id) const;
 
   // Hooks a form calls before and after building itself, with its owner and
   // its extra value. From a constructor they reach the form's own override;
@@ -278,6 +283,9 @@ class Window : public runtime::Object {
   // Asks for WM_PAINT after each paint of the window's widget and of the
   // parts it watches (Expose).
   void ReportExpose() { reportsExpose_ = true; }
+  // Asks for WM_MOUSEMOVE whenever the mouse moves over the canvas itself
+  // (not over a control on it), also with no button held (MouseMove).
+  void ReportMouseMoves();
 
   // Runs first when the window is destroyed (by Destroy, by its owner's
   // end, or when Qt deletes its widget).
@@ -347,6 +355,7 @@ class Window : public runtime::Object {
   bool destroyed_ = false;
   bool changingState_ = false;
   bool reportsExpose_ = false;
+  bool reportsMouseMoves_ = false;
   int pendingFocusMoves_ = 0;
   // The last canvas size and size kind reported to Resize (or the size the
   // window was made with).

@@ -66,6 +66,7 @@ class TestForm : public gui::DialogWindow {
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }
+  using DialogWindow::ReportMouseMoves;
 
   long Dispatch(gui::Event& event) override {
     events.push_back(event);
@@ -576,13 +577,48 @@ TEST(Window, NextWindowKeysAndTimers) {
   EXPECT_TRUE(form->Saw(gui::WM_SYSCOMMAND, gui::SC_NEXTWINDOW));
   EXPECT_TRUE(form->Saw(gui::WM_SYSCOMMAND, gui::SC_PREVWINDOW));
 
+  EXPECT_FALSE(form->HasTimer(1));
   form->SetTimer(1, 1);
+  EXPECT_TRUE(form->HasTimer(1));
+  EXPECT_FALSE(form->HasTimer(2));
   QElapsedTimer guard;
   guard.start();
   while (!form->Saw(gui::WM_TIMER, 1) && guard.elapsed() < 5000)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   EXPECT_TRUE(form->Saw(gui::WM_TIMER, 1));
   form->KillTimer(1);
+  EXPECT_FALSE(form->HasTimer(1));
+  form->SetTimer(2, 60000);
+  form->Destroy();
+  EXPECT_FALSE(form->HasTimer(2));  // timers end with the window
+}
+
+TEST(Window, MouseMovesReachOnlyWindowsThatAskForThem) {
+  auto form = ShownForm();
+  QWidget* canvas = form->Canvas();
+  auto move = [&](QPointF at, Qt::MouseButtons buttons) {
+    QMouseEvent event(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &event);
+  };
+  auto moves = [&] {
+    std::vector<gui::Event> seen;
+    for (const auto& e : form->events)
+      if (e.message == gui::WM_MOUSEMOVE) seen.push_back(e);
+    return seen;
+  };
+  move(QPointF(276, 2), Qt::NoButton);
+  EXPECT_TRUE(moves().empty());
+
+  form->ReportMouseMoves();
+  EXPECT_TRUE(canvas->hasMouseTracking());
+  move(QPointF(276, 2), Qt::NoButton);
+  move(QPointF(270, 3), Qt::LeftButton);
+  const auto seen = moves();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].MouseX(), 276);
+  EXPECT_EQ(seen[0].MouseY(), 2);
+  EXPECT_EQ(seen[0].wParam, 0u);
+  EXPECT_EQ(seen[1].wParam, gui::MK_LBUTTON);
   form->Destroy();
 }
 
