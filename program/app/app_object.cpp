@@ -1,0 +1,220 @@
+#include "program/app/app_object.h"
+
+#include <cstdio>
+
+#include "library/dialogs/window_functions.h"
+#include "library/util/global_registry.h"
+#include "library/util/message_box.h"
+#include "library/util/shell_open.h"
+#include "platform/gui/box.h"
+#include "platform/os/file.h"
+#include "platform/os/path.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/text.h"
+#include "program/app/about_box.h"
+#include "program/app/modal_run.h"
+#include "program/app/option_lists.h"
+#include "program/app/pictures.h"
+#include "program/app/product_settings.h"
+#include "program/app/terms_dialog.h"
+
+namespace quorvell {
+namespace {
+
+namespace gui = platform::gui;
+namespace rt = platform::runtime;
+using rt::Args;
+using rt::ClassInfo;
+using rt::Value;
+
+Value SelfOf(rt::Object& object) {
+  auto shared = object.weak_from_this().lock();
+  return shared ? Value(shared) : Value();
+}
+
+std::string TextOf(const Value& v) { return v.IsString() ? v.AsString() : std::string(); }
+
+std::shared_ptr<tessaral::IniFile> IniOf(const Value& v) {
+  return std::dynamic_pointer_cast<tessaral::IniFile>(v.AsObject());
+}
+
+// The error report's box: the text, OK only, no icon, task-modal.
+void ShowErrorReport(const std::string& caption, const std::string& text) {
+  gui::TEXTBOX box(nullptr, caption, text, gui::kBoxOk | gui::kBoxTaskModal);
+  box.Show();
+}
+
+std::string TimeText(const rt::LocalTime& now) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+  return text;
+}
+
+}  // namespace
+
+MYAPP::MYAPP() : loop_(std::make_shared<gui::APP>()) {
+  // Nothing is set before SETGLOBALS.
+  proName.clear();
+  caption.clear();
+  iniFileName.clear();
+  messageSink = ShowErrorReport;
+}
+
+MYAPP::~MYAPP() = default;
+
+ClassInfo& MYAPP::StaticClass() {
+  using M = MYAPP;
+  auto self = [](M& m) { return SelfOf(m); };
+  static ClassInfo info =
+      ClassInfo("MYAPP", &MinimalAppObject::StaticClass())
+          .Def<M>("START", [self](M& m, Args) { m.START(); return self(m); })
+          .Def<M>("SETGLOBALS", [](M& m, Args) { m.SETGLOBALS(); return Value(); })
+          .Def<M>("CHECKFORNETWORK", [](M& m, Args) { return Value(m.CHECKFORNETWORK()); })
+          .Def<M>("INITIALIZE", [self](M& m, Args) { m.INITIALIZE(); return self(m); })
+          .Def<M>("AXITGLOBALS", [](M& m, Args) { m.AXITGLOBALS(); return Value(); })
+          .Def<M>("HILFE", [](M& m, Args) { return Value(m.HILFE()); })
+          .Def<M>("ASKLOGIN", [](M& m, Args) { return Value(m.ASKLOGIN()); })
+          .Def<M>("ASKAGSB",
+                  [](M& m, Args a) {
+                    auto owner = std::dynamic_pointer_cast<gui::Window>(rt::Arg(a, 0).AsObject());
+                    return Value(m.ASKAGSB(owner.get()));
+                  })
+          .Def<M>("FILLZINSMETH", [](M&, Args) { return Value(FILLZINSMETH()); })
+          .Def<M>("FILLVERREART", [](M&, Args) { return Value(FILLVERREART()); })
+          .Def<M>("FILLBUCHGART", [](M&, Args) { return Value(FILLBUCHGART()); })
+          .Def<M>("FILLZINSART", [](M&, Args) { return Value(FILLZINSART()); })
+          .Def<M>("FILLAUSGABE", [](M&, Args) { return Value(FILLAUSGABE()); })
+          .Def<M>("LOGOUT", [self](M& m, Args) { m.LOGOUT(); return self(m); })
+          // The platform's application class: EXEC runs the event loop, or,
+          // with the mode 1, handles the events waiting now.
+          .Def<M>("EXEC",
+                  [](M& m, Args a) {
+                    if (rt::Arg(a, 0).AsInteger() == 1) {
+                      m.ProcessEvents();
+                      return Value(0);
+                    }
+                    return Value(m.Exec());
+                  })
+          .Def<M>("QUIT", [](M& m, Args) { m.Quit(); return Value(); })
+          // The error flag and text themselves; ERROR and ERRORSTRING read
+          // them.
+          .Prop<M>("_LERROR", [](M& m) { return Value(m.error); },
+                   [](M& m, const Value& v) { m.error = v.AsLogical(); })
+          .Prop<M>("_CERROR", [](M& m) { return Value(m.errorString); },
+                   [](M& m, const Value& v) { m.errorString = TextOf(v); })
+          .Prop<M>("PROVERSION", [](M& m) { return Value(m.proVersion); },
+                   [](M& m, const Value& v) { m.proVersion = TextOf(v); })
+          .Prop<M>("OINI", [](M& m) { return m.oIni ? Value(m.oIni) : Value(); },
+                   [](M& m, const Value& v) { m.oIni = IniOf(v); })
+          .Prop<M>("OINIDATA", [](M& m) { return m.oIniData ? Value(m.oIniData) : Value(); },
+                   [](M& m, const Value& v) { m.oIniData = IniOf(v); })
+          .Prop<M>("APPDBF", [](M& m) { return Value(m.appDbf); },
+                   [](M& m, const Value& v) { m.appDbf = TextOf(v); })
+          .Prop<M>("SAVEDA", [](M& m) { return Value(m.saveDa); },
+                   [](M& m, const Value& v) { m.saveDa = v.AsLogical(); });
+  return info;
+}
+
+// ---------------------------------------------------------------- settings
+
+std::string MYAPP::FolderSetting(const char* key) {
+  const std::string value = oIni->GetPath("System", key);
+  if (value != "\\") return value;
+  const auto current = platform::os::CurrentFolder();
+  if (!current.ok()) throw rt::RuntimeError(current.status().message());
+  // The current folder with a closing "\" (a drive's root has it already).
+  std::string folder = current.value();
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  oIni->WPPS("System", key, folder);
+  return folder;
+}
+
+void MYAPP::SETGLOBALS() {
+  error = false;
+  errorString.clear();
+  proName = "Quorvell";
+  proVersion = "2.2.8";
+  icoApp = Value(std::make_shared<ICOAPP>());
+  caption = proName;
+  iniFileName = "App.ini";
+  if (!platform::os::FileExists(iniFileName)) {
+    // An empty file; the write-backs below fill it.
+    auto created = platform::os::File::Create(iniFileName, platform::os::Creation::kNew);
+    if (created.ok()) created.value().Close();
+  }
+  oIni = std::make_shared<tessaral::IniFile>(iniFileName);
+  pathSys = FolderSetting("PathSys");
+  pathDbf = FolderSetting("PathDbf");
+  pathRep = FolderSetting("PathRep");
+  // The date in the format in force before the national settings below.
+  const rt::LocalTime now = rt::Now();
+  oIni->WPPS("App", "StartDatum", rt::DToC(now.date));
+  oIni->WPPS("App", "StartZeit", TimeText(now));
+
+  rt::Settings& settings = rt::ProcessSettings();
+  settings.ansi = false;
+  settings.deletedHidden = true;
+  settings.exclusive = false;
+  settings.defaultDriver = "DBFNTX";
+  settings.collation = "CLIPPER";
+  settings.windowsFormats = false;
+  settings.epoch = 1950;
+  settings.dateFormat = "DD.MM.YYYY";
+  settings.decimalSeparator = ',';
+  settings.thousandsSeparator = '.';
+
+  file.clear();
+  path.clear();
+  tempFile.clear();
+  tempPath.clear();
+  appDbf = "FGGEN.QVD";
+  saveDa = true;
+  fDatum = rt::Today();
+  tZinsen = 0.0;
+  gBetrag = 0.0;
+  uBetrag = 0.0;
+}
+
+bool MYAPP::CHECKFORNETWORK() const { return platform::os::FileExists(pathSys + "Sy_User.dbf"); }
+
+// ------------------------------------------------------------ the windows
+
+void MYAPP::INITIALIZE() {
+  auto splash = std::make_shared<DLGABOUT>(this);
+  splash_ = splash;
+  splash->SHOWSPLASH();
+}
+
+void MYAPP::AXITGLOBALS() { tessaral::AxitGlobal(); }
+
+bool MYAPP::HILFE() {
+  const std::string helpFile = pathSys + "QV-Welkarn.hlp";
+  if (platform::os::FileExists(helpFile)) {
+    // No help viewer here: the desktop opens the file with the program it
+    // associates with it, or says that there is none.
+    tessaral::MyShExecute("open", helpFile, 1);
+    return true;
+  }
+  tessaral::Info__("Die Programmbeschreibung entnehmen Sie bitte\r\n"
+                   "der Datei HANDBUCH.PDF.\r\n"
+                   "Dieses Dokument liegt dem Softwarepaket im\r\n"
+                   "PDF-Format bei, welches Sie mit kostenlosen\r\n"
+                   "PDF-Programmen (z. B. von Adobe im Internet\r\n"
+                   "downzuloaden unter " +
+                   GetProductSettings().PdfReaderUrl + ")\r\n" + "öffnen können."_a);
+  return false;
+}
+
+bool MYAPP::ASKAGSB(gui::Window* owner) {
+  if (oIni && oIni->GPPT("System", "Agsb")) return true;
+  auto dialog = std::make_shared<DLGAGSB>(owner);
+  tessaral::CenterWindow2(dialog.get());
+  // The modal show brings the dialog to the front.
+  RunModal(*dialog);
+  return dialog->LOGONOK();
+}
+
+}  // namespace quorvell

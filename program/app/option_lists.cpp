@@ -1,0 +1,77 @@
+#include "program/app/option_lists.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "platform/runtime/text.h"
+
+namespace quorvell {
+namespace {
+
+using platform::runtime::Array;
+using platform::runtime::ArrayRef;
+using platform::runtime::Value;
+
+struct Row {
+  std::string text;
+  Value code;
+};
+
+ArrayRef List(std::initializer_list<Row> rows) {
+  auto list = std::make_shared<Array>();
+  for (const Row& row : rows) list->push_back(Value(Array{Value(row.text), row.code}));
+  return list;
+}
+
+}  // namespace
+
+ArrayRef FILLZINSMETH() {
+  return List({{"KEINE", Value(0)},
+               {"30/360", Value(1)},
+               {"Echt/360", Value(2)},
+               {"Echt/365", Value(3)},
+               {"Echt/Echt", Value(4)}});
+}
+
+ArrayRef FILLVERREART() {
+  return List({{"KEINE", Value(0)}, {"§ 367 BGB"_a, Value(1)}, {"§ 497 BGB"_a, Value(2)}});
+}
+
+ArrayRef FILLZINSART() {
+  return List({{"KEINE", Value("")}, {"über Basiszinssatz"_a, Value("BASIS")}, {"Festzins", Value("FEST")}});
+}
+
+ArrayRef FILLBUCHGART() {
+  return List({{"KEINE", Value("")},
+               {"Auslagen", Value("AUSL")},
+               {"Einwohnermeldeamtsauskunft", Value("EMA")},
+               {"Erlass", Value("ERLA")},
+               {"Gerichtskosten", Value("GK")},
+               {"Gewerbeamtsauskunft", Value("GWA")},
+               {"Gutschrift", Value("GUTS")},
+               {"Handelsregisterauskunft", Value("HRA")},
+               {"Hauptforderung", Value("HF")},
+               {"Inkassokosten", Value("IK")},
+               {"Kostenfestsetzungsbeschluss", Value("KFB")},
+               {"Mahnbescheidskosten", Value("KMB")},
+               {"Mahnkosten", Value("MK")},
+               {"Nachnahmekosten", Value("NN")},
+               {"Pfändungs- und Überweisungsbeschluss"_a, Value("PFUEB")},
+               {"Porto/Versand", Value("PV")},
+               {"Postanfragekosten", Value("PA")},
+               {"Rechtsanwaltskosten", Value("RAK")},
+               {"Sonstige Kosten", Value("SKOST")},
+               {"Vermögensauskunft"_a, Value("VA")},
+               {"Verzugspauschale Handelsgeschäft"_a, Value("VPH")},
+               {"Vollstreckungsbescheidskosten", Value("KVB")},
+               {"vorger. Rechtsanwaltskosten", Value("VRAK")},
+               {"Zwangsvollstreckungsauftrag", Value("ZVA")},
+               {"Zahlung Drittschuldner", Value("ZDS")},
+               {"Zahlung Schuldner", Value("ZS")}});
+}
+
+ArrayRef FILLAUSGABE() {
+  return List({{"HTML-Ausgabe", Value(1)}, {"PDF-Ausgabe", Value(2)}, {"RTF-Ausgabe", Value(3)}});
+}
+
+}  // namespace quorvell

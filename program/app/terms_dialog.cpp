@@ -1,0 +1,140 @@
+#include "program/app/terms_dialog.h"
+
+#include "library/util/ini_file.h"
+#include "library/util/message_box.h"
+#include "platform/gui/picture.h"
+#include "platform/os/file.h"
+#include "platform/runtime/app_object.h"
+#include "platform/runtime/text.h"
+#include "program/app/window_command_refusal.h"
+
+namespace quorvell {
+namespace {
+
+namespace gui = platform::gui;
+namespace rt = platform::runtime;
+using rt::Args;
+using rt::ClassInfo;
+using rt::Object;
+using rt::Value;
+
+constexpr gui::Color kBlue(0, 0, 255);
+
+Value SelfOf(Object& object) {
+  auto shared = object.weak_from_this().lock();
+  return shared ? Value(shared) : Value();
+}
+
+template <class C>
+std::shared_ptr<C> Bind(gui::Window& form, int id, const char* name, const std::string& caption) {
+  auto control = std::make_shared<C>(form, id);
+  control->SetHyperLabel(gui::HyperLabel(name, caption));
+  if (!caption.empty()) control->SetCaption(caption);
+  return control;
+}
+
+std::shared_ptr<gui::FONT> Arial(int points, bool bold) {
+  auto font = std::make_shared<gui::FONT>(gui::FontFamily::Swiss, points, "Arial");
+  font->SetBold(bold);
+  return font;
+}
+
+const char kQuestionCaption[] = "Lizenzvereinbarung nicht akzeptiert:";
+
+}  // namespace
+
+// ---------------------------------------------------------------- the form
+
+DLGAGSB_WD::DLGAGSB_WD(Object* owner, const Value& extra)
+    : dlgWindow(owner, gui::ResourceId::Program("dlgAgsb_wd"), true) {
+  PreInit(owner, extra);
+  textFont_ = Arial(12, false);
+  titleFont_ = Arial(12, true);
+  oCCPSHWEITER = Bind<gui::PushButton>(*this, 100, "PSHWEITER", "Weiter");
+  oDCAGSBTEXT = Bind<gui::MultiLineEdit>(*this, 101, "AGSBTEXT", "");
+  oDCAGSBTEXT->SetFont(textFont_);
+  oDCCHECKBOXAGSB = Bind<tessaral::chkStandard>(*this, 102, "CHECKBOXAGSB", "Ich akzeptiere die Vereinbarung");
+  oCCPSHABBRUCH = Bind<gui::PushButton>(*this, 103, "PSHABBRUCH", "Abbrechen");
+  oDCTXTLIZENZVEREINBARUNG = Bind<tessaral::txtStandard>(*this, 104, "TXTLIZENZVEREINBARUNG", "Lizenzvereinbarung");
+  oDCTXTLIZENZVEREINBARUNG->SetFont(titleFont_);
+  oDCTXTLIZENZVEREINBARUNG->SetTextColor(kBlue);
+  oDCTXTHINWEIS = Bind<tessaral::txtStandard>(*this, 105, "TXTHINWEIS", "");
+  SetCaption("Allgemeine Geschäfts- und Softwareüberlassungsbedingungen"_a);
+  PostInit(owner, extra);
+}
+
+ClassInfo& DLGAGSB_WD::StaticClass() {
+  static ClassInfo info("DLGAGSB_WD", &tessaral::dlgWindow::StaticClass());
+  return info;
+}
+
+// ------------------------------------------------------------ the behaviour
+
+DLGAGSB::DLGAGSB(Object* owner, const Value& extra) : DLGAGSB_WD(owner, extra) {
+  LOGONOK_ = false;
+  if (const auto icon = rt::AppGet("ICOAPP"))
+    if (auto ico = std::dynamic_pointer_cast<gui::ICON>(icon->AsObject())) SetIcon(ico);
+  SetCaption("AGSB-Fenster für "_a + rt::AppText("CAPTION"));
+  oDCTXTHINWEIS->SetCaption(
+      "Lesen Sie bitte die folgenden Lizenzvereinbarungen, bevor Sie fortfahren. Nutzen Sie bei Bedarf die "
+      "Bildlaufleiste.");
+  AGSBTEXT();
+}
+
+ClassInfo& DLGAGSB::StaticClass() {
+  static ClassInfo info = ClassInfo("DLGAGSB", &DLGAGSB_WD::StaticClass())
+                              .Def<DLGAGSB>("AGSBTEXT",
+                                            [](DLGAGSB& d, Args) {
+                                              d.AGSBTEXT();
+                                              return SelfOf(d);
+                                            })
+                              .Def<DLGAGSB>("PSHWEITER",
+                                            [](DLGAGSB& d, Args) {
+                                              d.PSHWEITER();
+                                              return SelfOf(d);
+                                            })
+                              .Def<DLGAGSB>("PSHABBRUCH",
+                                            [](DLGAGSB& d, Args) {
+                                              d.PSHABBRUCH();
+                                              return SelfOf(d);
+                                            })
+                              .Prop<DLGAGSB>("LOGONOK", [](DLGAGSB& d) { return Value(d.LOGONOK()); });
+  return info;
+}
+
+void DLGAGSB::AGSBTEXT() {
+  const auto text = platform::os::ReadWholeFile(rt::AppText("PATHSYS") + "AGB.TXT");
+  oDCAGSBTEXT->SetTextValue(text.ok() ? text.value() : std::string());
+}
+
+void DLGAGSB::PSHWEITER() {
+  auto keep = weak_from_this().lock();
+  if (oDCCHECKBOXAGSB->Checked()) {
+    // A failing write is not reported: the terms count as accepted.
+    if (const auto ini = rt::AppGet("OINI"))
+      if (auto file = std::dynamic_pointer_cast<tessaral::IniFile>(ini->AsObject()))
+        file->WPPSLogic("System", "Agsb", true);
+    LOGONOK_ = true;
+    EndDialog();
+    return;
+  }
+  AskToQuit("Möchten Sie das Programm abbrechen?"_a);
+}
+
+void DLGAGSB::PSHABBRUCH() {
+  auto keep = weak_from_this().lock();
+  AskToQuit("Möchten Sie das Programm wirklich abbrechen?"_a);
+}
+
+void DLGAGSB::AskToQuit(const std::string& question) {
+  if (!tessaral::Sy_YesNo_Tm(std::string(kQuestionCaption), question)) return;
+  LOGONOK_ = false;
+  EndDialog();
+}
+
+long DLGAGSB::Dispatch(gui::Event& event) {
+  if (RefuseWindowCommand(*this, event)) return 1;
+  return DLGAGSB_WD::Dispatch(event);
+}
+
+}  // namespace quorvell
