@@ -6,7 +6,8 @@
 //
 // Translations (all parameters as on Windows unless noted):
 //   Esc                      WM_COMMAND, wParam IDCANCEL, lParam 0
-//   close box, Alt+F4        WM_SYSCOMMAND SC_CLOSE
+//   close box, Alt+F4        WM_SYSCOMMAND SC_CLOSE (Alt+F4: unless the
+//                            window's own accelerator holds it)
 //   minimise, maximise,      WM_SYSCOMMAND SC_MINIMIZE, SC_MAXIMIZE,
 //   restore by the user      SC_RESTORE (after the window manager acted; a
 //                            consumed command puts the old state back)

@@ -218,8 +218,19 @@ class EventBridge : public QObject {
       return true;
     }
     if (press && key->key() == Qt::Key_F4 && alt && !ctrl) {
+      Window* target = w->DialogKeyTarget();
+      // Accelerators come before the window system's close key: a window
+      // whose own table holds Alt+F4 gets that command instead.
+      if (target != nullptr && target->accelerator_) {
+        if (const int id = target->accelerator_->CommandOf(VK_F1 + 3, mods); id != 0) {
+          Event e{WM_COMMAND, MakeWParam(static_cast<unsigned>(id), kAcceleratorCommand), 0};
+          e.menu = target->menu_.get();
+          Deliver(target, e);
+          return true;
+        }
+      }
       Event e{WM_SYSCOMMAND, SC_CLOSE};
-      Deliver(w->DialogKeyTarget(), e);
+      Deliver(target, e);
       return true;
     }
     if (press && key->key() == Qt::Key_F6 && ctrl && !alt) {

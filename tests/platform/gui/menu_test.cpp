@@ -58,11 +58,18 @@ class Owner : public gui::DialogWindow {
     DialogWindow::MenuCommand(event);
   }
   void MenuInit(gui::Event& event) override { inits.push_back(event.menu); }
+  // Records every event; the close command is kept from closing.
+  long Dispatch(gui::Event& event) override {
+    events.push_back(event);
+    if (event.message == gui::WM_SYSCOMMAND && event.wParam == gui::SC_CLOSE) return 1;
+    return DialogWindow::Dispatch(event);
+  }
 
   std::shared_ptr<gui::SingleLineEdit> edit;
   std::vector<std::pair<unsigned, unsigned>> commands;  // id, high word
   std::vector<gui::MENU*> menus;
   std::vector<gui::MENU*> inits;
+  std::vector<gui::Event> events;
   int saves = 0;
 };
 
@@ -226,6 +233,20 @@ TEST(Accelerator, KeysSendTheirCommandToTheWindowThatHasThem) {
   QKeyEvent s(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, "s");
   QApplication::sendEvent(edit, &s);
   EXPECT_EQ(owner->commands.size(), 1u);
+
+  // Alt+F4 is the close command, unless the window's own table holds it;
+  // then it is that command.
+  const std::size_t events = owner->events.size();
+  QKeyEvent altF4(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+  QApplication::sendEvent(edit, &altF4);
+  EXPECT_EQ(owner->commands.size(), 1u);
+  ASSERT_GT(owner->events.size(), events);
+  EXPECT_EQ(owner->events.back().message, gui::WM_SYSCOMMAND);
+  EXPECT_EQ(owner->events.back().wParam, gui::SC_CLOSE);
+  keys->AddAccelKey(kQuit, gui::VK_F1 + 3, gui::kModAlt);
+  QApplication::sendEvent(edit, &altF4);
+  EXPECT_EQ(owner->commands.back(), (std::pair<unsigned, unsigned>{kQuit, gui::kAcceleratorCommand}));
+  EXPECT_EQ(owner->menus.back(), menu.get());
   owner->Destroy();
 }
 

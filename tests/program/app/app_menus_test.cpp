@@ -189,6 +189,11 @@ TEST(AppMenus, ShellCommandsComeFromMenuKeysAndToolBar) {
   EXPECT_EQ(shell->commands,
             (std::vector<unsigned>{q::IDM_MENDATA_WD_DATEI_NEU_ID, q::IDM_MENDATA_WD_DATENSATZ_ERSTER_ID}));
   EXPECT_EQ(shell->menus.back(), menu.get());
+  // Alt+F4 is the menu's "Ende", the question before the program ends.
+  QKeyEvent altF4(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+  QApplication::sendEvent(target, &altF4);
+  EXPECT_EQ(shell->commands.back(), static_cast<unsigned>(q::IDM_MENDATA_WD_DATEI_ENDE_ID));
+  EXPECT_FALSE(shell->IsDestroyed());
 
   // "Fenster" lists the open children below "Alle schließen".
   auto child = std::make_shared<gui::MdiChildWindow>(shell.get());
