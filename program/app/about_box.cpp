@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "library/dialogs/form_controls.h"
 #include "library/shell/menu_functions.h"
 #include "platform/gui/event_pump.h"
 #include "platform/gui/menu.h"
@@ -29,19 +30,6 @@ constexpr gui::Color kBlue(0, 0, 255);
 // Where the pictures stand on the canvas (lower-left corner, y upwards).
 constexpr gui::Point kPictureOrigin{15, 30};
 constexpr gui::Dimension kLogoSize{270, 290};
-
-Value SelfOf(Object& object) {
-  auto shared = object.weak_from_this().lock();
-  return shared ? Value(shared) : Value();
-}
-
-template <class C>
-std::shared_ptr<C> Bind(gui::Window& form, int id, const char* name, const std::string& caption) {
-  auto control = std::make_shared<C>(form, id);
-  control->SetHyperLabel(gui::HyperLabel(name, caption));
-  if (!caption.empty()) control->SetCaption(caption);
-  return control;
-}
 
 std::shared_ptr<gui::FONT> Arial(int points, bool bold) {
   auto font = std::make_shared<gui::FONT>(gui::FontFamily::Swiss, points, "Arial");
@@ -78,17 +66,17 @@ DLGABOUT_WD::DLGABOUT_WD(Object* owner, const Value& extra)
   titleFont_ = Arial(20, true);
   tickerFont_ = Arial(7, false);
   versionFont_ = Arial(12, true);
-  oCCpshOk = Bind<gui::PushButton>(*this, 100, "PSHOK", "OK");
-  oDCtxtTitle = Bind<tessaral::txtStandard>(*this, 101, "TXTTITLE", "Fixed Text");
+  oCCpshOk = tessaral::BindControl<gui::PushButton>(*this, 100, "PSHOK", "OK");
+  oDCtxtTitle = tessaral::BindControl<tessaral::txtStandard>(*this, 101, "TXTTITLE", "Fixed Text");
   oDCtxtTitle->SetFont(titleFont_);
   oDCtxtTitle->SetTextColor(kBlue);
-  oDCtxtCopyright = Bind<tessaral::txtStandard>(*this, 102, "TXTCOPYRIGHT", "Fixed Text");
+  oDCtxtCopyright = tessaral::BindControl<tessaral::txtStandard>(*this, 102, "TXTCOPYRIGHT", "Fixed Text");
   oDCtxtCopyright->SetFont(tickerFont_);
-  oDCtxtVersion = Bind<tessaral::txtStandard>(*this, 103, "TXTVERSION", "Fixed Text");
+  oDCtxtVersion = tessaral::BindControl<tessaral::txtStandard>(*this, 103, "TXTVERSION", "Fixed Text");
   oDCtxtVersion->SetFont(versionFont_);
   oDCtxtVersion->SetTextColor(kBlue);
-  oDCtxtWarning = Bind<tessaral::txtStandard>(*this, 108, "TXTWARNING", "Warning");
-  oDCFixedBitmapLogo = Bind<gui::FixedBitmap>(*this, 111, "FIXEDBITMAPLOGO", "");
+  oDCtxtWarning = tessaral::BindControl<tessaral::txtStandard>(*this, 108, "TXTWARNING", "Warning");
+  oDCFixedBitmapLogo = tessaral::BindControl<gui::FixedBitmap>(*this, 111, "FIXEDBITMAPLOGO", "");
   SetCaption("Dialog Caption");
   PostInit(owner, extra);
 }
@@ -131,11 +119,11 @@ ClassInfo& DLGABOUT::StaticClass() {
                               .Def<DLGABOUT>("SHOWSPLASH",
                                              [](DLGABOUT& d, Args) {
                                                d.SHOWSPLASH();
-                                               return SelfOf(d);
+                                               return d.Self();
                                              })
                               .Def<DLGABOUT>("PSHOK", [](DLGABOUT& d, Args) {
                                 d.PSHOK();
-                                return SelfOf(d);
+                                return d.Self();
                               });
   return info;
 }

@@ -14,6 +14,7 @@
 // refusal.h). A tick every 100 ms moves the line and blinks the button.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 

@@ -30,11 +30,6 @@ using rt::Args;
 using rt::ClassInfo;
 using rt::Value;
 
-Value SelfOf(rt::Object& object) {
-  auto shared = object.weak_from_this().lock();
-  return shared ? Value(shared) : Value();
-}
-
 std::string TextOf(const Value& v) { return v.IsString() ? v.AsString() : std::string(); }
 
 std::shared_ptr<tessaral::IniFile> IniOf(const Value& v) {
@@ -67,13 +62,12 @@ MYAPP::~MYAPP() = default;
 
 ClassInfo& MYAPP::StaticClass() {
   using M = MYAPP;
-  auto self = [](M& m) { return SelfOf(m); };
   static ClassInfo info =
       ClassInfo("MYAPP", &MinimalAppObject::StaticClass())
-          .Def<M>("START", [self](M& m, Args) { m.START(); return self(m); })
+          .Def<M>("START", [](M& m, Args) { m.START(); return m.Self(); })
           .Def<M>("SETGLOBALS", [](M& m, Args) { m.SETGLOBALS(); return Value(); })
           .Def<M>("CHECKFORNETWORK", [](M& m, Args) { return Value(m.CHECKFORNETWORK()); })
-          .Def<M>("INITIALIZE", [self](M& m, Args) { m.INITIALIZE(); return self(m); })
+          .Def<M>("INITIALIZE", [](M& m, Args) { m.INITIALIZE(); return m.Self(); })
           .Def<M>("AXITGLOBALS", [](M& m, Args) { m.AXITGLOBALS(); return Value(); })
           .Def<M>("HILFE", [](M& m, Args) { return Value(m.HILFE()); })
           .Def<M>("ASKLOGIN", [](M& m, Args) { return Value(m.ASKLOGIN()); })
@@ -87,7 +81,7 @@ ClassInfo& MYAPP::StaticClass() {
           .Def<M>("FILLBUCHGART", [](M&, Args) { return Value(FILLBUCHGART()); })
           .Def<M>("FILLZINSART", [](M&, Args) { return Value(FILLZINSART()); })
           .Def<M>("FILLAUSGABE", [](M&, Args) { return Value(FILLAUSGABE()); })
-          .Def<M>("LOGOUT", [self](M& m, Args) { m.LOGOUT(); return self(m); })
+          .Def<M>("LOGOUT", [](M& m, Args) { m.LOGOUT(); return m.Self(); })
           // The platform's application class: EXEC runs the event loop, or,
           // with the mode 1, handles the events waiting now.
           .Def<M>("EXEC",
@@ -212,7 +206,7 @@ bool MYAPP::ASKAGSB(gui::Window* owner) {
   if (oIni && oIni->GPPT("System", "Agsb")) return true;
   auto dialog = std::make_shared<DLGAGSB>(owner);
   tessaral::CenterWindow2(dialog.get());
-  // The modal show brings the dialog to the front.
+  dialog->ToForeground();
   RunModal(*dialog);
   return dialog->LOGONOK();
 }

@@ -9,8 +9,7 @@ namespace rt = platform::runtime;
 rt::Value DialogHelp(rt::Object& dialog) {
   std::shared_ptr<rt::Object> app = rt::GetMyAppObject();
   if (app->hasMethod("HILFE")) app->send("HILFE");
-  auto shared = dialog.weak_from_this().lock();
-  return shared ? rt::Value(shared) : rt::Value();
+  return dialog.Self();
 }
 
 void AddDialogHelp(rt::ClassInfo& dialogClass, rt::Symbol method) {

@@ -2,10 +2,9 @@
 // The help button of dialogs the program does not own: the platform's
 // open-file dialog gets the method HELP and the library's folder chooser
 // the method PSHHELP; both send HILFE to the application object and answer
-// the dialog. The module that builds such a dialog class adds the method to
-// its class table with AddDialogHelp at start-up:
-//   AddDialogHelp(OPENDIALOG::StaticClass(), "HELP");
-//   AddDialogHelp(DirectoryDialog::StaticClass(), "PSHHELP");
+// the dialog. RegisterAppClasses (register.h) adds PSHHELP to the folder
+// chooser; the open-file dialog's module adds HELP to its class with
+// AddDialogHelp(OPENDIALOG::StaticClass(), "HELP").
 
 #include "platform/runtime/object.h"
 

@@ -1,7 +1,9 @@
 #include "program/app/register.h"
 
+#include "library/dialogs/directory_dialog.h"
 #include "program/app/about_box.h"
 #include "program/app/app_menus.h"
+#include "program/app/dialog_help.h"
 #include "program/app/pictures.h"
 #include "program/app/terms_dialog.h"
 
@@ -34,6 +36,8 @@ void RegisterAppClasses() {
   RegisterPlain<MENDATA_WD_ACCELERATOR>("MENDATA_WD_ACCELERATOR");
   RegisterPlain<MENSHELL_WD>("MENSHELL_WD");
   RegisterPlain<MENSHELL_WD_ACCELERATOR>("MENSHELL_WD_ACCELERATOR");
+  // The help button of the library's folder chooser.
+  AddDialogHelp(tessaral::DirectoryDialog::StaticClass(), "PSHHELP");
 }
 
 }  // namespace quorvell

@@ -1,5 +1,6 @@
 #include "program/app/terms_dialog.h"
 
+#include "library/dialogs/form_controls.h"
 #include "library/util/ini_file.h"
 #include "library/util/message_box.h"
 #include "platform/gui/picture.h"
@@ -20,19 +21,6 @@ using rt::Value;
 
 constexpr gui::Color kBlue(0, 0, 255);
 
-Value SelfOf(Object& object) {
-  auto shared = object.weak_from_this().lock();
-  return shared ? Value(shared) : Value();
-}
-
-template <class C>
-std::shared_ptr<C> Bind(gui::Window& form, int id, const char* name, const std::string& caption) {
-  auto control = std::make_shared<C>(form, id);
-  control->SetHyperLabel(gui::HyperLabel(name, caption));
-  if (!caption.empty()) control->SetCaption(caption);
-  return control;
-}
-
 std::shared_ptr<gui::FONT> Arial(int points, bool bold) {
   auto font = std::make_shared<gui::FONT>(gui::FontFamily::Swiss, points, "Arial");
   font->SetBold(bold);
@@ -50,15 +38,15 @@ DLGAGSB_WD::DLGAGSB_WD(Object* owner, const Value& extra)
   PreInit(owner, extra);
   textFont_ = Arial(12, false);
   titleFont_ = Arial(12, true);
-  oCCPSHWEITER = Bind<gui::PushButton>(*this, 100, "PSHWEITER", "Weiter");
-  oDCAGSBTEXT = Bind<gui::MultiLineEdit>(*this, 101, "AGSBTEXT", "");
+  oCCPSHWEITER = tessaral::BindControl<gui::PushButton>(*this, 100, "PSHWEITER", "Weiter");
+  oDCAGSBTEXT = tessaral::BindControl<gui::MultiLineEdit>(*this, 101, "AGSBTEXT", "");
   oDCAGSBTEXT->SetFont(textFont_);
-  oDCCHECKBOXAGSB = Bind<tessaral::chkStandard>(*this, 102, "CHECKBOXAGSB", "Ich akzeptiere die Vereinbarung");
-  oCCPSHABBRUCH = Bind<gui::PushButton>(*this, 103, "PSHABBRUCH", "Abbrechen");
-  oDCTXTLIZENZVEREINBARUNG = Bind<tessaral::txtStandard>(*this, 104, "TXTLIZENZVEREINBARUNG", "Lizenzvereinbarung");
+  oDCCHECKBOXAGSB = tessaral::BindControl<tessaral::chkStandard>(*this, 102, "CHECKBOXAGSB", "Ich akzeptiere die Vereinbarung");
+  oCCPSHABBRUCH = tessaral::BindControl<gui::PushButton>(*this, 103, "PSHABBRUCH", "Abbrechen");
+  oDCTXTLIZENZVEREINBARUNG = tessaral::BindControl<tessaral::txtStandard>(*this, 104, "TXTLIZENZVEREINBARUNG", "Lizenzvereinbarung");
   oDCTXTLIZENZVEREINBARUNG->SetFont(titleFont_);
   oDCTXTLIZENZVEREINBARUNG->SetTextColor(kBlue);
-  oDCTXTHINWEIS = Bind<tessaral::txtStandard>(*this, 105, "TXTHINWEIS", "");
+  oDCTXTHINWEIS = tessaral::BindControl<tessaral::txtStandard>(*this, 105, "TXTHINWEIS", "");
   SetCaption("Allgemeine Geschäfts- und Softwareüberlassungsbedingungen"_a);
   PostInit(owner, extra);
 }
@@ -86,17 +74,17 @@ ClassInfo& DLGAGSB::StaticClass() {
                               .Def<DLGAGSB>("AGSBTEXT",
                                             [](DLGAGSB& d, Args) {
                                               d.AGSBTEXT();
-                                              return SelfOf(d);
+                                              return d.Self();
                                             })
                               .Def<DLGAGSB>("PSHWEITER",
                                             [](DLGAGSB& d, Args) {
                                               d.PSHWEITER();
-                                              return SelfOf(d);
+                                              return d.Self();
                                             })
                               .Def<DLGAGSB>("PSHABBRUCH",
                                             [](DLGAGSB& d, Args) {
                                               d.PSHABBRUCH();
-                                              return SelfOf(d);
+                                              return d.Self();
                                             })
                               .Prop<DLGAGSB>("LOGONOK", [](DLGAGSB& d) { return Value(d.LOGONOK()); });
   return info;

@@ -18,17 +18,14 @@
 #include "platform/gui/picture.h"
 #include "platform/gui/shell_window.h"
 #include "platform/gui/toolbar.h"
+#include "tests/support/user_input.h"
 
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
 
 namespace {
 
-void Pump() {
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using qvtest::Pump;
 
 enum : int { kFirst = 1, kNext = 2, kQuit = 3, kCascade = 4 };
 

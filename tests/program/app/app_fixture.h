@@ -28,6 +28,7 @@
 #include "program/app/modal_run.h"
 #include "program/app/register.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/user_input.h"
 
 namespace qvtest_app {
 
@@ -35,11 +36,7 @@ namespace gui = platform::gui;
 namespace rt = platform::runtime;
 namespace os = platform::os;
 
-inline void Pump() {
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using qvtest::Pump;
 
 // The stand-in for the program's shell: the library's shell with the hook
 // the start sequence calls, counting what START does to it.

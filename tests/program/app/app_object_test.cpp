@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/dialogs/directory_dialog.h"
 #include "library/util/ini_file.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/recovery.h"
@@ -203,6 +204,12 @@ TEST_F(ObjectTest, DialogHelpSendsHilfe) {
   EXPECT_EQ(answer.AsObject(), dialog);
   ASSERT_EQ(boxes.Boxes().size(), 1u);  // the help hint
   EXPECT_EQ(boxes.Boxes()[0].caption, "Information");
+
+  // The library's folder chooser gets its help button's method.
+  auto chooser = std::make_shared<tessaral::DirectoryDialog>(nullptr);
+  chooser->oCCpshHelp->Click();
+  EXPECT_EQ(boxes.Boxes().size(), 2u);
+  chooser->Destroy();
 }
 
 TEST_F(ObjectTest, TermsAcceptedOnceAreNotAskedAgain) {
