@@ -344,9 +344,14 @@ void winShellServer::PackTable(dbShellServer& server, const ServerDefinition& de
                                std::int64_t& step) {
   progress.UpdateText("Datenbank " + definition.name);
   const std::string temp = TempFilename();
-  // The empty file the name was reserved with is not needed.
-  EraseQuietly(temp);
-  if (temp.empty() || !server.Used()) return;
+  if (temp.empty()) return;
+  // The empty file keeps the name reserved (another process takes the next
+  // one) until the copy made under that name is gone again.
+  struct Reservation {
+    const std::string& name;
+    ~Reservation() { EraseQuietly(name); }
+  } reservation{temp};
+  if (!server.Used()) return;
   const std::string target = rt::StrTran(temp, ".TMP", ".DBF");
   const std::string folder = TableFolder(server);
   const std::string table = server.FileSpec()->FullPath();

@@ -18,6 +18,7 @@
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/settings.h"
 #include "tests/platform/dbf/work_area_test_util.h"
+#include "tests/support/env.h"
 
 namespace servertest {
 
@@ -100,6 +101,8 @@ class ServerTest : public ::testing::Test {
   void WriteIni(const std::string& content) { dbftest::WriteNative(folder.native("App.ini"), content); }
 
   rt::ScopedSettings settings;
+  dbftest::Folder cacheFolder;
+  qvtest::ScopedEnv cache{"XDG_CACHE_HOME", cacheFolder.native("")};
   rt::ManualClock clock{rt::LocalTime{rt::Date::FromYmd(2024, 5, 17), 10, 30, 0, 0}};
   rt::ScopedClock useClock{clock};
   ActingPresenter boxes;

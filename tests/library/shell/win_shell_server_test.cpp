@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -89,7 +91,18 @@ struct ProgressLog {
   std::vector<std::string> lines;
   std::int64_t lastBar = 0;
   bool ended = false;
+  int mostReserved = 0;  // temporary names held at an update, at most
 };
+
+// The temporary names reserved in the private temporary folder.
+int ReservedNames() {
+  const std::filesystem::path folder = std::filesystem::path(std::getenv("XDG_CACHE_HOME")) / "quorvell" / "tmp";
+  int count = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.path().extension() == ".TMP") ++count;
+  return count;
+}
 
 class RecordingFeedback : public tessaral::dlgFeedback {
  public:
@@ -102,6 +115,7 @@ class RecordingFeedback : public tessaral::dlgFeedback {
   bool Update(std::int64_t step, const std::optional<std::string>& text) override {
     if (text) log_.lines.push_back(*text);
     log_.lastBar = step;
+    log_.mostReserved = std::max(log_.mostReserved, ReservedNames());
     const bool going = dlgFeedback::Update(step, text);
     return going && (cancelAt_ == 0 || step < cancelAt_);
   }
@@ -338,6 +352,10 @@ TEST_F(ShellServerTest, PackingRemovesTheDeletedRecordsKeepsTheMemosAndRebuildsT
   EXPECT_EQ(pack.caption, "Optimiere Datenbanken...");
   EXPECT_EQ(pack.count, 10);
   EXPECT_EQ(pack.lines, (std::vector<std::string>{"Datenbank Appdb", "Datenbank Kunden"}));
+  // The copy's name stays reserved while the copy is made, and is given
+  // back after.
+  EXPECT_EQ(pack.mostReserved, 1);
+  EXPECT_EQ(ReservedNames(), 0);
   EXPECT_EQ(shell->progress[3].caption, "Erzeuge fehlende Indexe...");
   EXPECT_EQ(shell->progress[3].count, 4 * 4 + 3);  // records times missing files
 
