@@ -217,7 +217,12 @@ void Edit::Scatter__() {
 
 void Edit::FocusChange(Event& event) {
   TextControl::FocusChange(event);
-  if (event.GotFocus()) return;
+  // The owner hears of it (its EditFocusChange).
+  const bool got = event.GotFocus();
+  auto keep = weak_from_this().lock();
+  NotifyOwnerWindow(WM_COMMAND, MakeWParam(static_cast<unsigned>(ControlID()), got ? EN_SETFOCUS : EN_KILLFOCUS),
+                    reinterpret_cast<std::intptr_t>(Handle()));
+  if (got || IsDestroyed()) return;
   Update__();
   // Text that was read shows again as the picture shows the value.
   if (!Modified() && FormatForEdit(value_, Format()) != TextValue()) ShowValue(value_);

@@ -118,6 +118,7 @@ runtime::ClassInfo& DATAWINDOW::StaticClass() {
                     return d.Notify(static_cast<int>(runtime::Arg(a, 0).AsInteger()), runtime::Arg(a, 1));
                   })
           .Def<D>("COMMIT", [](D& d, Args) { return Value(d.Commit()); })
+          .Def<D>("UPDATE", [](D& d, Args) { return Value(d.Update()); })
           .Def<D>("USE",
                   [](D& d, Args a) {
                     auto server = std::dynamic_pointer_cast<data::DATASERVER>(runtime::Arg(a, 0).AsObject());
@@ -319,6 +320,16 @@ bool DATAWINDOW::GoBottom() {
 bool DATAWINDOW::Skip(std::int64_t records) {
   JoinServer();
   return server_ && server_->Skip(records);
+}
+
+bool DATAWINDOW::Update() {
+  if (!server_) return false;
+  if (view_ == BrowseViewSymbol() && browser_ && browser_->hasMethod("REFRESH")) {
+    browser_->send("REFRESH");
+  } else {
+    Scatter__();
+  }
+  return true;
 }
 
 // ------------------------------------------------------------------ views

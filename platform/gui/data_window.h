@@ -121,6 +121,11 @@ class DATAWINDOW : public MdiChildWindow {
   bool SkipNext() { return Skip(1); }
   bool SkipPrevious() { return Skip(-1); }
 
+  // Brings what the window shows up to date with the server: the form
+  // view shows the current record again, the table view has its browser
+  // read the server again. False without a server.
+  virtual bool Update();
+
   // --- views ---
 
   // FORMVIEW or BROWSEVIEW.

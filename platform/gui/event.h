@@ -37,6 +37,12 @@
 //   push button click        WM_COMMAND, wParam id | BN_CLICKED << 16, to the
 //                            button's owner; `control` names the button
 //   edit change by the user  WM_COMMAND, wParam id | EN_CHANGE << 16
+//   edit focus in, out       WM_COMMAND, wParam id | EN_SETFOCUS /
+//                            EN_KILLFOCUS << 16, to the edit's owner, after
+//                            the edit heard of it (EditFocusChange)
+//   tab chosen by the user   WM_NOTIFY, wParam id, lParam TCN_SELCHANGE, to
+//                            the tab control's owner once the tab is
+//                            selected (TabSelect)
 //   window timer             WM_TIMER, wParam the timer id
 //   menu command             WM_COMMAND, wParam id (high word 0), lParam 0;
 //                            `menu` names the menu the item belongs to
@@ -138,6 +144,7 @@ inline constexpr int NM_DBLCLK = -3;
 inline constexpr int LVN_ITEMCHANGED = -101;
 inline constexpr int LVN_COLUMNCLICK = -108;
 inline constexpr int TVN_SELCHANGED = -402;
+inline constexpr int TCN_SELCHANGE = -551;
 
 // Scroll codes (low word of WM_HSCROLL / WM_VSCROLL).
 inline constexpr unsigned SB_LINEUP = 0;
@@ -281,8 +288,11 @@ struct Event {
   bool Shift() const { return (modifiers & kModShift) != 0; }
   bool Ctrl() const { return (modifiers & kModControl) != 0; }
   bool Alt() const { return (modifiers & kModAlt) != 0; }
-  // WM_SETFOCUS / WM_KILLFOCUS.
-  bool GotFocus() const { return message == WM_SETFOCUS; }
+  // WM_SETFOCUS / WM_KILLFOCUS, and an edit's EN_SETFOCUS / EN_KILLFOCUS
+  // to its owner.
+  bool GotFocus() const {
+    return message == WM_SETFOCUS || (message == WM_COMMAND && HiWord(wParam) == EN_SETFOCUS);
+  }
   // WM_SIZE: the new canvas size.
   Dimension NewSize() const {
     return {static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF)};

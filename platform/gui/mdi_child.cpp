@@ -77,6 +77,35 @@ void MdiChildWindow::Show(int showState) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) shell->Area()->setActiveSubWindow(sub);
 }
 
+void MdiChildWindow::SetSizingBorder(bool sizing) {
+  sizingBorder_ = sizing;
+  QWidget* frame = Handle();
+  if (frame == nullptr) return;
+  if (sizing) {
+    frame->setMinimumSize(0, 0);
+    frame->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  } else {
+    frame->setFixedSize(frame->size());
+  }
+}
+
+void MdiChildWindow::SetMaximizeBox(bool on) {
+  maximizeBox_ = on;
+  QWidget* frame = Handle();
+  if (frame == nullptr) return;
+  // The frame's buttons named one by one: title, system menu, minimise and
+  // close, the maximise box as asked.
+  Qt::WindowFlags flags = (frame->windowFlags() & Qt::WindowType_Mask) | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint;
+  flags.setFlag(Qt::WindowMaximizeButtonHint, on);
+  if (flags == frame->windowFlags()) return;
+  // Changing the flags hides a window; it shows again as it was.
+  const bool visible = frame->isVisible();
+  frame->setWindowFlags(flags);
+  if (visible) frame->show();
+}
+
 void MdiChildWindow::SetCloseItemEnabled(bool enabled) {
   closeItemEnabled_ = enabled;
   auto* frame = qobject_cast<QMdiSubWindow*>(Handle());

@@ -38,6 +38,13 @@ class MdiChildWindow : public Window {
   // but the states that show without activating make it the active child.
   void Show(int showState = SW_SHOW) override;
 
+  // The frame: a sizing border (the user may resize the window) or a fixed
+  // one, and the maximise box on or off.
+  void SetSizingBorder(bool sizing);
+  bool SizingBorder() const { return sizingBorder_; }
+  void SetMaximizeBox(bool on);
+  bool MaximizeBox() const { return maximizeBox_; }
+
   // Enables or greys the Close item of the system menu.
   void SetCloseItemEnabled(bool enabled);
   bool CloseItemEnabled() const { return closeItemEnabled_; }
@@ -56,6 +63,8 @@ class MdiChildWindow : public Window {
 
   bool inShell_ = false;
   bool closeItemEnabled_ = true;
+  bool sizingBorder_ = true;
+  bool maximizeBox_ = true;
 };
 
 }  // namespace platform::gui

@@ -17,6 +17,7 @@
 #include "platform/gui/protect.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/toolbar.h"
+#include "platform/gui/status_bar.h"
 
 namespace platform::gui {
 
@@ -214,8 +215,28 @@ QMdiArea* ShellWindow::Area() const { return Handle() != nullptr ? area_ : nullp
 
 Window* ShellWindow::ActiveMdiChild() const { return activeChild_.Get(); }
 
+std::shared_ptr<STATUSBAR> ShellWindow::EnableStatusBar(bool enable) {
+  if (Handle() == nullptr) return nullptr;
+  if (enable && !statusBar_) statusBar_ = std::make_shared<STATUSBAR>(Handle());
+  statusBarOn_ = enable;
+  if (statusBar_ && statusBar_->Handle() != nullptr) statusBar_->Handle()->setVisible(enable);
+  return StatusBar();
+}
+
+std::shared_ptr<STATUSBAR> ShellWindow::StatusBar() const { return statusBarOn_ ? statusBar_ : nullptr; }
+
+long ShellWindow::Dispatch(Event& event) {
+  if (!closeItemEnabled_ && event.message == WM_SYSCOMMAND && (event.wParam & 0xFFF0) == SC_CLOSE) return 1;
+  return Window::Dispatch(event);
+}
+
 runtime::ClassInfo& ShellWindow::StaticClass() {
-  static runtime::ClassInfo info("SHELLWINDOW", &Window::StaticClass());
+  static runtime::ClassInfo info = runtime::ClassInfo("SHELLWINDOW", &Window::StaticClass())
+                                       .Prop<ShellWindow>("STATUSBAR", [](ShellWindow& s) {
+                                         std::shared_ptr<STATUSBAR> bar = s.StatusBar();
+                                         return bar ? runtime::Value(std::shared_ptr<runtime::Object>(bar))
+                                                    : runtime::Value();
+                                       });
   return info;
 }
 

@@ -33,6 +33,7 @@ namespace platform::gui {
 
 class MdiClientArea;
 class TOOLBAR;
+class STATUSBAR;
 
 // Paints the MDI client area of a shell in place of the standard
 // background.
@@ -84,6 +85,20 @@ class ShellWindow : public Window {
   // The active MDI child window; null when none is active.
   Window* ActiveMdiChild() const;
 
+  // Switches the status bar on (made at the first call) or off (hidden);
+  // answers the bar, null when off.
+  std::shared_ptr<STATUSBAR> EnableStatusBar(bool enable = true);
+  // The status bar; null while it is off.
+  std::shared_ptr<STATUSBAR> StatusBar() const;
+
+  // Enables or greys the Close item of the shell's system menu. The window
+  // manager owns that menu, so a greyed item means: the shell refuses the
+  // system close command (close box, Alt+F4) until it is enabled again.
+  void SetCloseItemEnabled(bool enabled) { closeItemEnabled_ = enabled; }
+  bool CloseItemEnabled() const { return closeItemEnabled_; }
+  // The system close command is refused while the Close item is greyed.
+  long Dispatch(Event& event) override;
+
  private:
   friend class MdiChildWindow;
   friend class MdiClientArea;
@@ -93,6 +108,9 @@ class ShellWindow : public Window {
   MdiClientArea* area_ = nullptr;
   std::shared_ptr<TOOLBAR> toolBar_;  // the tool bar shown
   std::shared_ptr<ClientBackground> background_;
+  std::shared_ptr<STATUSBAR> statusBar_;
+  bool statusBarOn_ = false;
+  bool closeItemEnabled_ = true;
   WindowRef activeChild_;  // the child last told of its activation
 };
 

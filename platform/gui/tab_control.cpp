@@ -59,6 +59,7 @@ void TabControl::UserSelected(int index) {
   // A selection that was declined leaves the old tab selected.
   const int shown = GetIndexFromSymbol__(selected_);
   if (shown != bar_->currentIndex()) SetBarIndex(shown);
+  if (selected_ == name) NotifyOwnerWindow(WM_NOTIFY, MakeWParam(static_cast<unsigned>(ControlID()), 0), TCN_SELCHANGE);
 }
 
 bool TabControl::AppendTab(runtime::Symbol name, const std::string& caption, std::shared_ptr<Window> page, int image) {
@@ -164,6 +165,18 @@ bool TabControl::SetTabImage(runtime::Symbol name, int image) {
   pages_[static_cast<std::size_t>(index)].image = image;
   bar_->setTabIcon(index, images_ ? images_->Image(image) : QIcon());
   return true;
+}
+
+bool TabControl::AddTipText(runtime::Symbol name, const std::string& text) {
+  const int index = GetIndexFromSymbol__(name);
+  if (index < 0) return false;
+  bar_->setTabToolTip(index, ToQString(text));
+  return true;
+}
+
+std::string TabControl::TipText(runtime::Symbol name) const {
+  const int index = GetIndexFromSymbol__(name);
+  return index < 0 ? std::string() : FromQString(bar_->tabToolTip(index));
 }
 
 void TabControl::SetImageList(std::shared_ptr<ImageList> images) {

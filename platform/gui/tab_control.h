@@ -8,7 +8,8 @@
 // order; the window system's calls (GetIndexFromSymbol__ and its kin,
 // TabRect, HitTest) count tabs from 0. A tab the user clicks is selected
 // through SelectTab, so that a class that overrides it sees every
-// selection; when it declines, the old tab stays selected.
+// selection; when it declines, the old tab stays selected. After a tab the
+// user chose is selected, the owner hears of it (TabSelect).
 
 #include <memory>
 #include <string>
@@ -73,6 +74,10 @@ class TabControl : public Control {
   bool SetTabCaption(runtime::Symbol name, const std::string& caption);
   int TabImage(runtime::Symbol name) const;
   bool SetTabImage(runtime::Symbol name, int image);
+  // The tip shown while the mouse rests on the tab; false when there is no
+  // such tab.
+  bool AddTipText(runtime::Symbol name, const std::string& text);
+  std::string TipText(runtime::Symbol name) const;
   std::shared_ptr<ImageList> GetImageList() const { return images_; }
   void SetImageList(std::shared_ptr<ImageList> images);
   // Room in pixels around each tab's picture and caption.

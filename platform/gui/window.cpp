@@ -692,6 +692,9 @@ long Window::Dispatch(Event& event) {
         }
       } else if (event.NotifyCode() == EN_CHANGE || event.NotifyCode() == CBN_EDITCHANGE) {
         EditChange(event);
+      } else if (event.lParam != 0 && event.control != nullptr && event.control->IsInstanceOf("EDIT") &&
+                 (event.NotifyCode() == EN_SETFOCUS || event.NotifyCode() == EN_KILLFOCUS)) {
+        EditFocusChange(event);
       } else if (event.NotifyCode() == LBN_SELCHANGE && event.control != nullptr &&
                  event.control->IsInstanceOf("BASELISTBOX")) {
         ListBoxSelect(event);
@@ -702,6 +705,7 @@ long Window::Dispatch(Event& event) {
       const bool tree = event.control != nullptr && event.control->IsInstanceOf("TREEVIEW");
       switch (event.NotifyCodeOf()) {
         case TVN_SELCHANGED: TreeViewSelectionChanged(event); break;
+        case TCN_SELCHANGE: TabSelect(event); break;
         case LVN_ITEMCHANGED: ListViewItemChanged(event); break;
         case LVN_COLUMNCLICK: ListViewColumnClick(event); break;
         case NM_DBLCLK:

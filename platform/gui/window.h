@@ -180,6 +180,10 @@ class Window : public runtime::Object {
   // A button without a method of its name on this window was clicked.
   virtual void ButtonClick(Event& event) {}
   virtual void EditChange(Event& event) {}
+  // An edit of the window got or lost the focus (event.GotFocus()).
+  virtual void EditFocusChange(Event& event) {}
+  // The user chose a tab of a tab control of the window.
+  virtual void TabSelect(Event& event) {}
   virtual void Timer(Event& event) {}
   // A menu or accelerator command: calls the method of the item's name
   // (its hyperlabel in the event's menu) when the window has one.

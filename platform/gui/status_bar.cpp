@@ -1,0 +1,38 @@
+#include "platform/gui/status_bar.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+
+#include "platform/gui/qt_text.h"
+
+namespace platform::gui {
+
+STATUSBAR::STATUSBAR(QWidget* window) {
+  auto* main = qobject_cast<QMainWindow*>(window);
+  bar_ = main != nullptr ? main->statusBar() : new QStatusBar(window);
+  controlText_ = new QLabel(bar_);
+  controlText_->setObjectName(QStringLiteral("qv_controlText"));
+  bar_->addWidget(controlText_, 1);
+  bar_->show();
+}
+
+runtime::ClassInfo& STATUSBAR::StaticClass() {
+  static runtime::ClassInfo info = runtime::ClassInfo("STATUSBAR", &runtime::Object::StaticClass())
+                                       .Prop<STATUSBAR>(
+                                           "CONTROLTEXT", [](STATUSBAR& s) { return runtime::Value(s.ControlText()); },
+                                           [](STATUSBAR& s, const runtime::Value& v) {
+                                             s.SetControlText(v.IsString() ? v.AsString() : std::string());
+                                           });
+  return info;
+}
+
+std::string STATUSBAR::ControlText() const {
+  return controlText_ ? FromQString(controlText_->text()) : std::string();
+}
+
+void STATUSBAR::SetControlText(const std::string& text) {
+  if (controlText_) controlText_->setText(ToQString(text));
+}
+
+}  // namespace platform::gui

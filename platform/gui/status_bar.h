@@ -1,0 +1,38 @@
+#pragma once
+// The status bar of a shell window: a bar along the bottom of the shell
+// whose control-text area shows short texts about the control or record at
+// hand (the description of the focused control, hints of the data-entry
+// windows). A shell has one once it is switched on (EnableStatusBar).
+
+#include <string>
+
+#include <QPointer>
+#include <QStatusBar>
+
+#include "platform/runtime/object.h"
+
+class QLabel;
+class QWidget;
+
+namespace platform::gui {
+
+class STATUSBAR : public runtime::Object {
+ public:
+  // The bar goes into the main window `window` (a QMainWindow).
+  explicit STATUSBAR(QWidget* window);
+
+  static runtime::ClassInfo& StaticClass();  // "STATUSBAR"
+  runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  // The text of the control-text area; empty once the bar is gone.
+  std::string ControlText() const;
+  void SetControlText(const std::string& text);
+
+  QStatusBar* Handle() const { return bar_; }
+
+ private:
+  QPointer<QStatusBar> bar_;
+  QPointer<QLabel> controlText_;
+};
+
+}  // namespace platform::gui
