@@ -241,3 +241,41 @@ runtime::ClassInfo& ShellWindow::StaticClass() {
 }
 
 }  // namespace platform::gui
+
+namespace platform::gui {
+
+void ShellWindow::Arrange(int mode) {
+  QMdiArea* area = Area();
+  if (area == nullptr) return;
+  const QRect client = area->viewport()->rect();
+  std::vector<QMdiSubWindow*> open;
+  std::vector<QMdiSubWindow*> minimised;
+  for (QMdiSubWindow* sub : area->subWindowList()) {
+    if (!sub->isVisible()) continue;
+    (sub->isMinimized() ? minimised : open).push_back(sub);
+  }
+  if (mode == 0) {
+    int x = 0;
+    for (QMdiSubWindow* sub : minimised) {
+      const QSize size = sub->size();
+      sub->move(x, client.height() - size.height());
+      x += size.width();
+    }
+    return;
+  }
+  if (open.empty()) return;
+  const int n = static_cast<int>(open.size());
+  for (int i = 0; i < n; ++i) {
+    QMdiSubWindow* sub = open[static_cast<std::size_t>(i)];
+    if (sub->isMaximized()) sub->showNormal();
+    if (mode == 2) {
+      const int left = client.width() * i / n;
+      sub->setGeometry(left, 0, client.width() * (i + 1) / n - left, client.height());
+    } else {
+      const int top = client.height() * i / n;
+      sub->setGeometry(0, top, client.width(), client.height() * (i + 1) / n - top);
+    }
+  }
+}
+
+}  // namespace platform::gui

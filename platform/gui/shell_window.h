@@ -99,6 +99,11 @@ class ShellWindow : public Window {
   // The system close command is refused while the Close item is greyed.
   long Dispatch(Event& event) override;
 
+  // Arranges the MDI children that are not minimised: 1 one below the
+  // other (each the client's full width), 2 side by side (each its full
+  // height); 0 lines the minimised ones up along the bottom edge.
+  void Arrange(int mode);
+
  private:
   friend class MdiChildWindow;
   friend class MdiClientArea;

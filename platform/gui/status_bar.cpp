@@ -35,4 +35,15 @@ void STATUSBAR::SetControlText(const std::string& text) {
   if (controlText_) controlText_->setText(ToQString(text));
 }
 
+std::string STATUSBAR::TimeText() const { return timeText_ ? FromQString(timeText_->text()) : std::string(); }
+
+void STATUSBAR::SetTimeText(const std::string& text) {
+  if (!bar_) return;
+  if (!timeText_) {
+    timeText_ = new QLabel(bar_);
+    bar_->addPermanentWidget(timeText_);
+  }
+  timeText_->setText(ToQString(text));
+}
+
 }  // namespace platform::gui

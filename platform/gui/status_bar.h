@@ -28,11 +28,17 @@ class STATUSBAR : public runtime::Object {
   std::string ControlText() const;
   void SetControlText(const std::string& text);
 
+  // The time field at the right end (the clock of a shell that keeps
+  // one); made at the first text, empty until then.
+  std::string TimeText() const;
+  void SetTimeText(const std::string& text);
+
   QStatusBar* Handle() const { return bar_; }
 
  private:
   QPointer<QStatusBar> bar_;
   QPointer<QLabel> controlText_;
+  QPointer<QLabel> timeText_;
 };
 
 }  // namespace platform::gui

@@ -8,6 +8,7 @@
 #include "library/util/shell_open.h"
 #include "platform/gui/box.h"
 #include "platform/os/file.h"
+#include "platform/os/ini_drives.h"
 #include "platform/os/path.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/date.h"
@@ -140,6 +141,8 @@ void MYAPP::SETGLOBALS() {
     if (created.ok()) created.value().Close();
   }
   oIni = std::make_shared<tessaral::IniFile>(iniFileName);
+  // Drives beyond Z: named in [Drives], before any folder is read.
+  platform::os::MapDrivesFromIni(iniFileName);
   pathSys = FolderSetting("PathSys");
   pathDbf = FolderSetting("PathDbf");
   pathRep = FolderSetting("PathRep");

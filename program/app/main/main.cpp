@@ -1,0 +1,52 @@
+// The program's entry: the platform's start-up, every class made known to
+// the registry by name, the library's start procedure, then START, which
+// runs the whole life of the program.
+#include <clocale>
+#include <cstdlib>
+
+#include <QApplication>
+
+#include "library/data/register.h"
+#include "library/dialogs/start_procedure.h"
+#include "library/shell/register.h"
+#include "platform/data/register.h"
+#include "platform/dbf/work_areas.h"
+#include "platform/gui/error_handler.h"
+#include "platform/runtime/recovery.h"
+#include "program/app/app_start.h"
+#include "program/app/pictures.h"
+#include "program/app/register.h"
+#include "program/app/win_shell.h"
+#include "program/calc/table_servers.h"
+#include "program/output/html_table_model.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  // Number texts never follow the user's locale.
+  std::setlocale(LC_NUMERIC, "C");
+
+  platform::gui::InstallDefaultErrorHandler();
+  // "Beenden" in the error box: every table is closed before the end.
+  platform::runtime::SetQuitHandler([] {
+    try {
+      platform::dbf::Areas().CloseAll();
+    } catch (...) {
+      // Ending anyway: the tables close with the process.
+    }
+    std::exit(1);
+  });
+
+  platform::data::RegisterDataClasses();
+  tessaral::Start__();
+  tessaral::RegisterLibraryClasses();
+  tessaral::RegisterShellClasses();
+  tessaral::RegisterTableServerClasses();
+  quorvell::RegisterAppClasses();
+  quorvell::RegisterPictureClasses();
+  quorvell::RegisterCalcTableServers();
+  quorvell::RegisterHtmlTableClasses();
+  quorvell::RegisterShellWindow();
+
+  quorvell::START();
+  return 0;
+}

@@ -1,0 +1,363 @@
+#include "program/app/win_shell.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "library/data/temp_copies.h"
+#include "library/dialogs/window_functions.h"
+#include "library/util/file_names.h"
+#include "library/util/file_save.h"
+#include "library/util/ini_file.h"
+#include "library/util/message_box.h"
+#include "platform/gui/box.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/event.h"
+#include "platform/gui/file_dialogs.h"
+#include "platform/gui/menu.h"
+#include "platform/gui/picture.h"
+#include "platform/gui/status_bar.h"
+#include "platform/runtime/app_object.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+#include "program/app/app_menus.h"
+#include "program/app/app_object.h"
+#include "program/app/app_tables.h"
+#include "program/app/modal_run.h"
+
+namespace quorvell {
+
+namespace gui = platform::gui;
+namespace rt = platform::runtime;
+using rt::Args;
+using rt::Value;
+
+namespace {
+
+constexpr unsigned kClockTimer = 1;
+constexpr const char* kBookingsClass = "DTATABAUTOR";
+constexpr const char* kBaseRateClass = "DTATABBZSATZ";
+
+std::string TimeText(const rt::LocalTime& now) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+  return text;
+}
+
+MYAPP* App() { return dynamic_cast<MYAPP*>(rt::GetMyAppObject().get()); }
+
+std::shared_ptr<gui::ICON> AppIcon() {
+  if (const auto icon = rt::AppGet("ICOAPP")) return std::dynamic_pointer_cast<gui::ICON>(icon->AsObject());
+  return nullptr;
+}
+
+// The error box of a refused file name: the error number as caption, OK,
+// no icon.
+void CannotOpen(const gui::Window& owner, const char* number, const std::string& name) {
+  gui::TEXTBOX(owner.Handle(), number, "Kann die Datei " + name + " nicht öffnen."_a, gui::kBoxOk).Show();
+}
+
+bool BookingsWindowOpen(const WINSHELL& shell) { return shell.CountChild(rt::Symbol(kBookingsClass)) > 0; }
+
+const std::vector<std::pair<std::string, std::string>>& ClaimFilter() {
+  static const std::vector<std::pair<std::string, std::string>> filter{{"*.DBF", "Forderungsdatei *.DBF"}};
+  return filter;
+}
+
+// Shows a window made from a menu item's class name: a dialog through the
+// modal seam, any other window as it is.
+void ShowCreated(const std::shared_ptr<rt::Object>& object) {
+  if (auto* dialog = dynamic_cast<gui::DialogWindow*>(object.get())) {
+    RunModal(*dialog);
+  } else if (auto* window = dynamic_cast<gui::Window*>(object.get())) {
+    window->Show();
+  }
+}
+
+}  // namespace
+
+const std::string& WindowNotAvailableHint() {
+  static const std::string text = "Dieses Fenster ist in dieser Version noch nicht verfügbar."_a;
+  return text;
+}
+
+bool HasTableExtension(const std::string& name, bool allowQvd) {
+  if (name.size() <= 3) return false;
+  const std::string tail = rt::Upper(name.substr(name.size() - 4));
+  return tail == ".DBF" || (allowQvd && tail == ".QVD");
+}
+
+WINSHELL::WINSHELL(rt::Object* owner) : winShellServer(owner) {
+  SetCaption("Hauptfenster von " + rt::AppText("CAPTION"));
+  if (auto icon = AppIcon()) SetIcon(icon);
+  SetMenu(std::make_shared<MENDATA>());
+  EnableStatusBar()->SetTimeText(TimeText(rt::Now()));
+  SetTimer(kClockTimer, 1000);
+  SetServer({{rt::Symbol("DBAPPDB"), rt::Symbol("APPDB"), "Appdb"}});
+  OpenServer();
+}
+
+void WINSHELL::DATAWINDOWENDE() { EndWindow(); }
+
+void WINSHELL::MenuCommand(gui::Event& event) {
+  auto keep = weak_from_this().lock();
+  const gui::HyperLabel* label =
+      event.menu != nullptr ? event.menu->GetHyperLabel(static_cast<int>(event.CommandId())) : nullptr;
+  const rt::Symbol command = label != nullptr ? label->name : rt::Symbol();
+  // The shell's own method, or the window class the item names.
+  if (!command.IsEmpty()) {
+    if (hasMethod(command)) {
+      send(command);
+    } else if (rt::ClassRegistry::Has(command)) {
+      const Value args[] = {Value(keep)};
+      ShowCreated(rt::ClassRegistry::Create(command, args));
+    }
+  }
+  // "Ende" has closed the shell: there is nobody left to hint.
+  if (IsDestroyed()) return;
+  gui::Window* current = CurrentChild();
+  if (current == nullptr) {
+    tessaral::Info__(kNoDataWindowHint);
+    return;
+  }
+  auto child = current->weak_from_this().lock();
+  if (!command.IsEmpty() && child->hasMethod(command)) {
+    child->send(command);
+  } else {
+    current->MenuCommand(event);
+  }
+}
+
+void WINSHELL::Close(gui::Event& event) {
+  KillTimer(kClockTimer);
+  winShellServer::Close(event);
+}
+
+bool WINSHELL::QueryClose(gui::Event& event) {
+  winShellServer::QueryClose(event);
+  if (!tessaral::Sy_YesNo_Am("Programmende:", "Möchten Sie das Programm wirklich beenden?"_a)) return false;
+  return CloseChildren();
+}
+
+void WINSHELL::Timer(gui::Event& event) {
+  if (event.wParam != kClockTimer) return;
+  if (auto bar = StatusBar()) bar->SetTimeText(TimeText(rt::Now()));
+}
+
+void WINSHELL::DIALOGWINDOWAGSB() {
+  if (CountChild(rt::Symbol("DLGAGSB")) > 0) {
+    tessaral::Info__("Es gibt bereits ein AGSB-Fenster!");
+    return;
+  }
+  const Value args[] = {Value(weak_from_this().lock())};
+  auto dialog = std::dynamic_pointer_cast<gui::Window>(rt::ClassRegistry::Create("DLGAGSB", args));
+  if (!dialog) return;
+  tessaral::CenterWindowC(dialog.get(), this);
+}
+
+void WINSHELL::FENSTERSCHLIESSEN() {
+  CloseChildren();
+  SetChild(nullptr);
+}
+
+void WINSHELL::HILFE() {
+  if (auto app = rt::GetMyAppObject(); app->hasMethod("HILFE")) app->send("HILFE");
+}
+
+void WINSHELL::DATAWINDOWBZSATZ() {
+  if (CountChild(rt::Symbol(kBaseRateClass)) > 0) {
+    tessaral::Info__("Es gibt bereits ein Dateneingabefenster!");
+    return;
+  }
+  if (!rt::ClassRegistry::Has(kBaseRateClass)) {
+    tessaral::Info__(WindowNotAvailableHint());
+    return;
+  }
+  auto server = rt::ClassRegistry::Create("DBBASISZINS");
+  const Value args[] = {Value(weak_from_this().lock()), Value(), Value(server)};
+  auto window = std::dynamic_pointer_cast<gui::Window>(rt::ClassRegistry::Create(kBaseRateClass, args));
+  if (window) tessaral::CenterWindowC(window.get(), this);
+}
+
+void WINSHELL::FILEOPEN() {
+  if (BookingsWindowOpen(*this)) {
+    tessaral::Info__("Schließen Sie bitte zunächst das Dateneingabefenster!"_a);
+    return;
+  }
+  gui::FileDialogRequest request;
+  request.kind = gui::FileDialogKind::Open;
+  request.caption = "Datei öffnen ..."_a;
+  request.initialName = "*.dbf";
+  request.initialFolder = rt::AppText("PATHDBF");
+  request.filters = ClaimFilter();
+  request.hideReadOnly = true;
+  const gui::FileDialogAnswer answer = gui::ShowFileDialog(request, this);
+  if (MYAPP* app = App()) app->saveDa = true;
+  if (!answer.fileName.empty()) DOOPENFILE(answer.fileName, answer.readOnly);
+}
+
+void WINSHELL::DOOPENFILE(const std::string& name, bool readOnly) {
+  if (HasTableExtension(name, false)) {
+    NEWDATAWINDOW(name, readOnly);
+  } else {
+    CannotOpen(*this, "Fehler 101011", name);
+  }
+}
+
+void WINSHELL::NEWDATAWINDOW(const std::string& name, bool) {
+  if (BookingsWindowOpen(*this)) {
+    tessaral::Info__("Es gibt bereits ein Dateneingabefenster!");
+    return;
+  }
+  if (!rt::ClassRegistry::Has(kBookingsClass)) {
+    tessaral::Info__(WindowNotAvailableHint());
+    return;
+  }
+  // A table that does not open (missing, damaged, held exclusively) gets no
+  // window: the open claim file stays as it was.
+  std::shared_ptr<DBDATABLANC> server;
+  try {
+    server = std::make_shared<DBDATABLANC>(Value(name));
+  } catch (const rt::RuntimeError&) {
+    server.reset();
+  }
+  if (!server || !server->Used()) {
+    CannotOpen(*this, "Fehler 101011", name);
+    return;
+  }
+  const Value args[] = {Value(weak_from_this().lock()), Value(), Value(server)};
+  auto window = std::dynamic_pointer_cast<gui::Window>(rt::ClassRegistry::Create(kBookingsClass, args));
+  if (!window) return;
+  if (auto icon = AppIcon()) window->SetIcon(icon);
+
+  MYAPP* app = App();
+  const std::string file = tessaral::QVFName(name);
+  const std::string path = tessaral::QVPath(name);
+  if (app != nullptr) {
+    app->file = file;
+    app->path = path;
+  }
+  const std::string base = path + tessaral::QVHFName(file);
+  server->CreateIndex(Value(base), Value("BDATUM"), tessaral::FieldKeyBlock("BDATUM"));
+
+  auto sideIni = std::make_shared<tessaral::IniFile>(base + ".ini");
+  const rt::LocalTime now = rt::Now();
+  sideIni->WPPS("Data", "StartDatum", rt::DToC(now.date));
+  sideIni->WPPS("Data", "StartZeit", TimeText(now));
+  if (app != nullptr) app->oIniData = sideIni;
+
+  const bool saved = app == nullptr || app->saveDa;
+  const std::string caption = saved ? "Forderungsdatei: " + name : std::string("Datei wurde noch NICHT gespeichert!");
+  window->SetCaption(caption);
+  window->set("_CCAPTION", Value(caption));
+  tessaral::CenterWindowC(window.get(), this);
+}
+
+void WINSHELL::FILENEW() {
+  if (BookingsWindowOpen(*this)) {
+    tessaral::Info__("Schließen Sie bitte zunächst das Dateneingabefenster!"_a);
+    return;
+  }
+  MYAPP* app = App();
+  std::string name;
+  if (tessaral::Sy_NewTemp(app != nullptr ? app->appDbf : std::string("FGGEN.QVD"), name)) {
+    if (app != nullptr) app->saveDa = false;
+    DONEWFILE(name, false);
+  } else {
+    tessaral::Info__("Neue (temporäre) Datei konnte nicht erstellt werden!"_a);
+  }
+}
+
+void WINSHELL::DONEWFILE(const std::string& name, bool readOnly) {
+  if (HasTableExtension(name, true)) {
+    NEWDATAWINDOW(name, readOnly);
+  } else {
+    CannotOpen(*this, "Fehler 101012", name);
+  }
+}
+
+void WINSHELL::FILESAVEAS() {
+  if (!BookingsWindowOpen(*this)) {
+    tessaral::Info__("Keine Forderungsdatei geöffnet!"_a);
+    return;
+  }
+  MYAPP* app = App();
+  const std::string current = rt::AppText("PATH") + rt::AppText("FILE");
+  gui::FileDialogRequest request;
+  request.kind = gui::FileDialogKind::SaveAs;
+  request.caption = "Datei speichern unter ...";
+  request.initialName = "*.DBF";
+  request.initialFolder = app != nullptr && app->saveDa ? rt::AppText("PATH") : rt::AppText("PATHDBF");
+  request.filters = ClaimFilter();
+  const gui::FileDialogAnswer answer = gui::ShowFileDialog(request, this);
+  if (rt::Upper(answer.fileName) == rt::Upper(current)) {
+    tessaral::Info__("Aktuelle Datei kann nicht überschrieben werden!"_a);
+    return;
+  }
+  if (answer.fileName.empty()) return;
+  if (!tessaral::FiSaveAs(answer.fileName)) {
+    tessaral::Info__("Aktuelle Datei konnte nicht gespeichert werden!");
+    return;
+  }
+  if (app != nullptr) app->saveDa = true;
+  CloseChildren();
+  DOOPENFILE(answer.fileName, answer.readOnly);
+}
+
+void WINSHELL::DOREORGAUTOR(const std::string& name, bool readOnly) {
+  if (HasTableExtension(name, true)) {
+    NEWDATAWINDOW(name, readOnly);
+  } else {
+    CannotOpen(*this, "Fehler 101019", name);
+  }
+}
+
+rt::ClassInfo& WINSHELL::StaticClass() {
+  using W = WINSHELL;
+  auto text = [](Args a, std::size_t i) {
+    const Value& v = rt::Arg(a, i);
+    return v.IsString() ? v.AsString() : std::string();
+  };
+  auto flag = [](Args a) { return rt::Arg(a, 1).IsLogical() && rt::Arg(a, 1).AsLogical(); };
+  auto none = [](auto fn) {
+    return [fn](W& w, Args) {
+      (w.*fn)();
+      return Value();
+    };
+  };
+  auto named = [text, flag](auto fn) {
+    return [=](W& w, Args a) {
+      (w.*fn)(text(a, 0), flag(a));
+      return Value();
+    };
+  };
+  static rt::ClassInfo info = rt::ClassInfo("WINSHELL", &winShellServer::StaticClass())
+                                  .Def<W>("DATAWINDOWENDE", none(&W::DATAWINDOWENDE))
+                                  .Def<W>("DIALOGWINDOWAGSB", none(&W::DIALOGWINDOWAGSB))
+                                  .Def<W>("FENSTERSCHLIESSEN", none(&W::FENSTERSCHLIESSEN))
+                                  .Def<W>("FENSTERICON", none(&W::FENSTERICON))
+                                  .Def<W>("FENSTERNEBENEINANDER", none(&W::FENSTERNEBENEINANDER))
+                                  .Def<W>("FENSTERUNTEREINANDER", none(&W::FENSTERUNTEREINANDER))
+                                  .Def<W>("HILFE", none(&W::HILFE))
+                                  .Def<W>("STARTWINDOW", none(&W::STARTWINDOW))
+                                  .Def<W>("DATAWINDOWBZSATZ", none(&W::DATAWINDOWBZSATZ))
+                                  .Def<W>("FILEOPEN", none(&W::FILEOPEN))
+                                  .Def<W>("DOOPENFILE", named(&W::DOOPENFILE))
+                                  .Def<W>("NEWDATAWINDOW", named(&W::NEWDATAWINDOW))
+                                  .Def<W>("FILENEW", none(&W::FILENEW))
+                                  .Def<W>("DONEWFILE", named(&W::DONEWFILE))
+                                  .Def<W>("FILESAVEAS", none(&W::FILESAVEAS))
+                                  .Def<W>("DOREORGAUTOR", named(&W::DOREORGAUTOR));
+  return info;
+}
+
+void RegisterShellWindow() {
+  RegisterAppTables();
+  rt::ClassRegistry::Register("WINSHELL", [](Args a) -> std::shared_ptr<rt::Object> {
+    return std::make_shared<WINSHELL>(rt::Arg(a, 0).AsObject().get());
+  });
+}
+
+}  // namespace quorvell

@@ -1,0 +1,77 @@
+#pragma once
+// WINSHELL, the program's MDI main window. It opens the application table
+// (Appdb.qvd) through the library's server registry, carries the menu with
+// tool bar and accelerators (MENDATA), a status bar with a clock, and owns
+// the commands on claim files as a whole: a new claim file from the
+// template, open, save under another name, reopen after a reorganisation,
+// and the base-rate window. Every other menu command goes to the data
+// window that is current.
+//
+// At most one bookings window (DTATABAUTOR) and one base-rate window
+// (DTATABBZSATZ) are open at a time; the two may be open together. Both
+// are created by class name: while a class is not part of the program,
+// the command says so in a hint box and changes nothing.
+//
+// A claim file is a group of files with one base name: the table (".DBF",
+// or ".qvd" while it is a new temporary copy), its memo file, the index on
+// BDATUM (built anew at every opening) and the side ini ([Data]
+// StartDatum and StartZeit written at every opening).
+
+#include <string>
+
+#include "library/shell/win_shell_server.h"
+
+namespace quorvell {
+
+class WINSHELL : public tessaral::winShellServer {
+ public:
+  // `owner`: the application object.
+  explicit WINSHELL(platform::runtime::Object* owner);
+
+  static platform::runtime::ClassInfo& StaticClass();  // "WINSHELL", derived from "WINSHELLSERVER"
+  platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  // "&Ende": asks QueryClose, then closes the shell.
+  void DATAWINDOWENDE();
+  // The shell's own method or window class of the command, then the
+  // command to the current data window ("Kein Dateneingabefenster aktiv!"
+  // when there is none).
+  void MenuCommand(platform::gui::Event& event) override;
+  // Stops the status-bar clock, asks the application to quit and closes.
+  void Close(platform::gui::Event& event) override;
+  // "Möchten Sie das Programm wirklich beenden?"; yes: closes the children
+  // and answers whether all went.
+  bool QueryClose(platform::gui::Event& event) override;
+  void Timer(platform::gui::Event& event) override;
+
+  void DIALOGWINDOWAGSB();
+  void FENSTERSCHLIESSEN();
+  void FENSTERICON() { Arrange(0); }
+  void FENSTERNEBENEINANDER() { Arrange(2); }
+  void FENSTERUNTEREINANDER() { Arrange(1); }
+  void HILFE();
+  void STARTWINDOW() {}
+  void DATAWINDOWBZSATZ();
+  void FILEOPEN();
+  void DOOPENFILE(const std::string& name, bool readOnly);
+  void NEWDATAWINDOW(const std::string& name, bool readOnly);
+  void FILENEW();
+  void DONEWFILE(const std::string& name, bool readOnly);
+  void FILESAVEAS();
+  void DOREORGAUTOR(const std::string& name, bool readOnly);
+};
+
+// The texts of the shell's boxes.
+inline constexpr const char* kNoDataWindowHint = "Kein Dateneingabefenster aktiv!";
+// Shown where a window of a class the program does not hold yet would open.
+const std::string& WindowNotAvailableHint();
+
+// True when the name is longer than 3 characters and its last four
+// characters, upper-cased, are one of the extensions (".DBF", ".QVD").
+bool HasTableExtension(const std::string& name, bool allowQvd);
+
+// Makes WINSHELL {owner} creatable by name, with the shell's table classes
+// (app_tables.h); calling it again changes nothing.
+void RegisterShellWindow();
+
+}  // namespace quorvell
