@@ -11,6 +11,7 @@
 
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/shell_window.h"
+#include "platform/gui/status_bar.h"
 #include "tests/support/user_input.h"
 
 namespace gui = platform::gui;
@@ -170,3 +171,48 @@ TEST(ShellWindow, TheBackgroundPainterPaintsTheClientAndFollowsItsSize) {
   EXPECT_EQ(shell->SetClientBackground(nullptr), painter);
   EXPECT_EQ(Render(*shell).pixel(5, 5), standard);
 }
+
+namespace {
+
+// Side by side splits the client's width, one below the other its height;
+// each child spans the other direction whole.
+TEST(ShellArrange, SplitsTheClientAmongTheOpenChildren) {
+  auto shell = ShownShell();
+  shell->SetSize({800, 600});
+  auto a = std::make_shared<Child>(shell.get());
+  auto b = std::make_shared<Child>(shell.get());
+  a->Show();
+  b->Show();
+  Pump();
+  auto* area = qobject_cast<QMdiArea*>(shell->MdiClient());
+  ASSERT_NE(area, nullptr);
+  const QRect client = area->viewport()->rect();
+  ASSERT_EQ(area->subWindowList().size(), 2);
+
+  shell->Arrange(2);
+  for (QMdiSubWindow* sub : area->subWindowList()) {
+    EXPECT_EQ(sub->height(), client.height());
+    EXPECT_NEAR(sub->width(), client.width() / 2, 1);
+  }
+  shell->Arrange(1);
+  for (QMdiSubWindow* sub : area->subWindowList()) {
+    EXPECT_EQ(sub->width(), client.width());
+    EXPECT_NEAR(sub->height(), client.height() / 2, 1);
+  }
+  shell->Destroy();
+}
+
+TEST(ShellStatusBar, TheTimeFieldKeepsItsTextBesideTheControlText) {
+  auto shell = ShownShell();
+  auto bar = shell->EnableStatusBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->TimeText(), "");
+  bar->SetTimeText("12:00:00");
+  bar->SetControlText("Bereit");
+  bar->SetTimeText("12:00:01");
+  EXPECT_EQ(bar->TimeText(), "12:00:01");
+  EXPECT_EQ(bar->ControlText(), "Bereit");
+  shell->Destroy();
+}
+
+}  // namespace

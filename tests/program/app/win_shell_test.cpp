@@ -47,6 +47,7 @@ class FakeBookings : public gui::DATAWINDOW {
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }
+  bool QueryClose(gui::Event&) override { return mayClose; }
   void Close(gui::Event& event) override {
     if (auto* shell = dynamic_cast<tessaral::winShellAbstract*>(Owner())) shell->UnregisterChild(*this);
     DATAWINDOW::Close(event);
@@ -55,6 +56,7 @@ class FakeBookings : public gui::DATAWINDOW {
   std::shared_ptr<rt::Object> server;
   std::string cCaption;
   int goTops = 0;
+  bool mayClose = true;
 };
 
 class WinShellTest : public AppTest {
@@ -108,6 +110,26 @@ TEST_F(WinShellTest, ConstructionOpensTheApplicationTableAndShowsMenuAndClock) {
   ASSERT_NE(shell->StatusBar(), nullptr);
   EXPECT_EQ(shell->StatusBar()->TimeText(), "09:07:03");
   EXPECT_TRUE(shell->HasTimer(1));
+  clock_.Advance(2000);
+  gui::Event tick{gui::WM_TIMER, 1};
+  shell->Timer(tick);
+  EXPECT_EQ(shell->StatusBar()->TimeText(), "09:07:05");
+}
+
+// "Alle schließen" while the window refuses to end: it stays, and no data
+// window is current afterwards.
+TEST_F(WinShellTest, CloseAllLeavesARefusingWindowButNoCurrentChild) {
+  shell->FILENEW();
+  FakeBookings* window = Bookings();
+  ASSERT_NE(window, nullptr);
+  shell->SetChild(window);
+  window->mayClose = false;
+  shell->FENSTERSCHLIESSEN();
+  EXPECT_EQ(Bookings(), window);
+  EXPECT_EQ(shell->CurrentChild(), nullptr);
+  window->mayClose = true;
+  shell->FENSTERSCHLIESSEN();
+  EXPECT_EQ(Bookings(), nullptr);
 }
 
 TEST(WinShellNames, TheThreeNameChecks) {
