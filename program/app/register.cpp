@@ -3,6 +3,7 @@
 #include "library/dialogs/directory_dialog.h"
 #include "program/app/about_box.h"
 #include "program/app/app_menus.h"
+#include "program/app/base_rate_window.h"
 #include "program/app/dialog_help.h"
 #include "program/app/pictures.h"
 #include "program/app/terms_dialog.h"
@@ -36,6 +37,7 @@ void RegisterAppClasses() {
   RegisterPlain<MENDATA_WD_ACCELERATOR>("MENDATA_WD_ACCELERATOR");
   RegisterPlain<MENSHELL_WD>("MENSHELL_WD");
   RegisterPlain<MENSHELL_WD_ACCELERATOR>("MENSHELL_WD_ACCELERATOR");
+  RegisterBaseRateWindow();
   // The help button of the library's folder chooser.
   AddDialogHelp(tessaral::DirectoryDialog::StaticClass(), "PSHHELP");
 }

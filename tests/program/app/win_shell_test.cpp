@@ -264,12 +264,6 @@ TEST_F(WinShellTest, MenuCommandsGoToTheCurrentDataWindowOrHint) {
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-TEST_F(WinShellTest, BaseRateWindowNotYetInTheProgramSaysSo) {
-  Command(quorvell::IDM_MENDATA_WD_KONFIGURATION_BASISZINSSAETZE_ID);
-  ASSERT_GE(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text, quorvell::WindowNotAvailableHint());
-}
-
 TEST_F(WinShellTest, EndAsksAndClosesOnlyOnYes) {
   boxes.Answer(BoxReply::No);
   Command(quorvell::IDM_MENDATA_WD_DATEI_ENDE_ID);

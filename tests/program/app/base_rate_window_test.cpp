@@ -1,0 +1,203 @@
+// The base-rate window over a copy of the shipped base-rate table, opened by
+// the shell's menu command: its construction and order, the edit and
+// browse states, the check of the valid-from date, adding and deleting,
+// the refused commands and the record commands on a tab switch.
+
+#include "program/app/base_rate_window.h"
+
+#include <filesystem>
+
+#include "app_fixture.h"
+#include "library/shell/menu_functions.h"
+#include "platform/gui/event.h"
+#include "platform/gui/menu.h"
+#include "platform/gui/status_bar.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/numbers.h"
+#include "platform/runtime/text.h"
+#include "program/app/app_menus.h"
+#include "program/app/win_shell.h"
+#include "program/calc/table_servers.h"
+#include "tests/support/env.h"
+
+namespace qvtest_app {
+namespace {
+
+using gui::BoxReply;
+using quorvell::DTATABBZSATZ;
+using quorvell::WINSHELL;
+
+class BaseRateWindowTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    cache_ = std::make_unique<qvtest::ScopedEnv>("XDG_CACHE_HOME", NativePath("cache"));
+    for (const char* name : {"bzins.qvd", "bzins.dbt"})
+      std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/data/system/" + name, NativePath(name));
+    std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/data/system/FGGEN.QVD", NativePath("FGGEN.QVD"));
+    app->SETGLOBALS();
+    quorvell::RegisterShellWindow();
+    quorvell::RegisterCalcTableServers();
+    shell = std::make_shared<WINSHELL>(app.get());
+    Command(quorvell::IDM_MENDATA_WD_KONFIGURATION_BASISZINSSAETZE_ID);
+    window = dynamic_cast<DTATABBZSATZ*>(shell->FirstChild(rt::Symbol("DTATABBZSATZ")));
+    ASSERT_NE(window, nullptr);
+    shell->SetChild(window);
+  }
+  void TearDown() override {
+    if (shell && !shell->IsDestroyed()) shell->Destroy();
+    shell.reset();
+    AppTest::TearDown();
+  }
+
+  void Command(int id) {
+    gui::Event event{gui::WM_COMMAND, static_cast<std::uintptr_t>(id)};
+    event.menu = shell->Menu().get();
+    shell->MenuCommand(event);
+  }
+  // What the user types into an edit.
+  static void Type(gui::Edit& edit, const std::string& text) {
+    edit.SetCaption(text);
+    edit.SetModified(true);
+  }
+  std::string Status() const { return shell->StatusBar()->ControlText(); }
+  bool MenuOn(const char* name) const { return tessaral::MenuIsEnabled(*shell->Menu(), rt::Symbol(name)); }
+  std::string LastBox() const { return boxes.Boxes().empty() ? "" : boxes.Boxes().back().text; }
+  rt::Value Field(const char* name) const { return window->Server()->FieldGet(rt::Value(rt::Symbol(name))); }
+  gui::DATABROWSER& Browser() const { return *window->oTABBZSATZBROWSE->browser; }
+
+  std::unique_ptr<qvtest::ScopedEnv> cache_;
+  std::shared_ptr<WINSHELL> shell;
+  DTATABBZSATZ* window = nullptr;
+};
+
+TEST_F(BaseRateWindowTest, OpensBrowsingInValidFromOrderAndOnlyOnce) {
+  EXPECT_EQ(window->Caption(), "Basiszinssätze-Fenster von Quorvell"_a);
+  EXPECT_TRUE(window->ReadOnly());
+  EXPECT_EQ(window->oDCTABCONTROL->SelectedTab(), rt::Symbol("TABBZSATZBROWSE"));
+  EXPECT_EQ(window->oDCTABCONTROL->TabCaption(rt::Symbol("TABBZSATZFORM")), "&2 Formular");
+  EXPECT_EQ(window->oDCTABCONTROL->TipText(rt::Symbol("TABBZSATZBROWSE")), "Basiszinssätze Browser"_a);
+  ASSERT_GT(Browser().RowCount(), 2);
+  ASSERT_EQ(Browser().ColumnCount(), 2);
+  EXPECT_EQ(Browser().GetColumn(1)->Caption(), "von Datum");
+  // Ascending valid-from dates, and the window starts on the first.
+  for (int row = 2; row <= Browser().RowCount(); ++row)
+    EXPECT_LT(rt::CToD(Browser().CellText(row - 1, 1)), rt::CToD(Browser().CellText(row, 1))) << row;
+  EXPECT_EQ(Status(), "Dateianfang");
+  EXPECT_TRUE(MenuOn("GOTOP"));
+  EXPECT_TRUE(MenuOn("PSHDELETE"));
+
+  window->GoBottom();
+  EXPECT_EQ(Status(), "Dateiende");
+
+  Command(quorvell::IDM_MENDATA_WD_KONFIGURATION_BASISZINSSAETZE_ID);
+  EXPECT_EQ(LastBox(), "Es gibt bereits ein Dateneingabefenster!");
+  EXPECT_EQ(shell->CountChild(rt::Symbol("DTATABBZSATZ")), 1);
+}
+
+// "&Neu" edits a new record; "Speichern" refuses an empty date and stays in
+// edit mode with the record committed; with a date it returns to browsing.
+TEST_F(BaseRateWindowTest, NewRecordIsEditedUntilItsDateIsValid) {
+  const int rows = Browser().RowCount();
+  window->PSHADD();
+  EXPECT_TRUE(window->LNEU_);
+  EXPECT_FALSE(window->ReadOnly());
+  EXPECT_EQ(window->oDCTABCONTROL->SelectedTab(), rt::Symbol("TABBZSATZFORM"));
+  EXPECT_EQ(window->Caption(), "Datensatz in Bearbeitung...");
+  EXPECT_EQ(window->oCCPSHEDIT->Caption(), "Speichern");
+  EXPECT_FALSE(window->oCCPSHCLOSE->IsEnabled());
+  EXPECT_FALSE(window->oCCPSHADD->IsEnabled());
+  EXPECT_TRUE(window->Modal());
+  EXPECT_FALSE(MenuOn("GOTOP"));
+  EXPECT_TRUE(MenuOn("HILFE"));
+
+  Type(*window->oTABBZSATZFORM->oDCBZSATZ, "2,5");
+  window->PSHEDIT();
+  const std::string expected = "HINWEIS ZUM BASISZINSDATUM VON:\r\nKein zulässiges Datum.\r\nEingabe lautet:"_a;
+  EXPECT_EQ(LastBox().substr(0, expected.size()), expected);
+  EXPECT_EQ(Status(), LastBox());
+  EXPECT_FALSE(window->ReadOnly());
+  EXPECT_DOUBLE_EQ(Field("BZSATZ").AsNumber(), 2.5);
+
+  Type(*window->oTABBZSATZFORM->oDCBZVON, "01.07.2031");
+  window->PSHEDIT();
+  EXPECT_TRUE(window->ReadOnly());
+  EXPECT_EQ(window->Caption(), "Basiszinssätze-Fenster von Quorvell"_a);
+  EXPECT_EQ(window->oCCPSHEDIT->Caption(), "B&earbeiten");
+  EXPECT_TRUE(window->oCCPSHCLOSE->IsEnabled());
+  EXPECT_FALSE(window->Modal());
+  EXPECT_TRUE(MenuOn("GOTOP"));
+  EXPECT_EQ(Field("BZVON").AsDate(), rt::Date::FromYmd(2031, 7, 1));
+  EXPECT_EQ(Browser().RowCount(), rows + 1);
+}
+
+// The question names the rate and its date; No keeps the record, Yes
+// deletes it and moves to the one that followed.
+TEST_F(BaseRateWindowTest, DeleteAsksAndMovesToTheFollowingRecord) {
+  const int rows = Browser().RowCount();
+  const rt::Date first = Field("BZVON").AsDate();
+  window->SkipNext();
+  const rt::Date second = Field("BZVON").AsDate();
+  window->GoTop();
+
+  boxes.Answer(BoxReply::No);
+  window->PSHDELETE();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Quorvell");
+  EXPECT_EQ(boxes.Boxes()[0].text, "Daten des Zinssatzes \r\n(" + rt::NumberText(Field("BZSATZ").AsNumber()) + " vom " +
+                                       rt::DToC(first) + ")\r\nwirklich löschen?"_a);
+  EXPECT_FALSE(window->Server()->Deleted());
+  EXPECT_EQ(Browser().RowCount(), rows);
+
+  boxes.Answer(BoxReply::Yes);
+  window->PSHDELETE();
+  EXPECT_EQ(Field("BZVON").AsDate(), second);
+  EXPECT_EQ(Browser().RowCount(), rows - 1);
+}
+
+TEST_F(BaseRateWindowTest, RefusesSaveAsReorganisationAndWindowCommands) {
+  Command(quorvell::IDM_MENDATA_WD_DATEI_SPEICHERN_UNTER_ID);
+  EXPECT_EQ(LastBox(), quorvell::BaseRateNotAvailableText());
+  boxes.Clear();
+  window->send("PSHREORG");
+  EXPECT_EQ(LastBox(), quorvell::BaseRateNotAvailableText());
+  boxes.Clear();
+
+  gui::Event esc{gui::WM_COMMAND, 2};
+  EXPECT_EQ(window->Dispatch(esc), 1);
+  EXPECT_EQ(LastBox(), "Benutzen Sie bitte die vorgesehenen Schaltflächen"_a);
+  EXPECT_EQ(boxes.Boxes().back().caption, "Benutzerhinweis");
+  EXPECT_FALSE(window->IsDestroyed());
+}
+
+// A tab switch while editing commits the record and keeps edit mode; the
+// record commands stay off until the record is saved.
+TEST_F(BaseRateWindowTest, TabSwitchWhileEditingCommitsAndKeepsRecordCommandsOff) {
+  window->PSHEDIT();
+  ASSERT_FALSE(window->ReadOnly());
+  Type(*window->oTABBZSATZFORM->oDCBZSATZ, "7,25");
+  window->oDCTABCONTROL->SelectTab(rt::Symbol("TABBZSATZBROWSE"));
+  gui::Event select{gui::WM_NOTIFY};
+  window->TabSelect(select);
+  EXPECT_FALSE(window->ReadOnly());
+  EXPECT_DOUBLE_EQ(Field("BZSATZ").AsNumber(), 7.25);
+  EXPECT_EQ(Browser().CellText(Browser().CurrentRow(), 2).find("7,25") != std::string::npos, true);
+  EXPECT_FALSE(MenuOn("GOTOP"));
+  EXPECT_TRUE(MenuOn("HILFE"));
+}
+
+TEST_F(BaseRateWindowTest, CloseCommitsAndUnregisters) {
+  window->PSHEDIT();
+  Type(*window->oTABBZSATZFORM->oDCBZSATZ, "1,5");
+  window->PSHEDIT();  // saved: the date was there
+  ASSERT_TRUE(window->ReadOnly());
+  window->PSHCLOSE();
+  Pump();
+  EXPECT_EQ(shell->CountChild(rt::Symbol("DTATABBZSATZ")), 0);
+  quorvell::DBBASISZINS reopened;
+  reopened.GoTop();
+  EXPECT_DOUBLE_EQ(reopened.FieldGet(rt::Value(rt::Symbol("BZSATZ"))).AsNumber(), 1.5);
+}
+
+}  // namespace
+}  // namespace qvtest_app
