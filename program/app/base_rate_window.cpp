@@ -94,7 +94,9 @@ long BRWBZSATZTAB::Dispatch(gui::Event& event) {
         CellDoubleClick();
         break;
       case gui::BRN_CHAR:
-        ShellStatusText(tessaral::GetShell(this), "Gedrücktes Zeichen: "_a + LastChar());
+        ShellStatusText(tessaral::GetShell(this),
+                        "Gedrücktes Zeichen: "_a +
+                            (event.lParam != 0 ? std::string(1, static_cast<char>(event.lParam)) : LastChar()));
         break;
       case gui::BRN_RBUTTONDOWN:
         if (auto* menu = dynamic_cast<MENDATA*>(ContextMenu().get())) {

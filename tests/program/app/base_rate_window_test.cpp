@@ -155,6 +155,19 @@ TEST_F(BaseRateWindowTest, DeleteAsksAndMovesToTheFollowingRecord) {
   EXPECT_EQ(Browser().RowCount(), rows - 1);
 }
 
+// A double click in the browser opens the form page; a key is named in the
+// shell's status bar.
+TEST_F(BaseRateWindowTest, BrowserDoubleClickAndCharacterKey) {
+  gui::Event key{gui::WM_COMMAND, static_cast<std::uintptr_t>(gui::BRN_CHAR) << 16, 'x'};
+  Browser().Dispatch(key);
+  EXPECT_EQ(Status(), "Gedrücktes Zeichen: x"_a);
+  gui::Event click{gui::WM_COMMAND, static_cast<std::uintptr_t>(gui::BRN_CELLDBLCLK) << 16};
+  Browser().Dispatch(click);
+  EXPECT_EQ(window->oDCTABCONTROL->SelectedTab(), rt::Symbol("TABBZSATZFORM"));
+  window->PSHBROWSER();
+  EXPECT_EQ(window->oDCTABCONTROL->SelectedTab(), rt::Symbol("TABBZSATZBROWSE"));
+}
+
 TEST_F(BaseRateWindowTest, RefusesSaveAsReorganisationAndWindowCommands) {
   Command(quorvell::IDM_MENDATA_WD_DATEI_SPEICHERN_UNTER_ID);
   EXPECT_EQ(LastBox(), quorvell::BaseRateNotAvailableText());
