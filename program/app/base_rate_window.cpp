@@ -385,7 +385,7 @@ Value DTATABBZSATZ::Notify(int code, const Value& description) {
     text = "Datensatz wurde verändert!"_a;
   } else if (code >= 3 && code <= 5) {
     SETINFO();
-    text = server->Deleted() ? "Gelöscht" : atBegin ? "Dateianfang" : atEnd ? "Dateiende" : "Mittendrin";
+    text = server->Deleted() ? "Gelöscht"_a : atBegin ? "Dateianfang" : atEnd ? "Dateiende" : "Mittendrin";
   }
   StatusText(text);
   return result;
