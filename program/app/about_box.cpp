@@ -14,6 +14,7 @@
 #include "platform/runtime/text.h"
 #include "program/app/pictures.h"
 #include "program/app/product_settings.h"
+#include "program/app/form_look.h"
 #include "program/app/window_command_refusal.h"
 
 namespace quorvell {
@@ -26,16 +27,9 @@ using rt::ClassInfo;
 using rt::Object;
 using rt::Value;
 
-constexpr gui::Color kBlue(0, 0, 255);
 // Where the pictures stand on the canvas (lower-left corner, y upwards).
 constexpr gui::Point kPictureOrigin{15, 30};
 constexpr gui::Dimension kLogoSize{270, 290};
-
-std::shared_ptr<gui::FONT> Arial(int points, bool bold) {
-  auto font = std::make_shared<gui::FONT>(gui::FontFamily::Swiss, points, "Arial");
-  font->SetBold(bold);
-  return font;
-}
 
 // The sixteen frames of the warning light, in numeric order.
 template <class... Bitmaps>
@@ -63,18 +57,18 @@ std::string AboutTickerText(int year) {
 DLGABOUT_WD::DLGABOUT_WD(Object* owner, const Value& extra)
     : dlgWindow(owner, gui::ResourceId::Program("dlgAbout_wd"), false) {
   PreInit(owner, extra);
-  titleFont_ = Arial(20, true);
-  tickerFont_ = Arial(7, false);
-  versionFont_ = Arial(12, true);
+  titleFont_ = ArialFont(20, true);
+  tickerFont_ = ArialFont(7, false);
+  versionFont_ = ArialFont(12, true);
   oCCpshOk = tessaral::BindControl<gui::PushButton>(*this, 100, "PSHOK", "OK");
   oDCtxtTitle = tessaral::BindControl<tessaral::txtStandard>(*this, 101, "TXTTITLE", "Fixed Text");
   oDCtxtTitle->SetFont(titleFont_);
-  oDCtxtTitle->SetTextColor(kBlue);
+  oDCtxtTitle->SetTextColor(kTitleBlue);
   oDCtxtCopyright = tessaral::BindControl<tessaral::txtStandard>(*this, 102, "TXTCOPYRIGHT", "Fixed Text");
   oDCtxtCopyright->SetFont(tickerFont_);
   oDCtxtVersion = tessaral::BindControl<tessaral::txtStandard>(*this, 103, "TXTVERSION", "Fixed Text");
   oDCtxtVersion->SetFont(versionFont_);
-  oDCtxtVersion->SetTextColor(kBlue);
+  oDCtxtVersion->SetTextColor(kTitleBlue);
   oDCtxtWarning = tessaral::BindControl<tessaral::txtStandard>(*this, 108, "TXTWARNING", "Warning");
   oDCFixedBitmapLogo = tessaral::BindControl<gui::FixedBitmap>(*this, 111, "FIXEDBITMAPLOGO", "");
   SetCaption("Dialog Caption");

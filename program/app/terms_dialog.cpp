@@ -7,6 +7,7 @@
 #include "platform/os/file.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/text.h"
+#include "program/app/form_look.h"
 #include "program/app/window_command_refusal.h"
 
 namespace quorvell {
@@ -19,14 +20,6 @@ using rt::ClassInfo;
 using rt::Object;
 using rt::Value;
 
-constexpr gui::Color kBlue(0, 0, 255);
-
-std::shared_ptr<gui::FONT> Arial(int points, bool bold) {
-  auto font = std::make_shared<gui::FONT>(gui::FontFamily::Swiss, points, "Arial");
-  font->SetBold(bold);
-  return font;
-}
-
 const char kQuestionCaption[] = "Lizenzvereinbarung nicht akzeptiert:";
 
 }  // namespace
@@ -36,8 +29,8 @@ const char kQuestionCaption[] = "Lizenzvereinbarung nicht akzeptiert:";
 DLGAGSB_WD::DLGAGSB_WD(Object* owner, const Value& extra)
     : dlgWindow(owner, gui::ResourceId::Program("dlgAgsb_wd"), true) {
   PreInit(owner, extra);
-  textFont_ = Arial(12, false);
-  titleFont_ = Arial(12, true);
+  textFont_ = ArialFont(12, false);
+  titleFont_ = ArialFont(12, true);
   oCCPSHWEITER = tessaral::BindControl<gui::PushButton>(*this, 100, "PSHWEITER", "Weiter");
   oDCAGSBTEXT = tessaral::BindControl<gui::MultiLineEdit>(*this, 101, "AGSBTEXT", "");
   oDCAGSBTEXT->SetFont(textFont_);
@@ -45,7 +38,7 @@ DLGAGSB_WD::DLGAGSB_WD(Object* owner, const Value& extra)
   oCCPSHABBRUCH = tessaral::BindControl<gui::PushButton>(*this, 103, "PSHABBRUCH", "Abbrechen");
   oDCTXTLIZENZVEREINBARUNG = tessaral::BindControl<tessaral::txtStandard>(*this, 104, "TXTLIZENZVEREINBARUNG", "Lizenzvereinbarung");
   oDCTXTLIZENZVEREINBARUNG->SetFont(titleFont_);
-  oDCTXTLIZENZVEREINBARUNG->SetTextColor(kBlue);
+  oDCTXTLIZENZVEREINBARUNG->SetTextColor(kTitleBlue);
   oDCTXTHINWEIS = tessaral::BindControl<tessaral::txtStandard>(*this, 105, "TXTHINWEIS", "");
   SetCaption("Allgemeine Geschäfts- und Softwareüberlassungsbedingungen"_a);
   PostInit(owner, extra);
