@@ -28,9 +28,9 @@ constexpr unsigned kOkExclamation = 48;
 data::HyperLabelRef FailedValidation(gui::Control& control) {
   auto* edit = dynamic_cast<gui::Edit*>(&control);
   if (edit == nullptr || !edit->FieldSpec()) return nullptr;
-  const std::shared_ptr<data::FIELDSPEC>& spec = edit->FieldSpec();
-  if (spec->PerformValidations(edit->GetValue())) return nullptr;
-  return spec->Status();
+  const std::shared_ptr<data::FIELDSPEC>& description = edit->FieldSpec();
+  if (description->PerformValidations(edit->GetValue())) return nullptr;
+  return description->Status();
 }
 
 }  // namespace
