@@ -45,22 +45,6 @@ class CountingServer : public tessaral::dbDynamic {
   int refreshes = 0;
 };
 
-// A browser that counts its refreshes.
-class Browser : public gui::MdiChildWindow {
- public:
-  Browser() : MdiChildWindow(nullptr) {}
-  static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("TESTBROWSER", &MdiChildWindow::StaticClass())
-                                    .Def<Browser>("REFRESH", [](Browser& b, rt::Args) {
-                                      ++b.refreshes;
-                                      return rt::Value();
-                                    });
-    return info;
-  }
-  rt::ClassInfo& Class() const override { return StaticClass(); }
-  int refreshes = 0;
-};
-
 // The form QVDTA_WD: edits NAME, BETRAG, DATUM and the button PSHORDNEN.
 class Form : public dtaAbstract {
  public:
@@ -253,7 +237,7 @@ TEST_F(DtaTest, AChangeRefreshesTheWindowsOnTheSameFileEachInItsView) {
   auto sender = Shown<Form>(senderServer);
   auto formView = Shown<Form>(Server("kunden.dbf"));
   auto tableView = Shown<Form>(Server("kunden.dbf"));
-  auto browser = std::make_shared<Browser>();
+  auto browser = std::make_shared<qvtest_shell::CountingBrowser>();
   tableView->SetBrowser(browser);
   tableView->ViewTable();
   auto otherFile = Shown<Form>(Server("lager.dbf"));

@@ -39,22 +39,6 @@ using tessaral::subWindow;
 using tessaral::tabStandard;
 using tessaral::tabWindow;
 
-// A browser that counts how often it read its server again.
-class Browser : public gui::MdiChildWindow {
- public:
-  Browser() : MdiChildWindow(nullptr) {}
-  static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("TESTTABBROWSER", &MdiChildWindow::StaticClass())
-                                    .Def<Browser>("REFRESH", [](Browser& b, rt::Args) {
-                                      ++b.refreshes;
-                                      return rt::Value();
-                                    });
-    return info;
-  }
-  rt::ClassInfo& Class() const override { return StaticClass(); }
-  int refreshes = 0;
-};
-
 class Sub : public subWindow {
  public:
   explicit Sub(rt::Object* owner) : subWindow(owner, gui::ResourceId::Library("QVSUBFORM_WD")) {
@@ -327,7 +311,7 @@ TEST_F(DtaWindowTest, ActivationBringsTheBrowsingSubformsOfThePageUpToDate) {
   ASSERT_NE(page, nullptr);
   auto server = std::make_shared<tessaral::dbDynamic>(rt::Value(folder.win("kunden.dbf")), rt::Value(true));
   page->LinkServer(server);
-  auto browser = std::make_shared<Browser>();
+  auto browser = std::make_shared<qvtest_shell::CountingBrowser>();
   page->sub->SetBrowser(browser);
   page->sub->ViewTable();
   shell->SetChild(nullptr);

@@ -163,4 +163,21 @@ class ShellTest : public testing::Test {
   std::shared_ptr<tessaral::winShellAbstract> shell;
 };
 
+// A browser of a data window that counts how often it was asked to read its
+// server again.
+class CountingBrowser : public gui::MdiChildWindow {
+ public:
+  CountingBrowser() : MdiChildWindow(nullptr) {}
+  static rt::ClassInfo& StaticClass() {
+    static rt::ClassInfo info = rt::ClassInfo("TESTBROWSER", &MdiChildWindow::StaticClass())
+                                    .Def<CountingBrowser>("REFRESH", [](CountingBrowser& b, rt::Args) {
+                                      ++b.refreshes;
+                                      return rt::Value();
+                                    });
+    return info;
+  }
+  rt::ClassInfo& Class() const override { return StaticClass(); }
+  int refreshes = 0;
+};
+
 }  // namespace qvtest_shell
