@@ -113,7 +113,8 @@ void Sub_Progress::Prepare(const IndexRows& rows, bool pack, std::string_view al
 
 void Sub_Progress::StartRecords(std::uint32_t records) {
   const std::uint32_t hundreds = std::max<std::uint32_t>(1, (records + 99) / 100);
-  Restart(oDCProgressBar2(), kFull, std::max<int>(1, kFull / static_cast<int>(std::min<std::uint32_t>(hundreds, kFull))));
+  const int unit = kFull / static_cast<int>(std::min<std::uint32_t>(hundreds, kFull));
+  Restart(oDCProgressBar2(), kFull, std::max(1, unit));
 }
 
 void Sub_Progress::DoIndex(std::string_view, const IndexRows& rows, bool pack, std::string_view alias) {
@@ -153,12 +154,22 @@ bool Sub_Progress::DoSort(std::string_view, const IndexRows& rows, bool pack, st
     return false;
   }
   const std::string target = scratch.substr(0, scratch.size() - 4) + ".DBF";
+  // The reserved name and what was left under it go when the job ends,
+  // also after an engine error; a copy that was put in place is gone.
+  struct Scratch {
+    const std::string& reserved;
+    const std::string& copy;
+    ~Scratch() {
+      (void)os::EraseFile(copy);
+      (void)os::EraseFile(dbf::MemoPathFor(copy));
+      (void)os::EraseFile(reserved);
+    }
+  } cleanup{scratch, target};
 
   dbf::WorkArea& area = AreaOf(alias);
   // A table that does not name its sort field is left as it is, its index
   // files included.
   if (area.FieldPos("USERNA") == 0) {
-    (void)os::EraseFile(scratch);
     Finish();
     return false;
   }
@@ -187,12 +198,7 @@ bool Sub_Progress::DoSort(std::string_view, const IndexRows& rows, bool pack, st
     const std::string table = area.Path();
     area.Close();
     moved = dbf::MoveTable(target, table).ok();
-    if (!moved) {
-      (void)os::EraseFile(target);
-      (void)os::EraseFile(dbf::MemoPathFor(target));
-    }
   }
-  (void)os::EraseFile(scratch);
   oDCProgressBar1().SetPosition(kFull);
   oDCFT_NOM_DE_INDEX->SetCaption("Sort is now finished...");
   Finish();

@@ -236,6 +236,17 @@ TEST_F(SortJobTest, SortsOnTheFieldTheTableNamesAndKeepsEachMemoWithItsRecord) {
     ADD_FAILURE() << "left behind: " << entry.path();
 }
 
+TEST_F(SortJobTest, ASortFieldTheTableLacksIsTheEnginesErrorAndLeavesNoCopyBehind) {
+  auto app = std::make_shared<KeyedApp>();
+  app->key = "anders";  // deciphers USERNA into no field name
+  rt::SetMyAppObject(app);
+  EXPECT_THROW(tl::statusSort(nullptr, win("adr"), sortRows_, false, "ADR"), rt::RuntimeError);
+  dbf::Areas().CloseAll();  // the error reached the caller with the table still open
+  EXPECT_EQ(Records(), (std::vector<std::string>{"Otto+", "Anna+", "Emil+", "Berta+"}));
+  for (const auto& entry : fs::directory_iterator(dir_.path() + "/cache/quorvell/tmp"))
+    ADD_FAILURE() << "left behind: " << entry.path();
+}
+
 TEST_F(SortJobTest, ATableThatNamesNoSortFieldKeepsItsRecordsAndIndexFiles) {
   auto app = std::make_shared<KeyedApp>();
   rt::SetMyAppObject(app);
