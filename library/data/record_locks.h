@@ -8,6 +8,8 @@
 // window events are handled meanwhile, and the wait cannot be stopped).
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "library/data/progress_bar_window.h"
 #include "platform/data/db_server.h"
