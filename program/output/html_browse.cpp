@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "library/util/text_conversion.h"
 #include "platform/runtime/strings.h"
 #include "program/output/html_escape.h"
 #include "program/output/html_writer.h"
@@ -44,7 +43,7 @@ std::string QVHTM::HTMBROWSE(std::string_view alias, std::vector<TableColumn> co
   std::string html;
   if (!title.empty()) {
     html += kCrLf;
-    html += "<P ALIGN=\"CENTER\"><FONT SIZE=\"6\">" + tessaral::Ansi2Html(title) + "</FONT></P>";
+    html += "<P ALIGN=\"CENTER\"><FONT SIZE=\"6\">" + EntityMarkup(title) + "</FONT></P>";
     html += kCrLf;
   }
   html += kCrLf;
@@ -55,7 +54,7 @@ std::string QVHTM::HTMBROWSE(std::string_view alias, std::vector<TableColumn> co
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const std::string header = i < headers.size() ? headers[i] : std::string();
     html += "\t<TH WIDTH=\"" + WidthText(columns[i].width) + "\" nowrap><B><FONT FACE=\"Arial\">" +
-            tessaral::Ansi2Html(header) + "</FONT></B></TH>\r\n";
+            EntityMarkup(header) + "</FONT></B></TH>\r\n";
   }
   html += "\t</TR>\r\n";
 
@@ -77,7 +76,7 @@ std::string QVHTM::HTMBROWSE(std::string_view alias, std::vector<TableColumn> co
       }
       html += "\t<TD WIDTH=\"" + WidthText(columns[i].width) + "\" nowrap " +
               (cell.number ? "align=\"RIGHT\"" : "align=\"LEFT\"") + "><FONT FACE=\"Arial\">" +
-              tessaral::Ansi2Html(text) + "</FONT></TD>\r\n";
+              EntityMarkup(text) + "</FONT></TD>\r\n";
     }
     html += "\t</TR>\r\n";
   }

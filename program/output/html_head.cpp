@@ -24,10 +24,10 @@ std::string QVHTM::HTTPTITLE(const rt::Value& title, const rt::Value& /*unused*/
                              const rt::Value& stylesheetPrefix) const {
   const OutputSettings& settings = GetOutputSettings();
   // The settings are plain text; the page's own title is markup.
-  const std::string author = EscapeHtmlAttribute(settings.AuthorLine);
+  const std::string author = AttributeMarkup(settings.AuthorLine);
   const std::string pageTitle =
       title.IsString() ? title.AsString()
-                       : EscapeHtmlText(settings.SiteName) + " &middot; " + EscapeHtmlText(settings.AuthorLine);
+                       : TextMarkup(settings.SiteName) + " &middot; " + TextMarkup(settings.AuthorLine);
   const std::string& icons = TextOrEmpty(iconPrefix);
   const std::string& styles = TextOrEmpty(stylesheetPrefix);
   const std::string year = std::to_string(rt::Today().Year());
@@ -43,8 +43,8 @@ std::string QVHTM::HTTPTITLE(const rt::Value& title, const rt::Value& /*unused*/
   line("<META NAME=\"author\" CONTENT=\"" + author + "\">");
   line("<META NAME=\"publisher\" CONTENT=\"" + author + "\">");
   line("<META NAME=\"copyright\" CONTENT=\"(C) " + year + " by " + author + "\">");
-  line("<META NAME=\"keywords\" CONTENT=\"" + EscapeHtmlAttribute(settings.HtmlKeywords) + "\">");
-  line("<META NAME=\"description\" CONTENT=\"" + EscapeHtmlAttribute(settings.HtmlDescription) + "\">");
+  line("<META NAME=\"keywords\" CONTENT=\"" + AttributeMarkup(settings.HtmlKeywords) + "\">");
+  line("<META NAME=\"description\" CONTENT=\"" + AttributeMarkup(settings.HtmlDescription) + "\">");
   line("<META NAME=\"page-topic\" CONTENT=\"Recht (Law)\">");
   line("<META NAME=\"robots\" CONTENT=\"INDEX,FOLLOW\">");
   line("<meta name=\"revisit-after\" content=\"7 days\">");

@@ -161,8 +161,9 @@ class QVHTM {
   // StatementCellText (statement_rows.h); texts from the work area are
   // escaped, a carriage return becomes "<BR>", a line feed goes; in the
   // column BTEXT the continuation texts BTEXT2 and BTEXT3 follow as further
-  // lines. Title, headers and cells then pass through Ansi2Html, so the
-  // "<br>" of the headers stays markup. The selected work area and the
+  // lines. Title, headers and cells then pass through EntityMarkup
+  // (html_escape.h), so the "<br>" of the headers stays markup and their
+  // 8-bit characters become entities. The selected work area and the
   // table's record are the same afterwards as before, also after an error.
   // An alias that no work area holds gives the empty text.
   std::string HTMBROWSE(std::string_view alias, std::vector<TableColumn> columns = {},

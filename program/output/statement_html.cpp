@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "library/util/text_conversion.h"
 #include "platform/runtime/strings.h"
 #include "program/calc/statement_values.h"
 #include "program/output/html_escape.h"
@@ -17,19 +16,19 @@ namespace rt = platform::runtime;
 namespace {
 
 // The closing text as markup: its line ends become line breaks (Ansi2Html
-// would drop them and run the lines together), its Latin-1 letters named
+// would drop them and run the lines together), its 8-bit characters
 // entities. Markup the text holds stays markup.
 std::string ClosingTextMarkup(const std::string& text) {
   std::string lines = rt::StrTran(text, "\r\n", "<br>");
   lines = rt::StrTran(lines, "\r", "<br>");
   lines = rt::StrTran(lines, "\n", "<br>");
-  return tessaral::Ansi2Html(lines);
+  return EntityMarkup(lines);
 }
 
 void WriteStatement(QVHTM& writer, const StatementArguments& arguments) {
   const OutputSettings& settings = GetOutputSettings();
 
-  writer.HEADCGI("Quorvell &middot; " + EscapeHtmlText(settings.AuthorLine));
+  writer.HEADCGI("Quorvell &middot; " + TextMarkup(settings.AuthorLine));
   writer.BODY(true);
   writer.HEADING(1, kStatementTitle);
 
@@ -38,7 +37,7 @@ void WriteStatement(QVHTM& writer, const StatementArguments& arguments) {
     writer.ITALIC(true);
     writer.WRITELINE(kReferenceRequest);
     writer.LNBREAK();
-    writer.WRITELINE(std::string(kReferencePrefix) + EscapeHtmlText(arguments.reference));
+    writer.WRITELINE(std::string(kReferencePrefix) + TextMarkup(arguments.reference));
     writer.ITALIC(false);
     writer.BOLD(false);
     writer.LNBREAK();
@@ -51,14 +50,14 @@ void WriteStatement(QVHTM& writer, const StatementArguments& arguments) {
 
   const StatementResults results = GetStatementResults(arguments);
   for (const std::string& line : results.lines) {
-    writer.WRITELINE(EscapeHtmlText(line));
+    writer.WRITELINE(TextMarkup(line));
     writer.LNBREAK();
   }
   if (!results.credit.empty()) {
     writer.LNBREAK();
     writer.BOLD(true);
     writer.ITALIC(true);
-    writer.WRITELINE(EscapeHtmlText(results.credit));
+    writer.WRITELINE(TextMarkup(results.credit));
     writer.LNBREAK();
     writer.BOLD(false);
     writer.ITALIC(false);
@@ -67,7 +66,7 @@ void WriteStatement(QVHTM& writer, const StatementArguments& arguments) {
 
   if (!settings.ClosingNotice.empty()) {
     writer.ADDRESS(true);
-    writer.WRITELINE(EscapeHtmlText(settings.ClosingNotice));
+    writer.WRITELINE(TextMarkup(settings.ClosingNotice));
     writer.ADDRESS(false);
   }
 

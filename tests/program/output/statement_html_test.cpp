@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 
 #include "platform/runtime/text.h"
 #include "tests/program/output/statement_test_util.h"
@@ -15,6 +16,7 @@ namespace {
 using quorvell::GETAUSGHTM;
 using stmttest::D;
 using stmttest::FileSizeLimit;
+using stmttest::StatementRow;
 namespace dbf = platform::dbf;
 namespace rt = platform::runtime;
 
@@ -116,6 +118,45 @@ TEST_F(StatementHtmlTest, TheClosingTextKeepsItsLineBreaks) {
                       "M&uuml;ller & Co.<br>\r\n</body>\r\n"),
             std::string::npos)
       << html;
+}
+
+TEST_F(StatementHtmlTest, TheCharactersOfWindows1252From128To159AreWrittenAsReferences) {
+  // The document declares ISO-8859-1, which has no "€", "„", "“" or "–":
+  // every text of the statement writes them as numeric references, the
+  // five codes Windows-1252 leaves undefined are dropped.
+  quorvell::ScopedOutputSettings settings{{"Kanzlei „Hahn“ – Partner"_a, "Quorvell", "Zinsen – Inkasso"_a,
+                                           "Forderungen „richtig“ berechnen"_a, "Geprüft – 100 €"_a}};
+  ostest::WriteNative(dir.path() + "/sys/akv.txt", "Zahlung 100 € bis „heute“.\r\nEnde"_a);
+  MakeStatementTable({
+      StatementRow(D(1, 3, 2024), "ZAHL", "Zahlung 100 €"_a,
+                   {{"BBETRAG", 100.0}, {"BTEXT2", "„Teilzahlung“ – Rest"_a}}),
+      StatementRow(D(2, 3, 2024), "HF", "a\x81" "b\x8D" "c\x8F" "d\x90" "e\x9D" "f", {{"HNR", 1}}),
+  });
+  GETAUSGHTM(true, true, 3, "Echt/365 – taggenau"_a, 1, "§ 367 BGB – Kosten zuerst"_a, "Akte „7“ – €"_a,
+             D(15, 3, 2024));
+  const std::string html = ostest::ReadNative(TempNative("4711.HTM"));
+  ASSERT_FALSE(html.empty());
+
+  for (std::size_t i = 0; i < html.size(); ++i) {
+    const auto c = static_cast<unsigned char>(html[i]);
+    EXPECT_FALSE(c >= 0x80 && c < 0xA0) << "code " << int(c) << " at " << i << " in:\n" << html;
+  }
+  const std::string kAuthor = "Kanzlei &#8222;Hahn&#8220; &#8211; Partner";
+  for (const std::string& expected : std::initializer_list<std::string>{
+           "<META NAME=\"author\" CONTENT=\"" + kAuthor + "\">",
+           "<META NAME=\"keywords\" CONTENT=\"Zinsen &#8211; Inkasso\">",
+           "<META NAME=\"description\" CONTENT=\"Forderungen &#8222;richtig&#8220; berechnen\">",
+           "<title>Quorvell &middot; " + kAuthor + "</title>",
+           std::string("Internes Az.: Akte &#8222;7&#8220; &#8211; &#8364;\r\n"),
+           std::string("<FONT FACE=\"Arial\">Zahlung 100 &#8364;<br>&#8222;Teilzahlung&#8220; &#8211; Rest</FONT>"),
+           std::string("<FONT FACE=\"Arial\">abcdef</FONT>"),
+           std::string("Methode: Echt/365 &#8211; taggenau\r\n"),
+           std::string("lautet: \xA7 367 BGB &#8211; Kosten zuerst\r\n"),
+           std::string("<ADDRESS>\r\nGepr\xFC" "ft &#8211; 100 &#8364;\r\n</ADDRESS>"),
+           std::string("Zahlung 100 &#8364; bis &#8222;heute&#8220;.<br>Ende\r\n"),
+       }) {
+    EXPECT_NE(html.find(expected), std::string::npos) << expected << "\nin:\n" << html;
+  }
 }
 
 TEST_F(StatementHtmlTest, WithoutAUsableTemporaryFolderNothingIsWrittenOrOpened) {
