@@ -3,6 +3,7 @@
 // blanking, continuation lines for the second and third posting text, and
 // a closing line under the table.
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/runtime/strings.h"
@@ -49,19 +50,44 @@ void QVPDF::PrintBrowseHeader_(const std::vector<TableColumn>& columns, const st
 void QVPDF::PrintBrowseRecord_(const std::vector<TableColumn>& columns, const std::vector<rt::Value>& values,
                                std::string_view rowKind, std::string_view text2, std::string_view text3) {
   static const rt::Value kNil;
+  std::vector<std::string> texts(columns.size());
+  std::vector<std::string_view> aligns(columns.size());
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    const TableCell cell = StatementCellText(i < values.size() ? values[i] : kNil, rowKind, columns[i].field);
-    PDFCELL(columns[i].width, 6, cell.text, "LR", 0, cell.number ? "R" : "L");
+    TableCell cell = StatementCellText(i < values.size() ? values[i] : kNil, rowKind, columns[i].field);
+    texts[i] = std::move(cell.text);
+    aligns[i] = cell.number ? "R" : "L";
   }
+  PrintBrowseLine_(columns, texts, aligns);
   for (std::string_view continuation : {text2, text3}) {
     const std::string text = rt::AllTrim(continuation);
     if (text.empty()) continue;
     LN();
-    for (const TableColumn& column : columns)
-      PDFCELL(column.width, 6, IsTextColumn(column.field) ? std::string_view(text) : std::string_view(), "LR", 0,
-              "L");
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      texts[i] = IsTextColumn(columns[i].field) ? text : std::string();
+      aligns[i] = "L";
+    }
+    PrintBrowseLine_(columns, texts, aligns);
   }
   LN();
+}
+
+void QVPDF::PrintBrowseLine_(const std::vector<TableColumn>& columns, const std::vector<std::string>& texts,
+                             const std::vector<std::string_view>& aligns) {
+  constexpr double kLineHeight = 6;
+  std::vector<std::vector<std::string>> lines(columns.size());
+  std::size_t count = 1;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    // The lines NBLINES counts. A text that fits is printed as it stands.
+    lines[i] = CellLines_(columns[i].width, texts[i]);
+    if (lines[i].size() <= 1) lines[i] = {texts[i]};
+    count = std::max(count, lines[i].size());
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k > 0) LN();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      PDFCELL(columns[i].width, kLineHeight, k < lines[i].size() ? std::string_view(lines[i][k]) : std::string_view(),
+              "LR", 0, aligns[i]);
+  }
 }
 
 QVPDF& QVPDF::BrowseRows(TableRowSource& rows, std::vector<TableColumn> columns, std::vector<std::string> headers,

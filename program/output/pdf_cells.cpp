@@ -185,13 +185,19 @@ void QVPDF::MultiCellFrame_(double x0, double w, double h, bool first, bool expl
   }
 }
 
-int QVPDF::NBLINES(double w, std::string_view text) {
+std::vector<std::string> QVPDF::CellLines_(double w, std::string_view text) {
   const int number = CurrentFontNumber_();
-  if (number == 0 || NFONTSIZE_ <= 0) return 0;
+  if (number == 0 || NFONTSIZE_ <= 0) return {};
   if (w == 0) w = NW_ - NLMARGIN_ - NX_;
   const double wmax = (w - 2 * NCMARGIN_) * 1000 / NFONTSIZE_;
-  return static_cast<int>(WrapLines_(WithoutLineFeeds(text), wmax, *AFONTS_[static_cast<std::size_t>(number) - 1].widths).size());
+  const std::string s = WithoutLineFeeds(text);
+  std::vector<std::string> lines;
+  for (const WrappedLine& line : WrapLines_(s, wmax, *AFONTS_[static_cast<std::size_t>(number) - 1].widths))
+    lines.push_back(s.substr(line.start, line.length));
+  return lines;
 }
+
+int QVPDF::NBLINES(double w, std::string_view text) { return static_cast<int>(CellLines_(w, text).size()); }
 
 QVPDF& QVPDF::TABLEROW(const std::vector<double>& widths, const std::vector<std::string>& cells) {
   const std::size_t n = std::min(widths.size(), cells.size());

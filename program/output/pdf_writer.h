@@ -302,12 +302,20 @@ class QVPDF {
   // Table printing: PDFBROWSE walks the work area and prints with these.
   // The header row once: TABLEROW of the header texts (CR LF breaks a line).
   void PrintBrowseHeader_(const std::vector<TableColumn>& columns, const std::vector<std::string>& headers);
-  // One record: a cell 6 high per column with its left and right edges
-  // (StatementCellText gives text and alignment), then a continuation row
-  // for each of the non-empty texts text2 and text3 (trimmed), printed left
-  // in the column BTEXT with all other cells empty; then the next line.
+  // One record: a line of cells (StatementCellText gives text and
+  // alignment), then a continuation line for each of the non-empty texts
+  // text2 and text3 (trimmed), printed left in the column BTEXT with all
+  // other cells empty; then the next line.
   void PrintBrowseRecord_(const std::vector<TableColumn>& columns, const std::vector<platform::runtime::Value>& values,
                           std::string_view rowKind, std::string_view text2, std::string_view text3);
+  // One line of a record: a cell 6 high per column with its left and right
+  // edges, so that the column lines run down the page. A text wider than its
+  // column is broken within its cell as MULTICELL breaks it, over further
+  // lines of 6 (as many as NBLINES counts), and the row grows with it: no
+  // text runs across a column line into its neighbour. x ends at the right
+  // of the last cell, y on the row's last line.
+  void PrintBrowseLine_(const std::vector<TableColumn>& columns, const std::vector<std::string>& texts,
+                        const std::vector<std::string_view>& aligns);
   // The line that closes the table at the bottom.
   void CloseBrowseTable_(const std::vector<TableColumn>& columns);
 
@@ -325,6 +333,10 @@ class QVPDF {
     int blanks = 0;              // blanks up to and with that blank
   };
   static std::vector<WrappedLine> WrapLines_(std::string_view text, double wmax, const PdfCharWidths& widths);
+  // The texts of the lines MULTICELL prints the text in, in a cell of the
+  // width (0: up to the right margin) with the current font; none without a
+  // font or its widths.
+  std::vector<std::string> CellLines_(double w, std::string_view text);
   // The frame lines of one printed line of a wrapped block (see MULTICELL).
   void MultiCellFrame_(double x0, double w, double h, bool first, bool explicitBreak);
   // Reads exactly `count` bytes of the scratch file at its position.

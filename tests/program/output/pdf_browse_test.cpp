@@ -3,6 +3,7 @@
 // given, aliases that print nothing, and the work area put back.
 
 #include <algorithm>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,63 @@ TEST_F(PdfBrowseTest, TheStatementTableFromTheWorkArea) {
   EXPECT_EQ(lines.back(), "10 -91 m 287 -91 l S ");
   EXPECT_DOUBLE_EQ(pdf.GETY(), 91);
   EXPECT_DOUBLE_EQ(pdf.GETX(), 287);
+}
+
+TEST_F(PdfBrowseTest, ATextWiderThanItsColumnWrapsWithinItsCellAndTheRowGrows) {
+  // 50 characters in the 60 mm text column, with a continuation text that
+  // fits; then a row whose claim number of ten digits is wider than the
+  // 10 mm of its column (no blank: broken inside).
+  const std::string kText = "Geb\xFChr \xA7 13 RVG: Inkasso \xFC" "ber 120,00 \x80 f\xFCr S\xE4umnis";
+  ASSERT_EQ(kText.size(), 50u);
+  MakeStatementTable({StatementRow(D(1, 3, 2024), "MK", kText, {{"HNR", 1}, {"BTEXT2", std::string("Zusatz")}}),
+                      StatementRow(D(2, 3, 2024), "MK", "kurz", {{"HNR", 1234567890}})});
+  const std::vector<quorvell::TableColumn> columns = StatementTableColumns(StatementFormat::kPdf);
+  EXPECT_EQ(pdf.NBLINES(60, kText), 2);
+  pdf.BROWSEVIEW("Tm_Fggen", columns, StatementTableHeaders(StatementFormat::kPdf));
+  const std::vector<std::string> lines = Written();
+
+  // The cells of the printed lines of 6 below the header row: the left edge
+  // of each, and the text drawn in it.
+  struct Cell {
+    double x;
+    double y;
+    std::string text;
+  };
+  std::vector<Cell> cells;
+  for (const std::string& line : lines) {
+    double x = 0;
+    double y = 0;
+    double x2 = 0;
+    double y2 = 0;
+    if (std::sscanf(line.c_str(), "%lf -%lf m %lf -%lf l S", &x, &y, &x2, &y2) != 4 || y2 - y != 6) continue;
+    const std::size_t open = line.find(" Td (");
+    cells.push_back({x, y, open == std::string::npos ? "" : line.substr(open + 5, line.rfind(") Tj") - open - 5)});
+  }
+  // Row 1 takes two lines, its continuation one, row 2 two: five lines of
+  // eleven cells, each line 6 below the one before, from y 25.
+  ASSERT_EQ(cells.size(), 55u);
+  double left = 10;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const std::size_t column = i % 11;
+    if (column == 0) left = 10;
+    EXPECT_EQ(cells[i].x, left) << i;
+    EXPECT_EQ(cells[i].y, 25 + 6 * static_cast<double>(i / 11)) << i;
+    // No text is wider than its cell less the two cell margins.
+    EXPECT_LE(pdf.GETSTRINGWIDTH(cells[i].text), columns[column].width - 2) << cells[i].text;
+    left += columns[column].width;
+  }
+  // Every character is there: the text broken at a blank, the number inside.
+  EXPECT_FALSE(cells[12].text.empty());
+  EXPECT_EQ(cells[1].text + " " + cells[12].text, kText);
+  EXPECT_FALSE(cells[46].text.empty());
+  EXPECT_EQ(cells[35].text + cells[46].text, "1234567890");
+  // The other cells keep their texts on the row's first line.
+  EXPECT_EQ(cells[2].text, "1");
+  EXPECT_EQ(cells[13].text, "");
+  EXPECT_EQ(cells[23].text, "Zusatz");
+  EXPECT_EQ(cells[34].text, "kurz");
+  EXPECT_EQ(cells[45].text, "");
+  EXPECT_DOUBLE_EQ(pdf.GETY(), 55);
 }
 
 TEST_F(PdfBrowseTest, AnAliasThatIsNotATextOrNotOpenPrintsNothing) {

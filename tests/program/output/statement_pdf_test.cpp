@@ -6,6 +6,8 @@
 
 #include "program/output/statement_pdf.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 
@@ -379,6 +381,73 @@ TEST_F(StatementPdfTest, ASixtyRowStatementBreaksIntoThreePages) {
   // The results follow the last row on the last page.
   EXPECT_TRUE(InOrder(pages[2], {"Saldo 60", "Der Gesamtforderungsbetrag per 15.03.2024 lautet: 5234,56 EUR",
                                  "Zinsen laufen bis zur Zahlung weiter.", "Seite 3"}));
+}
+
+// The words poppler finds on the first page, with their boxes in points.
+struct Word {
+  double xMin;
+  double xMax;
+  double yMin;
+  std::string text;  // UTF-8
+};
+std::vector<Word> Words(const std::string& file) {
+  const auto result = RunCommand("pdftotext -bbox -enc UTF-8 -f 1 -l 1 " + Quoted(file) + " -");
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  std::vector<Word> words;
+  const std::string& out = result.output;
+  for (std::size_t at = out.find("<word "); at != std::string::npos; at = out.find("<word ", at + 1)) {
+    Word word{};
+    if (std::sscanf(out.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\"", &word.xMin, &word.yMin,
+                    &word.xMax) != 3)
+      continue;
+    const std::size_t text = out.find('>', at) + 1;
+    word.text = out.substr(text, out.find("</word>", text) - text);
+    words.push_back(word);
+  }
+  return words;
+}
+
+TEST_F(StatementPdfTest, APostingTextWiderThanItsColumnStaysInsideIt) {
+  // 50 characters with umlauts, "§" and "€" in the 60 mm column of the
+  // posting text, followed by the claim number's column of 10 mm.
+  const std::string kText = "Geb\xFChr \xA7 13 RVG: Inkasso \xFC" "ber 120,00 \x80 f\xFCr S\xE4umnis";
+  ASSERT_EQ(kText.size(), 50u);
+  MakeStatementTable({StatementRow(D(1, 3, 2024), "MK", kText,
+                                   {{"HNR", 7}, {"BBETRAG", 120.0}, {"KOSTENUZ", 120.0}, {"GBETRAG", 120.0}}),
+                      StatementRow(D(15, 3, 2024), "ENDS", "Endsaldo", {{"KOSTENUZ", 120.0}, {"GBETRAG", 120.0}})});
+  Write("", 0, 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectOpenedThroughTheShell("4711.PDF"));
+  EXPECT_TRUE(QpdfChecks(TempNative("4711.PDF")));
+
+  // The columns' lines in points: the text column from 30 to 90 mm, the
+  // claim number's from 90 to 100 mm.
+  const double mm = 72 / 25.4;
+  const std::vector<Word> words = Words(TempNative("4711.PDF"));
+  const auto top = [&words](const std::string& text) {
+    for (const Word& word : words)
+      if (word.text == text) return word.yMin;
+    ADD_FAILURE() << text;
+    return 0.0;
+  };
+  // The posting's row lies between the header row and the final balance.
+  const double header = top("Buchungstext");
+  const double end = top("Endsaldo");
+  std::string text;
+  std::vector<double> lines;  // the words' tops: the lines the text takes
+  for (const Word& word : words) {
+    if (word.xMin < 30 * mm || word.xMin > 90 * mm || word.yMin <= header + 1 || word.yMin >= end - 1) continue;
+    EXPECT_LE(word.xMax, 90 * mm) << word.text;
+    text += (text.empty() ? "" : " ") + word.text;
+    if (lines.empty() || word.yMin > lines.back() + 1) lines.push_back(word.yMin);
+  }
+  EXPECT_EQ(text, Utf8(kText));
+  EXPECT_EQ(lines.size(), 2u);
+  // The claim number reads as itself, inside its own column.
+  const auto number = std::find_if(words.begin(), words.end(), [&](const Word& w) {
+    return w.xMin >= 90 * mm && w.xMax <= 100 * mm && w.text == "7";
+  });
+  EXPECT_NE(number, words.end());
+  for (const Word& word : words) EXPECT_EQ(word.text.find("umnis7"), std::string::npos);
 }
 
 TEST_F(StatementPdfTest, WithoutAUsableTemporaryFolderNothingIsWrittenOrOpened) {
