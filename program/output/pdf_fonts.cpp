@@ -5,6 +5,8 @@
 
 #include "program/output/pdf_fonts.h"
 
+#include <algorithm>
+
 #include "platform/os/file.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/strings.h"
@@ -19,16 +21,15 @@ namespace rt = platform::runtime;
 namespace {
 
 // The number after "=>": an optional sign and decimal digits; anything else
-// ends it, and no digits give 0. Kept to 16 bits as the width block keeps
-// it (40000 becomes -25536).
-std::int16_t WidthValue(std::string_view text) {
+// ends it, and no digits give 0. Held to a few digits more than any width.
+long long WidthValue(std::string_view text) {
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::uint32_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = (value * 10 + (text[i] - '0')) % 65536;
-  if (negative) value = (65536 - value) % 65536;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+  long long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = std::min<long long>(value * 10 + (text[i] - '0'), 1'000'000);
+  return negative ? -value : value;
 }
 
 // A character code written in decimal digits only, 0..255.
@@ -43,12 +44,15 @@ std::optional<unsigned char> CodeValue(std::string_view text) {
   return static_cast<unsigned char>(value);
 }
 
-// Applies one entry; false when it has no "=>".
+// Applies one entry; false when it has no "=>" or its width is no width a
+// character can have.
 bool ApplyEntry(const std::string& entry, PdfCharWidths& widths) {
   const std::size_t arrow = entry.find("=>");
   if (arrow == std::string::npos) return false;
   const std::string_view key = std::string_view(entry).substr(0, arrow);
-  const std::int16_t width = WidthValue(std::string_view(entry).substr(arrow + 2));
+  const long long value = WidthValue(std::string_view(entry).substr(arrow + 2));
+  if (value < 0 || value > kMaxCharWidth) return false;
+  const auto width = static_cast<std::int16_t>(value);
   if (key == "*") {
     widths.fill(width);
   } else if (key.size() >= 5 && rt::Upper(key.substr(0, 4)) == "CHR(" && key.back() == ')') {
@@ -188,7 +192,19 @@ void QVPDF::LOADFONTTABLE_(int fontNumber, std::string_view family, std::string_
   auto& widths = AFONTS_[static_cast<std::size_t>(fontNumber) - 1].widths;
   widths.emplace();
   widths->fill(0);
-  if (auto bad = ParseFontWidthTable(contents, *widths)) ERRORMSG("Error in font width table: " + *bad);
+  // A damaged table leaves the font without widths, so that it is never
+  // measured with half a table. A table without a single width would print
+  // every text invisibly, the amounts of a statement among them.
+  std::string error;
+  if (auto bad = ParseFontWidthTable(contents, *widths)) {
+    error = *bad;
+  } else if (std::all_of(widths->begin(), widths->end(), [](std::int16_t width) { return width == 0; })) {
+    error = name;
+  }
+  if (!error.empty()) {
+    widths.reset();
+    ERRORMSG("Error in font width table: " + error);
+  }
 }
 
 // --- measuring text -----------------------------------------------------------

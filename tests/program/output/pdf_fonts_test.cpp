@@ -99,8 +99,14 @@ TEST(PdfFontTableParser, EntriesKeysAndQuotes) {
       {"escaped backslash", "'\\\\'=>278", {{'\\', 278}}, {}},
       {"empty entries and tabs", ",,\r\n\r\n\t'A'=>1,,\n", {{'A', 1}}, {}},
       {"width not a number", "'A'=>abc", {{'A', 0}}, {}},
-      {"width with sign and fraction", "'A'=>-12.9,'B'=>+3", {{'A', -12}, {'B', 3}}, {}},
-      {"16 bits kept", "'A'=>40000,'B'=>65536", {{'A', -25536}, {'B', 0}}, {}},
+      {"width with sign and fraction", "'A'=>12.9,'B'=>+3", {{'A', 12}, {'B', 3}}, {}},
+      // No character is narrower than nothing or wider than twice its size:
+      // such a width stops the parse as a damaged entry does.
+      {"widths 0 and 2000", "'A'=>0,'B'=>2000,'C'=>-0", {{'A', 0}, {'B', 2000}, {'C', 0}}, {}},
+      {"negative width", "*=>500\r\n'A'=>-12.9\r\n'B'=>1", {{'A', 500}, {'B', 500}}, "'A'=>-12.9"},
+      {"width above 2000", "'A'=>700,'W'=>2001", {{'A', 700}, {'W', 0}}, "'W'=>2001"},
+      {"width beyond 16 bits", "*=>65636", {{'A', 0}}, "*=>65636"},
+      {"huge width", "'A'=>99999999999999999999", {{'A', 0}}, "'A'=>99999999999999999999"},
       {"eight-bit character", "'\xE4'=>556", {{0xE4, 556}}, {}},
       {"entry without arrow", "*=>500\r\n'A'=>700, b a d \r\n'B'=>1", {{'A', 700}, {'B', 500}}, "bad"},
       {"arrow inside an unclosed quote", "'A=>700", {{'A', 0}}, {}},
@@ -171,6 +177,44 @@ TEST_F(PdfFontFixture, WidthTableFailuresEndTheRunWithTheirTexts) {
     EXPECT_EQ(pdf.CFONTSTYLE_, "");
     EXPECT_EQ(pdf.NFONTSIZEPT_, 9);
   }
+}
+
+TEST_F(PdfFontFixture, AWidthTableThatWouldPrintTextInvisiblyIsRefused) {
+  struct Case {
+    const char* name;
+    std::string table;
+    std::string error;  // after "Error in font width table: "
+  };
+  const std::string file = Folder() + "helvetica.ftb";
+  const Case cases[] = {
+      {"no widths at all", "", file},
+      {"only blank lines", "\r\n\r\n", file},
+      {"all widths zero", "*=>0\r\n'A'=>0", file},
+      {"only keys that are ignored", "X=>500\r\nCHR(300)=>500", file},
+      {"negative width", "*=>500\r\n'0'=>-500", "'0'=>-500"},
+      {"width above 2000", "*=>500\r\n'0'=>2500", "'0'=>2500"},
+      {"width that 16 bits would turn into 100", "*=>65636", "*=>65636"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table("helvetica.ftb", c.table);
+    TestPdf pdf({}, "P", "mm", Folder());
+    EXPECT_TRUE(Breaks([&] { pdf.PDFFONT("Arial", "", 8); }));
+    EXPECT_EQ(LastBoxText(), "QVPdf: Error in font width table: " + c.error);
+    EXPECT_EQ(boxes.Boxes().back().caption, "PDF-Fehler");
+    // The font keeps no widths and does not become current.
+    ASSERT_EQ(pdf.AFONTS_.size(), 1u);
+    EXPECT_FALSE(pdf.AFONTS_[0].widths.has_value());
+    EXPECT_EQ(pdf.CFONTFAMILY_, "");
+    EXPECT_FALSE(HeldOpen(Native("helvetica.ftb")));
+  }
+
+  // One width is enough, and 2000 is still a width.
+  Table("helvetica.ftb", "'W'=>2000");
+  TestPdf pdf({}, "P", "mm", Folder());
+  pdf.PDFFONT("Arial", "", 10);
+  EXPECT_FALSE(pdf.ERROR());
+  EXPECT_EQ((*pdf.AFONTS_[0].widths)['W'], 2000);
 }
 
 TEST_F(PdfFontFixture, TheFontFolderIsPutInFrontUnchanged) {

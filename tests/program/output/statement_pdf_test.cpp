@@ -479,6 +479,14 @@ TEST_F(StatementPdfTest, AnErrorEndsTheDocumentClosesItsFileAndOpensNothing) {
       {"missing width table",
        [this] { std::filesystem::remove(dir.path() + "/sys/helvetica.ftb"); },
        "QVPdf: File not found: " + sys + "helvetica.ftb", false},
+      // Width tables that would print the amounts invisibly or overlapping
+      // are refused as damaged.
+      {"width table without widths",
+       [this] { ostest::WriteNative(dir.path() + "/sys/helvetica.ftb", "*=>0\r\n"); },
+       "QVPdf: Error in font width table: " + sys + "helvetica.ftb", false},
+      {"negative width",
+       [this] { ostest::WriteNative(dir.path() + "/sys/helvetica.ftb", "*=>556\r\nCHR(48)=>-556\r\n"); },
+       "QVPdf: Error in font width table: CHR(48)=>-556", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
