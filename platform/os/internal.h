@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the sources of this layer; not for the layers above.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,11 @@ Status SpawnProcess(const std::vector<std::string>& argv, Wait wait);
 // failure message shows it.
 Status SpawnNative(std::vector<std::string> nativeArgv, bool searchPath, Wait wait, std::string_view name);
 int SystemShellOpen(std::string_view verb, std::string_view target, int showMode);
+// Starts a program found along PATH with UTF-8 arguments and watches it for
+// the window: a failure when it cannot be started or ends within the window
+// with a status other than 0; success when it ended well or still runs
+// (then it is reaped in the background).
+Status SpawnWatched(std::vector<std::string> nativeArgv, std::chrono::milliseconds window, std::string_view name);
 
 // Runs a program found along PATH with UTF-8 arguments and returns what it
 // wrote to its standard output, or nullopt when it could not be started or

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -104,6 +105,28 @@ Status SpawnNative(std::vector<std::string> args, bool searchPath, Wait wait, st
   } else {
     Reap(pid);
   }
+  return {};
+}
+
+Status SpawnWatched(std::vector<std::string> args, std::chrono::milliseconds window, std::string_view name) {
+  auto pointers = Pointers(args);
+  FileActions actions;
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, args[0].c_str(), actions.Ready(), nullptr, pointers.data(), environ);
+  if (error != 0) return Failure(error, name);
+  const auto end = std::chrono::steady_clock::now() + window;
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+      return Status(ErrorCode::kGeneralFailure, std::string(name) + " konnte nicht gestartet werden");
+    }
+    if (done < 0 && errno != EINTR) return {};
+    if (std::chrono::steady_clock::now() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Reap(pid);
   return {};
 }
 

@@ -1,5 +1,10 @@
 #include "platform/os/shell.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,9 +20,6 @@ namespace platform::os {
 namespace rt = platform::runtime;
 
 namespace {
-
-// The shell's code for an associated program that could not be started.
-constexpr int kShellAssociationIncomplete = 27;  // SE_ERR_ASSOCINCOMPLETE
 
 bool IsSchemeChar(char c, bool first) {
   const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -46,6 +48,84 @@ std::string DefaultProgram(const std::string& mimeType) {
   return answer ? FirstLine(*answer) : std::string();
 }
 
+std::vector<std::string> SplitFolders(const char* list, const char* fallback) {
+  std::vector<std::string> folders;
+  std::string_view rest = list != nullptr && *list != '\0' ? list : fallback;
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view folder = rest.substr(0, colon);
+    if (!folder.empty()) folders.emplace_back(folder);
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return folders;
+}
+
+// The desktop entry of a program id ("org.example.Viewer.desktop") in the
+// data folders of the desktop, where xdg-open looks for it: the user's
+// first, then the system's; a vendor prefix ("kde4-okular.desktop") may
+// stand for a subfolder. Empty when there is none.
+std::string DesktopEntryFile(const std::string& id) {
+  std::vector<std::string> folders;
+  if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome != nullptr && *dataHome != '\0') {
+    folders.emplace_back(dataHome);
+  } else if (const std::string home = internal::HomeFolder(); !home.empty()) {
+    folders.push_back(home + "/.local/share");
+  }
+  for (std::string& folder : SplitFolders(std::getenv("XDG_DATA_DIRS"), "/usr/local/share:/usr/share"))
+    folders.push_back(std::move(folder));
+  for (const std::string& folder : folders) {
+    std::string name = id;
+    for (;;) {
+      const std::string file = folder + "/applications/" + name;
+      if (::access(file.c_str(), R_OK) == 0) return file;
+      const std::size_t dash = name.find('-');
+      if (dash == std::string::npos) break;
+      name[dash] = '/';
+    }
+  }
+  return {};
+}
+
+// The program the Exec line of a desktop entry starts: its first word,
+// without quotes. Empty when the entry has none.
+std::string ExecProgram(const std::string& entryFile) {
+  std::ifstream in(entryFile);
+  bool inEntry = false;
+  for (std::string line; std::getline(in, line);) {
+    line = rt::AllTrim(line);
+    if (line.starts_with("[")) {
+      inEntry = line == "[Desktop Entry]";
+    } else if (inEntry && line.starts_with("Exec=")) {
+      std::string_view command = line;
+      command.remove_prefix(5);
+      while (!command.empty() && command.front() == ' ') command.remove_prefix(1);
+      if (command.starts_with("\"")) {
+        command.remove_prefix(1);
+        return std::string(command.substr(0, command.find('"')));
+      }
+      return std::string(command.substr(0, command.find(' ')));
+    }
+  }
+  return {};
+}
+
+// Whether the program can be started: a path to an executable file, or a
+// name found along PATH.
+bool ProgramFound(const std::string& program) {
+  if (program.empty()) return false;
+  if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
+  for (const std::string& folder : SplitFolders(std::getenv("PATH"), "/usr/local/bin:/usr/bin:/bin")) {
+    const std::string file = folder + "/" + program;
+    if (::access(file.c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// How long xdg-open is watched after it was started: a program it cannot
+// start ends it within this time with a status other than 0.
+constexpr std::chrono::milliseconds kStartWindow{500};
+
 }  // namespace
 
 namespace internal {
@@ -73,8 +153,13 @@ int SystemShellOpen(std::string_view verb, std::string_view target, int /*showMo
     mimeType = FirstLine(*type);
     if (mimeType.empty()) return kShellNoAssociation;
   }
-  if (DefaultProgram(mimeType).empty()) return kShellNoAssociation;
-  if (!SpawnNative({"xdg-open", argument}, true, Wait::kNo, "xdg-open")) return kShellAssociationIncomplete;
+  // A program that the desktop names but that is not installed (its entry
+  // or the command it starts gone) is no program for the type.
+  const std::string program = DefaultProgram(mimeType);
+  if (program.empty()) return kShellNoAssociation;
+  const std::string entry = DesktopEntryFile(program);
+  if (entry.empty() || !ProgramFound(ExecProgram(entry))) return kShellNoAssociation;
+  if (!internal::SpawnWatched({"xdg-open", argument}, kStartWindow, "xdg-open")) return kShellAssociationIncomplete;
   return kShellSuccess;
 }
 

@@ -2,7 +2,9 @@
 // Opening a document or an address with the program the desktop associates
 // with it, as the Windows shell does for the verb "open". The file's type is
 // found with `xdg-mime query filetype`, its program with `xdg-mime query
-// default`; `xdg-open` then starts it without waiting for it. An address
+// default`; a program whose desktop entry or command is not installed counts
+// as none. `xdg-open` then starts it, watched for a moment: ending at once
+// with a failure means the program did not start. An address
 // ("mailto:...", "https://...") is looked up by its scheme.
 //
 // ShellOpen goes through the launcher seam (launcher.h): tests install a
@@ -18,6 +20,7 @@ inline constexpr int kShellFileNotFound = 2;   // SE_ERR_FNF
 inline constexpr int kShellPathNotFound = 3;   // SE_ERR_PNF
 inline constexpr int kShellAccessDenied = 5;   // SE_ERR_ACCESSDENIED
 inline constexpr int kShellNoAssociation = 31; // SE_ERR_NOASSOC: no program for the type or verb
+inline constexpr int kShellAssociationIncomplete = 27;  // SE_ERR_ASSOCINCOMPLETE: the program did not start
 
 // Show modes of the Windows shell; Linux leaves the window to the started
 // program, so the mode is passed along and otherwise not used.

@@ -19,8 +19,9 @@ using ostest::Win;
 namespace {
 
 // The system launcher against a stand-in desktop: xdg-mime answers from a
-// small table and logs its queries, xdg-open only reports what it was given
-// through a FIFO. No viewer can start.
+// small table and logs its queries, the programs it names have their desktop
+// entries in a data folder of the test, xdg-open only reports what it was
+// given through a FIFO (and ends with $QV_FAKE_EXIT). No viewer can start.
 class ShellOpenTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -38,9 +39,24 @@ class ShellOpenTest : public ::testing::Test {
                 "  default) case \"$3\" in\n"
                 "    text/html) echo viewer.desktop ;;\n"
                 "    x-scheme-handler/mailto) echo mail.desktop ;;\n"
+                "    application/x-xyz) [ -n \"$QV_FAKE_VENDOR\" ] && echo kde4-viewer.desktop ;;\n"
                 "  esac ;;\n"
                 "esac\n");
-    WriteScript(bin + "/xdg-open", "printf '%s\\n' \"$*\" > \"$QV_FAKE_FIFO\"\n");
+    WriteScript(bin + "/xdg-open",
+                "printf '%s\\n' \"$*\" > \"$QV_FAKE_FIFO\"\n"
+                "exit \"${QV_FAKE_EXIT:-0}\"\n");
+    // The programs the desktop names: entries in the user's data folder,
+    // their commands along PATH; the system's data folder holds none.
+    WriteScript(bin + "/viewer", "exit 0\n");
+    const std::string applications = dir.path() + "/share/applications";
+    std::filesystem::create_directories(applications);
+    std::filesystem::create_directories(dir.path() + "/system");
+    ostest::WriteNative(applications + "/viewer.desktop",
+                        "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %f\n");
+    ostest::WriteNative(applications + "/mail.desktop",
+                        "[Desktop Entry]\nType=Application\nName=Mail\nExec=\"" + bin + "/viewer\" %u\n");
+    dataHome.emplace("XDG_DATA_HOME", dir.path() + "/share");
+    dataDirs.emplace("XDG_DATA_DIRS", dir.path() + "/system");
     const std::string fifoPath = dir.path() + "/opened";
     ASSERT_EQ(mkfifo(fifoPath.c_str(), 0600), 0);
     // Held open for reading and writing, so that it never reports an end.
@@ -77,7 +93,7 @@ class ShellOpenTest : public ::testing::Test {
   qvtest::TempDir dir;
   std::string root;
   int fifo = -1;
-  std::optional<qvtest::ScopedEnv> path, log, fifoEnv;
+  std::optional<qvtest::ScopedEnv> path, log, fifoEnv, dataHome, dataDirs;
 };
 
 TEST_F(ShellOpenTest, OpensADocumentWithTheAssociatedProgram) {
@@ -108,6 +124,31 @@ TEST_F(ShellOpenTest, FailuresGiveTheShellsCodes) {
   for (const auto& c : cases) EXPECT_EQ(Open(c.verb, c.target), c.result) << c.verb << " " << c.target;
   // Only the existing file of an unknown type was asked about.
   EXPECT_EQ(Queries(), "query filetype " + dir.path() + "/bericht.xyz\nquery default application/x-xyz\n");
+}
+
+TEST_F(ShellOpenTest, AProgramThatIsNotInstalledOrDoesNotStartIsReported) {
+  const std::string applications = dir.path() + "/share/applications/";
+  // The desktop names a program whose entry is gone.
+  std::filesystem::remove(applications + "viewer.desktop");
+  EXPECT_EQ(Open("open", root + "\\bericht.htm"), os::kShellNoAssociation);
+  // Its entry starts a command that is not installed, or none.
+  ostest::WriteNative(applications + "viewer.desktop", "[Desktop Entry]\nExec=/nirgends/viewer %f\n");
+  EXPECT_EQ(Open("open", root + "\\bericht.htm"), os::kShellNoAssociation);
+  ostest::WriteNative(applications + "viewer.desktop", "[Desktop Entry]\nName=ohne Befehl\n");
+  EXPECT_EQ(Open("open", root + "\\bericht.htm"), os::kShellNoAssociation);
+  // An entry in its vendor's subfolder counts.
+  std::filesystem::create_directories(applications + "kde4");
+  ostest::WriteNative(applications + "kde4/viewer.desktop", "[Desktop Entry]\nExec=viewer %f\n");
+  {
+    qvtest::ScopedEnv vendor("QV_FAKE_VENDOR", "1");
+    EXPECT_EQ(Open("open", root + "\\bericht.xyz"), os::kShellSuccess);
+    EXPECT_EQ(Opened(), dir.path() + "/bericht.xyz\n");
+  }
+  // xdg-open cannot start the program and ends with its failure.
+  ostest::WriteNative(applications + "viewer.desktop", "[Desktop Entry]\nExec=viewer %f\n");
+  qvtest::ScopedEnv failing("QV_FAKE_EXIT", "4");
+  EXPECT_EQ(Open("open", root + "\\bericht.htm"), os::kShellAssociationIncomplete);
+  EXPECT_EQ(Opened(), dir.path() + "/bericht.htm\n");
 }
 
 TEST_F(ShellOpenTest, WithoutTheDesktopToolsNoProgramIsAssociated) {
