@@ -163,9 +163,11 @@ void dtaWindow::AddTabPages(gui::TabControl& tabControl, const rt::Array& rows, 
 
 rt::Array dtaWindow::PageRowsFromIni(const std::string& iniFile, const std::string& section) {
   const IniFile ini(iniFile);
-  const std::uint32_t count = ini.GetInt(section, "Laschen");
+  // The ini reads its numbers as unsigned 32 bits; a count written as
+  // "-1" must read as -1 and give no pages, not four billion of them.
+  const auto count = static_cast<std::int32_t>(ini.GetInt(section, "Laschen"));
   rt::Array rows;
-  for (std::uint32_t i = 1; i <= count; ++i) {
+  for (std::int32_t i = 1; i <= count; ++i) {
     std::string line = ini.GetString(section, "Lasche" + std::to_string(i));
     for (char& c : line)
       if (c == '\t') c = ' ';

@@ -213,6 +213,22 @@ TEST_F(DtaWindowTest, PagesComeFromAnIniSectionWithTrimmedParts) {
   form->Destroy();
 }
 
+TEST_F(DtaWindowTest, ACountOfPagesBelowOneGivesNoPages) {
+  const std::string ini = folder.native("seiten.ini");
+  {
+    std::ofstream out(ini, std::ios::binary);
+    out << "[Minus]\r\nLaschen=-1\r\nLasche1=TABFORM,Formular\r\n"
+           "[Weit]\r\nLaschen=-2147483648\r\n[Null]\r\nLaschen=0\r\nLasche1=TABFORM,Formular\r\n";
+  }
+  auto form = std::make_shared<TabForm>(shell.get());
+  for (const char* section : {"Minus", "Weit", "Null"}) {
+    EXPECT_TRUE(dtaWindow::PageRowsFromIni(folder.win("seiten.ini"), section).empty()) << section;
+    form->AddTabPagesIni(*form->tabs, folder.win("seiten.ini"), section);
+    EXPECT_EQ(form->tabs->TabCount(), 0) << section;
+  }
+  form->Destroy();
+}
+
 TEST_F(DtaWindowTest, TheWindowRegistersIsCurrentWhileActiveAndUnregistersAsItCloses) {
   auto form = Shown();
   ASSERT_EQ(shell->Children().size(), 1u);
