@@ -138,7 +138,7 @@ bool DWBuff_::Cancel() {
 }
 
 bool DWBuff_::UndoAll() {
-  Scatter__();
+  if (!DATAWINDOW::UndoAll()) Scatter__();
   DbBufServer* server = BufServer();
   if (server == nullptr) return true;
   if (server->lAppend()) {

@@ -48,10 +48,11 @@ class DWBuff_ : public platform::gui::DATAWINDOW {
   bool Save(const platform::runtime::Value& ask = {});
   // Drops the typed changes; then UndoAll's answer.
   bool Cancel();
-  // Drops the typed changes. Appending: asks whether to give up the new
-  // record (Yes: to the last record, true; No: false); either way the
-  // server is no longer appending. Otherwise unlocks the record; true.
-  bool UndoAll();
+  // Drops the typed changes and the server's buffered ones (the data
+  // window's UndoAll). Appending: asks whether to give up the new record
+  // (Yes: to the last record, true; No: false); either way the server is
+  // no longer appending. Otherwise unlocks the record; true.
+  bool UndoAll() override;
   // Each control in order runs its validation; the first that fails shows
   // a warning with its failure, takes the focus and stops: false.
   bool ValidateControls();

@@ -158,10 +158,14 @@ void Edit::SetRawValue__(const runtime::Value& value) { ShowValue(value); }
 void Edit::Update__() {
   if (!Modified()) return;
   const std::optional<runtime::Value> typed = ParseFromEdit(TextValue(), Format());
-  if (!typed) return;
-  value_ = *typed;
+  if (!typed && !IsDateFormat(Format())) return;
+  value_ = typed ? *typed : runtime::Value(runtime::Date());
   valueChanged_ = true;
   SetModified(false);
+}
+
+bool Edit::HoldsInvalidDate() const {
+  return IsDateFormat(Format()) && !ParseFromEdit(TextValue(), Format());
 }
 
 void Edit::TextWasSet() {
@@ -193,6 +197,16 @@ bool Edit::Gather__() {
   if (!valueChanged_) return true;
   const Binding& binding = GetBinding();
   if (binding.server) {
+    // The server shows the written field again; text that named no date
+    // stays for the user to mend.
+    struct Gathering {
+      bool& flag;
+      const bool outer = !flag;
+      explicit Gathering(bool& f) : flag(f) { flag = true; }
+      ~Gathering() {
+        if (outer) flag = false;
+      }
+    } gathering(gathering_);
     binding.server->FieldPut(BoundField(), value_);
     return binding.server->Status() == nullptr;
   }
@@ -210,7 +224,7 @@ bool Edit::Gather__() {
 void Edit::Scatter__() {
   const Binding& binding = GetBinding();
   if (!binding.server) return;
-  SetRawValue__(binding.server->FieldGet(BoundField()));
+  if (!gathering_ || !HoldsInvalidDate()) SetRawValue__(binding.server->FieldGet(BoundField()));
   SetStatus(nullptr);
   valueChanged_ = false;
 }
@@ -225,7 +239,7 @@ void Edit::FocusChange(Event& event) {
   if (got || IsDestroyed()) return;
   Update__();
   // Text that was read shows again as the picture shows the value.
-  if (!Modified() && FormatForEdit(value_, Format()) != TextValue()) ShowValue(value_);
+  if (!Modified() && !HoldsInvalidDate() && FormatForEdit(value_, Format()) != TextValue()) ShowValue(value_);
 }
 
 long Edit::Dispatch(Event& event) {

@@ -120,8 +120,14 @@ class Edit : public TextControl {
   void SetRawValue__(const runtime::Value& value);
   // Reads what the user typed since the text was last set into the value,
   // which then counts as changed. Text that cannot be read as the field's
-  // type leaves the value as it was (the text stays for the user to mend).
+  // type leaves the value as it was (the text stays for the user to mend),
+  // but for a date: text that names no day ("31.02.2024") makes the value
+  // the empty date, so that the record receives it and a check of the form
+  // sees it; the text stays all the same.
   void Update__();
+  // True when the edit reads dates and its text is neither empty nor a
+  // date.
+  bool HoldsInvalidDate() const;
   // True once the value changed (typed or assigned) since it was last
   // filled.
   bool ValueChanged() const override { return valueChanged_; }
@@ -198,6 +204,7 @@ class Edit : public TextControl {
   std::optional<FieldFormat> field_;
   int overwrite_ = 0;
   bool settingValue_ = false;
+  bool gathering_ = false;  // writing into the bound field
   std::shared_ptr<runtime::Object> status_;
 };
 

@@ -574,8 +574,9 @@ bool DATABROWSER::CommitEdit() {
   const std::shared_ptr<Edit> editor = editor_;
   const std::shared_ptr<DATACOLUMN> column = columns_[static_cast<std::size_t>(editColumn_)];
   const Value value = editor->GetValue();
-  // Text that cannot be read as the field's type stays for the user to mend.
-  if (editor->Modified()) {
+  // Text that cannot be read as the field's type (a date that names no
+  // day among it) stays for the user to mend.
+  if (editor->Modified() || editor->HoldsInvalidDate()) {
     Beep();
     return false;
   }

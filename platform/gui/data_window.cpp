@@ -86,9 +86,8 @@ DATAWINDOW::DATAWINDOW(runtime::Object* owner, Widgets widgets, std::shared_ptr<
   }
   // The form keeps its size; a smaller window scrolls it.
   widgets_.surface->setMinimumSize(canvas);
-  widgets_.stack->resize(canvas);
+  SizeContent(widgets_.stack, canvas);
   if (QWidget* frame = Handle(); frame != nullptr && frame != widgets_.stack) {
-    frame->adjustSize();
     if (!frame->isWindow()) frame->move(offset);
   } else if (embedded) {
     widgets_.stack->move(offset);
@@ -119,6 +118,7 @@ runtime::ClassInfo& DATAWINDOW::StaticClass() {
                   })
           .Def<D>("COMMIT", [](D& d, Args) { return Value(d.Commit()); })
           .Def<D>("UPDATE", [](D& d, Args) { return Value(d.Update()); })
+          .Def<D>("UNDOALL", [](D& d, Args) { return Value(d.UndoAll()); })
           .Def<D>("USE",
                   [](D& d, Args a) {
                     auto server = std::dynamic_pointer_cast<data::DATASERVER>(runtime::Arg(a, 0).AsObject());
@@ -305,6 +305,17 @@ bool DATAWINDOW::Commit() {
   std::shared_ptr<data::DATASERVER> server = server_;
   if (!Gather__()) return false;
   return server->Commit();
+}
+
+bool DATAWINDOW::UndoAll() {
+  if (!server_) return false;
+  std::shared_ptr<data::DATASERVER> server = server_;
+  server->Refresh();
+  // The server's notification reaches only the windows that joined it.
+  Scatter__();
+  for (DATAWINDOW* form : Subforms())
+    if (form->Server() == server) form->Scatter__();
+  return true;
 }
 
 bool DATAWINDOW::GoTop() {

@@ -113,6 +113,12 @@ class DATAWINDOW : public MdiChildWindow {
   // server, when a change was refused, or when the commit failed.
   virtual bool Commit();
 
+  // Drops what the window and its sub-forms hold for the current record
+  // since the last commit: the controls forget what was typed, the server
+  // reads the record again (its unwritten changes are dropped) and the
+  // controls show it. Writes nothing. False without a server.
+  virtual bool UndoAll();
+
   // Record moves through the server, which tells the window (false without
   // a server, or when the move was refused).
   bool GoTop();

@@ -252,6 +252,10 @@ std::optional<Value> ParseFromEdit(const std::string& text, const FieldFormat& f
   return Value(result);
 }
 
+bool IsDateFormat(const FieldFormat& format) {
+  return TypeOf(format, Value()) == "D" || IsDatePicture(SplitPicture(format.picture));
+}
+
 std::string InputMaskOf(const FieldFormat& format) {
   const Picture p = SplitPicture(format.picture);
   const std::string type = TypeOf(format, Value());

@@ -59,6 +59,9 @@ std::string FormatForEdit(const runtime::Value& value, const FieldFormat& format
 // read as the field's type (the edit keeps its value then).
 std::optional<runtime::Value> ParseFromEdit(const std::string& text, const FieldFormat& format);
 
+// True when the format reads dates (a date field or a date picture).
+bool IsDateFormat(const FieldFormat& format);
+
 // The Qt input mask of the format (dates, text templates); empty when the
 // format has none.
 std::string InputMaskOf(const FieldFormat& format);

@@ -39,6 +39,18 @@ void MdiChildWindow::Place(QWidget* content, QWidget* canvas, bool embedded) {
   }
 }
 
+void MdiChildWindow::SizeContent(QWidget* content, QSize size) {
+  content->resize(size);
+  auto* frame = qobject_cast<QMdiSubWindow*>(Handle());
+  if (frame == nullptr || frame->widget() != content) return;
+  // The frame's layout gives the content at least its minimum size: held
+  // at the size for a moment, it yields the frame's size around it.
+  const QSize minimum = content->minimumSize();
+  content->setMinimumSize(size);
+  frame->resize(frame->minimumSizeHint().expandedTo(frame->minimumSize()));
+  content->setMinimumSize(minimum);
+}
+
 runtime::ClassInfo& MdiChildWindow::StaticClass() {
   static runtime::ClassInfo info("MDICHILDWINDOW", &Window::StaticClass());
   return info;

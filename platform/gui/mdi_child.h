@@ -16,6 +16,8 @@
 // position. A greyed Close item does not by itself keep the window open:
 // the window's QueryClose decides that.
 
+#include <QSize>
+
 #include "platform/gui/window.h"
 
 namespace platform::gui {
@@ -57,6 +59,12 @@ class MdiChildWindow : public Window {
   MdiChildWindow(runtime::Object* owner, QWidget* content, QWidget* canvas, bool embedded);
 
   void BeforeDestroy() override;
+
+  // Sizes the window so that its content (the widget the window was made
+  // with) is `size`: in the shell the frame around it grows by its border
+  // and title bar. Windows are sized so before anyone places them by their
+  // size (centring reads the frame's).
+  void SizeContent(QWidget* content, QSize size);
 
  private:
   void Place(QWidget* content, QWidget* canvas, bool embedded);

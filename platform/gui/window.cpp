@@ -195,6 +195,21 @@ class EventBridge : public QObject {
     return true;
   }
 
+  // A key of the window's accelerator table: its command goes to the
+  // window, unless the window's menu has the command's item disabled; then
+  // the key is used up without a command. False when the table does not
+  // hold the key.
+  static bool Accelerate(Window* t, unsigned vk, unsigned mods) {
+    if (!t->accelerator_) return false;
+    const int id = t->accelerator_->CommandOf(vk, mods);
+    if (id == 0) return false;
+    if (t->menu_ && t->menu_->HasItem(id) && !t->menu_->IsItemEnabled(id)) return true;
+    Event e{WM_COMMAND, MakeWParam(static_cast<unsigned>(id), kAcceleratorCommand), 0};
+    e.menu = t->menu_.get();
+    Deliver(t, e);
+    return true;
+  }
+
   static bool Key(Window* w, QKeyEvent* key) {
     const bool press = key->type() == QEvent::KeyPress;
     // An Enter that moved the focus on is used up: it presses no default
@@ -220,14 +235,12 @@ class EventBridge : public QObject {
     if (press && key->key() == Qt::Key_F4 && alt && !ctrl) {
       Window* target = w->DialogKeyTarget();
       // Accelerators come before the window system's close key: a window
-      // whose own table holds Alt+F4 gets that command instead.
-      if (target != nullptr && target->accelerator_) {
-        if (const int id = target->accelerator_->CommandOf(VK_F1 + 3, mods); id != 0) {
-          Event e{WM_COMMAND, MakeWParam(static_cast<unsigned>(id), kAcceleratorCommand), 0};
-          e.menu = target->menu_.get();
-          Deliver(target, e);
-          return true;
-        }
+      // whose table holds Alt+F4 gets that command instead, and so does the
+      // shell of a child window in its MDI area (the shell's table serves
+      // its children). A disabled command uses the key up.
+      for (Window* t = target; t != nullptr; t = t->OwnerWindow()) {
+        if (Accelerate(t, VK_F1 + 3, mods)) return true;
+        if (t->Handle() == nullptr || t->Handle()->isWindow()) break;
       }
       Event e{WM_SYSCOMMAND, SC_CLOSE};
       Deliver(target, e);
@@ -241,15 +254,8 @@ class EventBridge : public QObject {
     if (vk == 0) return false;
     // Accelerator keys of the window or of a window that owns it.
     if (press) {
-      for (Window* t = w; t != nullptr; t = t->OwnerWindow()) {
-        if (!t->accelerator_) continue;
-        if (const int id = t->accelerator_->CommandOf(vk, mods); id != 0) {
-          Event e{WM_COMMAND, MakeWParam(static_cast<unsigned>(id), kAcceleratorCommand), 0};
-          e.menu = t->menu_.get();
-          Deliver(t, e);
-          return true;
-        }
-      }
+      for (Window* t = w; t != nullptr; t = t->OwnerWindow())
+        if (Accelerate(t, vk, mods)) return true;
     }
     // The dialog manager asks a control which keys it wants before the key
     // reaches it.

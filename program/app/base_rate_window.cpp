@@ -353,7 +353,13 @@ void DTATABBZSATZ::MenuCommand(Event& event) {
   if (!dataPage || !dataPage->Browser()) return;
   gui::MENU* context = dataPage->Browser()->ContextMenu().get();
   const gui::HyperLabel* item = context ? context->GetHyperLabel(static_cast<int>(event.CommandId())) : nullptr;
-  if (item && current->hasMethod(item->name)) current->send(item->name);
+  if (!item || item->name.IsEmpty()) return;
+  // A command the page does not answer ("Neu", "Löschen") is the window's.
+  if (current->hasMethod(item->name)) {
+    current->send(item->name);
+  } else if (hasMethod(item->name)) {
+    send(item->name);
+  }
 }
 
 long DTATABBZSATZ::Dispatch(Event& event) {

@@ -15,7 +15,9 @@
 
 #include "platform/data/db_server.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/gui/accelerator.h"
 #include "platform/gui/controls.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/shell_window.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -78,7 +80,12 @@ class HelpShell : public gui::ShellWindow {
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }
+  void MenuCommand(gui::Event& event) override {
+    commands.push_back(event.CommandId());
+    ShellWindow::MenuCommand(event);
+  }
   std::shared_ptr<HelpDisplay> help = std::make_shared<HelpDisplay>();
+  std::vector<unsigned> commands;
 };
 
 class DataWindowTest : public testing::Test {
@@ -338,4 +345,155 @@ TEST_F(DataWindowTest, TheChildrenOfOneShellAreOneLevel) {
   auto top = shell->SiblingWindows();
   EXPECT_NE(std::find(top.begin(), top.end(), shell.get()), top.end());
   EXPECT_EQ(std::find(top.begin(), top.end(), a.get()), top.end());
+}
+
+TEST_F(DataWindowTest, TheFrameInTheShellIsSizedToTheFormBeforeItIsPlaced) {
+  auto form = std::make_shared<Form>(shell.get(), Open());
+  auto* frame = qobject_cast<QMdiSubWindow*>(form->Handle());
+  ASSERT_NE(frame, nullptr);
+  // Not yet shown, the frame holds the form (200 x 90 dialog units) whole,
+  // so that whoever centres it reads its real size.
+  const QSize canvas = form->Surface()->minimumSize();
+  EXPECT_EQ(canvas, QSize(300, 146));
+  EXPECT_GT(frame->width(), canvas.width());
+  EXPECT_GT(frame->height(), canvas.height());
+  form->Show();
+  Pump();
+  EXPECT_EQ(frame->widget()->size(), canvas);
+  EXPECT_EQ(form->Surface()->size(), canvas);  // nothing to scroll
+}
+
+// The form with its third edit bound to the date field DATUM.
+std::shared_ptr<Form> DateForm(gui::Window* shell, std::shared_ptr<data::DATASERVER> server) {
+  auto form = std::make_shared<Form>(shell);
+  form->frei->SetHyperLabel(gui::HyperLabel("DATUM", "DATUM", "", ""));
+  form->Use(std::move(server));
+  form->Show();
+  Pump();
+  return form;
+}
+
+// Text typed over what the edit shows.
+void Type(gui::Edit& edit, const std::string& text) {
+  edit.SetTextValue(text);
+  edit.SetModified(true);
+}
+
+TEST_F(DataWindowTest, ADateThatNamesNoDayGivesTheRecordTheEmptyDateAndStaysForTheUser) {
+  auto server = Open();
+  server->FieldPut(rt::Value("DATUM"), rt::Value(rt::Date::FromYmd(2024, 3, 1)));
+  ASSERT_TRUE(server->Commit());
+  auto form = DateForm(shell.get(), server);
+  gui::Edit& datum = *form->frei;
+  EXPECT_EQ(datum.TextValue(), "01.03.2024");
+  EXPECT_FALSE(datum.HoldsInvalidDate());
+
+  Type(datum, "31.02.2024");
+  EXPECT_TRUE(datum.HoldsInvalidDate());
+  EXPECT_TRUE(form->Commit());
+  EXPECT_TRUE(server->FieldGet(rt::Value("DATUM")).AsDate().IsEmpty());
+  // The text stays for the user to mend, also when the focus leaves.
+  EXPECT_EQ(datum.TextValue(), "31.02.2024");
+  datum.SetFocus();
+  Pump();
+  form->name->SetFocus();
+  Pump();
+  EXPECT_EQ(datum.TextValue(), "31.02.2024");
+  EXPECT_TRUE(datum.HoldsInvalidDate());
+  EXPECT_TRUE(form->Commit());
+  EXPECT_EQ(datum.TextValue(), "31.02.2024");
+
+  // Mended, the date is written.
+  Type(datum, "29.02.2024");
+  EXPECT_FALSE(datum.HoldsInvalidDate());
+  EXPECT_TRUE(form->Commit());
+  EXPECT_EQ(server->FieldGet(rt::Value("DATUM")).AsDate(), rt::Date::FromYmd(2024, 2, 29));
+
+  // An emptied edit holds the empty date, no invalid one.
+  Type(datum, "  .  .    ");
+  EXPECT_FALSE(datum.HoldsInvalidDate());
+  EXPECT_TRUE(form->Commit());
+  EXPECT_TRUE(server->FieldGet(rt::Value("DATUM")).AsDate().IsEmpty());
+
+  // A move shows the next record: the edit holds no invalid text.
+  Type(datum, "31.02.2024");
+  EXPECT_TRUE(form->SkipNext());
+  EXPECT_FALSE(datum.HoldsInvalidDate());
+  server->GoTop();
+  EXPECT_TRUE(server->FieldGet(rt::Value("DATUM")).AsDate().IsEmpty());
+  // Text edits know no dates.
+  Type(*form->name, "31.02.2024");
+  EXPECT_FALSE(form->name->HoldsInvalidDate());
+}
+
+TEST_F(DataWindowTest, UndoAllDropsTheTypedAndTheUnwrittenChangesOfTheRecordAndWritesNothing) {
+  auto server = Open();
+  auto form = DateForm(shell.get(), server);
+  auto sub = std::make_shared<Form>(form.get(), server);
+  Pump();
+  ASSERT_EQ(form->Subforms(), (std::vector<gui::DATAWINDOW*>{sub.get()}));
+
+  // Typed into the window and its sub-form, one change already in the
+  // server's record but not committed.
+  Type(*form->name, "Neu");
+  Type(*form->frei, "31.02.2024");
+  sub->betrag->SetValue(rt::Value(77.0));
+  ASSERT_TRUE(form->Gather__());
+  Type(*form->name, "Neuer");
+  ASSERT_EQ(rt::AllTrim(server->FieldGet(rt::Value("NAME")).AsString()), "Neu");
+
+  EXPECT_TRUE(form->send("UNDOALL").AsLogical());
+  EXPECT_EQ(TextOf(*form->name), "R1");
+  EXPECT_FALSE(form->name->ValueChanged());
+  EXPECT_FALSE(form->frei->HoldsInvalidDate());
+  EXPECT_EQ(sub->betrag->GetValue().AsNumber(), 1.5);
+  EXPECT_FALSE(sub->betrag->ValueChanged());
+  EXPECT_EQ(rt::AllTrim(server->FieldGet(rt::Value("NAME")).AsString()), "R1");
+
+  // Nothing was written: a commit and a second look at the file agree.
+  EXPECT_TRUE(form->Commit());
+  auto other = Open();
+  EXPECT_EQ(rt::AllTrim(other->FieldGet(rt::Value("NAME")).AsString()), "R1");
+  EXPECT_EQ(other->FieldGet(rt::Value("BETRAG")).AsNumber(), 1.5);
+
+  form->Unlink__();
+  EXPECT_FALSE(form->UndoAll());
+}
+
+TEST_F(DataWindowTest, KeysInAChildAreTheShellsAcceleratorsAndADisabledOneIsUsedUp) {
+  enum : int { kEnde = 40, kSpeichern = 41 };
+  auto menu = std::make_shared<gui::MENU>();
+  auto file = std::make_shared<gui::MENU>();
+  file->AppendItem(kEnde, gui::HyperLabel("DATEIENDE", "&Ende"));
+  file->AppendItem(kSpeichern, gui::HyperLabel("DATEISPEICHERN", "&Speichern"));
+  menu->AppendSubMenu(file, "&Datei");
+  auto keys = std::make_shared<gui::ACCELERATOR>();
+  keys->AddAccelKey(kEnde, gui::VK_F1 + 3, gui::kModAlt);  // Alt+F4
+  keys->AddAccelKey(kSpeichern, 'S', gui::kModAlt);
+  menu->SetAccelerator(keys);
+  shell->SetMenu(menu);
+  auto form = Shown(Open());
+  QWidget* edit = form->name->Handle();
+  auto press = [&](Qt::Key key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::AltModifier);
+    QApplication::sendEvent(edit, &event);
+    Pump();
+  };
+
+  // The items disabled (a window being edited): no command, and Alt+F4
+  // does not close the child either.
+  menu->DisableItem(kEnde);
+  menu->DisableItem(kSpeichern);
+  press(Qt::Key_F4);
+  press(Qt::Key_S);
+  EXPECT_TRUE(shell->commands.empty());
+  EXPECT_FALSE(form->IsDestroyed());
+  EXPECT_TRUE(form->IsVisible());
+
+  menu->EnableItem(kEnde);
+  menu->EnableItem(kSpeichern);
+  press(Qt::Key_S);
+  press(Qt::Key_F4);
+  EXPECT_EQ(shell->commands, (std::vector<unsigned>{kSpeichern, kEnde}));
+  EXPECT_FALSE(form->IsDestroyed());
 }

@@ -175,11 +175,13 @@ TEST(EditPicture, DateFieldFillsItsMaskAndKeepsUnreadableText) {
   EXPECT_EQ(edit.TextValue(), "24.12.2024");
   EXPECT_EQ(edit.GetValue().AsDate(), rt::Date::FromYmd(2024, 12, 24));
 
-  // A day that does not exist leaves the value and the text as they were.
+  // A day that does not exist makes the value the empty date, so that no
+  // old date stays behind it unnoticed; the text stays for the user.
   qobject_cast<QLineEdit*>(edit.Handle())->setCursorPosition(0);
   Type(edit.Handle(), "3102");
   EXPECT_EQ(edit.TextValue(), "31.02.2024");
-  EXPECT_EQ(edit.GetValue().AsDate(), rt::Date::FromYmd(2024, 12, 24));
+  EXPECT_TRUE(edit.GetValue().AsDate().IsEmpty());
+  EXPECT_TRUE(edit.HoldsInvalidDate());
   form->second->SetFocus();
   Pump();
   EXPECT_EQ(edit.TextValue(), "31.02.2024");

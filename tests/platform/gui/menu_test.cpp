@@ -250,6 +250,40 @@ TEST(Accelerator, KeysSendTheirCommandToTheWindowThatHasThem) {
   owner->Destroy();
 }
 
+TEST(Accelerator, TheKeyOfADisabledItemIsUsedUpWithoutACommand) {
+  auto owner = ShownOwner();
+  auto keys = std::make_shared<gui::ACCELERATOR>();
+  keys->AddAccelKey(kSave, 'S', gui::kModControl);
+  keys->AddAccelKey(kQuit, gui::VK_F1 + 3, gui::kModAlt);  // Alt+F4
+  auto menu = FileMenu();
+  menu->SetAccelerator(keys);
+  owner->SetMenu(menu);
+  menu->DisableItem(kSave);
+  menu->DisableItem(kQuit);
+
+  QWidget* edit = owner->edit->Handle();
+  const std::size_t events = owner->events.size();
+  QKeyEvent ctrlS(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, "\x13");
+  QApplication::sendEvent(edit, &ctrlS);
+  QKeyEvent altF4(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+  QApplication::sendEvent(edit, &altF4);
+  EXPECT_TRUE(owner->commands.empty());
+  EXPECT_EQ(owner->saves, 0);
+  // Alt+F4 did not fall through to the close key.
+  for (std::size_t i = events; i < owner->events.size(); ++i)
+    EXPECT_FALSE(owner->events[i].message == gui::WM_SYSCOMMAND && owner->events[i].wParam == gui::SC_CLOSE);
+
+  // Enabled again, both keys give their commands.
+  menu->EnableItem(kSave);
+  menu->EnableItem(kQuit);
+  QApplication::sendEvent(edit, &ctrlS);
+  QApplication::sendEvent(edit, &altF4);
+  EXPECT_EQ(owner->commands, (std::vector<std::pair<unsigned, unsigned>>{{kSave, gui::kAcceleratorCommand},
+                                                                          {kQuit, gui::kAcceleratorCommand}}));
+  EXPECT_EQ(owner->saves, 1);
+  owner->Destroy();
+}
+
 TEST(Menu, RegisteredItemsInTheOrderTheyWereRegisteredWithThoseOfSubMenus) {
   auto menu = std::make_shared<gui::MENU>();
   auto sub = std::make_shared<gui::MENU>();

@@ -212,5 +212,18 @@ TEST_F(BaseRateWindowTest, CloseCommitsAndUnregisters) {
   EXPECT_DOUBLE_EQ(reopened.FieldGet(rt::Value(rt::Symbol("BZSATZ"))).AsNumber(), 1.5);
 }
 
+// "Neu" and "Löschen" of the browser's context menu, which the browse page
+// does not answer, are the window's.
+TEST_F(BaseRateWindowTest, TheBrowsersContextMenuCommandsReachTheWindow) {
+  gui::ScriptedPopupMenuPresenter popups{quorvell::IDM_MENDATA_WD_DATENSATZ_NEU_ID};
+  gui::ScopedPopupMenuPresenter scope(popups);
+  gui::Event right{gui::WM_COMMAND, gui::MakeWParam(0, gui::BRN_RBUTTONDOWN), 0};
+  Browser().Dispatch(right);
+  ASSERT_EQ(popups.Menus().size(), 1u);
+  EXPECT_TRUE(window->LNEU_);
+  EXPECT_FALSE(window->ReadOnly());
+  EXPECT_EQ(window->Caption(), "Datensatz in Bearbeitung...");
+}
+
 }  // namespace
 }  // namespace qvtest_app
