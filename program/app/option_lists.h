@@ -8,6 +8,10 @@
 //   FILLBUCHGART  posting types, text codes ("" for none), 26 rows
 //   FILLAUSGABE   output media, codes 1 to 3
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "platform/runtime/value.h"
 
 namespace quorvell {
@@ -17,5 +21,20 @@ platform::runtime::ArrayRef FILLVERREART();
 platform::runtime::ArrayRef FILLZINSART();
 platform::runtime::ArrayRef FILLBUCHGART();
 platform::runtime::ArrayRef FILLAUSGABE();
+
+// How lists show the option lists (shown unsorted, so item n is row n):
+// A fresh option list from the application object's method of that name;
+// an empty list when it has none.
+platform::runtime::ArrayRef FreshOptionList(const std::string& method);
+// The code of row `position` (from 1); a position outside the list is taken
+// as 1. Nil for an empty list.
+platform::runtime::Value OptionCodeAt(const platform::runtime::ArrayRef& options, std::uint32_t position);
+// The first row whose code equals the code exactly (texts in length and
+// characters, numbers by value); 0 when none does.
+int OptionRowOfCode(const platform::runtime::ArrayRef& options, const platform::runtime::Value& code);
+// The code of the first row whose text equals the shown text; the first
+// row's for an empty text; nullopt when no row has the text.
+std::optional<platform::runtime::Value> OptionCodeOfText(const platform::runtime::ArrayRef& options,
+                                                         const std::string& shown);
 
 }  // namespace quorvell

@@ -4,7 +4,9 @@
 #include "program/app/about_box.h"
 #include "program/app/app_menus.h"
 #include "program/app/base_rate_window.h"
+#include "program/app/code_pickers.h"
 #include "program/app/dialog_help.h"
+#include "program/app/parameter_dialog.h"
 #include "program/app/pictures.h"
 #include "program/app/terms_dialog.h"
 
@@ -32,12 +34,14 @@ void RegisterAppClasses() {
   RegisterPictureClasses();
   RegisterDialog<DLGABOUT>("DLGABOUT");
   RegisterDialog<DLGAGSB>("DLGAGSB");
+  RegisterDialog<DLGFORDGPARAM>("DLGFORDGPARAM");
   RegisterPlain<MENDATA>("MENDATA");
   RegisterPlain<MENDATA_WD>("MENDATA_WD");
   RegisterPlain<MENDATA_WD_ACCELERATOR>("MENDATA_WD_ACCELERATOR");
   RegisterPlain<MENSHELL_WD>("MENSHELL_WD");
   RegisterPlain<MENSHELL_WD_ACCELERATOR>("MENSHELL_WD_ACCELERATOR");
   RegisterBaseRateWindow();
+  RegisterCodePickers();
   // The help button of the library's folder chooser.
   AddDialogHelp(tessaral::DirectoryDialog::StaticClass(), "PSHHELP");
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Makes the program's classes that are created by name known to the class
-// registry: the picture classes (pictures.h), the about box DLGABOUT and
-// the terms dialog DLGAGSB {owner, extra}, and the menus MENDATA,
+// registry: the picture classes (pictures.h), the about box DLGABOUT,
+// the terms dialog DLGAGSB, the parameter dialog DLGFORDGPARAM and the code
+// pickers (code_pickers.h) {owner, extra}, and the menus MENDATA,
 // MENDATA_WD, MENSHELL_WD and their accelerators (no arguments); and adds
 // the help button's method PSHHELP to the library's folder chooser
 // (dialog_help.h). The shell window WINSHELL is registered by the shell's
