@@ -1,10 +1,13 @@
 #include "platform/gui/file_dialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QStringList>
 #include <QThread>
 
+#include "platform/gui/protect.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/window.h"
 #include "platform/os/path.h"
@@ -40,7 +43,16 @@ FileDialogAnswer QtFileDialogPresenter::Show(const FileDialogRequest& request) {
   QFileDialog dialog(request.owner, ToQString(request.caption));
   dialog.setAcceptMode(request.kind == FileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(request.kind == FileDialogKind::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontUseNativeDialog, false);
+  // A help button needs the dialog's own widgets.
+  const bool help = request.dialog != nullptr && request.dialog->hasMethod("HELP");
+  dialog.setOption(QFileDialog::DontUseNativeDialog, help);
+  if (help) {
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+      QPushButton* button = buttons->addButton(ToQString("Hilfe"), QDialogButtonBox::HelpRole);
+      runtime::Object* object = request.dialog;
+      QObject::connect(button, &QPushButton::clicked, &dialog, [object] { Protect([&] { object->send("HELP"); }); });
+    }
+  }
   QStringList filters;
   for (const auto& [pattern, description] : request.filters) {
     // Linux names are case-sensitive: the pattern matches either case.
@@ -74,6 +86,34 @@ FileDialogAnswer ScriptedFileDialogPresenter::Show(const FileDialogRequest& requ
 FileDialogAnswer ShowFileDialog(FileDialogRequest request, const Window* owner) {
   if (owner != nullptr) request.owner = owner->Handle();
   return GetFileDialogPresenter().Show(request);
+}
+
+StandardFileDialog::StandardFileDialog(FileDialogKind kind, const Window* owner, std::string initialName)
+    : owner_(owner) {
+  request_.kind = kind;
+  request_.initialName = std::move(initialName);
+}
+
+runtime::ClassInfo& StandardFileDialog::StaticClass() {
+  static runtime::ClassInfo info("STANDARDFILEDIALOG", &runtime::Object::StaticClass());
+  return info;
+}
+
+bool StandardFileDialog::Show() {
+  FileDialogRequest request = request_;
+  request.dialog = this;
+  answer_ = ShowFileDialog(std::move(request), owner_);
+  return !answer_.fileName.empty();
+}
+
+runtime::ClassInfo& OPENDIALOG::StaticClass() {
+  static runtime::ClassInfo info("OPENDIALOG", &StandardFileDialog::StaticClass());
+  return info;
+}
+
+runtime::ClassInfo& SAVEASDIALOG::StaticClass() {
+  static runtime::ClassInfo info("SAVEASDIALOG", &StandardFileDialog::StaticClass());
+  return info;
 }
 
 }  // namespace platform::gui

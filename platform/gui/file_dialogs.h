@@ -3,11 +3,17 @@
 // Names come and go as Windows paths; the real presenter shows a modal
 // QFileDialog over the Linux folders behind them. Tests install a presenter
 // that answers from a script, so no test waits on a dialog.
+//
+// The dialogs are objects with class tables of their own, to which modules
+// add methods (a help button's HELP). A dialog whose class answers HELP
+// shows a "Hilfe" button that sends it, the dialog staying open.
 
 #include <deque>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/runtime/object.h"
 
 class QWidget;
 
@@ -26,6 +32,9 @@ struct FileDialogRequest {
   // {pattern, description} rows, for example {"*.DBF", "Forderungsdatei *.DBF"}.
   std::vector<std::pair<std::string, std::string>> filters;
   bool hideReadOnly = false;  // the read-only check box is hidden
+  // The dialog object being shown (valid while it is shown); null for a
+  // dialog shown without one.
+  runtime::Object* dialog = nullptr;
 };
 
 struct FileDialogAnswer {
@@ -74,5 +83,50 @@ class ScriptedFileDialogPresenter : public FileDialogPresenter {
 
 // Shows the dialog through the installed presenter, owned by the window.
 FileDialogAnswer ShowFileDialog(FileDialogRequest request, const Window* owner);
+
+// A file dialog as an object: made with its owner window and initial file
+// name, given its caption, filters and initial folder, then shown.
+class StandardFileDialog : public runtime::Object {
+ public:
+  StandardFileDialog(FileDialogKind kind, const Window* owner, std::string initialName);
+
+  static runtime::ClassInfo& StaticClass();  // "STANDARDFILEDIALOG"
+  runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  void SetCaption(std::string caption) { request_.caption = std::move(caption); }
+  // {pattern, description} rows; the first is selected.
+  void SetFilter(std::vector<std::pair<std::string, std::string>> filters) { request_.filters = std::move(filters); }
+  void SetInitialFolder(std::string folder) { request_.initialFolder = std::move(folder); }
+  // The read-only check box hidden (true) or shown.
+  void SetHideReadOnly(bool hide) { request_.hideReadOnly = hide; }
+
+  // Shows the dialog modally; true when the user chose a file.
+  bool Show();
+  // The chosen Windows path; empty before Show and after a cancel.
+  const std::string& FileName() const { return answer_.fileName; }
+  bool ReadOnly() const { return answer_.readOnly; }
+  const FileDialogRequest& Request() const { return request_; }
+
+ private:
+  FileDialogRequest request_;
+  const Window* owner_;
+  FileDialogAnswer answer_;
+};
+
+class OPENDIALOG : public StandardFileDialog {
+ public:
+  OPENDIALOG(const Window* owner, std::string initialName)
+      : StandardFileDialog(FileDialogKind::Open, owner, std::move(initialName)) {}
+  static runtime::ClassInfo& StaticClass();  // "OPENDIALOG"
+  runtime::ClassInfo& Class() const override { return StaticClass(); }
+};
+
+class SAVEASDIALOG : public StandardFileDialog {
+ public:
+  SAVEASDIALOG(const Window* owner, std::string initialName)
+      : StandardFileDialog(FileDialogKind::SaveAs, owner, std::move(initialName)) {}
+  static runtime::ClassInfo& StaticClass();  // "SAVEASDIALOG"
+  runtime::ClassInfo& Class() const override { return StaticClass(); }
+};
 
 }  // namespace platform::gui

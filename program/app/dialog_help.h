@@ -1,10 +1,8 @@
 #pragma once
 // The help button of dialogs the program does not own: the platform's
-// open-file dialog gets the method HELP and the library's folder chooser
-// the method PSHHELP; both send HILFE to the application object and answer
-// the dialog. RegisterAppClasses (register.h) adds PSHHELP to the folder
-// chooser; the open-file dialog's module adds HELP to its class with
-// AddDialogHelp(OPENDIALOG::StaticClass(), "HELP").
+// open-file and save-as dialogs get the method HELP and the library's folder
+// chooser the method PSHHELP; each sends HILFE to the application object
+// and answers the dialog. RegisterAppClasses (register.h) adds them.
 
 #include "platform/runtime/object.h"
 

@@ -1,6 +1,7 @@
 #include "program/app/register.h"
 
 #include "library/dialogs/directory_dialog.h"
+#include "platform/gui/file_dialogs.h"
 #include "program/app/about_box.h"
 #include "program/app/app_menus.h"
 #include "program/app/base_rate_window.h"
@@ -42,8 +43,11 @@ void RegisterAppClasses() {
   RegisterPlain<MENSHELL_WD_ACCELERATOR>("MENSHELL_WD_ACCELERATOR");
   RegisterBaseRateWindow();
   RegisterCodePickers();
-  // The help button of the library's folder chooser.
+  // The help buttons of the library's folder chooser and the platform's
+  // file dialogs.
   AddDialogHelp(tessaral::DirectoryDialog::StaticClass(), "PSHHELP");
+  AddDialogHelp(platform::gui::OPENDIALOG::StaticClass(), "HELP");
+  AddDialogHelp(platform::gui::SAVEASDIALOG::StaticClass(), "HELP");
 }
 
 }  // namespace quorvell

@@ -186,16 +186,14 @@ void WINSHELL::FILEOPEN() {
     tessaral::Info__("Schließen Sie bitte zunächst das Dateneingabefenster!"_a);
     return;
   }
-  gui::FileDialogRequest request;
-  request.kind = gui::FileDialogKind::Open;
-  request.caption = "Datei öffnen ..."_a;
-  request.initialName = "*.dbf";
-  request.initialFolder = rt::AppText("PATHDBF");
-  request.filters = ClaimFilter();
-  request.hideReadOnly = true;
-  const gui::FileDialogAnswer answer = gui::ShowFileDialog(request, this);
+  auto dialog = std::make_shared<gui::OPENDIALOG>(this, "*.dbf");
+  dialog->SetHideReadOnly(true);
+  dialog->SetCaption("Datei öffnen ..."_a);
+  dialog->SetFilter(ClaimFilter());
+  dialog->SetInitialFolder(rt::AppText("PATHDBF"));
+  dialog->Show();
   if (MYAPP* app = App()) app->saveDa = true;
-  if (!answer.fileName.empty()) DOOPENFILE(answer.fileName, answer.readOnly);
+  if (!dialog->FileName().empty()) DOOPENFILE(dialog->FileName(), dialog->ReadOnly());
 }
 
 void WINSHELL::DOOPENFILE(const std::string& name, bool readOnly) {
@@ -285,25 +283,24 @@ void WINSHELL::FILESAVEAS() {
   }
   MYAPP* app = App();
   const std::string current = rt::AppText("PATH") + rt::AppText("FILE");
-  gui::FileDialogRequest request;
-  request.kind = gui::FileDialogKind::SaveAs;
-  request.caption = "Datei speichern unter ...";
-  request.initialName = "*.DBF";
-  request.initialFolder = app != nullptr && app->saveDa ? rt::AppText("PATH") : rt::AppText("PATHDBF");
-  request.filters = ClaimFilter();
-  const gui::FileDialogAnswer answer = gui::ShowFileDialog(request, this);
-  if (rt::Upper(answer.fileName) == rt::Upper(current)) {
+  auto dialog = std::make_shared<gui::SAVEASDIALOG>(this, "*.DBF");
+  dialog->SetCaption("Datei speichern unter ...");
+  dialog->SetFilter(ClaimFilter());
+  dialog->SetInitialFolder(app != nullptr && app->saveDa ? rt::AppText("PATH") : rt::AppText("PATHDBF"));
+  dialog->Show();
+  const std::string chosen = dialog->FileName();
+  if (rt::Upper(chosen) == rt::Upper(current)) {
     tessaral::Info__("Aktuelle Datei kann nicht überschrieben werden!"_a);
     return;
   }
-  if (answer.fileName.empty()) return;
-  if (!tessaral::FiSaveAs(answer.fileName)) {
+  if (chosen.empty()) return;
+  if (!tessaral::FiSaveAs(chosen)) {
     tessaral::Info__("Aktuelle Datei konnte nicht gespeichert werden!");
     return;
   }
   if (app != nullptr) app->saveDa = true;
   CloseChildren();
-  DOOPENFILE(answer.fileName, answer.readOnly);
+  DOOPENFILE(chosen, dialog->ReadOnly());
 }
 
 void WINSHELL::DOREORGAUTOR(const std::string& name, bool readOnly) {

@@ -180,6 +180,45 @@ TEST_F(WinShellTest, NewClaimFileIsATemporaryCopyOpenedUnsaved) {
   EXPECT_TRUE(files.Requests().empty());
 }
 
+// The user presses the help button of each file dialog the shell shows,
+// then cancels.
+class HelpPressingPresenter : public gui::FileDialogPresenter {
+ public:
+  gui::FileDialogAnswer Show(const gui::FileDialogRequest& request) override {
+    requests.push_back(request);
+    if (request.dialog != nullptr) {
+      classes.push_back(request.dialog->ClassName().Name());
+      answers.push_back(request.dialog->send("HELP"));
+    }
+    return {};
+  }
+  std::vector<gui::FileDialogRequest> requests;
+  std::vector<std::string> classes;
+  std::vector<rt::Value> answers;
+};
+
+TEST_F(WinShellTest, TheHelpOfTheFileDialogsReachesTheApplication) {
+  HelpPressingPresenter helping;
+  gui::ScopedFileDialogPresenter scope(helping);
+  shell->FILEOPEN();
+  shell->FILENEW();
+  ASSERT_NE(Bookings(), nullptr);
+  shell->FILESAVEAS();
+  ASSERT_EQ(helping.requests.size(), 2u);
+  EXPECT_EQ(helping.classes, (std::vector<std::string>{"OPENDIALOG", "SAVEASDIALOG"}));
+  EXPECT_EQ(helping.requests[0].initialName, "*.dbf");
+  EXPECT_EQ(helping.requests[0].caption, "Datei öffnen ..."_a);
+  EXPECT_EQ(helping.requests[1].initialName, "*.DBF");
+  EXPECT_EQ(helping.requests[1].kind, gui::FileDialogKind::SaveAs);
+  // HILFE answered each press: without a help file, its pointer to the
+  // manual.
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  for (const auto& box : boxes.Boxes()) EXPECT_EQ(box.text.rfind("Die Programmbeschreibung", 0), 0u) << box.text;
+  // HELP answers the dialog itself.
+  ASSERT_EQ(helping.answers.size(), 2u);
+  for (const rt::Value& answer : helping.answers) EXPECT_TRUE(answer.IsObject());
+}
+
 TEST_F(WinShellTest, SaveAsCopiesAndReopensUnderTheChosenName) {
   shell->FILENEW();
   ASSERT_NE(Bookings(), nullptr);
