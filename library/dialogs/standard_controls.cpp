@@ -57,11 +57,12 @@ cmbStandard::cmbStandard(Window& owner, int id, Point origin, Dimension size, St
 void cmbStandard::Init() {
   if (auto font = std::dynamic_pointer_cast<FONT>(GetGlobal("EDITFONT").AsObject())) SetFont(font);
   SetEditHeight(kComboEditHeight);
-  // The open list is 200 pixels high whatever height was given; the combo
-  // box keeps its origin.
-  const Point origin = Origin();
+  // The open list is 200 pixels high whatever height was given. The
+  // selection field stays where it was placed: the list opens below it (a
+  // drop-down combo box's window is its selection field, so the window
+  // system keeps it in place; moving the taller box back to its old lower
+  // corner would lift the field above the form).
   SetSize({Size().width, kComboListHeight});
-  SetOrigin(origin);
 }
 
 ClassInfo& cmbStandard::StaticClass() {

@@ -44,27 +44,30 @@ std::shared_ptr<D> Shown() {
 
 using StandardControls = LibraryStarted;
 
-TEST_F(StandardControls, TheComboBoxKeepsItsOriginWithItsOwnHeights) {
+TEST_F(StandardControls, TheComboBoxKeepsItsSelectionFieldInPlaceWithItsOwnHeights) {
   auto dialog = Shown();
   QWidget* widget = dialog->TemplateWidget(101);
   const int canvasHeight = dialog->CanvasArea().height;
   // The template places the combo box at 100, 6 with an open height of 60
-  // dialog units: 150, 10 and 98 pixels.
-  const gui::Point given{150, canvasHeight - 10 - 98};
+  // dialog units: 150, 10 and 98 pixels. The selection field stays at its
+  // place; the open list, now 200 pixels, reaches further down.
   auto combo = std::make_shared<tessaral::cmbStandard>(*dialog, 101);
-  EXPECT_EQ(combo->Origin(), given);
+  EXPECT_EQ(widget->x(), 150);
+  EXPECT_EQ(widget->y(), 10);
+  EXPECT_EQ(combo->Origin(), (gui::Point{150, canvasHeight - 10 - 200}));
   EXPECT_EQ(combo->EditHeight(), 15);
   EXPECT_EQ(combo->Size(), (gui::Dimension{165, 200}));
   EXPECT_EQ(widget->height(), 15);
   EXPECT_EQ(widget->font().family(), QString("Liberation Mono"));
   EXPECT_EQ(widget->font().pointSize(), 9);
 
-  // Made in code, whatever height is given.
+  // Made in code, whatever height is given: the field at the top of the
+  // area given.
   tessaral::cmbStandard made(*dialog, 300, {20, 30}, {120, 44});
-  EXPECT_EQ(made.Origin(), (gui::Point{20, 30}));
   EXPECT_EQ(made.Size(), (gui::Dimension{120, 200}));
   EXPECT_EQ(made.EditHeight(), 15);
-  EXPECT_EQ(made.Handle()->y() + 200, canvasHeight - 30);
+  EXPECT_EQ(made.Handle()->y(), canvasHeight - 30 - 44);
+  EXPECT_EQ(made.Origin(), (gui::Point{20, 30 + 44 - 200}));
   dialog->Destroy();
 }
 
