@@ -1,0 +1,235 @@
+#pragma once
+// An open compound index file (a bag; layout: cdx_format.h): its tags,
+// each a tree of keys with a position that seeks and walks, inserting and
+// removing keys, building a new tag from a table and deleting one.
+//
+// Keys are byte strings of the tag's key length (cdx_key.h makes them from
+// values). Keys of equal value follow record-number order in the order the
+// tag is walked; a descending tag is walked from its greatest key down. A
+// unique tag holds one entry per key.
+//
+// A tag whose key or FOR expression the evaluator cannot compute for the
+// table, or one of a kind this engine does not keep (collated, other
+// option bits), stays in the list as unusable with the reason; while the bag
+// holds such a tag, no key is inserted or removed in any tag, because that
+// tag would fall behind the table. Deleting it lifts the block.
+//
+// Shared use: whoever shares the file holds the lock that covers it while
+// calling any operation and calls Refresh() after taking it. Every change
+// is written before it returns and raises the bag's change counter.
+//
+// A damaged file (offsets outside the file, counts, bit widths, cycles)
+// raises an engine error "Datei beschädigt" naming the file when the damaged
+// part is read; nothing is read outside a block.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/dbf/cdx_format.h"
+#include "platform/dbf/cdx_store.h"
+#include "platform/dbf/dbf_structure.h"
+#include "platform/dbf/key_expr.h"
+
+namespace platform::dbf {
+
+class TableFile;
+
+// What a new tag holds.
+struct CdxTagDefinition {
+  std::string name;           // 1..10 letters, digits or "_"; kept upper-case
+  std::string keyExpression;
+  std::string forExpression;  // empty: every record
+  bool unique = false;
+  bool descending = false;
+};
+
+// What a walk through a whole tree found (CdxTag::Check).
+struct CdxCheck {
+  std::uint64_t entries = 0;
+  std::uint64_t nodes = 0;
+  int depth = 0;  // levels; 1: the root is a leaf
+  std::vector<std::string> problems;  // empty for a sound tree
+};
+
+// Called while a tag is built with the records done and the record count;
+// answering false stops the build and leaves the bag as it was.
+using CdxProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
+class CdxTag {
+ public:
+  // A tag of the bag whose header lies at `headerOffset`. The tag directory
+  // is one too (character keys, unusable never).
+  CdxTag(CdxStore& store, std::string name, std::uint32_t headerOffset, std::span<const FieldDef> structure,
+         bool directory = false);
+
+  const std::string& name() const { return name_; }
+  std::uint32_t headerOffset() const { return headerOffset_; }
+  const std::string& keyExpression() const { return header_.keyExpression; }
+  const std::string& forExpression() const { return header_.forExpression; }
+  int keyLength() const { return header_.keyLength; }
+  // C, N, D or L; '?' for an unusable tag.
+  char keyType() const { return shape_.type; }
+  const KeyShape& shape() const { return shape_; }
+  bool unique() const { return header_.unique(); }
+  bool descending() const { return header_.descending; }
+  bool usable() const { return problem_.empty(); }
+  // Why the tag is unusable (German, naming the file and the tag).
+  const std::string& problem() const { return problem_; }
+
+  // The key of a record, or nothing when the FOR expression leaves the
+  // record out. Only for a usable tag.
+  std::optional<std::string> KeyOf(const RecordAccessor& record) const;
+
+  // Position. Each call answers whether it stands on an entry afterwards.
+  bool First();
+  bool Last();
+  // The next/previous entry in the tag's order; at the end (beginning)
+  // false and the position stays. Previous from no position: the last.
+  bool Next();
+  bool Prev();
+  // The first entry (in the tag's order) whose key begins with these bytes
+  // (shorter bytes: a partial key; longer ones are cut). True when found;
+  // otherwise a soft seek stands on the entry that would follow it (none at
+  // the end), a seek that is not soft on no entry.
+  bool Seek(std::string_view key, bool soft);
+  // The entry of this key and record; true when found.
+  bool GoTo(std::string_view key, std::uint32_t recno);
+  bool AtEnd() const { return !positioned_; }
+  const std::string& currentKey() const { return currentKey_; }
+  std::uint32_t currentRecno() const { return currentRecno_; }
+
+  // Adds an entry; false when it is there already, or when the tag is
+  // unique and holds the key.
+  bool Insert(std::string_view key, std::uint32_t recno);
+  // Removes an entry; false when it is not there.
+  bool Remove(std::string_view key, std::uint32_t recno);
+
+  // Walks the whole tree and checks order, depth, neighbour links, the
+  // interior keys and the leaves' fields.
+  CdxCheck Check();
+
+  // Every node of the tree, for freeing them all (the tag is deleted).
+  std::vector<std::uint32_t> Nodes();
+  // Re-reads the header and drops the kept nodes (another station changed
+  // the bag).
+  void Reload();
+
+ private:
+  friend class CdxBag;
+  struct Frame {
+    std::uint32_t node;
+    std::size_t index;  // interior: the child taken; leaf: the entry
+  };
+  using Path = std::vector<Frame>;
+  using Before = std::function<bool(const std::string& key, std::uint32_t recno)>;
+
+  void ReadHeader();
+  void Resolve(std::span<const FieldDef> structure);
+  const cdx::Node& Get(std::uint32_t offset);
+  cdx::Node& Mutable(std::uint32_t offset);
+  void WriteDirty();
+  void SetRoot(std::uint32_t offset);
+
+  int ComparePhysical(const std::string& key, std::uint32_t recno, std::string_view target,
+                      std::uint32_t targetRecno) const;
+  Path Descend(const Before& before);
+  bool Settle(Path& path);
+  bool DescendEdge(std::uint32_t from, bool rightmost, Path& path);
+  bool StepForward(Path& path);
+  bool StepBackward(Path& path);
+  bool Take(const Path& path);
+  void Unposition();
+  // The path to the kept position, or to where it would be (exact false).
+  bool Revalidate(Path& path, bool& exact);
+  bool FindEntry(std::string_view key, std::uint32_t recno, Path& path);
+  void Fix(Path& path);
+  bool Fits(const cdx::Node& node) const;
+  void Unlink(const cdx::Node& node);
+  void FreeNode(std::uint32_t offset);
+  [[noreturn]] void Damaged(std::string_view detail) const;
+
+  CdxStore* store_;
+  std::string name_;
+  std::uint32_t headerOffset_;
+  bool directory_;
+  cdx::Header header_;
+  KeyShape shape_;
+  char pad_ = ' ';
+  std::string problem_;
+  std::shared_ptr<Expression> keyBlock_;
+  std::shared_ptr<Expression> forBlock_;
+  std::unordered_map<std::uint32_t, cdx::Node> cache_;
+  std::unordered_set<std::uint32_t> dirty_;
+
+  bool positioned_ = false;
+  std::string currentKey_;
+  std::uint32_t currentRecno_ = 0;
+  Path path_;
+  std::uint64_t pathEpoch_ = 0;
+};
+
+class CdxBag {
+ public:
+  // Opens a bag for a table of this structure (which decides the type of
+  // each tag's keys). A file whose header or tag directory is not sound is
+  // an engine error; so is a failure of the file system.
+  static CdxBag Open(std::string_view path, std::span<const FieldDef> structure, bool readOnly = false);
+  // Creates an empty bag (replacing a file of that name).
+  static CdxBag Create(std::string_view path, std::span<const FieldDef> structure);
+
+  CdxBag(CdxBag&&) noexcept;
+  CdxBag& operator=(CdxBag&&) noexcept;
+  ~CdxBag();
+
+  const std::string& path() const { return store_->path(); }
+  os::File& file() { return store_->file(); }
+
+  // The tags in the order of their names.
+  std::size_t tagCount() const { return tags_.size(); }
+  CdxTag& tag(std::size_t i) { return *tags_.at(i); }
+  // The tag of this name (any letter case); null when there is none.
+  CdxTag* FindTag(std::string_view name);
+  // Raises the German error of the first unusable tag, if any.
+  void RequireUsable() const;
+
+  // Builds a tag from the records 1..recordCount (deleted ones too), read
+  // through `record`, and adds it, replacing a tag of the same name. False
+  // when `progress` stopped it: the bag is then as it was. A key expression
+  // that cannot be computed is an engine error, and the bag stays as it was.
+  bool AddTag(const CdxTagDefinition& definition, std::uint32_t recordCount,
+              const std::function<const RecordAccessor&(std::uint32_t recno)>& record,
+              const CdxProgress& progress = {});
+  bool AddTag(const CdxTagDefinition& definition, TableFile& table, const CdxProgress& progress = {});
+  // Removes a tag and puts its nodes on the free list; false when there is
+  // no tag of that name.
+  bool DeleteTag(std::string_view name);
+
+  // Re-reads the directory when another station changed the bag since;
+  // true then. Tags of unchanged name and place stay the same objects.
+  bool Refresh();
+
+  // The tag directory, checked like a tag.
+  CdxCheck CheckDirectory();
+
+ private:
+  CdxBag(std::unique_ptr<CdxStore> store, std::vector<FieldDef> structure);
+  void LoadDirectory();
+  void UpdateBlock();
+  std::uint32_t WriteTag(const CdxTagDefinition& definition, const KeyShape& shape,
+                         std::vector<std::pair<std::string, std::uint32_t>>& entries);
+
+  std::unique_ptr<CdxStore> store_;
+  std::vector<FieldDef> structure_;
+  std::unique_ptr<CdxTag> directory_;
+  std::vector<std::unique_ptr<CdxTag>> tags_;
+};
+
+}  // namespace platform::dbf

@@ -1,0 +1,140 @@
+#pragma once
+// The compact compound index file (a "bag") as other xBase engines read and
+// write it. Everything lies in blocks of 512 bytes; numbers in headers and
+// node heads are little-endian.
+//
+// Header (1024 bytes: at offset 0 for the bag's tag directory, anywhere on
+// a block boundary for a tag):
+//    0  u32  root node
+//    4  u32  first free node (0xFFFFFFFF: none); used in the bag header only
+//    8  u32  change counter (bag header: raised with every change)
+//   12  u16  key length
+//   14  u8   options: 1 unique, 8 FOR expression, 32 compact, 64 compound,
+//            128 the bag's tag directory
+//   15  u8   signature (1)
+//  502  u16  1: descending
+//  506  u16  length of the FOR expression with its NUL
+//  510  u16  length of the key expression with its NUL
+//  512       expression pool: the key expression, NUL, the FOR expression,
+//            NUL
+// Node (512 bytes):
+//    0  u16  attributes: 1 root, 2 leaf (interior nodes 0)
+//    2  u16  number of keys
+//    4  u32  left neighbour on the same level (0xFFFFFFFF: none)
+//    8  u32  right neighbour (0xFFFFFFFF: none)
+// Interior node from 12: per key the whole key, then the record number and
+// the child node, both big-endian. The key is the last (greatest) key of
+// the child's subtree.
+// Leaf from 12:
+//   12  u16  free bytes in the key area
+//   14  u32  record-number mask, 18 u8 duplicate-count mask, 19 u8 trailing-
+//            count mask, 20 u8 record-number bits, 21 u8 duplicate-count bits,
+//            22 u8 trailing-count bits, 23 u8 bytes per entry
+//   24       one entry per key, a little-endian number of that many bytes:
+//            record number in the low bits, then the count of leading bytes
+//            shared with the previous key, then the count of trailing pad
+//            bytes (blanks for character keys, zero bytes for others); the
+//            remaining bytes of each key are stored from the node's end
+//            backwards, key after key.
+// The tag directory is such a tree of the upper-case tag names (10 bytes)
+// whose record numbers are the offsets of the tags' headers.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::dbf::cdx {
+
+inline constexpr std::uint32_t kBlock = 512;
+inline constexpr std::uint32_t kHeaderSize = 1024;
+inline constexpr std::uint32_t kNone = 0xFFFFFFFF;
+inline constexpr std::size_t kLeafArea = 488;      // bytes 24..511
+inline constexpr std::size_t kInteriorArea = 500;  // bytes 12..511
+inline constexpr std::size_t kPoolSize = 512;
+inline constexpr int kTagNameLength = 10;
+// Longest key a tag may declare: two interior entries must fit a node.
+inline constexpr int kMaxKeyLength = 240;
+
+enum Option : std::uint8_t {
+  kUnique = 1,
+  kHasFor = 8,
+  kCompact = 32,
+  kCompound = 64,
+  kDirectory = 128,
+};
+
+struct Header {
+  std::uint32_t root = 0;
+  std::uint32_t freeList = kNone;
+  std::uint32_t counter = 0;
+  std::uint16_t keyLength = 0;
+  std::uint8_t options = kCompact | kCompound;
+  std::uint8_t signature = 1;
+  bool descending = false;
+  std::string keyExpression;
+  std::string forExpression;
+
+  bool unique() const { return (options & kUnique) != 0; }
+};
+
+// The 1024 bytes of a header.
+std::string EncodeHeader(const Header& header);
+// Reads and checks a header at `offset` of a file of this size. `path`
+// names the file in errors.
+Header DecodeHeader(std::string_view bytes, std::uint32_t offset, std::uint64_t fileSize, std::string_view path);
+
+// A node, decoded: its keys at full length.
+struct Node {
+  bool leaf = true;
+  bool root = false;
+  std::uint32_t left = kNone;
+  std::uint32_t right = kNone;
+  std::vector<std::string> keys;
+  std::vector<std::uint32_t> recnos;
+  std::vector<std::uint32_t> children;  // interior nodes only
+
+  std::size_t count() const { return keys.size(); }
+};
+
+// How many entries an interior node of this key length holds.
+std::size_t InteriorCapacity(int keyLength);
+
+// The bit fields a leaf gets for its largest record number: duplicate and
+// trailing counts as wide as the key length needs, the record number in the
+// rest of the smallest whole number of bytes (at least 3) that holds it.
+struct LeafLayout {
+  int recnoBits = 0;
+  int countBits = 0;  // duplicate and trailing counts alike
+  int bytes = 0;
+};
+LeafLayout LayoutFor(int keyLength, std::uint32_t largestRecno);
+
+// Leading bytes a key shares with the previous one and its trailing pad
+// bytes, as a leaf stores them (their sum never exceeds the key length).
+struct Compression {
+  int duplicate = 0;
+  int trailing = 0;
+};
+Compression Compress(std::string_view previous, std::string_view key, char pad);
+
+// Bytes a leaf needs in its key area for these keys; more than kLeafArea
+// means they do not fit one leaf.
+std::size_t LeafBytes(const Node& leaf, int keyLength, char pad);
+
+// The 512 bytes of a node. A leaf must fit (LeafBytes <= kLeafArea), an
+// interior node must hold at most InteriorCapacity keys.
+std::string EncodeNode(const Node& node, int keyLength, char pad);
+// Reads and checks the node at `offset`.
+Node DecodeNode(std::string_view bytes, std::uint32_t offset, int keyLength, char pad, std::uint64_t fileSize,
+                std::string_view path);
+
+// Whether an offset can name a node of a file of this size.
+bool IsNodeOffset(std::uint64_t offset, std::uint64_t fileSize);
+
+// The 512 bytes of a free node that links to `next`.
+std::string EncodeFreeNode(std::uint32_t next);
+
+std::uint32_t ReadLe32(std::string_view bytes, std::size_t at);
+
+}  // namespace platform::dbf::cdx

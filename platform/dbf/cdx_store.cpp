@@ -1,0 +1,116 @@
+#include "platform/dbf/cdx_store.h"
+
+#include "platform/dbf/dbf_error.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/text.h"
+
+namespace platform::dbf {
+
+namespace rt = platform::runtime;
+using cdx::kBlock;
+using cdx::kNone;
+
+namespace {
+[[noreturn]] void FileFailure(const os::Status& status) { throw rt::RuntimeError(status.message()); }
+}  // namespace
+
+CdxStore::CdxStore(os::File file, bool readOnly) : file_(std::move(file)), readOnly_(readOnly) { RefreshSize(); }
+
+void CdxStore::Damaged(std::string_view detail) const { ThrowDamaged(file_.path(), detail); }
+
+std::uint64_t CdxStore::RefreshSize() {
+  auto size = file_.Size();
+  if (!size) FileFailure(size.status());
+  size_ = *size;
+  return size_;
+}
+
+std::string CdxStore::Read(std::uint32_t offset, std::size_t length) {
+  if (offset % kBlock != 0 || offset + length > size_) {
+    if (offset % kBlock != 0 || offset + length > RefreshSize()) {
+      Damaged("Verweis auf Block bei " + std::to_string(offset));
+    }
+  }
+  std::string bytes(length, '\0');
+  auto read = file_.ReadAt(offset, bytes);
+  if (!read) FileFailure(read.status());
+  if (*read != length) Damaged("Block bei " + std::to_string(offset) + " unvollständig"_a);
+  return bytes;
+}
+
+void CdxStore::Write(std::uint64_t offset, std::string_view bytes) {
+  if (auto written = file_.WriteAt(offset, bytes); !written) FileFailure(written);
+  size_ = std::max<std::uint64_t>(size_, offset + bytes.size());
+}
+
+void CdxStore::WriteLe32(std::uint64_t offset, std::uint32_t value) {
+  const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                         static_cast<char>((value >> 16) & 0xFF), static_cast<char>(value >> 24)};
+  Write(offset, std::string_view(bytes, 4));
+}
+
+void CdxStore::LoadBagHeader() {
+  const std::string head = Read(0, 12);
+  freeList_ = cdx::ReadLe32(head, 4);
+  if (freeList_ == 0) freeList_ = kNone;
+  counter_ = cdx::ReadLe32(head, 8);
+}
+
+std::uint32_t CdxStore::ReadCounter() { return cdx::ReadLe32(Read(0, 12), 8); }
+
+void CdxStore::RequireWritable() const {
+  if (readOnly_) throw rt::RuntimeError("Indexdatei ist nur zum Lesen geöffnet: "_a + file_.path());
+  if (!blocked_.empty()) throw rt::RuntimeError(blocked_);
+}
+
+std::uint32_t CdxStore::Allocate() {
+  if (freeList_ != kNone) {
+    const std::uint32_t offset = freeList_;
+    if (!cdx::IsNodeOffset(offset, size_) && !cdx::IsNodeOffset(offset, RefreshSize())) {
+      Damaged("freier Knoten bei " + std::to_string(offset));
+    }
+    const std::string block = Read(offset, kBlock);
+    // A free node holds nothing but the link: anything else means the list
+    // leads into nodes in use, which must never be overwritten.
+    if (block.find_first_not_of('\0', 4) != std::string::npos) {
+      Damaged("freier Knoten bei " + std::to_string(offset) + " ist belegt");
+    }
+    std::uint32_t next = cdx::ReadLe32(block, 0);
+    if (next == 0) next = kNone;
+    if (next == offset || (next != kNone && !cdx::IsNodeOffset(next, size_))) {
+      Damaged("Kette freier Knoten bei " + std::to_string(offset));
+    }
+    freeList_ = next;
+    WriteLe32(4, freeList_);
+    return offset;
+  }
+  return Append(kBlock);
+}
+
+std::uint32_t CdxStore::AllocateHeader() { return Append(cdx::kHeaderSize); }
+
+std::uint32_t CdxStore::Append(std::uint32_t length) {
+  const std::uint64_t end = (RefreshSize() + kBlock - 1) / kBlock * kBlock;
+  if (end + length >= kNone) throw rt::RuntimeError("Indexdatei zu groß: "_a + file_.path());
+  Write(end, std::string(length, '\0'));
+  return static_cast<std::uint32_t>(end);
+}
+
+void CdxStore::Free(std::uint32_t offset) {
+  Write(offset, cdx::EncodeFreeNode(freeList_));
+  freeList_ = offset;
+  WriteLe32(4, freeList_);
+}
+
+void CdxStore::Changed() {
+  ++counter_;
+  WriteLe32(8, counter_);
+  ++epoch_;
+}
+
+void CdxStore::TruncateTo(std::uint64_t size) {
+  if (auto done = file_.Truncate(size); !done) FileFailure(done);
+  RefreshSize();
+}
+
+}  // namespace platform::dbf

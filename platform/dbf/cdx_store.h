@@ -1,0 +1,74 @@
+#pragma once
+// The blocks of an open compound index file: reading and writing them,
+// the bag header's free list and change counter. Shared by the tags of one
+// bag (cdx_bag.h); every write goes to the file at once.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dbf/cdx_format.h"
+#include "platform/os/file.h"
+
+namespace platform::dbf {
+
+class CdxStore {
+ public:
+  CdxStore(os::File file, bool readOnly);
+
+  const std::string& path() const { return file_.path(); }
+  os::File& file() { return file_; }
+  bool readOnly() const { return readOnly_; }
+
+  // The file's size, asked anew.
+  std::uint64_t RefreshSize();
+  std::uint64_t size() const { return size_; }
+
+  // Reads `length` bytes at the offset; a block outside the file is damage.
+  std::string Read(std::uint32_t offset, std::size_t length);
+  void Write(std::uint64_t offset, std::string_view bytes);
+  void WriteLe32(std::uint64_t offset, std::uint32_t value);
+
+  // The bag header's free list and counter, as read by LoadBagHeader().
+  void LoadBagHeader();
+  std::uint32_t counter() const { return counter_; }
+  // Reads the counter from the file.
+  std::uint32_t ReadCounter();
+  // A node to write into: the first free node or a new one at the end.
+  std::uint32_t Allocate();
+  // Room for a tag header at the end of the file.
+  std::uint32_t AllocateHeader();
+  // Puts a node on the free list.
+  void Free(std::uint32_t offset);
+  // Raises the change counter; called once at the end of every change.
+  void Changed();
+  // Raised with every change made here or found by a refresh: kept
+  // positions check it.
+  std::uint64_t epoch() const { return epoch_; }
+  void BumpEpoch() { ++epoch_; }
+
+  // Why the bag may not be changed (a tag that cannot be kept up to date);
+  // empty when it may.
+  void SetBlocked(std::string reason) { blocked_ = std::move(reason); }
+  const std::string& blocked() const { return blocked_; }
+  void RequireWritable() const;
+
+  // Shrinks the file back (a tag build that failed).
+  void TruncateTo(std::uint64_t size);
+
+  [[noreturn]] void Damaged(std::string_view detail) const;
+
+ private:
+  // Zero blocks of this length at the end of the file; their offset.
+  std::uint32_t Append(std::uint32_t length);
+
+  os::File file_;
+  bool readOnly_ = false;
+  std::uint64_t size_ = 0;
+  std::uint32_t freeList_ = cdx::kNone;
+  std::uint32_t counter_ = 0;
+  std::uint64_t epoch_ = 0;
+  std::string blocked_;
+};
+
+}  // namespace platform::dbf

@@ -1,0 +1,218 @@
+// The bag's behaviour beyond the layout: building from a table with a
+// progress that can stop, replacing and deleting tags with node reuse,
+// positions across changes, shared use, read-only use and damaged files.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/cdx_bag.h"
+#include "platform/dbf/cdx_key.h"
+#include "platform/dbf/table_file.h"
+#include "platform/dbf/table_ops.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/recovery.h"
+#include "tests/platform/dbf/cdx_test_util.h"
+
+namespace dbf = platform::dbf;
+namespace rt = platform::runtime;
+using cdxtest::Entry;
+
+namespace {
+
+const std::vector<dbf::FieldDef> kStructure = {{"NAME", 'C', 20, 0}, {"BETRAG", 'N', 10, 2}};
+
+std::string Key(const std::string& text) {
+  std::string key = text;
+  key.resize(20, ' ');
+  return key;
+}
+
+class CdxBagTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (std::uint32_t r = 1; r <= 2000; ++r) {
+      table.rows.push_back({rt::Value("Name " + std::to_string((r * 7919) % 1500)), rt::Value(r % 17 * 1.5)});
+    }
+    path = dir.win("B.CDX");
+    auto bag = dbf::CdxBag::Create(path, kStructure);
+    EXPECT_TRUE(bag.AddTag({"NAME", "NAME", "", false, false}, table.count(), table.Reader()));
+  }
+
+  std::string Bytes() const { return cdxtest::ReadNative(dir.native("B.CDX")); }
+
+  cdxtest::MemoryTable table;
+  dbftest::Folder dir;
+  std::string path;
+};
+
+TEST_F(CdxBagTest, StoppedOrFailedBuildLeavesTheBagAsItWas) {
+  const std::string before = Bytes();
+  auto bag = dbf::CdxBag::Open(path, kStructure);
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+  auto stopAtSecond = [&](std::uint64_t done, std::uint64_t total) {
+    calls.emplace_back(done, total);
+    return calls.size() < 2;
+  };
+  EXPECT_FALSE(bag.AddTag({"BETRAG", "BETRAG", "", false, false}, table.count(), table.Reader(), stopAtSecond));
+  EXPECT_EQ(calls, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{1000, 2000}, {2000, 2000}}));
+  EXPECT_EQ(bag.tagCount(), 1u);
+  EXPECT_EQ(Bytes(), before);
+  // A key expression naming no field, a bad tag name: refused, nothing written.
+  EXPECT_THROW(bag.AddTag({"X", "NOFIELD", "", false, false}, table.count(), table.Reader()), rt::RuntimeError);
+  EXPECT_THROW(bag.AddTag({"ZU_LANGER_NAME", "NAME", "", false, false}, table.count(), table.Reader()),
+               rt::RuntimeError);
+  EXPECT_EQ(Bytes(), before);
+  // Replacing the tag by a stopped build keeps the old one.
+  EXPECT_FALSE(bag.AddTag({"NAME", "BETRAG", "", false, false}, table.count(), table.Reader(),
+                          [](std::uint64_t, std::uint64_t) { return false; }));
+  EXPECT_EQ(Bytes(), before);
+  EXPECT_EQ(bag.FindTag("NAME")->keyExpression(), "NAME");
+}
+
+TEST_F(CdxBagTest, BuildsFromATableFile) {
+  const std::string dbf = dir.win("T.DBF");
+  dbf::CreateTable(dbf, kStructure);
+  auto file = dbftest::OpenTable(dbf, dbftest::Exclusive());
+  for (const char* name : {"Zeta", "alpha", "Mitte", "alpha"}) {
+    file.AppendBlank();
+    file.PutField("NAME", name);
+  }
+  file.GoTo(2);
+  auto bag = dbf::CdxBag::Create(dir.win("T.CDX"), file.GetStructure());
+  ASSERT_TRUE(bag.AddTag({"N", "UPPER(NAME)", "", false, false}, file));
+  EXPECT_EQ(file.RecNo(), 2u);  // the table stands where it stood
+  EXPECT_EQ(cdxtest::Forward(*bag.FindTag("N")),
+            (std::vector<Entry>{{Key("ALPHA"), 2}, {Key("ALPHA"), 4}, {Key("MITTE"), 3}, {Key("ZETA"), 1}}));
+}
+
+TEST_F(CdxBagTest, DeletedAndReplacedTagsGiveTheirNodesForReuse) {
+  auto bag = dbf::CdxBag::Open(path, kStructure);
+  ASSERT_TRUE(bag.AddTag({"ZWEI", "NAME", "", false, false}, table.count(), table.Reader()));
+  const std::uint64_t freed = bag.FindTag("ZWEI")->Check().nodes + 2;
+  ASSERT_GT(freed, 10u);
+  ASSERT_TRUE(bag.DeleteTag("zwei"));
+  EXPECT_EQ(bag.tagCount(), 1u);
+  EXPECT_FALSE(bag.DeleteTag("ZWEI"));
+  const std::size_t size = Bytes().size();
+  // New keys split nodes of the remaining tag: the freed nodes take them.
+  dbf::CdxTag& name = *bag.FindTag("NAME");
+  const std::uint64_t nodesBefore = name.Check().nodes;
+  std::uint32_t recno = 5000;
+  while (name.Check().nodes < nodesBefore + freed - 2) {
+    for (int i = 0; i < 50; ++i, ++recno) ASSERT_TRUE(name.Insert(Key("Neu " + std::to_string(recno)), recno));
+  }
+  EXPECT_EQ(Bytes().size(), size);
+  EXPECT_TRUE(name.Check().problems.empty());
+  // Replacing a tag puts the old tag's nodes on the free list as well.
+  ASSERT_TRUE(bag.AddTag({"NAME", "UPPER(NAME)", "", false, false}, table.count(), table.Reader()));
+  EXPECT_EQ(bag.FindTag("NAME")->keyExpression(), "UPPER(NAME)");
+  EXPECT_EQ(cdxtest::Forward(*bag.FindTag("NAME")).size(), 2000u);
+  EXPECT_TRUE(bag.CheckDirectory().problems.empty());
+}
+
+TEST_F(CdxBagTest, PositionFollowsChangesAndUniqueRefusesAKeyItHolds) {
+  auto bag = dbf::CdxBag::Open(path, kStructure);
+  ASSERT_TRUE(bag.AddTag({"EINMAL", "NAME", "", true, false}, table.count(), table.Reader()));
+  dbf::CdxTag& once = *bag.FindTag("EINMAL");
+  EXPECT_EQ(cdxtest::Forward(once).size(), 1500u);
+  ASSERT_TRUE(once.Seek("Name 1", false));
+  const std::string key = once.currentKey();
+  EXPECT_FALSE(once.Insert(key, 9999));
+  EXPECT_TRUE(once.Insert(Key("Name 0000"), 9999));
+
+  dbf::CdxTag& name = *bag.FindTag("NAME");
+  std::vector<Entry> all = cdxtest::Forward(name);
+  ASSERT_TRUE(name.GoTo(all[100].first, all[100].second));
+  // The entry under the position goes: the walk goes on from where it was.
+  ASSERT_TRUE(name.Remove(all[100].first, all[100].second));
+  ASSERT_TRUE(name.Next());
+  EXPECT_EQ(Entry(name.currentKey(), name.currentRecno()), all[101]);
+  ASSERT_TRUE(name.Remove(all[101].first, all[101].second));
+  ASSERT_TRUE(name.Prev());
+  EXPECT_EQ(Entry(name.currentKey(), name.currentRecno()), all[99]);
+  EXPECT_FALSE(name.Remove(all[101].first, all[101].second));
+  EXPECT_FALSE(name.GoTo(all[101].first, all[101].second));
+}
+
+TEST_F(CdxBagTest, AnotherStationsChangesAreSeenAfterRefresh) {
+  auto mine = dbf::CdxBag::Open(path, kStructure);
+  auto theirs = dbf::CdxBag::Open(path, kStructure);
+  ASSERT_TRUE(mine.FindTag("NAME")->Seek("Name 12", false));
+  EXPECT_FALSE(theirs.Refresh());
+  ASSERT_TRUE(theirs.FindTag("NAME")->Insert(Key("AAA"), 4711));
+  ASSERT_TRUE(theirs.AddTag({"BETRAG", "BETRAG", "", false, false}, table.count(), table.Reader()));
+  dbf::CdxTag* kept = mine.FindTag("NAME");
+  EXPECT_TRUE(mine.Refresh());
+  EXPECT_EQ(mine.FindTag("NAME"), kept);
+  EXPECT_EQ(mine.tagCount(), 2u);
+  ASSERT_TRUE(kept->First());
+  EXPECT_EQ(kept->currentRecno(), 4711u);
+  ASSERT_TRUE(mine.FindTag("BETRAG")->Seek(dbf::CdxNumberKey(3.0), false));
+}
+
+TEST_F(CdxBagTest, ReadOnlyBagRefusesChanges) {
+  auto bag = dbf::CdxBag::Open(path, kStructure, true);
+  EXPECT_THROW(bag.FindTag("NAME")->Insert(Key("X"), 1), rt::RuntimeError);
+  EXPECT_THROW(bag.DeleteTag("NAME"), rt::RuntimeError);
+  EXPECT_THROW(bag.AddTag({"B", "BETRAG", "", false, false}, table.count(), table.Reader()), rt::RuntimeError);
+}
+
+// A damaged bag: the error names the file, whether it shows at opening or
+// while the tag is walked, sought or changed.
+struct Damage {
+  const char* what;
+  std::function<void(std::string&)> spoil;
+};
+
+void PutLe32(std::string& b, std::size_t at, std::uint32_t v) { b.replace(at, 4, cdxtest::Le(v, 4)); }
+
+TEST_F(CdxBagTest, DamagedBagsReportTheFileAndNeverCrash) {
+  const std::string good = Bytes();
+  // The layout of the bag written in SetUp: directory leaf at 1024, the
+  // tag's header at 1536, its leaves from 2560, its root the last block.
+  const std::size_t root = good.size() - 512;
+  const std::size_t leaf = 2560;
+  const std::vector<Damage> cases = {
+      {"directory root outside", [](std::string& b) { PutLe32(b, 0, 1u << 30); }},
+      {"directory root unaligned", [](std::string& b) { PutLe32(b, 0, 1000); }},
+      {"tag header outside", [](std::string& b) { b[1024 + 24] = '\x7F'; b[1024 + 25] = '\x7F'; }},
+      {"not compact", [](std::string& b) { b[14] = 0; }},
+      {"tag key length 0", [](std::string& b) { b[1536 + 12] = 0; b[1536 + 13] = 0; }},
+      {"tag root outside", [](std::string& b) { PutLe32(b, 1536, 0x7FFFFE00); }},
+      {"leaf count too large", [leaf](std::string& b) { b[leaf + 2] = '\xFF'; b[leaf + 3] = '\x7F'; }},
+      {"record bits too wide", [leaf](std::string& b) { b[leaf + 20] = 40; }},
+      {"masks not matching bits", [leaf](std::string& b) { b[leaf + 18] = 3; }},
+      {"entry bytes 0", [leaf](std::string& b) { b[leaf + 23] = 0; }},
+      {"duplicate count beyond the key", [leaf](std::string& b) { b[leaf + 24 + 3 + 2] = '\x7F'; }},
+      {"node attribute", [leaf](std::string& b) { b[leaf] = 9; }},
+      {"child outside", [root](std::string& b) { b.replace(root + 12 + 20 + 4, 4, std::string("\x7F\0\0\0", 4)); }},
+      {"child is its parent", [root](std::string& b) { b.replace(root + 12 + 20 + 4, 4, cdxtest::Be32(static_cast<std::uint32_t>(root))); }},
+      {"file cut short", [](std::string& b) { b.resize(b.size() - 700); }},
+      {"neighbour outside", [leaf](std::string& b) { PutLe32(b, leaf + 8, 0x40000000); }},
+  };
+  for (const auto& damage : cases) {
+    std::string bytes = good;
+    damage.spoil(bytes);
+    cdxtest::WriteNative(dir.native("B.CDX"), bytes);
+    try {
+      auto bag = dbf::CdxBag::Open(path, kStructure);
+      dbf::CdxTag& tag = bag.tag(0);
+      for (bool on = tag.First(); on; on = tag.Next()) {
+      }
+      for (bool on = tag.Last(); on; on = tag.Prev()) {
+      }
+      tag.Seek("Name 7", true);
+      tag.Insert(Key("Name 7"), 1);
+      tag.Check();
+      ADD_FAILURE() << damage.what << ": no error";
+    } catch (const rt::RuntimeError& e) {
+      const std::string text = e.what();
+      EXPECT_EQ(text.rfind("Datei besch\xE4" "digt: " + path, 0), 0u) << damage.what << ": " << text;
+    }
+  }
+}
+
+}  // namespace
