@@ -190,7 +190,7 @@ bool CdxBag::AddTag(const CdxTagDefinition& definition, std::uint32_t recordCoun
   const Expression key = Expression::Compile(definition.keyExpression, structure_);
   const KeyShape shape = key.Shape();
   const int keyLength = CdxKeyLength(shape);
-  if (keyLength < 1 || keyLength > cdx::kMaxKeyLength) {
+  if (keyLength < 1 || keyLength > cdx::kMaxBuildKeyLength) {
     throw rt::RuntimeError("Schlüssellänge "_a + std::to_string(keyLength) + " für das Tag "_a + name + " in " + path());
   }
   std::optional<Expression> condition;

@@ -153,6 +153,7 @@ class CdxTag {
   void Fix(Path& path);
   bool Fits(const cdx::Node& node) const;
   void Unlink(const cdx::Node& node);
+  std::uint32_t NewNode();
   void FreeNode(std::uint32_t offset);
   [[noreturn]] void Damaged(std::string_view detail) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/runtime/text.h"
@@ -154,6 +155,7 @@ std::string EncodeNode(const Node& node, int keyLength, char pad) {
   for (std::uint32_t r : node.recnos) largest = std::max(largest, r);
   const LeafLayout layout = LayoutFor(keyLength, largest);
   const std::size_t used = LeafBytes(node, keyLength, pad);
+  if (used > kLeafArea) throw std::length_error("leaf overfull");
   PutLe(b, 12, kLeafArea - used, 2);
   PutLe(b, 14, (1ull << layout.recnoBits) - 1, 4);
   b[18] = static_cast<char>((1u << layout.countBits) - 1);

@@ -55,6 +55,9 @@ inline constexpr std::size_t kPoolSize = 512;
 inline constexpr int kTagNameLength = 10;
 // Longest key a tag may declare: two interior entries must fit a node.
 inline constexpr int kMaxKeyLength = 240;
+// Longest key of a tag this engine builds: any two keys fit one leaf, so
+// that a full leaf always splits in two.
+inline constexpr int kMaxBuildKeyLength = 238;
 
 enum Option : std::uint8_t {
   kUnique = 1,

@@ -115,6 +115,16 @@ Node& CdxTag::Mutable(std::uint32_t offset) {
 }
 
 void CdxTag::WriteDirty() {
+  // Keys of the longest lengths may not share out over two leaves: then
+  // nothing of the change is written and the nodes are read again.
+  for (std::uint32_t offset : dirty_) {
+    auto found = cache_.find(offset);
+    if (found != cache_.end() && !Fits(found->second)) {
+      Reload();
+      store_->BumpEpoch();
+      throw rt::RuntimeError("Schlüssel zu lang für einen Knoten im Tag "_a + name_ + " in " + store_->path());
+    }
+  }
   for (std::uint32_t offset : dirty_) {
     auto found = cache_.find(offset);
     if (found != cache_.end()) store_->Write(offset, cdx::EncodeNode(found->second, header_.keyLength, pad_));
@@ -403,6 +413,13 @@ void CdxTag::Unlink(const Node& node) {
   if (node.right != kNone) Mutable(node.right).left = node.left;
 }
 
+std::uint32_t CdxTag::NewNode() {
+  const std::uint32_t offset = store_->Allocate();
+  // A free list that leads into this tree's own nodes: never overwrite them.
+  if (cache_.count(offset) != 0) Damaged("freier Knoten bei " + std::to_string(offset) + " ist belegt");
+  return offset;
+}
+
 void CdxTag::FreeNode(std::uint32_t offset) {
   cache_.erase(offset);
   dirty_.erase(offset);
@@ -478,7 +495,7 @@ void CdxTag::Fix(Path& path) {
           }
         }
       }
-      const std::uint32_t rightOffset = store_->Allocate();
+      const std::uint32_t rightOffset = NewNode();
       Node right;
       right.leaf = node.leaf;
       MoveTail(node, right, cut);
@@ -492,7 +509,7 @@ void CdxTag::Fix(Path& path) {
       Node& left = cache_.at(offset);
       const Node& moved = cache_.at(rightOffset);
       if (isRoot) {
-        const std::uint32_t rootOffset = store_->Allocate();
+        const std::uint32_t rootOffset = NewNode();
         Node root;
         root.leaf = false;
         root.root = true;
@@ -521,6 +538,7 @@ void CdxTag::Fix(Path& path) {
       // Join a neighbour under the same parent when both fit one node.
       if (ci + 1 < parent->count()) {
         const std::uint32_t rightOffset = parent->children[ci + 1];
+        if (rightOffset == offset || rightOffset == path[level - 1].node) Damaged("Knoten mehrfach verwiesen");
         Node joined = node;
         Append(joined, Get(rightOffset));
         if (Fits(joined)) {
@@ -536,6 +554,7 @@ void CdxTag::Fix(Path& path) {
       }
       if (ci > 0) {
         const std::uint32_t leftOffset = parent->children[ci - 1];
+        if (leftOffset == offset || leftOffset == path[level - 1].node) Damaged("Knoten mehrfach verwiesen");
         Node joined = Get(leftOffset);
         Append(joined, node);
         if (Fits(joined)) {

@@ -129,7 +129,9 @@ TEST_F(CdxCrosscheckTest, BuiltTagsReadByTheIndependentReader) {
       dbf::CdxTag& tag = bag.tag(i);
       if (tag.unique()) continue;
       table.current = r - 1;
-      if (auto key = tag.KeyOf(table)) ASSERT_TRUE(tag.Remove(*key, r)) << tag.name() << " " << r;
+      if (auto key = tag.KeyOf(table)) {
+        ASSERT_TRUE(tag.Remove(*key, r)) << tag.name() << " " << r;
+      }
     }
     if (step % 3 == 0) {
       removed.insert(r);
@@ -141,7 +143,9 @@ TEST_F(CdxCrosscheckTest, BuiltTagsReadByTheIndependentReader) {
       dbf::CdxTag& tag = bag.tag(i);
       if (tag.unique()) continue;
       table.current = r - 1;
-      if (auto key = tag.KeyOf(table)) ASSERT_TRUE(tag.Insert(*key, r)) << tag.name() << " " << r;
+      if (auto key = tag.KeyOf(table)) {
+        ASSERT_TRUE(tag.Insert(*key, r)) << tag.name() << " " << r;
+      }
     }
   }
   // The unique tag keeps the first record that brought a key: built anew

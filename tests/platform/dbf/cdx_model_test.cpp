@@ -124,6 +124,8 @@ TEST_P(CdxModelTest, RandomInsertsAndRemovalsKeepTheTreeSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Order, CdxModelTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Descending" : "Ascending"; });
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "Descending" : "Ascending";
+                         });
 
 }  // namespace
