@@ -65,6 +65,19 @@ TEST_F(CdxBagTest, StoppedOrFailedBuildLeavesTheBagAsItWas) {
   EXPECT_THROW(bag.AddTag({"ZU_LANGER_NAME", "NAME", "", false, false}, table.count(), table.Reader()),
                rt::RuntimeError);
   EXPECT_EQ(Bytes(), before);
+  // Keys too long for two of them to share a leaf: refused.
+  {
+    const std::vector<dbf::FieldDef> wide = {{"NAME", 'C', 20, 0}, {"BETRAG", 'N', 10, 2}, {"LANG", 'C', 239, 0}};
+    auto wideBag = dbf::CdxBag::Open(path, wide);
+    cdxtest::MemoryTable rows;
+    rows.rows = {{rt::Value("a"), rt::Value(1.0), rt::Value("b")}};
+    EXPECT_THROW(wideBag.AddTag({"L", "LANG", "", false, false}, rows.count(), rows.Reader()), rt::RuntimeError);
+    EXPECT_TRUE(wideBag.AddTag({"L", "LEFT(LANG, 238)", "", false, false}, rows.count(), rows.Reader()));
+    ASSERT_TRUE(wideBag.DeleteTag("L"));
+  }
+  const std::string afterDelete = Bytes();
+  ASSERT_EQ(afterDelete.size(), before.size() + 1536);  // the deleted tag's blocks stay, free
+  cdxtest::WriteNative(dir.native("B.CDX"), before);
   // Replacing the tag by a stopped build keeps the old one.
   EXPECT_FALSE(bag.AddTag({"NAME", "BETRAG", "", false, false}, table.count(), table.Reader(),
                           [](std::uint64_t, std::uint64_t) { return false; }));
