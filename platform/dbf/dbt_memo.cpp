@@ -23,6 +23,13 @@ constexpr std::uint32_t kLockPauseMs = 5;
 
 }  // namespace
 
+void RequireStorableMemo(std::string_view text, std::string_view where) {
+  if (text.size() > kMaxMemoLength) ThrowEngineError("Memotext zu lang für "_a + std::string(where));
+  if (text.find(kMemoEnd) != std::string_view::npos) {
+    ThrowEngineError("Memotext mit dem Zeichen 0x1A (Strg+Z) kann nicht gespeichert werden: "_a + std::string(where));
+  }
+}
+
 MemoFile::MemoFile(os::File file, bool shared, std::uint32_t nextFree)
     : file_(std::move(file)), shared_(shared), nextFree_(nextFree) {}
 
@@ -123,7 +130,7 @@ void MemoFile::WriteBlocks(std::uint32_t block, std::string_view text) {
 
 std::uint32_t MemoFile::Write(std::string_view text, std::uint32_t replacedBlock) {
   if (text.empty()) return 0;
-  if (text.size() > kMaxMemoLength) ThrowEngineError("Memotext zu lang für "_a + file_.path());
+  RequireStorableMemo(text, file_.path());
   if (replacedBlock != 0 && MemoBlocksFor(text.size()) <= BlocksInUse(replacedBlock)) {
     WriteBlocks(replacedBlock, text);
     return replacedBlock;
@@ -133,7 +140,7 @@ std::uint32_t MemoFile::Write(std::string_view text, std::uint32_t replacedBlock
 
 std::uint32_t MemoFile::Append(std::string_view text) {
   if (text.empty()) return 0;
-  if (text.size() > kMaxMemoLength) ThrowEngineError("Memotext zu lang für "_a + file_.path());
+  RequireStorableMemo(text, file_.path());
   const std::uint32_t blocks = MemoBlocksFor(text.size());
   if (!shared_) {
     if (nextFree_ > 0xFFFFFFFFu - blocks) ThrowEngineError("Memodatei ist voll: " + file_.path());

@@ -20,6 +20,11 @@ namespace platform::dbf {
 // it lies far beyond any memo file's data.
 inline constexpr std::uint64_t kMemoAppendLockOffset = 0x7FFFFFFF00000000ull;
 
+// Refuses, with an engine error naming `where`, a text that a memo file
+// cannot hold: one longer than kMaxMemoLength, or one holding the end mark
+// 0x1A, at which every reader of the file would cut it.
+void RequireStorableMemo(std::string_view text, std::string_view where);
+
 class MemoFile {
  public:
   // Opens a memo file; a missing, unreadable or damaged file raises an
@@ -39,6 +44,7 @@ class MemoFile {
   // A block outside the file raises a "damaged file" error.
   std::string Read(std::uint32_t block);
 
+  // Texts refused by RequireStorableMemo raise its error.
   // Stores a text and returns its first block (0 for an empty text, which
   // needs no block). The blocks of the text it replaces are used again when
   // the new one fits into them; otherwise it goes to the end of the file.

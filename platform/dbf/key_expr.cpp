@@ -133,13 +133,20 @@ class Evaluator {
     return rt::Value::Float(value, std::max(a.Decimals(), b.Decimals()));
   }
 
+  // A date some days on; a day the calendar does not hold is an error.
+  rt::Value ShiftDate(rt::Date date, std::int64_t days) const {
+    const rt::Date shifted = date + days;
+    if (!date.IsEmpty() && shifted.IsEmpty()) Fail("Datum außerhalb des Kalenders"_a);
+    return rt::Value(shifted);
+  }
+
   rt::Value Add(const rt::Value& a, const rt::Value& b) {
     if (a.IsString() && b.IsString()) return rt::Value(Limit(a.AsString() + b.AsString()));
     if (a.IsNumeric() && b.IsNumeric()) {
       return Number(a, b, static_cast<long double>(a.AsInteger()) + b.AsInteger(), a.AsNumber() + b.AsNumber());
     }
-    if (a.IsDate() && b.IsNumeric()) return rt::Value(a.AsDate() + static_cast<std::int32_t>(b.AsInteger()));
-    if (a.IsNumeric() && b.IsDate()) return rt::Value(b.AsDate() + static_cast<std::int32_t>(a.AsInteger()));
+    if (a.IsDate() && b.IsNumeric()) return ShiftDate(a.AsDate(), b.AsInteger());
+    if (a.IsNumeric() && b.IsDate()) return ShiftDate(b.AsDate(), a.AsInteger());
     TypeFail("+", a, b);
   }
 
@@ -153,7 +160,7 @@ class Evaluator {
     if (a.IsNumeric() && b.IsNumeric()) {
       return Number(a, b, static_cast<long double>(a.AsInteger()) - b.AsInteger(), a.AsNumber() - b.AsNumber());
     }
-    if (a.IsDate() && b.IsNumeric()) return rt::Value(a.AsDate() - static_cast<std::int32_t>(b.AsInteger()));
+    if (a.IsDate() && b.IsNumeric()) return ShiftDate(a.AsDate(), b.AsInteger() == INT64_MIN ? INT64_MAX : -b.AsInteger());
     if (a.IsDate() && b.IsDate()) return rt::Value(static_cast<long long>(a.AsDate() - b.AsDate()));
     TypeFail("-", a, b);
   }

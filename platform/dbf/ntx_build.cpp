@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "platform/dbf/dbf_error.h"
 #include "platform/dbf/key_expr.h"
 #include "platform/dbf/ntx_index.h"
 #include "platform/os/path.h"
@@ -200,6 +201,12 @@ bool NtxBuilder::Add(std::string_view key, std::uint32_t recno) {
 }
 
 std::optional<NtxIndex> NtxBuilder::Finish(std::string_view path) {
+  std::optional<StagedNtx> staged = WriteBeside(path);
+  if (!staged) return std::nullopt;
+  return staged->PutInPlace();
+}
+
+std::optional<StagedNtx> NtxBuilder::WriteBeside(std::string_view path) {
   if (stopped_) return std::nullopt;
   const auto size = static_cast<std::size_t>(definition_.keyLength);
 
@@ -216,32 +223,50 @@ std::optional<NtxIndex> NtxBuilder::Finish(std::string_view path) {
 
   auto resolved = os::ResolvePath(path);
   if (!resolved) FileFailure(resolved.status());
-  const std::string target = resolved->windows;
-  auto temp = os::CreateTempFile(FolderOf(target), "NTX");
+  StagedNtx staged;
+  staged.target_ = resolved->windows;
+  auto temp = os::CreateTempFile(FolderOf(staged.target_), "NTX");
   if (!temp) FileFailure(temp.status());
-  try {
-    {
-      auto file = os::File::Open(*temp, os::Access::kReadWrite);
-      if (!file) FileFailure(file.status());
-      ntx::Header header = ntx::NewHeader(definition_.keyExpression, definition_.keyLength,
-                                          definition_.keyDecimals, definition_.unique);
-      header.version = 1;
-      PageWriter pages(*file);
-      header.root = TreeWriter(header, keys_, recnos_, order, pages).WriteAll();
-      pages.Drain();
-      if (auto written = file->WriteAt(0, ntx::EncodeHeader(header)); !written) FileFailure(written);
-    }
-    if (os::FileExists(target)) {
-      if (auto erased = os::EraseFile(target); !erased) FileFailure(erased);
-    }
-    if (auto renamed = os::RenameFile(*temp, target); !renamed) FileFailure(renamed);
-  } catch (...) {
-    os::EraseFile(*temp);
-    throw;
-  }
+  staged.temp_ = *temp;
+  auto file = os::File::Open(staged.temp_, os::Access::kReadWrite);
+  if (!file) FileFailure(file.status());
+  ntx::Header header = ntx::NewHeader(definition_.keyExpression, definition_.keyLength,
+                                      definition_.keyDecimals, definition_.unique);
+  header.version = 1;
+  PageWriter pages(*file);
+  header.root = TreeWriter(header, keys_, recnos_, order, pages).WriteAll();
+  pages.Drain();
+  if (auto written = file->WriteAt(0, ntx::EncodeHeader(header)); !written) FileFailure(written);
   keys_ = std::string();
   recnos_ = std::vector<std::uint32_t>();
-  return NtxIndex::Open(target);
+  return staged;
+}
+
+StagedNtx::StagedNtx(StagedNtx&& other) noexcept
+    : temp_(std::exchange(other.temp_, {})), target_(std::move(other.target_)) {}
+
+StagedNtx& StagedNtx::operator=(StagedNtx&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    temp_ = std::exchange(other.temp_, {});
+    target_ = std::move(other.target_);
+  }
+  return *this;
+}
+
+StagedNtx::~StagedNtx() { Discard(); }
+
+void StagedNtx::Discard() {
+  if (!temp_.empty()) (void)os::EraseFile(temp_);
+  temp_.clear();
+}
+
+NtxIndex StagedNtx::PutInPlace() {
+  if (temp_.empty()) ThrowEngineError("Kein neuer Index bereit für "_a + target_);
+  // In one step: the old file stays whole until the new one takes its place.
+  if (auto replaced = os::ReplaceFile(temp_, target_); !replaced) FileFailure(replaced);
+  temp_.clear();
+  return NtxIndex::Open(target_);
 }
 
 }  // namespace platform::dbf

@@ -1,7 +1,9 @@
 #include "platform/dbf/ntx_index.h"
 
 #include <algorithm>
+#include <functional>
 #include <array>
+#include <optional>
 #include <cstring>
 #include <utility>
 
@@ -86,8 +88,16 @@ void NtxIndex::SetWriteThrough(bool on) {
 }
 
 void NtxIndex::Flush() {
-  for (const auto& [offset, freed] : dirty_) {
-    std::string bytes = freed ? ntx::EncodeFreePage(freedNext_.at(offset)) : ntx::EncodePage(cache_.at(offset), header_);
+  // Pages appended at the end go first: when the disk is full, the error
+  // comes before any page in place was overwritten, and the file keeps its
+  // tree as it was. Whatever fails stays waiting for the next Flush.
+  std::vector<std::uint32_t> offsets;
+  offsets.reserve(dirty_.size());
+  for (const auto& entry : dirty_) offsets.push_back(entry.first);
+  std::sort(offsets.begin(), offsets.end(), std::greater<>());
+  for (std::uint32_t offset : offsets) {
+    std::string bytes = dirty_.at(offset) ? ntx::EncodeFreePage(freedNext_.at(offset))
+                                          : ntx::EncodePage(cache_.at(offset), header_);
     if (auto written = file_.WriteAt(offset, bytes); !written) FileFailure(written);
   }
   dirty_.clear();
@@ -175,6 +185,40 @@ std::uint32_t NtxIndex::AllocatePage() {
   cache_[offset] = Page{};
   MarkDirty(offset);
   return offset;
+}
+
+std::vector<std::uint32_t> NtxIndex::AllocatePages(std::size_t count) {
+  // What a page taken from the free list was before, to put it back.
+  struct Taken {
+    std::uint32_t offset;
+    std::optional<bool> dirty;
+    std::optional<std::uint32_t> next;
+  };
+  const std::uint32_t freePage = header_.freePage;
+  const std::uint64_t pendingEnd = pendingEnd_;
+  std::vector<Taken> taken;
+  std::vector<std::uint32_t> pages;
+  try {
+    while (pages.size() < count) {
+      Taken before{header_.freePage, std::nullopt, std::nullopt};
+      if (auto d = dirty_.find(before.offset); d != dirty_.end()) before.dirty = d->second;
+      if (auto n = freedNext_.find(before.offset); n != freedNext_.end()) before.next = n->second;
+      pages.push_back(AllocatePage());
+      before.offset = pages.back();
+      taken.push_back(before);
+    }
+  } catch (...) {
+    // Back to the free list and the end as they were.
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+      cache_.erase(it->offset);
+      if (it->dirty) dirty_[it->offset] = *it->dirty; else dirty_.erase(it->offset);
+      if (it->next) freedNext_[it->offset] = *it->next; else freedNext_.erase(it->offset);
+    }
+    header_.freePage = freePage;
+    pendingEnd_ = pendingEnd;
+    throw;
+  }
+  return pages;
 }
 
 void NtxIndex::FreePage(std::uint32_t offset) {
@@ -446,6 +490,16 @@ bool NtxIndex::Insert(std::string_view key, std::uint32_t recno) {
     if (page.leaf()) break;
     offset = page.children[lo];
   }
+  // The pages the splits need are taken before anything changes: a broken
+  // chain of free pages then leaves the tree as it was, never a page with
+  // one key too many.
+  std::size_t needed = 0;
+  for (std::size_t level = path.size(); level-- > 0;) {
+    if (GetPage(path[level].page).count() < header_.maxItems) break;
+    needed += level == 0 ? 2 : 1;
+  }
+  const std::vector<std::uint32_t> fresh = AllocatePages(needed);
+  std::size_t used = 0;
   {
     Page& leaf = GetPage(path.back().page);
     const std::size_t i = path.back().index;
@@ -459,7 +513,7 @@ bool NtxIndex::Insert(std::string_view key, std::uint32_t recno) {
   for (std::size_t level = path.size(); level-- > 0;) {
     const std::uint32_t pageOffset = path[level].page;
     if (GetPage(pageOffset).count() <= header_.maxItems) break;
-    const std::uint32_t leftOffset = AllocatePage();
+    const std::uint32_t leftOffset = fresh.at(used++);
     Page& page = GetPage(pageOffset);
     Page& left = GetPage(leftOffset);
     const std::size_t mid = page.count() / 2;
@@ -474,7 +528,7 @@ bool NtxIndex::Insert(std::string_view key, std::uint32_t recno) {
     page.children.erase(page.children.begin(), page.children.begin() + m + 1);
     MarkDirty(pageOffset);
     if (level == 0) {
-      const std::uint32_t rootOffset = AllocatePage();
+      const std::uint32_t rootOffset = fresh.at(used++);
       Page& root = GetPage(rootOffset);
       root.recnos = {middleRecno};
       root.keys = middleKey;

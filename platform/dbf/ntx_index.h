@@ -124,6 +124,8 @@ class NtxIndex {
   ntx::Page& GetPage(std::uint32_t offset);
   void MarkDirty(std::uint32_t offset);
   std::uint32_t AllocatePage();
+  // Takes `count` pages at once; when one cannot be had, none is taken.
+  std::vector<std::uint32_t> AllocatePages(std::size_t count);
   void FreePage(std::uint32_t offset);
   void Changed();
   void TrimCache();
@@ -181,6 +183,27 @@ class NtxIndex {
 // Builds a new index file from the keys of a table, record by record:
 // Add() for each record, then Finish(). The file is written under a
 // temporary name beside the target and renamed only when complete.
+// A new index file written under a temporary name beside the file it is
+// to replace: PutInPlace() moves it there in one step and opens it; until
+// then the old file stays as it was, and a StagedNtx dropped without
+// PutInPlace() erases its file.
+class StagedNtx {
+ public:
+  StagedNtx() = default;
+  StagedNtx(StagedNtx&& other) noexcept;
+  StagedNtx& operator=(StagedNtx&& other) noexcept;
+  ~StagedNtx();
+
+  const std::string& target() const { return target_; }
+  NtxIndex PutInPlace();
+  void Discard();
+
+ private:
+  friend class NtxBuilder;
+  std::string temp_;
+  std::string target_;
+};
+
 class NtxBuilder {
  public:
   // `progress` is called after every `every` added keys with the number
@@ -199,6 +222,9 @@ class NtxBuilder {
   // Nothing when the build was stopped: then no file is written and an
   // existing one stays as it was.
   std::optional<NtxIndex> Finish(std::string_view path);
+  // Writes the index file beside the one of that name, for replacing it
+  // later; nothing when the build was stopped.
+  std::optional<StagedNtx> WriteBeside(std::string_view path);
 
  private:
   // Puts the entries (positions in keys_ and recnos_) in key order, equal

@@ -47,7 +47,10 @@ KeyShape ShapeFor(const Expression& key, const NtxIndex& index) {
   KeyShape shape{expected.type, index.keyLength(), index.keyDecimals()};
   const bool fits = (shape.type == 'D' && shape.length == 8) || (shape.type == 'L' && shape.length == 1) ||
                     shape.type == 'C' || (shape.type == 'N' && shape.decimals < shape.length);
-  if (!fits) {
+  // A text key as long as the file says or the expression gives: one that
+  // differs would be cut or padded, and seeks would go wrong unnoticed.
+  const bool sameWidth = shape.type != 'C' || shape.length == expected.length;
+  if (!fits || !sameWidth) {
     ThrowDamaged(index.path(), "Schlüssellänge "_a + std::to_string(index.keyLength()) + " passt nicht zum Ausdruck " +
                                    key.text());
   }
@@ -144,6 +147,9 @@ std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path
   NtxIndex index = NtxIndex::Open(NtxBagPath(path), readOnly);
   Expression key = Expression::Compile(index.keyExpression(), table.GetStructure());
   const KeyShape shape = ShapeFor(key, index);
+  // An index without a single key for a table with records lost its tree.
+  if (!index.First() && (shared ? table.RefreshRecordCount() : table.RecordCount()) != 0)
+    ThrowDamaged(index.path(), "Index ohne Schlüssel für eine Tabelle mit Datensätzen"_a);
   return Make(std::move(index), std::move(key), shape, shared, readOnly);
 }
 
@@ -222,18 +228,30 @@ void NtxOrder::InsertPendingAppend() {
 
 // Movement.
 
-std::uint32_t NtxOrder::First(TableFile&) {
-  InsertPendingAppend();
-  Access access(*this, false);
-  stale_ = false;
-  return Index().First() ? index_->currentRecno() : 0;
+std::uint32_t NtxOrder::Entry(TableFile& table) {
+  if (index_->AtEnd()) return 0;
+  const std::uint32_t recno = index_->currentRecno();
+  // Records appended by other stations are counted before their keys go
+  // in: a key past the count as the table reads it now names no record.
+  if (recno > table.RecordCount() && (!shared_ || recno > table.RefreshRecordCount())) {
+    ThrowDamaged(index_->path(), "Schlüssel für Datensatz "_a + std::to_string(recno) + ", die Tabelle hat " +
+                                     std::to_string(table.RecordCount()));
+  }
+  return recno;
 }
 
-std::uint32_t NtxOrder::Last(TableFile&) {
+std::uint32_t NtxOrder::First(TableFile& table) {
   InsertPendingAppend();
   Access access(*this, false);
   stale_ = false;
-  return Index().Last() ? index_->currentRecno() : 0;
+  return Index().First() ? Entry(table) : 0;
+}
+
+std::uint32_t NtxOrder::Last(TableFile& table) {
+  InsertPendingAppend();
+  Access access(*this, false);
+  stale_ = false;
+  return Index().Last() ? Entry(table) : 0;
 }
 
 std::uint32_t NtxOrder::Next(TableFile& table) {
@@ -243,8 +261,8 @@ std::uint32_t NtxOrder::Next(TableFile& table) {
   // A record without an entry (left out of a unique index, or not yet
   // entered by the station that appended it) is followed by the entry after
   // the place its key would have.
-  if (!OnCurrent(table) && !FindCurrent(table)) return index_->AtEnd() ? 0 : index_->currentRecno();
-  return index_->Next() ? index_->currentRecno() : 0;
+  if (!OnCurrent(table) && !FindCurrent(table)) return Entry(table);
+  return index_->Next() ? Entry(table) : 0;
 }
 
 std::uint32_t NtxOrder::Prev(TableFile& table) {
@@ -254,16 +272,16 @@ std::uint32_t NtxOrder::Prev(TableFile& table) {
   // Found or not, the entry before the place of the record's key comes
   // before it (from no place at all: the last entry).
   if (!OnCurrent(table)) FindCurrent(table);
-  return index_->Prev() ? index_->currentRecno() : 0;
+  return index_->Prev() ? Entry(table) : 0;
 }
 
-Order::SeekResult NtxOrder::Seek(TableFile&, const rt::Value& key, bool soft) {
+Order::SeekResult NtxOrder::Seek(TableFile& table, const rt::Value& key, bool soft) {
   const std::string bytes = SeekBytes(key, shape_);
   InsertPendingAppend();
   Access access(*this, false);
   stale_ = false;
   const bool found = Index().Seek(bytes, soft);
-  if (found || (soft && !index_->AtEnd())) return {index_->currentRecno(), found};
+  if (found || (soft && !index_->AtEnd())) return {Entry(table), found};
   return {};
 }
 
@@ -327,26 +345,37 @@ void NtxOrder::RecordAppended(TableFile& table) {
   pendingAppend_ = table.RecNo();
 }
 
+void NtxOrder::PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept) {
+  rewritten_.reset();
+  NtxIndex& index = Index();
+  NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
+  const std::uint32_t count = !kept ? 0 : shared_ ? table.RefreshRecordCount() : table.RecordCount();
+  builder.Reserve(count);
+  std::uint32_t next = 0;
+  for (std::uint32_t recno = 1; recno <= count; ++recno) {
+    table.GoTo(recno);
+    if (kept(table)) builder.Add(CurrentKey(table), ++next);
+  }
+  rewritten_ = builder.WriteBeside(index.path());
+}
+
 void NtxOrder::TableRewritten(TableFile& table) {
   pendingAppend_ = 0;
   changing_ = false;
   oldKey_.reset();
   stale_ = true;
-  NtxIndex& index = Index();
-  NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
-  const std::uint32_t count = shared_ ? table.RefreshRecordCount() : table.RecordCount();
-  builder.Reserve(count);
-  for (std::uint32_t recno = 1; recno <= count; ++recno) {
-    table.GoTo(recno);
-    builder.Add(CurrentKey(table), recno);
-  }
-  std::optional<NtxIndex> built = builder.Finish(index.path());
+  if (!rewritten_) PrepareRewrite(table, [](TableFile&) { return true; });
+  StagedNtx staged = std::move(*rewritten_);
+  rewritten_.reset();
+  NtxIndex built = staged.PutInPlace();
   const os::LockKind kind = shared_ || readOnly_ ? os::LockKind::kShared : os::LockKind::kExclusive;
-  os::Status status = built->file().Lock(kNtxOpenLock, 1, kind);
+  os::Status status = built.file().Lock(kNtxOpenLock, 1, kind);
   if (!status) FileFailure(status);
   index_ = std::move(built);
   if (!readOnly_) index_->SetWriteThrough(shared_);
 }
+
+void NtxOrder::RewriteDropped() { rewritten_.reset(); }
 
 void NtxOrder::Commit() {
   if (!index_ || readOnly_) return;

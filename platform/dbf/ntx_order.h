@@ -89,7 +89,9 @@ class NtxOrder final : public Order {
   void RecordWritten(TableFile& table) override;
   void ChangeDropped(TableFile& table) override;
   void RecordAppended(TableFile& table) override;
+  void PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept) override;
   void TableRewritten(TableFile& table) override;
+  void RewriteDropped() override;
   void Commit() override;
   void Close() override;
 
@@ -110,11 +112,16 @@ class NtxOrder final : public Order {
   // the record has none (the index then stands on the entry after where it
   // would be, or on none).
   bool FindCurrent(TableFile& table);
+  // The record of the entry the index stands on (0 on none); a "damaged
+  // file" error for a record number past the table's end.
+  std::uint32_t Entry(TableFile& table);
   // Inserts the key of a record appended in exclusive use that has not
   // been changed since.
   void InsertPendingAppend();
 
   std::optional<NtxIndex> index_;
+  // The index built for a zap or pack, waiting for the table to change.
+  std::optional<StagedNtx> rewritten_;
   Expression key_;
   KeyShape shape_;
   std::string name_;

@@ -1,6 +1,7 @@
 #include "platform/dbf/order.h"
 
 #include <exception>
+#include <utility>
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/table_file.h"
@@ -44,22 +45,29 @@ std::size_t OrderList::Add(std::unique_ptr<Order> order) {
   return orders_.size();
 }
 
-void OrderList::Clear() {
-  std::vector<std::unique_ptr<Order>> orders = std::move(orders_);
-  orders_.clear();
-  controlling_ = 0;
-  // Every order is closed even when one of them fails; the first failure
-  // is reported.
+namespace {
+
+void RunOnEach(const std::vector<std::unique_ptr<Order>>& orders, const std::function<void(Order&)>& step) {
   std::exception_ptr first;
-  for (auto& order : orders) {
+  for (const auto& order : orders) {
     try {
-      order->Close();
+      step(*order);
     } catch (...) {
       if (!first) first = std::current_exception();
     }
   }
   if (first) std::rethrow_exception(first);
 }
+
+}  // namespace
+
+void OrderList::Clear() {
+  const std::vector<std::unique_ptr<Order>> orders = std::exchange(orders_, {});
+  controlling_ = 0;
+  RunOnEach(orders, [](Order& order) { order.Close(); });
+}
+
+void OrderList::ForEach(const std::function<void(Order&)>& step) const { RunOnEach(orders_, step); }
 
 bool OrderList::SetControlling(std::size_t position) {
   if (position > orders_.size()) return false;

@@ -17,11 +17,20 @@
 //                   the table; the record holds its new values
 //   ChangeDropped   the changes were thrown away (the record is read again)
 //   RecordAppended  a blank record was added and is current
-//   TableRewritten  the records were replaced wholesale (zap, pack)
+//   PrepareRewrite  a zap or pack is about to replace the records wholesale:
+//                   an order with a file builds its new keys beside it now
+//                   (for the records `kept` answers true for, numbered anew
+//                   from 1; none when `kept` is empty), so that a failure
+//                   leaves table and index whole
+//   TableRewritten  the records were replaced wholesale: the keys built
+//                   beforehand take the place of the old ones (an order
+//                   that built none builds them now)
+//   RewriteDropped  the zap or pack failed: what was built goes away
 // A change is announced once and then either written or dropped; appended
 // records are announced first and then changed like any other.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +57,8 @@ class Order {
   // (from the phantom record Prev answers the last one). 0: there is none.
   // A record number past the table's end is allowed (in shared use the
   // order may know of records the table has yet to count); the area then
-  // stands on the phantom record.
+  // stands on the phantom record. An index order answers none past the
+  // count the table reads anew: such a key is damage.
   virtual std::uint32_t First(TableFile& table) = 0;
   virtual std::uint32_t Last(TableFile& table) = 0;
   virtual std::uint32_t Next(TableFile& table) = 0;
@@ -73,7 +83,9 @@ class Order {
   virtual void RecordWritten(TableFile&) {}
   virtual void ChangeDropped(TableFile&) {}
   virtual void RecordAppended(TableFile&) {}
+  virtual void PrepareRewrite(TableFile&, const std::function<bool(TableFile&)>& /*kept*/) {}
   virtual void TableRewritten(TableFile&) {}
+  virtual void RewriteDropped() {}
   // The area commits: hand what is pending to the disk.
   virtual void Commit() {}
   // The order leaves the area's list (the area closes, or the list is
@@ -108,6 +120,10 @@ class OrderList {
   std::size_t Add(std::unique_ptr<Order> order);
   // Closes and removes every order; the record order controls again.
   void Clear();
+  // Runs a step on every order, each one whatever the others raise, so that
+  // an index that cannot be written does not leave the others behind; the
+  // first error is raised afterwards.
+  void ForEach(const std::function<void(Order&)>& step) const;
 
   // 0 for the record order.
   std::size_t ControllingPosition() const { return controlling_; }

@@ -267,10 +267,17 @@ void TableFile::WriteRecordBytes(std::uint32_t recno, std::string_view bytes) {
 
 void TableFile::FlushTail() {
   if (tail_.empty()) return;
-  tail_ += kEndOfFile;
-  os::Status status = file_.WriteAt(RecordOffset(diskCount_ + 1), tail_);
+  const std::uint64_t end = RecordOffset(diskCount_ + 1ull);
+  os::Status status = file_.WriteAt(end, tail_ + kEndOfFile);
+  if (!status) {
+    // The records stay in memory for a later attempt, and the file ends
+    // where its header count says (the header follows only a written
+    // tail); the byte after the last record is rewritten in place.
+    (void)file_.Truncate(end);
+    (void)file_.WriteAt(end, std::string(1, kEndOfFile));
+    ThrowOs(status);
+  }
   tail_.clear();
-  if (!status) ThrowOs(status);
   diskCount_ = count_;
 }
 
@@ -316,8 +323,9 @@ void TableFile::PutField(int pos, const rt::Value& value) {
   if (IsPhantom()) ThrowEngineError("Kein Datensatz zum Schreiben (Dateiende) in " + Path());
   if (field.type == 'M') {
     if (!value.IsString()) ThrowEngineError("Falscher Datentyp für Feld "_a + field.name + " (M) in " + Path());
-    if (value.AsString().size() > kMaxMemoLength) ThrowEngineError("Memotext zu lang für Feld "_a + field.name);
-    pendingMemos_[pos] = ToTableText(value.AsString());
+    std::string text = ToTableText(value.AsString());
+    RequireStorableMemo(text, "Feld " + field.name + " in " + Path());
+    pendingMemos_[pos] = std::move(text);
   } else {
     // Encoded aside first, so that a value that does not fit changes nothing.
     const auto length = static_cast<std::size_t>(field.length);

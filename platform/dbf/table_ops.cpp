@@ -26,18 +26,46 @@ namespace {
 
 // Writes a new table front to back: the header, the records through a
 // buffer, the end-of-file byte and the final count. Memo texts go to a new
-// memo file as they come.
+// memo file as they come. Both files are written under the names with "~"
+// added and take the place of the files named only when the table is
+// whole (Finish): a failure on the way leaves files of those names as they
+// were.
 class TableWriter {
  public:
   // `structure` is normalized already: checked by NormalizeStructure for a
   // new table, or read from a table that passed the header checks.
   TableWriter(std::string_view path, const Structure& structure) : structure_(structure) {
-    auto file = os::File::Create(path);
+    auto target = os::ResolvePath(path);
+    if (!target) ThrowEngineError("Tabelle kann nicht angelegt werden: "_a + target.status().message());
+    target_ = target->windows;
+    auto file = os::File::Create(Staged(target_));
     if (!file) ThrowEngineError("Tabelle kann nicht angelegt werden: "_a + file.status().message());
     file_ = std::move(file).value();
     buffer_ = EncodeDbfHeader(structure_, rt::Today(), 0);
-    if (std::any_of(structure_.begin(), structure_.end(), [](const FieldDef& f) { return f.type == 'M'; }))
-      memo_ = MemoFile::Create(MemoPathFor(file_.path()));
+    if (std::any_of(structure_.begin(), structure_.end(), [](const FieldDef& f) { return f.type == 'M'; })) {
+      memoTarget_ = MemoPathFor(target_);
+      try {
+        memo_ = MemoFile::Create(Staged(memoTarget_));
+      } catch (...) {
+        file_.Close();
+        (void)os::EraseFile(Staged(target_));
+        throw;
+      }
+    }
+  }
+  TableWriter(const TableWriter&) = delete;
+  TableWriter& operator=(const TableWriter&) = delete;
+  ~TableWriter() {
+    if (finished_) return;
+    file_.Close();
+    (void)os::EraseFile(Staged(target_));
+    if (!memo_) return;
+    try {
+      memo_->Close();
+    } catch (...) {
+      // The unfinished file goes away all the same.
+    }
+    (void)os::EraseFile(Staged(memoTarget_));
   }
 
   MemoFile& Memo() { return *memo_; }
@@ -54,11 +82,18 @@ class TableWriter {
     os::Status status = file_.WriteAt(kUpdateDateOffset, EncodeUpdateBytes(rt::Today(), count_));
     if (!status) ThrowOs(status);
     file_.Close();
-    if (memo_) memo_->Close();
+    if (memo_) {
+      memo_->Close();
+      if (status = os::ReplaceFile(Staged(memoTarget_), memoTarget_); !status) ThrowOs(status);
+    }
+    if (status = os::ReplaceFile(Staged(target_), target_); !status) ThrowOs(status);
+    finished_ = true;
   }
 
  private:
   static constexpr std::size_t kBufferBytes = 256 * 1024;
+
+  static std::string Staged(const std::string& path) { return path + "~"; }
 
   void Drain() {
     os::Status status = file_.WriteAt(written_, buffer_);
@@ -68,11 +103,14 @@ class TableWriter {
   }
 
   Structure structure_;
+  std::string target_;
+  std::string memoTarget_;
   os::File file_;
   std::optional<MemoFile> memo_;
   std::string buffer_;
   std::uint64_t written_ = 0;
   std::uint32_t count_ = 0;
+  bool finished_ = false;
 };
 
 void RequireExclusive(const TableFile& table) {
@@ -171,15 +209,17 @@ void CreateTableFromRows(std::string_view path, const rt::Value& structureRows) 
   CreateTable(path, StructureFromRows(structureRows));
 }
 
-void Zap(TableFile& table) {
+void Zap(TableFile& table, const BeforeRewrite& beforeRewrite) {
   RequireExclusive(table);
+  if (beforeRewrite) beforeRewrite();
   table.TruncateRecords(0);
   if (table.HasMemoFile()) table.Memo().Zap();
 }
 
-void Pack(TableFile& table) {
+void Pack(TableFile& table, const BeforeRewrite& beforeRewrite) {
   RequireExclusive(table);
   table.FlushRecord();
+  if (beforeRewrite) beforeRewrite();
   std::string record;
   std::uint32_t kept = 0;
   const std::uint32_t count = table.RecordCount();

@@ -21,13 +21,18 @@ namespace platform::dbf {
 void CreateTable(std::string_view path, const Structure& structure);
 void CreateTableFromRows(std::string_view path, const runtime::Value& structureRows);
 
+// Called once the table was found fit for a zap or pack and before its
+// files change: the indexes are built for the table as it will be, so that
+// an error on the way leaves the table and its indexes as they were.
+using BeforeRewrite = std::function<void()>;
+
 // Removes every record, and every memo text; the table must be open
 // exclusively.
-void Zap(TableFile& table);
+void Zap(TableFile& table, const BeforeRewrite& beforeRewrite = {});
 
 // Removes the records marked deleted; the others keep their order and their
 // memo texts. The table must be open exclusively.
-void Pack(TableFile& table);
+void Pack(TableFile& table, const BeforeRewrite& beforeRewrite = {});
 
 struct CopyResult {
   std::uint32_t records = 0;  // records written to the copy

@@ -196,7 +196,7 @@ void WorkArea::FieldPut(std::string_view name, const rt::Value& value) {
 
 void WorkArea::AnnounceChange() {
   if (changeAnnounced_) return;
-  for (const auto& order : orders_.All()) order->RecordChanging(*table_);
+  orders_.ForEach([this](Order& order) { order.RecordChanging(*table_); });
   changeAnnounced_ = true;
 }
 
@@ -206,12 +206,12 @@ void WorkArea::FlushCurrent() {
     table_->FlushRecord();
     if (changeAnnounced_) {
       changeAnnounced_ = false;
-      for (const auto& order : orders_.All()) order->RecordWritten(*table_);
+      orders_.ForEach([this](Order& order) { order.RecordWritten(*table_); });
     }
   } else if (changeAnnounced_) {
     // The change was refused (a value that did not fit): nothing to write.
     changeAnnounced_ = false;
-    for (const auto& order : orders_.All()) order->ChangeDropped(*table_);
+    orders_.ForEach([this](Order& order) { order.ChangeDropped(*table_); });
   }
 }
 
@@ -219,7 +219,7 @@ void WorkArea::ReloadCurrent() {
   table_->Reload();
   if (changeAnnounced_) {
     changeAnnounced_ = false;
-    for (const auto& order : orders_.All()) order->ChangeDropped(*table_);
+    orders_.ForEach([this](Order& order) { order.ChangeDropped(*table_); });
   }
 }
 
@@ -609,7 +609,7 @@ bool WorkArea::Append(bool releaseLocks) {
     table.AppendBlank();
     lockList_.push_back(table.RecNo());
   }
-  for (const auto& order : orders_.All()) order->RecordAppended(table);
+  orders_.ForEach([&table](Order& order) { order.RecordAppended(table); });
   eof_ = bof_ = found_ = false;
   return true;
 }
@@ -623,26 +623,44 @@ void WorkArea::Commit() {
   RequireUsed();
   FlushCurrent();
   table_->Commit();
-  for (const auto& order : orders_.All()) order->Commit();
+  orders_.ForEach([](Order& order) { order.Commit(); });
 }
 
 // Whole table.
 
-void WorkArea::Zap() {
+void WorkArea::Rewrite(bool pack) {
   RequireUsed();
   FlushCurrent();
-  ::platform::dbf::Zap(*table_);
-  for (const auto& order : orders_.All()) order->TableRewritten(*table_);
+  TableFile& table = *table_;
+  // Every index is built for the table as it will be before the table
+  // changes; a failure on the way leaves the table and every index whole.
+  auto prepare = [this, &table, pack] {
+    std::function<bool(TableFile&)> kept;
+    if (pack) kept = [](TableFile& t) { return !t.IsDeleted(); };
+    orders_.ForEach([&](Order& order) { order.PrepareRewrite(table, kept); });
+  };
+  try {
+    if (pack) {
+      ::platform::dbf::Pack(table, prepare);
+    } else {
+      ::platform::dbf::Zap(table, prepare);
+    }
+  } catch (...) {
+    try {
+      orders_.ForEach([](Order& order) { order.RewriteDropped(); });
+      GoTop();
+    } catch (...) {
+      // The error that stopped the rewrite is the one to report.
+    }
+    throw;
+  }
+  orders_.ForEach([&table](Order& order) { order.TableRewritten(table); });
   GoTop();
 }
 
-void WorkArea::Pack() {
-  RequireUsed();
-  FlushCurrent();
-  ::platform::dbf::Pack(*table_);
-  for (const auto& order : orders_.All()) order->TableRewritten(*table_);
-  GoTop();
-}
+void WorkArea::Zap() { Rewrite(false); }
+
+void WorkArea::Pack() { Rewrite(true); }
 
 CopyResult WorkArea::Copy(std::string_view targetPath, const CopyWhile& whileCondition) {
   RequireUsed();

@@ -255,6 +255,8 @@ class WorkArea {
   void AnnounceChange();
   // Reads the current record again, dropping its changes.
   void ReloadCurrent();
+  // Packs (or zaps) the table and rebuilds its indexes.
+  void Rewrite(bool pack);
   // From record `recno` on, in the direction given, the first record that
   // is not hidden becomes current; false when there is none (the table then
   // stands somewhere on the way).

@@ -10,8 +10,13 @@ namespace platform::runtime {
 
 class Date {
  public:
+  // The day number of 31.12.9999, the last day a date can name.
+  static constexpr std::int32_t kLastDayNumber = 5373484;
+
   constexpr Date() = default;
-  constexpr explicit Date(std::int32_t dayNumber) : day_(dayNumber > 0 ? dayNumber : 0) {}
+  // A day number outside 1..kLastDayNumber gives the empty date.
+  constexpr explicit Date(std::int64_t dayNumber)
+      : day_(dayNumber > 0 && dayNumber <= kLastDayNumber ? static_cast<std::int32_t>(dayNumber) : 0) {}
 
   // The empty date when the parts name no real day (years 1..9999).
   static Date FromYmd(int year, int month, int day);
@@ -27,14 +32,24 @@ class Date {
   // Weekday, Sunday 1 .. Saturday 7; 0 for the empty date.
   int DoW() const;
 
-  // Day arithmetic; the empty date stays empty.
-  Date operator+(std::int32_t days) const { return IsEmpty() ? Date() : Date(day_ + days); }
-  Date operator-(std::int32_t days) const { return IsEmpty() ? Date() : Date(day_ - days); }
+  // Day arithmetic; the empty date stays empty, and so does a day before
+  // the first or after the last one a date can name.
+  Date operator+(std::int64_t days) const { return IsEmpty() ? Date() : Date(Shifted(days)); }
+  Date operator-(std::int64_t days) const {
+    return IsEmpty() ? Date() : Date(days == INT64_MIN ? 0 : Shifted(-days));
+  }
   std::int32_t operator-(Date other) const { return day_ - other.day_; }
 
   friend constexpr auto operator<=>(Date, Date) = default;
 
  private:
+  // The day number `days` on, kept inside the 64 bits.
+  std::int64_t Shifted(std::int64_t days) const {
+    if (days > kLastDayNumber) return 0;
+    if (days < -std::int64_t{kLastDayNumber}) return 0;
+    return day_ + days;
+  }
+
   std::int32_t day_ = 0;
 };
 

@@ -1,5 +1,8 @@
 #include "platform/runtime/value.h"
 
+#include <cmath>
+#include <limits>
+
 #include "platform/runtime/object.h"
 #include "platform/runtime/settings.h"
 
@@ -33,7 +36,14 @@ Type Value::type() const {
 
 std::int64_t Value::AsInteger() const {
   if (auto* i = std::get_if<std::int64_t>(&data_)) return *i;
-  if (auto* f = std::get_if<FloatValue>(&data_)) return static_cast<std::int64_t>(f->value);
+  if (auto* f = std::get_if<FloatValue>(&data_)) {
+    // Beyond the range of 64 bits the nearest end stands in; not a number is 0.
+    const double v = f->value;
+    if (std::isnan(v)) return 0;
+    if (v >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+    if (v < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(v);
+  }
   return 0;
 }
 

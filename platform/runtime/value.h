@@ -66,7 +66,7 @@ class Value {
   bool IsCodeBlock() const { return type() == Type::CodeBlock; }
 
   // Readers answer the type's empty value for a value of another type.
-  std::int64_t AsInteger() const;  // a float is truncated
+  std::int64_t AsInteger() const;  // a float is truncated (saturated beyond 64 bits)
   double AsNumber() const;
   int Decimals() const;            // 0 for integers; the remembered or the process setting
   const std::string& AsString() const;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <random>
 #include <vector>
@@ -192,6 +194,22 @@ TEST(KeyExprTest, TypeFaultsAreFoundWhenEvaluating) {
   auto condition = Expression::Compile("FELD1", kStructure);
   EXPECT_NE(ErrorOf([&] { condition.EvaluateCondition(Record()); }).find("kein logischer Wert"), std::string::npos);
   EXPECT_TRUE(Expression::Compile("{|p| p:ANZAHL > 5}", kStructure).EvaluateCondition(Record()));
+}
+
+// Numbers far outside what a date or a whole number can hold give the
+// engine's error, or the nearest whole number, never undefined behaviour.
+TEST(KeyExprTest, OutOfRangeNumbersAndDatesAreEngineErrors) {
+  for (const char* text : {"BDATUM + 99999999999", "BDATUM - 99999999999", "99999999999 + BDATUM",
+                           "BDATUM + 999999999999999999999999999999", "BDATUM - 999999999999999999999999999999", "BDATUM + 3000000", "BDATUM - 3000000"}) {
+    SCOPED_TRACE(text);
+    EXPECT_NE(ErrorOf([&] { Eval(text); }).find("Datum außerhalb des Kalenders"_a), std::string::npos);
+  }
+  EXPECT_EQ(Eval("BDATUM + 1").AsDate(), rt::Date::FromYmd(2024, 2, 1));
+  EXPECT_EQ(Eval("BDATUM - 31").AsDate(), rt::Date::FromYmd(2023, 12, 31));
+  EXPECT_EQ(rt::Value::Float(1e300, 0).AsInteger(), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(rt::Value::Float(-1e300, 0).AsInteger(), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(rt::Value::Float(std::numeric_limits<double>::quiet_NaN(), 0).AsInteger(), 0);
+  EXPECT_EQ(rt::Value::Float(1e18, 0).AsInteger(), 1000000000000000000);
 }
 
 TEST(KeyExprTest, ShapeOfAKeyForTheTable) {

@@ -788,6 +788,7 @@ TEST_F(WorkAreaTest, MovementFollowsTheControllingOrder) {
   a.SettleOn(0, false);
   EXPECT_TRUE(a.Eof());
   EXPECT_FALSE(a.Found());
+  areas.CloseAll();  // the order writes to the log while it closes
 }
 
 TEST_F(WorkAreaTest, OrdersHearOfEveryChange) {

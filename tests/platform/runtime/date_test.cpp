@@ -25,6 +25,20 @@ TEST(Date, PartsAndArithmetic) {
   EXPECT_TRUE((Date() + 5).IsEmpty());
 }
 
+TEST(Date, ArithmeticStaysInsideTheCalendar) {
+  const Date last = Date::FromYmd(9999, 12, 31);
+  EXPECT_EQ(last.DayNumber(), Date::kLastDayNumber);
+  EXPECT_TRUE((last + 1).IsEmpty());
+  EXPECT_EQ(last - 365, Date::FromYmd(9998, 12, 31));
+  for (std::int64_t days : {std::int64_t{2147483647}, std::int64_t{-2147483647} - 1, INT64_MAX, INT64_MIN}) {
+    SCOPED_TRACE(days);
+    EXPECT_TRUE((last + days).IsEmpty());
+    EXPECT_TRUE((last - days).IsEmpty());
+  }
+  EXPECT_TRUE(Date(2000000000).IsEmpty());
+  EXPECT_EQ(Date(2000000000).Year(), 0);
+}
+
 TEST(Date, EmptyDateSortsFirst) {
   EXPECT_LT(Date(), Date::FromYmd(1, 1, 1));
   EXPECT_LT(Date::FromYmd(1999, 12, 31), Date::FromYmd(2000, 1, 1));
