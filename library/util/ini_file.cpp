@@ -9,6 +9,7 @@
 #include "platform/os/private_profile.h"
 #include "platform/os/system_folders.h"
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
 
 namespace tessaral {
@@ -62,13 +63,21 @@ IniFile::IniFile(std::string_view fileName) {
   }
 }
 
+void IniFile::Written(const os::Status& status) const {
+  // A text the file cannot hold is refused without effect; a file that
+  // could not be written (a full disk, no right, a lock held too long)
+  // stays as it was, and the caller hears of it.
+  if (status || status.code() == os::ErrorCode::kInvalidParameter) return;
+  throw rt::RuntimeError("Ini-Datei kann nicht geschrieben werden: " + FullPath() + ": " + status.message());
+}
+
 IniFile& IniFile::DeleteEntry(std::string_view section, std::string_view key) {
-  (void)os::WritePrivateProfileString(section, key, std::nullopt, FullPath());
+  Written(os::WritePrivateProfileString(section, key, std::nullopt, FullPath()));
   return *this;
 }
 
 IniFile& IniFile::DeleteSection(std::string_view section) {
-  (void)os::WritePrivateProfileString(section, std::nullopt, std::nullopt, FullPath());
+  Written(os::WritePrivateProfileString(section, std::nullopt, std::nullopt, FullPath()));
   return *this;
 }
 
@@ -119,7 +128,7 @@ IniFile& IniFile::WriteLogic(std::string_view section, std::string_view key, boo
 }
 
 IniFile& IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  (void)os::WritePrivateProfileString(section, key, value, FullPath());
+  Written(os::WritePrivateProfileString(section, key, value, FullPath()));
   return *this;
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/error.h"
 #include "platform/os/file_spec.h"
 #include "platform/runtime/value.h"
 
@@ -78,6 +79,10 @@ class IniFile : public platform::os::FileSpec {
   IniFile& WPPSCrypt(std::string_view section, std::string_view key, std::string_view value);
   IniFile& WPPS(std::string_view section, std::string_view key, std::string_view value);
   IniFile& WPPI(std::string_view section, std::string_view key, std::int64_t number);
+
+ private:
+  // Raises the error of a write that failed.
+  void Written(const platform::os::Status& status) const;
 };
 
 // win.ini in the Windows folder. On Linux that folder is the user's own

@@ -215,12 +215,32 @@ Result<File> OpenForChange(std::string_view fileName, bool create) {
 // A change: the new content of the file, or nullopt to leave it as it is.
 using Change = std::optional<std::string> (*)(const Profile&, std::string_view, std::string_view, std::string_view);
 
+// Writes the new content over the old in place (the lock sits on this very
+// file, so it cannot be replaced by another). The order keeps the file
+// whole whatever stops on the way:
+//   1. a longer content first reserves its room with blanks at the end: a
+//      full disk fails here, before any byte of the old content changed
+//      (and the blanks are taken off again); blanks at the end of a file
+//      read as nothing;
+//   2. one write puts the changed part in place, padded with blanks to the
+//      old length when the content shrinks;
+//   3. the file is cut to the new length.
+// A process that stops between the steps leaves the content with blanks
+// after it, never a cut one.
 Status Rewrite(File& file, const std::string& before, const std::string& after) {
   const std::size_t limit = std::min(before.size(), after.size());
   std::size_t same = 0;
   while (same < limit && before[same] == after[same]) ++same;
-  if (same < after.size()) {
-    if (Status status = file.WriteAt(same, std::string_view(after).substr(same)); !status) return status;
+  if (after.size() > before.size()) {
+    if (Status reserved = file.WriteAt(before.size(), std::string(after.size() - before.size(), ' ')); !reserved) {
+      (void)file.Truncate(before.size());
+      return reserved;
+    }
+  }
+  std::string changed = after.substr(same);
+  if (after.size() < before.size()) changed.append(before.size() - after.size(), ' ');
+  if (!changed.empty()) {
+    if (Status status = file.WriteAt(same, changed); !status) return status;
   }
   if (after.size() < before.size()) return file.Truncate(after.size());
   return {};

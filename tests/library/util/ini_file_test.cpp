@@ -10,7 +10,9 @@
 
 #include "platform/os/path.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/recovery.h"
 #include "tests/support/env.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace rt = platform::runtime;
@@ -158,6 +160,29 @@ TEST_F(IniFileTest, TwoObjectsOnOneFileSeeEachOthersWrites) {
   EXPECT_EQ(first.GPPS("", "Wert"), "zwei");
   second.DeleteEntry("system", "wert");
   EXPECT_EQ(first.GPPS("", "Wert"), "");
+}
+
+// A write that fails (here: a full disk) leaves the file as it was and is
+// raised, naming the file; a text the file cannot hold is still refused
+// without a word.
+TEST_F(IniFileTest, FailedWritesRaiseAndLeaveTheFileAlone) {
+  const std::string content = "[System]\r\nPathSys=C:\\DATEN\\\r\n[Data]\r\nLetzte=12\r\n";
+  WriteNative(native, content);
+  IniFile ini("App");
+  {
+    qvtest::FileSizeLimit full(content.size());
+    try {
+      ini.WriteString("System", "PathSys", "C:\\EIN\\VIEL\\LAENGERER\\PFAD\\");
+      ADD_FAILURE() << "no error raised";
+    } catch (const rt::RuntimeError& error) {
+      EXPECT_NE(std::string(error.what()).find("App.ini"), std::string::npos) << error.what();
+    }
+    EXPECT_THROW(ini.WPPI("Data", "Neu", 1), rt::RuntimeError);
+    EXPECT_NO_THROW(ini.DeleteEntry("Data", "Letzte"));  // needs no room
+  }
+  EXPECT_EQ(ReadNative(native), "[System]\r\nPathSys=C:\\DATEN\\\r\n[Data]\r\n");
+  EXPECT_NO_THROW(ini.WriteString("System", "Zeile", "a\nb"));
+  EXPECT_EQ(ini.GetString("System", "Zeile"), "");
 }
 
 TEST_F(IniFileTest, ScrambledValuesSurviveTheFile) {

@@ -13,6 +13,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/text.h"
 #include "tests/platform/os/os_test_util.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace os = platform::os;
@@ -244,6 +245,45 @@ class ReleasingClock : public rt::ManualClock {
  private:
   os::File& holder_;
 };
+
+// On a full disk a write that needs more room fails before any byte of
+// the file changes, and names the file; one that needs less goes through.
+TEST_F(PrivateProfileTest, FullDiskNeverCutsTheFile) {
+  struct Case {
+    const char* name;
+    os::ProfileText section, key, value;
+    bool fits;
+    std::string expected;  // after a write that fits
+  };
+  const Case cases[] = {
+      {"longer value in the middle", "System", "Single", "ein viel laengerer Wert", false, {}},
+      {"new key in the first section", "System", "Neu", "1", false, {}},
+      {"new section at the end", "Neu", "Key", "1", false, {}},
+      {"shorter value", "System", "PathSys", "c:", true, FixtureWith("PathSys = c:\\daten\\sys \t", "PathSys=c:")},
+      {"removed key", "Data", "Neg", std::nullopt, true, FixtureWith("Neg=-1\n", "")},
+      {"removed section", "System", std::nullopt, std::nullopt, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFixture();
+    os::Status status;
+    {
+      qvtest::FileSizeLimit full(Fixture().size());
+      status = os::WritePrivateProfileString(c.section, c.key, c.value, ini);
+    }
+    if (!c.fits) {
+      EXPECT_FALSE(status.ok());
+      EXPECT_NE(status.message().find("app.ini"), std::string::npos) << status.message();
+      EXPECT_EQ(ReadNative(native), Fixture());
+      continue;
+    }
+    EXPECT_TRUE(status.ok()) << status.message();
+    if (!c.expected.empty()) {
+      EXPECT_EQ(ReadNative(native), c.expected);
+    }
+    EXPECT_EQ(Read("Data", "Umlaut"), "Größe"_a);
+  }
+}
 
 TEST_F(PrivateProfileTest, WaitsForALockHeldElsewhereButNotForever) {
   WriteFixture();
