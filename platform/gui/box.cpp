@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThread>
 
 #include "platform/gui/qt_text.h"
@@ -72,6 +73,38 @@ BoxReply ReplyOf(QMessageBox::StandardButton button) {
   }
 }
 
+// The system's own names of the buttons, with their mnemonics.
+void NameButtons(QMessageBox& box) {
+  static const struct {
+    QMessageBox::StandardButton button;
+    const char* text;
+  } kNames[] = {{QMessageBox::Yes, "&Ja"},          {QMessageBox::No, "&Nein"},
+                {QMessageBox::Ok, "OK"},            {QMessageBox::Cancel, "Abbrechen"},
+                {QMessageBox::Abort, "&Abbrechen"}, {QMessageBox::Retry, "&Wiederholen"},
+                {QMessageBox::Ignore, "&Ignorieren"}};
+  for (const auto& name : kNames) {
+    if (QAbstractButton* button = box.button(name.button)) button->setText(QString::fromLatin1(name.text));
+  }
+}
+
+// A box must lie above every window it blocks: while a modal window is open
+// the box belongs to it (an owner below it would put the box underneath);
+// without an owner it belongs to the active window.
+QWidget* ParentOf(QWidget* owner) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal != nullptr && (owner == nullptr || owner->window() != modal)) return modal;
+  if (owner != nullptr) return owner;
+  return QApplication::activeWindow();
+}
+
+// A window kept above all others (the About box, the splash) would cover a
+// box that belongs elsewhere: while one is shown the box stays on top too.
+bool TopMostWindowShown() {
+  for (const QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return true;
+  return false;
+}
+
 bool OnGuiThread() {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   return app != nullptr && QThread::currentThread() == app->thread();
@@ -122,17 +155,22 @@ BoxReply QtBoxPresenter::Show(const BoxRequest& request) {
   if (!OnGuiThread()) return BoxReply::NotShown;
   if (request.beep) QApplication::beep();
   const Buttons buttons = ButtonsOf(request.style);
-  QMessageBox box(IconOf(request.style), ToQString(request.caption), ToQString(request.text), buttons.set,
-                  request.owner);
+  // On the heap and watched: the window it belongs to may close while the
+  // box is up and take the box with it.
+  QPointer<QMessageBox> box = new QMessageBox(IconOf(request.style), ToQString(request.caption),
+                                              ToQString(request.text), buttons.set, ParentOf(request.owner));
   // The system's boxes show their text as it stands, never as markup.
-  box.setTextFormat(Qt::PlainText);
-  box.setWindowModality(Qt::ApplicationModal);
-  box.setDefaultButton(buttons.first);
-  box.setEscapeButton(ButtonOf(DismissReply(request.style)));
-  box.exec();
-  QAbstractButton* clicked = box.clickedButton();
-  if (clicked == nullptr) return DismissReply(request.style);
-  const BoxReply reply = ReplyOf(box.standardButton(clicked));
+  box->setTextFormat(Qt::PlainText);
+  box->setWindowModality(Qt::ApplicationModal);
+  if (TopMostWindowShown()) box->setWindowFlag(Qt::WindowStaysOnTopHint);
+  box->setDefaultButton(buttons.first);
+  box->setEscapeButton(ButtonOf(DismissReply(request.style)));
+  NameButtons(*box);
+  box->exec();
+  if (box.isNull()) return DismissReply(request.style);
+  QAbstractButton* clicked = box->clickedButton();
+  const BoxReply reply = clicked == nullptr ? BoxReply::NotShown : ReplyOf(box->standardButton(clicked));
+  delete box;
   return reply == BoxReply::NotShown ? DismissReply(request.style) : reply;
 }
 

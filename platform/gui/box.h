@@ -89,8 +89,11 @@ class ScopedBoxPresenter {
   BoxPresenter* previous_;
 };
 
-// Shows a parentless (or owned), application-modal QMessageBox. Without a
-// running QApplication, or off the GUI thread, the box is not shown.
+// Shows an application-modal QMessageBox with German button names. It belongs
+// to the open modal window if there is one (so that it lies above it), else
+// to its owner, else to the active window; while a window kept on top is
+// shown, the box stays on top as well. Without a running QApplication,
+// or off the GUI thread, the box is not shown.
 class QtBoxPresenter : public BoxPresenter {
  public:
   BoxReply Show(const BoxRequest& request) override;

@@ -12,6 +12,7 @@
 #include "platform/data/register.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/gui/error_handler.h"
+#include "platform/gui/translations.h"
 #include "platform/runtime/recovery.h"
 #include "program/app/app_start.h"
 #include "program/app/pictures.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   // Number texts never follow the user's locale.
   std::setlocale(LC_NUMERIC, "C");
+  // Qt's own texts (file dialog, edit menus) in German like the rest.
+  platform::gui::LoadQtTranslations();
 
   platform::gui::InstallDefaultErrorHandler();
   // "Beenden" in the error box: every table is closed before the end.

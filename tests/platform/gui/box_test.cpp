@@ -1,13 +1,16 @@
 #include "platform/gui/box.h"
 
 #include <functional>
+#include <map>
 #include <thread>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "platform/gui/qt_text.h"
@@ -148,6 +151,11 @@ class QtBoxPresenterTest : public testing::Test {
         seen.modality = box->windowModality();
         seen.plain = box->textFormat() == Qt::PlainText;
         seen.parented = box->parentWidget() != nullptr;
+        seen.parent = box->parentWidget();
+        seen.transientParent = box->windowHandle() != nullptr ? box->windowHandle()->transientParent() : nullptr;
+        seen.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        seen.names.clear();
+        for (QAbstractButton* button : box->buttons()) seen.names[box->standardButton(button)] = button->text();
         act(*box);
       } else if (++rounds > 1000) {
         poll.stop();
@@ -166,6 +174,10 @@ class QtBoxPresenterTest : public testing::Test {
     Qt::WindowModality modality = Qt::NonModal;
     bool plain = false;
     bool parented = true;
+    QWidget* parent = nullptr;
+    QWindow* transientParent = nullptr;
+    bool onTop = false;
+    std::map<QMessageBox::StandardButton, QString> names;
   } seen;
 };
 
@@ -223,6 +235,76 @@ TEST_F(QtBoxPresenterTest, AnOwnedBoxSitsOnItsOwner) {
   EXPECT_EQ(ShowAndAct({&owner, "K", "t", 0, false}, PressEscape), BoxReply::Ok);
   EXPECT_TRUE(seen.parented);
   EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+}
+
+TEST_F(QtBoxPresenterTest, ButtonsCarryTheirGermanNames) {
+  using B = QMessageBox;
+  struct Case {
+    unsigned style;
+    std::map<B::StandardButton, QString> names;
+  };
+  const Case cases[] = {
+      {gui::kBoxYesNo, {{B::Yes, "&Ja"}, {B::No, "&Nein"}}},
+      {gui::kBoxYesNoCancel, {{B::Yes, "&Ja"}, {B::No, "&Nein"}, {B::Cancel, "Abbrechen"}}},
+      {gui::kBoxAbortRetryIgnore, {{B::Abort, "&Abbrechen"}, {B::Retry, "&Wiederholen"}, {B::Ignore, "&Ignorieren"}}},
+      {gui::kBoxOkCancel, {{B::Ok, "OK"}, {B::Cancel, "Abbrechen"}}},
+      {gui::kBoxRetryCancel, {{B::Retry, "&Wiederholen"}, {B::Cancel, "Abbrechen"}}},
+      {gui::kBoxOk, {{B::Ok, "OK"}}},
+  };
+  for (const Case& c : cases) {
+    ShowAndAct({nullptr, "K", "t", c.style, false}, PressEscape);
+    EXPECT_EQ(seen.names, c.names) << c.style;
+  }
+}
+
+// A box shown while a modal window is open lies above that window: it
+// belongs to it, whether it has no owner or an owner the modal window blocks.
+TEST_F(QtBoxPresenterTest, ABoxShownOverAModalWindowBelongsToIt) {
+  QWidget main;
+  main.show();
+  QDialog about;
+  about.setWindowModality(Qt::ApplicationModal);
+  about.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &about);
+
+  for (QWidget* owner : {static_cast<QWidget*>(nullptr), &main}) {
+    EXPECT_EQ(ShowAndAct({owner, "Info", "Kein Dateneingabefenster aktiv!", gui::kBoxOk, false},
+                         [](QMessageBox& b) { Press(b, QMessageBox::Ok); }),
+              BoxReply::Ok);
+    EXPECT_EQ(seen.parent, &about);
+    EXPECT_EQ(seen.transientParent, about.windowHandle());
+  }
+
+  // An owner inside the modal window keeps the box.
+  QWidget field(&about);
+  EXPECT_EQ(ShowAndAct({&field, "K", "t", gui::kBoxOk, false}, PressEscape), BoxReply::Ok);
+  EXPECT_EQ(seen.parent, &field);
+}
+
+// A window kept on top (the About box) is not modal: a box of the window
+// below it stays on top as well, or it would open under the About box.
+TEST_F(QtBoxPresenterTest, ABoxLiesAboveAWindowKeptOnTop) {
+  QWidget main;
+  main.show();
+  EXPECT_EQ(ShowAndAct({&main, "K", "t", gui::kBoxOk, false}, PressEscape), BoxReply::Ok);
+  EXPECT_FALSE(seen.onTop);
+
+  QWidget about;
+  about.setWindowFlag(Qt::WindowStaysOnTopHint);
+  about.show();
+  EXPECT_EQ(ShowAndAct({&main, "Info", "Kein Dateneingabefenster aktiv!", gui::kBoxOk, false}, PressEscape),
+            BoxReply::Ok);
+  EXPECT_TRUE(seen.onTop);
+  EXPECT_EQ(seen.parent, &main);
+}
+
+// The window a box belongs to may close while the box is up: the box goes
+// with it and counts as dismissed, nothing is freed twice.
+TEST_F(QtBoxPresenterTest, ABoxWhoseWindowClosesUnderItCountsAsDismissed) {
+  auto* owner = new QWidget;
+  owner->show();
+  EXPECT_EQ(ShowAndAct({owner, "F", "t", gui::kBoxYesNo, false}, [owner](QMessageBox&) { delete owner; }),
+            BoxReply::No);
 }
 
 TEST(QtBoxPresenterThreadTest, OffTheGuiThreadNoBoxIsShown) {
