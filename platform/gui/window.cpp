@@ -1046,8 +1046,11 @@ void Window::BuildControls(std::shared_ptr<const DialogTemplate> dialog, Module 
     made.push_back(widget);
   }
   // The first control of the template is the top of the z-order and the
-  // first stop of the tab order.
+  // first stop of the tab order. A group box, though, lies below every
+  // other control: its frame would otherwise paint over the controls inside.
   for (QWidget* widget : made) widget->lower();
+  for (QWidget* widget : made)
+    if (qobject_cast<QGroupBox*>(widget) != nullptr) widget->lower();
   QWidget* previous = nullptr;
   for (QWidget* widget : made) {
     if ((widget->focusPolicy() & Qt::TabFocus) == 0) continue;

@@ -2,6 +2,9 @@
 // contact window shown exactly once, mail and web through the launcher, and
 // the version window with and without the application object's names.
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
 #include <QTimer>
 
 #include "dialogs_fixture.h"
@@ -120,6 +123,40 @@ TEST_F(ContactWindows, TodaysFreeMemoryShowsWhole) {
     EXPECT_EQ(window->oDCtxtFreeResources->Caption(), "  7 % frei");
     window->Destroy();
   }
+}
+
+// Every text of the contact window shows whole: visible, inside its control,
+// and above any group box around it (a group box lies below the controls
+// inside it, whatever the template's order).
+TEST_F(ContactWindows, EveryLabelShowsWholeAboveItsGroupBox) {
+  figures.memory = {{0, 16'384'000LL * 1024}, {100, 100}};
+  platform::os::ScopedSystemInfo scoped(figures);
+  auto window = std::make_shared<dlgKontakt>(owner.get());
+  QWidget* canvas = window->oDCtxtFreeMemory->Handle()->parentWidget();
+  ASSERT_NE(canvas, nullptr);
+  // A parent's children run from the bottom of the z-order to its top.
+  const QObjectList stack = canvas->children();
+  std::vector<QGroupBox*> groups;
+  for (QObject* child : stack)
+    if (auto* group = qobject_cast<QGroupBox*>(child)) groups.push_back(group);
+  int labels = 0;
+  for (QObject* child : stack) {
+    auto* label = qobject_cast<QLabel*>(child);
+    if (label == nullptr || label->text().isEmpty()) continue;
+    ++labels;
+    const QString text = label->text();
+    EXPECT_TRUE(label->isVisibleTo(window->Handle())) << text.toStdString();
+    const QFontMetrics metrics(label->font());
+    const QRect inside = label->contentsRect();
+    EXPECT_LE(metrics.horizontalAdvance(text), inside.width()) << text.toStdString();
+    EXPECT_LE(metrics.height(), inside.height()) << text.toStdString();
+    for (QGroupBox* group : groups) {
+      if (!group->geometry().intersects(label->geometry())) continue;
+      EXPECT_LT(stack.indexOf(group), stack.indexOf(label)) << text.toStdString() << " under a group box";
+    }
+  }
+  EXPECT_GE(labels, 4);  // at least the two figures and their captions
+  window->Destroy();
 }
 
 TEST_F(ContactWindows, MailAndWebGoThroughTheShell) {
