@@ -27,12 +27,13 @@ runtime::ClassInfo& STATUSBAR::StaticClass() {
   return info;
 }
 
-std::string STATUSBAR::ControlText() const {
-  return controlText_ ? FromQString(controlText_->text()) : std::string();
-}
+std::string STATUSBAR::ControlText() const { return controlText_ ? controlTextWhole_ : std::string(); }
 
 void STATUSBAR::SetControlText(const std::string& text) {
-  if (controlText_) controlText_->setText(ToQString(text));
+  if (!controlText_) return;
+  controlTextWhole_ = text;
+  // The bar is one line high: a hint of several lines shows its first.
+  controlText_->setText(ToQString(text.substr(0, text.find_first_of("\r\n"))));
 }
 
 std::string STATUSBAR::TimeText() const { return timeText_ ? FromQString(timeText_->text()) : std::string(); }

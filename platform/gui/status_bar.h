@@ -24,7 +24,8 @@ class STATUSBAR : public runtime::Object {
   static runtime::ClassInfo& StaticClass();  // "STATUSBAR"
   runtime::ClassInfo& Class() const override { return StaticClass(); }
 
-  // The text of the control-text area; empty once the bar is gone.
+  // The text of the control-text area, whole; empty once the bar is gone.
+  // The bar shows its first line.
   std::string ControlText() const;
   void SetControlText(const std::string& text);
 
@@ -38,6 +39,7 @@ class STATUSBAR : public runtime::Object {
  private:
   QPointer<QStatusBar> bar_;
   QPointer<QLabel> controlText_;
+  std::string controlTextWhole_;
   QPointer<QLabel> timeText_;
 };
 

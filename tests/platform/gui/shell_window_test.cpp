@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -212,6 +213,27 @@ TEST(ShellStatusBar, TheTimeFieldKeepsItsTextBesideTheControlText) {
   bar->SetTimeText("12:00:01");
   EXPECT_EQ(bar->TimeText(), "12:00:01");
   EXPECT_EQ(bar->ControlText(), "Bereit");
+  shell->Destroy();
+}
+
+// A hint of several lines keeps the bar one line high: it shows the first
+// line, and the whole text stays the bar's text.
+TEST(ShellStatusBar, AHintOfSeveralLinesShowsItsFirstLine) {
+  auto shell = ShownShell();
+  auto bar = shell->EnableStatusBar();
+  ASSERT_NE(bar, nullptr);
+  bar->SetControlText("Bereit");
+  QApplication::processEvents();
+  const int oneLine = bar->Handle()->sizeHint().height();
+  auto* label = bar->Handle()->findChild<QLabel*>("qv_controlText");
+  ASSERT_NE(label, nullptr);
+  for (const std::string hint : {"Erste Zeile\r\nzweite\r\ndritte\r\nvierte", "Erste Zeile\nzweite"}) {
+    bar->SetControlText(hint);
+    QApplication::processEvents();
+    EXPECT_EQ(label->text(), QString("Erste Zeile"));
+    EXPECT_EQ(bar->ControlText(), hint);
+    EXPECT_EQ(bar->Handle()->sizeHint().height(), oneLine);
+  }
   shell->Destroy();
 }
 
