@@ -256,7 +256,8 @@ int DialogUnits::ToPixelsX(int units) const { return MulDiv(units, baseX, 4); }
 int DialogUnits::ToPixelsY(int units) const { return MulDiv(units, baseY, 8); }
 
 QRect DialogUnits::ToPixels(int x, int y, int width, int height) const {
-  return QRect(ToPixelsX(x), ToPixelsY(y), ToPixelsX(width), ToPixelsY(height));
+  const int left = ToPixelsX(x), top = ToPixelsY(y);
+  return QRect(left, top, ToPixelsX(x + width) - left, ToPixelsY(y + height) - top);
 }
 
 DialogUnits DialogBaseUnits(const std::string& faceName, int pointSize) {

@@ -47,6 +47,9 @@ class MdiChildWindow : public Window {
   void SetMaximizeBox(bool on);
   bool MaximizeBox() const { return maximizeBox_; }
 
+  // Esc in the child or its controls stops at the child.
+  bool IsEscapeTarget() const override { return inShell_ || Window::IsEscapeTarget(); }
+
   // Enables or greys the Close item of the system menu.
   void SetCloseItemEnabled(bool enabled);
   bool CloseItemEnabled() const { return closeItemEnabled_; }

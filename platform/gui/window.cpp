@@ -159,7 +159,9 @@ class EventBridge : public QObject {
         }
         return false;
       case QEvent::WindowStateChange:
-        if (widget == w->Handle() && widget->isWindow() && !w->changingState_)
+        // An MDI child's frame has minimise and maximise buttons of its own.
+        if (widget == w->Handle() && (widget->isWindow() || qobject_cast<QMdiSubWindow*>(widget) != nullptr) &&
+            !w->changingState_)
           StateChange(w, widget, static_cast<QWindowStateChangeEvent*>(event));
         return false;
       case QEvent::WindowActivate:
@@ -228,7 +230,7 @@ class EventBridge : public QObject {
     if (key->key() == Qt::Key_Escape && !ctrl && !alt) {
       if (press) {
         Event e{WM_COMMAND, IDCANCEL, 0};
-        Deliver(w->DialogKeyTarget(), e);
+        Deliver(w->EscapeTarget(), e);
       }
       return true;
     }
@@ -937,6 +939,15 @@ Window* Window::DialogKeyTarget() {
   Window* last = this;
   for (Window* w = this; w != nullptr; w = w->OwnerWindow()) {
     if (w->IsDialogKeyTarget()) return w;
+    last = w;
+  }
+  return last;
+}
+
+Window* Window::EscapeTarget() {
+  Window* last = this;
+  for (Window* w = this; w != nullptr; w = w->OwnerWindow()) {
+    if (w->IsEscapeTarget()) return w;
     last = w;
   }
   return last;

@@ -249,6 +249,11 @@ class Window : public runtime::Object {
   // this window's Dispatch; else they go on to the owner. True for
   // top-level windows.
   virtual bool IsDialogKeyTarget() const;
+  // Whether Esc in this window or its controls comes to this window's
+  // Dispatch; else it goes on to the owner. True for dialog-key targets;
+  // an MDI child takes Esc as well, so that it stops at the child and not
+  // at the shell.
+  virtual bool IsEscapeTarget() const { return IsDialogKeyTarget(); }
 
  protected:
   explicit Window(runtime::Object* owner);
@@ -327,6 +332,7 @@ class Window : public runtime::Object {
   void WireNotifications(QWidget* widget, int id);
   void NotifyOwner(QWidget* widget, int id, unsigned code, unsigned message = WM_COMMAND);
   Window* DialogKeyTarget();
+  Window* EscapeTarget();
   TemplateItem* FindTemplateItem(int id);
   // WM_NEXTDLGCTL: the focus to the next (or previous) control that Tab
   // reaches on the canvas, around the end.

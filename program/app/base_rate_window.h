@@ -19,12 +19,7 @@
 
 #include "library/dialogs/standard_controls.h"
 #include "library/dialogs/standard_edits.h"
-#include "library/dialogs/tab_standard.h"
-#include "library/shell/dta_window.h"
-#include "library/shell/tab_window.h"
-#include "platform/gui/buttons.h"
-#include "platform/gui/data_browser.h"
-#include "platform/gui/data_column.h"
+#include "program/app/data_entry_window.h"
 
 namespace quorvell {
 
@@ -36,29 +31,22 @@ class COLBZSATZTAB : public platform::gui::DATACOLUMN {
   platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
 };
 
-// The browser of the browse page: a double click in a cell opens the form
-// page, a character key is named in the shell's status bar, the right
-// mouse button opens the context menu (the "Datensatz" pop-up of the
-// shell's menu).
-class BRWBZSATZTAB : public platform::gui::DATABROWSER {
+// The browser of the browse page (data_entry_window.h).
+class BRWBZSATZTAB : public EntryBrowser {
  public:
-  explicit BRWBZSATZTAB(platform::gui::Window& owner) : DATABROWSER(owner) {}
+  explicit BRWBZSATZTAB(platform::gui::Window& owner) : EntryBrowser(owner) {}
   static platform::runtime::ClassInfo& StaticClass();  // "BRWBZSATZTAB"
   platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
-
-  // When the window's browse page is selected, selects its form page.
-  void CellDoubleClick();
-  long Dispatch(platform::gui::Event& event) override;
 };
 
 // The browse page (no controls; holds the browser).
-class TABBZSATZBROWSE : public tessaral::tabWindow {
+class TABBZSATZBROWSE : public EntryBrowsePage {
  public:
   // Attaches the server, or the owner's server when none is given.
-  TABBZSATZBROWSE(platform::runtime::Object* owner, std::shared_ptr<platform::data::DATASERVER> server = nullptr);
+  TABBZSATZBROWSE(platform::runtime::Object* owner, std::shared_ptr<platform::data::DATASERVER> server = nullptr)
+      : EntryBrowsePage(owner, "TABBZSATZBROWSE", std::move(server)) {}
   static platform::runtime::ClassInfo& StaticClass();  // "TABBZSATZBROWSE"
   platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
-  std::shared_ptr<BRWBZSATZTAB> browser;
 };
 
 // The form page: the valid-from date and the rate, each bound to the
@@ -80,13 +68,12 @@ class TABBZSATZFORM : public tessaral::tabWindow {
 };
 
 // The window's form: five controls and the two pages.
-class DTATABBZSATZ_WD : public tessaral::dtaWindow {
+class DTATABBZSATZ_WD : public DataEntryWindow {
  public:
   DTATABBZSATZ_WD(platform::runtime::Object* owner, const platform::runtime::Value& extra,
                   std::shared_ptr<platform::data::DATASERVER> server);
   static platform::runtime::ClassInfo& StaticClass();  // "DTATABBZSATZ_WD"
   platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
-  platform::gui::TabControl* FormTabControl() override { return oDCTABCONTROL.get(); }
 
   std::shared_ptr<platform::gui::PushButton> oCCPSHCLOSE;
   std::shared_ptr<tessaral::tabStandard> oDCTABCONTROL;
@@ -97,70 +84,31 @@ class DTATABBZSATZ_WD : public tessaral::dtaWindow {
   std::shared_ptr<TABBZSATZFORM> oTABBZSATZFORM;
 };
 
-// A browser column: {caption, field, width}.
-struct BrowserColumnDef {
-  std::string caption;
-  platform::runtime::Symbol field;
-  int width = 0;
-};
-
 class DTATABBZSATZ : public DTATABBZSATZ_WD {
  public:
-  using Event = platform::gui::Event;
   // `owner`: the shell; `server`: a DBBASISZINS.
   DTATABBZSATZ(platform::runtime::Object* owner, const platform::runtime::Value& extra,
                std::shared_ptr<platform::data::DATASERVER> server);
   static platform::runtime::ClassInfo& StaticClass();  // "DTATABBZSATZ"
   platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
 
-  // Builds the page's browser over the server with the columns.
-  void CREATEBROWSER(TABBZSATZBROWSE& page, const std::shared_ptr<platform::data::DATASERVER>& server,
-                     const std::vector<BrowserColumnDef>& columns);
-
-  void Show(int showState = platform::gui::SW_SHOW) override;
-  void Activate(Event& event) override;
-  void Deactivate(Event& event) override;
-  void TabSelect(Event& event) override;
-  void MenuCommand(Event& event) override;
-  long Dispatch(Event& event) override;
-  platform::runtime::Value Notify(int code, const platform::runtime::Value& description = {}) override;
-  bool QueryClose(Event& event) override;
   void Close(Event& event) override;
 
-  void ANSICHTFORMULAR();
-  void ANSICHTTABELLE();
-  void PSHBROWSER();
-  void SELECTDATAPAGEON();
-  void PSHEDIT();
-  void PSHADD();
+  // The page switch of this window (DataEntryWindow::SelectRecordPage).
+  void SELECTDATAPAGEON() { SelectRecordPage(); }
+  // "Speichern" refuses a valid-from date that is no date.
+  void PSHEDIT() override;
   void PSHDELETE();
-  void PSHDELETEOK();
-  bool CHKEDIT();
-  bool CHKRECNOS();
   void PSHSAVE();
   void PSHSAVEAS();
   void PSHREORG();
   void PSHCLOSE();
-  void SETINFO() {}
-  void FILLFORADD() {}
-  // The window's two states (hide the base's control switches, which they
-  // call first).
-  void SetReadWrite();
-  void SetReadOnly();
 
-  bool LNEU_ = false;
-  std::vector<platform::runtime::Symbol> ADATENSATZBEFEHLE_;
-  std::vector<platform::runtime::Symbol> ANURHILFE_;
-  std::string CCAPTION_;
-
- private:
-  platform::gui::MENU* OwnerMenu() const;
-  void StatusText(const std::string& text) const;
-  void RefreshBrowser();
-  // Writes the form page's edits into the server and commits it.
-  void CommitRecord();
-  // Counts the records with the notifications suspended and goes back.
-  int CountRecords();
+ protected:
+  std::string SaveCaption() const override { return "Speichern"; }
+  bool DisablesBrowsePageWhileEditing() const override { return false; }
+  std::shared_ptr<EntryBrowser> NewBrowser(EntryBrowsePage& page) override;
+  std::shared_ptr<platform::gui::DATACOLUMN> NewColumn(const BrowserColumnDef& def) override;
 };
 
 // Texts of the window.

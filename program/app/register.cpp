@@ -6,6 +6,7 @@
 #include "program/app/app_menus.h"
 #include "program/app/base_rate_window.h"
 #include "program/app/code_pickers.h"
+#include "program/app/bookings_window.h"
 #include "program/app/dialog_help.h"
 #include "program/app/parameter_dialog.h"
 #include "program/app/pictures.h"
@@ -43,6 +44,7 @@ void RegisterAppClasses() {
   RegisterPlain<MENSHELL_WD_ACCELERATOR>("MENSHELL_WD_ACCELERATOR");
   RegisterBaseRateWindow();
   RegisterCodePickers();
+  RegisterBookingsWindow();
   // The help buttons of the library's folder chooser and the platform's
   // file dialogs.
   AddDialogHelp(tessaral::DirectoryDialog::StaticClass(), "PSHHELP");

@@ -1,0 +1,184 @@
+#pragma once
+// DTATABAUTOR, the bookings window: the postings of one claim file on a
+// browse page (BRWTAB, in BDATUM order) and a form page with every field of
+// one posting. The shell creates it over the claim file's server when a
+// claim file is created or opened; there is at most one at a time.
+//
+// It has the two states of the data-entry windows (data_entry_window.h).
+// In the edit state the picker buttons of the form page set the posting
+// type, the allocation order, the interest kind and the day-count method
+// (by class name: DLGBUCHGART, DLGVERREART, DLGZINSART, DLGZINSMETH), the
+// edits of those codes, ZTEXT and HNR are disabled, and "&Forderung
+// berechnen" is off. "S&peichern" checks the posting (type, date, amount,
+// interest from and to), numbers it (main claims through [Data] LetzteHNR
+// of the claim file's side ini; a cost posting takes the number of the main
+// claim it belongs to) and returns to browsing; a failed check keeps the
+// edit state, with what was typed already stored.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "library/dialogs/standard_controls.h"
+#include "library/dialogs/standard_edits.h"
+#include "program/app/data_entry_window.h"
+
+namespace quorvell {
+
+class BUCHG;
+
+// A column of the bookings browser.
+class COLTAB : public platform::gui::DATACOLUMN {
+ public:
+  using DATACOLUMN::DATACOLUMN;
+  static platform::runtime::ClassInfo& StaticClass();  // "COLTAB"
+  platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
+};
+
+// The browser of the browse page (data_entry_window.h).
+class BRWTAB : public EntryBrowser {
+ public:
+  explicit BRWTAB(platform::gui::Window& owner) : EntryBrowser(owner) {}
+  static platform::runtime::ClassInfo& StaticClass();  // "BRWTAB"
+  platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
+};
+
+// The browse page (no controls; holds the browser).
+class TABAUTORBROWSE : public EntryBrowsePage {
+ public:
+  TABAUTORBROWSE(platform::runtime::Object* owner, std::shared_ptr<platform::data::DATASERVER> server = nullptr)
+      : EntryBrowsePage(owner, "TABAUTORBROWSE", std::move(server)) {}
+  static platform::runtime::ClassInfo& StaticClass();  // "TABAUTORBROWSE"
+  platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
+};
+
+// The picture page: one disabled button "-- Kein Bild vorhanden --". No
+// window of the program adds it.
+class TABAUTORBILD : public tessaral::tabWindow {
+ public:
+  TABAUTORBILD(platform::runtime::Object* owner, std::shared_ptr<platform::data::DATASERVER> server = nullptr);
+  static platform::runtime::ClassInfo& StaticClass();  // "TABAUTORBILD"
+  platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
+  std::shared_ptr<platform::gui::PushButton> oCCPSHBILD;
+};
+
+// The form page: every field of one posting; an edit's name binds it to the
+// claim-file field of that name. SLEVART and SLEZMETH show the texts of the
+// codes VART and ZMETH (the window's SETINFO).
+class TABAUTORFORM : public tessaral::tabWindow {
+ public:
+  TABAUTORFORM(platform::runtime::Object* owner, std::shared_ptr<platform::data::DATASERVER> server = nullptr);
+  static platform::runtime::ClassInfo& StaticClass();  // "TABAUTORFORM"
+  platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  // The picker buttons: the code picker of the field over the current
+  // posting (it writes the code, commits and notifies the server).
+  void PSHBUCHGART();
+  void PSHVERREART();
+  void PSHZINSART();
+  void PSHZINSMETH();
+
+  std::shared_ptr<tessaral::txtStandard> oDCSC_BUCHUNGSDATUM;
+  std::shared_ptr<tessaral::sleStandard> oDCBDATUM;
+  std::shared_ptr<tessaral::txtStandard> oDCTXTBDATUMSFORMAT;
+  std::shared_ptr<tessaral::txtStandard> oDCSC_BUCHUNGSART;
+  std::shared_ptr<tessaral::sleStandard> oDCBART;
+  std::shared_ptr<platform::gui::PushButton> oCCPSHBUCHGART;
+  std::shared_ptr<tessaral::txtStandard> oDCSC_VERREART;
+  std::shared_ptr<tessaral::sleStandard> oDCSLEVART;
+  std::shared_ptr<platform::gui::PushButton> oCCPSHVERREART;
+  std::shared_ptr<tessaral::txtStandard> oDCSC_BUCHGVORGANG;
+  std::shared_ptr<tessaral::sleStandard> oDCBTEXT;
+  std::shared_ptr<tessaral::txtStandard> oDCSC_HNR;
+  std::shared_ptr<tessaral::sleStandard> oDCHNR;
+  std::shared_ptr<tessaral::txtStandard> oDCSC_ZHNR;
+  std::shared_ptr<tessaral::sleStandard> oDCZHNR;
+  std::shared_ptr<tessaral::txtStandard> oDCSC_BUCHUNGSBETRAG;
+  std::shared_ptr<tessaral::sleStandard> oDCBBETRAG;
+  std::shared_ptr<tessaral::txtStandard> oDCSC_ZINSART;
+  std::shared_ptr<tessaral::sleStandard> oDCZART;
+  std::shared_ptr<platform::gui::PushButton> oCCPSHZINSART;
+  std::shared_ptr<tessaral::txtStandard> oDCSC_ZINSMETHODE;
+  std::shared_ptr<tessaral::sleStandard> oDCSLEZMETH;
+  std::shared_ptr<platform::gui::PushButton> oCCPSHZINSMETH;
+  std::shared_ptr<tessaral::txtStandard> oDCSC_ZINSVORGANG;
+  std::shared_ptr<tessaral::sleStandard> oDCZTEXT;
+  std::shared_ptr<tessaral::txtStandard> oDCSC_ZINSSATZ;
+  std::shared_ptr<tessaral::sleStandard> oDCZSATZ;
+  std::shared_ptr<tessaral::txtStandard> oDCSC_ZINSDATUMVON;
+  std::shared_ptr<tessaral::sleStandard> oDCZVON;
+  std::shared_ptr<tessaral::txtStandard> oDCSC_ZINSDATUMBIS;
+  std::shared_ptr<tessaral::sleStandard> oDCZBIS;
+
+  // The copies the field properties keep of what was assigned, by field.
+  std::map<std::string, platform::runtime::Value, std::less<>> assigned;
+
+ private:
+  void Pick(const char* pickerClass);
+};
+
+// The window's form: six controls and the two pages.
+class DTATABAUTOR_WD : public DataEntryWindow {
+ public:
+  DTATABAUTOR_WD(platform::runtime::Object* owner, const platform::runtime::Value& extra,
+                 std::shared_ptr<platform::data::DATASERVER> server);
+  static platform::runtime::ClassInfo& StaticClass();  // "DTATABAUTOR_WD"
+  platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  std::shared_ptr<platform::gui::PushButton> oCCPSHCLOSE;
+  std::shared_ptr<tessaral::tabStandard> oDCTABCONTROL;
+  std::shared_ptr<platform::gui::PushButton> oCCPSHEDIT;
+  std::shared_ptr<platform::gui::PushButton> oCCPSHBERECHNEN;
+  std::shared_ptr<platform::gui::PushButton> oCCPSHADD;
+  std::shared_ptr<platform::gui::PushButton> oCCPSHBROWSER;
+  std::shared_ptr<TABAUTORBROWSE> oTABAUTORBROWSE;
+  std::shared_ptr<TABAUTORFORM> oTABAUTORFORM;
+};
+
+class DTATABAUTOR : public DTATABAUTOR_WD {
+ public:
+  // `owner`: the shell; `server`: the claim file's server.
+  DTATABAUTOR(platform::runtime::Object* owner, const platform::runtime::Value& extra,
+              std::shared_ptr<platform::data::DATASERVER> server);
+  static platform::runtime::ClassInfo& StaticClass();  // "DTATABAUTOR"
+  platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  // The page switch of this window (DataEntryWindow::SelectRecordPage).
+  void SELECTAUTORPAGE() { SelectRecordPage(); }
+  // Begins editing, or checks, numbers and stores the posting.
+  void PSHEDIT() override;
+  // Asks before the current posting is deleted.
+  void PSHDELETE();
+  // The texts of the current posting's day-count method and allocation
+  // order in the two display edits.
+  void SETINFO() override;
+
+  bool LBERECHNUNG_ = false;
+  bool LBEARBEITUNG_ = false;
+  std::string CBARTALT_;
+
+ protected:
+  std::string SaveCaption() const override { return "S&peichern"; }
+  bool DisablesBrowsePageWhileEditing() const override { return true; }
+  void EditStateControls(bool editing) override;
+  std::shared_ptr<EntryBrowser> NewBrowser(EntryBrowsePage& page) override;
+  std::shared_ptr<platform::gui::DATACOLUMN> NewColumn(const BrowserColumnDef& def) override;
+
+ private:
+  // The checks of a save, in order; the first message, or empty.
+  std::string CheckPosting(const BUCHG& posting, const std::string& typedZbis);
+  // Numbers the posting by its type; false (and the user told) when a cost
+  // posting names a main claim that does not exist.
+  bool NumberPosting(const BUCHG& posting);
+  // The next main-claim number from [Data] LetzteHNR of the side ini.
+  std::int32_t NextMainClaimNumber();
+  // True when a record of the table has the main-claim number.
+  bool MainClaimExists(std::int32_t number);
+};
+
+// Makes the window and its pages creatable by class name: DTATABAUTOR
+// {owner, extra, server}, the pages {owner, extra}.
+void RegisterBookingsWindow();
+
+}  // namespace quorvell

@@ -1,0 +1,434 @@
+#include "program/app/data_entry_window.h"
+
+#include "library/dialogs/window_functions.h"
+#include "library/shell/menu_functions.h"
+#include "library/shell/win_shell_abstract.h"
+#include "library/util/message_box.h"
+#include "platform/gui/status_bar.h"
+#include "platform/runtime/text.h"
+#include "program/app/app_menus.h"
+#include "program/app/window_command_refusal.h"
+
+namespace quorvell {
+namespace {
+
+namespace gui = platform::gui;
+namespace rt = platform::runtime;
+namespace data = platform::data;
+using rt::Args;
+using rt::ClassInfo;
+using rt::Object;
+using rt::Symbol;
+using rt::Value;
+
+tessaral::winShellAbstract* ShellOf(const gui::Window& window) {
+  return dynamic_cast<tessaral::winShellAbstract*>(window.Owner());
+}
+
+void ShellStatusText(Object* shellObject, const std::string& text) {
+  if (auto* shell = dynamic_cast<gui::ShellWindow*>(shellObject))
+    if (auto bar = shell->StatusBar()) bar->SetControlText(text);
+}
+
+}  // namespace
+
+std::shared_ptr<data::DATASERVER> PageServer(Object* owner, std::shared_ptr<data::DATASERVER> server) {
+  if (server) return server;
+  if (auto* window = dynamic_cast<gui::DATAWINDOW*>(owner)) return window->Server();
+  return nullptr;
+}
+
+// ------------------------------------------------------------------ browser
+
+ClassInfo& EntryBrowser::StaticClass() {
+  static ClassInfo info = ClassInfo("ENTRYBROWSER", &DATABROWSER::StaticClass())
+                              .Def<EntryBrowser>("CELLDOUBLECLICK", [](EntryBrowser& b, Args) {
+                                b.CellDoubleClick();
+                                return b.Self();
+                              });
+  return info;
+}
+
+DataEntryWindow* EntryBrowser::EntryWindow() const {
+  auto* page = dynamic_cast<gui::Window*>(Owner());
+  return page ? dynamic_cast<DataEntryWindow*>(page->Owner()) : nullptr;
+}
+
+void EntryBrowser::CellDoubleClick() {
+  DataEntryWindow* window = EntryWindow();
+  if (window == nullptr) return;
+  auto* tabs = window->FormTabControl();
+  if (tabs->SelectedTab() == tabs->GetSymbolFromIndex__(0)) tabs->SelectTab(tabs->GetSymbolFromIndex__(1));
+}
+
+long EntryBrowser::Dispatch(gui::Event& event) {
+  if (event.message == gui::WM_COMMAND) {
+    switch (event.NotifyCode()) {
+      case gui::BRN_CELLDBLCLK:
+        CellDoubleClick();
+        break;
+      case gui::BRN_CHAR:
+        ShellStatusText(tessaral::GetShell(this),
+                        "Gedrücktes Zeichen: "_a +
+                            (event.lParam != 0 ? std::string(1, static_cast<char>(event.lParam)) : LastChar()));
+        break;
+      case gui::BRN_RBUTTONDOWN:
+        if (auto* menu = dynamic_cast<MENDATA*>(ContextMenu().get())) menu->SHOWASPOPUP(EntryWindow());
+        break;
+      default:
+        break;
+    }
+  }
+  return DATABROWSER::Dispatch(event);
+}
+
+// -------------------------------------------------------------- browse page
+
+EntryBrowsePage::EntryBrowsePage(Object* owner, const char* form, std::shared_ptr<data::DATASERVER> server)
+    : tabWindow(owner, gui::ResourceId::Program(form)) {
+  PreInit(owner, {});
+  SetCaption("DataWindow Caption");
+  if (auto used = PageServer(owner, std::move(server))) Use(used);
+  PostInit(owner, {});
+}
+
+// ------------------------------------------------------------------ window
+
+DataEntryWindow::DataEntryWindow(Object* owner, const char* form, const Value& extra)
+    : dtaWindow(owner, gui::ResourceId::Program(form), extra) {}
+
+ClassInfo& DataEntryWindow::StaticClass() {
+  using W = DataEntryWindow;
+  auto none = [](void (W::*method)()) {
+    return [method](W& w, Args) {
+      (w.*method)();
+      return w.Self();
+    };
+  };
+  static ClassInfo info =
+      ClassInfo("DATAENTRYWINDOW", &dtaWindow::StaticClass())
+          .Def<W>("ANSICHTFORMULAR", none(&W::ANSICHTFORMULAR))
+          .Def<W>("ANSICHTTABELLE", none(&W::ANSICHTTABELLE))
+          .Def<W>("PSHBROWSER", none(&W::PSHBROWSER))
+          .Def<W>("SELECTTITELPAGE", none(&W::SELECTTITELPAGE))
+          .Def<W>("PSHEDIT", none(&W::PSHEDIT))
+          .Def<W>("PSHADD", none(&W::PSHADD))
+          .Def<W>("PSHDELETEOK", none(&W::PSHDELETEOK))
+          .Def<W>("CHKEDIT", [](W& w, Args) { return Value(w.CHKEDIT()); })
+          .Def<W>("CHKRECNOS", [](W& w, Args) { return Value(w.CHKRECNOS()); })
+          .Def<W>("SETINFO", none(&W::SETINFO))
+          .Def<W>("FILLFORADD", none(&W::FILLFORADD))
+          .Def<W>("SETREADWRITE", none(&W::SetReadWrite))
+          .Def<W>("SETREADONLY", none(&W::SetReadOnly))
+          .Def<W>("ENABLEAFTEREDIT", none(&W::ENABLEAFTEREDIT))
+          .Def<W>("DISABLEBEFOREEDIT", none(&W::DISABLEBEFOREEDIT))
+          .Prop<W>("TABCONTROL",
+                   [](W& w) { return w.tabs_ ? Value(w.tabs_->weak_from_this().lock()) : Value(); })
+          .Prop<W>("_LNEU", [](W& w) { return Value(w.LNEU_); })
+          .Prop<W>(
+              "_CCAPTION", [](W& w) { return Value(w.CCAPTION_); },
+              [](W& w, const Value& v) { w.CCAPTION_ = v.IsString() ? v.AsString() : std::string(); });
+  return info;
+}
+
+void DataEntryWindow::SetFormParts(tessaral::tabStandard& tabs, EntryBrowsePage& browsePage,
+                                   tessaral::tabWindow& formPage, gui::PushButton& close, gui::PushButton& edit,
+                                   gui::PushButton& add) {
+  tabs_ = &tabs;
+  browsePage_ = &browsePage;
+  formPage_ = &formPage;
+  closeButton_ = &close;
+  editButton_ = &edit;
+  addButton_ = &add;
+}
+
+Symbol DataEntryWindow::BrowsePageName() const { return tabs_->GetSymbolFromIndex__(0); }
+Symbol DataEntryWindow::FormPageName() const { return tabs_->GetSymbolFromIndex__(1); }
+
+void DataEntryWindow::InitRecordCommands() {
+  ADATENSATZBEFEHLE_ = {Symbol("GOTOP"),  Symbol("SKIPPREVIOUS"), Symbol("SKIPNEXT"),
+                        Symbol("GOBOTTOM"), Symbol("PSHADD"),     Symbol("PSHDELETE")};
+  ANURHILFE_ = {Symbol("HILFE")};
+  if (gui::MENU* menu = OwnerMenu()) tessaral::MenuEnableAll(*menu, true, ADATENSATZBEFEHLE_);
+}
+
+void DataEntryWindow::UseShellContextMenu() {
+  auto* shell = dynamic_cast<gui::Window*>(Owner());
+  if (shell == nullptr || !browsePage_->browser) return;
+  browsePage_->browser->SetContextMenu(shell->Menu());
+  if (auto* menu = dynamic_cast<MENDATA*>(shell->Menu().get())) menu->CONTEXTMENUNO(2);
+}
+
+gui::MENU* DataEntryWindow::OwnerMenu() const {
+  auto* owner = dynamic_cast<gui::Window*>(Owner());
+  return owner ? owner->Menu().get() : nullptr;
+}
+
+void DataEntryWindow::StatusText(const std::string& text) const { ShellStatusText(Owner(), text); }
+
+void DataEntryWindow::Hint(const std::string& text) const {
+  tessaral::Info__(text);
+  StatusText(text);
+}
+
+void DataEntryWindow::RefreshBrowser() {
+  if (browsePage_ && browsePage_->browser) browsePage_->browser->Refresh();
+}
+
+void DataEntryWindow::CommitRecord() {
+  formPage_->Gather__();
+  if (Server()) Server()->Commit();
+}
+
+void DataEntryWindow::CREATEBROWSER(EntryBrowsePage& page, const std::shared_ptr<data::DATASERVER>& server,
+                                    const std::vector<BrowserColumnDef>& columns) {
+  page.Use(server);
+  auto browser = NewBrowser(page);
+  page.browser = browser;
+  for (const BrowserColumnDef& def : columns) browser->AddColumn(NewColumn(def));
+  page.SetBrowser(browser);
+  page.ViewTable();
+  browser->SetStandardStyle(gui::GBSREADONLY);
+  browser->Use(server);
+  browser->Refresh();
+}
+
+void DataEntryWindow::Show(int showState) {
+  dtaWindow::Show(showState);
+  tabs_->SelectTab(BrowsePageName());
+}
+
+void DataEntryWindow::Activate(Event& event) {
+  dtaWindow::Activate(event);
+  if (auto* shell = ShellOf(*this)) shell->EnableToolbarControls();
+}
+
+void DataEntryWindow::Deactivate(Event& event) {
+  dtaWindow::Deactivate(event);
+  if (auto* shell = ShellOf(*this)) shell->DisableToolbarControls();
+}
+
+void DataEntryWindow::TabSelect(Event& event) {
+  dtaWindow::TabSelect(event);
+  const int position = tabs_->GetIndexFromSymbol__(tabs_->SelectedTab()) + 1;
+  if (position >= 1 && position <= 3) {
+    SelectRecordPage();
+    CommitRecord();
+    if (position == 1) RefreshBrowser();
+  } else if (position >= 4 && position <= 7) {
+    SELECTTITELPAGE();
+  }
+}
+
+void DataEntryWindow::SelectRecordPage() {
+  // While a record is edited the menu offers only the help item: moving to
+  // another record from the menu or the tool bar would leave the edited one
+  // unchecked. This holds also after a save that failed its checks.
+  if (!ReadOnly()) return;
+  if (gui::MENU* menu = OwnerMenu()) tessaral::MenuEnableAll(*menu, true, ADATENSATZBEFEHLE_);
+  if (auto* shell = ShellOf(*this)) shell->EnableToolbarControls();
+}
+
+void DataEntryWindow::SELECTTITELPAGE() {
+  if (gui::MENU* menu = OwnerMenu()) tessaral::MenuEnableAll(*menu, false, ADATENSATZBEFEHLE_);
+  if (auto* shell = ShellOf(*this)) shell->DisableToolbarControls();
+}
+
+void DataEntryWindow::ANSICHTFORMULAR() {
+  tabs_->SelectTab(FormPageName());
+  if (auto* shell = dynamic_cast<gui::Window*>(tessaral::GetShell(this)))
+    shell->SetCaption("Umschaltung in die zweite Lasche");
+  SelectRecordPage();
+  if (gui::MENU* menu = OwnerMenu()) {
+    menu->UncheckItem(tessaral::MenuGetID(*menu, Symbol("ANSICHTTABELLE")));
+    menu->CheckItem(tessaral::MenuGetID(*menu, Symbol("ANSICHTFORMULAR")));
+  }
+}
+
+void DataEntryWindow::ANSICHTTABELLE() {
+  tabs_->SelectTab(BrowsePageName());
+  if (auto* shell = dynamic_cast<gui::Window*>(tessaral::GetShell(this)))
+    shell->SetCaption("Umschaltung in die erste Lasche");
+  SelectRecordPage();
+  if (gui::MENU* menu = OwnerMenu()) {
+    menu->CheckItem(tessaral::MenuGetID(*menu, Symbol("ANSICHTTABELLE")));
+    menu->UncheckItem(tessaral::MenuGetID(*menu, Symbol("ANSICHTFORMULAR")));
+  }
+}
+
+void DataEntryWindow::PSHBROWSER() {
+  tabs_->SelectTab(BrowsePageName());
+  RefreshBrowser();
+}
+
+void DataEntryWindow::MenuCommand(Event& event) {
+  gui::MENU* menu = event.menu;
+  const gui::HyperLabel* label = menu ? menu->GetHyperLabel(static_cast<int>(event.CommandId())) : nullptr;
+  if (label) {
+    const Symbol page("tab" + label->name.Name());
+    if (tabs_->GetIndexFromSymbol__(page) >= 0) {
+      tabs_->SelectTab(page);
+      return;
+    }
+  }
+  auto current = tabs_->CurrentPage();
+  auto* dataPage = dynamic_cast<gui::DATAWINDOW*>(current.get());
+  if (!dataPage || !dataPage->Browser()) return;
+  gui::MENU* context = dataPage->Browser()->ContextMenu().get();
+  const gui::HyperLabel* item = context ? context->GetHyperLabel(static_cast<int>(event.CommandId())) : nullptr;
+  if (!item) return;
+  if (current->hasMethod(item->name)) {
+    current->send(item->name);
+  } else if (hasMethod(item->name)) {
+    // "Neu" and "Löschen" of the context menu are the window's own.
+    send(item->name);
+  }
+}
+
+long DataEntryWindow::Dispatch(Event& event) {
+  if (RefuseWindowCommand(*this, event)) return 1;
+  return dtaWindow::Dispatch(event);
+}
+
+Value DataEntryWindow::Notify(int code, const Value& description) {
+  const Value result = dtaWindow::Notify(code, description);
+  const auto& server = Server();
+  if (!server) return result;
+  server->SuspendNotification();
+  const std::uint32_t recno = server->RecNo();
+  server->Skip(-1);
+  const bool atBegin = server->BoF();
+  server->GoTo(recno);
+  server->Skip(1);
+  const bool atEnd = server->EoF();
+  server->GoTo(recno);
+  const std::uint32_t count = server->RecCount();
+  server->GoTo(recno);
+  server->ResetNotification();
+
+  std::string text = count == 0 ? "Datenbank ist leer!" : "";
+  if (code == -1) {
+    server->Commit();
+    if (auto* shell = ShellOf(*this)) shell->UpdateChildren(*this);
+    SETINFO();
+    text = "Datensatz wurde verändert!"_a;
+  } else if (code >= 3 && code <= 5) {
+    SETINFO();
+    text = server->Deleted() ? "Gelöscht"_a : atBegin ? "Dateianfang" : atEnd ? "Dateiende" : "Mittendrin";
+  }
+  StatusText(text);
+  return result;
+}
+
+bool DataEntryWindow::QueryClose(Event&) { return true; }
+
+int DataEntryWindow::CountRecords() {
+  const auto& server = Server();
+  if (!server) return 0;
+  const std::uint32_t recno = server->RecNo();
+  server->SuspendNotification();
+  int count = 0;
+  server->GoTop();
+  while (!server->EoF()) {
+    ++count;
+    if (!server->Skip(1)) break;
+  }
+  server->GoTo(recno);
+  server->ResetNotification();
+  return count;
+}
+
+bool DataEntryWindow::CHKEDIT() {
+  if (CountRecords() > 0) return true;
+  tessaral::Info__("Die Datenbank ist leer! Fügen Sie bitte zunächst einen neuen Datensatz ein."_a);
+  return false;
+}
+
+bool DataEntryWindow::CHKRECNOS() {
+  CountRecords();
+  return true;
+}
+
+void DataEntryWindow::SetReadWrite() {
+  tessaral::dtaAbstract::SetReadWrite();
+  SetReadOnlyFlag(false);
+  formPage_->SetReadWrite();
+  browsePage_->SetReadWrite();
+  if (DisablesBrowsePageWhileEditing()) browsePage_->Disable();
+  RefreshBrowser();
+  editButton_->SetCaption(SaveCaption());
+  closeButton_->Disable();
+  editButton_->Enable();
+  addButton_->Disable();
+  EditStateControls(true);
+  SetCaption("Datensatz in Bearbeitung...");
+  SetModal(true);
+  if (gui::MENU* menu = OwnerMenu()) tessaral::MenuEnableAll(*menu, false, std::nullopt, ANURHILFE_);
+}
+
+void DataEntryWindow::SetReadOnly() {
+  tessaral::dtaAbstract::SetReadOnly();
+  SetReadOnlyFlag(true);
+  formPage_->SetReadOnly();
+  browsePage_->SetReadOnly();
+  browsePage_->Enable();
+  RefreshBrowser();
+  editButton_->SetCaption("B&earbeiten");
+  closeButton_->Enable();
+  editButton_->Enable();
+  addButton_->Enable();
+  EditStateControls(false);
+  if (!CCAPTION_.empty()) {
+    SetCaption(CCAPTION_);
+  } else {
+    CCAPTION_ = Caption();
+  }
+  SetModal(false);
+  if (gui::MENU* menu = OwnerMenu()) tessaral::MenuEnableAll(*menu, true);
+}
+
+void DataEntryWindow::PSHADD() {
+  CHKRECNOS();
+  const auto& server = Server();
+  if (!server) return;
+  server->SuspendNotification();
+  const bool appended = server->Append();
+  if (appended) {
+    LNEU_ = true;
+    FILLFORADD();
+    server->Commit();
+    tabs_->SelectTab(FormPageName());
+  } else {
+    LNEU_ = false;
+  }
+  server->ResetNotification();
+  if (appended) {
+    RefreshBrowser();
+    Notify(5);
+    PSHEDIT();
+    return;
+  }
+  Hint("Ein neuer Datensatz konnte nicht eingefügt werden.\r\nVersuchen Sie es bitte zu einem späteren Zeitpunkt erneut."_a);
+}
+
+void DataEntryWindow::PSHDELETEOK() {
+  const auto& server = Server();
+  if (!server) return;
+  server->SuspendNotification();
+  const std::uint32_t recno = server->RecNo();
+  server->Skip(1);
+  const std::uint32_t following = server->EoF() ? 0 : server->RecNo();
+  server->GoTo(recno);
+  server->ResetNotification();
+  server->Delete();
+  server->Commit();
+  if (following != 0) {
+    server->GoTo(following);
+  } else {
+    server->GoBottom();
+  }
+  RefreshBrowser();
+  Notify(5);
+}
+
+}  // namespace quorvell

@@ -1,0 +1,202 @@
+#pragma once
+// What the program's two data-entry windows, the bookings window
+// (DTATABAUTOR) and the base-rate window (DTATABBZSATZ), have in common:
+// a tab control with a browse page (a browser over the window's server)
+// and a form page, the buttons "Sch&ließen", "B&earbeiten", "&Neu" and
+// "&Browser", and two states:
+//   browsing  read-only; the record commands of the shell's menu on; the
+//             caption the window was given (kept in _CCAPTION);
+//   editing   read-write and modal; entered with "B&earbeiten" or "&Neu";
+//             the caption reads "Datensatz in Bearbeitung...", the edit
+//             button saves, the menu offers only "Hilfe" and the record
+//             commands stay off until a save passes the window's checks.
+// The windows differ in their form, their save check (PSHEDIT), their
+// deletion question and a few details of the two states, which they give
+// through the hooks below. Esc and the window commands are refused with a
+// notice (window_command_refusal.h). Hints go to an information box and
+// into the control-text area of the shell's status bar.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/dialogs/tab_standard.h"
+#include "library/shell/dta_window.h"
+#include "library/shell/tab_window.h"
+#include "platform/gui/buttons.h"
+#include "platform/gui/data_browser.h"
+#include "platform/gui/data_column.h"
+
+namespace quorvell {
+
+class DataEntryWindow;
+
+// The browser of a browse page: a double click in a cell opens the form
+// page, a character key is named in the shell's status bar ("Gedrücktes
+// Zeichen: x"), the right mouse button opens the browser's context menu
+// (the "Datensatz" pop-up of the shell's menu) as a pop-up of the window.
+class EntryBrowser : public platform::gui::DATABROWSER {
+ public:
+  explicit EntryBrowser(platform::gui::Window& page) : DATABROWSER(page) {}
+  static platform::runtime::ClassInfo& StaticClass();  // "ENTRYBROWSER"
+  platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
+
+  // When the window's browse page is selected, selects its form page.
+  void CellDoubleClick();
+  long Dispatch(platform::gui::Event& event) override;
+
+ private:
+  DataEntryWindow* EntryWindow() const;
+};
+
+// A browse page: no controls of its own; holds the browser that the
+// window's CREATEBROWSER makes.
+class EntryBrowsePage : public tessaral::tabWindow {
+ public:
+  // The page of the template; attaches the server, or the owner's server
+  // when none is given.
+  EntryBrowsePage(platform::runtime::Object* owner, const char* form,
+                  std::shared_ptr<platform::data::DATASERVER> server);
+  std::shared_ptr<EntryBrowser> browser;
+};
+
+// The given server, else the owner's (a data window's) server: the server a
+// page attaches to.
+std::shared_ptr<platform::data::DATASERVER> PageServer(platform::runtime::Object* owner,
+                                                       std::shared_ptr<platform::data::DATASERVER> server);
+
+// A browser column: {caption, field, width in characters}.
+struct BrowserColumnDef {
+  std::string caption;
+  platform::runtime::Symbol field;
+  int width = 0;
+};
+
+class DataEntryWindow : public tessaral::dtaWindow {
+ public:
+  using Event = platform::gui::Event;
+
+  static platform::runtime::ClassInfo& StaticClass();  // "DATAENTRYWINDOW"
+  platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
+  platform::gui::TabControl* FormTabControl() override { return tabs_; }
+
+  // Builds the page's browser over the server with the columns (the
+  // window's own browser and column classes), in table view.
+  void CREATEBROWSER(EntryBrowsePage& page, const std::shared_ptr<platform::data::DATASERVER>& server,
+                     const std::vector<BrowserColumnDef>& columns);
+
+  // Shows the window, then selects the browse page.
+  void Show(int showState = platform::gui::SW_SHOW) override;
+  // Also switches the shell's tool-bar controls on (off).
+  void Activate(Event& event) override;
+  void Deactivate(Event& event) override;
+  // Tabs 1 to 3 are record pages: the record commands go on (outside the
+  // edit state), the server commits, and tab 1 refreshes its browser.
+  // Tabs 4 to 7 are title pages: the record commands go off.
+  void TabSelect(Event& event) override;
+  // A command of a tab's name selects that tab; a command of the browser's
+  // context menu goes to the current page when it answers it, else to the
+  // window itself. Others are dropped.
+  void MenuCommand(Event& event) override;
+  // Esc and the window commands are refused with a notice.
+  long Dispatch(Event& event) override;
+  // The base's handling, then the status text: the record's position
+  // ("Dateianfang", "Mittendrin", "Dateiende", "Gelöscht") for codes 3 to
+  // 5, "Datensatz wurde verändert!" for -1 (after a commit and the shell's
+  // refresh of the other windows on the file), "Datenbank ist leer!" for
+  // an empty table.
+  platform::runtime::Value Notify(int code, const platform::runtime::Value& description = {}) override;
+  // The window may always close.
+  bool QueryClose(Event& event) override;
+
+  // The view commands "Formular" and "Tabelle", the button "&Browser".
+  void ANSICHTFORMULAR();
+  void ANSICHTTABELLE();
+  void PSHBROWSER();
+  // A record page was selected: outside the edit state the record commands
+  // of the shell's menu and its tool-bar controls go on. In the edit state
+  // they stay off until the record is saved.
+  void SelectRecordPage();
+  // A title page was selected: the record commands and the tool bar go off.
+  void SELECTTITELPAGE();
+
+  // Appends a blank record and edits it at once (PSHEDIT); a failed append
+  // is reported.
+  void PSHADD();
+  // Deletes the current record and moves to the one that followed it, or
+  // to the last when it was the last.
+  void PSHDELETEOK();
+  // True when the table has a record; else "Die Datenbank ist leer! ..." in
+  // an information box.
+  bool CHKEDIT();
+  // Counts the records; always true.
+  bool CHKRECNOS();
+  // The two states (table above); they hide the base's control switches,
+  // which they call first.
+  void SetReadWrite();
+  void SetReadOnly();
+  // Hooks of the original's edit protocol that nothing needs: nothing.
+  void ENABLEAFTEREDIT() {}
+  void DISABLEBEFOREEDIT() {}
+
+  // The edit button: begins editing, or checks and saves.
+  virtual void PSHEDIT() = 0;
+  // Shows the display texts of the current record's codes.
+  virtual void SETINFO() {}
+  // Presets the fields of a new record.
+  virtual void FILLFORADD() {}
+
+  bool LNEU_ = false;
+  std::vector<platform::runtime::Symbol> ADATENSATZBEFEHLE_;
+  std::vector<platform::runtime::Symbol> ANURHILFE_;
+  std::string CCAPTION_;
+
+ protected:
+  DataEntryWindow(platform::runtime::Object* owner, const char* form, const platform::runtime::Value& extra);
+
+  // The parts of the form the shared behaviour works on; the form classes
+  // set them as they build their controls and pages.
+  void SetFormParts(tessaral::tabStandard& tabs, EntryBrowsePage& browsePage, tessaral::tabWindow& formPage,
+                    platform::gui::PushButton& close, platform::gui::PushButton& edit, platform::gui::PushButton& add);
+  platform::runtime::Symbol BrowsePageName() const;
+  platform::runtime::Symbol FormPageName() const;
+
+  // The record commands and the help command, and the record commands on
+  // in the shell's menu (construction).
+  void InitRecordCommands();
+  // The browser's context menu: the shell's menu, its second pop-up.
+  void UseShellContextMenu();
+
+  // Differences between the windows' edit states.
+  // The edit button's caption while editing.
+  virtual std::string SaveCaption() const = 0;
+  // Whether the browse page is disabled while editing.
+  virtual bool DisablesBrowsePageWhileEditing() const = 0;
+  // The window's own controls of each state (pickers, display edits, the
+  // calculation button).
+  virtual void EditStateControls(bool /*editing*/) {}
+  // A browser and a column of the window's own classes.
+  virtual std::shared_ptr<EntryBrowser> NewBrowser(EntryBrowsePage& page) = 0;
+  virtual std::shared_ptr<platform::gui::DATACOLUMN> NewColumn(const BrowserColumnDef& def) = 0;
+
+  platform::gui::MENU* OwnerMenu() const;
+  void StatusText(const std::string& text) const;
+  // A hint in an information box and the status bar.
+  void Hint(const std::string& text) const;
+  void RefreshBrowser();
+  // Writes what was typed on the form page into the server and commits.
+  void CommitRecord();
+
+  tessaral::tabStandard* tabs_ = nullptr;
+  EntryBrowsePage* browsePage_ = nullptr;
+  tessaral::tabWindow* formPage_ = nullptr;
+  platform::gui::PushButton* closeButton_ = nullptr;
+  platform::gui::PushButton* editButton_ = nullptr;
+  platform::gui::PushButton* addButton_ = nullptr;
+
+ private:
+  // Counts the records with the notifications suspended and goes back.
+  int CountRecords();
+};
+
+}  // namespace quorvell

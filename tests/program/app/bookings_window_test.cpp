@@ -1,0 +1,613 @@
+// The bookings window over claim files the shell creates and opens: the
+// open path, the two states, the checks and the numbering of a save,
+// adding and deleting, the browser and the status texts, the refused
+// window commands of both data-entry windows, and the form's geometry.
+
+#include "program/app/bookings_window.h"
+
+#include <QFontMetrics>
+#include <QMdiSubWindow>
+
+#include <filesystem>
+
+#include "app_fixture.h"
+#include "library/shell/menu_functions.h"
+#include "library/util/ini_file.h"
+#include "platform/gui/event.h"
+#include "platform/gui/file_dialogs.h"
+#include "platform/gui/menu.h"
+#include "platform/gui/qt_text.h"
+#include "platform/gui/status_bar.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+#include "program/app/app_menus.h"
+#include "program/app/app_tables.h"
+#include "program/app/base_rate_window.h"
+#include "program/app/win_shell.h"
+#include "program/calc/table_servers.h"
+#include "tests/support/env.h"
+
+namespace qvtest_app {
+namespace {
+
+using gui::BoxReply;
+using quorvell::DTATABAUTOR;
+using quorvell::WINSHELL;
+
+const rt::Symbol kBrowse("TABAUTORBROWSE");
+const rt::Symbol kForm("TABAUTORFORM");
+
+class BookingsWindowTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    cache_ = std::make_unique<qvtest::ScopedEnv>("XDG_CACHE_HOME", NativePath("cache"));
+    for (const char* name : {"FGGEN.QVD", "bzins.qvd", "bzins.dbt"})
+      std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/data/system/" + name, NativePath(name));
+    app->SETGLOBALS();
+    quorvell::RegisterShellWindow();
+    quorvell::RegisterCalcTableServers();
+    shell = std::make_shared<WINSHELL>(app.get());
+  }
+  void TearDown() override {
+    if (shell && !shell->IsDestroyed()) shell->Destroy();
+    shell.reset();
+    AppTest::TearDown();
+  }
+
+  DTATABAUTOR* Window() const { return dynamic_cast<DTATABAUTOR*>(shell->FirstChild(rt::Symbol("DTATABAUTOR"))); }
+  // Datei → Neu: the window on a fresh copy of the template.
+  DTATABAUTOR& NewClaimFile() {
+    shell->FILENEW();
+    DTATABAUTOR* window = Window();
+    EXPECT_NE(window, nullptr) << LastBox();
+    shell->SetChild(window);
+    return *window;
+  }
+  // Datei → Öffnen of a claim file in the test's folder.
+  DTATABAUTOR* Open(const std::string& name) {
+    files.Answer({Folder() + "\\" + name, false});
+    shell->FILEOPEN();
+    DTATABAUTOR* window = Window();
+    if (window != nullptr) shell->SetChild(window);
+    return window;
+  }
+  // A claim file made from the template with the postings {date, type,
+  // text}, in this order.
+  struct Row {
+    rt::Date date;
+    const char* type;
+    const char* text;
+  };
+  void MakeClaimFile(const std::string& name, const std::vector<Row>& rows) {
+    std::filesystem::copy_file(NativePath("FGGEN.QVD"), NativePath(name));
+    quorvell::DBDATABLANC server(rt::Value(Folder() + "\\" + name));
+    for (const Row& row : rows) {
+      ASSERT_TRUE(server.Append());
+      server.FieldPut(rt::Value(rt::Symbol("BDATUM")), rt::Value(row.date));
+      server.FieldPut(rt::Value(rt::Symbol("BART")), rt::Value(row.type));
+      server.FieldPut(rt::Value(rt::Symbol("BTEXT")), rt::Value(row.text));
+      ASSERT_TRUE(server.Commit());
+    }
+    server.Close();
+  }
+
+  void Command(int id) {
+    gui::Event event{gui::WM_COMMAND, static_cast<std::uintptr_t>(id)};
+    event.menu = shell->Menu().get();
+    shell->MenuCommand(event);
+  }
+  static void Type(gui::Edit& edit, const std::string& text) {
+    edit.SetCaption(text);
+    edit.SetModified(true);
+  }
+  // What a code picker does with its choice: the field written, committed
+  // and announced to the windows on the server.
+  void Pick(DTATABAUTOR& window, const char* field, const rt::Value& code) {
+    window.Server()->FieldPut(rt::Value(rt::Symbol(field)), code);
+    window.Server()->Commit();
+    window.Server()->Notify(-1, rt::Value(rt::Symbol(field)));
+  }
+  // A new posting of the type, typed with date and amount, not yet saved.
+  void NewPosting(DTATABAUTOR& window, const char* type, const char* date = "01.02.2024",
+                  const char* amount = "1.000,00") {
+    window.PSHADD();
+    ASSERT_FALSE(window.ReadOnly());
+    Pick(window, "BART", rt::Value(type));
+    Type(*window.oTABAUTORFORM->oDCBDATUM, date);
+    Type(*window.oTABAUTORFORM->oDCBBETRAG, amount);
+  }
+  rt::Value Field(DTATABAUTOR& window, const char* name) const {
+    return window.Server()->FieldGet(rt::Value(rt::Symbol(name)));
+  }
+  std::string SideIni(const char* key) const {
+    return app->oIniData ? app->oIniData->GetString("Data", key) : std::string();
+  }
+  std::string Status() const { return shell->StatusBar()->ControlText(); }
+  bool MenuOn(const char* name) const { return tessaral::MenuIsEnabled(*shell->Menu(), rt::Symbol(name)); }
+  std::string LastBox() const { return boxes.Boxes().empty() ? "" : boxes.Boxes().back().text; }
+  gui::DATABROWSER& Browser(DTATABAUTOR& window) const { return *window.oTABAUTORBROWSE->browser; }
+
+  gui::ScriptedFileDialogPresenter files;
+  gui::ScopedFileDialogPresenter scopedFiles_{files};
+  std::unique_ptr<qvtest::ScopedEnv> cache_;
+  std::shared_ptr<WINSHELL> shell;
+};
+
+// ------------------------------------------------------------ open and new
+
+TEST_F(BookingsWindowTest, NewOpensTheWindowOnTheTemplateCopy) {
+  DTATABAUTOR& window = NewClaimFile();
+  EXPECT_EQ(window.Caption(), "Datei wurde noch NICHT gespeichert!");
+  EXPECT_EQ(window.CCAPTION_, "Datei wurde noch NICHT gespeichert!");
+  EXPECT_TRUE(window.ReadOnly());
+  EXPECT_EQ(window.oDCTABCONTROL->SelectedTab(), kBrowse);
+  EXPECT_EQ(window.oDCTABCONTROL->TabCaption(kForm), "Formular");
+  EXPECT_EQ(window.oDCTABCONTROL->TipText(kBrowse), "Buchungen Browser");
+  ASSERT_EQ(Browser(window).ColumnCount(), 5);
+  EXPECT_EQ(Browser(window).GetColumn(3)->Caption(), "Vorgang");
+  EXPECT_EQ(Browser(window).RowCount(), 0);
+  EXPECT_TRUE(MenuOn("GOTOP"));
+  EXPECT_TRUE(MenuOn("PSHDELETE"));
+  // The picker buttons wait for the edit state.
+  EXPECT_FALSE(window.oTABAUTORFORM->oCCPSHBUCHGART->IsEnabled());
+  // An empty claim file has nothing to edit.
+  window.PSHEDIT();
+  EXPECT_EQ(LastBox(), "Die Datenbank ist leer! Fügen Sie bitte zunächst einen neuen Datensatz ein."_a);
+  EXPECT_TRUE(window.ReadOnly());
+}
+
+TEST_F(BookingsWindowTest, OpenShowsThePostingsInDateOrderAndStampsTheSideIni) {
+  MakeClaimFile("KUNDE.DBF", {{rt::Date::FromYmd(2024, 3, 1), "ZS", "dritte"},
+                              {rt::Date::FromYmd(2023, 1, 15), "HF", "erste"},
+                              {rt::Date::FromYmd(2023, 6, 30), "MK", "zweite"}});
+  DTATABAUTOR* window = Open("KUNDE.DBF");
+  ASSERT_NE(window, nullptr) << LastBox();
+  EXPECT_EQ(window->Caption(), "Forderungsdatei: " + Folder() + "\\KUNDE.DBF");
+  ASSERT_EQ(Browser(*window).RowCount(), 3);
+  EXPECT_EQ(rt::AllTrim(Browser(*window).CellText(1, 3)), "erste");
+  EXPECT_EQ(rt::AllTrim(Browser(*window).CellText(2, 3)), "zweite");
+  EXPECT_EQ(rt::AllTrim(Browser(*window).CellText(3, 3)), "dritte");
+  EXPECT_EQ(SideIni("StartDatum"), rt::DToC(rt::Date::FromYmd(2024, 3, 5)));
+  EXPECT_EQ(SideIni("StartZeit"), "09:07:03");
+  EXPECT_TRUE(std::filesystem::exists(NativePath("KUNDE.ntx")));
+}
+
+TEST_F(BookingsWindowTest, DamagedClaimFileOpensNothing) {
+  WriteFile("KAPUTT.DBF", std::string("\x03\x7c\x01\x01garbage that is no table", 28));
+  EXPECT_EQ(Open("KAPUTT.DBF"), nullptr);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler 101011");
+  EXPECT_EQ(LastBox(), "Kann die Datei " + Folder() + "\\KAPUTT.DBF nicht öffnen."_a);
+  EXPECT_EQ(rt::AppText("FILE"), "");
+  EXPECT_EQ(shell->CountChild(rt::Symbol("DTATABAUTOR")), 0);
+}
+
+// ------------------------------------------------------------- two states
+
+TEST_F(BookingsWindowTest, EditStateLeavesOnlyHelpAndTheSaveButton) {
+  DTATABAUTOR& window = NewClaimFile();
+  window.PSHADD();
+  EXPECT_TRUE(window.LNEU_);
+  EXPECT_TRUE(window.LBEARBEITUNG_);
+  EXPECT_FALSE(window.ReadOnly());
+  EXPECT_TRUE(window.Modal());
+  EXPECT_EQ(window.oDCTABCONTROL->SelectedTab(), kForm);
+  EXPECT_EQ(window.Caption(), "Datensatz in Bearbeitung...");
+  EXPECT_EQ(window.oCCPSHEDIT->Caption(), "S&peichern");
+  EXPECT_TRUE(window.oCCPSHEDIT->IsEnabled());
+  EXPECT_TRUE(window.oCCPSHBROWSER->IsEnabled());
+  for (gui::Control* off : {window.oCCPSHCLOSE.get(), window.oCCPSHADD.get(), window.oCCPSHBERECHNEN.get()})
+    EXPECT_FALSE(off->IsEnabled()) << off->Caption();
+  const quorvell::TABAUTORFORM& form = *window.oTABAUTORFORM;
+  for (gui::Control* picker : {form.oCCPSHBUCHGART.get(), form.oCCPSHVERREART.get(), form.oCCPSHZINSART.get(),
+                               form.oCCPSHZINSMETH.get()})
+    EXPECT_TRUE(picker->IsEnabled());
+  for (tessaral::sleStandard* edit : {form.oDCSLEZMETH.get(), form.oDCSLEVART.get(), form.oDCBART.get(),
+                                      form.oDCZART.get(), form.oDCZTEXT.get(), form.oDCHNR.get()})
+    EXPECT_FALSE(edit->IsEnabled()) << edit->NameSym().Name();
+  EXPECT_TRUE(form.oDCBDATUM->IsEnabled());
+  EXPECT_FALSE(window.oTABAUTORBROWSE->IsEnabled());
+  for (const char* item : {"GOTOP", "PSHADD", "PSHDELETE", "FILENEW", "FILEOPEN", "FILESAVEAS", "DATAWINDOWENDE"})
+    EXPECT_FALSE(MenuOn(item)) << item;
+  EXPECT_TRUE(MenuOn("HILFE"));
+
+  // Saved: browsing again, with the caption the shell gave.
+  Pick(window, "BART", rt::Value("MK"));
+  Type(*window.oTABAUTORFORM->oDCBDATUM, "01.02.2024");
+  window.PSHEDIT();
+  EXPECT_TRUE(window.ReadOnly()) << LastBox();
+  EXPECT_FALSE(window.Modal());
+  EXPECT_EQ(window.Caption(), "Datei wurde noch NICHT gespeichert!");
+  EXPECT_EQ(window.oCCPSHEDIT->Caption(), "B&earbeiten");
+  EXPECT_TRUE(window.oCCPSHBERECHNEN->IsEnabled());
+  EXPECT_TRUE(window.oTABAUTORBROWSE->IsEnabled());
+  EXPECT_FALSE(form.oCCPSHBUCHGART->IsEnabled());
+  EXPECT_TRUE(MenuOn("GOTOP"));
+  EXPECT_TRUE(MenuOn("FILENEW"));
+  EXPECT_EQ(Browser(window).RowCount(), 1);
+}
+
+// After a failed check the window stays in its edit state; a tab switch
+// commits but leaves the record commands off.
+TEST_F(BookingsWindowTest, FailedCheckThenTabSwitchKeepsRecordCommandsOff) {
+  DTATABAUTOR& window = NewClaimFile();
+  window.PSHADD();
+  window.PSHEDIT();  // no posting type
+  ASSERT_FALSE(window.ReadOnly());
+  EXPECT_FALSE(window.LBEARBEITUNG_);
+  for (rt::Symbol page : {kBrowse, kForm}) {
+    window.oDCTABCONTROL->SelectTab(page);
+    gui::Event select{gui::WM_NOTIFY};
+    window.TabSelect(select);
+    EXPECT_FALSE(MenuOn("GOTOP")) << page.Name();
+    EXPECT_FALSE(MenuOn("PSHDELETE")) << page.Name();
+  }
+  window.ANSICHTTABELLE();
+  EXPECT_FALSE(MenuOn("SKIPNEXT"));
+  EXPECT_TRUE(MenuOn("HILFE"));
+}
+
+// --------------------------------------------------------- checks of a save
+
+TEST_F(BookingsWindowTest, SaveChecksInOrderWithTheirTexts) {
+  struct Case {
+    const char* name;
+    const char* type;    // BART picked
+    const char* kind;    // ZART picked; empty: none
+    const char* amount;  // typed
+    const char* from;    // ZVON typed; null: left empty
+    const char* until;   // ZBIS typed; null: left empty
+    std::string message;  // the beginning of the refusal; empty: saved
+  };
+  const std::string range2000 = "Der Wert liegt außerhalb des Bereichs:\r\nMinimum: 01.05.2000\r\nMaximum: 06.05.2063"_a;
+  const Case cases[] = {
+      {"no type", "", "", "1,00", nullptr, nullptr, "HINWEIS ZUR BUCHUNGSART:\r\nWählen Sie bitte eine Buchungsart aus."_a},
+      {"amount too large", "HF", "", "1.000.000.000,00", nullptr, nullptr,
+       "HINWEIS ZUM BUCHUNGSBETRAG:\r\nDer Wert liegt außerhalb des Bereichs:\r\nMinimum: -999999999"_a},
+      {"base rate before its range", "HF", "BASIS", "1,00", "30.04.2000", nullptr, "HINWEIS ZUM ZINSDATUM AB:\r\n"},
+      {"fixed rate at its first day", "HF", "FEST", "1,00", "06.05.1981", nullptr, ""},
+      {"interest without from", "HF", "FEST", "1,00", nullptr, nullptr, "HINWEIS ZUM ZINSDATUM AB:\r\n"},
+      {"empty until passes", "HF", "BASIS", "1,00", "01.05.2000", nullptr, ""},
+      {"until that is no date", "HF", "FEST", "1,00", "01.02.2024", "31.02.2024", "HINWEIS ZUM ZINSDATUM BIS:\r\n"},
+      {"until before the range", "HF", "BASIS", "1,00", "01.05.2000", "30.04.2000", "HINWEIS ZUM ZINSDATUM BIS:\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DTATABAUTOR& window = NewClaimFile();
+    NewPosting(window, c.type, "01.02.2024", c.amount);
+    if (*c.kind != '\0') Pick(window, "ZART", rt::Value(c.kind));
+    if (c.from) Type(*window.oTABAUTORFORM->oDCZVON, c.from);
+    if (c.until) Type(*window.oTABAUTORFORM->oDCZBIS, c.until);
+    boxes.Clear();
+    window.PSHEDIT();
+    if (c.message.empty()) {
+      EXPECT_TRUE(window.ReadOnly()) << LastBox();
+      EXPECT_TRUE(boxes.Boxes().empty());
+    } else {
+      const std::string& expected = c.message;
+      EXPECT_EQ(LastBox().substr(0, expected.size()), expected) << LastBox();
+      EXPECT_EQ(Status(), LastBox());
+      EXPECT_FALSE(window.ReadOnly());
+      EXPECT_EQ(window.Caption(), "Datensatz in Bearbeitung...");
+      if (std::string(c.name) == "base rate before its range") {
+        EXPECT_NE(LastBox().find(range2000), std::string::npos);
+      }
+    }
+    // What was typed is stored before the checks.
+    EXPECT_EQ(Field(window, "BDATUM").AsDate(), rt::Date::FromYmd(2024, 2, 1));
+    window.Destroy();
+    Pump();
+    app->file.clear();
+  }
+}
+
+// The date edits take digits only: typed key by key, the digits fill the
+// places of the date and the points stand.
+TEST_F(BookingsWindowTest, DatesAreTypedAsDigits) {
+  DTATABAUTOR& window = NewClaimFile();
+  window.Show();
+  window.PSHADD();
+  Pump();
+  for (tessaral::sleStandard* edit : {window.oTABAUTORFORM->oDCBDATUM.get(), window.oTABAUTORFORM->oDCZVON.get(),
+                                      window.oTABAUTORFORM->oDCZBIS.get()}) {
+    QWidget* line = edit->Handle();
+    line->setFocus();
+    QApplication::sendEvent(line, new QKeyEvent(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier));
+    for (char digit : std::string("01022024")) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (digit - '0'), Qt::NoModifier, QString(QChar(digit)));
+      QApplication::sendEvent(line, &press);
+    }
+    EXPECT_EQ(edit->TextValue(), "01.02.2024") << edit->NameSym().Name();
+  }
+}
+
+// ----------------------------------------------------- main-claim numbers
+
+TEST_F(BookingsWindowTest, MainClaimsAreNumberedThroughTheSideIni) {
+  DTATABAUTOR& window = NewClaimFile();
+  NewPosting(window, "HF");
+  Pick(window, "ZART", rt::Value("FEST"));
+  Type(*window.oTABAUTORFORM->oDCZSATZ, "5,00");
+  Type(*window.oTABAUTORFORM->oDCZVON, "01.02.2024");
+  window.PSHEDIT();
+  ASSERT_TRUE(window.ReadOnly()) << LastBox();
+  EXPECT_EQ(Field(window, "HNR").AsInteger(), 1);
+  EXPECT_DOUBLE_EQ(Field(window, "BBETRAG").AsNumber(), 1000.0);
+  EXPECT_DOUBLE_EQ(Field(window, "ZSATZ").AsNumber(), 5.0);
+  EXPECT_EQ(SideIni("LetzteHNR"), "1");
+
+  NewPosting(window, "HF", "02.02.2024");
+  window.PSHEDIT();
+  EXPECT_EQ(Field(window, "HNR").AsInteger(), 2);
+  EXPECT_EQ(SideIni("LetzteHNR"), "2");
+
+  // Editing a main claim keeps its number.
+  window.PSHEDIT();
+  window.PSHEDIT();
+  EXPECT_EQ(Field(window, "HNR").AsInteger(), 2);
+  EXPECT_EQ(SideIni("LetzteHNR"), "2");
+
+  // A cost posting takes the number of its main claim.
+  NewPosting(window, "MK", "03.02.2024", "5,00");
+  Type(*window.oTABAUTORFORM->oDCZHNR, "2");
+  window.PSHEDIT();
+  ASSERT_TRUE(window.ReadOnly()) << LastBox();
+  EXPECT_EQ(Field(window, "HNR").AsInteger(), 2);
+  EXPECT_EQ(Field(window, "ZHNR").AsInteger(), 2);
+
+  // A payment gets neither.
+  NewPosting(window, "ZS", "04.02.2024", "5,00");
+  Type(*window.oTABAUTORFORM->oDCZHNR, "1");
+  window.PSHEDIT();
+  EXPECT_EQ(Field(window, "HNR").AsInteger(), 0);
+  EXPECT_EQ(Field(window, "ZHNR").AsInteger(), 0);
+
+  // A cost posting that becomes a main claim gets a new number.
+  window.PSHEDIT();
+  Pick(window, "BART", rt::Value("HF"));
+  window.PSHEDIT();
+  EXPECT_EQ(Field(window, "HNR").AsInteger(), 3);
+  EXPECT_EQ(SideIni("LetzteHNR"), "3");
+}
+
+TEST_F(BookingsWindowTest, CostPostingOfAMissingMainClaimIsRefused) {
+  DTATABAUTOR& window = NewClaimFile();
+  NewPosting(window, "MK");
+  Type(*window.oTABAUTORFORM->oDCZHNR, "7");
+  window.PSHEDIT();
+  EXPECT_FALSE(window.ReadOnly());
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(LastBox(), "Zur Hauptforderungsnummer 7 ist nicht vorhanden!");
+  EXPECT_TRUE(boxes.Boxes()[0].owned);
+  EXPECT_EQ(boxes.Sounds().size(), 1u);
+  EXPECT_EQ(Status(), LastBox());
+  EXPECT_EQ(SideIni("LetzteHNR"), "");
+  EXPECT_FALSE(MenuOn("GOTOP"));
+}
+
+TEST_F(BookingsWindowTest, NumbersEndAt99999) {
+  DTATABAUTOR& window = NewClaimFile();
+  app->oIniData->WPPS("Data", "LetzteHNR", "99999");
+  NewPosting(window, "HF");
+  window.PSHEDIT();
+  ASSERT_TRUE(window.ReadOnly()) << LastBox();
+  EXPECT_EQ(Field(window, "HNR").AsInteger(), 0);
+  EXPECT_EQ(SideIni("LetzteHNR"), "99999");
+}
+
+// ------------------------------------------------------- browse and delete
+
+TEST_F(BookingsWindowTest, StatusTextsDeleteAndBrowser) {
+  MakeClaimFile("KUNDE.DBF", {{rt::Date::FromYmd(2024, 1, 1), "HF", "eins"}});
+  DTATABAUTOR* one = Open("KUNDE.DBF");
+  ASSERT_NE(one, nullptr);
+  one->GoTop();
+  EXPECT_EQ(Status(), "Dateianfang");
+  one->Destroy();
+  Pump();
+
+  MakeClaimFile("VIELE.DBF", {{rt::Date::FromYmd(2024, 1, 1), "HF", "eins"},
+                              {rt::Date::FromYmd(2024, 1, 2), "MK", "zwei"},
+                              {rt::Date::FromYmd(2024, 1, 3), "ZS", "drei"}});
+  DTATABAUTOR* window = Open("VIELE.DBF");
+  ASSERT_NE(window, nullptr);
+  window->GoTop();
+  window->SkipNext();
+  EXPECT_EQ(Status(), "Mittendrin");
+  window->GoBottom();
+  EXPECT_EQ(Status(), "Dateiende");
+
+  // No keeps the posting; Yes deletes it and lands on the new last.
+  window->GoTop();
+  window->SkipNext();
+  boxes.Answer(BoxReply::No);
+  window->PSHDELETE();
+  EXPECT_EQ(LastBox(), "Daten der Buchung \r\n(zwei vom 02.01.2024)\r\nwirklich löschen?"_a);
+  EXPECT_EQ(boxes.Boxes().back().caption, "Quorvell");
+  EXPECT_EQ(Browser(*window).RowCount(), 3);
+  boxes.Answer(BoxReply::Yes);
+  window->PSHDELETE();
+  EXPECT_EQ(rt::AllTrim(Field(*window, "BTEXT").AsString()), "drei");
+  EXPECT_EQ(Browser(*window).RowCount(), 2);
+  boxes.Answer(BoxReply::Yes);
+  window->PSHDELETE();
+  EXPECT_EQ(rt::AllTrim(Field(*window, "BTEXT").AsString()), "eins");
+  EXPECT_EQ(Browser(*window).RowCount(), 1);
+
+  // A letter key names itself; a double click opens the form.
+  gui::Event key{gui::WM_COMMAND, static_cast<std::uintptr_t>(gui::BRN_CHAR) << 16, 'x'};
+  Browser(*window).Dispatch(key);
+  EXPECT_EQ(Status(), "Gedrücktes Zeichen: x"_a);
+  gui::Event click{gui::WM_COMMAND, static_cast<std::uintptr_t>(gui::BRN_CELLDBLCLK) << 16};
+  Browser(*window).Dispatch(click);
+  EXPECT_EQ(window->oDCTABCONTROL->SelectedTab(), kForm);
+
+  // "Formular" and "Tabelle" as menu commands.
+  Command(quorvell::IDM_MENDATA_WD_ANSICHT_TABELLE_ID);
+  EXPECT_EQ(window->oDCTABCONTROL->SelectedTab(), kBrowse);
+  Command(quorvell::IDM_MENDATA_WD_ANSICHT_FORMULAR_ID);
+  EXPECT_EQ(window->oDCTABCONTROL->SelectedTab(), kForm);
+  const gui::MENU& menu = *shell->Menu();
+  EXPECT_TRUE(menu.IsItemChecked(tessaral::MenuGetID(menu, rt::Symbol("ANSICHTFORMULAR"))));
+  EXPECT_FALSE(menu.IsItemChecked(tessaral::MenuGetID(menu, rt::Symbol("ANSICHTTABELLE"))));
+}
+
+TEST_F(BookingsWindowTest, DeletedPostingShowsGeloescht) {
+  MakeClaimFile("KUNDE.DBF", {{rt::Date::FromYmd(2024, 1, 1), "HF", "eins"}});
+  rt::ProcessSettings().deletedHidden = false;
+  DTATABAUTOR* window = Open("KUNDE.DBF");
+  ASSERT_NE(window, nullptr);
+  window->Server()->Delete();
+  window->Server()->Commit();
+  window->GoTop();
+  EXPECT_EQ(Status(), "Gelöscht"_a);
+}
+
+TEST_F(BookingsWindowTest, DisplayEditsShowTheCodesTexts) {
+  DTATABAUTOR& window = NewClaimFile();
+  window.PSHADD();
+  Pick(window, "ZMETH", rt::Value(3));
+  Pick(window, "VART", rt::Value(1));
+  EXPECT_EQ(Status(), "Datensatz wurde verändert!"_a);
+  EXPECT_EQ(window.oTABAUTORFORM->oDCSLEZMETH->TextValue(), "Echt/365");
+  EXPECT_EQ(window.oTABAUTORFORM->oDCSLEVART->TextValue(), "§ 367 BGB"_a);
+}
+
+// The picker buttons create their picker by class name with the form page
+// as owner and let it show itself.
+class RecordingPicker : public rt::Object {
+ public:
+  static rt::ClassInfo& StaticClass() {
+    static rt::ClassInfo info = rt::ClassInfo("RECORDINGPICKER").Def<RecordingPicker>(
+        "SHOWUEBERNEHMEN", [](RecordingPicker& p, rt::Args) {
+          ++p.shown;
+          return rt::Value();
+        });
+    return info;
+  }
+  rt::ClassInfo& Class() const override { return StaticClass(); }
+  static inline std::vector<std::pair<std::string, rt::Object*>> made;
+  int shown = 0;
+  ~RecordingPicker() override {
+    if (shown == 1) made.back().first += "+";
+  }
+};
+
+TEST_F(BookingsWindowTest, PickerButtonsCreateTheirPickerByName) {
+  RecordingPicker::made.clear();
+  for (const char* name : {"DLGBUCHGART", "DLGVERREART", "DLGZINSART", "DLGZINSMETH"}) {
+    rt::ClassRegistry::Register(name, [name](rt::Args a) -> std::shared_ptr<rt::Object> {
+      RecordingPicker::made.emplace_back(name, rt::Arg(a, 0).AsObject().get());
+      return std::make_shared<RecordingPicker>();
+    });
+  }
+  DTATABAUTOR& window = NewClaimFile();
+  window.PSHADD();
+  quorvell::TABAUTORFORM& form = *window.oTABAUTORFORM;
+  for (const char* button : {"PSHBUCHGART", "PSHVERREART", "PSHZINSART", "PSHZINSMETH"}) form.send(button);
+  ASSERT_EQ(RecordingPicker::made.size(), 4u);
+  const char* expected[] = {"DLGBUCHGART+", "DLGVERREART+", "DLGZINSART+", "DLGZINSMETH+"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(RecordingPicker::made[i].first, expected[i]);
+    EXPECT_EQ(RecordingPicker::made[i].second, &form);
+  }
+}
+
+// --------------------------------------------------- refused window commands
+
+// Esc on either page, the frame's minimise, maximise and close reach the
+// refusal of both data-entry windows and change nothing.
+TEST_F(BookingsWindowTest, EscAndFrameCommandsAreRefusedInBothWindows) {
+  DTATABAUTOR& bookings = NewClaimFile();
+  bookings.Show();
+  Command(quorvell::IDM_MENDATA_WD_KONFIGURATION_BASISZINSSAETZE_ID);
+  auto* baseRate = dynamic_cast<quorvell::DTATABBZSATZ*>(shell->FirstChild(rt::Symbol("DTATABBZSATZ")));
+  ASSERT_NE(baseRate, nullptr);
+  Pump();
+  const std::string useButtons = "Benutzen Sie bitte die vorgesehenen Schaltflächen"_a;
+  struct Target {
+    quorvell::DataEntryWindow* window;
+    gui::Window* browsePage;
+    gui::Window* formPage;
+  };
+  const Target targets[] = {
+      {&bookings, bookings.oTABAUTORBROWSE.get(), bookings.oTABAUTORFORM.get()},
+      {baseRate, baseRate->oTABBZSATZBROWSE.get(), baseRate->oTABBZSATZFORM.get()},
+  };
+  for (const Target& t : targets) {
+    SCOPED_TRACE(t.window->Class().Name().Name());
+    auto* frame = qobject_cast<QMdiSubWindow*>(t.window->Handle());
+    ASSERT_NE(frame, nullptr);
+    t.window->Show();
+    Pump();
+    for (gui::Window* page : {t.browsePage, t.formPage}) {
+      t.window->FormTabControl()->SelectTab(page->Class().Name());
+      boxes.Clear();
+      QWidget* target = page->Canvas();
+      QApplication::sendEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      Pump();
+      ASSERT_EQ(boxes.Boxes().size(), 1u) << page->Class().Name().Name();
+      EXPECT_EQ(boxes.Boxes()[0].caption, "Benutzerhinweis");
+      EXPECT_EQ(LastBox(), useButtons);
+    }
+    boxes.Clear();
+    frame->showMinimized();
+    Pump();
+    EXPECT_EQ(LastBox(), "Kein Minimize ");
+    EXPECT_FALSE(frame->isMinimized());
+    boxes.Clear();
+    frame->showMaximized();
+    Pump();
+    EXPECT_EQ(LastBox(), "Kein Maximize ");
+    EXPECT_FALSE(frame->isMaximized());
+    boxes.Clear();
+    frame->close();
+    Pump();
+    EXPECT_EQ(LastBox(), useButtons);
+    EXPECT_FALSE(t.window->IsDestroyed());
+    EXPECT_FALSE(frame->isHidden());
+  }
+}
+
+// ---------------------------------------------------------------- geometry
+
+// The window's form in the program's font: every control inside its page,
+// no two controls overlapping, every label's text fitting its control.
+TEST_F(BookingsWindowTest, FormGeometry) {
+  DTATABAUTOR& window = NewClaimFile();
+  window.Show();
+  Pump();
+  // The client area: 376 x 223 dialog units at the dialog font's base
+  // units of 6 x 13.
+  auto* frame = qobject_cast<QMdiSubWindow*>(window.Handle());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->widget()->size(), QSize(564, 362));
+  for (gui::Window* page : {static_cast<gui::Window*>(&window), static_cast<gui::Window*>(window.oTABAUTORFORM.get())}) {
+    window.oDCTABCONTROL->SelectTab(page == &window ? kBrowse : kForm);
+    Pump();
+    const QRect inside(QPoint(0, 0), page->Canvas()->size());
+    std::vector<QWidget*> controls;
+    for (QWidget* child : page->Canvas()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (gui::Window::FromHandle(child) && child->isVisibleTo(page->Canvas())) controls.push_back(child);
+    ASSERT_GE(controls.size(), page == &window ? 6u : 31u);
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      QWidget* a = controls[i];
+      const std::string name = gui::ToQString(gui::Window::FromHandle(a)->Caption()).toStdString();
+      EXPECT_TRUE(inside.contains(a->geometry())) << name;
+      for (std::size_t j = i + 1; j < controls.size(); ++j)
+        EXPECT_FALSE(a->geometry().intersects(controls[j]->geometry()))
+            << name << " / " << gui::ToQString(gui::Window::FromHandle(controls[j])->Caption()).toStdString();
+      auto* control = dynamic_cast<gui::Control*>(gui::Window::FromHandle(a));
+      if (control == nullptr || !(control->IsInstanceOf("FIXEDTEXT") || control->IsInstanceOf("PUSHBUTTON")))
+        continue;
+      const QString text = gui::ToQString(rt::StrTran(control->Caption(), "&", ""));
+      const int margin = control->IsInstanceOf("PUSHBUTTON") ? 4 : 0;
+      EXPECT_LE(QFontMetrics(a->font()).horizontalAdvance(text) + margin, a->width()) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qvtest_app
