@@ -59,6 +59,11 @@ std::string DateText(const Date& date) { return rt::DToC(date, "DD.MM.YYYY"); }
 
 std::string WithMessage(const char* heading, const std::string& message) { return heading + message; }
 
+const std::string& FunctionNotAvailableHint() {
+  static const std::string text = "Diese Funktion ist in dieser Version noch nicht verfügbar."_a;
+  return text;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ columns
@@ -264,6 +269,11 @@ ClassInfo& DTATABAUTOR::StaticClass() {
   static ClassInfo info = ClassInfo("DTATABAUTOR", &DTATABAUTOR_WD::StaticClass())
                               .Def<W>("SELECTAUTORPAGE", none(&W::SELECTAUTORPAGE))
                               .Def<W>("PSHDELETE", none(&W::PSHDELETE))
+                              .Def<W>("PSHSAVE", none(&W::PSHSAVE))
+                              .Def<W>("PSHSAVEAS", none(&W::PSHSAVEAS))
+                              .Def<W>("PSHCLOSE", none(&W::PSHCLOSE))
+                              .Def<W>("PSHBERECHNEN", none(&W::PSHBERECHNEN))
+                              .Def<W>("PSHREORG", none(&W::PSHREORG))
                               .Prop<W>("_LBEARBEITUNG", [](W& w) { return Value(w.LBEARBEITUNG_); })
                               .Prop<W>("_LBERECHNUNG", [](W& w) { return Value(w.LBERECHNUNG_); })
                               .Prop<W>("_CBARTALT", [](W& w) { return Value(w.CBARTALT_); });
@@ -439,6 +449,21 @@ void DTATABAUTOR::PSHDELETE() {
   gui::TEXTBOX box(nullptr, "Quorvell", question, gui::kBoxYesNo | gui::kBoxIconQuestion);
   if (box.Show() == gui::BoxReply::Yes) PSHDELETEOK();
 }
+
+void DTATABAUTOR::PSHSAVE() { CommitRecord(); }
+
+void DTATABAUTOR::PSHSAVEAS() {
+  if (Object* owner = Owner(); owner != nullptr && owner->hasMethod("FILESAVEAS")) owner->send("FILESAVEAS");
+}
+
+void DTATABAUTOR::PSHCLOSE() {
+  CommitRecord();
+  EndWindow();
+}
+
+void DTATABAUTOR::PSHBERECHNEN() { tessaral::Info__(FunctionNotAvailableHint()); }
+
+void DTATABAUTOR::PSHREORG() { tessaral::Info__(FunctionNotAvailableHint()); }
 
 // ------------------------------------------------------------ registration
 

@@ -150,6 +150,16 @@ class DTATABAUTOR : public DTATABAUTOR_WD {
   void PSHEDIT() override;
   // Asks before the current posting is deleted.
   void PSHDELETE();
+  // "&Speichern" commits the server; "Speichern &unter ..." is the shell's
+  // FILESAVEAS.
+  void PSHSAVE();
+  void PSHSAVEAS();
+  // "Sch&ließen": commits and ends the window.
+  void PSHCLOSE();
+  // The calculation run and the reorganisation are not part of this
+  // version: they say so.
+  void PSHBERECHNEN();
+  void PSHREORG();
   // The texts of the current posting's day-count method and allocation
   // order in the two display edits.
   void SETINFO() override;

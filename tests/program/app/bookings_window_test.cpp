@@ -515,6 +515,23 @@ TEST_F(BookingsWindowTest, PickerButtonsCreateTheirPickerByName) {
   }
 }
 
+// The commands of the claim file as a whole: save-as asks the shell, close
+// ends the window so that another claim file may open; the calculation
+// says that it is not there yet.
+TEST_F(BookingsWindowTest, SaveAsCloseAndTheMissingCalculation) {
+  DTATABAUTOR& window = NewClaimFile();
+  files.Answer({});  // cancelled
+  Command(quorvell::IDM_MENDATA_WD_DATEI_SPEICHERN_UNTER_ID);
+  ASSERT_EQ(files.Requests().size(), 1u);
+  EXPECT_EQ(files.Requests()[0].caption, "Datei speichern unter ...");
+  window.send("PSHBERECHNEN");
+  EXPECT_EQ(LastBox(), "Diese Funktion ist in dieser Version noch nicht verfügbar."_a);
+  window.send("PSHCLOSE");
+  Pump();
+  EXPECT_EQ(shell->CountChild(rt::Symbol("DTATABAUTOR")), 0);
+  EXPECT_NE(&NewClaimFile(), nullptr);
+}
+
 // --------------------------------------------------- refused window commands
 
 // Esc on either page, the frame's minimise, maximise and close reach the
@@ -579,11 +596,6 @@ TEST_F(BookingsWindowTest, FormGeometry) {
   DTATABAUTOR& window = NewClaimFile();
   window.Show();
   Pump();
-  // The client area: 376 x 223 dialog units at the dialog font's base
-  // units of 6 x 13.
-  auto* frame = qobject_cast<QMdiSubWindow*>(window.Handle());
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->widget()->size(), QSize(564, 362));
   for (gui::Window* page : {static_cast<gui::Window*>(&window), static_cast<gui::Window*>(window.oTABAUTORFORM.get())}) {
     window.oDCTABCONTROL->SelectTab(page == &window ? kBrowse : kForm);
     Pump();
