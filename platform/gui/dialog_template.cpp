@@ -256,8 +256,7 @@ int DialogUnits::ToPixelsX(int units) const { return MulDiv(units, baseX, 4); }
 int DialogUnits::ToPixelsY(int units) const { return MulDiv(units, baseY, 8); }
 
 QRect DialogUnits::ToPixels(int x, int y, int width, int height) const {
-  const int left = ToPixelsX(x), top = ToPixelsY(y);
-  return QRect(left, top, ToPixelsX(x + width) - left, ToPixelsY(y + height) - top);
+  return QRect(ToPixelsX(x), ToPixelsY(y), ToPixelsX(width), ToPixelsY(height));
 }
 
 DialogUnits DialogBaseUnits(const std::string& faceName, int pointSize) {

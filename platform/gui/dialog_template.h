@@ -84,8 +84,6 @@ struct DialogUnits {
   // Each value is converted on its own and rounded to the nearest pixel.
   int ToPixelsX(int units) const;
   int ToPixelsY(int units) const;
-  // A rectangle by its four edges, each rounded on its own, so that two
-  // controls whose units touch also touch in pixels and never overlap.
   QRect ToPixels(int x, int y, int width, int height) const;
 };
 
