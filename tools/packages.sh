@@ -39,11 +39,13 @@ ensure_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Configures (once) and builds everything into build/.
+# Configures (once) and builds into a build folder: build/ in the Debug
+# configuration unless told otherwise (folder $1, build type $2, further
+# CMake options after them).
 build_all() {
-  local type=${QV_BUILD_TYPE:-Debug}
-  if [[ ! -f build/CMakeCache.txt ]]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$type"
+  local dir=${1:-build} type=${2:-${QV_BUILD_TYPE:-Debug}}
+  if [[ ! -f $dir/CMakeCache.txt ]]; then
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${@:3}"
   fi
-  cmake --build build --parallel "$(nproc)"
+  cmake --build "$dir" --parallel "$(nproc)"
 }

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "library/util/date_check.h"
-#include "platform/runtime/numbers.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
 #include "program/calc/calc_error.h"
+#include "program/calc/money.h"
 
 namespace quorvell {
 
@@ -20,8 +20,12 @@ namespace {
 
 bool IsValid(Date date) { return tessaral::pdate(rt::Value(date)); }
 
-// Interest of one piece: amount x rate x days / divisor, in this order.
-double Piece(double amount, double rate, double days, double divisor) { return amount * rate * days / divisor; }
+// The interest in cents of amount x rate x days / (100 x yearDays), with
+// the amount in cents and the rate in hundredths of a percent, rounded once.
+double Interest(double amount, double rate, std::uint32_t days, std::uint32_t yearDays) {
+  const Wide numerator = Wide(ToCents(amount)) * ToCents(rate) * days;
+  return FromCents(static_cast<Cents>(RoundedQuotient(numerator, Wide(10000) * yearDays)));
+}
 
 }  // namespace
 
@@ -75,19 +79,18 @@ double ZINSEN2(Date first, Date last, double amount, double rate, std::uint8_t m
   DDTOD3N(d, m, y1, first);
   DDTOD3N(d, m, y2, last);
   const std::uint32_t days = DIFFDDAYS(first, last, method);
-  double interest = 0.0;
   switch (method) {
     case 1:
     case 2:
-      interest = Piece(amount, rate, days, 36000.0);
-      break;
+      return Interest(amount, rate, days, 360);
     case 3:
-      interest = Piece(amount, rate, days, 36500.0);
-      break;
-    case 4:
-      // Each calendar year's days over that year's length.
+      return Interest(amount, rate, days, 365);
+    case 4: {
+      // Each calendar year's days over that year's length: the days of
+      // common and of leap years are gathered, and the two parts summed
+      // exactly over their common divisor before the one rounding.
+      std::uint64_t commonDays = 0, leapDays = 0;
       for (int year = y1; year <= y2; ++year) {
-        const double yearDays = tessaral::isleap(static_cast<unsigned>(year)) ? 366.0 : 365.0;
         const Date newYear = Date::FromYmd(year, 1, 1);
         const Date yearEnd = Date::FromYmd(year, 12, 31);
         std::uint32_t part = 0;
@@ -99,22 +102,20 @@ double ZINSEN2(Date first, Date last, double amount, double rate, std::uint8_t m
           part = DIFFDDAYS(newYear, last, 4);
         else
           part = DIFFDDAYS(newYear, yearEnd, 4);
-        interest += Piece(amount, rate, part, 100.0 * yearDays);
+        (tessaral::isleap(static_cast<unsigned>(year)) ? leapDays : commonDays) += part;
       }
-      break;
+      const Wide numerator = Wide(ToCents(amount)) * ToCents(rate) * Wide(commonDays * 366 + leapDays * 365);
+      return FromCents(static_cast<Cents>(RoundedQuotient(numerator, Wide(10000) * 365 * 366)));
+    }
     default:
-      interest = 0.0;
+      return 0.0;
   }
-  return rt::Round(interest, 2);
 }
 
 double ZINSEN(double amount, double rate, std::uint32_t days, std::uint8_t method) {
-  double interest = 0.0;
-  if (method == 1 || method == 2)
-    interest = Piece(amount, rate, days, 36000.0);
-  else if (method == 3)
-    interest = Piece(amount, rate, days, 36500.0);
-  return rt::Round(interest, 2);
+  if (method == 1 || method == 2) return Interest(amount, rate, days, 360);
+  if (method == 3) return Interest(amount, rate, days, 365);
+  return 0.0;
 }
 
 std::string DDTOD8C(Date date) { return rt::DToC(date); }
@@ -128,10 +129,21 @@ bool BETWEENRD(Date date, BaseRateTable& baseRates) {
   return begun && beforeNext;
 }
 
-void ADDR8REF(double& sum, double value) {
+void AddBounded(Cents& sum, Cents value) {
   sum += value;
-  if (sum > kSumLimit)
+  if (sum > kSumLimitCents)
     CalcError("Fehler 5001: Bereichsüberschreitung bei derAddierung! Maximalwert lautet: 4294967295"_a);
+}
+
+void ADDR8REF(double& sum, double value) {
+  Cents exact = ToCents(sum);
+  // The sum keeps the too-large value when the addition fails.
+  struct Store {
+    double& sum;
+    Cents& exact;
+    ~Store() { sum = FromCents(exact); }
+  } store{sum, exact};
+  AddBounded(exact, ToCents(value));
 }
 
 double ADDR8(double a, double b) {

@@ -4,7 +4,8 @@
 // Day-count methods (a byte): 1 "30/360", 2 "Echt/360", 3 "Echt/365",
 // 4 "Echt/Echt"; any other code counts one day and bears no interest. Every
 // count includes the first and the last day. Rates are percent per year;
-// every interest amount is rounded to 2 decimals, halves away from zero.
+// every interest amount is formed exactly (program/calc/money.h) and rounded
+// to 2 decimals, halves away from zero.
 //
 // These are the calculation's own rules, apart from the library's date
 // family of similar names (tessaral::DiffDDays and its kin), which clamps
@@ -25,8 +26,8 @@ namespace quorvell {
 using platform::runtime::Date;
 
 // The largest value a sum of the calculation may reach (an unsigned 32-bit
-// number).
-inline constexpr double kSumLimit = 4294967295.0;
+// number), in cents.
+inline constexpr std::int64_t kSumLimitCents = 429496729500;
 
 // Days from first to last, both included, by the method. The first date
 // must be valid ("Fehler 1011"), and so must the last ("Fehler 1012"). Dates
@@ -38,8 +39,9 @@ std::uint32_t DIFFDDAYS(Date first, Date last, std::uint8_t method);
 // every real date), else DIFFDDAYS.
 std::uint32_t DAYSDFROMTO(Date first, Date last, std::uint8_t method);
 
-// Interest on the amount at the rate from the first to the last day, rounded
-// to 2 decimals. Methods 1 and 2 divide by 36000, method 3 by 36500;
+// Interest on the amount at the rate from the first to the last day, formed
+// exactly in cents and hundredths of a percent and rounded once to 2
+// decimals, halves away from zero. Methods 1 and 2 divide by 36000, method 3 by 36500;
 // method 4 charges each calendar year's days over 36500, or 36600 in a leap
 // year, sums the parts and rounds once; any other method gives 0.
 double ZINSEN2(Date first, Date last, double amount, double rate, std::uint8_t method);
@@ -61,9 +63,11 @@ std::string DDTOD8C(Date date);
 // never contains a date. The table's position is the same afterwards.
 bool BETWEENRD(Date date, BaseRateTable& baseRates);
 
-// Adds the value to the sum; a sum above 4294967295 is "Fehler 5001" (the
-// sum keeps the too-large value).
+// Adds the value to the sum, exactly in cents; a sum above 4294967295 is
+// "Fehler 5001" (the sum keeps the too-large value).
 void ADDR8REF(double& sum, double value);
+// The same on cents.
+void AddBounded(std::int64_t& sum, std::int64_t value);
 double ADDR8(double a, double b);
 
 }  // namespace quorvell

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "library/util/date_check.h"
 #include "platform/dbf/work_areas.h"
@@ -10,6 +11,7 @@
 #include "program/calc/calc_error.h"
 #include "program/calc/claim_layout.h"
 #include "program/calc/interest.h"
+#include "program/calc/money.h"
 #include "program/calc/record_io.h"
 
 namespace quorvell {
@@ -50,6 +52,12 @@ BUCHG InterestRow(const BUCHG& item, Date first, Date last, double rate, std::ui
 
 }  // namespace
 
+Date InterestStart(const BUCHG& item, const std::optional<Date>& settledDate) {
+  if (!settledDate) return item.DZVON_;
+  if (IsValid(item.DZVON_) && DAYSDFROMTO(*settledDate, item.DZVON_, 4) > 1) return item.DZVON_;
+  return *settledDate + 1;
+}
+
 double TM_REZINSEN(const BUCHG& item, Date first, Date last, std::uint8_t method, std::uint8_t globalMethod,
                    bool writeRows, bool details, BaseRateTable& baseRates) {
   if (item.KEINEZINSEN() || !IsValid(first) || !IsValid(last)) return 0.0;
@@ -58,15 +66,23 @@ double TM_REZINSEN(const BUCHG& item, Date first, Date last, std::uint8_t method
   const std::uint32_t days = DAYSDFROMTO(first, last, method);
   if (days == 0) return 0.0;
 
-  double interest = 0.0;
-  // One computed amount from s to t at a rate, and its row.
+  // The computed amounts; their rows are written once the whole interest is
+  // known to lie within the limit.
+  struct Piece {
+    Date first, last;
+    double rate;
+    std::uint32_t days;
+    double amount;
+  };
+  std::vector<Piece> pieces;
+  Cents interest = 0;
+  // One computed amount from s to t at a rate.
   auto piece = [&](Date s, Date t, double rate) {
     const std::uint32_t pieceDays = DAYSDFROMTO(s, t, method);
     if (pieceDays == 0) return;
     const double amount = ZINSEN2(s, t, base, rate, method);
-    interest += amount;
-    if (writeRows && amount != 0.0)
-      TM_APPBG(InterestRow(item, s, t, rate, pieceDays, amount, method, globalMethod, details));
+    interest += ToCents(amount);
+    pieces.push_back({s, t, rate, pieceDays, amount});
   };
   // From s to the last day through the periods, starting at the current
   // row of the base-rate table, whose period holds s.
@@ -76,7 +92,7 @@ double TM_REZINSEN(const BUCHG& item, Date first, Date last, std::uint8_t method
       baseRates.Skip(1);
       const bool lastPeriod = baseRates.Eof();
       const Date t = lastPeriod || baseRates.BZVON() > last ? last : baseRates.BZVON() - 1;
-      piece(s, t, margin + rate);
+      piece(s, t, AddMoney(margin, rate));
       s = t + 1;
       if (s > last || lastPeriod) break;
     }
@@ -102,15 +118,21 @@ double TM_REZINSEN(const BUCHG& item, Date first, Date last, std::uint8_t method
       } else {
         // On or after the start of the last period: its rate throughout.
         baseRates.Skip(-1);
-        piece(first, last, first >= baseRates.BZVON() ? margin + baseRates.BZSATZ() : margin);
+        piece(first, last, first >= baseRates.BZVON() ? AddMoney(margin, baseRates.BZSATZ()) : margin);
       }
     }
   }
 
-  if (interest > kInterestLimit)
+  // An amount beyond the limit would not fit the rows' interest fields
+  // either: the limit is checked before any row of the item is written.
+  if (interest > kInterestLimitCents)
     CalcError("Fehlermeldung : Bereichsüberschreitung bei der Zinsberechnung! Maximalwert lautet: 999999999"_a);
+  if (writeRows)
+    for (const Piece& p : pieces)
+      if (p.amount != 0.0)
+        TM_APPBG(InterestRow(item, p.first, p.last, p.rate, p.days, p.amount, method, globalMethod, details));
   platform::dbf::Areas().Select(kAliasClaimFile);
-  return interest;
+  return FromCents(interest);
 }
 
 double TM_REZINSEN(const BUCHG& item, Date first, Date last, std::uint8_t method, std::uint8_t globalMethod,

@@ -11,6 +11,7 @@
 // period's start bears the last rate throughout.
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/runtime/date.h"
 #include "program/calc/base_rates.h"
@@ -18,13 +19,21 @@
 
 namespace quorvell {
 
-// The largest interest of one call; more is "Fehlermeldung :
-// Bereichsüberschreitung bei der Zinsberechnung! ..." and ends the run.
-inline constexpr double kInterestLimit = 999999999.0;
+// The largest interest of one call (999999999, in cents); more is
+// "Fehlermeldung : Bereichsüberschreitung bei der Zinsberechnung! ..." and
+// ends the run before any of the item's interest rows is written (they
+// would not fit their amount fields).
+inline constexpr std::int64_t kInterestLimitCents = 99999999900;
+
+// The first day of a claim item's interest in a balance: without a settled
+// balance (or for an item written after it) its own ZVON, which may be
+// empty; for an item the settled balance took in, the day after that
+// balance's date, or ZVON when that lies later.
+platform::runtime::Date InterestStart(const BUCHG& item, const std::optional<platform::runtime::Date>& settledDate);
 
 // The interest of the item's RBETRAG from the first to the last day (both
-// included) by the day-count method, each amount rounded to 2 decimals
-// before it is summed. 0 for an item without interest kind, for invalid
+// included) by the day-count method, each amount formed exactly and
+// rounded to 2 decimals before it is summed. 0 for an item without interest kind, for invalid
 // dates, and when the last day lies before the first. With writeRows every
 // amount that is not 0 is appended as a ZINS row (TM_APPBG); its text ends
 // in the method's text when the global method is 0, and with details its

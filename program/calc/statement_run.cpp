@@ -1,7 +1,9 @@
 #include "program/calc/statement_run.h"
 
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "library/util/date_check.h"
 #include "library/util/message_box.h"
@@ -9,13 +11,14 @@
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
-#include "program/calc/allocation.h"
-#include "program/calc/balance.h"
 #include "program/calc/base_rate_area.h"
+#include "program/calc/calc_error.h"
 #include "program/calc/calc_progress.h"
+#include "program/calc/claim_ledger.h"
 #include "program/calc/claim_layout.h"
 #include "program/calc/interest.h"
 #include "program/calc/interest_rows.h"
+#include "program/calc/money.h"
 #include "program/calc/record_io.h"
 
 namespace quorvell {
@@ -44,11 +47,32 @@ BUCHG NewRow(std::string_view code, Date date) {
   return row;
 }
 
+// Whether the base-rate table in force holds a row without a start date,
+// which ends the run whenever the periods are searched.
+bool BaseRatesComplete() {
+  BaseRateList* rates = BaseRateSnapshotInForce();
+  if (!rates) return false;
+  bool complete = true;
+  for (rates->GoTop(); !rates->Eof(); rates->Skip(1))
+    if (!IsValid(rates->BZVON())) complete = false;
+  rates->GoTop();
+  return complete;
+}
+
+// The run over the statement table. It keeps the claim items and payment
+// rows with their figures (ClaimLedger), so a balance visits only the
+// items that may bear interest and sums the open amounts from running
+// totals, an allocation meets only the items it pays, and the credit pool
+// is a running total of the payments' rests. The rows it writes, and the
+// errors it ends with, are those of a run that walks the table from its
+// first row at every balance, allocation and credit.
 class Run {
  public:
   Run(bool details, std::uint8_t globalMethod, std::uint8_t globalOrder)
       : details_(details), globalMethod_(globalMethod), globalOrder_(globalOrder),
-        table_(CalcArea(kAliasStatement)) {}
+        table_(CalcArea(kAliasStatement)) {
+    ledger_.SetDropSettledRows(BaseRatesComplete());
+  }
 
   void Posting(BUCHG posting) {
     if (IsPaymentRow(posting)) {
@@ -65,60 +89,162 @@ class Run {
   void Final(Date calcDate) { Balance(kRowFinalBalance, calcDate); }
 
  private:
-  // A balance row (SALDO, ENDS) over every row written so far, appended
-  // after the interest rows of its balance.
-  BUCHG Balance(std::string_view code, Date date) {
-    BUCHG row = NewRow(code, date);
-    const std::uint32_t last = table_.RecNo();  // the last row written, or 1 when there is none
-    TM_RECOLSAL(details_, globalMethod_, last, row, sums_);
-    table_.GoTo(last);
-    sums_.CopyTo(row);
-    row.NGBETRAG_ = sums_.Total();
+  // The latest new balance (NEUS): the claim items before it earn interest
+  // only after its date, and its open interest starts the next balance.
+  struct Settled {
+    std::uint32_t recno;
+    Date date;
+    Cents principalInterest;
+    Cents costInterest;
+  };
+  // An error the walk of a balance would meet at a row: before the row's
+  // interest (phase 0) or after it (phase 1).
+  struct Pending {
+    std::uint32_t recno = 0;
+    int phase = 0;
+    std::string text;
+    bool Before(std::uint32_t row, int rowPhase) const {
+      return recno != 0 && (recno < row || (recno == row && phase <= rowPhase));
+    }
+  };
+
+  std::uint32_t Append(const BUCHG& row) {
     TM_APPBG(row);
-    return row;
+    const std::uint32_t recno = table_.RecNo();
+    if (!IsValid(row.DBDATUM_) && firstUndated_ == 0) firstUndated_ = recno;
+    if (IsClaimItem(row) || row.VALIDZINS()) ledger_.AddEntry(recno, row);
+    return recno;
+  }
+
+  // The balance on a date over every row written so far: the interest rows
+  // of what accrued since the settled balance, then the balance row (SALDO,
+  // ENDS) with the five columns and their total.
+  Columns Balance(std::string_view code, Date date) {
+    Columns sums;
+    if (settled_) {
+      sums.principalInterest = settled_->principalInterest;
+      sums.costInterest = settled_->costInterest;
+    }
+    const ClaimLedger::OpenSum principal = ledger_.Open(Group::Principal);
+    const ClaimLedger::OpenSum bearing = ledger_.Open(Group::OtherCosts);
+    const ClaimLedger::OpenSum freeCosts = ledger_.Open(Group::FreeCosts);
+
+    // The first error a walk over the rows would meet outside the interest:
+    // a row without date once a balance is settled, an open sum passing
+    // the limit.
+    Pending pending;
+    auto consider = [&pending](std::uint32_t recno, int phase, const std::string& text) {
+      if (recno != 0 && (pending.recno == 0 || recno < pending.recno || (recno == pending.recno && phase < pending.phase)))
+        pending = {recno, phase, text};
+    };
+    if (settled_) consider(firstUndated_, 0, "Fehler 1011: Ungültiges Datum: "_a + rt::DToC(Date()));
+    const std::string limitText = "Fehler 5001: Bereichsüberschreitung bei derAddierung! Maximalwert lautet: 4294967295"_a;
+    for (const auto* sum : {&principal, &bearing, &freeCosts}) consider(sum->passesAt, 1, limitText);
+
+    std::vector<std::size_t> ended;
+    for (const std::size_t index : ledger_.InterestRows()) {
+      const ClaimLedger::Entry& entry = ledger_.At(index);
+      if (pending.Before(entry.recno, 0)) CalcError(pending.text);
+      const BUCHG& row = entry.row;
+      const bool beforeSettled = settled_ && entry.recno < settled_->recno;
+      const Date start = InterestStart(row, beforeSettled ? std::optional(settled_->date) : std::nullopt);
+      Date end = date;
+      if (IsValid(start) && IsValid(date) && IsValid(row.DZBIS_) && row.DZBIS_ < date) end = row.DZBIS_;
+      Cents interest = 0;
+      if (IsValid(start) && IsValid(end)) {
+        const std::uint8_t method = globalMethod_ > 0 ? globalMethod_ : row.GETZINSMETH();
+        if (DAYSDFROMTO(start, end, method) > 0)
+          interest = ToCents(TM_REZINSEN(row, start, end, method, globalMethod_, true, details_));
+      }
+      // Interest that ended before the day after the settled balance does
+      // not start again: later settled balances lie later still.
+      if (beforeSettled && IsValid(row.DZBIS_) && IsValid(start) && row.DZBIS_ < start) ended.push_back(index);
+      if (pending.Before(entry.recno, 1)) CalcError(pending.text);
+      if (row.ISHF())
+        AddBounded(sums.principalInterest, interest);
+      else if (row.ISKOSTEN())
+        AddBounded(sums.costInterest, interest);
+    }
+    if (pending.recno != 0) CalcError(pending.text);
+    for (const std::size_t index : ended) ledger_.DropInterestRow(index);
+
+    sums.principal = principal.total;
+    sums.bearingCosts = bearing.total;
+    sums.freeCosts = freeCosts.total;
+    BUCHG row = NewRow(code, date);
+    sums.CopyTo(row, true);
+    Append(row);
+    return sums;
+  }
+
+  // Allocates an amount in the order's sequence: the open parts of the
+  // balance just written; what each column took goes to `taken`. The rest
+  // is returned.
+  Cents Allocate(std::uint8_t order, Cents amount, const Columns& balance, Columns& taken) {
+    Cents rest = amount;
+    taken = Columns();
+    auto interestStep = [&rest](Cents open, Cents& sum) {
+      if (rest < open) {
+        sum = rest;
+        rest = 0;
+      } else {
+        rest -= open;
+        sum = open;
+      }
+    };
+    switch (order) {
+      case 1:
+        ledger_.Pay(Group::FreeCosts, rest, taken.freeCosts, true);
+        ledger_.Pay(Group::BearingCosts, rest, taken.bearingCosts, true);
+        interestStep(balance.costInterest, taken.costInterest);
+        interestStep(balance.principalInterest, taken.principalInterest);
+        ledger_.Pay(Group::Principal, rest, taken.principal, true);
+        break;
+      case 2:
+        ledger_.Pay(Group::FreeCosts, rest, taken.freeCosts, true);
+        ledger_.Pay(Group::BearingCosts, rest, taken.bearingCosts, true);
+        ledger_.Pay(Group::Principal, rest, taken.principal, true);
+        interestStep(balance.principalInterest, taken.principalInterest);
+        interestStep(balance.costInterest, taken.costInterest);
+        break;
+      case 3:
+        break;
+      case 100:
+        interestStep(balance.costInterest, taken.costInterest);
+        ledger_.Pay(Group::AllCosts, rest, taken.bearingCosts, false);
+        break;
+      default:
+        tessaral::Info__("Fehler: Unbekannte Verrechnungsart: " + std::to_string(order));
+    }
+    return rest;
   }
 
   // The allocation row and the new balance after it.
-  void AllocationRows(const BUCHG& balance, Date date, const std::string& text) {
+  void AllocationRows(const Columns& balance, const Columns& taken, Date date, const std::string& text) {
     BUCHG allocation = NewRow(kRowAllocation, date);
     allocation.CBTEXT_ = text;
-    sums_.CopyTo(allocation);
-    TM_APPBG(allocation);
+    taken.CopyTo(allocation, false);
+    Append(allocation);
 
     BUCHG renewed = NewRow(kRowNewBalance, date);
-    const BalanceSums before = BalanceSums::Of(balance);
-    const BalanceSums taken = BalanceSums::Of(allocation);
-    BalanceSums left;
-    left.principal = before.principal - taken.principal;
-    left.principalInterest = before.principalInterest - taken.principalInterest;
-    left.costInterest = before.costInterest - taken.costInterest;
-    left.bearingCosts = before.bearingCosts - taken.bearingCosts;
-    left.freeCosts = before.freeCosts - taken.freeCosts;
-    left.CopyTo(renewed);
-    renewed.NGBETRAG_ = left.Total();
-    TM_APPBG(renewed);
-  }
-
-  // Appends a row, allocates its BBETRAG and rewrites it with the rest.
-  void AppendAndAllocate(BUCHG& row, std::uint8_t order) {
-    TM_APPBG(row);
-    const std::uint32_t recno = table_.RecNo();
-    row.NUBETRAG_ = TM_RECOLVER(order, sums_);
-    table_.GoTo(recno);
-    TM_REPLBG(row);
+    const Columns left = balance.Minus(taken);
+    left.CopyTo(renewed, true);
+    settled_ = Settled{Append(renewed), date, left.principalInterest, left.costInterest};
   }
 
   void Payment(BUCHG payment) {
     const Date date = payment.DBDATUM_;
-    const BUCHG balance = Balance(kRowBalance, date);
+    const Columns balance = Balance(kRowBalance, date);
     payment.CBTEXT_ = payment.GETBTEXT(true);
     if (payment.ISZAHLUNG()) payment.NZBETRAG_ = payment.NBBETRAG_;
     const std::uint8_t order = globalOrder_ > 0 ? globalOrder_ : payment.GETVERREART();
-    AppendAndAllocate(payment, order);
+    ledger_.AddPayment(Append(payment), payment);
+    Columns taken;
+    ledger_.SetLastPaymentRest(Allocate(order, ToCents(payment.NBBETRAG_), balance, taken));
     lastOrder_ = order;
     std::string text = NewRow(kRowAllocation, date).CBTEXT_;
     if (globalOrder_ == 0) text += " [" + BUCHG::GETVATEXT(order) + "]";
-    AllocationRows(balance, date, text);
+    AllocationRows(balance, taken, date, text);
   }
 
   void Claim(BUCHG item) {
@@ -131,56 +257,38 @@ class Run {
     } else if (item.VALIDZINS()) {
       item.NRBETRAG_ = item.NKOSTENVZ_ = item.NBBETRAG_;
     }
-    TM_APPBG(item);
-    const std::uint32_t itemRecno = table_.RecNo();
+    Append(item);
 
     // Rests of earlier payments pay the new item.
-    double pool = 0.0;
-    table_.GoTop();
-    while (!table_.Eof() && table_.RecNo() < itemRecno) {
-      if (IsPaymentRow(RowKind(table_))) ADDR8REF(pool, TM_GETBG().NUBETRAG_);
-      table_.Skip(1);
-    }
-    if (!(pool > 0.0)) return;
+    const Cents pool = ledger_.Pool();
+    if (!(pool > 0)) return;
 
-    const BUCHG balance = Balance(kRowBalance, date);
+    const Columns balance = Balance(kRowBalance, date);
     BUCHG credit = NewRow(kRowCredit, date);
-    credit.NBBETRAG_ = pool;
-    AppendAndAllocate(credit, lastOrder_);
-    AllocationRows(balance, date, NewRow(kRowAllocation, date).CBTEXT_);
-    const std::uint32_t renewedRecno = table_.RecNo();
+    credit.NBBETRAG_ = FromCents(pool);
+    const std::uint32_t creditRecno = Append(credit);
+    Columns taken;
+    credit.NUBETRAG_ = FromCents(Allocate(lastOrder_, pool, balance, taken));
+    table_.GoTo(creditRecno);
+    TM_REPLBG(credit);
+    AllocationRows(balance, taken, date, NewRow(kRowAllocation, date).CBTEXT_);
 
     // What the credit paid leaves the payment rows, oldest first.
-    double allocated = 0.0;
-    ADDR8REF(allocated, sums_.principal);
-    ADDR8REF(allocated, sums_.principalInterest);
-    ADDR8REF(allocated, sums_.costInterest);
-    ADDR8REF(allocated, sums_.bearingCosts);
-    ADDR8REF(allocated, sums_.freeCosts);
-    table_.GoTop();
-    while (!table_.Eof() && table_.RecNo() < itemRecno) {
-      if (IsPaymentRow(RowKind(table_))) {
-        BUCHG row = TM_GETBG();
-        if (row.NUBETRAG_ <= allocated) {
-          allocated -= row.NUBETRAG_;
-          row.NUBETRAG_ = 0.0;
-        } else {
-          row.NUBETRAG_ -= allocated;
-          allocated = 0.0;
-        }
-        TM_REPLBG(row);
-      }
-      table_.Skip(1);
-    }
-    table_.GoTo(renewedRecno);
+    Cents allocated = 0;
+    for (const Cents part :
+         {taken.principal, taken.principalInterest, taken.costInterest, taken.bearingCosts, taken.freeCosts})
+      AddBounded(allocated, part);
+    ledger_.TakeFromPayments(allocated);
   }
 
   bool details_;
   std::uint8_t globalMethod_;
   std::uint8_t globalOrder_;
   dbf::WorkArea& table_;
-  BalanceSums sums_;
-  std::uint8_t lastOrder_ = 0;  // the allocation order of the payment processed last
+  ClaimLedger ledger_;
+  std::optional<Settled> settled_;
+  std::uint32_t firstUndated_ = 0;  // the first row written without a date
+  std::uint8_t lastOrder_ = 0;      // the allocation order of the payment processed last
 };
 
 // Closes the progress box however the run ends.
@@ -247,14 +355,23 @@ void TM_RETAGZINS(std::uint8_t globalMethod, Date calcDate) {
   dbf::WorkArea& table = CalcArea(kAliasStatement);
   if (table.LastRec() == 0 || !TM_GETLBG().ISSYENDS()) return;
   const Date day = calcDate + 1;
+  // The settled balance the final balance started from: the last NEUS row.
+  std::optional<Date> settledDate;
+  std::uint32_t settledRecno = 0;
+  for (table.GoTop(); !table.Eof(); table.Skip(1))
+    if (RowKind(table).ISSYNEUS()) {
+      settledDate = table.FieldGet("BDATUM").AsDate();
+      settledRecno = table.RecNo();
+    }
   double total = 0.0;
   for (table.GoTop(); !table.Eof(); table.Skip(1)) {
     if (const BUCHG kind = RowKind(table); !IsClaimItem(kind) || !kind.VALIDZINS()) continue;
     const BUCHG row = TM_GETBG();
-    // Items whose interest has ended before the day, or begins after it,
-    // bear none on it.
+    // Exactly the items the final balance charges bear the day's interest:
+    // from the start it gave them, until their ZBIS.
+    const Date start = InterestStart(row, table.RecNo() < settledRecno ? settledDate : std::nullopt);
+    if (!IsValid(start) || start > day) continue;
     if (IsValid(row.DZBIS_) && row.DZBIS_ < day) continue;
-    if (IsValid(row.DZVON_) && row.DZVON_ > day) continue;
     const std::uint8_t method = globalMethod > 0 ? globalMethod : row.GETZINSMETH();
     ADDR8REF(total, TM_REZINSEN(row, day, day, method, globalMethod, false, false));
   }

@@ -12,6 +12,10 @@
 // CALCCOMPLETE becomes true only when the run reaches its end, so that a
 // cancelled or failed run never leaves the figures of an earlier run (of
 // perhaps another claim file) to be printed.
+//
+// Amounts are exact (money.h). The run's cost follows the rows it writes:
+// it keeps the claim items and payment rows with running totals instead of
+// walking the table again at every balance, allocation and credit.
 
 #include <cstdint>
 
@@ -30,9 +34,10 @@ namespace quorvell {
 // without records ends it at once, without a box.
 void TM_REBGDA(bool details, std::uint8_t globalMethod, std::uint8_t globalOrder, platform::runtime::Date calcDate);
 
-// One day's interest after the calculation date over the claim items that
-// bear interest on that day (TZINSEN); 0 unless the statement table ends in
-// a final balance.
+// One day's interest after the calculation date (TZINSEN) over exactly the
+// claim items the final balance charges: from the start it gave them (an
+// item without one bears none), until their ZBIS; 0 unless the statement
+// table ends in a final balance.
 void TM_RETAGZINS(std::uint8_t globalMethod, platform::runtime::Date calcDate);
 // The total of the final balance's five columns (GBETRAG); 0 without one.
 void TM_REGESFOR();

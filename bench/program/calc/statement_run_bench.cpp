@@ -1,14 +1,25 @@
-// A whole calculation run over claim files of 250 to 2,000 postings spread
-// over twenty years of base rates: principal claims at 5 points over the
-// base rate, costs with and without interest, and a payment every three
-// months. Each iteration opens the run's work areas (the emptied statement
-// copy), calculates and closes them, as the calculate command does.
+// A whole calculation run over claim files spread over twenty years of base
+// rates: principal claims at 5 points over the base rate, costs with and
+// without interest, and payments in two shapes: (a) every 25th posting a
+// payment, 250 to 4,000 postings; (b) 80 payments whatever the size, 250 to
+// 8,000 postings. Each iteration opens the run's work areas (the emptied
+// statement copy), calculates and closes them, as the calculate command
+// does.
+//
+// Beside the run each benchmark measures its floor: appending the same rows
+// to the emptied private statement table, with the same record writes. It
+// reports the rows written, the time per row of the run and of the floor,
+// their ratio, the peak memory the run added (resident set) and the bytes
+// of the statement table.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
@@ -35,12 +46,9 @@ std::string Win(std::string native) {
   return "Z:" + native;
 }
 
-constexpr int kPayments = 80;  // one every three months over twenty years
-
-// The claim file: `postings` postings from 01.01.2005 on, every
-// (postings / kPayments)-th a payment, the others principal claims and
-// costs in turn.
-void MakeClaimFile(const std::string& path, int postings) {
+// The claim file: `postings` postings from 01.01.2005 on, every `every`-th
+// a payment, the others principal claims and costs in turn.
+void MakeClaimFile(const std::string& path, int postings, int every) {
   dbf::CreateTable(path, q::ClaimFileStructure());
   dbf::WorkAreas areas;
   dbf::UseOptions options;
@@ -49,7 +57,6 @@ void MakeClaimFile(const std::string& path, int postings) {
   dbf::WorkArea& area = areas.CurrentArea();
   const rt::Date start = rt::Date::FromYmd(2005, 1, 1);
   const int span = rt::Date::FromYmd(2024, 12, 31) - start;
-  const int every = postings / kPayments;
   for (int i = 0; i < postings; ++i) {
     q::BUCHG b;
     b.NBNR_ = static_cast<std::uint32_t>(i + 1);
@@ -82,8 +89,29 @@ void MakeClaimFile(const std::string& path, int postings) {
   areas.CloseAll();
 }
 
-void CalculationRun(benchmark::State& state) {
-  const int postings = static_cast<int>(state.range(0));
+// The process's resident set now and at its peak, in bytes; the peak can be
+// reset to now.
+std::int64_t StatusBytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::stoll(line.substr(std::string(key).size())) * 1024;
+  return 0;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The bytes of the statement table: header and records.
+std::int64_t TableBytes(dbf::WorkArea& table) {
+  std::int64_t record = 1;
+  for (int pos = 1; pos <= table.FCount(); ++pos) record += table.Field(pos).length;
+  return 32 + 32 * static_cast<std::int64_t>(table.FCount()) + 1 + record * table.LastRec();
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// postings: the size of the claim file; every: one payment every so many
+// postings.
+void CalculationRun(benchmark::State& state, int postings, int every) {
   // The temporary folder lies where the user's would, on a disk.
   const fs::path base = fs::path(QV_BINARY_DIR) / "bench-work";
   fs::create_directories(base);
@@ -106,22 +134,54 @@ void CalculationRun(benchmark::State& state) {
   app->path = Win(folder + "/");
   app->file = "AKTE.qvd";
   rt::SetMyAppObject(app);
-  MakeClaimFile(Win(folder + "/AKTE.qvd"), postings);
+  MakeClaimFile(Win(folder + "/AKTE.qvd"), postings, every);
 
   std::uint32_t rows = 0;
+  double runSeconds = 0, floorSeconds = 0;
+  std::int64_t peak = 0, tableBytes = 0;
+  std::vector<q::BUCHG> written;
   for (auto _ : state) {
     std::string name;
     if (!q::FOBE_OPEN(name)) {
       state.SkipWithError(app->errorString.c_str());
       break;
     }
+    const std::int64_t before = StatusBytes("VmRSS:");
+    ResetPeak();
+    const auto start = std::chrono::steady_clock::now();
     q::TM_REBGDA(true, 0, 0, rt::Date::FromYmd(2025, 12, 31));
-    rows = q::CalcArea(q::kAliasStatement).LastRec();
+    runSeconds = Seconds(std::chrono::steady_clock::now() - start);
+    peak = StatusBytes("VmHWM:") - before;
+    dbf::WorkArea& table = q::CalcArea(q::kAliasStatement);
+    rows = table.LastRec();
+    tableBytes = TableBytes(table);
+    written.clear();
+    for (table.GoTop(); !table.Eof(); table.Skip(1)) written.push_back(q::TM_GETBG());
     q::FOBE_CLOSE();
+
+    // The floor: the same rows appended to the emptied statement table.
+    state.PauseTiming();
+    if (!q::FOBE_OPEN(name)) {
+      state.SkipWithError(app->errorString.c_str());
+      break;
+    }
+    const auto floorStart = std::chrono::steady_clock::now();
+    for (const q::BUCHG& row : written) q::TM_APPBG(row);
+    floorSeconds = Seconds(std::chrono::steady_clock::now() - floorStart);
+    q::FOBE_CLOSE();
+    state.ResumeTiming();
   }
   if (app->error) state.SkipWithError(app->errorString.c_str());
   if (!boxes.Boxes().empty()) state.SkipWithError(boxes.Boxes().back().text.c_str());
+  state.counters["postings"] = postings;
   state.counters["rows"] = rows;
+  state.counters["run_s"] = runSeconds;
+  state.counters["us_per_row"] = rows ? runSeconds * 1e6 / rows : 0;
+  state.counters["floor_us_per_row"] = rows ? floorSeconds * 1e6 / rows : 0;
+  state.counters["floor_ratio"] = floorSeconds > 0 ? runSeconds / floorSeconds : 0;
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["table_MB"] = static_cast<double>(tableBytes) / 1e6;
+  state.counters["peak_per_table"] = tableBytes ? static_cast<double>(peak) / static_cast<double>(tableBytes) : 0;
   state.counters["total"] = app->gBetrag;
 
   dbf::Areas().CloseAll();
@@ -130,6 +190,21 @@ void CalculationRun(benchmark::State& state) {
   fs::remove_all(folder, ignored);
 }
 
-BENCHMARK(CalculationRun)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// (a) A payment every 25th posting.
+void EveryTwentyFifth(benchmark::State& state) {
+  CalculationRun(state, static_cast<int>(state.range(0)), 25);
+}
+// (b) 80 payments, one every three months over twenty years.
+void EightyPayments(benchmark::State& state) {
+  const int postings = static_cast<int>(state.range(0));
+  CalculationRun(state, postings, postings / 80);
+}
+
+BENCHMARK(EveryTwentyFifth)
+    ->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(EightyPayments)
+    ->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -167,6 +167,43 @@ TEST_F(Interest, InterestBetweenTwoDates) {
   EXPECT_TRUE(messages.empty());
 }
 
+// Amounts whose exact interest is a true half cent: formed exactly, they
+// round away from zero, where a product in binary floating point falls just
+// below the half.
+TEST_F(Interest, TrueHalfCentsRoundAwayFromZero) {
+  struct Case {
+    Date first, last;
+    double amount, rate;
+    std::uint8_t method;
+    double expected;
+    const char* working;
+  };
+  const Case cases[] = {
+      {D(1, 1, 2024), D(9, 4, 2024), 10.95, 12, 2, 0.37, "10.95*12*100/36000 = 0.365"},
+      {D(1, 1, 2024), D(9, 4, 2024), 6354.45, 12, 2, 211.82, "6354.45*12*100/36000 = 211.815"},
+      {D(1, 1, 2024), D(10, 4, 2024), 5.55, 12, 1, 0.19, "5.55*12*100/36000 = 0.185 (30/360: 100 days)"},
+      {D(1, 11, 2023), D(31, 1, 2024), 5566.25, 12, 4, 168.21,
+       "61 days over 36500 = 111.6371 + 31 over 36600 = 56.5729; exactly 168.205"},
+      {D(1, 1, 2023), D(19, 10, 2023), 2310.45, 12.5, 3, 231.05, "2310.45*12.5*292/36500 = 231.045"},
+      {D(1, 1, 2023), D(19, 10, 2023), -2310.45, 12.5, 3, -231.05, "-231.045, away from zero"},
+      {D(1, 1, 2024), D(9, 4, 2024), -10.95, 12, 2, -0.37, "-0.365, away from zero"},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(ZINSEN2(c.first, c.last, c.amount, c.rate, c.method), c.expected) << c.working;
+  EXPECT_DOUBLE_EQ(ZINSEN(10.95, 12, 100, 2), 0.37);
+  EXPECT_DOUBLE_EQ(ZINSEN(2310.45, 12.5, 292, 3), 231.05);
+}
+
+// The largest values the fields hold stay exact: 9.999.999.999,99 at
+// 999,99 % over a century of days.
+TEST_F(Interest, LargestValuesStayExact) {
+  // 999999999999 cents * 99999 * 36525 days / 3600000 = 1014573187498985.43
+  // cents: the product passes 64 bits.
+  EXPECT_DOUBLE_EQ(ZINSEN2(D(1, 1, 2000), D(31, 12, 2099), 9999999999.99, 999.99, 2), 10145731874989.85);
+  // 1000 at 1 % for 100 years, actual/actual: 1 % of 1000 a year, 1000 in all.
+  EXPECT_DOUBLE_EQ(ZINSEN2(D(1, 1, 2000), D(31, 12, 2099), 1000, 1, 4), 1000.0);
+}
+
 TEST_F(Interest, InterestForANumberOfDays) {
   EXPECT_DOUBLE_EQ(ZINSEN(1000, 5, 30, 1), 4.17);
   EXPECT_DOUBLE_EQ(ZINSEN(1000, 5, 31, 2), 4.31);
@@ -213,6 +250,18 @@ TEST_F(Interest, BoundedAddition) {
   EXPECT_EQ(ErrorOf([&] { ADDR8REF(sum, 0.01); }), limitText);
   EXPECT_DOUBLE_EQ(sum, 4294967295.01);  // the sum keeps the too-large value
   EXPECT_EQ(ErrorOf([] { ADDR8(4294967295.0, 1.0); }), limitText);
+
+  // The sum is exact: these four reach the limit itself, however a binary
+  // sum of them would round, and one cent more passes it.
+  double exact = 0.0;
+  for (double part : {1604878217.0, 2058682937.55, 99139635.78, 532266504.67}) ADDR8REF(exact, part);
+  EXPECT_DOUBLE_EQ(exact, 4294967295.0);
+  EXPECT_EQ(messages.size(), 2u);
+  EXPECT_EQ(ErrorOf([&] { ADDR8REF(exact, 0.01); }), limitText);
+  double tenths = 0.0;
+  for (int i = 0; i < 10; ++i) ADDR8REF(tenths, 0.1);
+  EXPECT_DOUBLE_EQ(tenths, 1.0);
+  EXPECT_EQ(tenths, 1.0);
 }
 
 }  // namespace

@@ -4,18 +4,17 @@
 // the comment beside it.
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
-#include "program/calc/allocation.h"
-#include "program/calc/balance.h"
 #include "program/calc/calc_work_areas.h"
 #include "program/calc/interest_rows.h"
 #include "program/calc/record_io.h"
+#include "tests/program/calc/reference_run.h"
 #include "tests/program/calc/run_fixture.h"
 
 namespace {
 
 using namespace calctest;
 namespace q = quorvell;
-using q::BalanceSums;
+using calcref::BalanceSums;
 using q::BUCHG;
 using rt::Date;
 
@@ -165,12 +164,17 @@ TEST_F(StatementParts, ABalanceStartsAfterTheSettledBalanceAndEndsAtZbis) {
   bearingCost.DZVON_ = D(1, 1, 2020);
   BUCHG later = Item("HF", "FEST", 500, 5, 2);
   later.DZVON_ = D(1, 2, 2020);
-  for (const BUCHG& b : {first, second, freeCost, bearingCost, later}) q::TM_APPBG(b);
+  // Every row has its posting date: once a balance is settled, a row
+  // without one would end the run.
+  for (BUCHG b : {first, second, freeCost, bearingCost, later}) {
+    b.DBDATUM_ = D(1, 1, 2020);
+    q::TM_APPBG(b);
+  }
 
   BalanceSums sums;
   BUCHG balance;
   balance.DBDATUM_ = D(31, 1, 2020);
-  ASSERT_EQ(ErrorOf([&] { q::TM_RECOLSAL(false, 0, 5, balance, sums); }), "");
+  ASSERT_EQ(ErrorOf([&] { calcref::TM_RECOLSAL(false, 0, 5, balance, sums); }), "");
   // first: 1000*5*15/36000 = 2.0833; second: 1000*5*31/36000 = 4.3056;
   // cost: 200*4*31/36000 = 0.6889; later: nothing.
   EXPECT_DOUBLE_EQ(sums.principal, 2500.0);
@@ -194,7 +198,7 @@ TEST_F(StatementParts, ABalanceStartsAfterTheSettledBalanceAndEndsAtZbis) {
   q::TM_APPBG(renewed);
   const std::uint32_t last = Statement().RecNo();
   balance.DBDATUM_ = D(29, 2, 2020);
-  q::TM_RECOLSAL(false, 2, last, balance, sums);
+  calcref::TM_RECOLSAL(false, 2, last, balance, sums);
   // second: 1000*5*29/36000 = 4.0278; later from its own ZVON 01.02.:
   // 500*5*29/36000 = 2.0139; cost: 200*4*29/36000 = 0.6444; first ended.
   EXPECT_DOUBLE_EQ(sums.principalInterest, 1.0 + 4.03 + 2.01);
@@ -209,7 +213,7 @@ TEST_F(StatementParts, ABalanceOverAnEmptyTableIsZero) {
   BalanceSums sums{1, 2, 3, 4, 5};
   BUCHG balance;
   balance.DBDATUM_ = D(31, 1, 2020);
-  q::TM_RECOLSAL(false, 2, 1, balance, sums);
+  calcref::TM_RECOLSAL(false, 2, 1, balance, sums);
   EXPECT_EQ(sums.Total(), 0.0);
   EXPECT_TRUE(Rows().empty());
 }
@@ -256,7 +260,7 @@ TEST_F(StatementParts, AllocationFollowsTheOrder) {
 
     BalanceSums sums{9, 9, 9, 9, 9};
     double rest = -1;
-    ASSERT_EQ(ErrorOf([&] { rest = q::TM_RECOLVER(c.order, sums); }), "");
+    ASSERT_EQ(ErrorOf([&] { rest = calcref::TM_RECOLVER(c.order, sums); }), "");
     EXPECT_DOUBLE_EQ(rest, c.rest);
     EXPECT_DOUBLE_EQ(sums.principal, c.sums.principal);
     EXPECT_DOUBLE_EQ(sums.principalInterest, c.sums.principalInterest);
@@ -289,7 +293,7 @@ TEST_F(StatementParts, AllocationPaysTheOlderItemFirstAndTakesANegativeOne) {
   BalanceSums sums;
   // 150 - 100 = 50; the negative item adds 20 to the rest (70) and -20 to
   // the sum; the third item takes 70.
-  EXPECT_DOUBLE_EQ(q::TM_RECOLVER(1, sums), 0.0);
+  EXPECT_DOUBLE_EQ(calcref::TM_RECOLVER(1, sums), 0.0);
   EXPECT_DOUBLE_EQ(sums.principal, 100 - 20 + 70);
   const auto rows = Rows();
   EXPECT_DOUBLE_EQ(rows[0].NRBETRAG_, 0.0);

@@ -305,6 +305,61 @@ TEST_F(StatementRun, OneDaysInterestCountsOnlyItemsBearingInterestThatDay) {
   EXPECT_NEAR(app->tZinsen, 0.30, 1e-9);
 }
 
+// An item without interest start bears no interest in the final balance
+// and none on the day after it; once a balance has taken it in, it bears
+// interest from the day after that balance, on that day too.
+TEST_F(StatementRun, OneDaysInterestCountsExactlyTheItemsTheFinalBalanceCharges) {
+  const BUCHG noStart = P("HF", D(1, 1, 2024), 1000, "FEST", 5, Date(), 2);
+  auto rows = Calculate({noStart}, D(31, 3, 2024));
+  EXPECT_EQ(Codes(rows), (std::vector<std::string>{"HF", "ENDS"}));
+  ExpectResults(1000, 0, 0, true);
+
+  q::FOBE_CLOSE();
+  rows = Calculate({noStart, P("ZS", D(31, 1, 2024), 100)}, D(31, 3, 2024));
+  ASSERT_EQ(Codes(rows), (std::vector<std::string>{"HF", "SALDO", "ZS", "VERRE", "NEUS", "ZINS", "ENDS"}));
+  EXPECT_EQ(rows[5].DHZVON_, D(1, 2, 2024));
+  EXPECT_DOUBLE_EQ(rows[5].NHZINSEN_, 7.50);  // 900*5*60/36000
+  // 900*5/36000 = 0.125, a true half cent.
+  ExpectResults(907.50, 0.13, 0, true);
+}
+
+// Amounts whose interest is a true half cent print rounded up, in the rows
+// and in the balances.
+TEST_F(StatementRun, HalfCentsOfInterestRoundUpInTheStatement) {
+  const auto rows = Calculate({P("HF", D(1, 1, 2024), 10.95, "FEST", 12, D(1, 1, 2024), 2),
+                               P("HF", D(1, 1, 2024), 6354.45, "FEST", 12, D(1, 1, 2024), 2)},
+                              D(9, 4, 2024));
+  ASSERT_EQ(Codes(rows), (std::vector<std::string>{"HF", "HF", "ZINS", "ZINS", "ENDS"}));
+  EXPECT_DOUBLE_EQ(rows[2].NHZINSEN_, 0.37);
+  EXPECT_DOUBLE_EQ(rows[3].NHZINSEN_, 211.82);
+  ExpectColumns(rows[4], 6365.40, 212.19, 0, 0, 0, 6577.59);
+}
+
+// With a settled balance every row the balance walks needs a date: a
+// principal claim without one ends the run at the second payment.
+TEST_F(StatementRun, APostingWithoutDateEndsTheRunOnceABalanceIsSettled) {
+  const auto rows = Calculate({P("HF", Date(), 1000, "FEST", 5, D(1, 1, 2024), 2), P("ZS", D(31, 1, 2024), 100),
+                               P("ZS", D(29, 2, 2024), 100)},
+                              D(31, 3, 2024));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Fehler 1011: Ungültiges Datum:   .  .    "_a);
+  EXPECT_TRUE(app->error);
+  const auto codes = Codes(rows);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), "ENDS"), 0);
+  ExpectResults(0, 0, 0, false);
+}
+
+// Interest beyond the limit ends the run with the limit's own message,
+// before a row too wide for its fields is written.
+TEST_F(StatementRun, InterestBeyondTheLimitEndsTheRunWithItsMessage) {
+  const auto rows = Calculate({P("HF", D(1, 1, 2014), 999999999.00, "FEST", 100, D(1, 1, 2014), 2)}, D(31, 12, 2024));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0],
+            "Fehlermeldung : Bereichsüberschreitung bei der Zinsberechnung! Maximalwert lautet: 999999999"_a);
+  EXPECT_EQ(Codes(rows), (std::vector<std::string>{"HF"}));
+  ExpectResults(0, 0, 0, false);
+}
+
 TEST_F(StatementRun, ACancelledRunKeepsItsRowsAndLeavesNoResults) {
   app->gBetrag = 99;
   app->tZinsen = 1;
