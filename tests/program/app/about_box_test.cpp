@@ -188,8 +188,11 @@ TEST_F(AboutTest, EscAndWindowCommandsAreRefused) {
   // Other system commands and the tick go on as usual.
   gui::Event move{gui::WM_SYSCOMMAND, gui::SC_MOVE};
   EXPECT_EQ(about->Dispatch(move), 0);
+  // The real 100 ms timer may have ticked already while events ran: the
+  // tick goes on from wherever it stands.
+  const int before = about->TICKNO();
   Tick(*about, 1);
-  EXPECT_EQ(about->TICKNO(), 2);
+  EXPECT_EQ(about->TICKNO(), before % 16 + 1);
   EXPECT_EQ(boxes.Boxes().size(), std::size(cases) + 1);
   about->PSHOK();
 }
