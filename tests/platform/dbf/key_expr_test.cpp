@@ -92,7 +92,7 @@ TEST(KeyExprTest, ValuesOfOperatorsAndFunctions) {
   rt::ScopedSettings settings;
   rt::ProcessSettings().decimalSeparator = ',';  // STR in an expression still writes "."
   struct Case {
-    const char* text;
+    std::string text;
     rt::Value expected;
   } cases[] = {
       {"'ab' + \"cd\"", "abcd"},
@@ -104,7 +104,7 @@ TEST(KeyExprTest, ValuesOfOperatorsAndFunctions) {
       {"BDATUM + 1", rt::Date::FromYmd(2024, 2, 1)},
       {"BDATUM - 2024.01.01", 30},
       {"2024.12.31", rt::Date::FromYmd(2024, 12, 31)},
-      {"LOWER('ÄBC')"_a.c_str(), "äbc"_a},
+      {"LOWER('ÄBC')"_a, "äbc"_a},
       {"STR(BETRAG)", "     1234.50"},
       {"STR(ANZAHL, 3)", "  7"},
       {"STR(1.5, 6, 2)", "  1.50"},

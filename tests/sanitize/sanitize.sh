@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds and runs test programs under AddressSanitizer and
+# UndefinedBehaviorSanitizer for the test suite.
+#   sanitize.sh build <source folder> <build folder> <test programs...>
+#       configures (once) a build of the system with QV_SANITIZE on and
+#       builds only the programs named
+#   sanitize.sh run <test program>
+#       runs one program with every test but the slow ones; any report of
+#       a sanitizer fails it
+set -euo pipefail
+
+case "${1:-}" in
+  build)
+    source=$2
+    build=$3
+    shift 3
+    if [[ ! -f "$build/CMakeCache.txt" ]]; then
+      cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON \
+        -DQV_BUILD_BENCH=OFF >/dev/null
+    fi
+    cmake --build "$build" --parallel "$(nproc)" --target "$@"
+    ;;
+  run)
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    exec "$2" --gtest_filter='-*Slow.*' --gtest_brief=1
+    ;;
+  *)
+    echo "usage: sanitize.sh build <source> <build> <programs...> | run <program>" >&2
+    exit 2
+    ;;
+esac
