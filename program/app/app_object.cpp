@@ -214,4 +214,6 @@ bool MYAPP::ASKAGSB(gui::Window* owner) {
   return dialog->LOGONOK();
 }
 
+MYAPP* CurrentApp() { return dynamic_cast<MYAPP*>(rt::GetMyAppObject().get()); }
+
 }  // namespace quorvell

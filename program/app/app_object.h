@@ -95,4 +95,8 @@ class MYAPP : public platform::runtime::MinimalAppObject {
   std::unique_ptr<platform::gui::InstanceServer> instanceServer_;
 };
 
+// The running application object when it is the program's MYAPP (null in
+// library tests that install another).
+MYAPP* CurrentApp();
+
 }  // namespace quorvell

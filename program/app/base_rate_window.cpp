@@ -228,7 +228,7 @@ void DTATABBZSATZ::PSHREORG() { tessaral::Info__(BaseRateNotAvailableText()); }
 void DTATABBZSATZ::PSHCLOSE() { EndWindow(); }
 
 void DTATABBZSATZ::Close(Event& event) {
-  CommitRecord();
+  StoreOnClose();
   // dtaWindow's Close unregisters from the shell.
   DTATABBZSATZ_WD::Close(event);
 }

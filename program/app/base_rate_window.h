@@ -92,6 +92,8 @@ class DTATABBZSATZ : public DTATABBZSATZ_WD {
   static platform::runtime::ClassInfo& StaticClass();  // "DTATABBZSATZ"
   platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
 
+  // What a close stores (DataEntryWindow::StoreOnClose), then the base's
+  // close.
   void Close(Event& event) override;
 
   // The page switch of this window (DataEntryWindow::SelectRecordPage).

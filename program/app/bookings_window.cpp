@@ -59,11 +59,6 @@ std::string DateText(const Date& date) { return rt::DToC(date, "DD.MM.YYYY"); }
 
 std::string WithMessage(const char* heading, const std::string& message) { return heading + message; }
 
-const std::string& FunctionNotAvailableHint() {
-  static const std::string text = "Diese Funktion ist in dieser Version noch nicht verfügbar."_a;
-  return text;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ columns
@@ -274,6 +269,7 @@ ClassInfo& DTATABAUTOR::StaticClass() {
                               .Def<W>("PSHCLOSE", none(&W::PSHCLOSE))
                               .Def<W>("PSHBERECHNEN", none(&W::PSHBERECHNEN))
                               .Def<W>("PSHREORG", none(&W::PSHREORG))
+                              .Def<W>("PSHREORGOK", none(&W::PSHREORGOK))
                               .Prop<W>("_LBEARBEITUNG", [](W& w) { return Value(w.LBEARBEITUNG_); })
                               .Prop<W>("_LBERECHNUNG", [](W& w) { return Value(w.LBERECHNUNG_); })
                               .Prop<W>("_CBARTALT", [](W& w) { return Value(w.CBARTALT_); });
@@ -411,7 +407,7 @@ bool DTATABAUTOR::NumberPosting(const BUCHG& posting) {
 }
 
 std::int32_t DTATABAUTOR::NextMainClaimNumber() {
-  auto* app = dynamic_cast<MYAPP*>(rt::GetMyAppObject().get());
+  MYAPP* app = CurrentApp();
   if (app == nullptr || !app->oIniData) return 0;
   const std::int64_t next = static_cast<std::int64_t>(app->oIniData->GetInt("Data", "LetzteHNR")) + 1;
   if (next > kLastMainClaimNumber) return 0;
@@ -449,21 +445,6 @@ void DTATABAUTOR::PSHDELETE() {
   gui::TEXTBOX box(nullptr, "Quorvell", question, gui::kBoxYesNo | gui::kBoxIconQuestion);
   if (box.Show() == gui::BoxReply::Yes) PSHDELETEOK();
 }
-
-void DTATABAUTOR::PSHSAVE() { CommitRecord(); }
-
-void DTATABAUTOR::PSHSAVEAS() {
-  if (Object* owner = Owner(); owner != nullptr && owner->hasMethod("FILESAVEAS")) owner->send("FILESAVEAS");
-}
-
-void DTATABAUTOR::PSHCLOSE() {
-  CommitRecord();
-  EndWindow();
-}
-
-void DTATABAUTOR::PSHBERECHNEN() { tessaral::Info__(FunctionNotAvailableHint()); }
-
-void DTATABAUTOR::PSHREORG() { tessaral::Info__(FunctionNotAvailableHint()); }
 
 // ------------------------------------------------------------ registration
 

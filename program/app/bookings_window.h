@@ -150,16 +150,26 @@ class DTATABAUTOR : public DTATABAUTOR_WD {
   void PSHEDIT() override;
   // Asks before the current posting is deleted.
   void PSHDELETE();
+  // The commands on the claim file as a whole (bookings_file_commands.cpp).
+  // "&Forderung berechnen": the parameter dialog, the calculation and the
+  // statement in the chosen medium; a press during a run does nothing.
+  void PSHBERECHNEN();
   // "&Speichern" commits the server; "Speichern &unter ..." is the shell's
   // FILESAVEAS.
   void PSHSAVE();
   void PSHSAVEAS();
-  // "Sch&ließen": commits and ends the window.
-  void PSHCLOSE();
-  // The calculation run and the reorganisation are not part of this
-  // version: they say so.
-  void PSHBERECHNEN();
+  // Reorganisation: refused for a claim file never saved under a name of the
+  // user's; otherwise asked, then the window closes and the shell opens the
+  // claim file anew.
   void PSHREORG();
+  void PSHREORGOK();
+  // "Sch&ließen": drops what was typed in the edit state, commits and ends
+  // the window.
+  void PSHCLOSE();
+  // What a close stores (DataEntryWindow::StoreOnClose); for a claim file
+  // never saved under a name of the user's, the question whether to save it
+  // and the save dialog; then the open claim file's names are emptied.
+  void Close(Event& event) override;
   // The texts of the current posting's day-count method and allocation
   // order in the two display edits.
   void SETINFO() override;

@@ -180,6 +180,24 @@ void DataEntryWindow::CommitRecord() {
   if (Server()) Server()->Commit();
 }
 
+void DataEntryWindow::StoreOnClose() {
+  const auto& server = Server();
+  if (!editSnapshot_ || !server) {
+    CommitRecord();
+    return;
+  }
+  const EditSnapshot snapshot = std::move(*editSnapshot_);
+  editSnapshot_.reset();
+  server->GoTo(snapshot.recno);
+  if (snapshot.appended) {
+    server->Delete();
+  } else {
+    for (std::size_t i = 0; i < snapshot.fields.size(); ++i)
+      server->FieldPut(Value(static_cast<int>(i + 1)), snapshot.fields[i]);
+  }
+  server->Commit();
+}
+
 void DataEntryWindow::CREATEBROWSER(EntryBrowsePage& page, const std::shared_ptr<data::DATASERVER>& server,
                                     const std::vector<BrowserColumnDef>& columns) {
   page.Use(server);
@@ -350,6 +368,13 @@ bool DataEntryWindow::CHKRECNOS() {
 }
 
 void DataEntryWindow::SetReadWrite() {
+  if (const auto& server = Server(); server && !editSnapshot_) {
+    EditSnapshot snapshot{server->RecNo(), appendedForEdit_, {}};
+    for (int i = 1; i <= server->FCount(); ++i)
+      snapshot.fields.push_back(server->FieldGet(Value(i)));
+    editSnapshot_ = std::move(snapshot);
+  }
+  appendedForEdit_ = false;
   tessaral::dtaAbstract::SetReadWrite();
   SetReadOnlyFlag(false);
   formPage_->SetReadWrite();
@@ -367,6 +392,7 @@ void DataEntryWindow::SetReadWrite() {
 }
 
 void DataEntryWindow::SetReadOnly() {
+  editSnapshot_.reset();
   tessaral::dtaAbstract::SetReadOnly();
   SetReadOnlyFlag(true);
   formPage_->SetReadOnly();
@@ -395,6 +421,7 @@ void DataEntryWindow::PSHADD() {
   const bool appended = server->Append();
   if (appended) {
     LNEU_ = true;
+    appendedForEdit_ = true;
     FILLFORADD();
     server->Commit();
     tabs_->SelectTab(FormPageName());

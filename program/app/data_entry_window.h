@@ -16,7 +16,9 @@
 // notice (window_command_refusal.h). Hints go to an information box and
 // into the control-text area of the shell's status bar.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,14 @@ class DataEntryWindow : public tessaral::dtaWindow {
   void RefreshBrowser();
   // Writes what was typed on the form page into the server and commits.
   void CommitRecord();
+  // What a close stores. In the edit state the record goes back to what it
+  // was when editing began: a record appended by "&Neu" and never saved is
+  // deleted, another gets its fields of that moment back (what was typed
+  // and what a picker or a failed save already wrote are dropped), so a
+  // window closed by the program's end, "Alle schließen" or the shell
+  // leaves no unchecked record behind. Outside the edit state what was
+  // typed is stored. Then the server commits.
+  void StoreOnClose();
 
   tessaral::tabStandard* tabs_ = nullptr;
   EntryBrowsePage* browsePage_ = nullptr;
@@ -197,6 +207,16 @@ class DataEntryWindow : public tessaral::dtaWindow {
  private:
   // Counts the records with the notifications suspended and goes back.
   int CountRecords();
+
+  // The record as editing found it (SetReadWrite), until a save passes
+  // (SetReadOnly).
+  struct EditSnapshot {
+    std::uint32_t recno = 0;
+    bool appended = false;  // appended by PSHADD for this edit
+    std::vector<platform::runtime::Value> fields;
+  };
+  std::optional<EditSnapshot> editSnapshot_;
+  bool appendedForEdit_ = false;  // set by PSHADD until the edit begins
 };
 
 }  // namespace quorvell

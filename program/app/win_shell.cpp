@@ -46,7 +46,6 @@ std::string TimeText(const rt::LocalTime& now) {
   return text;
 }
 
-MYAPP* App() { return dynamic_cast<MYAPP*>(rt::GetMyAppObject().get()); }
 
 std::shared_ptr<gui::ICON> AppIcon() {
   if (const auto icon = rt::AppGet("ICOAPP")) return std::dynamic_pointer_cast<gui::ICON>(icon->AsObject());
@@ -60,11 +59,6 @@ void CannotOpen(const gui::Window& owner, const char* number, const std::string&
 }
 
 bool BookingsWindowOpen(const WINSHELL& shell) { return shell.CountChild(rt::Symbol(kBookingsClass)) > 0; }
-
-const std::vector<std::pair<std::string, std::string>>& ClaimFilter() {
-  static const std::vector<std::pair<std::string, std::string>> filter{{"*.DBF", "Forderungsdatei *.DBF"}};
-  return filter;
-}
 
 // Shows a window made from a menu item's class name: a dialog through the
 // modal seam, any other window as it is.
@@ -181,6 +175,11 @@ void WINSHELL::DATAWINDOWBZSATZ() {
   if (window) tessaral::CenterWindowC(window.get(), this);
 }
 
+const std::vector<std::pair<std::string, std::string>>& ClaimFileFilter() {
+  static const std::vector<std::pair<std::string, std::string>> filter{{"*.DBF", "Forderungsdatei *.DBF"}};
+  return filter;
+}
+
 void WINSHELL::FILEOPEN() {
   if (BookingsWindowOpen(*this)) {
     tessaral::Info__("Schließen Sie bitte zunächst das Dateneingabefenster!"_a);
@@ -189,10 +188,10 @@ void WINSHELL::FILEOPEN() {
   auto dialog = std::make_shared<gui::OPENDIALOG>(this, "*.dbf");
   dialog->SetHideReadOnly(true);
   dialog->SetCaption("Datei öffnen ..."_a);
-  dialog->SetFilter(ClaimFilter());
+  dialog->SetFilter(ClaimFileFilter());
   dialog->SetInitialFolder(rt::AppText("PATHDBF"));
   dialog->Show();
-  if (MYAPP* app = App()) app->saveDa = true;
+  if (MYAPP* app = CurrentApp()) app->saveDa = true;
   if (!dialog->FileName().empty()) DOOPENFILE(dialog->FileName(), dialog->ReadOnly());
 }
 
@@ -230,7 +229,7 @@ void WINSHELL::NEWDATAWINDOW(const std::string& name, bool) {
   if (!window) return;
   if (auto icon = AppIcon()) window->SetIcon(icon);
 
-  MYAPP* app = App();
+  MYAPP* app = CurrentApp();
   const std::string file = tessaral::QVFName(name);
   const std::string path = tessaral::QVPath(name);
   if (app != nullptr) {
@@ -258,7 +257,7 @@ void WINSHELL::FILENEW() {
     tessaral::Info__("Schließen Sie bitte zunächst das Dateneingabefenster!"_a);
     return;
   }
-  MYAPP* app = App();
+  MYAPP* app = CurrentApp();
   std::string name;
   if (tessaral::Sy_NewTemp(app != nullptr ? app->appDbf : std::string("FGGEN.QVD"), name)) {
     if (app != nullptr) app->saveDa = false;
@@ -281,11 +280,11 @@ void WINSHELL::FILESAVEAS() {
     tessaral::Info__("Keine Forderungsdatei geöffnet!"_a);
     return;
   }
-  MYAPP* app = App();
+  MYAPP* app = CurrentApp();
   const std::string current = rt::AppText("PATH") + rt::AppText("FILE");
   auto dialog = std::make_shared<gui::SAVEASDIALOG>(this, "*.DBF");
   dialog->SetCaption("Datei speichern unter ...");
-  dialog->SetFilter(ClaimFilter());
+  dialog->SetFilter(ClaimFileFilter());
   dialog->SetInitialFolder(app != nullptr && app->saveDa ? rt::AppText("PATH") : rt::AppText("PATHDBF"));
   dialog->Show();
   const std::string chosen = dialog->FileName();

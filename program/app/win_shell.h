@@ -18,6 +18,8 @@
 // StartDatum and StartZeit written at every opening).
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "library/shell/win_shell_server.h"
 
@@ -65,6 +67,10 @@ class WINSHELL : public tessaral::winShellServer {
 inline constexpr const char* kNoDataWindowHint = "Kein Dateneingabefenster aktiv!";
 // Shown where a window of a class the program does not hold yet would open.
 const std::string& WindowNotAvailableHint();
+
+// The file dialogs' one filter for claim files: "*.DBF",
+// "Forderungsdatei *.DBF".
+const std::vector<std::pair<std::string, std::string>>& ClaimFileFilter();
 
 // True when the name is longer than 3 characters and its last four
 // characters, upper-cased, are one of the extensions (".DBF", ".QVD").

@@ -212,6 +212,50 @@ TEST_F(BaseRateWindowTest, CloseCommitsAndUnregisters) {
   EXPECT_DOUBLE_EQ(reopened.FieldGet(rt::Value(rt::Symbol("BZSATZ"))).AsNumber(), 1.5);
 }
 
+// The main window closed ("Ja") while a rate is edited: a rate typed and
+// already written by a tab switch goes back to what it was; a rate added by
+// "Neu" and never saved leaves no blank row (its empty date would end every
+// calculation with base-rate interest in an error).
+TEST_F(BaseRateWindowTest, ClosedWhileEditingKeepsTheRatesAsTheyWere) {
+  const rt::Date firstDate = Field("BZVON").AsDate();
+  const double firstRate = Field("BZSATZ").AsNumber();
+  const std::uint32_t records = window->Server()->RecCount();
+  auto closeProgram = [this] {
+    boxes.Answer(BoxReply::Yes);
+    gui::Event close{gui::WM_CLOSE};
+    EXPECT_TRUE(shell->QueryClose(close));
+    Pump();
+    EXPECT_EQ(shell->CountChild(rt::Symbol("DTATABBZSATZ")), 0);
+  };
+  window->PSHEDIT();
+  Type(*window->oTABBZSATZFORM->oDCBZSATZ, "9,99");
+  window->oDCTABCONTROL->SelectTab(rt::Symbol("TABBZSATZBROWSE"));
+  gui::Event select{gui::WM_NOTIFY};
+  window->TabSelect(select);
+  ASSERT_DOUBLE_EQ(Field("BZSATZ").AsNumber(), 9.99);
+  closeProgram();
+  {
+    quorvell::DBBASISZINS reopened;
+    reopened.GoTop();
+    EXPECT_EQ(reopened.FieldGet(rt::Value(rt::Symbol("BZVON"))).AsDate(), firstDate);
+    EXPECT_DOUBLE_EQ(reopened.FieldGet(rt::Value(rt::Symbol("BZSATZ"))).AsNumber(), firstRate);
+  }
+
+  Command(quorvell::IDM_MENDATA_WD_KONFIGURATION_BASISZINSSAETZE_ID);
+  window = dynamic_cast<DTATABBZSATZ*>(shell->FirstChild(rt::Symbol("DTATABBZSATZ")));
+  ASSERT_NE(window, nullptr);
+  window->PSHADD();
+  ASSERT_FALSE(window->ReadOnly());
+  closeProgram();
+  quorvell::DBBASISZINS reopened;
+  ASSERT_EQ(reopened.RecCount(), records + 1);
+  reopened.GoTo(records + 1);
+  EXPECT_TRUE(reopened.Deleted());
+  // In valid-from order no row has an empty date.
+  for (reopened.GoTop(); !reopened.EoF(); reopened.Skip(1))
+    if (!reopened.Deleted()) EXPECT_FALSE(reopened.FieldGet(rt::Value(rt::Symbol("BZVON"))).AsDate().IsEmpty());
+}
+
 // "Neu" and "Löschen" of the browser's context menu, which the browse page
 // does not answer, are the window's.
 TEST_F(BaseRateWindowTest, TheBrowsersContextMenuCommandsReachTheWindow) {

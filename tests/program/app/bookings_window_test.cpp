@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "app_fixture.h"
+#include "bookings_fixture.h"
 #include "library/shell/menu_functions.h"
 #include "library/util/ini_file.h"
 #include "platform/gui/event.h"
@@ -32,108 +32,9 @@ namespace qvtest_app {
 namespace {
 
 using gui::BoxReply;
-using quorvell::DTATABAUTOR;
-using quorvell::WINSHELL;
 
 const rt::Symbol kBrowse("TABAUTORBROWSE");
 const rt::Symbol kForm("TABAUTORFORM");
-
-class BookingsWindowTest : public AppTest {
- protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    cache_ = std::make_unique<qvtest::ScopedEnv>("XDG_CACHE_HOME", NativePath("cache"));
-    for (const char* name : {"FGGEN.QVD", "bzins.qvd", "bzins.dbt"})
-      std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/data/system/" + name, NativePath(name));
-    app->SETGLOBALS();
-    quorvell::RegisterShellWindow();
-    quorvell::RegisterCalcTableServers();
-    shell = std::make_shared<WINSHELL>(app.get());
-  }
-  void TearDown() override {
-    if (shell && !shell->IsDestroyed()) shell->Destroy();
-    shell.reset();
-    AppTest::TearDown();
-  }
-
-  DTATABAUTOR* Window() const { return dynamic_cast<DTATABAUTOR*>(shell->FirstChild(rt::Symbol("DTATABAUTOR"))); }
-  // Datei → Neu: the window on a fresh copy of the template.
-  DTATABAUTOR& NewClaimFile() {
-    shell->FILENEW();
-    DTATABAUTOR* window = Window();
-    EXPECT_NE(window, nullptr) << LastBox();
-    shell->SetChild(window);
-    return *window;
-  }
-  // Datei → Öffnen of a claim file in the test's folder.
-  DTATABAUTOR* Open(const std::string& name) {
-    files.Answer({Folder() + "\\" + name, false});
-    shell->FILEOPEN();
-    DTATABAUTOR* window = Window();
-    if (window != nullptr) shell->SetChild(window);
-    return window;
-  }
-  // A claim file made from the template with the postings {date, type,
-  // text}, in this order.
-  struct Row {
-    rt::Date date;
-    const char* type;
-    const char* text;
-  };
-  void MakeClaimFile(const std::string& name, const std::vector<Row>& rows) {
-    std::filesystem::copy_file(NativePath("FGGEN.QVD"), NativePath(name));
-    quorvell::DBDATABLANC server(rt::Value(Folder() + "\\" + name));
-    for (const Row& row : rows) {
-      ASSERT_TRUE(server.Append());
-      server.FieldPut(rt::Value(rt::Symbol("BDATUM")), rt::Value(row.date));
-      server.FieldPut(rt::Value(rt::Symbol("BART")), rt::Value(row.type));
-      server.FieldPut(rt::Value(rt::Symbol("BTEXT")), rt::Value(row.text));
-      ASSERT_TRUE(server.Commit());
-    }
-    server.Close();
-  }
-
-  void Command(int id) {
-    gui::Event event{gui::WM_COMMAND, static_cast<std::uintptr_t>(id)};
-    event.menu = shell->Menu().get();
-    shell->MenuCommand(event);
-  }
-  static void Type(gui::Edit& edit, const std::string& text) {
-    edit.SetCaption(text);
-    edit.SetModified(true);
-  }
-  // What a code picker does with its choice: the field written, committed
-  // and announced to the windows on the server.
-  void Pick(DTATABAUTOR& window, const char* field, const rt::Value& code) {
-    window.Server()->FieldPut(rt::Value(rt::Symbol(field)), code);
-    window.Server()->Commit();
-    window.Server()->Notify(-1, rt::Value(rt::Symbol(field)));
-  }
-  // A new posting of the type, typed with date and amount, not yet saved.
-  void NewPosting(DTATABAUTOR& window, const char* type, const char* date = "01.02.2024",
-                  const char* amount = "1.000,00") {
-    window.PSHADD();
-    ASSERT_FALSE(window.ReadOnly());
-    Pick(window, "BART", rt::Value(type));
-    Type(*window.oTABAUTORFORM->oDCBDATUM, date);
-    Type(*window.oTABAUTORFORM->oDCBBETRAG, amount);
-  }
-  rt::Value Field(DTATABAUTOR& window, const char* name) const {
-    return window.Server()->FieldGet(rt::Value(rt::Symbol(name)));
-  }
-  std::string SideIni(const char* key) const {
-    return app->oIniData ? app->oIniData->GetString("Data", key) : std::string();
-  }
-  std::string Status() const { return shell->StatusBar()->ControlText(); }
-  bool MenuOn(const char* name) const { return tessaral::MenuIsEnabled(*shell->Menu(), rt::Symbol(name)); }
-  std::string LastBox() const { return boxes.Boxes().empty() ? "" : boxes.Boxes().back().text; }
-  gui::DATABROWSER& Browser(DTATABAUTOR& window) const { return *window.oTABAUTORBROWSE->browser; }
-
-  gui::ScriptedFileDialogPresenter files;
-  gui::ScopedFileDialogPresenter scopedFiles_{files};
-  std::unique_ptr<qvtest::ScopedEnv> cache_;
-  std::shared_ptr<WINSHELL> shell;
-};
 
 // ------------------------------------------------------------ open and new
 
@@ -515,17 +416,14 @@ TEST_F(BookingsWindowTest, PickerButtonsCreateTheirPickerByName) {
   }
 }
 
-// The commands of the claim file as a whole: save-as asks the shell, close
-// ends the window so that another claim file may open; the calculation
-// says that it is not there yet.
-TEST_F(BookingsWindowTest, SaveAsCloseAndTheMissingCalculation) {
+// Save-as asks the shell; closing ends the window so that another claim
+// file may open.
+TEST_F(BookingsWindowTest, SaveAsAndClose) {
   DTATABAUTOR& window = NewClaimFile();
   files.Answer({});  // cancelled
   Command(quorvell::IDM_MENDATA_WD_DATEI_SPEICHERN_UNTER_ID);
   ASSERT_EQ(files.Requests().size(), 1u);
   EXPECT_EQ(files.Requests()[0].caption, "Datei speichern unter ...");
-  window.send("PSHBERECHNEN");
-  EXPECT_EQ(LastBox(), "Diese Funktion ist in dieser Version noch nicht verfügbar."_a);
   window.send("PSHCLOSE");
   Pump();
   EXPECT_EQ(shell->CountChild(rt::Symbol("DTATABAUTOR")), 0);

@@ -1,0 +1,207 @@
+// The bookings window's commands on its claim file as a whole: the
+// calculation run with its parameter dialog and statement, saving,
+// reorganisation and closing with the question for a claim file that was
+// never saved under a name of the user's choice.
+
+#include <functional>
+#include <string>
+
+#include "library/dialogs/window_functions.h"
+#include "library/util/file_names.h"
+#include "library/util/file_save.h"
+#include "library/util/message_box.h"
+#include "platform/data/db_server.h"
+#include "platform/gui/box.h"
+#include "platform/gui/file_dialogs.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+#include "program/app/app_object.h"
+#include "program/app/bookings_window.h"
+#include "program/app/modal_run.h"
+#include "program/app/parameter_dialog.h"
+#include "program/app/win_shell.h"
+#include "program/calc/calc_work_areas.h"
+#include "program/calc/statement_run.h"
+#include "program/output/statement_html.h"
+#include "program/output/statement_pdf.h"
+#include "program/output/statement_rtf.h"
+
+namespace quorvell {
+namespace {
+
+namespace gui = platform::gui;
+namespace rt = platform::runtime;
+namespace data = platform::data;
+using rt::Value;
+
+// Runs each closing step even when one before it failed; the first failure
+// is raised once all have run.
+class ClosingSteps {
+ public:
+  void Run(const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const rt::RuntimeError&) {
+      if (!failure_) failure_ = std::current_exception();
+    }
+  }
+  void RaiseFirstFailure() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  std::exception_ptr failure_;
+};
+
+// The statement of the chosen output medium from the parameters.
+void WriteStatement(const DLGFORDGPARAM& parameters) {
+  using Writer = void (*)(bool, bool, int, const std::string&, int, const std::string&, const std::string&, rt::Date);
+  Writer writer = nullptr;
+  switch (parameters.NGAUSGABE_) {
+    case 1: writer = &GETAUSGHTM; break;
+    case 2: writer = &GETAUSGPDF; break;
+    case 3: writer = &GETAUSGRTF; break;
+    default:
+      tessaral::Info__("Unbekanntes Ausgabemedium: " + std::to_string(parameters.NGAUSGABE_));
+      return;
+  }
+  writer(parameters.LGFILE_, parameters.LGDETAILS_, parameters.NGZINSMETH_, parameters.CGZINSMETH_,
+         parameters.NGVERREART_, parameters.CGVERREART_, parameters.CINTERNESAZ_, parameters.DFBDATUM_);
+}
+
+}  // namespace
+
+// The run, in its steps: the emptiness check, the re-entry guard, the
+// server set aside (notifications suspended, index closed), the three work
+// areas of the calculation, the parameter dialog, the calculation and the
+// statement; then the closing steps, which run also when an engine error
+// (a RuntimeError, not the calculation's own reported break) unwinds the
+// run, so that after the error box's "Wiederholen" or "Ignorieren" the
+// window is usable again: areas closed, error flag clear, index, position
+// and notifications back, run flag off. The error then goes on to the
+// default error handler.
+void DTATABAUTOR::PSHBERECHNEN() {
+  if (!CHKEDIT()) return;
+  if (LBERECHNUNG_) return;
+  LBERECHNUNG_ = true;
+
+  MYAPP* app = CurrentApp();
+  const std::string indexName = rt::AppText("PATH") + tessaral::QVHFName(rt::AppText("FILE"));
+  const std::shared_ptr<data::DATASERVER> server = Server();
+  auto* tableServer = dynamic_cast<data::DBSERVER*>(server.get());
+  const std::uint32_t recno = server->RecNo();
+  server->SuspendNotification();
+
+  auto closingSteps = [&] {
+    ClosingSteps steps;
+    steps.Run([] { FOBE_CLOSE(); });
+    steps.Run([app] {
+      if (app != nullptr && app->error) app->error = false;
+    });
+    steps.Run([&] {
+      if (tableServer != nullptr) tableServer->SetIndex(Value(indexName));
+    });
+    steps.Run([&] { server->GoTo(recno); });
+    server->ResetNotification();
+    LBERECHNUNG_ = false;
+    return steps;
+  };
+
+  try {
+    if (tableServer != nullptr) tableServer->ClearIndex();
+    bool opened = false;
+    try {
+      std::string tempName;
+      opened = FOBE_OPEN(tempName);
+    } catch (const rt::Break&) {
+      opened = false;
+    }
+    if (!opened) {
+      tessaral::Info__("Fehler beim Öffnen der Dateien!"_a);
+    } else {
+      auto parameters = std::make_shared<DLGFORDGPARAM>(this);
+      tessaral::CenterWindow2(parameters.get());
+      RunModal(*parameters);
+      if (parameters->LOK_) {
+        if (app != nullptr) app->fDatum = parameters->DFBDATUM_;
+        TM_REBGDA(parameters->LGDETAILS_, parameters->NGZINSMETH_, parameters->NGVERREART_, parameters->DFBDATUM_);
+        if (app == nullptr || !app->error) WriteStatement(*parameters);
+      }
+    }
+  } catch (...) {
+    closingSteps();
+    throw;
+  }
+  closingSteps().RaiseFirstFailure();
+}
+
+void DTATABAUTOR::PSHSAVE() { CommitRecord(); }
+
+void DTATABAUTOR::PSHSAVEAS() {
+  if (rt::Object* owner = Owner(); owner != nullptr && owner->hasMethod("FILESAVEAS")) owner->send("FILESAVEAS");
+}
+
+void DTATABAUTOR::PSHREORG() {
+  const MYAPP* app = CurrentApp();
+  if (app == nullptr || !app->saveDa) {
+    tessaral::Info__("Bitte speichern Sie die Datei vor dem Reorganisieren zunächst!"_a);
+    return;
+  }
+  const std::string question =
+      "Möchten Sie die Datenbank \r\n"_a + rt::AppText("FILE") + "\r\n" + "wirklich reorganisieren?";
+  gui::TEXTBOX box(nullptr, "Quorvell", question, gui::kBoxYesNo | gui::kBoxIconQuestion);
+  if (box.Show() == gui::BoxReply::Yes) PSHREORGOK();
+}
+
+void DTATABAUTOR::PSHREORGOK() {
+  const std::string name = rt::AppText("PATH") + rt::AppText("FILE");
+  // The close below ends this window: keep what is needed of it first.
+  const std::shared_ptr<rt::Object> keepAlive = shared_from_this();
+  auto* shell = dynamic_cast<WINSHELL*>(Owner());
+  PSHCLOSE();
+  if (shell == nullptr) return;
+  if (shell->CloseChildren()) {
+    shell->DOREORGAUTOR(name, false);
+  } else {
+    tessaral::Info__("Eine Dateienreorganisation ist derzeit nicht möglich!"_a);
+  }
+}
+
+void DTATABAUTOR::PSHCLOSE() {
+  if (!ReadOnly()) UndoAll();
+  CommitRecord();
+  EndWindow();
+}
+
+void DTATABAUTOR::Close(Event& event) {
+  StoreOnClose();
+  MYAPP* app = CurrentApp();
+  if (app != nullptr && !app->saveDa &&
+      tessaral::Sy_YesNo_Am("BENUTZERHINWEIS:",
+                            "Diese Datei ist noch nicht gespeichert worden! Möchten Sie die Datei speichern?")) {
+    gui::SAVEASDIALOG dialog(this, "*.DBF");
+    dialog.SetCaption("Datei speichern unter ...");
+    dialog.SetFilter(ClaimFileFilter());
+    dialog.SetInitialFolder(rt::AppText("PATHDBF"));
+    dialog.Show();
+    const std::string chosen = dialog.FileName();
+    const std::string current = rt::AppText("PATH") + rt::AppText("FILE");
+    if (!chosen.empty() && rt::Upper(chosen) != rt::Upper(current)) {
+      if (tessaral::FiSaveAs(chosen)) {
+        app->saveDa = true;
+      } else {
+        tessaral::Info__("Aktuelle Datei konnte nicht gespeichert werden!");
+      }
+    }
+  }
+  if (app != nullptr) {
+    app->file.clear();
+    app->path.clear();
+    app->tempFile.clear();
+    app->tempPath.clear();
+  }
+  DTATABAUTOR_WD::Close(event);
+}
+
+}  // namespace quorvell

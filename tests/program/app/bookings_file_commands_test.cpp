@@ -1,0 +1,415 @@
+// The bookings window's commands on the claim file as a whole: the
+// calculation run (what it gives back on every way out, engine errors
+// included), reorganisation, save-as and closing with the save question,
+// and what a close in the edit state keeps.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "bookings_fixture.h"
+#include "platform/data/db_server.h"
+#include "platform/dbf/work_areas.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+#include "program/app/parameter_dialog.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/other_station.h"
+
+namespace qvtest_app {
+namespace {
+
+using gui::BoxReply;
+using quorvell::DLGFORDGPARAM;
+using rt::Date;
+using rt::Symbol;
+using rt::Value;
+
+class FileCommandsTest : public BookingsWindowTest {
+ protected:
+  void TearDown() override {
+    platform::dbf::Areas().CloseAll();
+    BookingsWindowTest::TearDown();
+  }
+
+  // A posting written straight into the window's claim file.
+  struct Posting {
+    Date date;
+    const char* type;
+    double amount;
+    const char* text = "";
+  };
+  static void Post(DTATABAUTOR& window, const Posting& posting) {
+    const auto& server = window.Server();
+    ASSERT_TRUE(server->Append());
+    server->FieldPut(Value(Symbol("BDATUM")), Value(posting.date));
+    server->FieldPut(Value(Symbol("BART")), Value(posting.type));
+    server->FieldPut(Value(Symbol("BBETRAG")), Value(posting.amount));
+    server->FieldPut(Value(Symbol("BTEXT")), Value(posting.text));
+    ASSERT_TRUE(server->Commit());
+  }
+  // A claim file with a main claim and a payment, the window on its first
+  // posting.
+  DTATABAUTOR& ClaimFileWithPostings() {
+    DTATABAUTOR& window = NewClaimFile();
+    Post(window, {Date::FromYmd(2024, 1, 15), "HF", 1000.0, "Rechnung 1"});
+    Post(window, {Date::FromYmd(2024, 2, 1), "ZS", 300.0, "Zahlung"});
+    window.Server()->GoTop();
+    return window;
+  }
+  // The parameter dialog's part: the date typed, the medium chosen, then
+  // "Weiter".
+  void AnswerParameters(const char* date, int medium) {
+    modal.part = [this, date, medium](gui::DialogWindow& dialog) {
+      auto& parameters = dynamic_cast<DLGFORDGPARAM&>(dialog);
+      parameters.oDCSLEBERDATUM->SetTextValue(date);
+      parameters.oDCCMBAUSGABE->SetCurrentItemNo(medium);
+      parameters.oCCPSHWEITER->Click();
+      ++answered;
+    };
+  }
+  static bool AreaOpen(const char* alias) { return platform::dbf::Areas().AreaOf(alias) > 0; }
+  // What the run gives back on every way out.
+  void ExpectWindowBack(DTATABAUTOR& window, std::uint32_t recno) {
+    EXPECT_FALSE(window.LBERECHNUNG_);
+    for (const char* alias : {"Sy_Bzins", "Sy_Fggen", "Tm_Fggen"}) EXPECT_FALSE(AreaOpen(alias)) << alias;
+    EXPECT_FALSE(app->error);
+    auto* server = dynamic_cast<platform::data::DBSERVER*>(window.Server().get());
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->OrderInfo(platform::data::kDboiOrderCount).AsNumber(), 1);
+    EXPECT_EQ(server->OrderInfo(platform::data::kDboiExpression).AsString(), "BDATUM");
+    EXPECT_EQ(server->RecNo(), recno);
+    EXPECT_EQ(server->SuspendedNotifications(), 0);
+  }
+  std::vector<std::string> Documents() const {
+    std::vector<std::string> targets;
+    for (const auto& opened : launcher.opened) targets.push_back(opened.target);
+    return targets;
+  }
+
+  int answered = 0;
+};
+
+// ------------------------------------------------------------- the run
+
+TEST_F(FileCommandsTest, AnEmptyClaimFileStopsBeforeAnyWorkArea) {
+  DTATABAUTOR& window = NewClaimFile();
+  window.send("PSHBERECHNEN");
+  EXPECT_EQ(LastBox(), "Die Datenbank ist leer! Fügen Sie bitte zunächst einen neuen Datensatz ein."_a);
+  EXPECT_EQ(modal.runs, 0);
+  EXPECT_FALSE(AreaOpen("Sy_Fggen"));
+  EXPECT_FALSE(window.LBERECHNUNG_);
+}
+
+// Each medium gives its document; an unknown one says so and gives none.
+TEST_F(FileCommandsTest, TheMediumChoosesTheDocument) {
+  struct Case {
+    int medium;  // the code the dialog leaves (0 and 5 are none of its items)
+    const char* extension;
+    const char* box;
+  };
+  const Case cases[] = {{1, ".HTM", ""}, {2, ".PDF", ""}, {3, ".RTF", ""},
+                        {0, nullptr, "Unbekanntes Ausgabemedium: 0"}, {5, nullptr, "Unbekanntes Ausgabemedium: 5"}};
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(QV_BINARY_DIR) + "/data/system"))
+    if (entry.path().extension() == ".ftb") std::filesystem::copy_file(entry.path(), NativePath(entry.path().filename()));
+  DTATABAUTOR& window = ClaimFileWithPostings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.medium);
+    launcher.opened.clear();
+    boxes.Clear();
+    modal.part = [&c](gui::DialogWindow& dialog) {
+      auto& parameters = dynamic_cast<DLGFORDGPARAM&>(dialog);
+      parameters.oDCSLEBERDATUM->SetTextValue("29.02.2024");
+      parameters.oCCPSHWEITER->Click();
+      // The code as the dialog leaves it: its list offers only 1 to 3.
+      parameters.NGAUSGABE_ = static_cast<std::uint8_t>(c.medium);
+    };
+    window.send("PSHBERECHNEN");
+    EXPECT_EQ(app->fDatum, Date::FromYmd(2024, 2, 29));
+    if (c.extension != nullptr) {
+      ASSERT_EQ(launcher.opened.size(), 1u) << LastBox();
+      EXPECT_EQ(rt::Upper(launcher.opened[0].target.substr(launcher.opened[0].target.size() - 4)), c.extension);
+      EXPECT_TRUE(boxes.Boxes().empty()) << LastBox();
+    } else {
+      EXPECT_TRUE(launcher.opened.empty());
+      EXPECT_EQ(LastBox(), c.box);
+    }
+    ExpectWindowBack(window, 1);
+  }
+}
+
+// Cancelling the dialog: no calculation, no document, the calculation date
+// as it was; the work areas were opened and are closed again, and the
+// window has index, position and notifications back.
+TEST_F(FileCommandsTest, ACancelledDialogChangesNothing) {
+  DTATABAUTOR& window = ClaimFileWithPostings();
+  window.Server()->GoBottom();
+  const Date before = app->fDatum;
+  modal.part = [this](gui::DialogWindow& dialog) {
+    EXPECT_TRUE(AreaOpen("Tm_Fggen"));
+    boxes.Answer(BoxReply::Yes);
+    dynamic_cast<DLGFORDGPARAM&>(dialog).oCCPSHABBRUCH->Click();
+  };
+  window.send("PSHBERECHNEN");
+  EXPECT_EQ(modal.runs, 1);
+  EXPECT_TRUE(launcher.opened.empty());
+  EXPECT_EQ(app->fDatum, before);
+  ExpectWindowBack(window, 2);
+}
+
+// The progress box lets clicks through: a second press during a run does
+// nothing.
+TEST_F(FileCommandsTest, ASecondPressDuringARunDoesNothing) {
+  DTATABAUTOR& window = ClaimFileWithPostings();
+  modal.part = [&window](gui::DialogWindow& dialog) {
+    EXPECT_TRUE(window.LBERECHNUNG_);
+    window.send("PSHBERECHNEN");
+    dynamic_cast<DLGFORDGPARAM&>(dialog).oCCPSHWEITER->Click();
+  };
+  window.send("PSHBERECHNEN");
+  EXPECT_EQ(modal.runs, 1);
+  EXPECT_EQ(launcher.opened.size(), 1u);
+  ExpectWindowBack(window, 1);
+}
+
+// A run that ends in the calculation's own error leaves no document and a
+// clear error flag, so the next run writes its document.
+TEST_F(FileCommandsTest, AfterACalculationErrorTheNextRunWorks) {
+  DTATABAUTOR& window = NewClaimFile();
+  Post(window, {Date(), "HF", 1000.0});
+  Post(window, {Date::FromYmd(2024, 1, 31), "ZS", 100.0});
+  Post(window, {Date::FromYmd(2024, 2, 29), "ZS", 100.0});
+  window.Server()->GoTop();
+  AnswerParameters("29.02.2024", 1);
+  window.send("PSHBERECHNEN");
+  EXPECT_EQ(answered, 1);
+  EXPECT_TRUE(launcher.opened.empty());
+  ASSERT_FALSE(boxes.Boxes().empty());
+  EXPECT_NE(boxes.Boxes().back().text.find("Fehler 1011"), std::string::npos) << LastBox();
+  ExpectWindowBack(window, 1);
+
+  window.Server()->GoTop();
+  window.Server()->FieldPut(Value(Symbol("BDATUM")), Value(Date::FromYmd(2024, 1, 2)));
+  window.Server()->Commit();
+  window.send("PSHBERECHNEN");
+  EXPECT_EQ(answered, 2);
+  EXPECT_EQ(launcher.opened.size(), 1u) << LastBox();
+}
+
+// The base-rate table held exclusively by another station: the
+// calculation's message, then the run's own; the dialog never shows.
+TEST_F(FileCommandsTest, ABaseRateTableHeldElsewhereEndsTheRunBeforeTheDialog) {
+  qvtest::ExclusiveHolder holder(Folder() + "\\bzins.qvd");
+  ASSERT_TRUE(holder.holding());
+  DTATABAUTOR& window = ClaimFileWithPostings();
+  window.send("PSHBERECHNEN");
+  EXPECT_EQ(modal.runs, 0);
+  ASSERT_GE(boxes.Boxes().size(), 2u);
+  EXPECT_NE(boxes.Boxes()[boxes.Boxes().size() - 2].text.find("Fehler 105"), std::string::npos)
+      << boxes.Boxes()[boxes.Boxes().size() - 2].text;
+  EXPECT_EQ(LastBox(), "Fehler beim Öffnen der Dateien!"_a);
+  ExpectWindowBack(window, 1);
+}
+
+// An engine error during the run (the statement table cannot grow: a full
+// disk) goes to the default error handler; the run's closing steps have run
+// by then, and after "Ignorieren" the next run works.
+TEST_F(FileCommandsTest, AnEngineErrorStillGivesTheWindowBack) {
+  DTATABAUTOR& window = ClaimFileWithPostings();
+  std::unique_ptr<qvtest::FileSizeLimit> fullDisk;
+  modal.part = [&fullDisk](gui::DialogWindow& dialog) {
+    dynamic_cast<DLGFORDGPARAM&>(dialog).oDCSLEBERDATUM->SetTextValue("29.02.2024");
+    dynamic_cast<DLGFORDGPARAM&>(dialog).oCCPSHWEITER->Click();
+    // The temporary statement table is as large as it may ever become.
+    fullDisk = std::make_unique<qvtest::FileSizeLimit>(1);
+  };
+  std::vector<std::string> errors;
+  rt::SetErrorHandler([&errors](const rt::RuntimeError& error) {
+    errors.push_back(error.what());
+    return rt::ErrorAction::Ignore;
+  });
+  const bool completed = rt::RunProtected([&window] { window.send("PSHBERECHNEN"); });
+  fullDisk.reset();
+  rt::SetErrorHandler(nullptr);
+  EXPECT_FALSE(completed);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(launcher.opened.empty());
+  ExpectWindowBack(window, 1);
+
+  modal.part = nullptr;
+  AnswerParameters("29.02.2024", 1);
+  window.send("PSHBERECHNEN");
+  EXPECT_EQ(launcher.opened.size(), 1u) << LastBox();
+}
+
+// ------------------------------------------------------ reorganisation
+
+TEST_F(FileCommandsTest, ReorganisationNeedsASavedFileAndReopensIt) {
+  DTATABAUTOR& fresh = NewClaimFile();
+  fresh.send("PSHREORG");
+  EXPECT_EQ(LastBox(), "Bitte speichern Sie die Datei vor dem Reorganisieren zunächst!"_a);
+  EXPECT_EQ(Window(), &fresh);
+  fresh.send("PSHCLOSE");
+  Pump();
+
+  MakeClaimFile("AKTE.DBF", {{Date::FromYmd(2024, 1, 15), "HF", "Rechnung"}});
+  DTATABAUTOR* window = Open("AKTE.DBF");
+  ASSERT_NE(window, nullptr);
+  boxes.Answer(BoxReply::No);
+  window->send("PSHREORG");
+  EXPECT_EQ(boxes.Boxes().back().text, "Möchten Sie die Datenbank \r\nAKTE.DBF\r\nwirklich reorganisieren?"_a);
+  EXPECT_EQ(Window(), window);
+
+  boxes.Answer(BoxReply::Yes);
+  window->send("PSHREORG");
+  Pump();
+  DTATABAUTOR* reopened = Window();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_NE(reopened, window);
+  EXPECT_EQ(reopened->Caption(), "Forderungsdatei: " + Folder() + "\\AKTE.DBF");
+  EXPECT_EQ(reopened->Server()->RecCount(), 1u);
+}
+
+// --------------------------------------------------------------- close
+
+// A new claim file closed: the save question; Yes and a new name copies the
+// files there; the file's own name in any letter case or no name saves
+// nothing and says nothing; a name that is no claim file is refused. A
+// claim file from disk asks nothing. Every close empties the file names.
+TEST_F(FileCommandsTest, ClosingANewClaimFileAsksToSaveIt) {
+  struct Case {
+    const char* name;
+    std::vector<BoxReply> replies;
+    bool saved;
+    std::vector<std::string> boxesAfterQuestion;
+  };
+  std::filesystem::create_directory(NativePath("ablage"));
+  const Case cases[] = {
+      {"", {BoxReply::No}, false, {}},
+      {"ablage\\KUNDE.DBF", {BoxReply::Yes}, true, {}},
+      {"", {BoxReply::Yes}, false, {}},
+      {"OWN", {BoxReply::Yes}, false, {}},
+      {"ablage\\KUNDE.TXT",
+       {BoxReply::Yes},
+       false,
+       {"Fehler 10701: Unzulässiges Dateiformat!"_a, "Aktuelle Datei konnte nicht gespeichert werden!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->saveDa = false;
+    DTATABAUTOR& window = NewClaimFile();
+    Post(window, {Date::FromYmd(2024, 1, 15), "HF", 1000.0});
+    const std::string own = rt::AppText("PATH") + rt::AppText("FILE");
+    std::string chosen = c.name;
+    if (chosen == "OWN") chosen = rt::Lower(own);
+    else if (!chosen.empty()) chosen = Folder() + "\\" + chosen;
+    boxes.Clear();
+    for (BoxReply reply : c.replies) boxes.Answer(reply);
+    if (c.replies[0] == BoxReply::Yes) files.Answer({chosen, false});
+    const std::size_t requestsBefore = files.Requests().size();
+    window.send("PSHCLOSE");
+    Pump();
+    EXPECT_EQ(Window(), nullptr);
+    ASSERT_GE(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "BENUTZERHINWEIS:");
+    EXPECT_EQ(boxes.Boxes()[0].text, "Diese Datei ist noch nicht gespeichert worden! Möchten Sie die Datei speichern?");
+    std::vector<std::string> after;
+    for (std::size_t i = 1; i < boxes.Boxes().size(); ++i) after.push_back(boxes.Boxes()[i].text);
+    EXPECT_EQ(after, c.boxesAfterQuestion);
+    const bool asked = c.replies[0] == BoxReply::Yes;
+    ASSERT_EQ(files.Requests().size(), requestsBefore + (asked ? 1 : 0));
+    if (asked) {
+      const gui::FileDialogRequest& request = files.Requests().back();
+      EXPECT_EQ(request.caption, "Datei speichern unter ...");
+      EXPECT_EQ(request.initialFolder, rt::AppText("PATHDBF"));
+    }
+    EXPECT_EQ(app->saveDa, c.saved);
+    std::vector<std::string> copied;
+    for (const auto& entry : std::filesystem::directory_iterator(NativePath("ablage")))
+      copied.push_back(rt::Upper(entry.path().filename().string()));
+    std::sort(copied.begin(), copied.end());
+    const std::vector<std::string> expected =
+        c.saved ? std::vector<std::string>{"KUNDE.DBF", "KUNDE.INI"} : std::vector<std::string>{};
+    EXPECT_EQ(copied, expected);
+    for (const auto& entry : std::filesystem::directory_iterator(NativePath("ablage")))
+      std::filesystem::remove(entry.path());
+    for (const char* name : {"PATH", "FILE", "TEMPFILE", "TEMPPATH"}) EXPECT_EQ(rt::AppText(name), "") << name;
+  }
+
+  MakeClaimFile("AKTE.DBF", {{Date::FromYmd(2024, 1, 15), "HF", "Rechnung"}});
+  DTATABAUTOR* window = Open("AKTE.DBF");
+  ASSERT_NE(window, nullptr);
+  boxes.Clear();
+  window->send("PSHCLOSE");
+  Pump();
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(rt::AppText("FILE"), "");
+}
+
+// A record in the edit state when the window closes otherwise than by its
+// own save: an edited posting gets back what it held when editing began,
+// a posting added by "&Neu" and never saved is deleted. "Sch&ließen" drops
+// the typed changes the same way.
+TEST_F(FileCommandsTest, AnUnsavedEditDoesNotOutliveTheWindow) {
+  struct Case {
+    const char* how;
+    std::function<void(DTATABAUTOR&)> close;
+  };
+  const Case cases[] = {
+      {"Alle schließen", [this](DTATABAUTOR&) { shell->CloseChildren(); }},
+      {"Sch&ließen", [](DTATABAUTOR& w) { w.PSHCLOSE(); }},
+      // The main window's close box, answered "Ja".
+      {"program end", [this](DTATABAUTOR&) {
+         boxes.Answer(BoxReply::Yes);
+         gui::Event close{gui::WM_CLOSE};
+         EXPECT_TRUE(shell->QueryClose(close));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    MakeClaimFile("AKTE.DBF", {{Date::FromYmd(2024, 1, 15), "HF", "Rechnung"}});
+    DTATABAUTOR* window = Open("AKTE.DBF");
+    ASSERT_NE(window, nullptr);
+    window->PSHEDIT();
+    ASSERT_FALSE(window->ReadOnly());
+    Type(*window->oTABAUTORFORM->oDCBTEXT, "getippt");
+    Pick(*window, "BART", Value("ZS"));
+    // A failed save stores what was typed before its checks refuse it.
+    Type(*window->oTABAUTORFORM->oDCBDATUM, "");
+    window->PSHEDIT();
+    ASSERT_FALSE(window->ReadOnly());
+    c.close(*window);
+    Pump();
+    ASSERT_EQ(Window(), nullptr);
+
+    quorvell::DBDATABLANC check(Value(Folder() + "\\AKTE.DBF"));
+    EXPECT_EQ(check.RecCount(), 1u);
+    check.GoTop();
+    EXPECT_EQ(rt::RTrim(check.FieldGet(Value(Symbol("BTEXT"))).AsString()), "Rechnung");
+    EXPECT_EQ(rt::RTrim(check.FieldGet(Value(Symbol("BART"))).AsString()), "HF");
+    EXPECT_EQ(check.FieldGet(Value(Symbol("BDATUM"))).AsDate(), Date::FromYmd(2024, 1, 15));
+    check.Close();
+    std::filesystem::remove(NativePath("AKTE.DBF"));
+
+    // "&Neu" and never saved.
+    MakeClaimFile("AKTE.DBF", {{Date::FromYmd(2024, 1, 15), "HF", "Rechnung"}});
+    window = Open("AKTE.DBF");
+    ASSERT_NE(window, nullptr);
+    NewPosting(*window, "ZS");
+    c.close(*window);
+    Pump();
+    ASSERT_EQ(Window(), nullptr);
+    quorvell::DBDATABLANC added(Value(Folder() + "\\AKTE.DBF"));
+    ASSERT_EQ(added.RecCount(), 2u);
+    added.GoTo(2);
+    EXPECT_TRUE(added.Deleted());
+    added.Close();
+    std::filesystem::remove(NativePath("AKTE.DBF"));
+  }
+}
+
+}  // namespace
+}  // namespace qvtest_app
