@@ -179,7 +179,7 @@ void DTATABAUTOR::Close(Event& event) {
   MYAPP* app = CurrentApp();
   if (app != nullptr && !app->saveDa &&
       tessaral::Sy_YesNo_Am("BENUTZERHINWEIS:",
-                            "Diese Datei ist noch nicht gespeichert worden! Möchten Sie die Datei speichern?")) {
+                            "Diese Datei ist noch nicht gespeichert worden! Möchten Sie die Datei speichern?"_a)) {
     gui::SAVEASDIALOG dialog(this, "*.DBF");
     dialog.SetCaption("Datei speichern unter ...");
     dialog.SetFilter(ClaimFileFilter());

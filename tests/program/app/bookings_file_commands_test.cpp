@@ -315,7 +315,7 @@ TEST_F(FileCommandsTest, ClosingANewClaimFileAsksToSaveIt) {
     EXPECT_EQ(Window(), nullptr);
     ASSERT_GE(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, "BENUTZERHINWEIS:");
-    EXPECT_EQ(boxes.Boxes()[0].text, "Diese Datei ist noch nicht gespeichert worden! Möchten Sie die Datei speichern?");
+    EXPECT_EQ(boxes.Boxes()[0].text, "Diese Datei ist noch nicht gespeichert worden! Möchten Sie die Datei speichern?"_a);
     std::vector<std::string> after;
     for (std::size_t i = 1; i < boxes.Boxes().size(); ++i) after.push_back(boxes.Boxes()[i].text);
     EXPECT_EQ(after, c.boxesAfterQuestion);
@@ -359,8 +359,8 @@ TEST_F(FileCommandsTest, AnUnsavedEditDoesNotOutliveTheWindow) {
     std::function<void(DTATABAUTOR&)> close;
   };
   const Case cases[] = {
-      {"Alle schließen", [this](DTATABAUTOR&) { shell->CloseChildren(); }},
-      {"Sch&ließen", [](DTATABAUTOR& w) { w.PSHCLOSE(); }},
+      {"Alle schliessen", [this](DTATABAUTOR&) { shell->CloseChildren(); }},
+      {"the close button", [](DTATABAUTOR& w) { w.PSHCLOSE(); }},
       // The main window's close box, answered "Ja".
       {"program end", [this](DTATABAUTOR&) {
          boxes.Answer(BoxReply::Yes);
