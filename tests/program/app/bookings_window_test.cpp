@@ -5,7 +5,9 @@
 
 #include "program/app/bookings_window.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "bookings_fixture.h"
 #include "library/shell/menu_functions.h"
 #include "library/util/ini_file.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/event.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/menu.h"
@@ -430,6 +433,47 @@ TEST_F(BookingsWindowTest, SaveAsAndClose) {
   EXPECT_NE(&NewClaimFile(), nullptr);
 }
 
+// A date typed over a posting's valid date that is no date reaches the
+// check as the empty date and is refused; the edit state stays.
+TEST_F(BookingsWindowTest, AnImpossibleDateOverAValidOneIsRefused) {
+  DTATABAUTOR& window = NewClaimFile();
+  NewPosting(window, "HF", "01.02.2024", "1,00");
+  window.PSHEDIT();
+  ASSERT_TRUE(window.ReadOnly()) << LastBox();
+  window.PSHEDIT();
+  ASSERT_FALSE(window.ReadOnly());
+  Type(*window.oTABAUTORFORM->oDCBDATUM, "31.02.2024");
+  boxes.Clear();
+  window.PSHEDIT();
+  EXPECT_EQ(LastBox().rfind("HINWEIS ZUM BUCHUNGSDATUM:\r\n", 0), 0u) << LastBox();
+  EXPECT_FALSE(window.ReadOnly());
+}
+
+// In the edit state the accelerators of the disabled menu items give no
+// command: Alt+S, Alt+U, Alt+D, Alt+O and Alt+F4 typed in the form do
+// nothing (no save around the checks, no dialog, no question).
+TEST_F(BookingsWindowTest, AcceleratorsDoNothingWhileEditing) {
+  DTATABAUTOR& window = NewClaimFile();
+  shell->Show();
+  window.Show();
+  NewPosting(window, "HF");
+  Pump();
+  boxes.Clear();
+  QWidget* edit = window.oTABAUTORFORM->oDCBTEXT->Handle();
+  for (Qt::Key key : {Qt::Key_S, Qt::Key_U, Qt::Key_D, Qt::Key_O, Qt::Key_F4}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::AltModifier);
+    QApplication::sendEvent(edit, &press);
+    Pump();
+  }
+  EXPECT_TRUE(boxes.Boxes().empty()) << LastBox();
+  EXPECT_TRUE(files.Requests().empty());
+  EXPECT_EQ(Window(), &window);
+  EXPECT_FALSE(window.ReadOnly());
+  EXPECT_FALSE(shell->IsDestroyed());
+  // What was typed is not stored either.
+  EXPECT_TRUE(Field(window, "BDATUM").AsDate().IsEmpty());
+}
+
 // --------------------------------------------------- refused window commands
 
 // Esc on either page, the frame's minimise, maximise and close reach the
@@ -491,9 +535,13 @@ TEST_F(BookingsWindowTest, EscAndFrameCommandsAreRefusedInBothWindows) {
 // The window's form in the program's font: every control inside its page,
 // no two controls overlapping, every label's text fitting its control.
 TEST_F(BookingsWindowTest, FormGeometry) {
+  shell->Show();
   DTATABAUTOR& window = NewClaimFile();
   window.Show();
   Pump();
+  // The client area is the template's 376 x 223 dialog units.
+  const gui::DialogUnits units = gui::DialogBaseUnits("MS Shell Dlg", 8);
+  EXPECT_EQ(window.Canvas()->size(), QSize(units.ToPixelsX(376), units.ToPixelsY(223)));
   for (gui::Window* page : {static_cast<gui::Window*>(&window), static_cast<gui::Window*>(window.oTABAUTORFORM.get())}) {
     window.oDCTABCONTROL->SelectTab(page == &window ? kBrowse : kForm);
     Pump();
