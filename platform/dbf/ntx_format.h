@@ -14,7 +14,11 @@
 //  20  u16  half of that: the fewest keys on a page other than the root
 //  22       key expression, NUL-terminated, 256 bytes
 // 278  u8   unique flag
-// 279       zero up to the end of the page
+// 279       zero up to the end of the page, but for:
+// 1016 u8   1 while a change of the table is under way whose keys may not
+//           all be in the index yet (this engine's own mark, see
+//           NtxIndex::SetChangeMark; other engines leave the byte alone
+//           or zero)
 //
 // Every other page holds a count n, then the page offsets of max + 1 item
 // slots (u16 each), then the items: the file offset of the page to the left
@@ -40,6 +44,7 @@ inline constexpr std::uint16_t kSignature = 6;
 inline constexpr std::size_t kExpressionOffset = 22;
 inline constexpr std::size_t kExpressionSize = 256;  // with the closing NUL
 inline constexpr std::size_t kUniqueOffset = 278;
+inline constexpr std::size_t kChangeMarkOffset = 1016;
 // Longest key a file may declare (the engine itself writes at most 250).
 inline constexpr int kMaxFileKeySize = 256;
 
@@ -55,6 +60,7 @@ struct Header {
   std::uint16_t halfPage = 0;
   std::string keyExpression;
   bool unique = false;
+  bool changing = false;  // the change mark
 
   friend bool operator==(const Header&, const Header&) = default;
 };

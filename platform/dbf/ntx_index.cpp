@@ -87,6 +87,24 @@ void NtxIndex::SetWriteThrough(bool on) {
   if (on) Flush();
 }
 
+void NtxIndex::SetChangeMark(bool on) {
+  RequireWritable();
+  header_.changing = on;
+  header_.version = static_cast<std::uint16_t>(header_.version + 1);
+  headerDirty_ = true;
+  markHeld_ = on;
+  if (!on && !writeThrough_) return;
+  try {
+    Flush();
+  } catch (...) {
+    // The header did not reach the file: it keeps the mark as it had it,
+    // and so does the header in memory.
+    header_.changing = !on;
+    markHeld_ = false;
+    throw;
+  }
+}
+
 void NtxIndex::Flush() {
   // Pages appended at the end go first: when the disk is full, the error
   // comes before any page in place was overwritten, and the file keeps its
@@ -235,7 +253,7 @@ void NtxIndex::Changed() {
   ++treeEpoch_;
   // Held in memory, changed pages are written before they fill too much of
   // it.
-  if (writeThrough_ || dirty_.size() > kMaxDirtyPages) Flush();
+  if ((writeThrough_ && !markHeld_) || dirty_.size() > kMaxDirtyPages) Flush();
 }
 
 int NtxIndex::CompareEntry(const Page& page, std::size_t i, std::string_view key, std::uint32_t recno) const {

@@ -79,6 +79,14 @@ class NtxIndex {
   bool Refresh();
   // Off: changes stay in memory until Flush() (exclusive use only).
   void SetWriteThrough(bool on);
+  // The change mark in the header (ntx_order.h says who sets it and what
+  // it means). Setting it writes the header at once, pages waiting before
+  // it, and holds back write-through until it is cleared; clearing writes
+  // the pages and then the header without the mark (in write-through use;
+  // otherwise on the next Flush). Both raise the update counter, so that
+  // other stations read the header again.
+  void SetChangeMark(bool on);
+  bool changeMarked() const { return header_.changing; }
   // Writes changed pages and the header.
   void Flush();
 
@@ -160,6 +168,7 @@ class NtxIndex {
   os::File file_;
   bool readOnly_ = false;
   bool writeThrough_ = true;
+  bool markHeld_ = false;  // write-through held back while the mark is set
   ntx::Header header_;
   // The first bytes of the header as last read or written here.
   std::array<char, 24> knownHead_{};

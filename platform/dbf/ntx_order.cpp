@@ -57,6 +57,41 @@ KeyShape ShapeFor(const Expression& key, const NtxIndex& index) {
   return shape;
 }
 
+// Takes the update lock of an index file, waiting while another station
+// holds it for one operation.
+void TakeUpdateLock(os::File& file, os::LockKind kind) {
+  for (int attempt = 0;; ++attempt) {
+    os::Status status = file.Lock(kNtxUpdateLock, 1, kind);
+    if (status) return;
+    if (!IsConflict(status)) FileFailure(status);
+    if (attempt < kLockSpins) {
+      std::this_thread::yield();
+    } else if (attempt < kLockSpins + kLockWaitMs) {
+      rt::SleepMilliseconds(1);
+    } else {
+      ThrowEngineError("Indexdatei bleibt gesperrt: " + file.path());
+    }
+  }
+}
+
+[[noreturn]] void ThrowOutOfStep(std::string_view path) {
+  ThrowDamaged(path, "Index passt nicht zur Tabelle; er wird neu aufgebaut, sobald niemand sonst die Tabelle "
+                     "geöffnet hat"_a);
+}
+
+// Adds the keys of the table's first `count` records to a build; false
+// when the build was stopped.
+bool AddTableKeys(NtxBuilder& builder, TableFile& table, const Expression& key, const KeyShape& shape,
+                  std::uint32_t count) {
+  builder.Reserve(count);
+  TableRecord record(table);
+  for (std::uint32_t recno = 1; recno <= count; ++recno) {
+    table.GoTo(recno);
+    if (!builder.Add(KeyBytes(key.Evaluate(record), shape), recno)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string NtxBagPath(std::string_view path) {
@@ -72,23 +107,15 @@ std::string NtxBagPath(std::string_view path) {
 class NtxOrder::Access {
  public:
   Access(NtxOrder& order, bool change) : file_(order.Index().file()) {
-    if (!order.shared_) return;
-    const os::LockKind kind = change && !order.readOnly_ ? os::LockKind::kExclusive : os::LockKind::kShared;
-    for (int attempt = 0;; ++attempt) {
-      os::Status status = file_.Lock(kNtxUpdateLock, 1, kind);
-      if (status) break;
-      if (!IsConflict(status)) FileFailure(status);
-      if (attempt < kLockSpins) {
-        std::this_thread::yield();
-      } else if (attempt < kLockSpins + kLockWaitMs) {
-        rt::SleepMilliseconds(1);
-      } else {
-        ThrowEngineError("Indexdatei bleibt gesperrt: " + file_.path());
-      }
+    if (!order.shared_) {
+      order.RequireInStep();
+      return;
     }
+    TakeUpdateLock(file_, change && !order.readOnly_ ? os::LockKind::kExclusive : os::LockKind::kShared);
     locked_ = true;
     try {
       order.Index().Refresh();
+      order.RequireInStep();
     } catch (...) {
       Release();
       throw;
@@ -143,10 +170,30 @@ std::unique_ptr<NtxOrder> NtxOrder::Make(NtxIndex index, Expression key, KeyShap
   return std::unique_ptr<NtxOrder>(new NtxOrder(std::move(index), std::move(key), shape, shared, readOnly));
 }
 
-std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path, bool shared, bool readOnly) {
+std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
+                                         const std::function<bool()>& holdTableAlone) {
   NtxIndex index = NtxIndex::Open(NtxBagPath(path), readOnly);
   Expression key = Expression::Compile(index.keyExpression(), table.GetStructure());
-  const KeyShape shape = ShapeFor(key, index);
+  KeyShape shape = ShapeFor(key, index);
+  if (shared) {
+    // A writer keeps the update lock while its mark stands: the mark read
+    // under it was left by a writer that stopped.
+    TakeUpdateLock(index.file(), os::LockKind::kShared);
+    struct Unlock {
+      os::File& file;
+      ~Unlock() { (void)file.Unlock(kNtxUpdateLock, 1); }
+    } unlock{index.file()};
+    index.Refresh();
+  }
+  if (index.changeMarked()) {
+    if (readOnly || !holdTableAlone || !holdTableAlone()) ThrowOutOfStep(index.path());
+    NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
+    const std::uint32_t here = table.RecNo();
+    AddTableKeys(builder, table, key, shape, shared ? table.RefreshRecordCount() : table.RecordCount());
+    table.GoTo(here);
+    index = std::move(*builder.Finish(index.path()));
+    shape = ShapeFor(key, index);
+  }
   // An index without a single key for a table with records lost its tree.
   if (!index.First() && (shared ? table.RefreshRecordCount() : table.RecordCount()) != 0)
     ThrowDamaged(index.path(), "Index ohne Schlüssel für eine Tabelle mit Datensätzen"_a);
@@ -179,13 +226,7 @@ std::unique_ptr<NtxOrder> NtxOrder::Create(TableFile& table, const NtxOrderSpec&
   std::function<bool(std::uint64_t)> progress;
   if (creation.progress && creation.every > 0) progress = creation.progress;
   NtxBuilder builder({creation.keyExpression, shape.length, shape.decimals, creation.unique}, progress, creation.every);
-  const std::uint32_t count = shared ? table.RefreshRecordCount() : table.RecordCount();
-  builder.Reserve(count);
-  TableRecord record(table);
-  for (std::uint32_t recno = 1; recno <= count; ++recno) {
-    table.GoTo(recno);
-    if (!builder.Add(KeyBytes(key.Evaluate(record), shape), recno)) break;
-  }
+  AddTableKeys(builder, table, key, shape, shared ? table.RefreshRecordCount() : table.RecordCount());
   std::optional<NtxIndex> built = builder.Finish(path);
   earlier.Close();
   if (!built) return nullptr;
@@ -222,8 +263,27 @@ void NtxOrder::InsertPendingAppend() {
   if (pendingAppend_ == 0) return;
   const std::uint32_t recno = pendingAppend_;
   pendingAppend_ = 0;
-  Index().Insert(*blankKey_, recno);
+  ChangeKeys([&] { Index().Insert(*blankKey_, recno); });
   stale_ = true;
+}
+
+void NtxOrder::RequireInStep() const {
+  if (index_ && index_->changeMarked() && !marked_) ThrowOutOfStep(index_->path());
+}
+
+template <typename Change>
+void NtxOrder::ChangeKeys(Change change) {
+  try {
+    change();
+  } catch (...) {
+    // The mark stays on disk and is no longer this order's to take away.
+    marked_ = false;
+    throw;
+  }
+}
+
+std::unique_ptr<NtxOrder::Access> NtxOrder::ChangeAccess() {
+  return held_ ? nullptr : std::make_unique<Access>(*this, true);
 }
 
 // Movement.
@@ -313,15 +373,49 @@ void NtxOrder::RecordWritten(TableFile& table) {
   if (pendingAppend_ == recno) {
     // Appended and changed before its key went in: the new key alone.
     pendingAppend_ = 0;
-    Index().Insert(newKey, recno);
+    ChangeKeys([&] { Index().Insert(newKey, recno); });
     stale_ = true;
     return;
   }
   if (oldKey && *oldKey == newKey) return;
-  Access access(*this, true);
-  if (oldKey) index_->Remove(*oldKey, recno);
-  index_->Insert(newKey, recno);
+  std::unique_ptr<Access> access = ChangeAccess();
+  ChangeKeys([&] {
+    if (oldKey) index_->Remove(*oldKey, recno);
+    index_->Insert(newKey, recno);
+  });
   stale_ = true;
+}
+
+bool NtxOrder::KeyChanges(TableFile& table) {
+  if (!changing_) return false;
+  if (pendingAppend_ == table.RecNo() || !oldKey_) return true;
+  return *oldKey_ != CurrentKey(table);
+}
+
+void NtxOrder::BeforeWrite(TableFile& table, TableWrite kind) {
+  if (!index_ || readOnly_) return;
+  if (kind == TableWrite::kRewrite) rewriting_ = true;
+  if (!shared_) {
+    // Held alone, the mark stays from the first change to Commit or Close.
+    if (marked_) return;
+    RequireInStep();
+    if (kind == TableWrite::kRecord && !KeyChanges(table)) return;
+    index_->SetChangeMark(true);
+    marked_ = true;
+    return;
+  }
+  if (kind == TableWrite::kRecord && !KeyChanges(table)) return;
+  held_ = std::make_unique<Access>(*this, true);
+  index_->SetChangeMark(true);
+  marked_ = true;
+}
+
+void NtxOrder::AfterWrite() {
+  if (!held_) return;
+  const std::unique_ptr<Access> held = std::move(held_);
+  if (!marked_) return;
+  marked_ = false;
+  index_->SetChangeMark(false);
 }
 
 void NtxOrder::ChangeDropped(TableFile&) {
@@ -334,8 +428,8 @@ void NtxOrder::RecordAppended(TableFile& table) {
   if (shared_) {
     // Other stations find the record as soon as the table counts it.
     const std::string key = CurrentKey(table);
-    Access access(*this, true);
-    index_->Insert(key, table.RecNo());
+    std::unique_ptr<Access> access = ChangeAccess();
+    ChangeKeys([&] { index_->Insert(key, table.RecNo()); });
     stale_ = true;
     return;
   }
@@ -364,6 +458,7 @@ void NtxOrder::TableRewritten(TableFile& table) {
   changing_ = false;
   oldKey_.reset();
   stale_ = true;
+  held_.reset();
   if (!rewritten_) PrepareRewrite(table, [](TableFile&) { return true; });
   StagedNtx staged = std::move(*rewritten_);
   rewritten_.reset();
@@ -373,13 +468,26 @@ void NtxOrder::TableRewritten(TableFile& table) {
   if (!status) FileFailure(status);
   index_ = std::move(built);
   if (!readOnly_) index_->SetWriteThrough(shared_);
+  // The new file was built for the table as it is now, without a mark.
+  marked_ = false;
+  rewriting_ = false;
 }
 
-void NtxOrder::RewriteDropped() { rewritten_.reset(); }
+void NtxOrder::RewriteDropped() {
+  rewritten_.reset();
+  // The table may have changed in part: a mark set for the rewrite stays.
+  if (std::exchange(rewriting_, false)) marked_ = false;
+}
 
 void NtxOrder::Commit() {
   if (!index_ || readOnly_) return;
   InsertPendingAppend();
+  // The area wrote the table first: now the pages, then the header
+  // without the mark.
+  if (marked_) {
+    marked_ = false;
+    index_->SetChangeMark(false);
+  }
   index_->Flush();
   os::Status status = index_->file().Flush();
   if (!status) FileFailure(status);
@@ -393,6 +501,10 @@ void NtxOrder::Close() {
   } close{index_};
   if (readOnly_) return;
   InsertPendingAppend();
+  if (marked_) {
+    marked_ = false;
+    index_->SetChangeMark(false);
+  }
   index_->Flush();
 }
 

@@ -25,6 +25,29 @@
 //                   it replaces the file
 //   kNtxUpdateLock  one byte: held for one operation, shared while reading,
 //                   exclusively while changing
+//
+// The change mark (a byte of the header, ntx_format.h) says that the table
+// may hold changes whose keys are not all in the index yet, so that an
+// index is never out of step with its table without saying so, wherever a
+// process is stopped:
+//   - Shared use: before the table is written for a change that touches this
+//     index's keys (a record whose key changes, an append), the order takes
+//     the update lock exclusively, sets the mark and writes the header. It
+//     keeps the lock while the table and then the keys are written; the
+//     header without the mark is the last write of the change. Every other
+//     station reads the index only under the update lock, so a mark it
+//     finds there was left by a writer that stopped half-way.
+//   - Exclusive use: the mark goes on disk before the first such write to
+//     the table and stays until Commit or Close has written the table and
+//     then every page of the index.
+// An index found marked is out of step. Opening it rebuilds it from the
+// table when the area can hold the table alone for the moment (nobody else
+// has it open; a shared area takes the table's open lock exclusively while
+// it rebuilds); otherwise the open raises "Datei beschädigt" naming the
+// index file, and the next open tries again. An order that finds the mark
+// while the index is open (or could not write its keys) raises the same
+// error for every operation on it. Other xBase programs read and write the
+// files as ever; they do not know the mark.
 
 #include <cstdint>
 #include <functional>
@@ -62,7 +85,10 @@ class NtxOrder final : public Order {
   // set, when another station holds the file exclusively. A missing or
   // damaged file, or a key expression that does not fit the table, raises
   // an engine error.
-  static std::unique_ptr<NtxOrder> Open(TableFile& table, std::string_view path, bool shared, bool readOnly);
+  // An index found out of step is rebuilt when `holdTableAlone` answers
+  // true (then the caller holds the table alone until the open returns).
+  static std::unique_ptr<NtxOrder> Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
+                                        const std::function<bool()>& holdTableAlone = {});
 
   // Builds a new index file from the table's records (replacing a file of
   // that name) and opens it. Nullptr when the progress callback stopped the
@@ -92,6 +118,8 @@ class NtxOrder final : public Order {
   void PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept) override;
   void TableRewritten(TableFile& table) override;
   void RewriteDropped() override;
+  void BeforeWrite(TableFile& table, TableWrite kind) override;
+  void AfterWrite() override;
   void Commit() override;
   void Close() override;
 
@@ -118,6 +146,18 @@ class NtxOrder final : public Order {
   // Inserts the key of a record appended in exclusive use that has not
   // been changed since.
   void InsertPendingAppend();
+  // Whether writing the current record's announced change moves its key.
+  bool KeyChanges(TableFile& table);
+  // Raises "Datei beschädigt" while the index carries a change mark that is
+  // not this order's own.
+  void RequireInStep() const;
+  // Runs a change of the keys; when it fails, the index stays marked (its
+  // keys may no longer be those of the table).
+  template <typename Change>
+  void ChangeKeys(Change change);
+  // A lock for a change, unless the order holds it for the whole write
+  // already.
+  std::unique_ptr<Access> ChangeAccess();
 
   std::optional<NtxIndex> index_;
   // The index built for a zap or pack, waiting for the table to change.
@@ -139,6 +179,13 @@ class NtxOrder final : public Order {
   // The index's position may no longer be that of the table's record after
   // a change this order made.
   bool stale_ = true;
+  // The change mark on disk is this order's own: set for a write under
+  // way (and, held alone, until Commit or Close).
+  bool marked_ = false;
+  // A zap or pack marked the index: when it fails, the index stays marked.
+  bool rewriting_ = false;
+  // Shared use: the update lock held from BeforeWrite to AfterWrite.
+  std::unique_ptr<Access> held_;
 };
 
 }  // namespace platform::dbf

@@ -1,13 +1,17 @@
 #include "platform/dbf/order.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/table_file.h"
+#include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 
 namespace platform::dbf {
+
+namespace rt = platform::runtime;
 
 Order::SeekResult Order::Seek(TableFile& table, const runtime::Value&, bool) {
   ThrowEngineError("Suchen nach einem Schlüssel braucht einen Index: "_a + table.Path());
@@ -47,7 +51,8 @@ std::size_t OrderList::Add(std::unique_ptr<Order> order) {
 
 namespace {
 
-void RunOnEach(const std::vector<std::unique_ptr<Order>>& orders, const std::function<void(Order&)>& step) {
+template <typename Orders>
+void RunOnEach(const Orders& orders, const std::function<void(Order&)>& step) {
   std::exception_ptr first;
   for (const auto& order : orders) {
     try {
@@ -68,6 +73,20 @@ void OrderList::Clear() {
 }
 
 void OrderList::ForEach(const std::function<void(Order&)>& step) const { RunOnEach(orders_, step); }
+
+void OrderList::ForEachByFile(const std::function<void(Order&)>& step) const {
+  std::vector<Order*> byFile;
+  for (const auto& order : orders_) byFile.push_back(order.get());
+  // By the file's own name first: other stations may reach its folder by
+  // another path.
+  auto key = [](const Order* order) {
+    const std::string path = order->BagName();
+    const auto cut = path.find_last_of("\\/:");
+    return std::make_pair(rt::Upper(cut == std::string::npos ? path : path.substr(cut + 1)), path);
+  };
+  std::stable_sort(byFile.begin(), byFile.end(), [&](const Order* a, const Order* b) { return key(a) < key(b); });
+  RunOnEach(byFile, step);
+}
 
 bool OrderList::SetControlling(std::size_t position) {
   if (position > orders_.size()) return false;

@@ -28,6 +28,20 @@
 //   RewriteDropped  the zap or pack failed: what was built goes away
 // A change is announced once and then either written or dropped; appended
 // records are announced first and then changed like any other.
+//
+// Around every write to the table that may leave an index behind it (the
+// changes of a record, an append, a zap or pack) the area brackets the
+// write, so that an index file is never out of step with its table without
+// saying so, whenever the process is stopped:
+//   BeforeWrite     the table is about to be written; an index whose keys
+//                   the write touches marks itself as under change on disk
+//                   first (ntx_order.h)
+//   AfterWrite      the table and the keys are written (or the write was
+//                   dropped before the table changed): the index takes its
+//                   mark away again where that is due now
+// BeforeWrite runs for the orders in the order of their files' names, so
+// that two stations that hold several index files never wait for each
+// other in a circle.
 
 #include <cstdint>
 #include <functional>
@@ -86,6 +100,9 @@ class Order {
   virtual void PrepareRewrite(TableFile&, const std::function<bool(TableFile&)>& /*kept*/) {}
   virtual void TableRewritten(TableFile&) {}
   virtual void RewriteDropped() {}
+  enum class TableWrite { kRecord, kAppend, kRewrite };
+  virtual void BeforeWrite(TableFile&, TableWrite) {}
+  virtual void AfterWrite() {}
   // The area commits: hand what is pending to the disk.
   virtual void Commit() {}
   // The order leaves the area's list (the area closes, or the list is
@@ -124,6 +141,8 @@ class OrderList {
   // an index that cannot be written does not leave the others behind; the
   // first error is raised afterwards.
   void ForEach(const std::function<void(Order&)>& step) const;
+  // The same, in the order of the orders' file names.
+  void ForEachByFile(const std::function<void(Order&)>& step) const;
 
   // 0 for the record order.
   std::size_t ControllingPosition() const { return controlling_; }

@@ -131,9 +131,7 @@ void TableFile::Close() {
     }
   } closeFiles{*this};
   if (!mode_.readOnly) {
-    FlushRecord();
-    FlushTail();
-    if (changed_ || headerPending_) WriteHeaderUpdate(mode_.exclusive);
+    WritePending();
     if (memo_) memo_->Close();
   }
 }
@@ -420,11 +418,17 @@ void TableFile::WriteHeaderUpdate(bool withCount) {
   headerPending_ = false;
 }
 
-void TableFile::Commit() {
+void TableFile::WritePending() {
   if (mode_.readOnly || !file_.isOpen()) return;
   FlushRecord();
   FlushTail();
   if (changed_ || headerPending_) WriteHeaderUpdate(mode_.exclusive);
+  if (memo_) memo_->Flush(false);
+}
+
+void TableFile::Commit() {
+  if (mode_.readOnly || !file_.isOpen()) return;
+  WritePending();
   if (memo_) memo_->Flush(!private_);
   if (private_) return;
   os::Status status = file_.Flush();
@@ -448,14 +452,16 @@ void TableFile::TruncateRecords(std::uint32_t count) {
   FlushTail();
   cache_.clear();
   lastRead_ = 0;
-  const std::uint64_t end = RecordOffset(count + 1ull);
-  os::Status status = file_.Truncate(end);
-  if (status) status = file_.WriteAt(end, std::string(1, kEndOfFile));
-  if (!status) ThrowOs(status);
+  // The count goes first: a table longer than its count opens (the rest is
+  // not read), one shorter than its count does not.
   count_ = count;
   diskCount_ = count;
   header_.recordCount = count;
   WriteHeaderUpdate(true);
+  const std::uint64_t end = RecordOffset(count + 1ull);
+  os::Status status = file_.Truncate(end);
+  if (status) status = file_.WriteAt(end, std::string(1, kEndOfFile));
+  if (!status) ThrowOs(status);
   recno_ = count >= 1 ? 1 : count_ + 1;
   LoadCurrent();
 }

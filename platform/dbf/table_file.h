@@ -117,8 +117,9 @@ class TableFile {
   // Writes the current record's changes (memo texts first).
   void FlushRecord();
   // Writes everything pending, the header's date and count included (in
-  // shared use the date only: the count is the appends' to write), and
-  // hands both files to the disk.
+  // shared use the date only: the count is the appends' to write).
+  void WritePending();
+  // Writes everything pending and hands both files to the disk.
   void Commit();
 
   // A private table: this process's own scratch table, which no other

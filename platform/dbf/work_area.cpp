@@ -125,7 +125,10 @@ void WorkArea::Close() {
   };
   // The data reaches the disk while the locks are still held; the table and
   // its orders are closed whatever fails on the way.
+  // The table is written before the orders: an index held alone takes
+  // its change mark away only after the table holds what its keys say.
   attempt([this] { FlushCurrent(); });
+  attempt([this] { table_->WritePending(); });
   attempt([this] { orders_.Clear(); });
   attempt([this] { table_->Close(); });
   table_.reset();
@@ -200,14 +203,34 @@ void WorkArea::AnnounceChange() {
   changeAnnounced_ = true;
 }
 
+void WorkArea::WriteTable(Order::TableWrite kind, const std::function<void()>& write,
+                          const std::function<void()>& keys) {
+  auto after = [this] { orders_.ForEach([](Order& order) { order.AfterWrite(); }); };
+  try {
+    orders_.ForEachByFile([this, kind](Order& order) { order.BeforeWrite(*table_, kind); });
+    write();
+    keys();
+  } catch (...) {
+    try {
+      after();
+    } catch (...) {
+      // The error that stopped the write is the one to report.
+    }
+    throw;
+  }
+  after();
+}
+
 void WorkArea::FlushCurrent() {
   if (!table_) return;
   if (table_->IsModified()) {
-    table_->FlushRecord();
-    if (changeAnnounced_) {
-      changeAnnounced_ = false;
-      orders_.ForEach([this](Order& order) { order.RecordWritten(*table_); });
-    }
+    WriteTable(
+        Order::TableWrite::kRecord, [this] { table_->FlushRecord(); },
+        [this] {
+          if (!changeAnnounced_) return;
+          changeAnnounced_ = false;
+          orders_.ForEach([this](Order& order) { order.RecordWritten(*table_); });
+        });
   } else if (changeAnnounced_) {
     // The change was refused (a value that did not fit): nothing to write.
     changeAnnounced_ = false;
@@ -330,7 +353,21 @@ bool WorkArea::OrderListAdd(std::string_view bagPath) {
   RequireUsed();
   FlushCurrent();
   rt::SetNetErr(false);
-  std::unique_ptr<NtxOrder> order = NtxOrder::Open(*table_, bagPath, shared_, readOnly_);
+  // An index out of step is rebuilt while nobody else has the table open:
+  // a shared area holds the table alone for that moment.
+  struct ShareAgain {
+    TableLocks& locks;
+    bool alone = false;
+    ~ShareAgain() {
+      if (alone) (void)locks.LockOpenMode(false);
+    }
+  } shareAgain{locks_};
+  auto holdTableAlone = [this, &shareAgain] {
+    if (!shared_) return true;
+    shareAgain.alone = static_cast<bool>(locks_.LockOpenMode(true));
+    return shareAgain.alone;
+  };
+  std::unique_ptr<NtxOrder> order = NtxOrder::Open(*table_, bagPath, shared_, readOnly_, holdTableAlone);
   if (!order) return false;
   if (orders_.Count() != 0) {
     orders_.Add(std::move(order));
@@ -582,6 +619,7 @@ bool WorkArea::Append(bool releaseLocks) {
   if (releaseLocks) ReleaseLocks(std::nullopt);
   rt::SetNetErr(false);
   TableFile& table = *table_;
+  auto keys = [this, &table] { orders_.ForEach([&table](Order& order) { order.RecordAppended(table); }); };
   if (shared_) {
     if (!AcquireAppendLock()) {
       rt::SetNetErr(true);
@@ -598,18 +636,29 @@ bool WorkArea::Append(bool releaseLocks) {
     const std::uint32_t recno = count + 1;
     const bool held = HoldsLock(recno);
     if (!held && !Granted(locks_.LockRecord(recno))) return false;
+    bool appended = false;
     try {
-      table.AppendBlank();
+      WriteTable(
+          Order::TableWrite::kAppend,
+          [&] {
+            table.AppendBlank();
+            appended = true;
+            if (std::find(lockList_.begin(), lockList_.end(), recno) == lockList_.end()) lockList_.push_back(recno);
+          },
+          keys);
     } catch (...) {
-      if (!held) locks_.UnlockRecord(recno);
+      if (!appended && !held) locks_.UnlockRecord(recno);
       throw;
     }
-    if (std::find(lockList_.begin(), lockList_.end(), recno) == lockList_.end()) lockList_.push_back(recno);
   } else {
-    table.AppendBlank();
-    lockList_.push_back(table.RecNo());
+    WriteTable(
+        Order::TableWrite::kAppend,
+        [&] {
+          table.AppendBlank();
+          lockList_.push_back(table.RecNo());
+        },
+        keys);
   }
-  orders_.ForEach([&table](Order& order) { order.RecordAppended(table); });
   eof_ = bof_ = found_ = false;
   return true;
 }
@@ -638,6 +687,7 @@ void WorkArea::Rewrite(bool pack) {
     std::function<bool(TableFile&)> kept;
     if (pack) kept = [](TableFile& t) { return !t.IsDeleted(); };
     orders_.ForEach([&](Order& order) { order.PrepareRewrite(table, kept); });
+    orders_.ForEachByFile([&](Order& order) { order.BeforeWrite(table, Order::TableWrite::kRewrite); });
   };
   try {
     if (pack) {

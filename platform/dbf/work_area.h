@@ -251,6 +251,9 @@ class WorkArea {
   bool MayWriteCurrent() const;
   // Writes the current record's changes and tells the orders.
   void FlushCurrent();
+  // Runs a write to the table (`write`) and then the orders' upkeep of
+  // their keys (`keys`) between the orders' BeforeWrite and AfterWrite.
+  void WriteTable(Order::TableWrite kind, const std::function<void()>& write, const std::function<void()>& keys);
   // Tells the orders that the current record is about to change.
   void AnnounceChange();
   // Reads the current record again, dropping its changes.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/os/internal.h"
+#include "platform/os/kill_point.h"
 #include "platform/os/path.h"
 #include "platform/runtime/codepage.h"
 
@@ -64,6 +65,7 @@ Result<File> File::Create(std::string_view windowsPath, Creation creation) {
   if (!resolved) return resolved.status();
   int flags = O_RDWR | O_CREAT | O_CLOEXEC;
   flags |= creation == Creation::kNew ? O_EXCL : O_TRUNC;
+  internal::FileStep();
   int fd = ::open(resolved->native.c_str(), flags, 0666);
   if (fd < 0) return internal::Failure(errno, resolved->windows);
   return File(fd, std::move(resolved->windows));
@@ -105,6 +107,7 @@ Result<std::size_t> File::ReadAt(std::uint64_t offset, std::span<char> into) {
 
 Status File::WriteAt(std::uint64_t offset, std::string_view bytes) {
   if (offset > kMaxOffset || bytes.size() > kMaxOffset - offset) return BadRange(path_);
+  internal::FileStep();
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
@@ -125,6 +128,7 @@ Result<std::uint64_t> File::Size() const {
 
 Status File::Truncate(std::uint64_t size) {
   if (size > kMaxOffset) return BadRange(path_);
+  internal::FileStep();
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
     // ftruncate answers EINVAL for a descriptor not open for writing.
     return WriteFailure(fd_, fd_ >= 0 && errno == EINVAL ? EBADF : errno, path_);
@@ -133,6 +137,7 @@ Status File::Truncate(std::uint64_t size) {
 }
 
 Status File::Flush() {
+  internal::FileStep();
   if (::fsync(fd_) != 0) return internal::Failure(errno, path_);
   return {};
 }
@@ -189,6 +194,7 @@ Status EraseFile(std::string_view windowsPath) {
   struct stat st {};
   if (!resolved->exists || lstat(resolved->native.c_str(), &st) != 0) return Missing(resolved->windows);
   if (S_ISDIR(st.st_mode)) return internal::Failure(EISDIR, resolved->windows);
+  internal::FileStep();
   if (::unlink(resolved->native.c_str()) != 0) return internal::Failure(errno, resolved->windows);
   return {};
 }
@@ -202,6 +208,7 @@ Status RenameFile(std::string_view fromPath, std::string_view toPath) {
   if (!to) return to.status();
 
   std::string target = to->native;
+  internal::FileStep();
   if (to->exists) {
     // Only the same entry may stand there: then the rename changes its
     // letter case to the one the caller wrote.
@@ -230,6 +237,7 @@ Status ReplaceFile(std::string_view fromPath, std::string_view toPath) {
   if (S_ISDIR(fromStat.st_mode)) return internal::Failure(EISDIR, from->windows);
   auto to = ResolvePath(toPath);
   if (!to) return to.status();
+  internal::FileStep();
   if (::rename(from->native.c_str(), to->native.c_str()) != 0) return internal::Failure(errno, to->windows);
   return {};
 }

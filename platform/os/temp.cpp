@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "platform/os/internal.h"
+#include "platform/os/kill_point.h"
 #include "platform/os/path.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/codepage.h"
@@ -122,6 +123,7 @@ Result<std::string> CreateTempFile(std::string_view windowsFolder, std::string_v
     const std::string name = stem + Hex(number) + ".TMP";
     if (taken.contains(rt::Upper(name))) continue;
     const std::string native = internal::JoinNative(folder->native, rt::Cp1252ToUtf8(name));
+    internal::FileStep();
     int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);

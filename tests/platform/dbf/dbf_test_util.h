@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dbf/table_file.h"
+#include "platform/runtime/recovery.h"
 #include "tests/support/native_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,5 +35,16 @@ inline platform::dbf::TableFile OpenTable(const std::string& winPath, platform::
 }
 
 inline platform::dbf::OpenMode Exclusive() { return {false, true}; }
+
+// The message of the engine error a call raises; empty when it raises none.
+template <typename Call>
+std::string ErrorOf(Call call) {
+  try {
+    call();
+  } catch (const platform::runtime::RuntimeError& error) {
+    return error.what();
+  }
+  return {};
+}
 
 }  // namespace dbftest

@@ -19,15 +19,7 @@ using ntxtest::Entry;
 
 namespace {
 
-template <typename F>
-std::string ErrorOf(F action) {
-  try {
-    action();
-  } catch (const rt::RuntimeError& e) {
-    return e.what();
-  }
-  return "";
-}
+using dbftest::ErrorOf;
 
 std::vector<std::string> FilesIn(const std::string& dir) {
   std::vector<std::string> names;

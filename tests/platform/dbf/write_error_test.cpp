@@ -28,6 +28,8 @@ using qvtest::FileSizeLimit;
 
 namespace {
 
+using dbftest::ErrorOf;
+
 std::string Pad(const std::string& text, std::size_t width) { return text + std::string(width - text.size(), ' '); }
 
 bool NativeExists(const std::string& native) { return std::filesystem::exists(native); }
@@ -56,17 +58,6 @@ class WriteErrorTest : public ::testing::Test {
   }
 
   std::uint64_t Size(const std::string& name) const { return dbftest::ReadNative(folder.native(name)).size(); }
-
-  // The error message of what the call raises; empty when it raises none.
-  template <typename Call>
-  static std::string ErrorOf(Call call) {
-    try {
-      call();
-    } catch (const rt::RuntimeError& error) {
-      return error.what();
-    }
-    return {};
-  }
 
   rt::ScopedSettings settings;
   rt::ManualClock clock{rt::LocalTime{rt::Date::FromYmd(2024, 5, 17), 10, 30, 0, 0}};
