@@ -114,28 +114,9 @@ std::string MemoFile::Read(std::uint32_t block) {
   return text;
 }
 
-std::uint32_t MemoFile::BlocksInUse(std::uint32_t block) {
-  if (block == 0) return 0;
-  try {
-    return MemoBlocksFor(Read(block).size());
-  } catch (const runtime::RuntimeError&) {
-    return 0;
-  }
-}
-
 void MemoFile::WriteBlocks(std::uint32_t block, std::string_view text) {
   os::Status status = file_.WriteAt(static_cast<std::uint64_t>(block) * kMemoBlockSize, EncodeMemoBlocks(text));
   if (!status) ThrowOs(status);
-}
-
-std::uint32_t MemoFile::Write(std::string_view text, std::uint32_t replacedBlock) {
-  if (text.empty()) return 0;
-  RequireStorableMemo(text, file_.path());
-  if (replacedBlock != 0 && MemoBlocksFor(text.size()) <= BlocksInUse(replacedBlock)) {
-    WriteBlocks(replacedBlock, text);
-    return replacedBlock;
-  }
-  return Append(text);
 }
 
 std::uint32_t MemoFile::Append(std::string_view text) {

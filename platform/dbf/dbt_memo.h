@@ -44,13 +44,12 @@ class MemoFile {
   // A block outside the file raises a "damaged file" error.
   std::string Read(std::uint32_t block);
 
-  // Texts refused by RequireStorableMemo raise its error.
-  // Stores a text and returns its first block (0 for an empty text, which
-  // needs no block). The blocks of the text it replaces are used again when
-  // the new one fits into them; otherwise it goes to the end of the file.
-  std::uint32_t Write(std::string_view text, std::uint32_t replacedBlock);
-
-  // Stores a text at the end of the file (copies fill a new file this way).
+  // Stores a text at the end of the file and returns its first block (0 for
+  // an empty text, which needs no block); texts refused by
+  // RequireStorableMemo raise its error. A changed text never goes into
+  // the blocks of the one it replaces: until the record that names the new
+  // block is written, the record and its old text stay a pair, whenever
+  // the process is stopped.
   std::uint32_t Append(std::string_view text);
 
   // Drops every text: the file keeps only its header block.
@@ -70,9 +69,6 @@ class MemoFile {
   std::uint32_t FreshNextFree();
   void WriteHeader();
   void WriteBlocks(std::uint32_t block, std::string_view text);
-  // Number of blocks the text at this block occupies; 0 when it cannot be
-  // read (then it is not used again).
-  std::uint32_t BlocksInUse(std::uint32_t block);
 
   platform::os::File file_;
   bool shared_ = false;

@@ -393,18 +393,20 @@ void TableFile::FlushRecord() {
     recordDirty_ = false;
     return;
   }
+  // New texts go to new blocks before the record names them (MemoFile::Append).
   for (const auto& [pos, text] : pendingMemos_) {
     const FieldLayout& layout = header_.fields[static_cast<std::size_t>(pos - 1)];
-    std::uint32_t replaced = 0;
-    try {
-      replaced = DecodeMemoBlock(std::string_view(record_).substr(layout.offset, 10), Path());
-    } catch (const rt::RuntimeError&) {
-      replaced = 0;  // a damaged number is simply not used again
-    }
-    std::uint32_t block = Memo().Write(text, replaced);
-    EncodeMemoBlock(block, record_.data() + layout.offset);
+    EncodeMemoBlock(Memo().Append(text), record_.data() + layout.offset);
   }
   pendingMemos_.clear();
+  if (recno_ <= diskCount_ && !tail_.empty()) {
+    // Held alone, the records appended so far wait in memory; this one was
+    // changed after them. They reach the file first, with their count, so
+    // that whenever the process is stopped the file holds a state the
+    // table was in.
+    FlushTail();
+    WriteHeaderUpdate(true);
+  }
   WriteRecordBytes(recno_, record_);
   recordDirty_ = false;
 }

@@ -80,10 +80,18 @@ class TableWriter {
     buffer_ += kEndOfFile;
     Drain();
     os::Status status = file_.WriteAt(kUpdateDateOffset, EncodeUpdateBytes(rt::Today(), count_));
+    if (status) status = file_.Flush();
     if (!status) ThrowOs(status);
     file_.Close();
     if (memo_) {
       memo_->Close();
+      // Two files cannot change places in one step. An earlier table of the
+      // name goes first, so that whenever the process is stopped its
+      // records never meet the new memo texts (nor the new records the old
+      // ones): there is the earlier table, no table, or the new one.
+      if (os::FileExists(target_)) {
+        if (status = os::EraseFile(target_); !status) ThrowOs(status);
+      }
       if (status = os::ReplaceFile(Staged(memoTarget_), memoTarget_); !status) ThrowOs(status);
     }
     if (status = os::ReplaceFile(Staged(target_), target_); !status) ThrowOs(status);
@@ -216,20 +224,63 @@ void Zap(TableFile& table, const BeforeRewrite& beforeRewrite) {
   if (table.HasMemoFile()) table.Memo().Zap();
 }
 
-void Pack(TableFile& table, const BeforeRewrite& beforeRewrite) {
+void Pack(TableFile& table, const BeforeRewrite& beforeRewrite, const BeforePlace& beforePlace) {
   RequireExclusive(table);
   table.FlushRecord();
   if (beforeRewrite) beforeRewrite();
-  std::string record;
-  std::uint32_t kept = 0;
-  const std::uint32_t count = table.RecordCount();
-  for (std::uint32_t recno = 1; recno <= count; ++recno) {
-    table.ReadRecordBytes(recno, record);
-    if (record[0] == kDeletedFlag) continue;
-    ++kept;
-    if (kept != recno) table.WriteRecordBytes(kept, record);
+  // The records kept go to a new file beside the table (its header as the
+  // table has it, the count last), which then takes the table's place in
+  // one step. The memo file stays as it is: the records keep their blocks.
+  const std::string path = table.Path();
+  const std::string staged = path + "~";
+  const std::uint32_t headerLength = table.Header().headerLength;
+  std::string bytes(headerLength, '\0');
+  auto read = table.DbfFile().ReadAt(0, bytes);
+  if (!read) ThrowOs(read.status());
+  if (*read != bytes.size()) ThrowDamaged(path, "Dateikopf unvollständig"_a);
+  {
+    auto created = os::File::Create(staged);
+    if (!created) ThrowOs(created.status());
+    os::File out = std::move(created).value();
+    struct EraseUnplaced {
+      const std::string& staged;
+      bool placed = false;
+      ~EraseUnplaced() {
+        if (!placed) (void)os::EraseFile(staged);
+      }
+    } erase{staged};
+    std::string record;
+    std::uint32_t kept = 0;
+    std::uint64_t written = 0;
+    auto drain = [&] {
+      if (os::Status status = out.WriteAt(written, bytes); !status) ThrowOs(status);
+      written += bytes.size();
+      bytes.clear();
+    };
+    const std::uint32_t count = table.RecordCount();
+    for (std::uint32_t recno = 1; recno <= count; ++recno) {
+      table.ReadRecordBytes(recno, record);
+      if (record[0] == kDeletedFlag) continue;
+      ++kept;
+      bytes += record;
+      if (bytes.size() >= 256 * 1024) drain();
+    }
+    bytes += kEndOfFile;
+    drain();
+    os::Status status = out.WriteAt(kUpdateDateOffset, EncodeUpdateBytes(rt::Today(), kept));
+    if (status) status = out.Flush();
+    if (!status) ThrowOs(status);
+    out.Close();
+    if (beforePlace) beforePlace(staged);
+    if (status = os::ReplaceFile(staged, path); !status) ThrowOs(status);
+    erase.placed = true;
   }
-  table.TruncateRecords(kept);
+  const OpenMode mode = table.Mode();
+  const bool isPrivate = table.IsPrivate();
+  auto reopened = TableFile::Open(path, mode);
+  if (!reopened) ThrowOs(reopened.status());
+  table = std::move(reopened).value();
+  table.SetPrivate(isPrivate);
 }
 
 CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyWhile& whileCondition) {

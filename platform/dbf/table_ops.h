@@ -30,9 +30,16 @@ using BeforeRewrite = std::function<void()>;
 // exclusively.
 void Zap(TableFile& table, const BeforeRewrite& beforeRewrite = {});
 
+// Called with the path of the packed table written beside the table,
+// before it takes the table's place (the work area locks it there).
+using BeforePlace = std::function<void(const std::string& packedPath)>;
+
 // Removes the records marked deleted; the others keep their order and their
-// memo texts. The table must be open exclusively.
-void Pack(TableFile& table, const BeforeRewrite& beforeRewrite = {});
+// memo texts. The table must be open exclusively. The records kept are
+// written to a new file, which replaces the table in one step (the table
+// is open on the new file afterwards): a failure or a stop on the way
+// leaves the table as it was.
+void Pack(TableFile& table, const BeforeRewrite& beforeRewrite = {}, const BeforePlace& beforePlace = {});
 
 struct CopyResult {
   std::uint32_t records = 0;  // records written to the copy

@@ -205,6 +205,11 @@ void WorkArea::AnnounceChange() {
 
 void WorkArea::WriteTable(Order::TableWrite kind, const std::function<void()>& write,
                           const std::function<void()>& keys) {
+  if (orders_.Count() == 0) {
+    write();
+    keys();
+    return;
+  }
   auto after = [this] { orders_.ForEach([](Order& order) { order.AfterWrite(); }); };
   try {
     orders_.ForEachByFile([this, kind](Order& order) { order.BeforeWrite(*table_, kind); });
@@ -689,9 +694,18 @@ void WorkArea::Rewrite(bool pack) {
     orders_.ForEach([&](Order& order) { order.PrepareRewrite(table, kept); });
     orders_.ForEachByFile([&](Order& order) { order.BeforeWrite(table, Order::TableWrite::kRewrite); });
   };
+  // The packed table takes the old one's place already locked as this
+  // area holds it: no other station can open it in between.
+  os::File packedLock;
+  auto lockPacked = [&packedLock](const std::string& packedPath) {
+    auto opened = os::File::Open(packedPath, os::Access::kReadWrite);
+    if (!opened) ThrowOs(opened.status());
+    if (os::Status status = TableLocks(*opened, true).LockOpenMode(true); !status) ThrowOs(status);
+    packedLock = std::move(opened).value();
+  };
   try {
     if (pack) {
-      ::platform::dbf::Pack(table, prepare);
+      ::platform::dbf::Pack(table, prepare, lockPacked);
     } else {
       ::platform::dbf::Zap(table, prepare);
     }
@@ -703,6 +717,11 @@ void WorkArea::Rewrite(bool pack) {
       // The error that stopped the rewrite is the one to report.
     }
     throw;
+  }
+  if (packedLock.isOpen()) {
+    lockFile_ = std::move(packedLock);
+    locks_ = TableLocks(lockFile_, true);
+    lockList_.clear();
   }
   orders_.ForEach([&table](Order& order) { order.TableRewritten(table); });
   GoTop();

@@ -3,9 +3,11 @@
 // kill point of platform/os/kill_point.h), for n = 1, 2, ... until it
 // completes; after every kill this process looks at what was left.
 //
-// Every index then either agrees with its table or carries its change mark
-// (it is known to be out of step), and the next open that holds the table
-// alone (here: a shared open with nobody else) gives indexes that agree.
+// The table then holds what it held before a step of the operation or
+// after it, never a part of a step; every index either agrees with its table
+// or carries its change mark (it is known to be out of step), and the next
+// open that holds the table alone (here: a shared open with nobody else)
+// gives indexes that agree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,70 +73,90 @@ void MakeStart(const std::string& folder) {
 }
 
 // The operations, as the helper runs them on a table it opened with both
-// indexes. Each ends with the area's close.
-void RunOperation(const std::string& op, const std::string& folder, dbf::WorkArea& area) {
-  if (op == "append") {
-    for (int id : {70, 80}) {
-      if (!area.Append()) throw std::runtime_error("append refused");
-      area.FieldPut("ID", id);
-      area.FieldPut("NAME", "A" + std::to_string(id));
-      area.FieldPut("NOTIZ", "Neu " + std::to_string(id));
-      area.Unlock();
-    }
-  } else if (op == "update") {
-    area.GoTo(2);
-    if (!area.RLock()) throw std::runtime_error("lock refused");
-    area.FieldPut("NAME", "B2");
-    area.FieldPut("ID", 5);
-    area.FieldPut("NOTIZ", "Anders");
-    area.Unlock();
-  } else if (op == "memo") {
-    area.GoTo(3);
-    if (!area.RLock()) throw std::runtime_error("lock refused");
-    area.FieldPut("NOTIZ", "Kurz");
-    area.Unlock();
-  } else if (op == "delete") {
-    area.GoTo(3);
-    if (!area.RLock()) throw std::runtime_error("lock refused");
-    area.Delete();
-    area.GoTo(4);
-    if (!area.RLock()) throw std::runtime_error("lock refused");
-    area.Recall();
-    area.Unlock();
-  } else if (op == "commit") {
-    if (!area.FLock()) throw std::runtime_error("lock refused");
-    for (int id : {90, 100, 110}) {
-      area.Append(false);
-      area.FieldPut("ID", id);
-      area.FieldPut("NAME", "C" + std::to_string(id));
-      area.FieldPut("NOTIZ", "Stapel " + std::to_string(id));
-    }
-    area.GoTo(1);
-    area.FieldPut("NAME", "C1");
-    area.Commit();
-  } else if (op == "pack") {
-    area.Pack();
-  } else if (op == "zap") {
-    area.Zap();
-  } else if (op == "sort") {
-    area.Sort(In(folder, "S.DBF"), {"NAME/D"});
-  } else if (op == "index") {
-    dbf::OrderCreation creation;
-    creation.bag = In(folder, "NAME.NTX");
-    creation.keyExpression = "NAME";
-    if (!area.OrderCreate(creation)) throw std::runtime_error("index refused");
-  } else {
-    throw std::runtime_error("unknown operation " + op);
-  }
+// indexes: steps, each one a call (or a few) after which its changes count
+// as done. The helper closes the area after the last step it runs.
+using Step = std::function<void(dbf::WorkArea&)>;
+
+void Require(bool granted) {
+  if (!granted) throw std::runtime_error("refused");
 }
 
-bool NeedsExclusive(const std::string& op) { return op == "pack" || op == "zap"; }
+Step Fill(int id, const std::string& name, const std::string& memo, bool unlock) {
+  return [=](dbf::WorkArea& area) {
+    area.FieldPut("ID", id);
+    area.FieldPut("NAME", name);
+    area.FieldPut("NOTIZ", memo);
+    if (unlock) area.Unlock();
+  };
+}
 
-// kill-sweep <operation> <folder> <n> <shared 0/1>: opens the table with
-// both indexes, arms the kill point at the n-th step and runs the operation.
-// 0 when it completed.
+std::vector<Step> OperationSteps(const std::string& op, const std::string& folder) {
+  if (op == "append") {
+    auto append = [](dbf::WorkArea& area) { Require(area.Append()); };
+    return {append, Fill(70, "A70", "Neu 70", true), append, Fill(80, "A80", "Neu 80", true)};
+  }
+  if (op == "update") {
+    return {[](dbf::WorkArea& area) {
+      area.GoTo(2);
+      Require(area.RLock());
+      Fill(5, "B2", "Anders", true)(area);
+    }};
+  }
+  if (op == "memo") {
+    return {[](dbf::WorkArea& area) {
+      area.GoTo(3);
+      Require(area.RLock());
+      area.FieldPut("NOTIZ", "Kurz");
+      area.Unlock();
+    }};
+  }
+  if (op == "delete") {
+    return {[](dbf::WorkArea& area) {
+              area.GoTo(3);
+              Require(area.RLock());
+              area.Delete();
+            },
+            [](dbf::WorkArea& area) {
+              area.GoTo(4);
+              Require(area.RLock());
+              area.Recall();
+              area.Unlock();
+            }};
+  }
+  if (op == "commit") {
+    std::vector<Step> steps = {[](dbf::WorkArea& area) { Require(area.FLock()); }};
+    for (int id : {90, 100, 110}) {
+      steps.push_back([](dbf::WorkArea& area) { Require(area.Append(false)); });
+      steps.push_back(Fill(id, "C" + std::to_string(id), "Stapel " + std::to_string(id), false));
+    }
+    steps.push_back([](dbf::WorkArea& area) {
+      area.GoTo(1);
+      area.FieldPut("NAME", "C1");
+    });
+    steps.push_back([](dbf::WorkArea& area) { area.Commit(); });
+    return steps;
+  }
+  if (op == "pack") return {[](dbf::WorkArea& area) { area.Pack(); }};
+  if (op == "zap") return {[](dbf::WorkArea& area) { area.Zap(); }};
+  if (op == "sort") {
+    return {[folder](dbf::WorkArea& area) { area.Sort(In(folder, "S.DBF"), {"NAME/D"}); }};
+  }
+  if (op == "index") {
+    return {[folder](dbf::WorkArea& area) {
+      dbf::OrderCreation creation;
+      creation.bag = In(folder, "NAME.NTX");
+      creation.keyExpression = "NAME";
+      Require(area.OrderCreate(creation));
+    }};
+  }
+  throw std::runtime_error("unknown operation " + op);
+}
+
+// kill-sweep <operation> <folder> <n> <shared 0/1> <steps>: opens the table
+// with both indexes, arms the kill point at the n-th step (0: none) and
+// runs the operation's first steps. 0 when it completed.
 int SweepChild(const std::vector<std::string>& args) {
-  if (args.size() != 4) return 100;
+  if (args.size() != 5) return 100;
   const std::string& op = args[0];
   const std::string& folder = args[1];
   rt::ProcessSettings().ansi = false;
@@ -145,8 +167,10 @@ int SweepChild(const std::vector<std::string>& args) {
   dbf::WorkArea& area = areas.CurrentArea();
   for (const auto& [bag, key] : kIndexes)
     if (!area.OrderListAdd(In(folder, bag))) return 102;
+  const std::vector<Step> steps = OperationSteps(op, folder);
+  const std::size_t run = std::min<std::size_t>(steps.size(), std::stoul(args[4]));
   os::KillAtFileStep(std::stoull(args[2]));
-  RunOperation(op, folder, area);
+  for (std::size_t i = 0; i < run; ++i) steps[i](area);
   areas.CloseAll();
   os::KillAtFileStep(0);
   return 0;
@@ -177,6 +201,23 @@ std::string IndexAgainstTable(const std::string& table, const std::string& bag) 
 
 bool ChangeMarked(const std::string& bag) { return dbf::NtxIndex::Open(bag, true).changeMarked(); }
 
+// A table's records as text (deletion mark, fields, memo text), or what
+// keeps it from being read.
+std::string Snapshot(const std::string& table) {
+  std::string out;
+  try {
+    dbf::TableFile t = dbftest::OpenTable(table);
+    for (std::uint32_t recno = 1; recno <= t.RecordCount(); ++recno) {
+      t.GoTo(recno);
+      out += (t.IsDeleted() ? "*" : " ") + std::to_string(static_cast<long long>(t.GetField("ID").AsNumber())) + "|" + t.GetField("NAME").AsString() + "|" +
+             t.GetField("NOTIZ").AsString() + "\n";
+    }
+  } catch (const std::exception& error) {
+    out = std::string("nicht lesbar: ") + error.what();
+  }
+  return out;
+}
+
 class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool>> {
  protected:
   void SetUp() override {
@@ -193,12 +234,31 @@ class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool>>
     fs::copy(start, work);
   }
 
+  // What the operation changes: the table, or for a sort its target.
+  std::string State(const std::string& op) {
+    if (op != "sort") return Snapshot(In(work, "T.DBF"));
+    return fs::exists(work + "/S.DBF") ? Snapshot(In(work, "S.DBF")) : "keine Tabelle";
+  }
+
+  // The states the operation passes through as each of its steps is done.
+  std::set<std::string> DoneStates(const std::string& op, bool shared) {
+    std::set<std::string> states;
+    const std::size_t steps = OperationSteps(op, work).size();
+    for (std::size_t k = 0; k <= steps; ++k) {
+      Reset();
+      dbftest::ChildProcess child("kill-sweep", {op, work, "0", shared ? "1" : "0", std::to_string(k)});
+      EXPECT_EQ(child.Wait(), 0) << op << " with " << k << " steps";
+      states.insert(State(op));
+    }
+    return states;
+  }
+
   // Runs the operation killed at n = 1, 2, ... until it completes, calling
   // `afterKill` after each kill; the number of write points it has.
   int Sweep(const std::string& op, bool shared, const std::function<void(int)>& afterKill) {
     for (int n = 1; n <= 2000; ++n) {
       Reset();
-      dbftest::ChildProcess child("kill-sweep", {op, work, std::to_string(n), shared ? "1" : "0"});
+      dbftest::ChildProcess child("kill-sweep", {op, work, std::to_string(n), shared ? "1" : "0", "99"});
       const int code = child.Wait();
       if (code == 0) return n - 1;
       if (code != -1) {
@@ -245,9 +305,19 @@ class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool>>
   std::string work;
 };
 
-TEST_P(KillSweep, EveryIndexAgreesWithItsTableOrIsKnownOutOfStep) {
+// All or nothing: a kill inside a step leaves the table as it was before
+// the step or after it (a sort's target: the earlier one, the new one, or
+// none between the two), with its memo texts, and every index agrees with
+// it or is known to be out of step until the next open rebuilds it.
+TEST_P(KillSweep, EachStepIsAllOrNothingAndNoIndexIsSilentlyOutOfStep) {
   const auto& [op, shared] = GetParam();
-  const int points = Sweep(op, shared, [this](int n) { CheckInStepOrMarked(n); });
+  std::set<std::string> done = DoneStates(op, shared);
+  if (op == "sort") done.insert("keine Tabelle");
+  const int points = Sweep(op, shared, [&](int n) {
+    const std::string state = State(op);
+    EXPECT_TRUE(done.count(state)) << "killed at write point " << n << ":\n" << state;
+    CheckInStepOrMarked(n);
+  });
   EXPECT_GT(points, 0);
   std::printf("%s (%s): %d write points\n", op.c_str(), shared ? "shared" : "exclusive", points);
 }

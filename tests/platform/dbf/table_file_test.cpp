@@ -151,29 +151,35 @@ TEST_F(TableFileTest, HeaderDateCountAndEndOfFileKeptCurrent) {
   EXPECT_EQ(bytes[kHeaderLength + 2 * kRecordLength + 1 + 10 + 10 + 8], 'T');
 }
 
-TEST_F(TableFileTest, MemoTextsReuseTheirBlocksWhenTheyFit) {
+// A changed memo text never overwrites the blocks of the text it replaces:
+// until the record naming the new blocks is written, the record on disk
+// still names its old text, which is still there.
+TEST_F(TableFileTest, ChangedMemoTextsGoToNewBlocksAndTheOldStayWhole) {
   Fill({"Anna", "Bernd"});
   const std::size_t size = DbtBytes().size();
+  const std::string oldRecord = DbfBytes().substr(kHeaderLength, kRecordLength);
   dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
   t.GoTo(1);
   t.PutField("NOTIZ", "kurz");
   t.GoTo(2);
-  EXPECT_EQ(DbtBytes().size(), size);  // block 1 used again
+  EXPECT_EQ(DbtBytes().size(), size + 512);  // a block of its own at the end
+  EXPECT_EQ(DbtBytes().substr(512, 10), "memo of An");
   t.GoTo(1);
   EXPECT_EQ(t.GetField("NOTIZ").AsString(), "kurz");
+  EXPECT_NE(DbfBytes().substr(kHeaderLength, kRecordLength), oldRecord);
 
   const std::string longText(700, 'x');
   t.PutField("NOTIZ", longText);
   t.PutField("NAME", "Anna2");
   t.Commit();
-  EXPECT_EQ(DbtBytes().size(), size + 1024);  // two new blocks at the end
-  EXPECT_EQ(dbf::ReadLe32(DbtBytes().data()), 5u);
+  EXPECT_EQ(DbtBytes().size(), size + 512 + 1024);  // two new blocks at the end
+  EXPECT_EQ(dbf::ReadLe32(DbtBytes().data()), 6u);
 
   // Changing another field does not write the memo again.
   t.GoTo(2);
   t.PutField("NAME", "Bernd2");
   t.Commit();
-  EXPECT_EQ(DbtBytes().size(), size + 1024);
+  EXPECT_EQ(DbtBytes().size(), size + 512 + 1024);
 
   t.PutField("NOTIZ", "");
   t.Commit();
