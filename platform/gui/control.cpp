@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -48,6 +49,24 @@ class EditValidator : public QValidator {
   StyleBits style_;
 };
 
+// A push button that Enter presses while it has the focus, as the window
+// system's do. Enter elsewhere presses only the template's default button.
+class PushButtonWidget : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      event->accept();
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
+
 bool HasFrame(const ControlTemplate& c) { return (c.style & WS_BORDER) || (c.exStyle & WS_EX_CLIENTEDGE); }
 
 QString MultiLineText(const std::string& text) {
@@ -80,8 +99,8 @@ QWidget* MakeButton(const ControlTemplate& c, Module, QWidget* parent) {
       return group;
     }
     default: {
-      auto* button = new QPushButton(text, parent);
-      // Enter presses the template's default button only.
+      auto* button = new PushButtonWidget(text, parent);
+      // Enter in another control presses the template's default button only.
       button->setAutoDefault(false);
       button->setDefault(kind == BS_DEFPUSHBUTTON);
       return button;

@@ -44,6 +44,8 @@ DATAWINDOW::Widgets DATAWINDOW::MakeWidgets() {
   w.stack = new QStackedWidget();
   w.frame = new QScrollArea();
   w.frame->setFrameShape(QFrame::NoFrame);
+  // The frame around the form is no stop of the Tab key; its controls are.
+  w.frame->setFocusPolicy(Qt::NoFocus);
   w.frame->setWidgetResizable(true);
   w.surface = new QWidget();
   w.frame->setWidget(w.surface);

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QStringList>
 #include <QThread>
 
+#include "platform/gui/box.h"
 #include "platform/gui/protect.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/window.h"
@@ -26,6 +28,26 @@ FileDialogPresenter*& Installed() {
   return installed;
 }
 
+// The file dialog refuses a chosen file whose Linux name Windows-1252
+// cannot spell: the path layer's message shows in an information box and
+// the dialog stays open for another choice. Folders are entered as usual.
+class WindowsNameFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty() && !QFileInfo(files.front()).isDir()) {
+      auto windows = os::WindowsPathOf(files.front().toStdString());
+      if (!windows.ok()) {
+        INFOBOX(this, FromQString(windowTitle()), windows.status().message()).Show();
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
+
 }  // namespace
 
 FileDialogPresenter& GetFileDialogPresenter() { return *Installed(); }
@@ -40,13 +62,13 @@ FileDialogAnswer QtFileDialogPresenter::Show(const FileDialogRequest& request) {
   if (QApplication::instance() == nullptr || QThread::currentThread() != QApplication::instance()->thread()) {
     return {};
   }
-  QFileDialog dialog(request.owner, ToQString(request.caption));
+  WindowsNameFileDialog dialog(request.owner, ToQString(request.caption));
   dialog.setAcceptMode(request.kind == FileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(request.kind == FileDialogKind::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  // A help button needs the dialog's own widgets.
-  const bool help = request.dialog != nullptr && request.dialog->hasMethod("HELP");
-  dialog.setOption(QFileDialog::DontUseNativeDialog, help);
-  if (help) {
+  // Qt's own dialog: it checks a choice before it closes, speaks the
+  // translations the program loads and can take a help button.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  if (request.dialog != nullptr && request.dialog->hasMethod("HELP")) {
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
       QPushButton* button = buttons->addButton(ToQString("Hilfe"), QDialogButtonBox::HelpRole);
       runtime::Object* object = request.dialog;

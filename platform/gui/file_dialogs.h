@@ -61,8 +61,9 @@ class ScopedFileDialogPresenter {
   FileDialogPresenter* previous_;
 };
 
-// A modal QFileDialog. A chosen file that has no Windows path gives the
-// empty answer (as a cancel).
+// A modal QFileDialog (Qt's own, never the desktop's). A chosen file that
+// has no Windows path is refused with the path layer's message in an
+// information box, and the dialog stays open.
 class QtFileDialogPresenter : public FileDialogPresenter {
  public:
   FileDialogAnswer Show(const FileDialogRequest& request) override;

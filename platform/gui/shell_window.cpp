@@ -1,6 +1,8 @@
 #include "platform/gui/shell_window.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -8,10 +10,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QShortcut>
 #include <QToolBar>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyleOptionMenuItem>
 
 #include "platform/gui/menu.h"
 #include "platform/gui/protect.h"
@@ -58,12 +63,60 @@ class MdiClientArea : public QMdiArea {
   WindowRef shell_;
 };
 
+namespace {
+
+// The menu bar answers the keyboard as the window system's does: Alt
+// pressed and released alone highlights its first title; the arrows then
+// move and open, Enter chooses and Esc leaves. A highlighted title shows
+// as one whose pop-up is open, so that the user sees where the keyboard is.
+class KeyboardMenuBarStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element == CE_MenuBarItem && item != nullptr && (item->state & State_Selected) &&
+        (item->state & State_Enabled)) {
+      QStyleOptionMenuItem highlighted(*item);
+      highlighted.state |= State_Sunken;
+      QProxyStyle::drawControl(element, &highlighted, painter, widget);
+      return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+};
+
+// F10 does what Alt alone does: the bar's window hears Alt pressed and
+// released. (The key event of a modifier key reads its own modifier as
+// toggled: the press, made before Alt is down, reads as Alt held.)
+void TapAlt(QMenuBar* bar) {
+  QWidget* window = bar->window();
+  QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+  QCoreApplication::sendEvent(window, &release);
+}
+
+}  // namespace
+
 ShellWindow::ShellWindow(runtime::Object* owner) : Window(owner) {
   auto* main = new QMainWindow();
   area_ = new MdiClientArea(this, main);
   main->setCentralWidget(area_);
   Attach(main, area_);
   SetSize({640, 480});
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), main);
+  f10->setContext(Qt::WindowShortcut);
+  QObject::connect(f10, &QShortcut::activated, main, [main] {
+    if (QMenuBar* bar = main->menuWidget() != nullptr ? qobject_cast<QMenuBar*>(main->menuWidget()) : nullptr;
+        bar != nullptr && bar->isVisible())
+      TapAlt(bar);
+  });
   // The children hear of their activation and deactivation.
   WindowRef self(this);
   ConnectProtected(area_, &QMdiArea::subWindowActivated, area_, [self](QMdiSubWindow* sub) {
@@ -129,6 +182,9 @@ void ShellWindow::SetMenu(std::shared_ptr<MENU> menu) {
     return;
   }
   auto* bar = new QMenuBar(main);
+  auto* style = new KeyboardMenuBarStyle();
+  style->setParent(bar);
+  bar->setStyle(style);
   for (QAction* action : menu->ToQMenu()->actions()) bar->addAction(action);
   WindowRef self(this);
   std::weak_ptr<MENU> weak = menu;

@@ -13,7 +13,9 @@
 // (toolbar.h) below it; choosing an item or clicking a button sends the
 // item's command to the shell. The menu's automatic-update pop-up lists
 // the open child windows below its own items whenever it opens; choosing
-// one activates it.
+// one activates it. Alt pressed and released alone, or F10, takes the
+// keyboard to the menu bar: its first title is highlighted, the arrows move
+// and open, Enter chooses, Esc leaves.
 //
 // The background of the MDI client is the platform's standard one until a
 // ClientBackground is set; that one then paints the area on every paint,

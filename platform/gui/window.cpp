@@ -612,6 +612,25 @@ bool Window::IsEnabled() const { return widget_ && widget_->isEnabled(); }
 void Window::SetFocus() {
   if (widget_) widget_->setFocus(Qt::OtherFocusReason);
 }
+bool Window::FocusFirstEdit() {
+  QWidget* canvas = Canvas();
+  if (canvas == nullptr) return false;
+  // The focus chain runs in tab order through every widget of the top-level
+  // window; the canvas's own come after the canvas.
+  for (QWidget* w = canvas->nextInFocusChain(); w != canvas && w != nullptr; w = w->nextInFocusChain()) {
+    if (!canvas->isAncestorOf(w) || !w->isEnabled() || !w->isVisibleTo(canvas)) continue;
+    const auto* line = qobject_cast<QLineEdit*>(w);
+    const auto* text = qobject_cast<QPlainTextEdit*>(w);
+    const auto* combo = qobject_cast<QComboBox*>(w);
+    if ((line != nullptr && !line->isReadOnly()) || (text != nullptr && !text->isReadOnly()) ||
+        (combo != nullptr && combo->isEditable())) {
+      w->setFocus(Qt::OtherFocusReason);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool Window::IsIconic() const { return widget_ && widget_->isMinimized(); }
 bool Window::IsZoomed() const { return widget_ && widget_->isMaximized(); }
 

@@ -142,6 +142,10 @@ class Window : public runtime::Object {
   void Disable();
   bool IsEnabled() const;
   void SetFocus();
+  // Gives the focus to the first control of the canvas, in tab order, that
+  // takes typed text (an edit or an editable combo box that is enabled,
+  // writable and not hidden); false when there is none.
+  bool FocusFirstEdit();
   bool IsIconic() const;
   bool IsZoomed() const;
   // Restores a minimised window, raises it and activates it.

@@ -94,6 +94,9 @@ DLGABOUT::DLGABOUT(Object* owner, const Value& extra) : DLGABOUT_WD(owner, extra
     LIGHTFRAMES_[i] = std::make_shared<gui::BITMAPOBJECT>(kPictureOrigin, frames[i]->Size(), frames[i]);
   TICKERPOS_ = 1;
   TICKERTEXT_ = AboutTickerText(rt::Today().Year());
+  // The line shows from the start, not the template's text until the
+  // first step of the ticker.
+  oDCtxtCopyright->SetCaption(TICKERTEXT_);
   FRAMEPICTURE_ = std::make_shared<gui::BITMAPOBJECT>(kPictureOrigin, frames.back()->Size(), frames.back());
   ANIMATE_ = false;
   LOGOPICTURE_ = std::make_shared<gui::BITMAPOBJECT>(kPictureOrigin, kLogoSize, std::make_shared<BMPQVLOGO1>());

@@ -389,6 +389,9 @@ void DataEntryWindow::SetReadWrite() {
   SetCaption("Datensatz in Bearbeitung...");
   SetModal(true);
   if (gui::MENU* menu = OwnerMenu()) tessaral::MenuEnableAll(*menu, false, std::nullopt, ANURHILFE_);
+  // Typing goes to the form's first field (the pages' switch leaves the
+  // focus on their first control, a label).
+  formPage_->FocusFirstEdit();
 }
 
 void DataEntryWindow::SetReadOnly() {

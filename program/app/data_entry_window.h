@@ -134,7 +134,8 @@ class DataEntryWindow : public tessaral::dtaWindow {
   // Counts the records; always true.
   bool CHKRECNOS();
   // The two states (table above); they hide the base's control switches,
-  // which they call first.
+  // which they call first. Editing begins with the focus in the form's
+  // first field.
   void SetReadWrite();
   void SetReadOnly();
   // Hooks of the original's edit protocol that nothing needs: nothing.

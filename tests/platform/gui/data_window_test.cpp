@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QTest>
 
 #include "platform/data/db_server.h"
 #include "platform/dbf/work_areas.h"
@@ -496,4 +498,62 @@ TEST_F(DataWindowTest, KeysInAChildAreTheShellsAcceleratorsAndADisabledOneIsUsed
   press(Qt::Key_F4);
   EXPECT_EQ(shell->commands, (std::vector<unsigned>{kSpeichern, kEnde}));
   EXPECT_FALSE(form->IsDestroyed());
+}
+
+namespace {
+
+// The form of QVKEYS_WD: labels with mnemonics before a read-only edit and
+// an edit, a hidden edit, a button.
+class KeysForm : public gui::DATAWINDOW {
+ public:
+  explicit KeysForm(rt::Object* owner) : DATAWINDOW(owner, gui::ResourceId::Library("QVKEYS_WD")) {}
+};
+
+// Keys as the user types them: to the focus widget, through the shortcuts.
+void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
+  Pump();
+}
+
+}  // namespace
+
+TEST_F(DataWindowTest, TheKeyboardReachesEveryFieldAndButtonAndNothingElse) {
+  auto form = std::make_shared<KeysForm>(shell.get());
+  form->Show();
+  shell->ToForeground();
+  Pump();
+  QWidget* number = form->TemplateWidget(101);
+  QWidget* date = form->TemplateWidget(103);
+  QWidget* save = form->TemplateWidget(105);
+
+  // Typing begins in the first field that takes it: not the label before
+  // it, not a read-only edit.
+  ASSERT_TRUE(form->FocusFirstEdit());
+  Pump();
+  EXPECT_EQ(QApplication::focusWidget(), date);
+
+  // Tab stops at the form's visible controls only, round and round.
+  std::vector<QWidget*> stops;
+  for (int i = 0; i < 6; ++i) {
+    Type(Qt::Key_Tab);
+    stops.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(stops, (std::vector<QWidget*>{save, number, date, save, number, date}));
+
+  // A label's mnemonic moves to the control after it.
+  Type(Qt::Key_N, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), number);
+  Type(Qt::Key_V, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), date);
+
+  // Enter presses the button that has the focus, and only that one.
+  int clicks = 0;
+  QObject::connect(qobject_cast<QAbstractButton*>(save), &QAbstractButton::clicked, [&] { ++clicks; });
+  Type(Qt::Key_Return);
+  EXPECT_EQ(clicks, 0);
+  save->setFocus();
+  Type(Qt::Key_Return);
+  Type(Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(clicks, 2);
+  form->Destroy();
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -10,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTest>
 #include <QToolBar>
 
 #include "platform/gui/bitmap_object.h"
@@ -127,6 +130,57 @@ TEST(ToolBar, MenuItemStatesReachTheButtons) {
   EXPECT_TRUE(menu->ToolBar()->IsItemEnabled(kNext));
   menu->EnableItem(kFirst);
   EXPECT_TRUE(menu->ToolBar()->IsItemEnabled(kFirst));
+}
+
+// Keys as the user types them: to the open pop-up or the focus widget.
+void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
+  Pump();
+}
+
+void AltAlone() {
+  QTest::keyPress(static_cast<QWidget*>(nullptr), Qt::Key_Alt);
+  QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_Alt, Qt::AltModifier);
+  Pump();
+}
+
+TEST(ShellMenuBar, AltAloneAndF10TakeTheKeyboardToTheMenuBar) {
+  auto shell = std::make_shared<Shell>();
+  shell->SetMenu(ShellMenu());
+  shell->Show();
+  shell->ToForeground();
+  Pump();
+  QMenuBar* bar = shell->MenuBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(shell->Handle()->isActiveWindow());
+
+  const std::vector<std::pair<const char*, std::function<void()>>> entries = {{"F10", [] { Key(Qt::Key_F10); }},
+                                                                              {"Alt", [] { AltAlone(); }}};
+  for (const auto& [name, enter] : entries) {
+    SCOPED_TRACE(name);
+    // The first title is highlighted, no pop-up open yet.
+    enter();
+    EXPECT_EQ(bar->activeAction(), bar->actions()[0]);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // The arrows move along the titles and open one; Enter chooses.
+    Key(Qt::Key_Right);
+    EXPECT_EQ(bar->activeAction(), bar->actions()[1]);
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Down);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    const int before = shell->firsts;
+    Key(Qt::Key_Return);
+    EXPECT_EQ(shell->firsts, before + 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    // Esc leaves the bar without a command.
+    enter();
+    EXPECT_EQ(bar->activeAction(), bar->actions()[0]);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_EQ(shell->firsts, before + 1);
+  }
+  shell->Destroy();
 }
 
 TEST(ShellMenuBar, MenuBarAndToolBarSendTheirCommandsToTheShell) {

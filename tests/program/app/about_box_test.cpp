@@ -68,6 +68,8 @@ TEST_F(AboutTest, ShowsProductVersionRightsAndTheLogo) {
   EXPECT_FALSE(about->ANIMATE());
   // The year of today's date (the test's clock says 2024).
   EXPECT_EQ(about->TICKERTEXT(), "Copyright © 2004-2024 Anna Autorin, anna@example.org    "_a);
+  // The line shows before the first tick moves it.
+  EXPECT_EQ(about->oDCtxtCopyright->Caption(), about->TICKERTEXT());
 
   ASSERT_NE(about->LOGOPICTURE(), nullptr);
   EXPECT_EQ(about->CURRENTPICTURE(), about->LOGOPICTURE());
@@ -273,6 +275,11 @@ TEST_F(AboutTest, SplashHidesOkHoldsStartUpAndEndsItself) {
   std::weak_ptr<q::DLGABOUT> weak = splash;
   splash->SHOWSPLASH();
   EXPECT_EQ(clock_.TotalSlept(), 1000u);
+  // The copyright line paints from the start, never the template's text;
+  // a real tick during start-up may have turned it on already.
+  const std::string line = splash->oDCtxtCopyright->Caption();
+  EXPECT_EQ(line.size(), splash->TICKERTEXT().size());
+  EXPECT_NE((splash->TICKERTEXT() + splash->TICKERTEXT()).find(line), std::string::npos) << line;
   EXPECT_TRUE(splash->IsVisible());
   EXPECT_TRUE(splash->IsTopMost());
   EXPECT_FALSE(splash->oCCpshOk->IsVisible());

@@ -1,0 +1,82 @@
+// The real file dialog, shown through the dialog seam and played by a
+// timer: a chosen file whose Linux name Windows-1252 cannot spell is
+// refused with the path layer's message, and the dialog stays open.
+#include "platform/gui/file_dialogs.h"
+
+#include <fstream>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "platform/gui/box.h"
+#include "platform/os/path.h"
+#include "platform/runtime/text.h"
+#include "tests/support/temp_dir.h"
+
+namespace gui = platform::gui;
+
+namespace {
+
+// "Łódź.dbf" in UTF-8: Ł and ź have no Windows-1252 code.
+constexpr char kUnspellable[] = "\xC5\x81\xC3\xB3" "d\xC5\xBA.dbf";
+
+QFileDialog* OpenFileDialog() { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }
+
+class FileDialogTest : public testing::TestWithParam<gui::FileDialogKind> {
+ protected:
+  void SetUp() override {
+    for (const char* name : {kUnspellable, "Lodz.dbf"}) std::ofstream(dir_.path() + "/" + name) << "x";
+  }
+
+  qvtest::TempDir dir_;
+  gui::ScriptedBoxPresenter boxes_;
+  gui::ScopedBoxPresenter scopedBoxes_{boxes_};
+};
+
+TEST_P(FileDialogTest, AnUnspellableNameIsRefusedAndTheDialogStaysOpen) {
+  const std::string folder = platform::os::WindowsPathOf(dir_.path()).value();
+  // Save-as takes a new name (an existing one would ask to overwrite it).
+  const std::string second = GetParam() == gui::FileDialogKind::Open ? "Lodz.dbf" : "Neu.dbf";
+  bool refusedWhileOpen = false;
+  QTimer::singleShot(0, [&] {
+    QFileDialog* dialog = OpenFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(QString::fromUtf8(kUnspellable));
+    QMetaObject::invokeMethod(dialog, "accept");
+    refusedWhileOpen = dialog->isVisible() && OpenFileDialog() == dialog;
+    dialog->selectFile(QString::fromStdString(second));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  // A safety: a dialog that does not close is cancelled.
+  QTimer::singleShot(5000, [] {
+    if (QFileDialog* dialog = OpenFileDialog()) dialog->reject();
+  });
+
+  gui::OPENDIALOG open(nullptr, "*.dbf");
+  gui::SAVEASDIALOG save(nullptr, "*.dbf");
+  gui::StandardFileDialog& dialog =
+      GetParam() == gui::FileDialogKind::Open ? static_cast<gui::StandardFileDialog&>(open) : save;
+  dialog.SetCaption("Forderungsdatei öffnen"_a);
+  dialog.SetInitialFolder(folder);
+  dialog.SetFilter({{"*.DBF", "Forderungsdatei *.DBF"}});
+  ASSERT_TRUE(dialog.Show());
+
+  EXPECT_TRUE(refusedWhileOpen);
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  const gui::ScriptedBoxPresenter::Shown& box = boxes_.Boxes()[0];
+  EXPECT_EQ(box.caption, "Forderungsdatei öffnen"_a);
+  // The path as far as it can be spelled: ó is Windows-1252 0xF3.
+  EXPECT_EQ(box.text, "Der Linux-Name lässt sich nicht als Windows-Name in Windows-1252 schreiben: "_a +
+                          dir_.path() + "/?\xF3" "d?.dbf");
+  EXPECT_EQ(box.style & gui::kBoxIconMask, gui::kBoxIconInformation);
+  EXPECT_TRUE(box.owned);
+  // The second choice is taken.
+  EXPECT_EQ(dialog.FileName(), folder + "\\" + second);
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenAndSaveAs, FileDialogTest,
+                         testing::Values(gui::FileDialogKind::Open, gui::FileDialogKind::SaveAs));
+
+}  // namespace
