@@ -395,17 +395,22 @@ bool WorkArea::OrderListAdd(std::string_view bagPath) {
   return true;
 }
 
+void WorkArea::CloseOrders() {
+  table_->WritePending();
+  orders_.Clear();
+}
+
 void WorkArea::OrderListClear() {
   RequireUsed();
   FlushCurrent();
-  orders_.Clear();
+  CloseOrders();
 }
 
 bool WorkArea::OrderCreate(const OrderCreation& creation) {
   RequireUsed();
   FlushCurrent();
   rt::SetNetErr(false);
-  orders_.Clear();
+  CloseOrders();
   NtxOrderSpec ntx;
   ntx.path = creation.bag.empty() ? creation.tag : creation.bag;
   ntx.keyExpression = creation.keyExpression;

@@ -258,6 +258,10 @@ class WorkArea {
   void AnnounceChange();
   // Reads the current record again, dropping its changes.
   void ReloadCurrent();
+  // Writes what the table holds pending, then closes every order: an index
+  // held alone takes its change mark away as it closes, after the table
+  // holds what its keys say.
+  void CloseOrders();
   // Packs (or zaps) the table and rebuilds its indexes.
   void Rewrite(bool pack);
   // From record `recno` on, in the direction given, the first record that

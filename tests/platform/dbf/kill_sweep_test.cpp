@@ -136,6 +136,11 @@ std::vector<Step> OperationSteps(const std::string& op, const std::string& folde
     steps.push_back([](dbf::WorkArea& area) { area.Commit(); });
     return steps;
   }
+  if (op == "clear") {
+    // Appends, then closes the orders before the table.
+    return {[](dbf::WorkArea& area) { Require(area.Append()); }, Fill(70, "A70", "Neu 70", true),
+            [](dbf::WorkArea& area) { area.OrderListClear(); }};
+  }
   if (op == "pack") return {[](dbf::WorkArea& area) { area.Pack(); }};
   if (op == "zap") return {[](dbf::WorkArea& area) { area.Zap(); }};
   if (op == "sort") {
@@ -328,7 +333,7 @@ std::string SweepName(const ::testing::TestParamInfo<KillSweep::ParamType>& info
 
 INSTANTIATE_TEST_SUITE_P(Operations, KillSweep,
                          ::testing::Combine(::testing::Values("append", "update", "memo", "delete", "commit",
-                                                              "sort", "index"),
+                                                              "clear", "sort", "index"),
                                             ::testing::Bool()),
                          SweepName);
 INSTANTIATE_TEST_SUITE_P(WholeTable, KillSweep,
