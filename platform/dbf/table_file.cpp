@@ -101,6 +101,8 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
     cacheFirst_ = other.cacheFirst_;
     lastRead_ = other.lastRead_;
     cache_ = std::move(other.cache_);
+    kept_ = std::move(other.kept_);
+    other.kept_.Clear();
   }
   return *this;
 }
@@ -128,6 +130,7 @@ void TableFile::Close() {
         t.memo_.reset();
       }
       t.cache_.clear();
+      t.kept_.Clear();
     }
   } closeFiles{*this};
   if (!mode_.readOnly) {
@@ -182,6 +185,7 @@ std::uint32_t TableFile::RefreshRecordCount() {
     diskCount_ = count;
     header_.recordCount = count;
     cache_.clear();
+    kept_.Clear();
     if (phantom || recno_ > count_) {
       recno_ = count_ + 1;
       if (!recordDirty_) record_ = BlankRecord();
@@ -208,20 +212,21 @@ void TableFile::ReadRecordBytes(std::uint32_t recno, std::string& out) {
   if (private_ && static_cast<std::uint64_t>(diskCount_) * length <= kPrivateCacheBytes) {
     // Nobody else changes a private table: every record read once stays
     // in memory (from the first on), and so does every record it appends.
-    if (cacheFirst_ != 1) {
-      cache_.clear();
-      cacheFirst_ = 1;
-    }
-    const auto cached = static_cast<std::uint32_t>(cache_.size() / length);
-    if (recno > cached) {
-      std::string more;
-      ReadUncached(cached + 1, diskCount_ - cached, more);
-      cache_ += more;
+    // The records not kept yet are read in pieces of the read-ahead's
+    // size, so reading them never holds them twice.
+    const auto piece = static_cast<std::uint32_t>(std::max<std::size_t>(1, kReadAheadBytes / length));
+    std::string more;
+    while (recno > kept_.Count()) {
+      ReadUncached(kept_.Count() + 1, std::min(piece, diskCount_ - kept_.Count()), more);
+      kept_.Append(more);
     }
     lastRead_ = recno;
-    out.assign(cache_, static_cast<std::size_t>(recno - 1) * length, length);
+    out.assign(kept_.Get(recno));
     return;
   }
+  // A private table grown beyond what is kept in memory is read as an
+  // exclusive one.
+  kept_.Clear();
   if (!mode_.exclusive && !private_) {
     ReadUncached(recno, 1, out);
     return;
@@ -261,6 +266,7 @@ void TableFile::WriteRecordBytes(std::uint32_t recno, std::string_view bytes) {
   if (!status) ThrowOs(status);
   if (!cache_.empty() && recno >= cacheFirst_ && recno < cacheFirst_ + cache_.size() / length)
     cache_.replace(static_cast<std::size_t>(recno - cacheFirst_) * length, length, bytes);
+  if (recno <= kept_.Count()) kept_.Put(recno, bytes);
 }
 
 void TableFile::FlushTail() {
@@ -374,8 +380,9 @@ std::uint32_t TableFile::AppendBlank() {
     os::Status status = file_.WriteAt(RecordOffset(recno), bytes + kEndOfFile);
     if (!status) ThrowOs(status);
     diskCount_ = recno;
-    if (private_ && cacheFirst_ == 1 && cache_.size() == static_cast<std::size_t>(recno - 1) * bytes.size())
-      cache_ += bytes;
+    if (private_ && kept_.Count() == recno - 1 &&
+        static_cast<std::uint64_t>(recno) * bytes.size() <= kPrivateCacheBytes)
+      kept_.Append(bytes);
   }
   count_ = recno;
   header_.recordCount = recno;
@@ -443,6 +450,7 @@ void TableFile::SetPrivate(bool isPrivate) {
   // Records kept while the table was private may have been changed by
   // others since.
   cache_.clear();
+  kept_ = isPrivate ? RecordBlocks(header_.recordLength) : RecordBlocks();
   lastRead_ = 0;
 }
 
@@ -453,6 +461,7 @@ void TableFile::TruncateRecords(std::uint32_t count) {
   pendingMemos_.clear();
   FlushTail();
   cache_.clear();
+  kept_.Clear();
   lastRead_ = 0;
   // The count goes first: a table longer than its count opens (the rest is
   // not read), one shorter than its count does not.

@@ -28,6 +28,7 @@
 #include "platform/dbf/dbf_header.h"
 #include "platform/dbf/dbf_structure.h"
 #include "platform/dbf/dbt_memo.h"
+#include "platform/dbf/record_blocks.h"
 #include "platform/os/file.h"
 #include "platform/runtime/value.h"
 
@@ -176,11 +177,12 @@ class TableFile {
   std::map<int, std::string> pendingMemos_;  // field position -> text in the table's code page
 
   bool private_ = false;
-  // Read-ahead in exclusive (or private) use: records cacheFirst_ ..
-  // cacheFirst_ + n - 1.
+  // Read-ahead in exclusive use: records cacheFirst_ .. cacheFirst_ + n - 1.
   std::uint32_t cacheFirst_ = 0;
   std::uint32_t lastRead_ = 0;
   std::string cache_;
+  // A private table's records from the first on (up to a size).
+  RecordBlocks kept_;
 };
 
 }  // namespace platform::dbf

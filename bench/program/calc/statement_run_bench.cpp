@@ -12,6 +12,7 @@
 // their ratio, the peak memory the run added (resident set) and the bytes
 // of the statement table.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -146,6 +147,9 @@ void CalculationRun(benchmark::State& state, int postings, int every) {
       state.SkipWithError(app->errorString.c_str());
       break;
     }
+    // Memory freed earlier (the rows of a previous size) goes back to the
+    // system first, so the run cannot hide its own in it.
+    malloc_trim(0);
     const std::int64_t before = StatusBytes("VmRSS:");
     ResetPeak();
     const auto start = std::chrono::steady_clock::now();
