@@ -2,8 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QThread>
 
 #include "platform/gui/qt_text.h"
@@ -105,6 +109,21 @@ bool TopMostWindowShown() {
   return false;
 }
 
+// The box is wide enough for its caption: the title bar holds it whole
+// beside the window system's icon and buttons, with room to spare on both
+// sides of a centred title. A box is otherwise only as wide as its text and
+// buttons.
+void HoldCaption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  QFont title = box.font();
+  title.setBold(true);
+  const int width = QFontMetrics(title).horizontalAdvance(box.windowTitle()) +
+                    6 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
 bool OnGuiThread() {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   return app != nullptr && QThread::currentThread() == app->thread();
@@ -166,6 +185,7 @@ BoxReply QtBoxPresenter::Show(const BoxRequest& request) {
   box->setDefaultButton(buttons.first);
   box->setEscapeButton(ButtonOf(DismissReply(request.style)));
   NameButtons(*box);
+  HoldCaption(*box);
   box->exec();
   if (box.isNull()) return DismissReply(request.style);
   QAbstractButton* clicked = box->clickedButton();

@@ -89,7 +89,8 @@ class ScopedBoxPresenter {
   BoxPresenter* previous_;
 };
 
-// Shows an application-modal QMessageBox with German button names. It belongs
+// Shows an application-modal QMessageBox with German button names, at
+// least as wide as its caption needs. It belongs
 // to the open modal window if there is one (so that it lies above it), else
 // to its owner, else to the active window; while a window kept on top is
 // shown, the box stays on top as well. Without a running QApplication,

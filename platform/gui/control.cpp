@@ -82,6 +82,8 @@ QWidget* MakeButton(const ControlTemplate& c, Module, QWidget* parent) {
     case BS_3STATE:
     case BS_AUTO3STATE: {
       auto* box = new QCheckBox(text, parent);
+      // The whole box, its text too, shows the window's background.
+      box->setBackgroundRole(QPalette::Window);
       box->setTristate(kind == BS_3STATE || kind == BS_AUTO3STATE);
       if (c.style & BS_LEFTTEXT) box->setLayoutDirection(Qt::RightToLeft);
       return box;
@@ -89,6 +91,7 @@ QWidget* MakeButton(const ControlTemplate& c, Module, QWidget* parent) {
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON: {
       auto* radio = new QRadioButton(text, parent);
+      radio->setBackgroundRole(QPalette::Window);
       radio->setAutoExclusive(kind == BS_AUTORADIOBUTTON);
       if (c.style & BS_LEFTTEXT) radio->setLayoutDirection(Qt::RightToLeft);
       return radio;

@@ -86,8 +86,12 @@ DATAWINDOW::DATAWINDOW(runtime::Object* owner, Widgets widgets, std::shared_ptr<
     offset = QPoint(units.ToPixelsX(t.x), units.ToPixelsY(t.y));
     SetCaption(t.caption);
   }
-  // The form keeps its size; a smaller window scrolls it.
-  widgets_.surface->setMinimumSize(canvas);
+  // The form keeps its size; a smaller window scrolls it, as far as the
+  // form's controls reach (a strip of the form that holds none is not worth
+  // a scroll bar).
+  const QRect controls = widgets_.surface->childrenRect();
+  widgets_.surface->setMinimumSize(controls.isEmpty() ? canvas
+                                                      : QSize(controls.right() + 1, controls.bottom() + 1).boundedTo(canvas));
   SizeContent(widgets_.stack, canvas);
   if (QWidget* frame = Handle(); frame != nullptr && frame != widgets_.stack) {
     if (!frame->isWindow()) frame->move(offset);

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QWindowStateChangeEvent>
 
@@ -26,6 +27,7 @@
 #include "platform/gui/control.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/drawing.h"
+#include "platform/gui/label_rows.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/picture.h"
 #include "platform/gui/protect.h"
@@ -624,7 +626,11 @@ bool Window::FocusFirstEdit() {
     const auto* combo = qobject_cast<QComboBox*>(w);
     if ((line != nullptr && !line->isReadOnly()) || (text != nullptr && !text->isReadOnly()) ||
         (combo != nullptr && combo->isEditable())) {
-      w->setFocus(Qt::OtherFocusReason);
+      // Once the event being handled is through: the field shows the
+      // record's value by then and takes the focus as the user's field.
+      QTimer::singleShot(0, w, [w] {
+        if (w->isEnabled() && w->isVisible()) w->setFocus(Qt::OtherFocusReason);
+      });
       return true;
     }
   }
@@ -1087,6 +1093,7 @@ void Window::BuildControls(std::shared_ptr<const DialogTemplate> dialog, Module 
     if (previous != nullptr) QWidget::setTabOrder(previous, widget);
     previous = widget;
   }
+  AlignLabelsWithEdits(made);
   // A label's "&" moves the focus to the next control that the Tab key
   // reaches.
   for (std::size_t i = 0; i < made.size(); ++i) {

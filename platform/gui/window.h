@@ -144,7 +144,8 @@ class Window : public runtime::Object {
   void SetFocus();
   // Gives the focus to the first control of the canvas, in tab order, that
   // takes typed text (an edit or an editable combo box that is enabled,
-  // writable and not hidden); false when there is none.
+  // writable and not hidden), once the event being handled is through;
+  // false when there is none.
   bool FocusFirstEdit();
   bool IsIconic() const;
   bool IsZoomed() const;

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
@@ -154,6 +155,8 @@ class QtBoxPresenterTest : public testing::Test {
         seen.parent = box->parentWidget();
         seen.transientParent = box->windowHandle() != nullptr ? box->windowHandle()->transientParent() : nullptr;
         seen.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        seen.width = box->width();
+        seen.font = box->font();
         seen.names.clear();
         for (QAbstractButton* button : box->buttons()) seen.names[box->standardButton(button)] = button->text();
         act(*box);
@@ -177,6 +180,8 @@ class QtBoxPresenterTest : public testing::Test {
     QWidget* parent = nullptr;
     QWindow* transientParent = nullptr;
     bool onTop = false;
+    int width = 0;
+    QFont font;
     std::map<QMessageBox::StandardButton, QString> names;
   } seen;
 };
@@ -227,6 +232,16 @@ TEST_F(QtBoxPresenterTest, ButtonSetsAndIconsFollowTheStyle) {
             BoxReply::Ok);
   EXPECT_EQ(seen.buttons, QMessageBox::Ok);
   EXPECT_EQ(seen.icon, QMessageBox::Information);
+}
+
+// A short question under a long caption: the box is wide enough for the
+// caption in the title bar's bold letters, beside the window buttons.
+TEST_F(QtBoxPresenterTest, TheBoxHoldsItsWholeCaption) {
+  const std::string caption = "Globale Forderungsparameter unvollständig und nicht akzeptiert:"_a;
+  ShowAndAct({nullptr, caption, "Weiter?", gui::kBoxYesNo | gui::kBoxIconQuestion, false}, PressEscape);
+  QFont bold = seen.font;
+  bold.setBold(true);
+  EXPECT_GT(seen.width, QFontMetrics(bold).horizontalAdvance(gui::ToQString(caption)) + 60);
 }
 
 TEST_F(QtBoxPresenterTest, AnOwnedBoxSitsOnItsOwner) {

@@ -355,14 +355,20 @@ TEST_F(DataWindowTest, TheFrameInTheShellIsSizedToTheFormBeforeItIsPlaced) {
   ASSERT_NE(frame, nullptr);
   // Not yet shown, the frame holds the form (200 x 90 dialog units) whole,
   // so that whoever centres it reads its real size.
-  const QSize canvas = form->Surface()->minimumSize();
-  EXPECT_EQ(canvas, QSize(300, 146));
+  const QSize canvas(300, 146);
   EXPECT_GT(frame->width(), canvas.width());
   EXPECT_GT(frame->height(), canvas.height());
   form->Show();
   Pump();
   EXPECT_EQ(frame->widget()->size(), canvas);
   EXPECT_EQ(form->Surface()->size(), canvas);  // nothing to scroll
+  // A smaller window scrolls the form as far as its controls reach, not
+  // into the empty strip beside and below them.
+  const QRect reach(QPoint(0, 0), form->Surface()->minimumSize());
+  for (gui::Control* control : form->Controls())
+    EXPECT_TRUE(reach.contains(control->Handle()->geometry())) << control->ControlID();
+  EXPECT_LT(reach.width(), canvas.width());
+  EXPECT_LT(reach.height(), canvas.height());
 }
 
 // The form with its third edit bound to the date field DATUM.

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 #include "platform/gui/animation.h"
 #include "platform/gui/buttons.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/drawing.h"
 #include "platform/gui/list_box.h"
 #include "platform/gui/list_view.h"
 #include "platform/gui/progress_bar.h"
@@ -271,6 +273,21 @@ TEST(Buttons, CheckAndRadioStatesAndClicks) {
   gui::CheckBox made(*form, 301, {5, 5}, {80, 20}, "Neu", gui::WS_VISIBLE | gui::BS_PUSHBUTTON);
   EXPECT_EQ(made.Style() & gui::BS_TYPEMASK, gui::BS_AUTOCHECKBOX);
   EXPECT_TRUE(made.IsVisible());
+  form->Destroy();
+}
+
+// A check box or radio button on a window's background shows it behind its
+// text as well, not the lighter face of a push button.
+TEST(Buttons, CheckAndRadioButtonsShowTheirBackgroundBehindTheirText) {
+  auto form = ShownForm();
+  const QColor colour(200, 210, 220);
+  auto brush = std::make_shared<gui::BRUSH>(gui::Color(colour.red(), colour.green(), colour.blue()));
+  for (gui::Button* button : std::initializer_list<gui::Button*>{form->check.get(), form->left.get()}) {
+    button->SetBackground(brush);
+    const QImage image = button->Handle()->grab().toImage();
+    // Right of the short text, on its line.
+    EXPECT_EQ(image.pixelColor(image.width() - 2, image.height() / 2), colour) << button->Caption();
+  }
   form->Destroy();
 }
 

@@ -7,6 +7,9 @@
 
 #include <filesystem>
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include "app_fixture.h"
 #include "library/shell/menu_functions.h"
 #include "platform/gui/event.h"
@@ -267,6 +270,29 @@ TEST_F(BaseRateWindowTest, TheBrowsersContextMenuCommandsReachTheWindow) {
   EXPECT_TRUE(window->LNEU_);
   EXPECT_FALSE(window->ReadOnly());
   EXPECT_EQ(window->Caption(), "Datensatz in Bearbeitung...");
+}
+
+}  // namespace
+}  // namespace qvtest_app
+
+namespace qvtest_app {
+namespace {
+
+// The form page shows whole in its tab: no scroll bar, every control in
+// view.
+TEST_F(BaseRateWindowTest, TheFormPageShowsWholeWithoutAScrollBar) {
+  shell->Show();
+  window->oDCTABCONTROL->SelectTab(rt::Symbol("TABBZSATZFORM"));
+  Pump();
+  auto* frame = qobject_cast<QScrollArea*>(window->oTABBZSATZFORM->Formframe());
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->isVisible());
+  EXPECT_FALSE(frame->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(frame->horizontalScrollBar()->isVisible());
+  for (gui::Control* control : window->oTABBZSATZFORM->Controls()) {
+    const QRect box(control->Handle()->mapTo(frame->viewport(), QPoint(0, 0)), control->Handle()->size());
+    EXPECT_TRUE(frame->viewport()->rect().contains(box)) << control->Caption();
+  }
 }
 
 }  // namespace
