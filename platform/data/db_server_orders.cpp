@@ -56,8 +56,10 @@ bool DBSERVER::SetIndex(const rt::Value& file) {
   dbf::WorkArea& area = Area();
   const std::string path = BesideTable(TextOf(file), area);
   if (path.empty()) throw rt::RuntimeError("SetIndex ohne Dateinamen");
-  // The first order added takes the area to its first record.
-  const bool first = area.OrderCount() == 0;
+  // The first order added takes the area to its first record; so does a
+  // compound file added while no order leads (its structural tags may be
+  // in the list already).
+  const bool first = area.RddName() == dbf::kDriverCdx ? area.OrderNumber() == 0 : area.OrderCount() == 0;
   if (first) LeaveRecord(area);
   if (!area.OrderListAdd(path))
     return Fail("OPENREFUSED", "Die Indexdatei " + path +
@@ -106,8 +108,9 @@ bool DBSERVER::CreateOrder(const rt::Value& tag, const rt::Value& bag, const rt:
   creation.tag = TextOf(tag);
   creation.bag = BesideTable(TextOf(bag), area);
   if (creation.tag.empty() && creation.bag.empty()) throw rt::RuntimeError("Ein neuer Index braucht einen Namen");
-  // A single-index file named by its tag alone lies beside the table too.
-  if (creation.bag.empty()) creation.bag = BesideTable(creation.tag, area);
+  // A single-index file named by its tag alone lies beside the table too;
+  // a tag without a bag goes into the structural bag of a compound driver.
+  if (creation.bag.empty() && area.RddName() != dbf::kDriverCdx) creation.bag = BesideTable(creation.tag, area);
   creation.keyExpression = keyText.IsString() ? rt::AllTrim(keyText.AsString()) : std::string();
   if (creation.keyExpression.empty())
     throw rt::RuntimeError("Der Index " + (creation.bag.empty() ? creation.tag : creation.bag) +

@@ -72,6 +72,23 @@ void OrderList::Clear() {
   RunOnEach(orders, [](Order& order) { order.Close(); });
 }
 
+void OrderList::RemoveIf(const std::function<bool(const Order&)>& which) {
+  std::vector<std::unique_ptr<Order>> removed;
+  std::vector<std::unique_ptr<Order>> kept;
+  const Order* controlling = controlling_ == 0 ? nullptr : orders_[controlling_ - 1].get();
+  controlling_ = 0;
+  for (auto& order : orders_) {
+    if (which(*order)) {
+      removed.push_back(std::move(order));
+    } else {
+      kept.push_back(std::move(order));
+      if (kept.back().get() == controlling) controlling_ = kept.size();
+    }
+  }
+  orders_ = std::move(kept);
+  RunOnEach(removed, [](Order& order) { order.Close(); });
+}
+
 void OrderList::ForEach(const std::function<void(Order&)>& step) const { RunOnEach(orders_, step); }
 
 void OrderList::ForEachByFile(const std::function<void(Order&)>& step) const {

@@ -137,6 +137,10 @@ class OrderList {
   std::size_t Add(std::unique_ptr<Order> order);
   // Closes and removes every order; the record order controls again.
   void Clear();
+  // Closes and removes the orders `which` answers true for; the others keep
+  // their sequence, and the controlling one goes on controlling (when it
+  // goes, the record order controls).
+  void RemoveIf(const std::function<bool(const Order&)>& which);
   // Runs a step on every order, each one whatever the others raise, so that
   // an index that cannot be written does not leave the others behind; the
   // first error is raised afterwards.

@@ -109,6 +109,18 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
   driver_ = rt::Upper(rt::AllTrim(driver));
   shared_ = shared;
   readOnly_ = readOnly;
+  bool opened = false;
+  try {
+    opened = !IsCdx() || OpenStructuralBag();
+  } catch (...) {
+    Close();
+    throw;
+  }
+  if (!opened) {
+    Close();
+    rt::SetNetErr(true);
+    return false;
+  }
   GoTop();
   return true;
 }
@@ -358,6 +370,7 @@ bool WorkArea::OrderListAdd(std::string_view bagPath) {
   RequireUsed();
   FlushCurrent();
   rt::SetNetErr(false);
+  if (IsCdx()) return CdxListAdd(bagPath);
   // An index out of step is rebuilt while nobody else has the table open:
   // a shared area holds the table alone for that moment.
   struct ShareAgain {
@@ -403,6 +416,12 @@ void WorkArea::CloseOrders() {
 void WorkArea::OrderListClear() {
   RequireUsed();
   FlushCurrent();
+  if (IsCdx()) {
+    // The orders of the structural bag stay open.
+    table_->WritePending();
+    CdxListClear();
+    return;
+  }
   CloseOrders();
 }
 
@@ -410,6 +429,10 @@ bool WorkArea::OrderCreate(const OrderCreation& creation) {
   RequireUsed();
   FlushCurrent();
   rt::SetNetErr(false);
+  if (IsCdx()) {
+    table_->WritePending();
+    return CdxCreate(creation);
+  }
   CloseOrders();
   NtxOrderSpec ntx;
   ntx.path = creation.bag.empty() ? creation.tag : creation.bag;

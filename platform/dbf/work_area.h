@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,11 +46,15 @@
 
 namespace platform::dbf {
 
+class CdxOpenBag;
+
 // What a new index is made of (WorkArea::OrderCreate).
 struct OrderCreation {
   // The index file (a name without extension gets the driver's). Single-
-  // index files hold one order each, so where it is empty the tag names the
-  // file, and otherwise the tag is not used.
+  // index files (NTX) hold one order each, so where it is empty the tag
+  // names the file, and otherwise the tag is not used. A compound file
+  // (CDX) holds the order as a tag: an empty bag is the table's structural
+  // bag, an empty tag is named after the bag's file.
   std::string bag;
   std::string tag;
   // The key expression (key_expr.h), stored in the file as given.
@@ -75,7 +80,7 @@ class WorkArea {
   bool Used() const { return table_.has_value(); }
   // Upper case; empty while the area is not in use.
   const std::string& Alias() const { return alias_; }
-  // The driver the table was opened with ("DBFNTX", "DBFNTXAX").
+  // The driver the table was opened with ("DBFNTX", "DBFNTXAX", "DBFCDX").
   const std::string& RddName() const { return driver_; }
   bool IsShared() const { return Used() && shared_; }
   bool IsReadOnly() const { return Used() && readOnly_; }
@@ -180,14 +185,20 @@ class WorkArea {
   CopyResult Copy(std::string_view targetPath, const CopyWhile& whileCondition = {});
   void Sort(std::string_view targetPath, const std::vector<std::string>& fieldList);
 
-  // Orders: the index files of the area's driver (NTX, ntx_order.h) in the
-  // area's order list, numbered from 1 in the order they were added. The
-  // controlling one leads every movement and every seek; 0 is the record
-  // order. Every open order is kept current as records are appended and
-  // changed. An order's name is its file's name without folder and
-  // extension, upper-cased; names are compared without regard to case.
+  // Orders: the index files of the area's driver in the area's order list,
+  // numbered from 1 in the order they were added. The controlling one leads
+  // every movement and every seek; 0 is the record order. Every open order
+  // is kept current as records are appended and changed. Names are
+  // compared without regard to case.
+  //   DBFNTX  one order per index file (ntx_order.h), named after its file
+  //           without folder and extension, upper-cased.
+  //   DBFCDX  one order per tag of a compound file, a bag (cdx_order.h),
+  //           named after its tag; every tag of an open bag is in the list.
+  //           The bag of the table's own name (structural) opens with the
+  //           table, its tags in the list and the record order controlling;
+  //           it stays open until the table closes.
   //
-  // The driver's index-file extension: ".ntx".
+  // The driver's index-file extension: ".ntx" or ".cdx".
   std::string OrderBagExtension() const;
   // Adds an index file to the order list (a name without extension gets the
   // driver's). When it is the first order it becomes controlling and the
@@ -196,10 +207,12 @@ class WorkArea {
   // missing file, a damaged header, a key expression the table cannot
   // satisfy, and for the first order a damaged page on the way to the
   // first record, raise an engine error and leave the list as it was;
-  // damage found later raises when the page is read.
+  // damage found later raises when the page is read. A bag adds every tag;
+  // when no order controlled, its first tag does then (also when the area
+  // has the bag open already, which adds nothing).
   bool OrderListAdd(std::string_view bagPath);
-  // Closes every order; the record order controls again. The area stays on
-  // its record.
+  // Closes every order (but those of the structural bag); the record order
+  // controls again. The area stays on its record.
   void OrderListClear();
   // Creates an index file from a key expression over every record (deleted
   // ones too) and opens it: the orders of the list are closed first, the new
@@ -207,7 +220,9 @@ class WorkArea {
   // first record. False when the callback stopped the build (no file is
   // left behind, an earlier file of that name stays as it was) or, with the
   // network-error flag set, when another station has the earlier file open;
-  // the list is empty then.
+  // the list is empty then. A tag goes into its bag (created when missing)
+  // and replaces a tag of that name; the orders of other bags but the
+  // structural one are closed first, those of its own bag stay.
   bool OrderCreate(const OrderCreation& creation);
   std::size_t OrderCount() const { return orders_.Count(); }
   // Position of the controlling order (0: the record order).
@@ -264,6 +279,20 @@ class WorkArea {
   void CloseOrders();
   // Packs (or zaps) the table and rebuilds its indexes.
   void Rewrite(bool pack);
+  // The compound-index side (driver DBFCDX, work_area_cdx.cpp).
+  bool IsCdx() const;
+  // Opens the bag of the table's own name, when there is one, with its
+  // tags in the order list and the record order controlling; false, with
+  // the network-error flag set, when another holder refuses it.
+  bool OpenStructuralBag();
+  // The bag of this file when the area has it open.
+  std::shared_ptr<CdxOpenBag> FindBag(std::string_view path) const;
+  // Adds the orders of a bag's tags to the list; answers the position of
+  // the first one (0: the bag has no tags).
+  std::size_t AddBagOrders(CdxOpenBag& bag);
+  bool CdxListAdd(std::string_view bagPath);
+  void CdxListClear();
+  bool CdxCreate(const OrderCreation& creation);
   // From record `recno` on, in the direction given, the first record that
   // is not hidden becomes current; false when there is none (the table then
   // stands somewhere on the way).

@@ -2,8 +2,10 @@
 
 #include <exception>
 
+#include "platform/dbf/cdx_order.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/table_ops.h"
+#include "platform/os/file.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -32,8 +34,6 @@ bool IsDriverName(std::string_view upper) { return upper == kDriverNtx || upper 
 std::string UsableDriver(std::string_view name) {
   std::string driver = NormalAlias(name);
   if (driver.empty()) driver = NormalAlias(rt::ProcessSettings().defaultDriver);
-  if (driver == kDriverCdx)
-    ThrowEngineError("Der Tabellentreiber DBFCDX (zusammengesetzte Indexdateien) ist nicht verfügbar"_a);
   if (!IsDriverName(driver)) ThrowEngineError("Unbekannter Tabellentreiber: " + driver);
   return driver;
 }
@@ -53,8 +53,16 @@ std::string IndexExtension(std::string_view driver) {
 }
 
 void DbCreate(std::string_view path, const rt::Value& structureRows, std::string_view driver) {
-  UsableDriver(driver);
+  const std::string used = UsableDriver(driver);
   CreateTableFromRows(path, structureRows);
+  // A structural bag of an earlier table of that name would open with the
+  // new, empty one and hold keys of records it does not have.
+  if (used == kDriverCdx) {
+    const std::string bag = StructuralBagPath(path);
+    if (os::FileExists(bag)) {
+      if (os::Status erased = os::EraseFile(bag); !erased) ThrowEngineError(erased.message());
+    }
+  }
 }
 
 WorkAreas::WorkAreas() = default;

@@ -7,9 +7,9 @@
 //
 // Table drivers: "DBFNTX" (DBF, DBT and NTX files) is the default;
 // "DBFNTXAX" is accepted as another name of the same files, and areas
-// opened with it answer that name; "DBFCDX" (compound index files) is not
-// available and raises an engine error when a table is opened or created
-// with it.
+// opened with it answer that name; "DBFCDX" keeps the orders as tags of
+// compound index files (CDX, cdx_order.h), memos in DBT files as the
+// others.
 
 #include <memory>
 #include <optional>
@@ -29,8 +29,8 @@ inline constexpr std::string_view kDriverNtxAx = "DBFNTXAX";
 inline constexpr std::string_view kDriverCdx = "DBFCDX";
 
 // The driver a table is opened or created with: the name upper-cased, the
-// default driver for an empty name. Raises an engine error for "DBFCDX" and
-// for a name no driver has.
+// default driver for an empty name. Raises an engine error for a name no
+// driver has.
 std::string UsableDriver(std::string_view name);
 // The default driver (process setting `defaultDriver`).
 std::string DefaultDriver();
@@ -42,7 +42,8 @@ std::string SetDefaultDriver(std::string_view name);
 std::string IndexExtension(std::string_view driver);
 
 // Creates a table from a structure array (rows {name, type, length,
-// decimals}) with a driver (empty: the default one).
+// decimals}) with a driver (empty: the default one). With "DBFCDX" a
+// structural bag of that name is removed.
 void DbCreate(std::string_view path, const runtime::Value& structureRows, std::string_view driver = {});
 
 struct UseOptions {

@@ -86,6 +86,6 @@ TEST_F(DbServerTableTest, AFileSpecCreatesTheTableFromAStructureArray) {
   // does not have.
   rt::Array bad = {rt::Value(rt::Array{rt::Value("1X"), rt::Value("C"), rt::Value(5), rt::Value(0)})};
   EXPECT_THROW(fileSpec.Create(rt::Value(folder.win("BAD.DBF")), rt::Value(bad)), rt::RuntimeError);
-  EXPECT_THROW(fileSpec.Create(rt::Value(folder.win("CDX.DBF")), rt::Value(rows), rt::Value("DBFCDX")),
+  EXPECT_THROW(fileSpec.Create(rt::Value(folder.win("FOX.DBF")), rt::Value(rows), rt::Value("DBFFOX")),
                rt::RuntimeError);
 }

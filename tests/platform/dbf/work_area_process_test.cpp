@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/cdx_bag.h"
+#include "platform/dbf/cdx_key.h"
 #include "platform/dbf/ntx_index.h"
+#include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/os/process.h"
 #include "platform/runtime/date.h"
@@ -92,6 +95,32 @@ int AppendIndexedRecords(const std::vector<std::string>& args) {
   return kDone;
 }
 
+// append-cdx <path> <first id> <count>: as append-indexed, with the table
+// opened by the compound-index driver, so that its structural bag opens
+// with it.
+int AppendCdxRecords(const std::vector<std::string>& args) {
+  if (args.size() != 3) return 100;
+  const long first = std::atol(args[1].c_str());
+  const long count = std::atol(args[2].c_str());
+  dbftest::WaitForGate();
+  dbf::WorkAreas areas;
+  dbf::UseOptions options;
+  options.shared = true;
+  options.driver = "DBFCDX";
+  if (!areas.Use(args[0], options)) return kOpenRefused;
+  dbf::WorkArea& area = areas.CurrentArea();
+  if (area.OrderCount() != 2) return 101;
+  for (long i = 0; i < count; ++i) {
+    while (!area.Append()) {
+      if (!rt::NetErr()) return kRefusedSilently;
+    }
+    area.FieldPut("ID", first + i);
+    area.FieldPut("DATUM", rt::Date::FromYmd(2024, 1, 1) + static_cast<int>((first + i) % 37));
+  }
+  area.Close();
+  return kDone;
+}
+
 // lock <path> <recno>: one attempt to lock the record.
 int LockRecord(const std::vector<std::string>& args) {
   if (args.size() != 2) return 100;
@@ -119,6 +148,7 @@ int OpenExclusive(const std::vector<std::string>& args) {
 
 const dbftest::ChildRoutine kAppend("append", AppendRecords);
 const dbftest::ChildRoutine kAppendIndexed("append-indexed", AppendIndexedRecords);
+const dbftest::ChildRoutine kAppendCdx("append-cdx", AppendCdxRecords);
 const dbftest::ChildRoutine kLock("lock", LockRecord);
 const dbftest::ChildRoutine kAppendOne("append1", AppendOne);
 const dbftest::ChildRoutine kExclusive("exclusive", OpenExclusive);
@@ -219,6 +249,64 @@ TEST_F(WorkAreaProcessTest, TwoProcessesAppendingAtOnceLeaveTheIndexCompleteAndO
   EXPECT_EQ(walked, expected.size());
   EXPECT_TRUE(area.Seek(rt::Value(rt::Date::FromYmd(2024, 1, 5))));
   EXPECT_EQ(rt::DToS(area.FieldGet("DATUM").AsDate()), "20240105");
+}
+
+TEST_F(WorkAreaProcessTest, TwoProcessesAppendingAtOnceLeaveEveryRecordOnceInEveryTagOfTheBag) {
+  constexpr int kEach = 1500;
+  const rt::Value rows = dbf::StructureToRows(dbftest::kAreaLayout);
+  dbf::DbCreate(path, rows, "DBFCDX");
+  {
+    dbf::UseOptions options;
+    options.driver = "DBFCDX";
+    ASSERT_TRUE(areas.Use(path, options));
+    for (const char* tag : {"DATUM", "ID"}) {
+      dbf::OrderCreation creation;
+      creation.tag = tag;
+      creation.keyExpression = tag;
+      ASSERT_TRUE(areas.CurrentArea().OrderCreate(creation));
+    }
+    areas.Close();
+  }
+  dbftest::ChildProcess one("append-cdx", {path, "1", std::to_string(kEach)}, true);
+  dbftest::ChildProcess two("append-cdx", {path, "100001", std::to_string(kEach)}, true);
+  ASSERT_TRUE(one.started());
+  ASSERT_TRUE(two.started());
+  one.OpenGate();
+  two.OpenGate();
+  EXPECT_EQ(one.Wait(), kDone);
+  EXPECT_EQ(two.Wait(), kDone);
+
+  // Each tag holds every record once, in key order, equal keys by record.
+  dbf::UseOptions options;
+  options.driver = "DBFCDX";
+  ASSERT_TRUE(areas.Use(path, options));
+  dbf::WorkArea& area = areas.CurrentArea();
+  ASSERT_EQ(area.LastRec(), 2u * kEach);
+  std::vector<std::pair<std::string, std::uint32_t>> byDate;
+  std::vector<std::pair<std::string, std::uint32_t>> byId;
+  for (area.GoTop(); !area.Eof(); area.Skip()) {
+    byDate.emplace_back(dbf::CdxNumberKey(area.FieldGet("DATUM").AsDate().DayNumber()), area.RecNo());
+    byId.emplace_back(dbf::CdxNumberKey(area.FieldGet("ID").AsNumber()), area.RecNo());
+  }
+  std::sort(byDate.begin(), byDate.end());
+  std::sort(byId.begin(), byId.end());
+  area.Close();
+  auto bag = dbf::CdxBag::Open(folder.win("GETEILT.cdx"), dbftest::kAreaLayout, true);
+  ASSERT_EQ(bag.tagCount(), 2u);
+  for (std::size_t i = 0; i < bag.tagCount(); ++i) {
+    dbf::CdxTag& tag = bag.tag(i);
+    SCOPED_TRACE(tag.name());
+    const dbf::CdxCheck check = tag.Check();
+    EXPECT_TRUE(check.problems.empty()) << (check.problems.empty() ? "" : check.problems[0]);
+    std::vector<std::pair<std::string, std::uint32_t>> entries;
+    for (bool on = tag.First(); on; on = tag.Next()) entries.emplace_back(tag.currentKey(), tag.currentRecno());
+    EXPECT_EQ(entries, tag.name() == "DATUM" ? byDate : byId);
+  }
+  // Seeks through the area agree.
+  ASSERT_TRUE(areas.Use(path, options));
+  ASSERT_TRUE(areas.CurrentArea().SetOrder("ID"));
+  EXPECT_TRUE(areas.CurrentArea().Seek(rt::Value(100001 + kEach / 2)));
+  EXPECT_EQ(areas.CurrentArea().FieldGet("ID").AsInteger(), 100001 + kEach / 2);
 }
 
 namespace {

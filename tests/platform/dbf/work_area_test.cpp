@@ -294,7 +294,7 @@ TEST_F(WorkAreaTest, DriverNames) {
     const char* answered;  // nullptr: refused with an engine error
   };
   const DriverCase cases[] = {{"", "DBFNTX"},          {"dbfntx", "DBFNTX"}, {"DBFNTXAX", "DBFNTXAX"},
-                              {"DBFCDX", nullptr},     {"DBFFOX", nullptr}};
+                              {"dbfcdx", "DBFCDX"},    {"DBFFOX", nullptr}};
   for (const DriverCase& c : cases) {
     SCOPED_TRACE(c.driver);
     dbf::UseOptions options;
@@ -310,11 +310,11 @@ TEST_F(WorkAreaTest, DriverNames) {
   }
   std::string message;
   try {
-    areas.Use(path, Options("", false, {}, "DBFCDX"));
+    areas.Use(path, Options("", false, {}, "DBFFOX"));
   } catch (const rt::RuntimeError& e) {
     message = e.what();
   }
-  EXPECT_NE(message.find("DBFCDX"), std::string::npos);
+  EXPECT_NE(message.find("DBFFOX"), std::string::npos);
 
   // The default driver.
   EXPECT_EQ(dbf::SetDefaultDriver("dbfntxax"), "DBFNTX");
@@ -325,11 +325,13 @@ TEST_F(WorkAreaTest, DriverNames) {
   EXPECT_EQ(dbf::DefaultDriver(), "DBFNTXAX");
   EXPECT_EQ(dbf::SetDefaultDriver("DBFCDX"), "DBFNTXAX");
   EXPECT_EQ(dbf::IndexExtension(dbf::DefaultDriver()), ".cdx");
-  EXPECT_THROW(areas.Use(path), rt::RuntimeError);
+  ASSERT_TRUE(areas.Use(path));
+  EXPECT_EQ(areas.CurrentArea().RddName(), "DBFCDX");
+  areas.Close();
 
   // Tables are created with a driver, too.
   const rt::Value rows = dbf::StructureToRows(dbftest::kAreaLayout);
-  EXPECT_THROW(dbf::DbCreate(folder.win("NEU.DBF"), rows, ""), rt::RuntimeError);
+  EXPECT_THROW(dbf::DbCreate(folder.win("NEU.DBF"), rows, "DBFFOX"), rt::RuntimeError);
   EXPECT_FALSE(os::FileExists(folder.win("NEU.DBF")));
   dbf::DbCreate(folder.win("NEU.DBF"), rows, "DBFNTX");
   ASSERT_TRUE(areas.Use(folder.win("NEU.DBF"), Options("", false, {}, "DBFNTX")));

@@ -1,0 +1,488 @@
+#include "platform/dbf/cdx_order.h"
+
+#include <thread>
+#include <utility>
+
+#include "platform/dbf/cdx_key.h"
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/table_file.h"
+#include "platform/os/file.h"
+#include "platform/os/temp.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/net_error.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+
+namespace platform::dbf {
+
+namespace rt = platform::runtime;
+
+namespace {
+
+// Another station holds the update lock only for one operation: first a
+// few quick further attempts, then one a millisecond, for half a minute at
+// most, before the bag counts as stuck.
+constexpr int kLockSpins = 64;
+constexpr int kLockWaitMs = 30000;
+
+[[noreturn]] void FileFailure(const os::Status& status) { ThrowEngineError(status.message()); }
+
+bool IsConflict(const os::Status& status) {
+  return status.code() == os::ErrorCode::kLockViolation || status.code() == os::ErrorCode::kSharingViolation;
+}
+
+std::size_t NameStart(std::string_view path) {
+  auto slash = path.find_last_of("\\/:");
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, NameStart(path)); }
+
+}  // namespace
+
+std::string CdxBagPath(std::string_view path) {
+  std::string out(rt::AllTrim(path));
+  if (out.find('.', NameStart(out)) == std::string::npos) out += ".cdx";
+  return out;
+}
+
+std::string StructuralBagPath(std::string_view tablePath) {
+  std::string out(tablePath);
+  auto dot = out.rfind('.');
+  if (dot != std::string::npos && dot >= NameStart(out)) out.resize(dot);
+  return out + ".cdx";
+}
+
+// One operation on the bag: in shared use under the update lock, with the
+// bag refreshed.
+class CdxOpenBag::Access {
+ public:
+  Access(CdxOpenBag& bag, bool change) : file_(bag.bag_.file()) {
+    if (!bag.shared_) return;
+    const os::LockKind kind = change && !bag.readOnly_ ? os::LockKind::kExclusive : os::LockKind::kShared;
+    for (int attempt = 0;; ++attempt) {
+      os::Status status = file_.Lock(kCdxUpdateLock, 1, kind);
+      if (status) break;
+      if (!IsConflict(status)) FileFailure(status);
+      if (attempt < kLockSpins) {
+        std::this_thread::yield();
+      } else if (attempt < kLockSpins + kLockWaitMs) {
+        rt::SleepMilliseconds(1);
+      } else {
+        ThrowEngineError("Indexdatei bleibt gesperrt: " + file_.path());
+      }
+    }
+    locked_ = true;
+    try {
+      if (bag.bag_.Refresh()) bag.blankKeys_.reset();
+    } catch (...) {
+      Release();
+      throw;
+    }
+  }
+  ~Access() { Release(); }
+  Access(const Access&) = delete;
+  Access& operator=(const Access&) = delete;
+
+ private:
+  void Release() {
+    // Releasing cannot fail on an open file; closing it would release too.
+    if (locked_) (void)file_.Unlock(kCdxUpdateLock, 1);
+    locked_ = false;
+  }
+
+  os::File& file_;
+  bool locked_ = false;
+};
+
+// The open bag.
+
+CdxOpenBag::CdxOpenBag(CdxBag bag, os::File lockFile, bool shared, bool readOnly)
+    : bag_(std::move(bag)), lockFile_(std::move(lockFile)), shared_(shared), readOnly_(readOnly) {}
+
+CdxOpenBag::~CdxOpenBag() {
+  if (!rewritten_.empty()) (void)os::EraseFile(rewritten_);
+}
+
+std::optional<os::File> CdxOpenBag::LockOpen(const std::string& path, bool shared, bool readOnly) {
+  auto file = os::File::Open(path, readOnly ? os::Access::kRead : os::Access::kReadWrite);
+  if (!file) FileFailure(file.status());
+  // Without the right to write the file only a shared lock can be taken;
+  // such an area never changes the bag.
+  const os::LockKind kind = shared || readOnly ? os::LockKind::kShared : os::LockKind::kExclusive;
+  os::Status status = file->Lock(kCdxOpenLock, 1, kind);
+  if (!status) {
+    if (!IsConflict(status)) FileFailure(status);
+    rt::SetNetErr(true);
+    return std::nullopt;
+  }
+  return std::move(*file);
+}
+
+std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
+                                             bool create) {
+  const std::string file = CdxBagPath(path);
+  if (create && !os::FileExists(file)) CdxBag::Create(file, table.GetStructure());
+  // The open lock is taken before a byte of the bag is read.
+  std::optional<os::File> lock = LockOpen(file, shared, readOnly);
+  if (!lock) return nullptr;
+  CdxBag bag = CdxBag::Open(lock->path(), table.GetStructure(), readOnly);
+  bag.RequireUsable();
+  return std::shared_ptr<CdxOpenBag>(new CdxOpenBag(std::move(bag), std::move(*lock), shared, readOnly));
+}
+
+std::vector<std::unique_ptr<CdxOrder>> CdxOpenBag::Orders() {
+  std::vector<std::unique_ptr<CdxOrder>> orders;
+  for (std::size_t i = 0; i < bag_.tagCount(); ++i)
+    orders.push_back(std::make_unique<CdxOrder>(shared_from_this(), bag_.tag(i).name()));
+  return orders;
+}
+
+std::unique_ptr<CdxOrder> CdxOpenBag::OrderOf(std::string_view tag) {
+  const CdxTag* found = bag_.FindTag(tag);
+  return found ? std::make_unique<CdxOrder>(shared_from_this(), found->name()) : nullptr;
+}
+
+CdxTag& CdxOpenBag::Tag(std::string_view name) {
+  CdxTag* tag = bag_.FindTag(name);
+  if (!tag) ThrowEngineError("Das Tag " + std::string(name) + " gibt es nicht mehr in der Indexdatei " + path());
+  return *tag;
+}
+
+std::optional<std::string> CdxOpenBag::KeyOf(const CdxTag& tag, TableFile& table) const {
+  return tag.KeyOf(TableRecord(table));
+}
+
+bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, const std::function<bool()>& eval,
+                        std::uint64_t every) {
+  if (readOnly_) ThrowEngineError("Indexdatei ist nur zum Lesen geöffnet: "_a + path());
+  InsertPendingAppend();
+  Access access(*this, true);
+  if (shared_) table.RefreshRecordCount();
+  // The build reports in steps of its own; the callback hears of every
+  // `every` records all the same.
+  const std::uint64_t step = every == 0 ? 1 : every;
+  std::uint64_t calls = 0;
+  CdxProgress progress;
+  if (eval) {
+    progress = [&](std::uint64_t done, std::uint64_t) {
+      for (; calls < done / step; ++calls) {
+        if (!eval()) return false;
+      }
+      return true;
+    };
+  }
+  const bool built = bag_.AddTag(definition, table, progress);
+  blankKeys_.reset();
+  ++changes_;
+  return built;
+}
+
+// Upkeep.
+
+void CdxOpenBag::InsertPendingAppend() {
+  if (pendingAppend_ == 0) return;
+  const std::uint32_t recno = pendingAppend_;
+  pendingAppend_ = 0;
+  for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
+    CdxTag& tag = bag_.tag(i);
+    auto key = blankKeys_->find(tag.name());
+    if (key != blankKeys_->end() && key->second) tag.Insert(*key->second, recno);
+  }
+  ++changes_;
+}
+
+void CdxOpenBag::RecordChanging(TableFile& table) {
+  if (pendingAppend_ != 0 && pendingAppend_ != table.RecNo()) InsertPendingAppend();
+  std::map<std::string, std::optional<std::string>> keys;
+  // A record appended blank has no keys in the tags yet.
+  if (pendingAppend_ != table.RecNo()) {
+    for (std::size_t i = 0; i < bag_.tagCount(); ++i) keys[bag_.tag(i).name()] = KeyOf(bag_.tag(i), table);
+  }
+  oldKeys_ = std::move(keys);
+}
+
+void CdxOpenBag::RecordWritten(TableFile& table) {
+  if (!oldKeys_) return;
+  const std::map<std::string, std::optional<std::string>> old = std::move(*oldKeys_);
+  oldKeys_.reset();
+  const std::uint32_t recno = table.RecNo();
+  if (pendingAppend_ == recno) {
+    // Appended and changed before its keys went in: the new keys alone.
+    pendingAppend_ = 0;
+    for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
+      CdxTag& tag = bag_.tag(i);
+      if (auto key = KeyOf(tag, table)) tag.Insert(*key, recno);
+    }
+    ++changes_;
+    return;
+  }
+  std::map<std::string, std::optional<std::string>> fresh;
+  for (std::size_t i = 0; i < bag_.tagCount(); ++i) fresh[bag_.tag(i).name()] = KeyOf(bag_.tag(i), table);
+  if (fresh == old) return;
+  Access access(*this, true);
+  // Tags another station added meanwhile were built from the table as it
+  // stood: the record's new key goes in where it is missing.
+  for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
+    CdxTag& tag = bag_.tag(i);
+    auto known = fresh.find(tag.name());
+    const std::optional<std::string> key = known != fresh.end() ? known->second : KeyOf(tag, table);
+    auto before = old.find(tag.name());
+    if (before != old.end()) {
+      if (before->second == key) continue;
+      if (before->second) tag.Remove(*before->second, recno);
+    }
+    if (key) tag.Insert(*key, recno);
+  }
+  ++changes_;
+}
+
+void CdxOpenBag::ChangeDropped() { oldKeys_.reset(); }
+
+void CdxOpenBag::RecordAppended(TableFile& table) {
+  InsertPendingAppend();
+  if (!shared_ && blankKeys_) {
+    // Most appended records are filled at once: their blank keys would go
+    // in only to come out again.
+    pendingAppend_ = table.RecNo();
+    return;
+  }
+  if (!shared_) {
+    blankKeys_.emplace();
+    for (std::size_t i = 0; i < bag_.tagCount(); ++i) (*blankKeys_)[bag_.tag(i).name()] = KeyOf(bag_.tag(i), table);
+    pendingAppend_ = table.RecNo();
+    return;
+  }
+  // Other stations find the record as soon as the table counts it.
+  Access access(*this, true);
+  for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
+    CdxTag& tag = bag_.tag(i);
+    if (auto key = KeyOf(tag, table)) tag.Insert(*key, table.RecNo());
+  }
+  ++changes_;
+}
+
+void CdxOpenBag::PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept) {
+  RewriteDropped();
+  InsertPendingAppend();
+  std::vector<std::uint32_t> keptRecords;
+  if (kept) {
+    const std::uint32_t count = shared_ ? table.RefreshRecordCount() : table.RecordCount();
+    for (std::uint32_t recno = 1; recno <= count; ++recno) {
+      table.GoTo(recno);
+      if (kept(table)) keptRecords.push_back(recno);
+    }
+  }
+  auto temp = os::CreateTempFile(FolderOf(path()), "CDX");
+  if (!temp) FileFailure(temp.status());
+  rewritten_ = *temp;
+  // The new bag holds the same tags, numbered as the table will be.
+  CdxBag fresh = CdxBag::Create(rewritten_, table.GetStructure());
+  TableRecord record(table);
+  auto read = [&](std::uint32_t position) -> const RecordAccessor& {
+    table.GoTo(keptRecords[position - 1]);
+    return record;
+  };
+  for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
+    const CdxTag& tag = bag_.tag(i);
+    const CdxTagDefinition definition{tag.name(), tag.keyExpression(), tag.forExpression(), tag.unique(),
+                                      tag.descending()};
+    fresh.AddTag(definition, static_cast<std::uint32_t>(keptRecords.size()), read);
+  }
+}
+
+void CdxOpenBag::TableRewritten(TableFile& table) {
+  pendingAppend_ = 0;
+  oldKeys_.reset();
+  blankKeys_.reset();
+  ++changes_;
+  if (rewritten_.empty()) PrepareRewrite(table, [](TableFile&) { return true; });
+  const std::string target = path();
+  // In one step: the old bag stays whole until the new one takes its place.
+  if (auto replaced = os::ReplaceFile(rewritten_, target); !replaced) FileFailure(replaced);
+  rewritten_.clear();
+  lockFile_.Close();
+  std::optional<os::File> lock = LockOpen(target, shared_, readOnly_);
+  if (!lock) ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + target);
+  lockFile_ = std::move(*lock);
+  bag_ = CdxBag::Open(target, table.GetStructure(), readOnly_);
+}
+
+void CdxOpenBag::RewriteDropped() {
+  if (!rewritten_.empty()) (void)os::EraseFile(rewritten_);
+  rewritten_.clear();
+}
+
+void CdxOpenBag::Commit() {
+  if (readOnly_) return;
+  InsertPendingAppend();
+  os::Status status = bag_.file().Flush();
+  if (!status) FileFailure(status);
+}
+
+void CdxOpenBag::Close() {
+  if (!readOnly_) InsertPendingAppend();
+}
+
+// The orders.
+
+CdxOrder::CdxOrder(std::shared_ptr<CdxOpenBag> bag, std::string tag) : bag_(std::move(bag)), tag_(std::move(tag)) {}
+
+CdxOrder::~CdxOrder() {
+  try {
+    Close();
+  } catch (...) {
+    // A destructor cannot report; the area calls Close() for that.
+  }
+}
+
+bool CdxOrder::Keeps() {
+  if (closed_) return false;
+  if (!bag_->keeper_) bag_->keeper_ = this;
+  return bag_->keeper_ == this;
+}
+
+CdxTag& CdxOrder::Tag() const { return bag_->Tag(tag_); }
+
+std::string CdxOrder::KeyExpression() const {
+  const CdxTag* tag = bag_->bag_.FindTag(tag_);
+  return tag ? tag->keyExpression() : std::string();
+}
+
+std::uint32_t CdxOrder::Entry(TableFile& table, CdxTag& tag) {
+  if (tag.AtEnd()) return 0;
+  const std::uint32_t recno = tag.currentRecno();
+  // Records appended by other stations are counted before their keys go
+  // in: a key past the count as the table reads it now names no record.
+  if (recno > table.RecordCount() && (!bag_->shared_ || recno > table.RefreshRecordCount())) {
+    ThrowDamaged(bag_->path(), "Schlüssel für Datensatz "_a + std::to_string(recno) + " im Tag " + tag_ +
+                                   ", die Tabelle hat " + std::to_string(table.RecordCount()));
+  }
+  return recno;
+}
+
+void CdxOrder::Positioned(CdxTag&) { positionedAt_ = bag_->changes_; }
+
+bool CdxOrder::OnCurrent(const TableFile& table, CdxTag& tag) const {
+  return positionedAt_ == bag_->changes_ && !tag.AtEnd() && tag.currentRecno() == table.RecNo();
+}
+
+bool CdxOrder::FindCurrent(TableFile& table, CdxTag& tag) {
+  const std::uint32_t recno = table.RecNo();
+  const std::optional<std::string> key = bag_->KeyOf(tag, table);
+  Positioned(tag);
+  if (!key) {
+    // Left out by the tag's condition: no place at all.
+    tag.GoTo({}, 0);
+    return false;
+  }
+  if (tag.GoTo(*key, recno)) return true;
+  // Without an entry (left out of a unique tag, or not yet entered by the
+  // station that appended it): the entry after the place its key would have.
+  tag.Seek(*key, true);
+  while (!tag.AtEnd() && !tag.descending() && tag.currentKey() == *key && tag.currentRecno() < recno) {
+    if (!tag.Next()) tag.GoTo({}, 0);
+  }
+  return false;
+}
+
+std::uint32_t CdxOrder::First(TableFile& table) {
+  bag_->InsertPendingAppend();
+  CdxOpenBag::Access access(*bag_, false);
+  CdxTag& tag = Tag();
+  const bool on = tag.First();
+  Positioned(tag);
+  return on ? Entry(table, tag) : 0;
+}
+
+std::uint32_t CdxOrder::Last(TableFile& table) {
+  bag_->InsertPendingAppend();
+  CdxOpenBag::Access access(*bag_, false);
+  CdxTag& tag = Tag();
+  const bool on = tag.Last();
+  Positioned(tag);
+  return on ? Entry(table, tag) : 0;
+}
+
+std::uint32_t CdxOrder::Next(TableFile& table) {
+  if (table.IsPhantom()) return 0;
+  bag_->InsertPendingAppend();
+  CdxOpenBag::Access access(*bag_, false);
+  CdxTag& tag = Tag();
+  if (!OnCurrent(table, tag) && !FindCurrent(table, tag)) return Entry(table, tag);
+  return tag.Next() ? Entry(table, tag) : 0;
+}
+
+std::uint32_t CdxOrder::Prev(TableFile& table) {
+  if (table.IsPhantom()) return Last(table);
+  bag_->InsertPendingAppend();
+  CdxOpenBag::Access access(*bag_, false);
+  CdxTag& tag = Tag();
+  // Found or not, the entry before the place of the record's key comes
+  // before it (from no place at all: the last entry).
+  if (!OnCurrent(table, tag)) FindCurrent(table, tag);
+  return tag.Prev() ? Entry(table, tag) : 0;
+}
+
+Order::SeekResult CdxOrder::Seek(TableFile& table, const rt::Value& key, bool soft) {
+  bag_->InsertPendingAppend();
+  CdxOpenBag::Access access(*bag_, false);
+  CdxTag& tag = Tag();
+  const std::string bytes = CdxSeekBytes(key, tag.shape());
+  const bool found = tag.Seek(bytes, soft);
+  Positioned(tag);
+  if (found || (soft && !tag.AtEnd())) return {Entry(table, tag), found};
+  return {};
+}
+
+bool CdxOrder::KeyMatches(TableFile& table, const rt::Value& key) {
+  if (table.IsPhantom()) return false;
+  CdxTag& tag = Tag();
+  const std::string bytes = CdxSeekBytes(key, tag.shape());
+  const std::optional<std::string> current = bag_->KeyOf(tag, table);
+  return current && current->compare(0, bytes.size(), bytes) == 0;
+}
+
+void CdxOrder::RecordChanging(TableFile& table) {
+  if (Keeps()) bag_->RecordChanging(table);
+}
+
+void CdxOrder::RecordWritten(TableFile& table) {
+  if (Keeps()) bag_->RecordWritten(table);
+}
+
+void CdxOrder::ChangeDropped(TableFile&) {
+  if (Keeps()) bag_->ChangeDropped();
+}
+
+void CdxOrder::RecordAppended(TableFile& table) {
+  if (Keeps()) bag_->RecordAppended(table);
+}
+
+void CdxOrder::PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept) {
+  if (Keeps()) bag_->PrepareRewrite(table, kept);
+}
+
+void CdxOrder::TableRewritten(TableFile& table) {
+  if (Keeps()) bag_->TableRewritten(table);
+}
+
+void CdxOrder::RewriteDropped() {
+  if (Keeps()) bag_->RewriteDropped();
+}
+
+void CdxOrder::Commit() {
+  if (Keeps()) bag_->Commit();
+}
+
+void CdxOrder::Close() {
+  if (closed_) return;
+  const bool keeper = bag_->keeper_ == this;
+  closed_ = true;
+  if (!keeper) return;
+  // Another order of the bag that stays open takes the upkeep over.
+  bag_->keeper_ = nullptr;
+  bag_->Close();
+}
+
+}  // namespace platform::dbf

@@ -1,0 +1,176 @@
+#pragma once
+// Compound index files (bags, cdx_bag.h) as orders of a work area: every
+// tag of an open bag is an order of the area (order.h), and the tags of one
+// bag share one open file.
+//
+// Every tag of an open bag is kept current, whether it controls or not: the
+// bag does the upkeep once for all its tags, through the first of its
+// orders that hears of a change (the keeper). A record's key in a tag is its
+// key expression evaluated for the record (cdx_key.h); a record left out by
+// the tag's FOR expression has none; a unique tag holds the first record
+// that brought a key.
+//
+// Shared use (the table is shared): every operation takes the update lock
+// of the bag file, shared to read and exclusively to change, and refreshes
+// the bag under it (another station's changes, new or rebuilt tags). Every
+// change reaches the file before the lock is released. In exclusive use no
+// lock is taken; a record appended blank gets its keys when it is first
+// changed, or before anything else happens.
+//
+// The locks on a bag file, beyond any block a bag can hold (bags are
+// smaller than 4 GB). Every program that shares the files keeps to them:
+//   kCdxOpenLock    one byte: every area that has the bag open holds it,
+//                   shared in shared use, exclusively in exclusive use
+//   kCdxUpdateLock  one byte: held for one operation, shared while reading,
+//                   exclusively while changing
+//
+// ZAP and PACK build a new bag beside the old one before the table changes
+// and put it in its place afterwards, as the NTX orders do.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dbf/cdx_bag.h"
+#include "platform/dbf/order.h"
+#include "platform/os/file.h"
+
+namespace platform::dbf {
+
+inline constexpr std::uint64_t kCdxOpenLock = 0x4000000000000000ull;
+inline constexpr std::uint64_t kCdxUpdateLock = kCdxOpenLock + 1;
+
+// The bag file of a name: a name without an extension gets ".cdx".
+std::string CdxBagPath(std::string_view path);
+// The structural bag of a table: its path with the extension ".cdx".
+std::string StructuralBagPath(std::string_view tablePath);
+
+class CdxOrder;
+
+// A bag open in a work area, shared by the orders of its tags.
+class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
+ public:
+  // Opens a bag for a table; with `create`, a missing file is created empty
+  // first. Nullptr, with the network-error flag set, when another station
+  // holds the file exclusively. A damaged bag, or a tag whose expression
+  // the table cannot satisfy, raises an engine error.
+  static std::shared_ptr<CdxOpenBag> Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
+                                          bool create = false);
+  ~CdxOpenBag();
+  CdxOpenBag(const CdxOpenBag&) = delete;
+  CdxOpenBag& operator=(const CdxOpenBag&) = delete;
+
+  const std::string& path() const { return bag_.path(); }
+  // Whether this is the bag of the table's own name, which stays open
+  // while the table is.
+  bool structural() const { return structural_; }
+  void SetStructural(bool structural) { structural_ = structural; }
+
+  // An order for every tag, in the bag's tag order.
+  std::vector<std::unique_ptr<CdxOrder>> Orders();
+  // The order of one tag; nullptr when the bag has no such tag.
+  std::unique_ptr<CdxOrder> OrderOf(std::string_view tag);
+  // Builds a tag over every record of the table (deleted ones too),
+  // replacing one of that name. `eval` is called after every `every`
+  // records; false stops the build and leaves the bag as it was.
+  bool AddTag(TableFile& table, const CdxTagDefinition& definition, const std::function<bool()>& eval,
+              std::uint64_t every);
+
+ private:
+  friend class CdxOrder;
+  class Access;
+
+  CdxOpenBag(CdxBag bag, os::File lockFile, bool shared, bool readOnly);
+  // Opens the file and takes the open lock on it; nothing, with the
+  // network-error flag set, when another station refuses it.
+  static std::optional<os::File> LockOpen(const std::string& path, bool shared, bool readOnly);
+  CdxTag& Tag(std::string_view name);
+  std::optional<std::string> KeyOf(const CdxTag& tag, TableFile& table) const;
+  // The keys of the record appended blank in exclusive use go in now.
+  void InsertPendingAppend();
+
+  // Upkeep for all tags (order.h), done by the keeper.
+  void RecordChanging(TableFile& table);
+  void RecordWritten(TableFile& table);
+  void ChangeDropped();
+  void RecordAppended(TableFile& table);
+  void PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept);
+  void TableRewritten(TableFile& table);
+  void RewriteDropped();
+  void Commit();
+  void Close();
+
+  CdxBag bag_;
+  // Holds the open lock.
+  os::File lockFile_;
+  bool shared_;
+  bool readOnly_;
+  bool structural_ = false;
+  const CdxOrder* keeper_ = nullptr;
+  // Raised by every change this area makes to the tags: positions the
+  // orders took before are no longer the table's record.
+  std::uint64_t changes_ = 0;
+  // The keys the current record had before its announced change, by tag;
+  // nothing while no change is announced.
+  std::optional<std::map<std::string, std::optional<std::string>>> oldKeys_;
+  // Exclusive use: the record appended blank whose keys wait, and the keys
+  // of a blank record by tag.
+  std::uint32_t pendingAppend_ = 0;
+  std::optional<std::map<std::string, std::optional<std::string>>> blankKeys_;
+  // The bag built for a zap or pack, under a temporary name beside this one.
+  std::string rewritten_;
+};
+
+class CdxOrder final : public Order {
+ public:
+  CdxOrder(std::shared_ptr<CdxOpenBag> bag, std::string tag);
+  ~CdxOrder() override;
+
+  CdxOpenBag& Bag() const { return *bag_; }
+  std::string Name() const override { return tag_; }
+  std::string BagName() const override { return bag_->path(); }
+  std::string KeyExpression() const override;
+
+  std::uint32_t First(TableFile& table) override;
+  std::uint32_t Last(TableFile& table) override;
+  std::uint32_t Next(TableFile& table) override;
+  std::uint32_t Prev(TableFile& table) override;
+  SeekResult Seek(TableFile& table, const runtime::Value& key, bool soft) override;
+  bool KeyMatches(TableFile& table, const runtime::Value& key) override;
+
+  void RecordChanging(TableFile& table) override;
+  void RecordWritten(TableFile& table) override;
+  void ChangeDropped(TableFile& table) override;
+  void RecordAppended(TableFile& table) override;
+  void PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept) override;
+  void TableRewritten(TableFile& table) override;
+  void RewriteDropped() override;
+  void Commit() override;
+  void Close() override;
+
+ private:
+  // Whether this order does the bag's upkeep (the first to ask does).
+  bool Keeps();
+  CdxTag& Tag() const;
+  // The record of the entry the tag stands on (0 on none); a "damaged
+  // file" error for a record number past the table's end.
+  std::uint32_t Entry(TableFile& table, CdxTag& tag);
+  bool OnCurrent(const TableFile& table, CdxTag& tag) const;
+  // Brings the tag to the entry of the table's current record; false when
+  // the record has none (the tag then stands on the entry after where it
+  // would be, or on none).
+  bool FindCurrent(TableFile& table, CdxTag& tag);
+  void Positioned(CdxTag& tag);
+
+  std::shared_ptr<CdxOpenBag> bag_;
+  std::string tag_;
+  // The bag's change count when this order last placed its tag.
+  std::uint64_t positionedAt_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace platform::dbf
