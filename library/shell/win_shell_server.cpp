@@ -310,9 +310,10 @@ void winShellServer::SetupServer() {
     if (server->IsCDX()) {
       // One order bag: built whole when its file is missing.
       if (!rows.empty() && !os::FileExists(folder + TextAt(*rows.front(), 1))) {
-        server->SetOrderCondition(condition);
         for (const rt::ArrayRef& row : rows) {
           line(*row);
+          // The condition holds for one order: each tag reports its build.
+          server->SetOrderCondition(condition);
           server->CreateOrder(ValueAt(*row, 2), Value(folder + TextAt(*row, 1)), ValueAt(*row, 3), ValueAt(*row, 4),
                               ValueAt(*row, 5));
         }

@@ -2,6 +2,8 @@
 // bag that opens with the table, bags added to the order list, and tags
 // created in bags.
 
+#include <cctype>
+
 #include "platform/dbf/cdx_order.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/work_area.h"
@@ -29,13 +31,17 @@ std::string Comparable(std::string_view path) {
 }
 
 // A tag named after its bag: the file's name without folder and extension,
-// as long as a tag name may be.
+// made a valid tag name (letters, digits and "_", not beginning with a
+// digit) as long as a tag name may be.
 std::string TagNameOf(std::string_view bagPath) {
   auto slash = bagPath.find_last_of("\\/:");
   std::string_view name = slash == std::string_view::npos ? bagPath : bagPath.substr(slash + 1);
   auto dot = name.rfind('.');
   if (dot != std::string_view::npos) name = name.substr(0, dot);
-  return rt::Upper(name.substr(0, cdx::kTagNameLength));
+  std::string tag;
+  for (char c : rt::Upper(name)) tag += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+  if (!tag.empty() && std::isdigit(static_cast<unsigned char>(tag[0])) != 0) tag.insert(0, "_");
+  return tag.substr(0, cdx::kTagNameLength);
 }
 
 }  // namespace

@@ -98,6 +98,43 @@ TEST_F(IniTableTest, AMissingTableIsCreatedFromItsSectionWithOneIndexFilePerOrde
   EXPECT_EQ(rt::AllTrim(server->FieldGet("NAME").AsString()), "A");
 }
 
+TEST_F(IniTableTest, WithTheCompoundDriverEveryOrderIsATagOfTheTablesBag) {
+  WriteIni(kKundenIni);
+  app->driver = "DBFCDX";
+  {
+    dbDynamic server;
+    server.Open("Kunden");
+    ASSERT_TRUE(server.Used());
+    EXPECT_EQ(server.RddName(), "DBFCDX");
+    EXPECT_TRUE(os::FileExists(folder.win("Kunden.cdx")));
+    EXPECT_FALSE(os::FileExists(folder.win("NAME.ntx")));
+    EXPECT_FALSE(os::FileExists(folder.win("NAME.cdx")));
+    // In the order they were built; the last one built leads.
+    EXPECT_EQ(OrderNames(server), (std::vector<std::string>{"NAME", "BETRAG"}));
+    EXPECT_EQ(server.CurrentOrder().AsString(), "BETRAG");
+    for (const char* name : {"b", "A", "c"}) {
+      ASSERT_TRUE(server.Append());
+      server.FieldPut("NAME", name);
+      server.FieldPut("BETRAG", 5);
+    }
+    server.Commit();
+  }
+  // Opened again, the bag is there (its tags in the order of their names)
+  // and keeps what was appended.
+  dbDynamic again;
+  again.Open("Kunden");
+  EXPECT_EQ(OrderNames(again), (std::vector<std::string>{"BETRAG", "NAME"}));
+  EXPECT_EQ(again.CurrentOrder().AsString(), "BETRAG");
+  ASSERT_TRUE(again.SetOrder(rt::Value("name")));
+  again.GoTop();
+  EXPECT_EQ(rt::AllTrim(again.FieldGet("NAME").AsString()), "A");
+  EXPECT_TRUE(again.Seek(rt::Value("C")));
+  ASSERT_TRUE(again.SetOrder(rt::Value("BETRAG")));
+  int keys = 0;
+  for (again.GoTop(); !again.EoF(); again.Skip()) ++keys;
+  EXPECT_EQ(keys, 1) << "the unique order keeps one record per key";
+}
+
 TEST_F(IniTableTest, ExistingOrdersAreOpenedAsTheyAreAndOnlyMissingOnesBuilt) {
   WriteIni(kKundenIni);
   {

@@ -148,6 +148,53 @@ TEST_F(DictionaryIndexesTest, ForcedItRebuildsTheDictionarysIndexAndEveryIndexed
   EXPECT_EQ(areas.CurrentArea().LastRec(), 29u) << "packed";
 }
 
+TEST_F(DictionaryIndexesTest, WithCompoundIndexFilesEachRowBecomesATagOfItsBag) {
+  dbf::SetDefaultDriver("DBFCDX");
+  // The customers' tags in their table's own (structural) bag, the
+  // articles' in a bag of another name.
+  MakeDictionary({{"KUNDEN", "1", "kunden", "D", "kunden", "ID", "ID"},
+                  {"KUNDEN", "2", "kunden", "D", "kunden", "NAME", "NAME"},
+                  {"ARTIKEL", "1", "artikel", "D", "a_bag", "ID", "NUMMER"},
+                  {"LEER", "1", "leer", "D", "", "", ""}});
+  auto tags = [this](const std::string& table, const std::string& bag) {
+    std::vector<std::string> found;
+    dbf::WorkAreas areas;
+    EXPECT_TRUE(areas.Use(win(table)));
+    EXPECT_TRUE(areas.CurrentArea().OrderListAdd(win(bag)));
+    for (std::size_t i = 1; i <= areas.CurrentArea().OrderCount(); ++i)
+      found.push_back(areas.CurrentArea().OrderName(i) + ":" + areas.CurrentArea().OrderKey(i));
+    return found;
+  };
+  for (bool forced : {false, true}) {
+    SCOPED_TRACE(forced ? "forced" : "missing");
+    if (forced) {
+      // A deleted record goes with the forced run's pack.
+      dbf::WorkAreas areas;
+      dbf::UseOptions options;
+      options.shared = false;
+      ASSERT_TRUE(areas.Use(win("dbf/kunden.dbf"), options));
+      areas.CurrentArea().GoTo(1);
+      ASSERT_TRUE(areas.CurrentArea().Delete());
+    }
+    tl::sy_indx(nullptr, forced, {}, forced);
+    dbf::Areas().CloseAll();
+    EXPECT_EQ(tags("dbf/kunden.dbf", "dbf/kunden"), (std::vector<std::string>{"ID:ID", "NAME:NAME"}));
+    EXPECT_EQ(tags("dbf/artikel.dbf", "dbf/a_bag"), (std::vector<std::string>{"NUMMER:ID"}));
+    EXPECT_EQ(tags("sys/sy_dbf.qvd", "sys/sy_dbf"), (std::vector<std::string>{"DB_ALIAS:db_alias + db_ntxordr"}));
+    EXPECT_FALSE(fs::exists(native("dbf/leer.cdx")));
+    EXPECT_TRUE(boxes_.Boxes().empty());
+    // Every record is found through the bag.
+    dbf::WorkAreas areas;
+    ASSERT_TRUE(areas.Use(win("dbf/kunden.dbf")));
+    dbf::WorkArea& area = areas.CurrentArea();
+    EXPECT_EQ(area.LastRec(), forced ? 29u : 30u);
+    ASSERT_TRUE(area.SetOrder("name"));
+    std::size_t walked = 0;
+    for (area.GoTop(); !area.Eof(); area.Skip()) ++walked;
+    EXPECT_EQ(walked, area.LastRec());
+  }
+}
+
 TEST_F(DictionaryIndexesTest, TablesHeldElsewhereOrMissingArePassedOverSilently) {
   fs::remove(native("dbf/artikel.dbf"));
   qvtest::ExclusiveHolder holder(win("dbf/kunden.dbf"));

@@ -72,6 +72,22 @@ class KundenTable : public dbShellServer {
   }
 };
 
+// A table with its orders as two tags of one compound file, opened with the
+// compound-index driver.
+class BagTable : public dbShellServer {
+ public:
+  static rt::ClassInfo& StaticClass() {
+    static rt::ClassInfo info("DBTESTBAGS", &dbShellServer::StaticClass());
+    return info;
+  }
+  rt::ClassInfo& Class() const override { return StaticClass(); }
+  BagTable() {
+    SetIndexArray(rt::Value(rt::Array{Row({"Nummer", "BAG", "ID", "ID", FieldKeyBlock("ID")}),
+                                      Row({"Name", "BAG", "NAME", "UPPER(NAME)", FieldKeyBlock("NAME")})}));
+    Init(rt::Value(TableFolder() + "Bags.dbf"), {}, {}, rt::Value("DBFCDX"));
+  }
+};
+
 // A table whose server refuses to close while told so.
 class StubbornTable : public KundenTable {
  public:
@@ -157,6 +173,7 @@ class ShellServerTest : public servertest::ServerTest {
     rt::ClassRegistry::Register("DBTESTAPPDB", [](rt::Args) { return std::make_shared<AppTable>(); });
     rt::ClassRegistry::Register("DBTESTKUNDEN", [](rt::Args) { return std::make_shared<KundenTable>(); });
     rt::ClassRegistry::Register("DBTESTSTUBBORN", [](rt::Args) { return std::make_shared<StubbornTable>(); });
+    rt::ClassRegistry::Register("DBTESTBAGS", [](rt::Args) { return std::make_shared<BagTable>(); });
     rt::ClassRegistry::Register("DBTESTPLAIN",
                                 [](rt::Args) { return std::make_shared<data::DBSERVER>(rt::Value(TableFolder() + "Kunden.dbf")); });
     shell = std::make_shared<Shell>(app.get());
@@ -374,6 +391,55 @@ TEST_F(ShellServerTest, PackingRemovesTheDeletedRecordsKeepsTheMemosAndRebuildsT
   for (const auto& entry : std::filesystem::directory_iterator(folder.native(""))) files.insert(entry.path().filename());
   EXPECT_EQ(files, (std::set<std::string>{"Appdb.qvd", "Appdb.dbt", "IDX_1.ntx", "IDX_2.ntx", "IDX_3.ntx", "IDX_4.ntx",
                                           "Kunden.dbf", "Kunden.dbt", "KD_ID.ntx"}));
+}
+
+TEST_F(ShellServerTest, ATableWithABagGetsItsTagsBuiltIsEditedInTagOrderAndPacked) {
+  rt::ProcessSettings().deletedHidden = true;
+  dbftest::MakeAreaTable(folder.win("Bags.dbf"), 6, {2, 5});
+  Define({{"DBTESTBAGS", "BAGS", "Bags"}});
+  shell->OpenServer();
+
+  // The missing bag is built whole, one step per record and tag.
+  ASSERT_EQ(shell->progress.size(), 2u);
+  EXPECT_EQ(shell->progress[1].caption, "Erzeuge fehlende Indexe...");
+  EXPECT_EQ(shell->progress[1].count, 12);
+  EXPECT_EQ(shell->progress[1].lines, (std::vector<std::string>{"Bags, Index Nummer", "Bags, Index Name"}));
+  EXPECT_EQ(shell->progress[1].lastBar, 12);
+  std::shared_ptr<dbShellServer> bags = shell->GetServer("BAGS");
+  ASSERT_NE(bags, nullptr);
+  EXPECT_TRUE(bags->IsCDX());
+  EXPECT_TRUE(bags->IndexOpened());
+  EXPECT_EQ(Orders(*bags), 2);
+  EXPECT_TRUE(os::FileExists(folder.win("BAG.cdx")));
+  EXPECT_EQ(bags->OrderInfo(data::kDboiExpression, {}, rt::Value("name")).AsString(), "UPPER(NAME)");
+
+  // An edit moves its record in the tag order.
+  ASSERT_TRUE(bags->SetOrder(rt::Value("NAME")));
+  ASSERT_TRUE(bags->GoTo(6));
+  ASSERT_TRUE(bags->RLock());
+  bags->FieldPut(rt::Value("NAME"), rt::Value("Anton"));
+  bags->Unlock();
+  auto ids = [&bags] {
+    std::vector<std::int64_t> out;
+    for (bags->GoTop(); !bags->EoF(); bags->Skip()) out.push_back(bags->FieldGet(rt::Value("ID")).AsInteger());
+    return out;
+  };
+  EXPECT_EQ(ids(), (std::vector<std::int64_t>{6, 1, 3, 4}));
+
+  // Packing drops the deleted records, the bag with them, and builds it anew.
+  shell->PackServer();
+  bags = shell->GetServer("BAGS");
+  ASSERT_TRUE(bags->Used());
+  EXPECT_EQ(bags->LastRec(), 4u);
+  EXPECT_TRUE(bags->IndexOpened());
+  EXPECT_EQ(Orders(*bags), 2);
+  ASSERT_TRUE(bags->SetOrder(rt::Value("name")));
+  EXPECT_EQ(ids(), (std::vector<std::int64_t>{6, 1, 3, 4}));
+  ASSERT_TRUE(bags->Seek(rt::Value("R3")));
+  EXPECT_EQ(bags->FieldGet(rt::Value("NOTIZ")).AsString(), "Notiz 3");
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.native(""))) files.insert(entry.path().filename());
+  EXPECT_EQ(files, (std::set<std::string>{"Bags.dbf", "Bags.dbt", "BAG.cdx"}));
 }
 
 TEST_F(ShellServerTest, ACancelDuringTheFirstCopyKeepsItsTableAndEndsThePacking) {

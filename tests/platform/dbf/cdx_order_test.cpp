@@ -387,6 +387,10 @@ TEST_F(CdxOrderTest, TheEvaluationCallbackReportsTheBuildAndCanStopIt) {
   calls = 250;
   EXPECT_FALSE(area.OrderCreate(creation));
   EXPECT_FALSE(os::FileExists(folder.win("NEU.cdx")));
+
+  // A tag named after a bag whose name is no tag name.
+  ASSERT_TRUE(area.OrderCreate(Tag("", "ID", folder.win("12 neu-bag"))));
+  EXPECT_EQ(area.OrderName(), "_12_NEU_BA");
 }
 
 // Random appends, key changes, deletions and recalls on 20,000 records with

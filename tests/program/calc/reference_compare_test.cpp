@@ -193,7 +193,9 @@ class ReferenceComparison : public RunTest {
 
   template <class RunFn>
   Outcome Calculate(const std::vector<BUCHG>& postings, const Parameters& p, RunFn&& run) {
+    // The indexes of an earlier claim file of that name, single or compound.
     fs::remove(dataNative("X.ntx"));
+    fs::remove(dataNative("X.cdx"));
     MakeClaimFile(dataWin("X.qvd"), postings);
     app->file = "X.qvd";
     app->error = false;
@@ -300,3 +302,30 @@ TEST_F(ReferenceComparison, FilesEndingInAnErrorEndAlikeAtTheSamePosting) {
 }
 
 }  // namespace
+
+// The default driver DBFCDX keeps the claim file's posting-date index and the
+// base rates' index as compound files: the statements are the same.
+TEST_F(ReferenceComparison, CompoundIndexFilesGiveTheSameStatementAsSingleIndexFiles) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    GeneratedFiles files(seed);
+    const auto postings = files.File(seed % 4 == 0 ? Shape::Overpaid : Shape::Mixed);
+    const Parameters p = files.Choose(postings);
+    dbf::SetDefaultDriver("DBFNTX");
+    const Outcome single = Calculate(postings, p, q::TM_REBGDA);
+    dbf::SetDefaultDriver("DBFCDX");
+    const Outcome compound = Calculate(postings, p, q::TM_REBGDA);
+    EXPECT_TRUE(fs::exists(dataNative("X.cdx")));
+    EXPECT_FALSE(fs::exists(dataNative("X.ntx")));
+    EXPECT_EQ(compound.messages, single.messages);
+    EXPECT_EQ(compound.boxes, single.boxes);
+    EXPECT_EQ(compound.complete, single.complete);
+    EXPECT_EQ(compound.total, single.total);
+    EXPECT_EQ(compound.dayInterest, single.dayInterest);
+    EXPECT_EQ(compound.overpayment, single.overpayment);
+    ASSERT_EQ(compound.rows.size(), single.rows.size());
+    EXPECT_GT(single.rows.size(), 3u);
+    for (std::size_t i = 0; i < single.rows.size(); ++i) EXPECT_TRUE(compound.rows[i] == single.rows[i]) << "row " << i + 1;
+    if (HasFailure()) break;
+  }
+}
