@@ -1,7 +1,10 @@
 // The table engine against SQLite on the same work: a claim file of
 // 1,000,000 records (the 39 fields of the claim-file layout), indexes on the
-// posting date and on a text, random seeks, a walk through the date index
-// and a scan of one field.
+// posting date and on a text, random seeks, a walk through the date index,
+// a scan of one field, and appends with both indexes open. The engine runs
+// with each of its drivers: DBFNTX (an index file per order, "ntx") and
+// DBFCDX (both orders as tags of the table's compound file, "cdx"), each on
+// a table of its own.
 //
 // SQLite is the reference a user would otherwise pick: a file database, one
 // table with a column per field, an index on the same key of each kind,
@@ -88,9 +91,14 @@ rt::Value FieldValue(std::size_t f, std::uint32_t i) {
 
 // --- the engine -------------------------------------------------------------
 
-const std::string& TablePath() {
-  static const std::string path = Folder().Win("FGGEN.DBF");
-  return path;
+enum Side { kNtx, kCdx, kSqlite };
+
+const char* Driver(Side side) { return side == kCdx ? "DBFCDX" : "DBFNTX"; }
+
+const std::string& TablePath(Side side) {
+  static const std::string ntx = Folder().Win("FGGEN.DBF");
+  static const std::string cdx = Folder().Win("FGCDX.DBF");
+  return side == kCdx ? cdx : ntx;
 }
 
 dbf::Structure ClaimStructure() {
@@ -99,23 +107,11 @@ dbf::Structure ClaimStructure() {
   return structure;
 }
 
-bool Use(dbf::WorkAreas& areas, bool shared) {
+bool Use(dbf::WorkAreas& areas, bool shared, Side side) {
   dbf::UseOptions options;
   options.shared = shared;
-  return areas.Use(TablePath(), options);
-}
-
-void EngineAppend() {
-  dbf::CreateTable(TablePath(), ClaimStructure());
-  dbf::WorkAreas areas;
-  if (!Use(areas, false)) abort();
-  dbf::WorkArea& area = areas.CurrentArea();
-  const std::uint32_t records = Records();
-  for (std::uint32_t i = 0; i < records; ++i) {
-    if (!area.Append()) abort();
-    for (std::size_t f = 0; f < quorvell::kClaimFields.size(); ++f) area.FieldPut(static_cast<int>(f + 1), FieldValue(f, i));
-  }
-  areas.Close();
+  options.driver = Driver(side);
+  return areas.Use(TablePath(side), options);
 }
 
 struct EngineIndex {
@@ -125,38 +121,73 @@ struct EngineIndex {
 const EngineIndex kDateIndex = {"BDATUM", "BDATUM"};
 const EngineIndex kTextIndex = {"BTEXT", "Upper (BTEXT)"};
 
-void EngineBuild(const EngineIndex& index) {
-  dbf::WorkAreas areas;
-  if (!Use(areas, false)) abort();
+// An index file of its own (NTX), or a tag of the table's compound file.
+dbf::OrderCreation Creation(const EngineIndex& index, Side side) {
   dbf::OrderCreation creation;
-  creation.bag = Folder().Win(index.file);
+  if (side == kCdx) {
+    creation.tag = index.file;
+  } else {
+    creation.bag = Folder().Win(index.file);
+  }
   creation.keyExpression = index.key;
-  if (!areas.CurrentArea().OrderCreate(creation)) abort();
+  return creation;
+}
+
+// Appends the records; with `indexed`, both indexes are made first (empty)
+// and kept current by every append.
+void EngineAppend(Side side, bool indexed = false) {
+  dbf::DbCreate(TablePath(side), dbf::StructureToRows(ClaimStructure()), Driver(side));
+  dbf::WorkAreas areas;
+  if (!Use(areas, false, side)) abort();
+  dbf::WorkArea& area = areas.CurrentArea();
+  if (indexed) {
+    for (const EngineIndex& index : {kDateIndex, kTextIndex}) {
+      if (!area.OrderCreate(Creation(index, side))) abort();
+    }
+    if (side != kCdx && !area.OrderListAdd(Folder().Win(kDateIndex.file))) abort();
+  }
+  const std::uint32_t records = Records();
+  for (std::uint32_t i = 0; i < records; ++i) {
+    if (!area.Append()) abort();
+    for (std::size_t f = 0; f < quorvell::kClaimFields.size(); ++f) area.FieldPut(static_cast<int>(f + 1), FieldValue(f, i));
+  }
   areas.Close();
 }
 
-bool engineAppended = false;
-bool engineIndexed[2] = {false, false};
-
-void EnsureEngineTable() {
-  if (!engineAppended) EngineAppend();
-  engineAppended = true;
+void EngineBuild(const EngineIndex& index, Side side) {
+  dbf::WorkAreas areas;
+  if (!Use(areas, false, side)) abort();
+  if (!areas.CurrentArea().OrderCreate(Creation(index, side))) abort();
+  areas.Close();
 }
 
-void EnsureEngineIndexes() {
-  EnsureEngineTable();
+bool engineAppended[2] = {false, false};
+bool engineIndexed[2][2] = {{false, false}, {false, false}};
+
+void EnsureEngineTable(Side side) {
+  if (!engineAppended[side]) EngineAppend(side);
+  engineAppended[side] = true;
+}
+
+void EnsureEngineIndexes(Side side) {
+  EnsureEngineTable(side);
   for (int k = 0; k < 2; ++k) {
-    if (!engineIndexed[k]) EngineBuild(k == 0 ? kDateIndex : kTextIndex);
-    engineIndexed[k] = true;
+    if (!engineIndexed[side][k]) EngineBuild(k == 0 ? kDateIndex : kTextIndex, side);
+    engineIndexed[side][k] = true;
   }
 }
 
-// Opens the table with both indexes, the date index controlling.
-dbf::WorkArea& OpenIndexed(dbf::WorkAreas& areas, bool shared) {
-  EnsureEngineIndexes();
-  if (!Use(areas, shared)) abort();
+// Opens the table with both indexes, the date index controlling (the
+// compound file's tags open with the table, in the order of their names).
+dbf::WorkArea& OpenIndexed(dbf::WorkAreas& areas, bool shared, Side side) {
+  EnsureEngineIndexes(side);
+  if (!Use(areas, shared, side)) abort();
   dbf::WorkArea& area = areas.CurrentArea();
-  if (!area.OrderListAdd(Folder().Win(kDateIndex.file)) || !area.OrderListAdd(Folder().Win(kTextIndex.file))) abort();
+  if (side == kCdx) {
+    if (area.OrderCount() != 2 || !area.SetOrder("BDATUM")) abort();
+  } else if (!area.OrderListAdd(Folder().Win(kDateIndex.file)) || !area.OrderListAdd(Folder().Win(kTextIndex.file))) {
+    abort();
+  }
   return area;
 }
 
@@ -211,7 +242,10 @@ void Bind(sqlite3_stmt* statement, int column, const rt::Value& value) {
   }
 }
 
-void SqliteAppend() {
+const char* const kSqliteIndexes[2] = {"CREATE INDEX claim_bdatum ON claim (BDATUM)",
+                                       "CREATE INDEX claim_btext ON claim (upper(BTEXT))"};
+
+void SqliteAppend(bool indexed = false) {
   std::filesystem::remove(Folder().Native("fggen.sqlite"));
   Db db(true);
   std::string columns, marks;
@@ -222,6 +256,9 @@ void SqliteAppend() {
     marks += "?";
   }
   db.Exec("CREATE TABLE claim (" + columns + ")");
+  if (indexed) {
+    for (const char* index : kSqliteIndexes) db.Exec(index);
+  }
   sqlite3_stmt* insert = db.Prepare("INSERT INTO claim VALUES (" + marks + ")");
   db.Exec("BEGIN");
   const std::uint32_t records = Records();
@@ -233,9 +270,6 @@ void SqliteAppend() {
   db.Exec("COMMIT");
   sqlite3_finalize(insert);
 }
-
-const char* const kSqliteIndexes[2] = {"CREATE INDEX claim_bdatum ON claim (BDATUM)",
-                                       "CREATE INDEX claim_btext ON claim (upper(BTEXT))"};
 
 bool sqliteAppended = false;
 bool sqliteIndexed[2] = {false, false};
@@ -275,34 +309,33 @@ std::vector<std::string> SoughtTexts() {
   return texts;
 }
 
-enum Side { kEngine, kSqlite };
 enum Sharing { kAlone, kShared };
 
-void BM_Append(benchmark::State& state, Side side) {
+void BM_Append(benchmark::State& state, Side side, bool indexed) {
   for (auto _ : state) {
-    if (side == kEngine) {
-      EngineAppend();
-      engineAppended = true;
-      engineIndexed[0] = engineIndexed[1] = false;
+    if (side != kSqlite) {
+      EngineAppend(side, indexed);
+      engineAppended[side] = true;
+      engineIndexed[side][0] = engineIndexed[side][1] = indexed;
     } else {
-      SqliteAppend();
+      SqliteAppend(indexed);
       sqliteAppended = true;
-      sqliteIndexed[0] = sqliteIndexed[1] = false;
+      sqliteIndexed[0] = sqliteIndexed[1] = indexed;
     }
   }
   state.SetItemsProcessed(Records());
 }
 
 void BM_BuildIndex(benchmark::State& state, Side side, int key) {
-  if (side == kEngine) {
-    EnsureEngineTable();
+  if (side != kSqlite) {
+    EnsureEngineTable(side);
   } else {
     EnsureSqliteTable();
   }
   for (auto _ : state) {
-    if (side == kEngine) {
-      EngineBuild(key == 0 ? kDateIndex : kTextIndex);
-      engineIndexed[key] = true;
+    if (side != kSqlite) {
+      EngineBuild(key == 0 ? kDateIndex : kTextIndex, side);
+      engineIndexed[side][key] = true;
     } else {
       Db db(true);
       db.Exec(std::string("DROP INDEX IF EXISTS ") + (key == 0 ? "claim_bdatum" : "claim_btext"));
@@ -320,9 +353,9 @@ void BM_Seek(benchmark::State& state, Side side, int keyKind, Sharing sharing) {
   const std::vector<rt::Date> soughtDates = dates ? SoughtDates() : std::vector<rt::Date>();
   const std::vector<std::string> soughtTexts = dates ? std::vector<std::string>() : SoughtTexts();
   std::int64_t found = 0;
-  if (side == kEngine) {
+  if (side != kSqlite) {
     dbf::WorkAreas areas;
-    dbf::WorkArea& area = OpenIndexed(areas, shared);
+    dbf::WorkArea& area = OpenIndexed(areas, shared, side);
     area.SetOrder(std::size_t{dates ? 1u : 2u});
     for (auto _ : state) {
       for (int i = 0; i < kSeeks; ++i) {
@@ -355,9 +388,9 @@ void BM_Seek(benchmark::State& state, Side side, int keyKind, Sharing sharing) {
 void BM_SkipThroughIndex(benchmark::State& state, Side side, Sharing sharing) {
   const bool shared = sharing == kShared;
   std::int64_t visited = 0;
-  if (side == kEngine) {
+  if (side != kSqlite) {
     dbf::WorkAreas areas;
-    dbf::WorkArea& area = OpenIndexed(areas, shared);
+    dbf::WorkArea& area = OpenIndexed(areas, shared, side);
     for (auto _ : state) {
       for (area.GoTop(); !area.Eof(); area.Skip()) visited += area.FieldGet(1).AsInteger() >= 0;
     }
@@ -380,10 +413,10 @@ void BM_SkipThroughIndex(benchmark::State& state, Side side, Sharing sharing) {
 void BM_ScanField(benchmark::State& state, Side side, Sharing sharing) {
   const bool shared = sharing == kShared;
   double sum = 0;
-  if (side == kEngine) {
-    EnsureEngineTable();
+  if (side != kSqlite) {
+    EnsureEngineTable(side);
     dbf::WorkAreas areas;
-    if (!Use(areas, shared)) abort();
+    if (!Use(areas, shared, side)) abort();
     dbf::WorkArea& area = areas.CurrentArea();
     const int field = area.FieldPos("GBETRAG");
     for (auto _ : state) {
@@ -404,7 +437,7 @@ void BM_ScanField(benchmark::State& state, Side side, Sharing sharing) {
   state.SetItemsProcessed(state.iterations() * Records());
 }
 
-const char* SideName(Side side) { return side == kEngine ? "engine" : "sqlite"; }
+const char* SideName(Side side) { return side == kNtx ? "ntx" : side == kCdx ? "cdx" : "sqlite"; }
 
 template <class... Params>
 void Add(const std::string& name, void (*run)(benchmark::State&, Params...), Params... params) {
@@ -415,8 +448,8 @@ void Add(const std::string& name, void (*run)(benchmark::State&, Params...), Par
 
 // In this order: every operation finds the files the one before left.
 void Register() {
-  const Side sides[] = {kEngine, kSqlite};
-  for (Side side : sides) Add("Append/" + std::string(SideName(side)), BM_Append, side);
+  const Side sides[] = {kNtx, kCdx, kSqlite};
+  for (Side side : sides) Add("Append/" + std::string(SideName(side)), BM_Append, side, false);
   for (int key : {0, 1}) {
     for (Side side : sides) {
       Add(std::string("BuildIndex/") + (key == 0 ? "date/" : "text/") + SideName(side), BM_BuildIndex, side, key);
@@ -432,6 +465,7 @@ void Register() {
     for (Side side : sides) Add("SkipThroughDateIndex" + use + SideName(side), BM_SkipThroughIndex, side, sharing);
     for (Side side : sides) Add("ScanField" + use + SideName(side), BM_ScanField, side, sharing);
   }
+  for (Side side : sides) Add("AppendTwoIndexes/" + std::string(SideName(side)), BM_Append, side, true);
 }
 
 const int kRegistered = (Register(), 0);
