@@ -14,9 +14,11 @@ case "${1:-}" in
     source=$2
     build=$3
     shift 3
+    # Line tables are all a sanitizer report needs: the lighter debug
+    # information keeps this second build quick.
     if [[ ! -f "$build/CMakeCache.txt" ]]; then
-      cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON \
-        -DQV_BUILD_BENCH=OFF >/dev/null
+      cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+        -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF >/dev/null
     fi
     cmake --build "$build" --parallel "$(nproc)" --target "$@"
     ;;
