@@ -1,14 +1,13 @@
 #include "platform/dbf/cdx_order.h"
 
-#include <thread>
 #include <utility>
 
 #include "platform/dbf/cdx_key.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/table_file.h"
 #include "platform/os/file.h"
 #include "platform/os/temp.h"
-#include "platform/runtime/clock.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -18,18 +17,6 @@ namespace platform::dbf {
 namespace rt = platform::runtime;
 
 namespace {
-
-// Another station holds the update lock only for one operation: first a
-// few quick further attempts, then one a millisecond, for half a minute at
-// most, before the bag counts as stuck.
-constexpr int kLockSpins = 64;
-constexpr int kLockWaitMs = 30000;
-
-[[noreturn]] void FileFailure(const os::Status& status) { ThrowEngineError(status.message()); }
-
-bool IsConflict(const os::Status& status) {
-  return status.code() == os::ErrorCode::kLockViolation || status.code() == os::ErrorCode::kSharingViolation;
-}
 
 std::size_t NameStart(std::string_view path) {
   auto slash = path.find_last_of("\\/:");
@@ -60,18 +47,7 @@ class CdxOpenBag::Access {
   Access(CdxOpenBag& bag, bool change) : file_(bag.bag_.file()) {
     if (!bag.shared_) return;
     const os::LockKind kind = change && !bag.readOnly_ ? os::LockKind::kExclusive : os::LockKind::kShared;
-    for (int attempt = 0;; ++attempt) {
-      os::Status status = file_.Lock(kCdxUpdateLock, 1, kind);
-      if (status) break;
-      if (!IsConflict(status)) FileFailure(status);
-      if (attempt < kLockSpins) {
-        std::this_thread::yield();
-      } else if (attempt < kLockSpins + kLockWaitMs) {
-        rt::SleepMilliseconds(1);
-      } else {
-        ThrowEngineError("Indexdatei bleibt gesperrt: " + file_.path());
-      }
-    }
+    WaitForLock(file_, kCdxUpdateLock, kind);
     locked_ = true;
     try {
       if (bag.bag_.Refresh()) bag.blankKeys_.reset();
@@ -112,7 +88,7 @@ std::optional<os::File> CdxOpenBag::LockOpen(const std::string& path, bool share
   const os::LockKind kind = shared || readOnly ? os::LockKind::kShared : os::LockKind::kExclusive;
   os::Status status = file->Lock(kCdxOpenLock, 1, kind);
   if (!status) {
-    if (!IsConflict(status)) FileFailure(status);
+    if (!IsLockConflict(status)) FileFailure(status);
     rt::SetNetErr(true);
     return std::nullopt;
   }

@@ -1,12 +1,11 @@
 #include "platform/dbf/ntx_order.h"
 
-#include <thread>
 #include <utility>
 
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/table_file.h"
 #include "platform/os/file.h"
-#include "platform/runtime/clock.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
@@ -18,18 +17,6 @@ namespace os = platform::os;
 namespace rt = platform::runtime;
 
 namespace {
-
-// Another station holds the update lock only for one operation: first a
-// few quick further attempts, then one a millisecond, for half a minute at
-// most, before the index counts as stuck.
-constexpr int kLockSpins = 64;
-constexpr int kLockWaitMs = 30000;
-
-[[noreturn]] void FileFailure(const os::Status& status) { ThrowEngineError(status.message()); }
-
-bool IsConflict(const os::Status& status) {
-  return status.code() == os::ErrorCode::kLockViolation || status.code() == os::ErrorCode::kSharingViolation;
-}
 
 // The name of a file without folder and extension, upper-cased: the name of
 // its order.
@@ -59,20 +46,7 @@ KeyShape ShapeFor(const Expression& key, const NtxIndex& index) {
 
 // Takes the update lock of an index file, waiting while another station
 // holds it for one operation.
-void TakeUpdateLock(os::File& file, os::LockKind kind) {
-  for (int attempt = 0;; ++attempt) {
-    os::Status status = file.Lock(kNtxUpdateLock, 1, kind);
-    if (status) return;
-    if (!IsConflict(status)) FileFailure(status);
-    if (attempt < kLockSpins) {
-      std::this_thread::yield();
-    } else if (attempt < kLockSpins + kLockWaitMs) {
-      rt::SleepMilliseconds(1);
-    } else {
-      ThrowEngineError("Indexdatei bleibt gesperrt: " + file.path());
-    }
-  }
-}
+void TakeUpdateLock(os::File& file, os::LockKind kind) { WaitForLock(file, kNtxUpdateLock, kind); }
 
 [[noreturn]] void ThrowOutOfStep(std::string_view path) {
   ThrowDamaged(path, "Index passt nicht zur Tabelle; er wird neu aufgebaut, sobald niemand sonst die Tabelle "
@@ -163,7 +137,7 @@ std::unique_ptr<NtxOrder> NtxOrder::Make(NtxIndex index, Expression key, KeyShap
   const os::LockKind kind = shared || readOnly ? os::LockKind::kShared : os::LockKind::kExclusive;
   os::Status status = index.file().Lock(kNtxOpenLock, 1, kind);
   if (!status) {
-    if (!IsConflict(status)) FileFailure(status);
+    if (!IsLockConflict(status)) FileFailure(status);
     rt::SetNetErr(true);
     return nullptr;
   }
@@ -217,7 +191,7 @@ std::unique_ptr<NtxOrder> NtxOrder::Create(TableFile& table, const NtxOrderSpec&
     earlier = std::move(*opened);
     os::Status status = earlier.Lock(kNtxOpenLock, 1, os::LockKind::kExclusive);
     if (!status) {
-      if (!IsConflict(status)) FileFailure(status);
+      if (!IsLockConflict(status)) FileFailure(status);
       rt::SetNetErr(true);
       return nullptr;
     }
