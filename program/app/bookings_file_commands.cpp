@@ -4,6 +4,7 @@
 // never saved under a name of the user's choice.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "library/dialogs/window_functions.h"
@@ -180,12 +181,13 @@ void DTATABAUTOR::Close(Event& event) {
   if (app != nullptr && !app->saveDa &&
       tessaral::Sy_YesNo_Am("BENUTZERHINWEIS:",
                             "Diese Datei ist noch nicht gespeichert worden! Möchten Sie die Datei speichern?"_a)) {
-    gui::SAVEASDIALOG dialog(this, "*.DBF");
-    dialog.SetCaption("Datei speichern unter ...");
-    dialog.SetFilter(ClaimFileFilter());
-    dialog.SetInitialFolder(rt::AppText("PATHDBF"));
-    dialog.Show();
-    const std::string chosen = dialog.FileName();
+    // Made shared, as the dialog's HELP answers the dialog object itself.
+    auto dialog = std::make_shared<gui::SAVEASDIALOG>(this, "*.DBF");
+    dialog->SetCaption("Datei speichern unter ...");
+    dialog->SetFilter(ClaimFileFilter());
+    dialog->SetInitialFolder(rt::AppText("PATHDBF"));
+    dialog->Show();
+    const std::string chosen = dialog->FileName();
     const std::string current = rt::AppText("PATH") + rt::AppText("FILE");
     if (!chosen.empty() && rt::Upper(chosen) != rt::Upper(current)) {
       if (tessaral::FiSaveAs(chosen)) {
