@@ -78,6 +78,9 @@ Value Object::send(Symbol name, Args args) {
   const ClassInfo* declaring = Class().FindMethodClass(name);
   if (!declaring) throw RuntimeError("No exported method: " + ClassName().Name() + ":" + name.Name());
   const MethodFn* fn = declaring->FindMethod(name);
+  // A method may drop the last reference to its own object (a window that
+  // closes itself); the object lives on until the method has returned.
+  const std::shared_ptr<Object> alive = weak_from_this().lock();
   Activation activation(declaring->Name(), name);
   return (*fn)(*this, args);
 }

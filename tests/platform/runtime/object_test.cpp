@@ -36,6 +36,22 @@ class SubCounter : public Counter {
   rt::ClassInfo& Class() const override { return StaticClass(); }
 };
 
+// Drops its owner's reference to itself, as a window does that closes itself.
+class SelfCloser : public rt::Object {
+ public:
+  static rt::ClassInfo& StaticClass() {
+    static rt::ClassInfo info = rt::ClassInfo("SelfCloser", &Object::StaticClass()).Def<SelfCloser>("Close", [](SelfCloser& self, Args) {
+      self.owner->reset();
+      self.closed = true;
+      return self.Self();
+    });
+    return info;
+  }
+  rt::ClassInfo& Class() const override { return StaticClass(); }
+  std::shared_ptr<SelfCloser>* owner = nullptr;
+  bool closed = false;
+};
+
 }  // namespace
 
 TEST(Symbol, CaseInsensitiveAndInterned) {
@@ -57,6 +73,19 @@ TEST(Object, CallsByName) {
   EXPECT_EQ(c->get("count")->AsInteger(), 5);
   EXPECT_TRUE(c->set("COUNT", Value(2)));
   EXPECT_EQ(c->count, 2);
+}
+
+TEST(Object, AMethodThatDropsItsOwnObjectStillReturnsIt) {
+  auto holder = std::make_shared<SelfCloser>();
+  holder->owner = &holder;
+  const std::weak_ptr<SelfCloser> watch = holder;
+  rt::Object* object = holder.get();
+  Value result = object->send("Close");
+  EXPECT_EQ(holder, nullptr);
+  ASSERT_TRUE(result.IsObject());
+  EXPECT_TRUE(std::static_pointer_cast<SelfCloser>(result.AsObject())->closed);
+  result = Value();
+  EXPECT_TRUE(watch.expired());
 }
 
 TEST(Object, AbsentMembersAnswerAbsent) {
