@@ -140,6 +140,12 @@ std::optional<std::string> NumberFieldText(double value, int length, int decimal
   return out;
 }
 
+bool NumberFitsField(double value, int length, int decimals) {
+  char small[64];
+  if (length <= static_cast<int>(sizeof small)) return WriteNumberText(value, length, decimals, small);
+  return NumberFieldText(value, length, decimals).has_value();
+}
+
 namespace {
 
 [[noreturn]] void TypeMismatch(const FieldDef& field, std::string_view path) {

@@ -40,6 +40,8 @@ void EncodeField(const FieldDef& field, const runtime::Value& value, char* out, 
 // The text of a number in an N field of this width and decimals, or nullopt
 // when it needs more room (also for infinities and NaN).
 std::optional<std::string> NumberFieldText(double value, int length, int decimals);
+// Whether NumberFieldText has a text for the value, without building it.
+bool NumberFitsField(double value, int length, int decimals);
 
 // Reads a number the way xBase engines read numeric fields: leading blanks,
 // a sign, digits, a point and digits; reading stops at anything else.

@@ -272,7 +272,11 @@ void TableFile::WriteRecordBytes(std::uint32_t recno, std::string_view bytes) {
 void TableFile::FlushTail() {
   if (tail_.empty()) return;
   const std::uint64_t end = RecordOffset(diskCount_ + 1ull);
-  os::Status status = file_.WriteAt(end, tail_ + kEndOfFile);
+  // The end-of-file byte rides on the tail for the one write (a copy of
+  // the tail would cost a fresh allocation per flush).
+  tail_ += kEndOfFile;
+  os::Status status = file_.WriteAt(end, tail_);
+  tail_.pop_back();
   if (!status) {
     // The records stay in memory for a later attempt, and the file ends
     // where its header count says (the header follows only a written
@@ -281,6 +285,9 @@ void TableFile::FlushTail() {
     (void)file_.WriteAt(end, std::string(1, kEndOfFile));
     ThrowOs(status);
   }
+  if (private_ && kept_.Count() == diskCount_ &&
+      static_cast<std::uint64_t>(count_) * header_.recordLength <= kPrivateCacheBytes)
+    kept_.Append(tail_);
   tail_.clear();
   diskCount_ = count_;
 }
@@ -406,7 +413,7 @@ void TableFile::FlushRecord() {
     EncodeMemoBlock(Memo().Append(text), record_.data() + layout.offset);
   }
   pendingMemos_.clear();
-  if (recno_ <= diskCount_ && !tail_.empty()) {
+  if (recno_ <= diskCount_ && !tail_.empty() && !private_) {
     // Held alone, the records appended so far wait in memory; this one was
     // changed after them. They reach the file first, with their count, so
     // that whenever the process is stopped the file holds a state the
@@ -437,6 +444,12 @@ void TableFile::WritePending() {
 
 void TableFile::Commit() {
   if (mode_.readOnly || !file_.isOpen()) return;
+  if (private_ && mode_.exclusive) {
+    // Nobody else reads a private table held alone: the appended records
+    // may wait in memory until the tail is full or the table closes.
+    FlushRecord();
+    return;
+  }
   WritePending();
   if (memo_) memo_->Flush(!private_);
   if (private_) return;

@@ -127,7 +127,8 @@ class TableFile {
   // holder changes. Its records are kept in memory once read or appended
   // (the whole table, up to a size), also while it is open shared, and
   // Commit does not wait until the disk holds the files (every holder sees
-  // the changes all the same).
+  // the changes all the same). Held alone, Commit leaves the appended
+  // records in memory until the tail is full or the table closes.
   void SetPrivate(bool isPrivate);
   bool IsPrivate() const { return private_; }
 

@@ -174,7 +174,8 @@ class WorkArea {
   // Marks the open table as this process's own scratch table, which no
   // other holder changes (TableFile::SetPrivate): its records are read
   // ahead and kept, also in shared use, and its commits do not wait for
-  // the disk. Locks and appends work as before. Each open starts without.
+  // the disk (held alone, they leave the appended records in memory until
+  // the close). Locks and appends work as before. Each open starts without.
   void SetPrivate(bool isPrivate);
 
   // Whole table. Zap and Pack need the table open exclusively (engine error

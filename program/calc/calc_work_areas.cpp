@@ -107,12 +107,12 @@ bool FOBE_OPEN(std::string& tempName) {
     dbf::Areas().CurrentArea().Zap();
     CreateIndex(name, kClaimIndexKey);
     SY_CLOSE(kAliasStatement);
-    if (!SY_OPEN(name + ".qvd", kAliasStatement))
+    if (!SY_OPEN(name + ".qvd", kAliasStatement, {}, true))
       CalcError("Fehler 10506: Temporäre Datei "_a + name + ".qvd konnte nicht geöffnet werden!"_a);
-    // The statement table is the run's own (its name is new) and is never
-    // read after a crash: its records may be kept in memory as they are
-    // written and read, and its commits need not wait for the disk. Each
-    // balance of the run walks the whole table.
+    // The statement table is the run's own (its name is new), held alone
+    // and never read after a crash: its records may be kept in memory as
+    // they are written and read, and its commits need not reach the disk.
+    // Each balance of the run walks the whole table.
     CalcArea(kAliasStatement).SetPrivate(true);
   } catch (const rt::Break&) {
     return false;

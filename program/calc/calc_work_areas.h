@@ -49,7 +49,9 @@ std::string SY_INDEXEXT();
 // index PATHSYS + "bzvon" built first when missing), the claim file PATH +
 // FILE (its index PATH + base name built first when missing), and the
 // statement table: the claim file copied to a temporary name, emptied,
-// given an index on BDATUM beside it and opened shared without index. The
+// given an index on BDATUM beside it and opened without index, held alone
+// (its name is new, nobody else has it; held alone its appends gather in
+// memory instead of each taking a lock and two writes). The
 // temporary name (without extension) goes to the application object's
 // TEMPFILE and to tempName. A failure is reported through the application
 // object's ERRORMSG ("Fehler 10501" to "Fehler 10506"); the result is then

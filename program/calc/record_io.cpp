@@ -120,7 +120,7 @@ void CheckNumbersFit(dbf::WorkArea& area, std::string_view alias, const BUCHG& r
     if (pos == 0) return;  // the write itself reports the missing field
     const dbf::FieldDef& field = area.Field(pos);
     if (field.type != 'N') return;
-    if (dbf::NumberFieldText(value.AsNumber(), field.length, field.decimals)) return;
+    if (dbf::NumberFitsField(value.AsNumber(), field.length, field.decimals)) return;
     CalcError("Die Zahl " + rt::FormatFixed(value.AsNumber(), field.decimals, ',') +
               " ist zu groß für das Feld "_a + std::string(name) + " (N " + std::to_string(field.length) + "," +
               std::to_string(field.decimals) + ") der Tabelle " + std::string(alias) + "!");

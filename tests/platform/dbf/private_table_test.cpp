@@ -86,6 +86,48 @@ TEST_F(PrivateTableTest, ReadsWhatItWroteThroughAppendsAndRewrites) {
   EXPECT_EQ(Names(area), "Eins,Zwei,R3,R4,R5,R6,Sieben,R8,");
 }
 
+// Held alone, a private table's commits leave the appended records in
+// memory: reads, rewrites of older records and the file after the close
+// still agree record by record, across several flushes of the tail.
+TEST_F(PrivateTableTest, HeldAloneItsCommitsKeepAppendsInMemoryAndTheCloseWritesThemAll) {
+  dbf::UseOptions options;
+  options.alias = "KOPIE";
+  options.shared = false;
+  ASSERT_TRUE(areas.Use(path, options));
+  dbf::WorkArea& area = areas.CurrentArea();
+  area.SetPrivate(true);
+  const std::uint32_t records = 30000;
+  auto expected = [](std::uint32_t recno) {
+    if (recno <= 5) return "R" + std::to_string(recno);
+    return recno % 7 == 0 ? "Neu" + std::to_string(recno) : "A" + std::to_string(recno);
+  };
+  for (std::uint32_t recno = 6; recno <= records; ++recno) {
+    ASSERT_TRUE(area.Append());
+    area.FieldPut("NAME", "A" + std::to_string(recno));
+    area.Commit();
+    if (recno % 7 == 0) {
+      // A record written before, changed after later appends.
+      const std::uint32_t back = recno - 3;
+      area.GoTo(back);
+      ASSERT_EQ(rt::AllTrim(area.FieldGet("NAME").AsString()), expected(back));
+      area.GoTo(recno);
+      area.FieldPut("NAME", "Neu" + std::to_string(recno));
+      area.Commit();
+    }
+  }
+  std::uint32_t mismatches = 0;
+  for (area.GoTop(); !area.Eof(); area.Skip(1))
+    mismatches += rt::AllTrim(area.FieldGet("NAME").AsString()) != expected(area.RecNo());
+  EXPECT_EQ(mismatches, 0u);
+  area.Close();
+
+  dbf::WorkArea& again = Open("WIEDER");
+  ASSERT_EQ(again.LastRec(), records);
+  for (again.GoTop(); !again.Eof(); again.Skip(1))
+    mismatches += rt::AllTrim(again.FieldGet("NAME").AsString()) != expected(again.RecNo());
+  EXPECT_EQ(mismatches, 0u);
+}
+
 TEST_F(PrivateTableTest, EachOpenStartsNotPrivate) {
   dbf::WorkArea& area = Open("KOPIE");
   area.SetPrivate(true);

@@ -63,11 +63,12 @@ TEST_F(CalcWorkAreas, OpenMakesTheEmptiedStatementCopyAndBuildsMissingIndexes) {
   EXPECT_EQ(claims->RecNo(), 2u);  // the earliest posting comes first
 
   // The statement table: the claim file's structure, no records, opened
-  // shared without index, with the companions and its own index beside it.
+  // without index and held alone (the run's own), with the companions and
+  // its own index beside it.
   dbf::WorkArea* statement = dbf::Areas().Find("Tm_Fggen");
   ASSERT_NE(statement, nullptr);
   EXPECT_EQ(dbf::Areas().Current(), statement->Number());
-  EXPECT_TRUE(statement->IsShared());
+  EXPECT_FALSE(statement->IsShared());
   EXPECT_EQ(statement->OrderCount(), 0u);
   EXPECT_EQ(statement->LastRec(), 0u);
   EXPECT_EQ(statement->Table().GetStructure(), claims->Table().GetStructure());

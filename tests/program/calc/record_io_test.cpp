@@ -74,18 +74,15 @@ class RecordIo : public RunTest {
 
   dbf::WorkArea& Area(const char* alias) { return *dbf::Areas().Find(alias); }
 
-  // Another program's hold on the statement table.
-  dbf::WorkArea& Other() {
-    if (!other_.Used()) {
-      dbf::UseOptions options;
-      options.shared = true;
-      EXPECT_TRUE(other_.Use(statementPath_, options));
-    }
-    return other_.CurrentArea();
+  // Whether another program could open the statement table shared.
+  bool OtherOpens() {
+    dbf::WorkAreas other;
+    dbf::UseOptions options;
+    options.shared = true;
+    return other.Use(statementPath_, options);
   }
 
   std::string statementPath_;
-  dbf::WorkAreas other_;
 };
 
 TEST_F(RecordIo, ARecordRoundTripsThroughTheStatementTable) {
@@ -100,27 +97,28 @@ TEST_F(RecordIo, ARecordRoundTripsThroughTheStatementTable) {
   EXPECT_EQ(read, full);
   EXPECT_EQ(dbf::Areas().Current(), current);
 
-  // Written over, the row holds the new values; another program sees them.
+  // Written over, the row holds the new values; after the run's close the
+  // file holds them too.
   BUCHG changed = q::TM_GETBG();
   changed.NHZINSEN_ = 0.5;
   changed.CBART_ = "ZINS ";
   q::TM_REPLBG(changed);
   EXPECT_EQ(q::TM_GETBG(), changed);
-  dbf::WorkArea& other = Other();
-  other.GoTo(1);
-  EXPECT_DOUBLE_EQ(other.FieldGet("HZINSEN").AsNumber(), 0.5);
+  q::FOBE_CLOSE();
+  dbf::WorkAreas reader;
+  ASSERT_TRUE(reader.Use(statementPath_));
+  reader.CurrentArea().GoTo(1);
+  EXPECT_DOUBLE_EQ(reader.CurrentArea().FieldGet("HZINSEN").AsNumber(), 0.5);
 }
 
-TEST_F(RecordIo, ARowHeldByAnotherHandleGives602AndStaysAsItWas) {
+// The run holds its statement table alone, so no other program takes a row
+// or the table from it; the run's lock errors remain for the claim file.
+TEST_F(RecordIo, TheStatementTableIsHeldAloneAndAClaimRowHeldElsewhereGives601) {
   q::TM_APPBG(Posting("HF", D(1, 3, 2024), 100.0));
-  ASSERT_TRUE(Other().RLock(1));
+  EXPECT_FALSE(OtherOpens());
   BUCHG changed = q::TM_GETBG();
   changed.NBBETRAG_ = 200.0;
-  EXPECT_EQ(ErrorOf([&] { q::TM_REPLBG(changed); }), "Fehler 602: Ein Datensatz konnte NICHT gesperrt werden!");
-  Other().Unlock();
-  EXPECT_DOUBLE_EQ(q::TM_GETBG().NBBETRAG_, 100.0);
 
-  // The claim file reports its own number.
   dbf::WorkAreas claimHolder;
   dbf::UseOptions options;
   options.shared = true;
@@ -129,12 +127,7 @@ TEST_F(RecordIo, ARowHeldByAnotherHandleGives602AndStaysAsItWas) {
   EXPECT_EQ(ErrorOf([&] { q::REPLBG(changed); }), "Fehler 601: Ein Datensatz konnte NICHT gesperrt werden!");
 }
 
-TEST_F(RecordIo, ARefusedAppendGives603AndAddsNothing) {
-  ASSERT_TRUE(Other().FLock());
-  EXPECT_EQ(ErrorOf([&] { q::TM_APPBG(Posting("HF", D(1, 3, 2024), 100.0)); }),
-            "Fehler 603: Ein Datensatz konnte NICHT gesperrt werden!");
-  EXPECT_EQ(Area("Tm_Fggen").LastRec(), 0u);
-  // On the claim file a refused append is not reported.
+TEST_F(RecordIo, ARefusedAppendToTheClaimFileIsNotReported) {
   dbf::WorkAreas claimHolder;
   ASSERT_TRUE(claimHolder.Use(dataWin("X.qvd")));
   ASSERT_TRUE(claimHolder.CurrentArea().FLock());
