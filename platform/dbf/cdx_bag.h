@@ -217,6 +217,11 @@ class CdxBag {
   // true then. Tags of unchanged name and place stay the same objects.
   bool Refresh();
 
+  // The change mark of the bag header (cdx_format.h, cdx_order.h), as last
+  // read or written.
+  bool changeMarked() const { return store_->changeMarked(); }
+  void SetChangeMark(bool on) { store_->SetChangeMark(on); }
+
   // The tag directory, checked like a tag.
   CdxCheck CheckDirectory();
 

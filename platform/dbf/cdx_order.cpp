@@ -25,6 +25,11 @@ std::size_t NameStart(std::string_view path) {
 
 std::string FolderOf(const std::string& path) { return path.substr(0, NameStart(path)); }
 
+[[noreturn]] void ThrowOutOfStep(std::string_view path) {
+  ThrowDamaged(path, "Index passt nicht zur Tabelle; er wird neu aufgebaut, sobald niemand sonst die Tabelle "
+                     "geöffnet hat"_a);
+}
+
 }  // namespace
 
 std::string CdxBagPath(std::string_view path) {
@@ -45,12 +50,16 @@ std::string StructuralBagPath(std::string_view tablePath) {
 class CdxOpenBag::Access {
  public:
   Access(CdxOpenBag& bag, bool change) : file_(bag.bag_.file()) {
-    if (!bag.shared_) return;
+    if (!bag.shared_) {
+      bag.RequireInStep();
+      return;
+    }
     const os::LockKind kind = change && !bag.readOnly_ ? os::LockKind::kExclusive : os::LockKind::kShared;
     WaitForLock(file_, kCdxUpdateLock, kind);
     locked_ = true;
     try {
       if (bag.bag_.Refresh()) bag.blankKeys_.reset();
+      bag.RequireInStep();
     } catch (...) {
       Release();
       throw;
@@ -96,15 +105,36 @@ std::optional<os::File> CdxOpenBag::LockOpen(const std::string& path, bool share
 }
 
 std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
-                                             bool create) {
+                                             bool create, const std::function<bool()>& holdTableAlone) {
   const std::string file = CdxBagPath(path);
   if (create && !os::FileExists(file)) CdxBag::Create(file, table.GetStructure());
   // The open lock is taken before a byte of the bag is read.
   std::optional<os::File> lock = LockOpen(file, shared, readOnly);
   if (!lock) return nullptr;
-  CdxBag bag = CdxBag::Open(lock->path(), table.GetStructure(), readOnly);
-  bag.RequireUsable();
-  return std::shared_ptr<CdxOpenBag>(new CdxOpenBag(std::move(bag), std::move(*lock), shared, readOnly));
+  std::optional<CdxBag> bag;
+  {
+    // A writer keeps the update lock while its mark stands: the mark read
+    // under it was left by a writer that stopped.
+    struct Unlock {
+      os::File* file;
+      ~Unlock() {
+        if (file) (void)file->Unlock(kCdxUpdateLock, 1);
+      }
+    } unlock{shared ? &*lock : nullptr};
+    if (shared) WaitForLock(*lock, kCdxUpdateLock, os::LockKind::kShared);
+    bag.emplace(CdxBag::Open(lock->path(), table.GetStructure(), readOnly));
+  }
+  bag->RequireUsable();
+  std::shared_ptr<CdxOpenBag> open(new CdxOpenBag(std::move(*bag), std::move(*lock), shared, readOnly));
+  if (open->bag_.changeMarked()) {
+    if (readOnly || !holdTableAlone || !holdTableAlone()) ThrowOutOfStep(open->path());
+    const std::uint32_t here = table.RecNo();
+    std::vector<std::uint32_t> records(shared ? table.RefreshRecordCount() : table.RecordCount());
+    for (std::uint32_t recno = 1; recno <= records.size(); ++recno) records[recno - 1] = recno;
+    open->PutInPlace(table, open->BuildBeside(table, records));
+    table.GoTo(here);
+  }
+  return open;
 }
 
 std::vector<std::unique_ptr<CdxOrder>> CdxOpenBag::Orders() {
@@ -156,15 +186,36 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
 
 // Upkeep.
 
+void CdxOpenBag::RequireInStep() const {
+  if (bag_.changeMarked() && !marked_) ThrowOutOfStep(path());
+}
+
+template <typename Change>
+void CdxOpenBag::ChangeKeys(Change change) {
+  try {
+    change();
+  } catch (...) {
+    // The mark stays on disk and is no longer this area's to take away.
+    marked_ = false;
+    throw;
+  }
+}
+
+std::unique_ptr<CdxOpenBag::Access> CdxOpenBag::ChangeAccess() {
+  return held_ ? nullptr : std::make_unique<Access>(*this, true);
+}
+
 void CdxOpenBag::InsertPendingAppend() {
   if (pendingAppend_ == 0) return;
   const std::uint32_t recno = pendingAppend_;
   pendingAppend_ = 0;
-  for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
-    CdxTag& tag = bag_.tag(i);
-    auto key = blankKeys_->find(tag.name());
-    if (key != blankKeys_->end() && key->second) tag.Insert(*key->second, recno);
-  }
+  ChangeKeys([&] {
+    for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
+      CdxTag& tag = bag_.tag(i);
+      auto key = blankKeys_->find(tag.name());
+      if (key != blankKeys_->end() && key->second) tag.Insert(*key->second, recno);
+    }
+  });
   ++changes_;
 }
 
@@ -186,31 +237,75 @@ void CdxOpenBag::RecordWritten(TableFile& table) {
   if (pendingAppend_ == recno) {
     // Appended and changed before its keys went in: the new keys alone.
     pendingAppend_ = 0;
-    for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
-      CdxTag& tag = bag_.tag(i);
-      if (auto key = KeyOf(tag, table)) tag.Insert(*key, recno);
-    }
+    ChangeKeys([&] {
+      for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
+        CdxTag& tag = bag_.tag(i);
+        if (auto key = KeyOf(tag, table)) tag.Insert(*key, recno);
+      }
+    });
     ++changes_;
     return;
   }
   std::map<std::string, std::optional<std::string>> fresh;
   for (std::size_t i = 0; i < bag_.tagCount(); ++i) fresh[bag_.tag(i).name()] = KeyOf(bag_.tag(i), table);
   if (fresh == old) return;
-  Access access(*this, true);
+  std::unique_ptr<Access> access = ChangeAccess();
   // Tags another station added meanwhile were built from the table as it
   // stood: the record's new key goes in where it is missing.
-  for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
-    CdxTag& tag = bag_.tag(i);
-    auto known = fresh.find(tag.name());
-    const std::optional<std::string> key = known != fresh.end() ? known->second : KeyOf(tag, table);
-    auto before = old.find(tag.name());
-    if (before != old.end()) {
-      if (before->second == key) continue;
-      if (before->second) tag.Remove(*before->second, recno);
+  ChangeKeys([&] {
+    for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
+      CdxTag& tag = bag_.tag(i);
+      auto known = fresh.find(tag.name());
+      const std::optional<std::string> key = known != fresh.end() ? known->second : KeyOf(tag, table);
+      auto before = old.find(tag.name());
+      if (before != old.end()) {
+        if (before->second == key) continue;
+        if (before->second) tag.Remove(*before->second, recno);
+      }
+      if (key) tag.Insert(*key, recno);
     }
-    if (key) tag.Insert(*key, recno);
-  }
+  });
   ++changes_;
+}
+
+bool CdxOpenBag::KeyChanges(TableFile& table) {
+  if (!oldKeys_) return false;
+  if (pendingAppend_ == table.RecNo()) return true;
+  for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
+    auto before = oldKeys_->find(bag_.tag(i).name());
+    if (before == oldKeys_->end() || before->second != KeyOf(bag_.tag(i), table)) return true;
+  }
+  return false;
+}
+
+void CdxOpenBag::BeforeWrite(TableFile& table, Order::TableWrite kind) {
+  if (readOnly_) return;
+  if (kind == Order::TableWrite::kRewrite) rewriting_ = true;
+  if (!shared_) {
+    // Held alone, the mark stays from the first change to Commit or Close.
+    if (marked_) return;
+    RequireInStep();
+    if (kind == Order::TableWrite::kRecord && !KeyChanges(table)) return;
+    bag_.SetChangeMark(true);
+    marked_ = true;
+    return;
+  }
+  if (kind == Order::TableWrite::kRecord && !KeyChanges(table)) return;
+  held_ = std::make_unique<Access>(*this, true);
+  bag_.SetChangeMark(true);
+  marked_ = true;
+}
+
+void CdxOpenBag::AfterWrite() {
+  if (!held_) return;
+  const std::unique_ptr<Access> held = std::move(held_);
+  Unmark();
+}
+
+void CdxOpenBag::Unmark() {
+  if (!marked_) return;
+  marked_ = false;
+  bag_.SetChangeMark(false);
 }
 
 void CdxOpenBag::ChangeDropped() { oldKeys_.reset(); }
@@ -230,16 +325,19 @@ void CdxOpenBag::RecordAppended(TableFile& table) {
     return;
   }
   // Other stations find the record as soon as the table counts it.
-  Access access(*this, true);
-  for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
-    CdxTag& tag = bag_.tag(i);
-    if (auto key = KeyOf(tag, table)) tag.Insert(*key, table.RecNo());
-  }
+  std::unique_ptr<Access> access = ChangeAccess();
+  ChangeKeys([&] {
+    for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
+      CdxTag& tag = bag_.tag(i);
+      if (auto key = KeyOf(tag, table)) tag.Insert(*key, table.RecNo());
+    }
+  });
   ++changes_;
 }
 
 void CdxOpenBag::PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept) {
-  RewriteDropped();
+  if (!rewritten_.empty()) (void)os::EraseFile(rewritten_);
+  rewritten_.clear();
   InsertPendingAppend();
   std::vector<std::uint32_t> keptRecords;
   if (kept) {
@@ -249,22 +347,44 @@ void CdxOpenBag::PrepareRewrite(TableFile& table, const std::function<bool(Table
       if (kept(table)) keptRecords.push_back(recno);
     }
   }
+  rewritten_ = BuildBeside(table, keptRecords);
+}
+
+std::string CdxOpenBag::BuildBeside(TableFile& table, const std::vector<std::uint32_t>& records) {
   auto temp = os::CreateTempFile(FolderOf(path()), "CDX");
   if (!temp) FileFailure(temp.status());
-  rewritten_ = *temp;
-  // The new bag holds the same tags, numbered as the table will be.
-  CdxBag fresh = CdxBag::Create(rewritten_, table.GetStructure());
-  TableRecord record(table);
-  auto read = [&](std::uint32_t position) -> const RecordAccessor& {
-    table.GoTo(keptRecords[position - 1]);
-    return record;
-  };
-  for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
-    const CdxTag& tag = bag_.tag(i);
-    const CdxTagDefinition definition{tag.name(), tag.keyExpression(), tag.forExpression(), tag.unique(),
-                                      tag.descending()};
-    fresh.AddTag(definition, static_cast<std::uint32_t>(keptRecords.size()), read);
+  try {
+    // The new bag holds the same tags, numbered as the table will be.
+    CdxBag fresh = CdxBag::Create(*temp, table.GetStructure());
+    TableRecord record(table);
+    auto read = [&](std::uint32_t position) -> const RecordAccessor& {
+      table.GoTo(records[position - 1]);
+      return record;
+    };
+    for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
+      const CdxTag& tag = bag_.tag(i);
+      const CdxTagDefinition definition{tag.name(), tag.keyExpression(), tag.forExpression(), tag.unique(),
+                                        tag.descending()};
+      fresh.AddTag(definition, static_cast<std::uint32_t>(records.size()), read);
+    }
+  } catch (...) {
+    (void)os::EraseFile(*temp);
+    throw;
   }
+  return *temp;
+}
+
+void CdxOpenBag::PutInPlace(TableFile& table, const std::string& built) {
+  const std::string target = path();
+  // In one step: the old bag stays whole until the new one takes its place.
+  if (auto replaced = os::ReplaceFile(built, target); !replaced) FileFailure(replaced);
+  lockFile_.Close();
+  std::optional<os::File> lock = LockOpen(target, shared_, readOnly_);
+  if (!lock) ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + target);
+  lockFile_ = std::move(*lock);
+  bag_ = CdxBag::Open(target, table.GetStructure(), readOnly_);
+  // The new bag was built for the table as it is now, without a mark.
+  marked_ = false;
 }
 
 void CdxOpenBag::TableRewritten(TableFile& table) {
@@ -272,32 +392,37 @@ void CdxOpenBag::TableRewritten(TableFile& table) {
   oldKeys_.reset();
   blankKeys_.reset();
   ++changes_;
+  // The update lock held for the rewrite lies on the file that goes.
+  held_.reset();
   if (rewritten_.empty()) PrepareRewrite(table, [](TableFile&) { return true; });
-  const std::string target = path();
-  // In one step: the old bag stays whole until the new one takes its place.
-  if (auto replaced = os::ReplaceFile(rewritten_, target); !replaced) FileFailure(replaced);
+  const std::string built = std::move(rewritten_);
   rewritten_.clear();
-  lockFile_.Close();
-  std::optional<os::File> lock = LockOpen(target, shared_, readOnly_);
-  if (!lock) ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + target);
-  lockFile_ = std::move(*lock);
-  bag_ = CdxBag::Open(target, table.GetStructure(), readOnly_);
+  PutInPlace(table, built);
+  rewriting_ = false;
 }
 
 void CdxOpenBag::RewriteDropped() {
   if (!rewritten_.empty()) (void)os::EraseFile(rewritten_);
   rewritten_.clear();
+  held_.reset();
+  // The table may have changed in part: a mark set for the rewrite stays.
+  if (std::exchange(rewriting_, false)) marked_ = false;
 }
 
 void CdxOpenBag::Commit() {
   if (readOnly_) return;
   InsertPendingAppend();
+  // The area wrote the table first: now the tags, then the header without
+  // the mark.
+  Unmark();
   os::Status status = bag_.file().Flush();
   if (!status) FileFailure(status);
 }
 
 void CdxOpenBag::Close() {
-  if (!readOnly_) InsertPendingAppend();
+  if (readOnly_) return;
+  InsertPendingAppend();
+  Unmark();
 }
 
 // The orders.
@@ -445,6 +570,14 @@ void CdxOrder::TableRewritten(TableFile& table) {
 
 void CdxOrder::RewriteDropped() {
   if (Keeps()) bag_->RewriteDropped();
+}
+
+void CdxOrder::BeforeWrite(TableFile& table, TableWrite kind) {
+  if (Keeps()) bag_->BeforeWrite(table, kind);
+}
+
+void CdxOrder::AfterWrite() {
+  if (Keeps()) bag_->AfterWrite();
 }
 
 void CdxOrder::Commit() {

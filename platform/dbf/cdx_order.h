@@ -26,8 +26,26 @@
 //
 // ZAP and PACK build a new bag beside the old one before the table changes
 // and put it in its place afterwards, as the NTX orders do.
+//
+// The change mark of the bag header (cdx_format.h) says, as that of an NTX
+// file (ntx_order.h), that the table may hold changes whose keys are not
+// all in the bag's tags yet:
+//   - Shared use: before the table is written for a change that touches a
+//     tag's keys (a record whose key changes in any tag, an append), the bag
+//     takes its update lock exclusively and sets the mark; it keeps the lock
+//     while the table and then the keys are written, and takes the mark
+//     away as the last write of the change.
+//   - Exclusive use: the mark goes on disk before the first such write and
+//     stays until Commit or Close has written the table and then the tags.
+// A bag found marked is out of step. Opening it rebuilds every tag from the
+// table (a new bag beside the old one, put in its place in one step) when
+// the area can hold the table alone for the moment; otherwise the open
+// raises "Datei beschädigt" naming the bag, and the next open tries again.
+// An area that finds the mark while it has the bag open (or could not write
+// its keys) raises the same error for every operation on the bag.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,8 +76,10 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   // first. Nullptr, with the network-error flag set, when another station
   // holds the file exclusively. A damaged bag, or a tag whose expression
   // the table cannot satisfy, raises an engine error.
+  // A bag found out of step is rebuilt when `holdTableAlone` answers true
+  // (then the caller holds the table alone until the open returns).
   static std::shared_ptr<CdxOpenBag> Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
-                                          bool create = false);
+                                          bool create = false, const std::function<bool()>& holdTableAlone = {});
   ~CdxOpenBag();
   CdxOpenBag(const CdxOpenBag&) = delete;
   CdxOpenBag& operator=(const CdxOpenBag&) = delete;
@@ -88,6 +108,23 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   // Opens the file and takes the open lock on it; nothing, with the
   // network-error flag set, when another station refuses it.
   static std::optional<os::File> LockOpen(const std::string& path, bool shared, bool readOnly);
+  // Builds a bag with the same tags beside this one from the table's
+  // records `records` (numbered anew from 1) and answers its path.
+  std::string BuildBeside(TableFile& table, const std::vector<std::uint32_t>& records);
+  // Puts a bag built beside this one in its place and opens it.
+  void PutInPlace(TableFile& table, const std::string& built);
+  // Raises "Datei beschädigt" while the bag carries a change mark that is
+  // not this area's own.
+  void RequireInStep() const;
+  // Whether writing the current record's announced change moves a key.
+  bool KeyChanges(TableFile& table);
+  // A lock for a change, unless the bag holds it for the whole write
+  // already.
+  std::unique_ptr<Access> ChangeAccess();
+  // Runs a change of the keys; when it fails, the bag stays marked (its
+  // keys may no longer be those of the table).
+  template <typename Change>
+  void ChangeKeys(Change change);
   CdxTag& Tag(std::string_view name);
   std::optional<std::string> KeyOf(const CdxTag& tag, TableFile& table) const;
   // The keys of the record appended blank in exclusive use go in now.
@@ -101,8 +138,12 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   void PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept);
   void TableRewritten(TableFile& table);
   void RewriteDropped();
+  void BeforeWrite(TableFile& table, Order::TableWrite kind);
+  void AfterWrite();
   void Commit();
   void Close();
+  // Takes the change mark away where it is this area's own.
+  void Unmark();
 
   CdxBag bag_;
   // Holds the open lock.
@@ -123,6 +164,13 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   std::optional<std::map<std::string, std::optional<std::string>>> blankKeys_;
   // The bag built for a zap or pack, under a temporary name beside this one.
   std::string rewritten_;
+  // The change mark on disk is this area's own: set for a write under way
+  // (and, held alone, until Commit or Close).
+  bool marked_ = false;
+  // A zap or pack marked the bag: when it fails, the bag stays marked.
+  bool rewriting_ = false;
+  // Shared use: the update lock held from BeforeWrite to AfterWrite.
+  std::unique_ptr<Access> held_;
 };
 
 class CdxOrder final : public Order {
@@ -149,6 +197,8 @@ class CdxOrder final : public Order {
   void PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept) override;
   void TableRewritten(TableFile& table) override;
   void RewriteDropped() override;
+  void BeforeWrite(TableFile& table, TableWrite kind) override;
+  void AfterWrite() override;
   void Commit() override;
   void Close() override;
 

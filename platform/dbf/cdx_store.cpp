@@ -50,10 +50,11 @@ void CdxStore::WriteLe32(std::uint64_t offset, std::uint32_t value) {
 }
 
 void CdxStore::LoadBagHeader() {
-  const std::string head = Read(0, 12);
+  const std::string head = Read(0, cdx::kHeaderSize);
   freeList_ = cdx::ReadLe32(head, 4);
   if (freeList_ == 0) freeList_ = kNone;
   counter_ = cdx::ReadLe32(head, 8);
+  changeMark_ = head[cdx::kChangeMarkOffset] == 1;
 }
 
 std::uint32_t CdxStore::ReadCounter() { return cdx::ReadLe32(Read(0, 12), 8); }
@@ -106,6 +107,13 @@ void CdxStore::Changed() {
   ++counter_;
   WriteLe32(8, counter_);
   ++epoch_;
+}
+
+void CdxStore::SetChangeMark(bool on) {
+  RequireWritable();
+  Write(cdx::kChangeMarkOffset, std::string(1, on ? '\1' : '\0'));
+  changeMark_ = on;
+  Changed();
 }
 
 void CdxStore::TruncateTo(std::uint64_t size) {

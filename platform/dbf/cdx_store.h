@@ -29,7 +29,8 @@ class CdxStore {
   void Write(std::uint64_t offset, std::string_view bytes);
   void WriteLe32(std::uint64_t offset, std::uint32_t value);
 
-  // The bag header's free list and counter, as read by LoadBagHeader().
+  // The bag header's free list, counter and change mark, as read by
+  // LoadBagHeader().
   void LoadBagHeader();
   std::uint32_t counter() const { return counter_; }
   // Reads the counter from the file.
@@ -42,6 +43,11 @@ class CdxStore {
   void Free(std::uint32_t offset);
   // Raises the change counter; called once at the end of every change.
   void Changed();
+  // The change mark of the bag header (cdx_format.h). Setting or taking it
+  // away writes the byte and raises the counter, so that other stations
+  // read it again.
+  bool changeMarked() const { return changeMark_; }
+  void SetChangeMark(bool on);
   // Raised with every change made here or found by a refresh: kept
   // positions check it.
   std::uint64_t epoch() const { return epoch_; }
@@ -67,6 +73,7 @@ class CdxStore {
   std::uint64_t size_ = 0;
   std::uint32_t freeList_ = cdx::kNone;
   std::uint32_t counter_ = 0;
+  bool changeMark_ = false;
   std::uint64_t epoch_ = 0;
   std::string blocked_;
 };

@@ -28,4 +28,14 @@ void TableLocks::UnlockFileExcept(std::uint32_t recno) {
   if (recno < 0xFFFFFFFFu) (void)file_->Unlock(kRecordLockBase + recno + 1, 0xFFFFFFFFull - recno);
 }
 
+bool TableAlone::Hold() {
+  if (!shared_ || taken_) return true;
+  taken_ = static_cast<bool>(locks_.LockOpenMode(true));
+  return taken_;
+}
+
+TableAlone::~TableAlone() {
+  if (taken_) (void)locks_.LockOpenMode(false);
+}
+
 }  // namespace platform::dbf

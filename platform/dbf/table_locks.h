@@ -63,4 +63,25 @@ class TableLocks {
   bool exclusiveLocks_ = true;
 };
 
+// Holds a table alone for a while: an index found out of step is rebuilt
+// only while nobody else has the table open. A shared open takes its open
+// mode lock exclusively for that moment and shares it again when this goes;
+// an exclusive open holds the table alone already.
+class TableAlone {
+ public:
+  TableAlone(TableLocks& locks, bool shared) : locks_(locks), shared_(shared) {}
+  ~TableAlone();
+  TableAlone(const TableAlone&) = delete;
+  TableAlone& operator=(const TableAlone&) = delete;
+
+  // Whether the table is held alone now; takes it so when nobody else has
+  // it open.
+  bool Hold();
+
+ private:
+  TableLocks& locks_;
+  bool shared_;
+  bool taken_ = false;
+};
+
 }  // namespace platform::dbf

@@ -373,19 +373,8 @@ bool WorkArea::OrderListAdd(std::string_view bagPath) {
   if (IsCdx()) return CdxListAdd(bagPath);
   // An index out of step is rebuilt while nobody else has the table open:
   // a shared area holds the table alone for that moment.
-  struct ShareAgain {
-    TableLocks& locks;
-    bool alone = false;
-    ~ShareAgain() {
-      if (alone) (void)locks.LockOpenMode(false);
-    }
-  } shareAgain{locks_};
-  auto holdTableAlone = [this, &shareAgain] {
-    if (!shared_) return true;
-    shareAgain.alone = static_cast<bool>(locks_.LockOpenMode(true));
-    return shareAgain.alone;
-  };
-  std::unique_ptr<NtxOrder> order = NtxOrder::Open(*table_, bagPath, shared_, readOnly_, holdTableAlone);
+  TableAlone alone(locks_, shared_);
+  std::unique_ptr<NtxOrder> order = NtxOrder::Open(*table_, bagPath, shared_, readOnly_, [&alone] { return alone.Hold(); });
   if (!order) return false;
   if (orders_.Count() != 0) {
     orders_.Add(std::move(order));

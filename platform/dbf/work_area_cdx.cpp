@@ -66,7 +66,11 @@ std::size_t WorkArea::AddBagOrders(CdxOpenBag& bag) {
 bool WorkArea::OpenStructuralBag() {
   const std::string path = StructuralBagPath(table_->Path());
   if (!os::FileExists(path)) return true;
-  std::shared_ptr<CdxOpenBag> bag = CdxOpenBag::Open(*table_, path, shared_, readOnly_);
+  // A bag out of step is rebuilt while nobody else has the table open: a
+  // shared area holds the table alone for that moment.
+  TableAlone alone(locks_, shared_);
+  std::shared_ptr<CdxOpenBag> bag =
+      CdxOpenBag::Open(*table_, path, shared_, readOnly_, false, [&alone] { return alone.Hold(); });
   if (!bag) return false;
   bag->SetStructural(true);
   AddBagOrders(*bag);
@@ -87,7 +91,10 @@ bool WorkArea::CdxListAdd(std::string_view bagPath) {
     GoTop();
     return true;
   }
-  bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_);
+  {
+    TableAlone alone(locks_, shared_);
+    bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, false, [&alone] { return alone.Hold(); });
+  }
   if (!bag) return false;
   first = AddBagOrders(*bag);
   if (!noneControlled || first == 0) return true;
@@ -139,7 +146,8 @@ bool WorkArea::CdxCreate(const OrderCreation& creation) {
   bool built = false;
   try {
     if (!bag) {
-      bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, true);
+      TableAlone alone(locks_, shared_);
+      bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, true, [&alone] { return alone.Hold(); });
       if (!bag) {
         GoTop();
         return false;

@@ -7,7 +7,8 @@
 // after it, never a part of a step; every index either agrees with its table
 // or carries its change mark (it is known to be out of step), and the next
 // open that holds the table alone (here: a shared open with nobody else)
-// gives indexes that agree.
+// gives indexes that agree. The operations run on a table with two NTX
+// files and on one whose structural compound index file holds two tags.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/cdx_bag.h"
 #include "platform/dbf/key_expr.h"
 #include "platform/dbf/ntx_index.h"
 #include "platform/dbf/work_areas.h"
@@ -25,6 +27,7 @@
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 #include "tests/platform/dbf/child_process.h"
 #include "tests/platform/dbf/dbf_test_util.h"
@@ -39,37 +42,68 @@ namespace {
 using dbftest::ErrorOf;
 
 const dbf::Structure kLayout = {{"ID", 'N', 6, 0}, {"NAME", 'C', 10, 0}, {"NOTIZ", 'M', 10, 0}};
-// The table's indexes: file name and key.
+// The indexes: NTX files (file name) or the tags of the bag B.CDX, each
+// with its key.
 const std::vector<std::pair<std::string, std::string>> kIndexes = {{"ID.NTX", "ID"}, {"NAME.NTX", "NAME"}};
+const std::vector<std::pair<std::string, std::string>> kTags = {{"ID", "ID"}, {"NAME", "NAME"}};
+
+// The two tables: T.DBF with its NTX files, B.DBF with its structural bag.
+struct Kind {
+  std::string table;
+  std::string driver;
+  std::vector<std::string> indexFiles;
+};
+const Kind kNtx{"T.DBF", "DBFNTX", {"ID.NTX", "NAME.NTX"}};
+const Kind kBag{"B.DBF", "DBFCDX", {"B.cdx"}};
+const Kind& KindOf(bool bag) { return bag ? kBag : kNtx; }
 
 std::string In(const std::string& folder, const std::string& name) { return dbftest::Win(folder + "/" + name); }
 
-// The table the operations start from: records 1..6 with a memo each,
-// record 4 deleted, both indexes, and an earlier sort target S.DBF.
+// Opens a table of a kind with all its indexes; false when refused.
+bool UseWithIndexes(dbf::WorkAreas& areas, const std::string& folder, const Kind& kind, bool shared) {
+  dbf::UseOptions options;
+  options.shared = shared;
+  options.driver = kind.driver;
+  if (!areas.Use(In(folder, kind.table), options)) return false;
+  if (kind.driver == kBag.driver) return true;  // the structural bag opens with the table
+  for (const auto& [bag, key] : kIndexes)
+    if (!areas.CurrentArea().OrderListAdd(In(folder, bag))) return false;
+  return true;
+}
+
+// The tables the operations start from: records 1..6 with a memo each,
+// record 4 deleted, both indexes (tags); and an earlier sort target S.DBF.
 void MakeStart(const std::string& folder) {
   rt::ScopedSettings settings;
   rt::ProcessSettings().ansi = false;
-  dbf::CreateTable(In(folder, "T.DBF"), kLayout);
   dbf::CreateTable(In(folder, "S.DBF"), kLayout);
-  dbf::WorkAreas areas;
-  dbf::UseOptions options;
-  options.shared = false;
-  if (!areas.Use(In(folder, "T.DBF"), options)) throw std::runtime_error("T.DBF");
-  dbf::WorkArea& area = areas.CurrentArea();
-  for (int i = 1; i <= 6; ++i) {
-    area.Append();
-    area.FieldPut("ID", i * 10);
-    area.FieldPut("NAME", "N" + std::to_string(70 - i));
-    area.FieldPut("NOTIZ", "Notiz " + std::to_string(i));
-    if (i == 4) area.Delete();
+  for (const Kind* kind : {&kNtx, &kBag}) {
+    dbf::CreateTable(In(folder, kind->table), kLayout);
+    dbf::WorkAreas areas;
+    dbf::UseOptions options;
+    options.shared = false;
+    options.driver = kind->driver;
+    if (!areas.Use(In(folder, kind->table), options)) throw std::runtime_error(kind->table);
+    dbf::WorkArea& area = areas.CurrentArea();
+    for (int i = 1; i <= 6; ++i) {
+      area.Append();
+      area.FieldPut("ID", i * 10);
+      area.FieldPut("NAME", "N" + std::to_string(70 - i));
+      area.FieldPut("NOTIZ", "Notiz " + std::to_string(i));
+      if (i == 4) area.Delete();
+    }
+    for (const auto& [name, key] : kind == &kBag ? kTags : kIndexes) {
+      dbf::OrderCreation creation;
+      if (kind == &kBag) {
+        creation.tag = name;
+      } else {
+        creation.bag = In(folder, name);
+      }
+      creation.keyExpression = key;
+      area.OrderCreate(creation);
+    }
+    areas.CloseAll();
   }
-  for (const auto& [bag, key] : kIndexes) {
-    dbf::OrderCreation creation;
-    creation.bag = In(folder, bag);
-    creation.keyExpression = key;
-    area.OrderCreate(creation);
-  }
-  areas.CloseAll();
 }
 
 // The operations, as the helper runs them on a table it opened with both
@@ -154,24 +188,29 @@ std::vector<Step> OperationSteps(const std::string& op, const std::string& folde
       Require(area.OrderCreate(creation));
     }};
   }
+  if (op == "tag") {
+    // A third tag in the bag.
+    return {[](dbf::WorkArea& area) {
+      dbf::OrderCreation creation;
+      creation.tag = "NAMEID";
+      creation.keyExpression = "NAME+STR(ID,6)";
+      Require(area.OrderCreate(creation));
+    }};
+  }
   throw std::runtime_error("unknown operation " + op);
 }
 
-// kill-sweep <operation> <folder> <n> <shared 0/1> <steps>: opens the table
-// with both indexes, arms the kill point at the n-th step (0: none) and
-// runs the operation's first steps. 0 when it completed.
+// kill-sweep <operation> <folder> <n> <shared 0/1> <steps> <bag 0/1>: opens
+// the table with both indexes, arms the kill point at the n-th step (0:
+// none) and runs the operation's first steps. 0 when it completed.
 int SweepChild(const std::vector<std::string>& args) {
-  if (args.size() != 5) return 100;
+  if (args.size() != 6) return 100;
   const std::string& op = args[0];
   const std::string& folder = args[1];
   rt::ProcessSettings().ansi = false;
   dbf::WorkAreas areas;
-  dbf::UseOptions options;
-  options.shared = args[3] == "1";
-  if (!areas.Use(In(folder, "T.DBF"), options)) return 101;
+  if (!UseWithIndexes(areas, folder, KindOf(args[5] == "1"), args[3] == "1")) return 101;
   dbf::WorkArea& area = areas.CurrentArea();
-  for (const auto& [bag, key] : kIndexes)
-    if (!area.OrderListAdd(In(folder, bag))) return 102;
   const std::vector<Step> steps = OperationSteps(op, folder);
   const std::size_t run = std::min<std::size_t>(steps.size(), std::stoul(args[4]));
   os::KillAtFileStep(std::stoull(args[2]));
@@ -204,7 +243,46 @@ std::string IndexAgainstTable(const std::string& table, const std::string& bag) 
   return std::to_string(held.size()) + " Schlüssel für "_a + std::to_string(wanted.size()) + " Datensätze"_a;
 }
 
-bool ChangeMarked(const std::string& bag) { return dbf::NtxIndex::Open(bag, true).changeMarked(); }
+// The same for every tag of a bag.
+std::string BagAgainstTable(const std::string& table, const std::string& path) {
+  dbf::TableFile t = dbftest::OpenTable(table);
+  dbf::CdxBag bag = dbf::CdxBag::Open(path, t.GetStructure(), true);
+  if (const dbf::CdxCheck check = bag.CheckDirectory(); !check.problems.empty()) return check.problems.front();
+  std::string out;
+  for (std::size_t i = 0; i < bag.tagCount(); ++i) {
+    dbf::CdxTag& tag = bag.tag(i);
+    std::vector<std::pair<std::string, std::uint32_t>> wanted;
+    for (std::uint32_t recno = 1; recno <= t.RecordCount(); ++recno) {
+      t.GoTo(recno);
+      if (auto key = tag.KeyOf(dbf::TableRecord(t))) wanted.emplace_back(*key, recno);
+    }
+    std::vector<std::pair<std::string, std::uint32_t>> held;
+    for (bool on = tag.First(); on; on = tag.Next()) held.emplace_back(tag.currentKey(), tag.currentRecno());
+    std::sort(wanted.begin(), wanted.end());
+    std::sort(held.begin(), held.end());
+    if (const dbf::CdxCheck check = tag.Check(); !check.problems.empty()) {
+      out += tag.name() + ": " + check.problems.front() + "\n";
+    } else if (held != wanted) {
+      out += tag.name() + ": " + std::to_string(held.size()) + " Schlüssel für "_a + std::to_string(wanted.size()) +
+             " Datensätze\n"_a;
+    }
+  }
+  return out;
+}
+
+bool IsBag(const std::string& path) { return path.size() > 4 && rt::Upper(path.substr(path.size() - 4)) == ".CDX"; }
+
+// Whether an index file carries its change mark; the table gives the bag
+// its structure.
+bool ChangeMarked(const std::string& path, const std::string& table = {}) {
+  if (!IsBag(path)) return dbf::NtxIndex::Open(path, true).changeMarked();
+  dbf::TableFile t = dbftest::OpenTable(table);
+  return dbf::CdxBag::Open(path, t.GetStructure(), true).changeMarked();
+}
+
+std::string AgainstTable(const std::string& table, const std::string& path) {
+  return IsBag(path) ? BagAgainstTable(table, path) : IndexAgainstTable(table, path);
+}
 
 // A table's records as text (deletion mark, fields, memo text), or what
 // keeps it from being read.
@@ -223,7 +301,7 @@ std::string Snapshot(const std::string& table) {
   return out;
 }
 
-class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool>> {
+class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, bool>> {
  protected:
   void SetUp() override {
     rt::ProcessSettings().ansi = false;
@@ -231,6 +309,11 @@ class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool>>
     work = root.native("work");
     fs::create_directories(start);
     MakeStart(start);
+  }
+
+  const Kind& kind() const { return KindOf(std::get<2>(GetParam())); }
+  std::vector<std::string> Args(const std::string& op, int n, bool shared, std::size_t steps) const {
+    return {op, work, std::to_string(n), shared ? "1" : "0", std::to_string(steps), std::get<2>(GetParam()) ? "1" : "0"};
   }
 
   // The work folder as the operation starts from it.
@@ -241,7 +324,7 @@ class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool>>
 
   // What the operation changes: the table, or for a sort its target.
   std::string State(const std::string& op) {
-    if (op != "sort") return Snapshot(In(work, "T.DBF"));
+    if (op != "sort") return Snapshot(In(work, kind().table));
     return fs::exists(work + "/S.DBF") ? Snapshot(In(work, "S.DBF")) : "keine Tabelle";
   }
 
@@ -251,7 +334,7 @@ class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool>>
     const std::size_t steps = OperationSteps(op, work).size();
     for (std::size_t k = 0; k <= steps; ++k) {
       Reset();
-      dbftest::ChildProcess child("kill-sweep", {op, work, "0", shared ? "1" : "0", std::to_string(k)});
+      dbftest::ChildProcess child("kill-sweep", Args(op, 0, shared, k));
       EXPECT_EQ(child.Wait(), 0) << op << " with " << k << " steps";
       states.insert(State(op));
     }
@@ -263,7 +346,7 @@ class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool>>
   int Sweep(const std::string& op, bool shared, const std::function<void(int)>& afterKill) {
     for (int n = 1; n <= 2000; ++n) {
       Reset();
-      dbftest::ChildProcess child("kill-sweep", {op, work, std::to_string(n), shared ? "1" : "0", "99"});
+      dbftest::ChildProcess child("kill-sweep", Args(op, n, shared, 99));
       const int code = child.Wait();
       if (code == 0) return n - 1;
       if (code != -1) {
@@ -281,26 +364,23 @@ class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool>>
   // that holds the table alone then leaves every index in step.
   void CheckInStepOrMarked(int n) {
     SCOPED_TRACE("killed at write point " + std::to_string(n));
-    const std::string table = In(work, "T.DBF");
-    for (const auto& [bag, key] : kIndexes) {
-      if (!fs::exists(work + "/" + bag)) {
-        ADD_FAILURE() << bag << " is gone";
+    const std::string table = In(work, kind().table);
+    for (const std::string& file : kind().indexFiles) {
+      if (!fs::exists(work + "/" + file)) {
+        ADD_FAILURE() << file << " is gone";
         continue;
       }
-      if (ChangeMarked(In(work, bag))) continue;
-      EXPECT_EQ(IndexAgainstTable(table, In(work, bag)), "") << bag;
+      if (ChangeMarked(In(work, file), table)) continue;
+      EXPECT_EQ(AgainstTable(table, In(work, file)), "") << file;
     }
     {
       dbf::WorkAreas areas;
-      dbf::UseOptions options;
-      options.shared = true;
-      ASSERT_TRUE(areas.Use(table, options));
-      for (const auto& [bag, key] : kIndexes) ASSERT_TRUE(areas.CurrentArea().OrderListAdd(In(work, bag))) << bag;
+      ASSERT_TRUE(UseWithIndexes(areas, work, kind(), true));
       areas.CloseAll();
     }
-    for (const auto& [bag, key] : kIndexes) {
-      EXPECT_FALSE(ChangeMarked(In(work, bag))) << bag;
-      EXPECT_EQ(IndexAgainstTable(table, In(work, bag)), "") << bag;
+    for (const std::string& file : kind().indexFiles) {
+      EXPECT_FALSE(ChangeMarked(In(work, file), table)) << file;
+      EXPECT_EQ(AgainstTable(table, In(work, file)), "") << file;
     }
   }
 
@@ -315,7 +395,7 @@ class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool>>
 // none between the two), with its memo texts, and every index agrees with
 // it or is known to be out of step until the next open rebuilds it.
 TEST_P(KillSweep, EachStepIsAllOrNothingAndNoIndexIsSilentlyOutOfStep) {
-  const auto& [op, shared] = GetParam();
+  const auto& [op, shared, bag] = GetParam();
   std::set<std::string> done = DoneStates(op, shared);
   if (op == "sort") done.insert("keine Tabelle");
   const int points = Sweep(op, shared, [&](int n) {
@@ -324,20 +404,32 @@ TEST_P(KillSweep, EachStepIsAllOrNothingAndNoIndexIsSilentlyOutOfStep) {
     CheckInStepOrMarked(n);
   });
   EXPECT_GT(points, 0);
-  std::printf("%s (%s): %d write points\n", op.c_str(), shared ? "shared" : "exclusive", points);
+  std::printf("%s (%s%s): %d write points\n", op.c_str(), shared ? "shared" : "exclusive", bag ? ", bag" : "",
+              points);
 }
 
 std::string SweepName(const ::testing::TestParamInfo<KillSweep::ParamType>& info) {
-  return std::get<0>(info.param) + (std::get<1>(info.param) ? "Shared" : "Exclusive");
+  return std::get<0>(info.param) + (std::get<1>(info.param) ? "Shared" : "Exclusive") +
+         (std::get<2>(info.param) ? "Bag" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, KillSweep,
                          ::testing::Combine(::testing::Values("append", "update", "memo", "delete", "commit",
                                                               "clear", "sort", "index"),
-                                            ::testing::Bool()),
+                                            ::testing::Bool(), ::testing::Values(false)),
                          SweepName);
 INSTANTIATE_TEST_SUITE_P(WholeTable, KillSweep,
-                         ::testing::Combine(::testing::Values("pack", "zap"), ::testing::Values(false)), SweepName);
+                         ::testing::Combine(::testing::Values("pack", "zap"), ::testing::Values(false),
+                                            ::testing::Values(false)),
+                         SweepName);
+INSTANTIATE_TEST_SUITE_P(Bag, KillSweep,
+                         ::testing::Combine(::testing::Values("append", "update", "memo", "delete", "commit", "tag"),
+                                            ::testing::Bool(), ::testing::Values(true)),
+                         SweepName);
+INSTANTIATE_TEST_SUITE_P(WholeTableBag, KillSweep,
+                         ::testing::Combine(::testing::Values("pack", "zap"), ::testing::Values(false),
+                                            ::testing::Values(true)),
+                         SweepName);
 
 }  // namespace
 
@@ -435,6 +527,102 @@ TEST_F(OutOfStepTest, AnAreaThatHasTheIndexOpenRaisesAtItsNextOperation) {
   index.SetChangeMark(true);
   const std::string error = ErrorOf([&] { area.Seek(rt::Value(std::string("N6"))); });
   EXPECT_NE(error.find("Datei beschädigt: "_a + folder.win("NAME.NTX")), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// The same for a bag: a writer stopped half-way left the mark in the bag
+// header, and the table holds a record none of the bag's tags has.
+class BagOutOfStepTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt::ProcessSettings().ansi = false;
+    rt::SetNetErr(false);
+    MakeStart(folder.native(""));
+    table = folder.win("B.DBF");
+    bag = folder.win("B.cdx");
+    {
+      dbf::TableFile t = dbftest::OpenTable(table, dbftest::Exclusive());
+      t.AppendBlank();
+      t.PutField("NAME", "OHNE");
+      t.Close();
+    }
+    dbf::TableFile t = dbftest::OpenTable(table);
+    dbf::CdxBag::Open(bag, t.GetStructure()).SetChangeMark(true);  // and never taken away
+  }
+
+  dbf::WorkArea* Use(dbf::WorkAreas& areas, bool shared, bool readOnly = false) {
+    dbf::UseOptions options;
+    options.shared = shared;
+    options.readOnly = readOnly;
+    options.driver = "DBFCDX";
+    return areas.Use(table, options) ? &areas.CurrentArea() : nullptr;
+  }
+
+  rt::ScopedSettings settings;
+  dbftest::Folder folder;
+  std::string table;
+  std::string bag;
+};
+
+// The structural bag opens with its table: while another holder has the
+// table open (or the open is for reading only) the table is refused with
+// the bag's name, every time; an open that holds the table alone rebuilds
+// every tag, also a shared one.
+TEST_F(BagOutOfStepTest, TableOpenIsRefusedUntilItCanBeHeldAloneAndThenRebuildsEveryTag) {
+  {
+    dbf::WorkAreas other;
+    dbf::UseOptions options;
+    options.shared = true;
+    ASSERT_TRUE(other.Use(table, options));  // without the bag
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      dbf::WorkAreas areas;
+      const std::string error = ErrorOf([&] { Use(areas, true); });
+      EXPECT_NE(error.find("Datei beschädigt: "_a + bag), std::string::npos) << error;
+      EXPECT_TRUE(ChangeMarked(bag, table));
+    }
+  }
+  {
+    dbf::WorkAreas areas;
+    const std::string error = ErrorOf([&] { Use(areas, true, true); });
+    EXPECT_NE(error.find(bag), std::string::npos) << error;
+  }
+  dbf::WorkAreas areas;
+  dbf::WorkArea* area = Use(areas, true);
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(area->SetOrder("NAME"));
+  EXPECT_TRUE(area->Seek(rt::Value(std::string("OHNE"))));
+  EXPECT_EQ(area->RecNo(), 7u);
+  // The table is shared again once the bag is rebuilt.
+  dbf::WorkAreas third;
+  EXPECT_NE(Use(third, true), nullptr);
+  areas.CloseAll();
+  third.CloseAll();
+  EXPECT_FALSE(ChangeMarked(bag, table));
+  EXPECT_EQ(BagAgainstTable(table, bag), "");
+}
+
+// A bag added to the order list of a table without its structural bag, and
+// an area that has the bag open when a writer stops half-way.
+TEST_F(BagOutOfStepTest, AddedBagIsRebuiltAndAnAreaWithTheBagOpenRaisesAtItsNextOperation) {
+  fs::rename(folder.native("B.cdx"), folder.native("X.CDX"));
+  const std::string added = folder.win("X.CDX");
+  dbf::WorkAreas areas;
+  dbf::WorkArea* area = Use(areas, true);
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(area->OrderListAdd(added));
+  EXPECT_FALSE(ChangeMarked(added, table));
+  EXPECT_EQ(BagAgainstTable(table, added), "");
+  ASSERT_TRUE(area->SetOrder("ID"));
+  area->GoTop();
+  {
+    dbf::TableFile t = dbftest::OpenTable(table);
+    dbf::CdxBag::Open(added, t.GetStructure()).SetChangeMark(true);
+  }
+  const std::string error = ErrorOf([&] { area->Seek(rt::Value(30)); });
+  EXPECT_NE(error.find("Datei beschädigt: "_a + added), std::string::npos) << error;
 }
 
 }  // namespace
