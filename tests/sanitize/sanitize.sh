@@ -5,8 +5,9 @@
 #       configures (once) a build of the system with QV_SANITIZE on and
 #       builds only the programs named
 #   sanitize.sh run <test program>
-#       runs one program with every test but the slow ones; any report of
-#       a sanitizer fails it
+#       runs one program with every test but the slow ones (or the shard
+#       of them that GTEST_SHARD_INDEX and GTEST_TOTAL_SHARDS name); any
+#       report of a sanitizer fails it
 set -euo pipefail
 
 case "${1:-}" in
