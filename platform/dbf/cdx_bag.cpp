@@ -10,6 +10,7 @@
 
 #include "platform/dbf/cdx_key.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/key_sort.h"
 #include "platform/dbf/table_file.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
@@ -196,13 +197,21 @@ bool CdxBag::AddTag(const CdxTagDefinition& definition, std::uint32_t recordCoun
   std::optional<Expression> condition;
   if (!definition.forExpression.empty()) condition.emplace(Expression::Compile(definition.forExpression, structure_));
 
-  // Every key first: a stop here has written nothing.
-  std::vector<std::pair<std::string, std::uint32_t>> entries;
-  entries.reserve(recordCount);
+  // Every key first, one after the other in one buffer: a stop here has
+  // written nothing.
+  BuildEntries entries;
+  entries.keys.reserve(static_cast<std::size_t>(recordCount) * static_cast<std::size_t>(keyLength));
+  entries.recnos.reserve(recordCount);
   for (std::uint32_t recno = 1; recno <= recordCount; ++recno) {
     const RecordAccessor& accessor = record(recno);
     if (!condition || condition->EvaluateCondition(accessor)) {
-      entries.emplace_back(CdxKeyBytes(key.Evaluate(accessor), shape), recno);
+      const std::string bytes = CdxKeyBytes(key.Evaluate(accessor), shape);
+      if (bytes.size() != static_cast<std::size_t>(keyLength)) {
+        throw rt::RuntimeError("Schlüssel der Länge "_a + std::to_string(bytes.size()) + " für das Tag "_a + name +
+                               " in " + path());
+      }
+      entries.keys += bytes;
+      entries.recnos.push_back(recno);
     }
     if (progress && (recno % kProgressEvery == 0 || recno == recordCount) && !progress(recno, recordCount)) {
       return false;
@@ -258,104 +267,140 @@ bool CdxBag::DeleteTag(std::string_view name) {
   return true;
 }
 
-std::uint32_t CdxBag::WriteTag(const CdxTagDefinition& definition, const KeyShape& shape,
-                               std::vector<std::pair<std::string, std::uint32_t>>& entries) {
+std::uint32_t CdxBag::WriteTag(const CdxTagDefinition& definition, const KeyShape& shape, BuildEntries& entries) {
   const int keyLength = CdxKeyLength(shape);
+  const auto size = static_cast<std::size_t>(keyLength);
   const char pad = CdxPadByte(shape.type);
   // Key order; equal keys by record number, falling in a descending tag
   // (walked backwards). A unique tag keeps the lowest record of a key.
-  std::sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first < b.first;
-    return definition.descending ? a.second > b.second : a.second < b.second;
-  });
+  std::vector<std::uint32_t> order =
+      SortedKeyOrder(entries.keys, size, entries.recnos, definition.descending && !definition.unique);
+  auto keyAt = [&](std::uint32_t entry) { return std::string_view(entries.keys).substr(entry * size, size); };
   if (definition.unique) {
-    std::vector<std::pair<std::string, std::uint32_t>> kept;
-    for (auto& entry : entries) {
-      if (!kept.empty() && kept.back().first == entry.first) {
-        kept.back().second = std::min(kept.back().second, entry.second);
-      } else {
-        kept.push_back(std::move(entry));
-      }
-    }
-    entries = std::move(kept);
-  }
-
-  // Leaves filled as far as they hold.
-  std::vector<Node> level;
-  {
-    Node leaf;
-    std::size_t stored = 0;
-    std::uint32_t largest = 0;
-    for (auto& [key, recno] : entries) {
-      const cdx::Compression c = cdx::Compress(leaf.count() == 0 ? std::string_view() : std::string_view(leaf.keys.back()), key, pad);
-      const std::size_t add = static_cast<std::size_t>(keyLength - c.duplicate - c.trailing);
-      const std::uint32_t newLargest = std::max(largest, recno);
-      const std::size_t need = stored + add + (leaf.count() + 1) * static_cast<std::size_t>(cdx::LayoutFor(keyLength, newLargest).bytes);
-      if (leaf.count() > 0 && need > cdx::kLeafArea) {
-        level.push_back(std::move(leaf));
-        leaf = Node();
-        stored = 0;
-        largest = 0;
-        const cdx::Compression first = cdx::Compress(std::string_view(), key, pad);
-        stored = static_cast<std::size_t>(keyLength - first.duplicate - first.trailing);
-        largest = recno;
-      } else {
-        stored += add;
-        largest = newLargest;
-      }
-      leaf.keys.push_back(key);
-      leaf.recnos.push_back(recno);
-    }
-    level.push_back(std::move(leaf));
+    order.erase(std::unique(order.begin(), order.end(),
+                            [&](std::uint32_t a, std::uint32_t b) { return keyAt(a) == keyAt(b); }),
+                order.end());
   }
 
   const std::uint32_t headerOffset = store_->AllocateHeader();
-  std::uint32_t next = headerOffset + cdx::kHeaderSize;
+  const std::uint32_t first = headerOffset + cdx::kHeaderSize;
+  // Nodes go out through a buffer, one after the other from `first`.
+  std::string out;
+  std::uint64_t outStart = first;
+  auto put = [&](const std::string& node) {
+    out += node;
+    if (out.size() >= 256 * kBlock) {
+      store_->Write(outStart, out);
+      outStart += out.size();
+      out.clear();
+    }
+  };
+  auto checkRoom = [&](std::uint64_t end) {
+    if (end >= kNone) throw rt::RuntimeError("Indexdatei zu groß: "_a + path());
+  };
+
+  // The leaves, filled as far as they hold. Each is encoded when the next
+  // begins, so that the last one learns that it has no right neighbour.
+  std::vector<std::string_view> keys;
+  std::vector<std::uint32_t> recnos;
+  std::string lastKeys;  // the last key and record of each leaf
+  std::vector<std::uint32_t> lastRecnos;
+  std::string pending;
+  std::uint32_t leaves = 0;
+  auto closeLeaf = [&] {
+    const std::uint32_t offset = first + leaves * kBlock;
+    checkRoom(std::uint64_t{offset} + 2 * kBlock);
+    if (!pending.empty()) put(pending);
+    pending = cdx::EncodeLeaf(false, leaves == 0 ? kNone : offset - kBlock, offset + kBlock, keys, recnos, keyLength,
+                              pad);
+    lastKeys.append(keys.back());
+    lastRecnos.push_back(recnos.back());
+    ++leaves;
+    keys.clear();
+    recnos.clear();
+  };
+  std::size_t stored = 0;
+  std::uint32_t largest = 0;
+  for (std::uint32_t entry : order) {
+    const std::string_view key = keyAt(entry);
+    const std::uint32_t recno = entries.recnos[entry];
+    const cdx::Compression c = cdx::Compress(keys.empty() ? std::string_view() : keys.back(), key, pad);
+    const std::size_t add = size - static_cast<std::size_t>(c.duplicate + c.trailing);
+    const std::uint32_t newLargest = std::max(largest, recno);
+    const std::size_t need =
+        stored + add + (keys.size() + 1) * static_cast<std::size_t>(cdx::LayoutFor(keyLength, newLargest).bytes);
+    if (!keys.empty() && need > cdx::kLeafArea) {
+      closeLeaf();
+      const cdx::Compression alone = cdx::Compress(std::string_view(), key, pad);
+      stored = size - static_cast<std::size_t>(alone.duplicate + alone.trailing);
+      largest = recno;
+    } else {
+      stored += add;
+      largest = newLargest;
+    }
+    keys.push_back(key);
+    recnos.push_back(recno);
+  }
+  if (!keys.empty()) {
+    closeLeaf();
+  } else if (leaves == 0) {
+    // An empty tag: its root is an empty leaf.
+    pending = cdx::EncodeLeaf(true, kNone, kNone, keys, recnos, keyLength, pad);
+    leaves = 1;
+  }
+  // The last leaf has no right neighbour (node bytes 8..11); alone, it is
+  // the root (bit 1 of byte 0).
+  std::memset(pending.data() + 8, 0xFF, 4);
+  if (leaves == 1) pending[0] = static_cast<char>(pending[0] | 1);
+  put(pending);
+
+  // The levels above: each level's nodes shared out evenly over as few
+  // interior nodes as hold them.
+  std::uint32_t levelFirst = first;
+  std::uint32_t levelCount = leaves;
+  std::uint32_t next = first + leaves * kBlock;
   const std::size_t capacity = cdx::InteriorCapacity(keyLength);
-  for (;;) {
-    const std::uint32_t first = next;
-    for (std::size_t i = 0; i < level.size(); ++i) {
-      level[i].left = i == 0 ? kNone : first + static_cast<std::uint32_t>((i - 1) * kBlock);
-      level[i].right = i + 1 == level.size() ? kNone : first + static_cast<std::uint32_t>((i + 1) * kBlock);
-      level[i].root = level.size() == 1;
-    }
-    if (static_cast<std::uint64_t>(first) + level.size() * kBlock >= kNone) {
-      throw rt::RuntimeError("Indexdatei zu groß: "_a + path());
-    }
-    std::string bytes;
-    bytes.reserve(level.size() * kBlock);
-    for (const Node& node : level) bytes += cdx::EncodeNode(node, keyLength, pad);
-    store_->Write(first, bytes);
-    next = first + static_cast<std::uint32_t>(level.size() * kBlock);
-    if (level.size() == 1) {
-      cdx::Header header;
-      header.root = first;
-      header.keyLength = static_cast<std::uint16_t>(keyLength);
-      header.options = static_cast<std::uint8_t>(cdx::kCompact | cdx::kCompound | (definition.unique ? cdx::kUnique : 0) |
-                                                 (definition.forExpression.empty() ? 0 : cdx::kHasFor));
-      header.descending = definition.descending;
-      header.keyExpression = definition.keyExpression;
-      header.forExpression = definition.forExpression;
-      store_->Write(headerOffset, cdx::EncodeHeader(header));
-      return headerOffset;
-    }
-    // The level above: the nodes shared out evenly over as few interior
-    // nodes as hold them.
-    const std::size_t parents = (level.size() + capacity - 1) / capacity;
+  while (levelCount > 1) {
+    const std::size_t parents = (levelCount + capacity - 1) / capacity;
+    checkRoom(std::uint64_t{next} + parents * kBlock);
     std::vector<Node> above(parents);
+    std::string aboveKeys;
+    std::vector<std::uint32_t> aboveRecnos;
     std::size_t at = 0;
     for (std::size_t p = 0; p < parents; ++p) {
       Node& parent = above[p];
       parent.leaf = false;
-      const std::size_t take = level.size() / parents + (p < level.size() % parents ? 1 : 0);
+      parent.root = parents == 1;
+      parent.left = p == 0 ? kNone : next + static_cast<std::uint32_t>((p - 1) * kBlock);
+      parent.right = p + 1 == parents ? kNone : next + static_cast<std::uint32_t>((p + 1) * kBlock);
+      const std::size_t take = levelCount / parents + (p < levelCount % parents ? 1 : 0);
       for (std::size_t k = 0; k < take; ++k, ++at) {
-        parent.keys.push_back(level[at].keys.back());
-        parent.recnos.push_back(level[at].recnos.back());
-        parent.children.push_back(first + static_cast<std::uint32_t>(at * kBlock));
+        parent.keys.emplace_back(std::string_view(lastKeys).substr(at * size, size));
+        parent.recnos.push_back(lastRecnos[at]);
+        parent.children.push_back(levelFirst + static_cast<std::uint32_t>(at * kBlock));
       }
+      aboveKeys.append(parent.keys.back());
+      aboveRecnos.push_back(parent.recnos.back());
+      put(cdx::EncodeNode(parent, keyLength, pad));
     }
-    level = std::move(above);
+    lastKeys = std::move(aboveKeys);
+    lastRecnos = std::move(aboveRecnos);
+    levelFirst = next;
+    levelCount = static_cast<std::uint32_t>(parents);
+    next += static_cast<std::uint32_t>(parents * kBlock);
   }
+  if (!out.empty()) store_->Write(outStart, out);
+
+  cdx::Header header;
+  header.root = levelFirst;
+  header.keyLength = static_cast<std::uint16_t>(keyLength);
+  header.options = static_cast<std::uint8_t>(cdx::kCompact | cdx::kCompound | (definition.unique ? cdx::kUnique : 0) |
+                                             (definition.forExpression.empty() ? 0 : cdx::kHasFor));
+  header.descending = definition.descending;
+  header.keyExpression = definition.keyExpression;
+  header.forExpression = definition.forExpression;
+  store_->Write(headerOffset, cdx::EncodeHeader(header));
+  return headerOffset;
 }
 
 }  // namespace platform::dbf

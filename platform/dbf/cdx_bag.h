@@ -229,8 +229,13 @@ class CdxBag {
   CdxBag(std::unique_ptr<CdxStore> store, std::vector<FieldDef> structure);
   void LoadDirectory();
   void UpdateBlock();
-  std::uint32_t WriteTag(const CdxTagDefinition& definition, const KeyShape& shape,
-                         std::vector<std::pair<std::string, std::uint32_t>>& entries);
+  // The keys of a new tag, of its key length one after the other, and
+  // their records.
+  struct BuildEntries {
+    std::string keys;
+    std::vector<std::uint32_t> recnos;
+  };
+  std::uint32_t WriteTag(const CdxTagDefinition& definition, const KeyShape& shape, BuildEntries& entries);
 
   std::unique_ptr<CdxStore> store_;
   std::vector<FieldDef> structure_;

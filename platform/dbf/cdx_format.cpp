@@ -136,26 +136,44 @@ std::size_t LeafBytes(const Node& leaf, int keyLength, char pad) {
 }
 
 std::string EncodeNode(const Node& node, int keyLength, char pad) {
+  if (node.leaf) {
+    std::vector<std::string_view> keys(node.keys.begin(), node.keys.end());
+    return EncodeLeaf(node.root, node.left, node.right, keys, node.recnos, keyLength, pad);
+  }
   std::string b(kBlock, '\0');
-  PutLe(b, 0, (node.root ? 1u : 0u) | (node.leaf ? 2u : 0u), 2);
+  PutLe(b, 0, node.root ? 1u : 0u, 2);
   PutLe(b, 2, node.count(), 2);
   PutLe(b, 4, node.left, 4);
   PutLe(b, 8, node.right, 4);
   const auto size = static_cast<std::size_t>(keyLength);
-  if (!node.leaf) {
-    for (std::size_t i = 0; i < node.count(); ++i) {
-      const std::size_t at = 12 + i * (size + 8);
-      std::memcpy(b.data() + at, node.keys[i].data(), size);
-      PutBe32(b, at + size, node.recnos[i]);
-      PutBe32(b, at + size + 4, node.children[i]);
-    }
-    return b;
+  for (std::size_t i = 0; i < node.count(); ++i) {
+    const std::size_t at = 12 + i * (size + 8);
+    std::memcpy(b.data() + at, node.keys[i].data(), size);
+    PutBe32(b, at + size, node.recnos[i]);
+    PutBe32(b, at + size + 4, node.children[i]);
   }
+  return b;
+}
+
+std::string EncodeLeaf(bool root, std::uint32_t left, std::uint32_t right, std::span<const std::string_view> keys,
+                       std::span<const std::uint32_t> recnos, int keyLength, char pad) {
+  const auto size = static_cast<std::size_t>(keyLength);
+  const std::size_t count = keys.size();
   std::uint32_t largest = 0;
-  for (std::uint32_t r : node.recnos) largest = std::max(largest, r);
+  for (std::uint32_t r : recnos) largest = std::max(largest, r);
   const LeafLayout layout = LayoutFor(keyLength, largest);
-  const std::size_t used = LeafBytes(node, keyLength, pad);
+  std::vector<Compression> compressed(count);
+  std::size_t used = count * static_cast<std::size_t>(layout.bytes);
+  for (std::size_t i = 0; i < count; ++i) {
+    compressed[i] = Compress(i == 0 ? std::string_view() : keys[i - 1], keys[i], pad);
+    used += size - static_cast<std::size_t>(compressed[i].duplicate + compressed[i].trailing);
+  }
   if (used > kLeafArea) throw std::length_error("leaf overfull");
+  std::string b(kBlock, '\0');
+  PutLe(b, 0, (root ? 1u : 0u) | 2u, 2);
+  PutLe(b, 2, count, 2);
+  PutLe(b, 4, left, 4);
+  PutLe(b, 8, right, 4);
   PutLe(b, 12, kLeafArea - used, 2);
   PutLe(b, 14, (1ull << layout.recnoBits) - 1, 4);
   b[18] = static_cast<char>((1u << layout.countBits) - 1);
@@ -165,16 +183,15 @@ std::string EncodeNode(const Node& node, int keyLength, char pad) {
   b[22] = static_cast<char>(layout.countBits);
   b[23] = static_cast<char>(layout.bytes);
   std::size_t end = kBlock;
-  for (std::size_t i = 0; i < node.count(); ++i) {
-    const std::string& key = node.keys[i];
-    const Compression c = Compress(i == 0 ? std::string_view() : std::string_view(node.keys[i - 1]), key, pad);
-    const std::uint64_t entry = static_cast<std::uint64_t>(node.recnos[i]) |
+  for (std::size_t i = 0; i < count; ++i) {
+    const Compression c = compressed[i];
+    const std::uint64_t entry = static_cast<std::uint64_t>(recnos[i]) |
                                 (static_cast<std::uint64_t>(c.duplicate) << layout.recnoBits) |
                                 (static_cast<std::uint64_t>(c.trailing) << (layout.recnoBits + layout.countBits));
     PutLe(b, 24 + i * static_cast<std::size_t>(layout.bytes), entry, layout.bytes);
     const std::size_t stored = size - static_cast<std::size_t>(c.duplicate + c.trailing);
     end -= stored;
-    std::memcpy(b.data() + end, key.data() + c.duplicate, stored);
+    std::memcpy(b.data() + end, keys[i].data() + c.duplicate, stored);
   }
   return b;
 }

@@ -43,6 +43,7 @@
 // whose record numbers are the offsets of the tags' headers.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +133,10 @@ std::size_t LeafBytes(const Node& leaf, int keyLength, char pad);
 // The 512 bytes of a node. A leaf must fit (LeafBytes <= kLeafArea), an
 // interior node must hold at most InteriorCapacity keys.
 std::string EncodeNode(const Node& node, int keyLength, char pad);
+// The 512 bytes of a leaf of these entries (keys of the key length, in
+// order), which must fit.
+std::string EncodeLeaf(bool root, std::uint32_t left, std::uint32_t right, std::span<const std::string_view> keys,
+                       std::span<const std::uint32_t> recnos, int keyLength, char pad);
 // Reads and checks the node at `offset`.
 Node DecodeNode(std::string_view bytes, std::uint32_t offset, int keyLength, char pad, std::uint64_t fileSize,
                 std::string_view path);

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/key_expr.h"
+#include "platform/dbf/key_sort.h"
 #include "platform/dbf/ntx_index.h"
 #include "platform/os/path.h"
 #include "platform/os/temp.h"
@@ -134,45 +134,6 @@ NtxBuilder::NtxBuilder(NtxDefinition definition, std::function<bool(std::uint64_
   }
 }
 
-void NtxBuilder::SortEntries(std::vector<std::uint32_t>& order) const {
-  const auto size = static_cast<std::size_t>(definition_.keyLength);
-  const std::size_t n = recnos_.size();
-  if (n < 2) return;
-  // The bytes every key begins with decide nothing. Of the rest, the first
-  // eight are compared as one number; only keys equal there are compared
-  // further, byte by byte.
-  std::size_t shared = size;
-  const char* first = keys_.data();
-  for (std::size_t i = 1; i < n && shared > 0; ++i) {
-    const char* key = keys_.data() + i * size;
-    std::size_t k = 0;
-    while (k < shared && key[k] == first[k]) ++k;
-    shared = k;
-  }
-  const std::size_t tail = size - shared > 8 ? shared + 8 : size;
-  struct Item {
-    std::uint64_t head;
-    std::uint32_t recno;
-    std::uint32_t entry;
-  };
-  std::vector<Item> items(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto* key = reinterpret_cast<const unsigned char*>(keys_.data() + i * size);
-    std::uint64_t head = 0;
-    for (std::size_t k = shared; k < shared + 8; ++k) head = (head << 8) | (k < size ? key[k] : 0u);
-    items[i] = {head, recnos_[i], static_cast<std::uint32_t>(i)};
-  }
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.head != b.head) return a.head < b.head;
-    if (tail < size) {
-      const int c = std::memcmp(keys_.data() + a.entry * size + tail, keys_.data() + b.entry * size + tail, size - tail);
-      if (c != 0) return c < 0;
-    }
-    return a.recno < b.recno;
-  });
-  for (std::size_t i = 0; i < n; ++i) order[i] = items[i].entry;
-}
-
 void NtxBuilder::Reserve(std::size_t keys) {
   keys_.reserve(keys * static_cast<std::size_t>(definition_.keyLength));
   recnos_.reserve(keys);
@@ -186,10 +147,6 @@ bool NtxBuilder::Add(std::string_view key, std::uint32_t recno) {
                            std::to_string(size));
   }
   if (recno == 0) throw rt::RuntimeError("Satznummer 0 in einem Index");
-  if (sorted_ && !recnos_.empty()) {
-    int c = std::memcmp(keys_.data() + keys_.size() - size, key.data(), size);
-    sorted_ = c < 0 || (c == 0 && recnos_.back() < recno);
-  }
   keys_.append(key);
   recnos_.push_back(recno);
   if (every_ > 0 && progress_ && recnos_.size() % every_ == 0 && !progress_(recnos_.size())) {
@@ -211,9 +168,7 @@ std::optional<StagedNtx> NtxBuilder::WriteBeside(std::string_view path) {
   const auto size = static_cast<std::size_t>(definition_.keyLength);
 
   // Key order, equal keys by record number; a unique index keeps the first.
-  std::vector<std::uint32_t> order(recnos_.size());
-  std::iota(order.begin(), order.end(), 0u);
-  if (!sorted_) SortEntries(order);
+  std::vector<std::uint32_t> order = SortedKeyOrder(keys_, size, recnos_);
   if (definition_.unique) {
     auto last = std::unique(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       return std::memcmp(keys_.data() + a * size, keys_.data() + b * size, size) == 0;

@@ -236,15 +236,10 @@ class NtxBuilder {
   std::optional<StagedNtx> WriteBeside(std::string_view path);
 
  private:
-  // Puts the entries (positions in keys_ and recnos_) in key order, equal
-  // keys by record number.
-  void SortEntries(std::vector<std::uint32_t>& order) const;
-
   NtxDefinition definition_;
   std::function<bool(std::uint64_t)> progress_;
   std::uint64_t every_ = 0;
   bool stopped_ = false;
-  bool sorted_ = true;
   std::string keys_;
   std::vector<std::uint32_t> recnos_;
 };
