@@ -48,6 +48,20 @@ bool ValidTagName(std::string_view name) {
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; });
 }
 
+// Writes through while a tag is added or deleted, so that a failure finds
+// the file as it was before the change; what waited is written first.
+class WriteThrough {
+ public:
+  explicit WriteThrough(CdxBag& bag, CdxStore& store) : store_(store), before_(store.writeThrough()) {
+    bag.SetWriteThrough(true);
+  }
+  ~WriteThrough() { store_.SetWriteThrough(before_); }
+
+ private:
+  CdxStore& store_;
+  bool before_;
+};
+
 // Lets the directory change while a tag blocks the bag (adding or deleting
 // a tag leaves no tag behind the table), and blocks again afterwards.
 class Unblock {
@@ -160,6 +174,23 @@ bool CdxBag::Refresh() {
 
 CdxCheck CdxBag::CheckDirectory() { return directory_->Check(); }
 
+void CdxBag::SetWriteThrough(bool on) {
+  if (on) Flush();
+  store_->SetWriteThrough(on);
+}
+
+void CdxBag::Flush() {
+  for (const auto& tag : tags_) tag->Flush();
+  directory_->Flush();
+  store_->Flush();
+}
+
+std::size_t CdxBag::waitingNodes() const {
+  std::size_t waiting = directory_->waitingNodes();
+  for (const auto& tag : tags_) waiting += tag->waitingNodes();
+  return waiting;
+}
+
 bool CdxBag::AddTag(const CdxTagDefinition& definition, TableFile& table, const CdxProgress& progress) {
   TableRecord record(table);
   const std::uint32_t before = table.RecNo();
@@ -220,6 +251,7 @@ bool CdxBag::AddTag(const CdxTagDefinition& definition, std::uint32_t recordCoun
   CdxTagDefinition stored = definition;
   stored.name = name;
 
+  WriteThrough writeThrough(*this, *store_);
   Unblock unblock(*store_, [this] { UpdateBlock(); });
   const std::uint64_t sizeBefore = store_->RefreshSize();
   std::uint32_t oldOffset = 0;
@@ -254,6 +286,7 @@ bool CdxBag::DeleteTag(std::string_view name) {
   if (store_->readOnly()) throw rt::RuntimeError("Indexdatei ist nur zum Lesen geöffnet: "_a + path());
   CdxTag* tag = FindTag(name);
   if (!tag) return false;
+  WriteThrough writeThrough(*this, *store_);
   Unblock unblock(*store_, [this] { UpdateBlock(); });
   // Its nodes are gathered before anything changes: a damaged tree stops
   // the deletion before it begins.

@@ -16,7 +16,9 @@
 //
 // Shared use: whoever shares the file holds the lock that covers it while
 // calling any operation and calls Refresh() after taking it. Every change
-// is written before it returns and raises the bag's change counter.
+// is written before it returns and raises the bag's change counter, unless
+// SetWriteThrough(false) was called for exclusive use: then changed nodes,
+// roots and the bag header wait in memory until Flush().
 //
 // A damaged file (offsets outside the file, counts, bit widths, cycles)
 // raises an engine error "Datei beschädigt" naming the file when the damaged
@@ -119,8 +121,13 @@ class CdxTag {
   // Every node of the tree, for freeing them all (the tag is deleted).
   std::vector<std::uint32_t> Nodes();
   // Re-reads the header and drops the kept nodes (another station changed
-  // the bag).
+  // the bag), changes that wait for a flush too.
   void Reload();
+  // Writes the changed nodes that wait in memory (without write-through),
+  // then the root.
+  void Flush();
+  // Changed nodes that wait.
+  std::size_t waitingNodes() const { return waiting_.size(); }
 
  private:
   friend class CdxBag;
@@ -135,7 +142,13 @@ class CdxTag {
   void Resolve(std::span<const FieldDef> structure);
   const cdx::Node& Get(std::uint32_t offset);
   cdx::Node& Mutable(std::uint32_t offset);
+  // Ends a change: writes its nodes, or keeps them for Flush() when the
+  // tag defers writes.
   void WriteDirty();
+  bool Deferred() const;
+  void Touch(std::uint32_t offset);
+  // A change that leaves a node too full: dropped, and reported.
+  [[noreturn]] void TooLong();
   void SetRoot(std::uint32_t offset);
 
   int ComparePhysical(const std::string& key, std::uint32_t recno, std::string_view target,
@@ -168,7 +181,9 @@ class CdxTag {
   std::shared_ptr<Expression> keyBlock_;
   std::shared_ptr<Expression> forBlock_;
   std::unordered_map<std::uint32_t, cdx::Node> cache_;
-  std::unordered_set<std::uint32_t> dirty_;
+  std::vector<std::uint32_t> dirty_;  // changed by the change under way
+  std::unordered_set<std::uint32_t> waiting_;  // changed, not yet written
+  bool rootWaiting_ = false;
 
   bool positioned_ = false;
   std::string currentKey_;
@@ -221,6 +236,15 @@ class CdxBag {
   // read or written.
   bool changeMarked() const { return store_->changeMarked(); }
   void SetChangeMark(bool on) { store_->SetChangeMark(on); }
+
+  // Off: changes stay in memory until Flush() (exclusive use only); on
+  // again writes them.
+  void SetWriteThrough(bool on);
+  // Writes every change that waits: the tags' nodes and roots, then the
+  // freed nodes and the bag header.
+  void Flush();
+  // Changed nodes that wait in all tags.
+  std::size_t waitingNodes() const;
 
   // The tag directory, checked like a tag.
   CdxCheck CheckDirectory();

@@ -113,14 +113,22 @@ LeafLayout LayoutFor(int keyLength, std::uint32_t largestRecno) {
 
 Compression Compress(std::string_view previous, std::string_view key, char pad) {
   Compression c;
-  const std::size_t size = key.size();
-  while (c.trailing < static_cast<int>(size) && key[size - 1 - static_cast<std::size_t>(c.trailing)] == pad) {
-    ++c.trailing;
+  const char* bytes = key.data();
+  std::size_t end = key.size();
+  while (end > 0 && bytes[end - 1] == pad) --end;
+  c.trailing = static_cast<int>(key.size() - end);
+  const std::size_t limit = std::min(previous.size(), end);
+  std::size_t same = 0;
+  // Eight bytes at a time while they agree, then byte by byte.
+  while (same + 8 <= limit) {
+    std::uint64_t a = 0, b = 0;
+    std::memcpy(&a, previous.data() + same, 8);
+    std::memcpy(&b, bytes + same, 8);
+    if (a != b) break;
+    same += 8;
   }
-  const std::size_t limit = std::min(previous.size(), size - static_cast<std::size_t>(c.trailing));
-  while (static_cast<std::size_t>(c.duplicate) < limit && previous[static_cast<std::size_t>(c.duplicate)] == key[static_cast<std::size_t>(c.duplicate)]) {
-    ++c.duplicate;
-  }
+  while (same < limit && previous[same] == bytes[same]) ++same;
+  c.duplicate = static_cast<int>(same);
   return c;
 }
 

@@ -82,8 +82,26 @@ class CdxOpenBag::Access {
 
 // The open bag.
 
+namespace {
+// Changed nodes held in memory in exclusive use before they are written.
+constexpr std::size_t kMaxWaitingNodes = 16384;
+}  // namespace
+
 CdxOpenBag::CdxOpenBag(CdxBag bag, os::File lockFile, bool shared, bool readOnly)
-    : bag_(std::move(bag)), lockFile_(std::move(lockFile)), shared_(shared), readOnly_(readOnly) {}
+    : bag_(std::move(bag)), lockFile_(std::move(lockFile)), shared_(shared), readOnly_(readOnly) {
+  HoldChanges();
+}
+
+void CdxOpenBag::HoldChanges() {
+  if (!shared_ && !readOnly_) bag_.SetWriteThrough(false);
+}
+
+void CdxOpenBag::Changed() {
+  ++changes_;
+  // Held in memory, changed nodes are written before they fill too much
+  // of it.
+  if (bag_.waitingNodes() > kMaxWaitingNodes) bag_.Flush();
+}
 
 CdxOpenBag::~CdxOpenBag() {
   if (!rewritten_.empty()) (void)os::EraseFile(rewritten_);
@@ -216,7 +234,7 @@ void CdxOpenBag::InsertPendingAppend() {
       if (key != blankKeys_->end() && key->second) tag.Insert(*key->second, recno);
     }
   });
-  ++changes_;
+  Changed();
 }
 
 void CdxOpenBag::RecordChanging(TableFile& table) {
@@ -243,7 +261,7 @@ void CdxOpenBag::RecordWritten(TableFile& table) {
         if (auto key = KeyOf(tag, table)) tag.Insert(*key, recno);
       }
     });
-    ++changes_;
+    Changed();
     return;
   }
   std::map<std::string, std::optional<std::string>> fresh;
@@ -265,7 +283,7 @@ void CdxOpenBag::RecordWritten(TableFile& table) {
       if (key) tag.Insert(*key, recno);
     }
   });
-  ++changes_;
+  Changed();
 }
 
 bool CdxOpenBag::KeyChanges(TableFile& table) {
@@ -332,7 +350,7 @@ void CdxOpenBag::RecordAppended(TableFile& table) {
       if (auto key = KeyOf(tag, table)) tag.Insert(*key, table.RecNo());
     }
   });
-  ++changes_;
+  Changed();
 }
 
 void CdxOpenBag::PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept) {
@@ -383,6 +401,7 @@ void CdxOpenBag::PutInPlace(TableFile& table, const std::string& built) {
   if (!lock) ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + target);
   lockFile_ = std::move(*lock);
   bag_ = CdxBag::Open(target, table.GetStructure(), readOnly_);
+  HoldChanges();
   // The new bag was built for the table as it is now, without a mark.
   marked_ = false;
 }
@@ -412,8 +431,9 @@ void CdxOpenBag::RewriteDropped() {
 void CdxOpenBag::Commit() {
   if (readOnly_) return;
   InsertPendingAppend();
-  // The area wrote the table first: now the tags, then the header without
-  // the mark.
+  // The area wrote the table first: now the tags' changes held in memory,
+  // then the header without the mark.
+  bag_.Flush();
   Unmark();
   os::Status status = bag_.file().Flush();
   if (!status) FileFailure(status);
@@ -422,6 +442,7 @@ void CdxOpenBag::Commit() {
 void CdxOpenBag::Close() {
   if (readOnly_) return;
   InsertPendingAppend();
+  bag_.Flush();
   Unmark();
 }
 

@@ -15,7 +15,8 @@
 // the bag under it (another station's changes, new or rebuilt tags). Every
 // change reaches the file before the lock is released. In exclusive use no
 // lock is taken; a record appended blank gets its keys when it is first
-// changed, or before anything else happens.
+// changed, or before anything else happens; changed nodes stay in memory
+// and are written on Commit and Close (or when too many wait).
 //
 // The locks on a bag file, beyond any block a bag can hold (bags are
 // smaller than 4 GB). Every program that shares the files keeps to them:
@@ -129,6 +130,11 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   std::optional<std::string> KeyOf(const CdxTag& tag, TableFile& table) const;
   // The keys of the record appended blank in exclusive use go in now.
   void InsertPendingAppend();
+  // In exclusive use changes wait in memory for Commit or Close.
+  void HoldChanges();
+  // Counts a change of the tags made here; writes what waits when too
+  // much does.
+  void Changed();
 
   // Upkeep for all tags (order.h), done by the keeper.
   void RecordChanging(TableFile& table);

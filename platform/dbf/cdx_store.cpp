@@ -65,6 +65,15 @@ void CdxStore::RequireWritable() const {
 }
 
 std::uint32_t CdxStore::Allocate() {
+  if (auto waiting = freed_.find(freeList_); waiting != freed_.end()) {
+    // Freed since the last flush: its link is known here, the file still
+    // holds what the node held before.
+    const std::uint32_t offset = freeList_;
+    freeList_ = waiting->second;
+    freed_.erase(waiting);
+    headerDirty_ = true;
+    return offset;
+  }
   if (freeList_ != kNone) {
     const std::uint32_t offset = freeList_;
     if (!cdx::IsNodeOffset(offset, size_) && !cdx::IsNodeOffset(offset, RefreshSize())) {
@@ -82,7 +91,11 @@ std::uint32_t CdxStore::Allocate() {
       Damaged("Kette freier Knoten bei " + std::to_string(offset));
     }
     freeList_ = next;
-    WriteLe32(4, freeList_);
+    if (writeThrough_) {
+      WriteLe32(4, freeList_);
+    } else {
+      headerDirty_ = true;
+    }
     return offset;
   }
   return Append(kBlock);
@@ -98,15 +111,42 @@ std::uint32_t CdxStore::Append(std::uint32_t length) {
 }
 
 void CdxStore::Free(std::uint32_t offset) {
-  Write(offset, cdx::EncodeFreeNode(freeList_));
+  if (writeThrough_) {
+    Write(offset, cdx::EncodeFreeNode(freeList_));
+    freeList_ = offset;
+    WriteLe32(4, freeList_);
+    return;
+  }
+  freed_[offset] = freeList_;
   freeList_ = offset;
-  WriteLe32(4, freeList_);
+  headerDirty_ = true;
 }
 
 void CdxStore::Changed() {
   ++counter_;
-  WriteLe32(8, counter_);
   ++epoch_;
+  if (writeThrough_) {
+    WriteLe32(8, counter_);
+  } else {
+    headerDirty_ = true;
+  }
+}
+
+void CdxStore::Flush() {
+  // From the end of the file backwards, the bag header last.
+  while (!freed_.empty()) {
+    auto last = std::prev(freed_.end());
+    Write(last->first, cdx::EncodeFreeNode(last->second));
+    freed_.erase(last);
+  }
+  if (!headerDirty_) return;
+  char bytes[8];
+  for (int i = 0; i < 4; ++i) {
+    bytes[i] = static_cast<char>((freeList_ >> (8 * i)) & 0xFF);
+    bytes[4 + i] = static_cast<char>((counter_ >> (8 * i)) & 0xFF);
+  }
+  Write(4, std::string_view(bytes, sizeof bytes));
+  headerDirty_ = false;
 }
 
 void CdxStore::SetChangeMark(bool on) {

@@ -1,9 +1,13 @@
 #pragma once
 // The blocks of an open compound index file: reading and writing them,
 // the bag header's free list and change counter. Shared by the tags of one
-// bag (cdx_bag.h); every write goes to the file at once.
+// bag (cdx_bag.h). Every write goes to the file at once; without write-
+// through (exclusive use) the free list and the counter in the bag header
+// and the nodes put on the free list wait in memory for Flush(), as the
+// tags' changed nodes do.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -59,6 +63,14 @@ class CdxStore {
   const std::string& blocked() const { return blocked_; }
   void RequireWritable() const;
 
+  // Off: the bag header's free list and counter and freed nodes wait for
+  // Flush() (the tags keep their changed nodes likewise).
+  void SetWriteThrough(bool on) { writeThrough_ = on; }
+  bool writeThrough() const { return writeThrough_; }
+  // Writes the freed nodes that wait, then the bag header's free list and
+  // counter.
+  void Flush();
+
   // Shrinks the file back (a tag build that failed).
   void TruncateTo(std::uint64_t size);
 
@@ -76,6 +88,11 @@ class CdxStore {
   bool changeMark_ = false;
   std::uint64_t epoch_ = 0;
   std::string blocked_;
+  bool writeThrough_ = true;
+  // Without write-through: the bag header differs from the file; nodes
+  // freed here by the next node on the free list they link to.
+  bool headerDirty_ = false;
+  std::map<std::uint32_t, std::uint32_t> freed_;
 };
 
 }  // namespace platform::dbf

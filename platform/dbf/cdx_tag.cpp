@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "platform/dbf/cdx_bag.h"
 #include "platform/dbf/cdx_key.h"
@@ -88,7 +89,30 @@ void CdxTag::Resolve(std::span<const FieldDef> structure) {
 void CdxTag::Reload() {
   cache_.clear();
   dirty_.clear();
+  waiting_.clear();
+  rootWaiting_ = false;
   ReadHeader();
+}
+
+bool CdxTag::Deferred() const {
+  // Keys too long for any two to share a leaf may leave a change that does
+  // not fit: such a tag writes at once, so that dropping that change drops
+  // nothing else.
+  return !store_->writeThrough() && header_.keyLength <= cdx::kMaxBuildKeyLength;
+}
+
+void CdxTag::Flush() {
+  std::vector<std::uint32_t> offsets(waiting_.begin(), waiting_.end());
+  // From the end of the file backwards (new nodes first), the root last.
+  std::sort(offsets.begin(), offsets.end(), std::greater<>());
+  for (std::uint32_t offset : offsets) {
+    store_->Write(offset, cdx::EncodeNode(cache_.at(offset), header_.keyLength, pad_));
+    waiting_.erase(offset);
+  }
+  if (rootWaiting_) {
+    store_->WriteLe32(headerOffset_, header_.root);
+    rootWaiting_ = false;
+  }
 }
 
 std::optional<std::string> CdxTag::KeyOf(const RecordAccessor& record) const {
@@ -110,20 +134,34 @@ const Node& CdxTag::Get(std::uint32_t offset) {
 
 Node& CdxTag::Mutable(std::uint32_t offset) {
   Get(offset);
-  dirty_.insert(offset);
+  Touch(offset);
   return cache_.at(offset);
 }
 
-void CdxTag::WriteDirty() {
+void CdxTag::Touch(std::uint32_t offset) {
+  if (std::find(dirty_.begin(), dirty_.end(), offset) == dirty_.end()) dirty_.push_back(offset);
+}
+
+void CdxTag::TooLong() {
   // Keys of the longest lengths may not share out over two leaves: then
   // nothing of the change is written and the nodes are read again.
-  for (std::uint32_t offset : dirty_) {
-    auto found = cache_.find(offset);
-    if (found != cache_.end() && !Fits(found->second)) {
-      Reload();
-      store_->BumpEpoch();
-      throw rt::RuntimeError("Schlüssel zu lang für einen Knoten im Tag "_a + name_ + " in " + store_->path());
+  const bool deferred = !waiting_.empty() || rootWaiting_;
+  Reload();
+  store_->BumpEpoch();
+  const std::string error = "Schlüssel zu lang für einen Knoten im Tag "_a + name_ + " in " + store_->path();
+  // Earlier changes that waited in memory are gone with this one: the bag
+  // is no longer changed, and its change mark stays.
+  if (deferred) store_->SetBlocked(error + "; die Indexdatei wird nicht geändert"_a);
+  throw rt::RuntimeError(error);
+}
+
+void CdxTag::WriteDirty() {
+  if (Deferred()) {
+    for (std::uint32_t offset : dirty_) {
+      if (cache_.count(offset) != 0) waiting_.insert(offset);
     }
+    dirty_.clear();
+    return;
   }
   for (std::uint32_t offset : dirty_) {
     auto found = cache_.find(offset);
@@ -134,7 +172,11 @@ void CdxTag::WriteDirty() {
 
 void CdxTag::SetRoot(std::uint32_t offset) {
   header_.root = offset;
-  store_->WriteLe32(headerOffset_, offset);
+  if (Deferred()) {
+    rootWaiting_ = true;
+  } else {
+    store_->WriteLe32(headerOffset_, offset);
+  }
 }
 
 int CdxTag::ComparePhysical(const std::string& key, std::uint32_t recno, std::string_view target,
@@ -149,7 +191,12 @@ int CdxTag::ComparePhysical(const std::string& key, std::uint32_t recno, std::st
 }
 
 CdxTag::Path CdxTag::Descend(const Before& before) {
-  if (cache_.size() > kMaxCachedNodes && dirty_.empty()) cache_.clear();
+  if (cache_.size() > kMaxCachedNodes && dirty_.empty()) {
+    // Nodes whose changes wait for a flush stay.
+    for (auto it = cache_.begin(); it != cache_.end();) {
+      it = waiting_.count(it->first) != 0 ? std::next(it) : cache_.erase(it);
+    }
+  }
   Path path;
   std::uint32_t offset = header_.root;
   for (;;) {
@@ -422,7 +469,8 @@ std::uint32_t CdxTag::NewNode() {
 
 void CdxTag::FreeNode(std::uint32_t offset) {
   cache_.erase(offset);
-  dirty_.erase(offset);
+  std::erase(dirty_, offset);
+  waiting_.erase(offset);
   store_->Free(offset);
 }
 
@@ -484,16 +532,17 @@ void CdxTag::Fix(Path& path) {
           right.recnos.assign(node.recnos.begin() + static_cast<std::ptrdiff_t>(at), node.recnos.end());
           return Fits(left) && Fits(right);
         };
-        for (std::size_t d = 0; d < node.count(); ++d) {
+        bool found = false;
+        for (std::size_t d = 0; d < node.count() && !found; ++d) {
           if (cut + d < node.count() && fitsAt(cut + d)) {
             cut += d;
-            break;
-          }
-          if (d <= cut && cut - d > 0 && fitsAt(cut - d)) {
+            found = true;
+          } else if (d <= cut && cut - d > 0 && fitsAt(cut - d)) {
             cut -= d;
-            break;
+            found = true;
           }
         }
+        if (!found) TooLong();
       }
       const std::uint32_t rightOffset = NewNode();
       Node right;
@@ -505,7 +554,7 @@ void CdxTag::Fix(Path& path) {
       node.right = rightOffset;
       node.root = false;
       cache_[rightOffset] = std::move(right);
-      dirty_.insert(rightOffset);
+      Touch(rightOffset);
       Node& left = cache_.at(offset);
       const Node& moved = cache_.at(rightOffset);
       if (isRoot) {
@@ -517,7 +566,7 @@ void CdxTag::Fix(Path& path) {
         root.recnos = {left.recnos.back(), moved.recnos.back()};
         root.children = {offset, rightOffset};
         cache_[rootOffset] = std::move(root);
-        dirty_.insert(rootOffset);
+        Touch(rootOffset);
         SetRoot(rootOffset);
         break;
       }

@@ -166,6 +166,71 @@ TEST_F(CdxBagTest, AnotherStationsChangesAreSeenAfterRefresh) {
   ASSERT_TRUE(mine.FindTag("BETRAG")->Seek(dbf::CdxNumberKey(3.0), false));
 }
 
+// Without write-through the file keeps the tags as they were until Flush;
+// then it holds every change, and the nodes freed meanwhile are on the
+// free list for the next change to take.
+TEST_F(CdxBagTest, WithoutWriteThroughChangesWaitForFlush) {
+  auto bag = dbf::CdxBag::Open(path, kStructure);
+  ASSERT_TRUE(bag.AddTag({"BETRAG", "BETRAG", "", false, true}, table.count(), table.Reader()));
+  auto fileHolds = [&] {
+    cdxtest::IndependentReader reader(Bytes());
+    auto tags = reader.ReadAll({{"BETRAG", '\0'}});
+    return std::make_pair(tags["NAME"].entries, tags["BETRAG"].entries);
+  };
+  const auto before = fileHolds();
+  ASSERT_EQ(before.first.size(), 2000u);
+
+  bag.SetWriteThrough(false);
+  dbf::CdxTag& name = *bag.FindTag("NAME");
+  dbf::CdxTag& amount = *bag.FindTag("BETRAG");
+  // In: new keys that split nodes; out: every older key but those of each
+  // fifth record, which empties leaves all over both trees; in again: a
+  // few keys that take freed nodes.
+  auto insert = [&](std::uint32_t from, std::uint32_t to) {
+    for (std::uint32_t recno = from; recno < to; ++recno) {
+      ASSERT_TRUE(name.Insert(Key("Neu " + std::to_string(recno * 31 % 1000)), recno));
+      ASSERT_TRUE(amount.Insert(dbf::CdxNumberKey(recno % 23 * 2.5), recno));
+    }
+  };
+  insert(3000, 4500);
+  for (dbf::CdxTag* tag : {&name, &amount}) {
+    for (const Entry& entry : cdxtest::Forward(*tag)) {
+      if (entry.second < 3000 && entry.second % 5 != 0) {
+        ASSERT_TRUE(tag->Remove(entry.first, entry.second));
+      }
+    }
+  }
+  insert(4500, 4600);
+  const std::vector<Entry> names = cdxtest::Forward(name);
+  const std::vector<Entry> amounts = cdxtest::Forward(amount);
+  ASSERT_EQ(names.size(), 400u + 1600u);
+  // The file holds a descending tag's entries from the lowest key up.
+  const std::vector<Entry> amountsStored(amounts.rbegin(), amounts.rend());
+  EXPECT_GT(bag.waitingNodes(), 0u);
+  EXPECT_EQ(fileHolds(), before);
+
+  bag.Flush();
+  EXPECT_EQ(bag.waitingNodes(), 0u);
+  EXPECT_EQ(fileHolds(), std::make_pair(names, amountsStored));
+  EXPECT_TRUE(name.Check().problems.empty());
+  EXPECT_TRUE(amount.Check().problems.empty());
+
+  // Opened again, the bag holds the same; the removals left free nodes
+  // that new keys take before the file grows.
+  auto again = dbf::CdxBag::Open(path, kStructure);
+  dbf::CdxTag& reopened = *again.FindTag("NAME");
+  EXPECT_EQ(cdxtest::Forward(reopened), names);
+  EXPECT_EQ(cdxtest::Backward(*again.FindTag("BETRAG")), amounts);
+  const std::size_t size = Bytes().size();
+  ASSERT_NE(cdxtest::GetLe(Bytes(), 4, 4), 0xFFFFFFFFu);
+  for (std::uint32_t recno = 5000; recno < 5300; ++recno) {
+    ASSERT_TRUE(reopened.Insert(Key("Zuletzt " + std::to_string(recno)), recno));
+  }
+  EXPECT_EQ(Bytes().size(), size);
+  EXPECT_TRUE(reopened.Check().problems.empty());
+  EXPECT_TRUE(again.CheckDirectory().problems.empty());
+}
+
 TEST_F(CdxBagTest, ReadOnlyBagRefusesChanges) {
   auto bag = dbf::CdxBag::Open(path, kStructure, true);
   EXPECT_THROW(bag.FindTag("NAME")->Insert(Key("X"), 1), rt::RuntimeError);

@@ -355,6 +355,60 @@ TEST_F(CdxOrderTest, ZapAndPackRebuildTheBag) {
   EXPECT_EQ(files, (std::vector<std::string>{"KUNDEN.CDX", "KUNDEN.DBF", "KUNDEN.DBT"}));
 }
 
+// In exclusive use the bag's changes wait in memory: Commit writes them
+// while the area stays open, Close writes the rest, and the bag then opens
+// sound for shared use. Keys taken out over the whole tree free nodes that
+// the appends after them take again.
+TEST_F(CdxOrderTest, ChangesHeldInExclusiveUseReachTheFileOnCommitAndClose) {
+  std::mt19937 random(5);
+  Model model;
+  auto append = [&](dbf::WorkArea& area, int count) {
+    for (int i = 0; i < count; ++i) {
+      const Model::Rec rec{static_cast<int>(model.recs.size()) + 1, "N" + std::to_string(random() % 5000),
+                           1 + static_cast<int>(random() % 900)};
+      ASSERT_TRUE(area.Append());
+      Put(area, rec);
+      model.recs.push_back(rec);
+    }
+  };
+  {
+    dbf::WorkArea& area = Open(false);
+    MakeTags(area);
+    append(area, 3000);
+    if (HasFatalFailure()) return;
+    area.Commit();
+    ExpectBagAgrees(model);
+
+    for (std::uint32_t recno = 1; recno <= 1500; ++recno) {
+      area.GoTo(recno);
+      ASSERT_TRUE(area.RLock());
+      area.FieldPut("NAME", "");
+      area.FieldPut("DATUM", Day(0));
+      model.recs[recno - 1].name.clear();
+      model.recs[recno - 1].day = 0;
+    }
+    append(area, 1500);
+    if (HasFatalFailure()) return;
+    area.Close();
+  }
+  ExpectBagAgrees(model);
+
+  {
+    dbf::WorkArea& area = Open(true);
+    ASSERT_TRUE(area.SetOrder("DATUM"));
+    EXPECT_EQ(Walk(area), model.ByDate());
+    ASSERT_TRUE(area.SetOrder("NAME"));
+    EXPECT_EQ(WalkBack(area), model.ByName());
+    append(area, 300);
+    if (HasFatalFailure()) return;
+    area.Close();
+  }
+  ExpectBagAgrees(model);
+  dbf::WorkArea& area = Open(false);
+  ASSERT_TRUE(area.SetOrder("NAME"));
+  EXPECT_EQ(Walk(area), model.ByName());
+}
+
 TEST_F(CdxOrderTest, TheEvaluationCallbackReportsTheBuildAndCanStopIt) {
   dbf::WorkArea& area = Open(false);
   for (int i = 1; i <= 2500; ++i) {
