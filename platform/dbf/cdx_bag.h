@@ -165,6 +165,8 @@ class CdxTag {
   bool FindEntry(std::string_view key, std::uint32_t recno, Path& path);
   void Fix(Path& path);
   bool Fits(const cdx::Node& node) const;
+  // Bytes of a leaf's key area in use (LeafBytes), from its kept key bytes.
+  std::size_t LeafUsed(cdx::Node& leaf) const;
   void Unlink(const cdx::Node& node);
   std::uint32_t NewNode();
   void FreeNode(std::uint32_t offset);

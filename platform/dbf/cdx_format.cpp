@@ -132,15 +132,23 @@ Compression Compress(std::string_view previous, std::string_view key, char pad) 
   return c;
 }
 
-std::size_t LeafBytes(const Node& leaf, int keyLength, char pad) {
-  std::uint32_t largest = 0;
+std::size_t StoredBytes(std::string_view previous, std::string_view key, char pad) {
+  const Compression c = Compress(previous, key, pad);
+  return key.size() - static_cast<std::size_t>(c.duplicate + c.trailing);
+}
+
+std::size_t LeafKeyBytes(const Node& leaf, int keyLength, char pad) {
   std::size_t stored = 0;
   for (std::size_t i = 0; i < leaf.count(); ++i) {
-    largest = std::max(largest, leaf.recnos[i]);
-    const Compression c = Compress(i == 0 ? std::string_view() : std::string_view(leaf.keys[i - 1]), leaf.keys[i], pad);
-    stored += static_cast<std::size_t>(keyLength - c.duplicate - c.trailing);
+    stored += StoredBytes(i == 0 ? std::string_view() : std::string_view(leaf.keys[i - 1]), leaf.keys[i], pad);
   }
-  return stored + leaf.count() * static_cast<std::size_t>(LayoutFor(keyLength, largest).bytes);
+  return stored;
+}
+
+std::size_t LeafBytes(const Node& leaf, int keyLength, char pad) {
+  std::uint32_t largest = 0;
+  for (std::uint32_t r : leaf.recnos) largest = std::max(largest, r);
+  return LeafKeyBytes(leaf, keyLength, pad) + leaf.count() * static_cast<std::size_t>(LayoutFor(keyLength, largest).bytes);
 }
 
 std::string EncodeNode(const Node& node, int keyLength, char pad) {
@@ -274,6 +282,7 @@ Node DecodeNode(std::string_view b, std::uint32_t offset, int keyLength, char pa
     previous = key;
     node.keys.push_back(std::move(key));
   }
+  node.keyBytes = kBlock - end;
   return node;
 }
 

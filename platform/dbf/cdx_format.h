@@ -92,6 +92,8 @@ std::string EncodeHeader(const Header& header);
 // names the file in errors.
 Header DecodeHeader(std::string_view bytes, std::uint32_t offset, std::uint64_t fileSize, std::string_view path);
 
+inline constexpr std::size_t kUnknownBytes = static_cast<std::size_t>(-1);
+
 // A node, decoded: its keys at full length.
 struct Node {
   bool leaf = true;
@@ -101,6 +103,9 @@ struct Node {
   std::vector<std::string> keys;
   std::vector<std::uint32_t> recnos;
   std::vector<std::uint32_t> children;  // interior nodes only
+  // A leaf: the bytes its keys take as stored (LeafKeyBytes), for whoever
+  // keeps it up to date as the keys change; kUnknownBytes when not known.
+  std::size_t keyBytes = kUnknownBytes;
 
   std::size_t count() const { return keys.size(); }
 };
@@ -129,6 +134,10 @@ Compression Compress(std::string_view previous, std::string_view key, char pad);
 // Bytes a leaf needs in its key area for these keys; more than kLeafArea
 // means they do not fit one leaf.
 std::size_t LeafBytes(const Node& leaf, int keyLength, char pad);
+// Of these, the bytes of the keys alone (without their entries); a key
+// after `previous` stores this many of its bytes.
+std::size_t LeafKeyBytes(const Node& leaf, int keyLength, char pad);
+std::size_t StoredBytes(std::string_view previous, std::string_view key, char pad);
 
 // The 512 bytes of a node. A leaf must fit (LeafBytes <= kLeafArea), an
 // interior node must hold at most InteriorCapacity keys.

@@ -430,6 +430,16 @@ bool CdxTag::Insert(std::string_view key, std::uint32_t recno) {
   }
   Node& leaf = Mutable(path.back().node);
   const auto at = static_cast<std::ptrdiff_t>(path.back().index);
+  if (leaf.keyBytes != cdx::kUnknownBytes) {
+    // The new key is stored after the one before it, and the one after it
+    // follows the new key instead.
+    const std::size_t i = path.back().index;
+    const std::string_view before = i == 0 ? std::string_view() : std::string_view(leaf.keys[i - 1]);
+    leaf.keyBytes += cdx::StoredBytes(before, key, pad_);
+    if (i < leaf.count()) {
+      leaf.keyBytes = leaf.keyBytes + cdx::StoredBytes(key, leaf.keys[i], pad_) - cdx::StoredBytes(before, leaf.keys[i], pad_);
+    }
+  }
   leaf.keys.insert(leaf.keys.begin() + at, std::string(key));
   leaf.recnos.insert(leaf.recnos.begin() + at, recno);
   Fix(path);
@@ -443,11 +453,26 @@ bool CdxTag::Remove(std::string_view key, std::uint32_t recno) {
   if (!FindEntry(key, recno, path)) return false;
   Node& leaf = Mutable(path.back().node);
   const auto at = static_cast<std::ptrdiff_t>(path.back().index);
+  if (leaf.keyBytes != cdx::kUnknownBytes) {
+    const std::size_t i = path.back().index;
+    const std::string_view before = i == 0 ? std::string_view() : std::string_view(leaf.keys[i - 1]);
+    leaf.keyBytes -= cdx::StoredBytes(before, leaf.keys[i], pad_);
+    if (i + 1 < leaf.count()) {
+      leaf.keyBytes = leaf.keyBytes + cdx::StoredBytes(before, leaf.keys[i + 1], pad_) -
+                      cdx::StoredBytes(leaf.keys[i], leaf.keys[i + 1], pad_);
+    }
+  }
   leaf.keys.erase(leaf.keys.begin() + at);
   leaf.recnos.erase(leaf.recnos.begin() + at);
   Fix(path);
   store_->Changed();
   return true;
+}
+
+std::size_t CdxTag::LeafUsed(Node& leaf) const {
+  if (leaf.keyBytes == cdx::kUnknownBytes) leaf.keyBytes = cdx::LeafKeyBytes(leaf, header_.keyLength, pad_);
+  const std::uint32_t largest = leaf.recnos.empty() ? 0 : *std::max_element(leaf.recnos.begin(), leaf.recnos.end());
+  return leaf.keyBytes + leaf.count() * static_cast<std::size_t>(cdx::LayoutFor(header_.keyLength, largest).bytes);
 }
 
 bool CdxTag::Fits(const Node& node) const {
@@ -477,6 +502,7 @@ void CdxTag::FreeNode(std::uint32_t offset) {
 namespace {
 
 void MoveTail(Node& from, Node& to, std::size_t first) {
+  from.keyBytes = to.keyBytes = cdx::kUnknownBytes;
   const auto f = static_cast<std::ptrdiff_t>(first);
   to.keys.assign(from.keys.begin() + f, from.keys.end());
   to.recnos.assign(from.recnos.begin() + f, from.recnos.end());
@@ -489,6 +515,7 @@ void MoveTail(Node& from, Node& to, std::size_t first) {
 }
 
 void Append(Node& to, const Node& from) {
+  to.keyBytes = cdx::kUnknownBytes;
   to.keys.insert(to.keys.end(), from.keys.begin(), from.keys.end());
   to.recnos.insert(to.recnos.end(), from.recnos.begin(), from.recnos.end());
   to.children.insert(to.children.end(), from.children.begin(), from.children.end());
@@ -517,7 +544,7 @@ void CdxTag::Fix(Path& path) {
     if (!isRoot && (ci >= parent->count() || parent->children[ci] != offset)) Damaged("Knotenpfad");
     Node& node = Mutable(offset);
     // Bytes a leaf's keys take, keys of an interior node.
-    const std::size_t used = node.leaf ? cdx::LeafBytes(node, header_.keyLength, pad_) : node.count();
+    const std::size_t used = node.leaf ? LeafUsed(node) : node.count();
     const std::size_t room = node.leaf ? cdx::kLeafArea : cdx::InteriorCapacity(header_.keyLength);
     if (used > room) {
       // The upper part moves to a new node on the right; a leaf is cut
@@ -688,6 +715,11 @@ CdxCheck CdxTag::Check() {
     if (node.root != (level == 0)) problem(offset, "Wurzelkennung");
     if (node.count() == 0 && level != 0) problem(offset, "leer");
     if (!Fits(node)) problem(offset, "überfüllt"_a);
+    // The key bytes kept with a leaf as it changed agree with its keys.
+    if (node.leaf && node.keyBytes != cdx::kUnknownBytes &&
+        node.keyBytes != cdx::LeafKeyBytes(node, header_.keyLength, pad_)) {
+      problem(offset, "gezählte Schlüsselbytes"_a);
+    }
     if (node.leaf) {
       if (leafLevel < 0) leafLevel = level;
       if (leafLevel != level) problem(offset, "Blatt auf Ebene " + std::to_string(level + 1));
