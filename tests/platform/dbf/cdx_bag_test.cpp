@@ -12,11 +12,13 @@
 #include "platform/dbf/cdx_key.h"
 #include "platform/dbf/table_file.h"
 #include "platform/dbf/table_ops.h"
+#include "platform/os/file.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/recovery.h"
 #include "tests/platform/dbf/cdx_test_util.h"
 
 namespace dbf = platform::dbf;
+namespace os = platform::os;
 namespace rt = platform::runtime;
 using cdxtest::Entry;
 
@@ -229,6 +231,56 @@ TEST_F(CdxBagTest, WithoutWriteThroughChangesWaitForFlush) {
   EXPECT_EQ(Bytes().size(), size);
   EXPECT_TRUE(reopened.Check().problems.empty());
   EXPECT_TRUE(again.CheckDirectory().problems.empty());
+}
+
+// Keys of 240 bytes, as other engines allow them: a leaf of two such keys
+// of low record numbers cannot share out over two leaves once a third with
+// a wider record number comes between them. That change is refused and
+// nothing of it stays; changes of the bag's other tags that wait in memory
+// stay too.
+TEST(CdxBagLongKeysTest, AChangeThatFitsNoTwoLeavesIsRefusedAndDropsNothingElse) {
+  dbftest::Folder dir;
+  const std::string path = dir.win("L.CDX");
+  {
+    // Built at the longest length this engine builds, then declared longer.
+    const std::vector<dbf::FieldDef> built = {{"NAME", 'C', 238, 0}, {"NR", 'N', 6, 0}};
+    auto bag = dbf::CdxBag::Create(path, built);
+    cdxtest::MemoryTable none;
+    ASSERT_TRUE(bag.AddTag({"LANG", "NAME", "", false, false}, 0, none.Reader()));
+    ASSERT_TRUE(bag.AddTag({"NR", "NR", "", false, false}, 0, none.Reader()));
+    const std::uint32_t header = bag.FindTag("LANG")->headerOffset();
+    auto file = os::File::Open(path, os::Access::kReadWrite);
+    ASSERT_TRUE(file.ok());
+    ASSERT_TRUE(file->WriteAt(header + 12, std::string("\xF0\x00", 2)));
+  }
+  const std::string original = cdxtest::ReadNative(dir.native("L.CDX"));
+  const std::vector<dbf::FieldDef> structure = {{"NAME", 'C', 240, 0}, {"NR", 'N', 6, 0}};
+  auto key = [](char c) { return std::string(240, c); };
+  for (bool writeThrough : {true, false}) {
+    SCOPED_TRACE(writeThrough ? "write-through" : "held in memory");
+    {
+      auto file = os::File::Open(path, os::Access::kReadWrite);
+      ASSERT_TRUE(file.ok());
+      ASSERT_TRUE(file->WriteAt(0, original));
+    }
+    auto bag = dbf::CdxBag::Open(path, structure);
+    bag.SetWriteThrough(writeThrough);
+    dbf::CdxTag& longKeys = *bag.FindTag("LANG");
+    dbf::CdxTag& numbers = *bag.FindTag("NR");
+    ASSERT_EQ(longKeys.keyLength(), 240);
+    ASSERT_TRUE(numbers.Insert(dbf::CdxNumberKey(1), 1));
+    ASSERT_TRUE(longKeys.Insert(key('A'), 1));
+    ASSERT_TRUE(longKeys.Insert(key('C'), 2));
+    EXPECT_THROW(longKeys.Insert(key('B'), 70000), rt::RuntimeError);
+    EXPECT_EQ(cdxtest::Forward(longKeys), (std::vector<Entry>{{key('A'), 1}, {key('C'), 2}}));
+    ASSERT_TRUE(numbers.Insert(dbf::CdxNumberKey(2), 2));
+    bag.Flush();
+    auto again = dbf::CdxBag::Open(path, structure);
+    EXPECT_EQ(cdxtest::Forward(*again.FindTag("LANG")), (std::vector<Entry>{{key('A'), 1}, {key('C'), 2}}));
+    EXPECT_EQ(cdxtest::Forward(*again.FindTag("NR")),
+              (std::vector<Entry>{{dbf::CdxNumberKey(1), 1}, {dbf::CdxNumberKey(2), 2}}));
+    EXPECT_TRUE(again.FindTag("LANG")->Check().problems.empty());
+  }
 }
 
 TEST_F(CdxBagTest, ReadOnlyBagRefusesChanges) {
