@@ -203,6 +203,8 @@ bool dbDynamic::UndeclaredSet(rt::Symbol name, const rt::Value& value) {
 
 // --- logging ---
 
+// The log hook does nothing here; a subclass that wants the lines
+// overrides it (see the header).
 void dbDynamic::LOG(const std::string&, const rt::Value&) {}
 
 void dbDynamic::LogLed(const std::string& text, const rt::Value& level) {

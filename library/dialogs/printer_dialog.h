@@ -35,7 +35,8 @@ class dlgPrinter_wd : public dlgWindow {
   platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
 
   // A click on an entry of a list box of the form (the window system's
-  // selection change).
+  // selection change). The generated form only passes it on: the dialog
+  // (dlgPrinter) overrides it to take the chosen printer.
   virtual void ListboxClick(Event& event) {}
   void ListBoxSelect(Event& event) override;
 

@@ -124,6 +124,8 @@ class FeedbackBehaviour : public Form {
   std::uint32_t LastPosition() const { return lastPosition_; }
 
  protected:
+  // Runs once as the dialog ends, before it closes: a dialog with an
+  // animation stops it here; the plain progress bar has nothing to stop.
   virtual void Ending() {}
   // Registers the exported methods and properties of the class.
   static platform::runtime::ClassInfo& Describe(platform::runtime::ClassInfo& info);
@@ -147,8 +149,8 @@ class dlgFeedback : public FeedbackBehaviour<dlgFeedback_wd> {
 };
 
 // The frames of the progress animation: a sheet of paper moving from one
-// folder to the other, drawn in code (the animation of the Windows shell
-// the original played is not on this platform).
+// folder to the other, drawn in code, so that the animation needs no video
+// file and no player.
 std::vector<QPixmap> MovingPaperFrames();
 
 class dlgProgress : public FeedbackBehaviour<dlgProgress_wd> {

@@ -92,7 +92,8 @@ class Order {
   // sought (the area asks after a seek passed over hidden records).
   virtual bool KeyMatches(TableFile& table, const runtime::Value& key);
 
-  // Upkeep (see above).
+  // Upkeep (see above). An order without a file of its own (the record
+  // order) has nothing to keep up, so the defaults do nothing.
   virtual void RecordChanging(TableFile&) {}
   virtual void RecordWritten(TableFile&) {}
   virtual void ChangeDropped(TableFile&) {}
@@ -106,7 +107,8 @@ class Order {
   // The area commits: hand what is pending to the disk.
   virtual void Commit() {}
   // The order leaves the area's list (the area closes, or the list is
-  // cleared): write what is pending and close its file.
+  // cleared): write what is pending and close its file. Without a file of
+  // its own there is nothing to write or close.
   virtual void Close() {}
 };
 

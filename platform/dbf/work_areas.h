@@ -1,4 +1,20 @@
 #pragma once
+// How the table engine's layers fit together, from the top:
+//   work_areas.h  the process's numbered work areas and the current one;
+//                 what DBSERVER (platform/data) and the library open
+//                 tables through
+//   work_area.h   one open table under an alias: moves, seeks, filters,
+//                 relations, shared use and its locks (table_locks.h)
+//   order.h       the sequence the area visits records in: the record
+//                 order, or an index order kept current as records change
+//                 (ntx_order.h for NTX files, cdx_order.h for CDX bags),
+//                 keys from key expressions (key_expr.h)
+//   table_file.h  the .dbf file and its .dbt memos (dbt_memo.h): formats,
+//                 the record count and the one current record
+//   platform/os   the files themselves (file.h) under their Windows paths
+// Each layer calls only those below it; what the area changes reaches
+// its orders through their upkeep hooks (order.h).
+//
 // The work areas of the process: numbered areas 1..kMaxWorkAreas, each
 // holding at most one open table under an alias; one area is current.
 // Aliases are compared without regard to case (they are kept in upper

@@ -355,7 +355,7 @@ Control::Control(Window& owner, int id) : Window(&owner), id_(id) {
     throw RuntimeError("Steuerelement " + std::to_string(id) + " fehlt in der Dialogvorlage");
   if (item->bound != nullptr)
     throw RuntimeError("Steuerelement " + std::to_string(id) + " ist schon an ein Objekt gebunden");
-  spec_ = item->fieldSpec;
+  spec_ = item->controlTemplate;
   SetStyleBits(spec_->style, spec_->exStyle);
   Attach(item->widget);
   item->bound = this;
@@ -366,12 +366,12 @@ Control::Control(Window& owner, int id, Point origin, Dimension size, std::strin
                  const std::string& text, StyleBits style)
     : Window(&owner), id_(id) {
   SetStyleBits(style | WS_CHILD, 0);
-  ControlTemplate fieldSpec;
-  fieldSpec.id = id;
-  fieldSpec.className = std::string(className);
-  fieldSpec.text = text;
-  fieldSpec.style = Style();
-  QWidget* widget = CreateControlWidget(fieldSpec, Module::Program, owner.Canvas());
+  ControlTemplate control;
+  control.id = id;
+  control.className = std::string(className);
+  control.text = text;
+  control.style = Style();
+  QWidget* widget = CreateControlWidget(control, Module::Program, owner.Canvas());
   Attach(widget);
   SetSize(size);
   SetOrigin(origin);

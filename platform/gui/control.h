@@ -111,11 +111,11 @@ class Control : public Window {
   Control(Window& owner, int id, Point origin, Dimension size, std::string_view className,
           const std::string& text, StyleBits style);
 
-  // The widget as the Qt class the control needs; a template control of
-  // another kind is a RuntimeError.
   // Sends a notification to the owner window, naming this control.
   void NotifyOwnerWindow(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
+  // The widget as the Qt class the control needs; a template control of
+  // another kind is a RuntimeError.
   template <class W>
   W* WidgetAs(const char* kind) const {
     auto* widget = qobject_cast<W*>(Handle());
@@ -133,8 +133,8 @@ class Control : public Window {
 };
 
 // Makes the Qt widget of one template control with its styles applied (not
-// yet placed). The module is the one the template came from, for icons and
-// bitmaps a static names.
+// yet placed). The module is the one the template came from: the icons and
+// bitmaps a static control names are looked up there.
 using ControlFactory =
     std::function<QWidget*(const ControlTemplate& control, Module module, QWidget* parent)>;
 

@@ -169,7 +169,9 @@ class DATABROWSER : public Control {
   // --- events ---
 
   long Dispatch(Event& event) override;
-  // The user dragged a column's border, or moved a column.
+  // The user dragged a column's border, or moved a column. The view has
+  // already redrawn the columns; a subclass that keeps the widths or the
+  // order overrides these.
   virtual void ColumnResize(ColumnEvent& event) {}
   virtual void ColumnMoved(ColumnEvent& event) {}
 

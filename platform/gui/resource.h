@@ -8,11 +8,13 @@
 //   cursors/    mouse pointers: .cur (hot spot from the file) or .png
 //               (hot spot in the centre)
 //   bitmaps/    bitmaps: .bmp or .png
-// platform/gui/CMakeLists.txt compiles both trees into the Qt resource
-// system under ":/lib/" and ":/app/"; a test program may add its own files
-// under the same prefixes (tests/<folder>/resources/). A resource is found
-// by its name without extension, regardless of case, and only in the module
-// it is asked of: the library's forms never see the program's pictures.
+// platform/gui/CMakeLists.txt compiles the library's tree into the Qt
+// resource system under ":/lib/", program/app/CMakeLists.txt the program's
+// under ":/app/" (the library carries none of the program's); a test
+// program may add its own files under the same prefixes
+// (tests/<folder>/resources/). A resource is found by its name without
+// extension, regardless of case, and only in the module it is asked of:
+// the library's forms never see the program's pictures.
 
 #include <optional>
 #include <string>

@@ -948,13 +948,13 @@ Control* Window::ControlById(int id) const {
 
 QWidget* Window::TemplateWidget(int id) const {
   for (const TemplateItem& item : templateItems_)
-    if (item.fieldSpec->id == id) return item.widget;
+    if (item.controlTemplate->id == id) return item.widget;
   return nullptr;
 }
 
 Window::TemplateItem* Window::FindTemplateItem(int id) {
   for (TemplateItem& item : templateItems_)
-    if (item.fieldSpec->id == id) return &item;
+    if (item.controlTemplate->id == id) return &item;
   return nullptr;
 }
 
@@ -1060,25 +1060,25 @@ void Window::BuildControls(std::shared_ptr<const DialogTemplate> dialog, Module 
   std::vector<QWidget*> made;
   std::map<int, QButtonGroup*> radioGroups;
   int group = 0;
-  for (const ControlTemplate& fieldSpec : template_->controls) {
-    QWidget* widget = CreateControlWidget(fieldSpec, module, canvas);
-    QRect rect = units.ToPixels(fieldSpec.x, fieldSpec.y, fieldSpec.width, fieldSpec.height);
+  for (const ControlTemplate& control : template_->controls) {
+    QWidget* widget = CreateControlWidget(control, module, canvas);
+    QRect rect = units.ToPixels(control.x, control.y, control.width, control.height);
     if (widget->property("qv_listHeight").isValid()) {
       // A combo box: the template's height is that of the open list.
       widget->setProperty("qv_listHeight", rect.height());
       rect.setHeight(widget->sizeHint().height());
     }
     widget->setGeometry(rect);
-    widget->setEnabled((fieldSpec.style & WS_DISABLED) == 0);
-    widget->setVisible((fieldSpec.style & WS_VISIBLE) != 0);
-    if (fieldSpec.style & WS_GROUP) ++group;
+    widget->setEnabled((control.style & WS_DISABLED) == 0);
+    widget->setVisible((control.style & WS_VISIBLE) != 0);
+    if (control.style & WS_GROUP) ++group;
     if (auto* radio = qobject_cast<QRadioButton*>(widget); radio && radio->autoExclusive()) {
       QButtonGroup*& buttons = radioGroups[group];
       if (buttons == nullptr) buttons = new QButtonGroup(canvas);
       buttons->addButton(radio);
     }
-    templateItems_.push_back({&fieldSpec, widget, nullptr});
-    WireNotifications(widget, fieldSpec.id);
+    templateItems_.push_back({&control, widget, nullptr});
+    WireNotifications(widget, control.id);
     made.push_back(widget);
   }
   // The first control of the template is the top of the z-order and the
@@ -1098,14 +1098,14 @@ void Window::BuildControls(std::shared_ptr<const DialogTemplate> dialog, Module 
   // reaches.
   for (std::size_t i = 0; i < made.size(); ++i) {
     auto* label = qobject_cast<QLabel*>(made[i]);
-    const ControlTemplate& fieldSpec = template_->controls[i];
-    if (label == nullptr || !label->pixmap().isNull() || (fieldSpec.style & SS_NOPREFIX) ||
-        StripMnemonic(fieldSpec.text) == fieldSpec.text || !runtime::Upper(fieldSpec.className).starts_with("STATIC"))
+    const ControlTemplate& control = template_->controls[i];
+    if (label == nullptr || !label->pixmap().isNull() || (control.style & SS_NOPREFIX) ||
+        StripMnemonic(control.text) == control.text || !runtime::Upper(control.className).starts_with("STATIC"))
       continue;
     for (std::size_t j = i + 1; j < made.size(); ++j) {
       if (made[j]->focusPolicy() & Qt::TabFocus) {
         label->setBuddy(made[j]);
-        label->setText(ToQString(fieldSpec.text));
+        label->setText(ToQString(control.text));
         break;
       }
     }

@@ -1,4 +1,18 @@
 #pragma once
+// The event path, from Qt to a handler:
+//   Qt event or signal of a window's widget (or of a control's widget)
+//   -> EventBridge (window.cpp) translates it into an Event (event.h) and
+//      runs the target's Dispatch through Protect (protect.h)
+//   -> Dispatch: an override may consume the event; the base Dispatch is
+//      the platform's handling and calls the typed handler (KeyDown,
+//      Resize, QueryClose, ButtonClick, ...)
+//   -> a control's notification (a click, an edit change) goes to its
+//      owner window as WM_COMMAND or WM_NOTIFY: a push button runs the
+//      owner's method of the button's name, a menu command the method of
+//      the item's name, both by name through the run time.
+// Dialogs (dialog.h), data windows (data_window.h) and the MDI shell
+// (shell_window.h) are windows and take the same path.
+//
 // Windows of the GUI classes over Qt Widgets. A Window wraps one QWidget
 // (owned by composition: the widget goes when the window is destroyed) and
 // gives it the platform's conventions:
@@ -161,7 +175,10 @@ class Window : public runtime::Object {
   // handled as usual. Overrides return 1 for an event they consumed.
   virtual long Dispatch(Event& event);
 
-  // Handlers the base Dispatch calls.
+  // Handlers the base Dispatch calls. The platform's handling of an event
+  // (showing, moving, painting the widget) is done before a handler runs,
+  // so the base window has nothing left to do in most of them: they are
+  // empty, for a subclass to override those it needs.
   virtual bool QueryClose(Event& event);  // true: the window may close
   virtual void Close(Event& event);       // the window closes: destroys it
   virtual void Resize(Event& event) {}
@@ -302,14 +319,16 @@ class Window : public runtime::Object {
   void ReportMouseMoves();
 
   // Runs first when the window is destroyed (by Destroy, by its owner's
-  // end, or when Qt deletes its widget).
+  // end, or when Qt deletes its widget). The base window holds nothing
+  // that needs letting go before its widget goes.
   virtual void BeforeDestroy() {}
 
   void SetStyleBits(StyleBits style, StyleBits exStyle) {
     style_ = style;
     exStyle_ = exStyle;
   }
-  // The WS_EX_ bits changed (SetExStyle).
+  // The WS_EX_ bits changed (SetExStyle). The base window shows none of
+  // them; a window whose widget does follows them here.
   virtual void ExStyleChanged() {}
   // The widget that controls sit on, when it is not the window's widget
   // (a scroll area's viewport).
@@ -328,7 +347,7 @@ class Window : public runtime::Object {
     Window* self;
   };
   struct TemplateItem {
-    const ControlTemplate* fieldSpec;
+    const ControlTemplate* controlTemplate;
     QPointer<QWidget> widget;
     Control* bound = nullptr;
   };

@@ -41,6 +41,10 @@ int CreateLevels(const std::string& native);
 // errno of a failed call on a resolved path, as a Status naming the path.
 Status Failure(int error, std::string_view windowsPath);
 
+// The texts as the null-terminated array of pointers that exec and
+// posix_spawn take (argv, envp); valid while the texts are unchanged.
+std::vector<char*> Pointers(std::vector<std::string>& texts);
+
 // The real work behind the launcher seam.
 Status SpawnProcess(const std::vector<std::string>& argv, Wait wait);
 // Starts a program with UTF-8 arguments; `name` is the program as the

@@ -45,13 +45,6 @@ class FileActions {
   posix_spawn_file_actions_t actions_;
 };
 
-std::vector<char*> Pointers(std::vector<std::string>& args) {
-  std::vector<char*> out;
-  for (auto& arg : args) out.push_back(arg.data());
-  out.push_back(nullptr);
-  return out;
-}
-
 int WaitFor(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
@@ -74,6 +67,13 @@ bool IsWindowsPath(std::string_view program) {
 }  // namespace
 
 namespace internal {
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  for (auto& text : texts) out.push_back(text.data());
+  out.push_back(nullptr);
+  return out;
+}
 
 Status SpawnProcess(const std::vector<std::string>& argv, Wait wait) {
   if (argv.empty() || argv[0].empty()) {

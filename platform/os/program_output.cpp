@@ -79,13 +79,6 @@ std::vector<std::string> ChildEnvironment() {
   return out;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> out;
-  for (auto& text : texts) out.push_back(text.data());
-  out.push_back(nullptr);
-  return out;
-}
-
 Status ProgramFailure(std::string_view program, const std::string& why) {
   return Status(ErrorCode::kGeneralFailure, "Das Programm " + std::string(program) + " " + why);
 }
@@ -148,8 +141,8 @@ Result<std::string> ProgramOutput(const std::vector<std::string>& argv, int time
   Descriptor writeEnd(ends[1]);
 
   std::vector<std::string> environment = ChildEnvironment();
-  auto argPointers = Pointers(args);
-  auto envPointers = Pointers(environment);
+  auto argPointers = internal::Pointers(args);
+  auto envPointers = internal::Pointers(environment);
   pid_t pid = 0;
   int error = 0;
   {

@@ -61,6 +61,8 @@ class MYAPP : public platform::runtime::MinimalAppObject {
   // True when App.ini records the acceptance of the terms of use; otherwise
   // the terms dialog runs modally over the owner and answers.
   bool ASKAGSB(platform::gui::Window* owner);
+  // There is no login to end (ASKLOGIN lets every user in), so logging
+  // out has nothing to do.
   void LOGOUT() {}
 
   // The platform's event loop: runs until Quit; ProcessEvents handles the

@@ -21,8 +21,8 @@ class DBAPPDB : public tessaral::dbShellServer {
 
 class DBDATABLANC : public tessaral::dbShellServer {
  public:
-  // The second argument of the original constructor is accepted by the
-  // class factory and not passed on.
+  // By name DBDATABLANC{file, x}: the class factory accepts a second
+  // argument, for callers that pass one, and ignores it.
   explicit DBDATABLANC(const platform::runtime::Value& file);
   static platform::runtime::ClassInfo& StaticClass();  // "DBDATABLANC", derived from "DBSHELLSERVER"
   platform::runtime::ClassInfo& Class() const override { return StaticClass(); }

@@ -6,6 +6,7 @@
 #include "library/shell/win_shell_abstract.h"
 #include "library/util/message_box.h"
 #include "platform/data/db_server.h"
+#include "platform/data/notification.h"
 #include "platform/gui/box.h"
 #include "platform/gui/image_list.h"
 #include "platform/gui/picture.h"
@@ -151,7 +152,7 @@ DTATABBZSATZ::DTATABBZSATZ(Object* owner, const Value& extra, std::shared_ptr<da
   oDCTABCONTROL->AddTipText(kFormPage, "Basiszinssatz Formular");
   SetNonResize();
   SetReadOnly();
-  Notify(5);
+  Notify(data::kNotifyGoTop);
 }
 
 ClassInfo& DTATABBZSATZ::StaticClass() {
@@ -204,7 +205,7 @@ void DTATABBZSATZ::PSHEDIT() {
     SetReadOnly();
   }
   server->Refresh();
-  Notify(5);
+  Notify(data::kNotifyGoTop);
 }
 
 void DTATABBZSATZ::PSHDELETE() {

@@ -3,6 +3,7 @@
 #include "library/dialogs/form_controls.h"
 #include "library/util/ini_file.h"
 #include "library/util/message_box.h"
+#include "platform/data/notification.h"
 #include "platform/gui/box.h"
 #include "platform/gui/image_list.h"
 #include "platform/gui/input_picture.h"
@@ -250,7 +251,7 @@ DTATABAUTOR::DTATABAUTOR(Object* owner, const Value& extra, std::shared_ptr<data
   oDCTABCONTROL->AddTipText(kFormPage, "Buchung Formular");
   SetNonResize();
   SetReadOnly();
-  Notify(5);
+  Notify(data::kNotifyGoTop);
 }
 
 ClassInfo& DTATABAUTOR::StaticClass() {
@@ -347,7 +348,7 @@ void DTATABAUTOR::PSHEDIT() {
     SetReadOnly();
   }
   server->Refresh();
-  Notify(5);
+  Notify(data::kNotifyGoTop);
 }
 
 std::string DTATABAUTOR::CheckPosting(const BUCHG& posting, const std::string& typedZbis) {

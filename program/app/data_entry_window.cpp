@@ -4,6 +4,7 @@
 #include "library/shell/menu_functions.h"
 #include "library/shell/win_shell_abstract.h"
 #include "library/util/message_box.h"
+#include "platform/data/notification.h"
 #include "platform/gui/status_bar.h"
 #include "platform/runtime/text.h"
 #include "program/app/app_menus.h"
@@ -434,7 +435,7 @@ void DataEntryWindow::PSHADD() {
   server->ResetNotification();
   if (appended) {
     RefreshBrowser();
-    Notify(5);
+    Notify(data::kNotifyGoTop);
     PSHEDIT();
     return;
   }
@@ -458,7 +459,7 @@ void DataEntryWindow::PSHDELETEOK() {
     server->GoBottom();
   }
   RefreshBrowser();
-  Notify(5);
+  Notify(data::kNotifyGoTop);
 }
 
 }  // namespace quorvell

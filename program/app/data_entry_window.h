@@ -138,7 +138,9 @@ class DataEntryWindow : public tessaral::dtaWindow {
   // first field.
   void SetReadWrite();
   void SetReadOnly();
-  // Hooks of the original's edit protocol that nothing needs: nothing.
+  // Called by name before and after an edit; the form's own switches
+  // (SetReadWrite, SetReadOnly) already enable and disable its controls,
+  // so these have nothing left to do.
   void ENABLEAFTEREDIT() {}
   void DISABLEBEFOREEDIT() {}
 

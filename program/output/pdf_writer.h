@@ -342,7 +342,10 @@ class QVPDF {
   // Reads exactly `count` bytes of the scratch file at its position.
   std::string ReadScratch_(PdfScratchFile& file, std::uint64_t count);
 
-  // The writer's state; the names follow the fields of the original writer.
+  // The writer's state: the error flag and text, the target file and its
+  // objects, the page size, margins and position (in user units, NK_ points
+  // each), the fonts, images and colours in use and the document's info.
+  // A type letter leads each name (L flag, C text, N number, A list, H file).
   bool LERROR_ = false;
   std::string CERROR_;
   bool LDIRECT_ = false;

@@ -161,7 +161,7 @@ TEST_F(DwBuffTest, InTheTableViewAChangedBufferIsReadAgainWithoutAQuestion) {
   server->SetOkToReplace(true);
   server->FieldPut(rt::Value("NAME"), rt::Value("Anders"));
   ASSERT_TRUE(server->lUpdated());
-  EXPECT_TRUE(form->Notify(3).AsLogical());
+  EXPECT_TRUE(form->Notify(data::kNotifyRecordChange).AsLogical());
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_FALSE(server->lUpdated());
   EXPECT_FALSE(server->OkToReplace());

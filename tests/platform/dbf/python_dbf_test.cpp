@@ -4,41 +4,25 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <sys/wait.h>
 
 #include "platform/dbf/table_file.h"
 #include "platform/dbf/table_ops.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/text.h"
 #include "tests/platform/dbf/dbf_test_util.h"
+#include "tests/support/run_command.h"
 
 namespace dbf = platform::dbf;
 namespace rt = platform::runtime;
 using dbftest::OpenTable;
+using qvtest::CommandResult;
+using qvtest::RunCommand;
 
 namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
 const std::string kScript = std::string(QV_SOURCE_DIR) + "/tests/platform/dbf/dbf_crosscheck.py";
-
-struct Output {
-  int status = -1;
-  std::string text;
-};
-
-Output RunCommand(const std::string& command) {
-  Output out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.text.append(buffer, n);
-  int status = pclose(pipe);
-  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
-}
 
 struct CodePage {
   const char* python;
@@ -50,11 +34,13 @@ class PythonDbf : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kPython)) GTEST_SKIP() << "no " << kPython;
-    if (RunCommand(std::string(kPython) + " -c 'import dbf' 2>/dev/null").status != 0)
+    if (RunCommand(std::string(kPython) + " -c 'import dbf' 2>/dev/null").exitCode != 0)
       GTEST_SKIP() << "python3-dbf is not installed";
   }
 
-  Output Script(const std::string& args) { return RunCommand(std::string(kPython) + " " + kScript + " " + args); }
+  CommandResult Script(const std::string& args) {
+    return RunCommand(std::string(kPython) + " " + kScript + " " + args);
+  }
 
   rt::ScopedSettings settings;
   dbftest::Folder folder;
@@ -101,10 +87,10 @@ TEST_F(PythonDbf, ReadsEveryFieldOfTablesWeWrite) {
     std::filesystem::copy_file(folder.native("PLAIN.QVD"), folder.native("plain.dbf"),
                                std::filesystem::copy_options::overwrite_existing);
 
-    Output out = Script("read " + folder.native("cross.dbf") + " " + cp.python);
-    ASSERT_EQ(out.status, 0) << cp.python;
+    CommandResult out = Script("read " + folder.native("cross.dbf") + " " + cp.python);
+    ASSERT_EQ(out.exitCode, 0) << cp.python;
     // The reader's output is in the table's code page, as our strings are.
-    std::string text = cp.ansi ? out.text : rt::Cp850ToCp1252(out.text);
+    std::string text = cp.ansi ? out.output : rt::Cp850ToCp1252(out.output);
     EXPECT_EQ(text,
               "NAME C 10 0\nBETRAG N 10 2\nHNR N 5 0\nDATUM D 8 0\nOK L 1 0\nNOTIZ M 10 0\n--\n"
               "-\tGröße     \t1234.50\t42\t20240229\tT\tZeile 1\\r\\nZeile 2\\tÄÖÜäöüß§"_a + std::string(1200, 'm') +
@@ -114,8 +100,8 @@ TEST_F(PythonDbf, ReadsEveryFieldOfTablesWeWrite) {
         << cp.python;
 
     out = Script("read " + folder.native("plain.dbf") + " " + cp.python);
-    ASSERT_EQ(out.status, 0);
-    text = cp.ansi ? out.text : rt::Cp850ToCp1252(out.text);
+    ASSERT_EQ(out.exitCode, 0);
+    text = cp.ansi ? out.output : rt::Cp850ToCp1252(out.output);
     EXPECT_EQ(text, "TEXT C 3 0\nTAG D 8 0\n--\n-\tÄts\t19500101\n"_a) << cp.python;
   }
 }
@@ -125,8 +111,8 @@ TEST_F(PythonDbf, WeReadTablesItWrites) {
     rt::ProcessSettings().ansi = cp.ansi;
     const std::string memoPath = folder.native(std::string("memo_") + cp.python + ".dbf");
     const std::string plainPath = folder.native(std::string("plain_") + cp.python + ".dbf");
-    ASSERT_EQ(Script("write " + memoPath + " " + cp.python + " memo").status, 0);
-    ASSERT_EQ(Script("write " + plainPath + " " + cp.python + " plain").status, 0);
+    ASSERT_EQ(Script("write " + memoPath + " " + cp.python + " memo").exitCode, 0);
+    ASSERT_EQ(Script("write " + plainPath + " " + cp.python + " plain").exitCode, 0);
 
     dbf::TableFile t = OpenTable(dbftest::Win(memoPath), {true, false});
     EXPECT_EQ(t.GetStructure(), (dbf::Structure{{"NAME", 'C', 10, 0}, {"BETRAG", 'N', 10, 2}, {"DATUM", 'D', 8, 0},
@@ -168,8 +154,8 @@ TEST_F(PythonDbf, WeReadTablesItWrites) {
     w.GoTo(2);
     w.PutField("NOTIZ", "nachgetragen");
     w.Close();
-    Output out = Script("read " + memoPath + " " + cp.python);
-    ASSERT_EQ(out.status, 0);
-    EXPECT_NE(out.text.find("\tF\tnachgetragen\n"), std::string::npos) << out.text.substr(0, 300);
+    CommandResult out = Script("read " + memoPath + " " + cp.python);
+    ASSERT_EQ(out.exitCode, 0);
+    EXPECT_NE(out.output.find("\tF\tnachgetragen\n"), std::string::npos) << out.output.substr(0, 300);
   }
 }

@@ -27,7 +27,7 @@ namespace {
 
 using gui::BoxReply;
 using pdftest::Quoted;
-using pdftest::RunCommand;
+using pdftest::RunTool;
 using quorvell::DLGFORDGPARAM;
 using rt::Symbol;
 using rt::Value;
@@ -188,7 +188,7 @@ TEST_F(EndToEndTest, FromPostingsToTheStatementAndBack) {
     // The PDF statement.
     const std::string pdf = Calculate(*window, "PDF-Ausgabe", true);
     ASSERT_FALSE(pdf.empty());
-    const std::string text = RunCommand("pdftotext -layout -enc UTF-8 " + Quoted(pdf) + " -").output;
+    const std::string text = RunTool("pdftotext -layout -enc UTF-8 " + Quoted(pdf) + " -").output;
     for (const char* expected :
          {"Forderungsaufstellung", "Rechnung 4711", "zzgl. 5,00 % Festzins", "Zahlung Schuldner", "1000,00", "50,00",
           "300,00", "Zins f\xC3\xBCr 47 Tag(e)", "vom 15.01.2024 bis 01.03.2024", "6,44", "243,56", "756,44",
@@ -199,7 +199,7 @@ TEST_F(EndToEndTest, FromPostingsToTheStatementAndBack) {
 
     // The long text stays inside its column: no word of the text row
     // reaches past the line at 90 mm to the claim number's column.
-    const std::string words = RunCommand("pdftotext -bbox -enc UTF-8 -f 1 -l 1 " + Quoted(pdf) + " -").output;
+    const std::string words = RunTool("pdftotext -bbox -enc UTF-8 -f 1 -l 1 " + Quoted(pdf) + " -").output;
     const double columnLine = 90 * 72 / 25.4;
     int longTextWords = 0;
     for (const char* word : {"Geb\xC3\xBChr", "Inkasso", "\xC3\xBC" "ber", "\xE2\x82\xAC", "f\xC3\xBCr",

@@ -5,13 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "library/data/dictionary_layout.h"
@@ -22,6 +20,7 @@
 #include "platform/runtime/settings.h"
 #include "platform/runtime/text.h"
 #include "program/calc/claim_layout.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -29,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace dbf = platform::dbf;
 namespace rt = platform::runtime;
+using qvtest::CommandResult;
+using qvtest::RunCommand;
 
 const fs::path kSystem = fs::path(QV_BINARY_DIR) / "data" / "system";
 const fs::path kSources = fs::path(QV_SOURCE_DIR) / "data" / "system";
@@ -52,23 +53,6 @@ constexpr Rate kRates[] = {
     {"20150101", "-0.83"}, {"20160701", "-0.88"}, {"20230101", "1.62"},  {"20230701", "3.12"},
     {"20240101", "3.62"},  {"20240701", "3.37"},  {"20250101", "2.27"},  {"20250701", "1.27"},
 };
-
-struct Output {
-  int status = -1;
-  std::string text;
-};
-
-Output RunCommand(const std::string& command) {
-  Output out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.text.append(buffer, n);
-  int status = pclose(pipe);
-  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
-}
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
@@ -105,7 +89,7 @@ class SystemData : public testing::Test {
 };
 
 TEST_F(SystemData, AnIndependentReaderReadsEveryFieldOfBothTables) {
-  if (!fs::exists(kPython) || RunCommand(std::string(kPython) + " -c 'import dbf' 2>/dev/null").status != 0)
+  if (!fs::exists(kPython) || RunCommand(std::string(kPython) + " -c 'import dbf' 2>/dev/null").exitCode != 0)
     GTEST_SKIP() << "python3-dbf is not installed";
   // The reader opens only names ending in .dbf; the memo file goes along.
   const fs::path folder(dir.path());
@@ -125,18 +109,18 @@ TEST_F(SystemData, AnIndependentReaderReadsEveryFieldOfBothTables) {
     expected += std::string("-\t") + r.validFrom + "\t" + r.rate + "\t" +
                 (civilCode ? "Basiszinssatz nach \xF5 247 BGB" : "Basiszinssatz nach D\x9AG") + "\n";
   }
-  Output rates = read("bzins.dbf");
-  EXPECT_EQ(rates.status, 0) << rates.text;
-  EXPECT_EQ(rates.text, expected);
+  CommandResult rates = read("bzins.dbf");
+  EXPECT_EQ(rates.exitCode, 0) << rates.output;
+  EXPECT_EQ(rates.output, expected);
 
   expected.clear();
   for (const auto& f : quorvell::kClaimFields)
     expected += std::string(f.name) + " " + f.type + " " + std::to_string(f.length) + " " +
                 std::to_string(f.decimals) + "\n";
   expected += "--\n";
-  Output claim = read("fggen.dbf");
-  EXPECT_EQ(claim.status, 0) << claim.text;
-  EXPECT_EQ(claim.text, expected);
+  CommandResult claim = read("fggen.dbf");
+  EXPECT_EQ(claim.exitCode, 0) << claim.output;
+  EXPECT_EQ(claim.output, expected);
 }
 
 TEST_F(SystemData, OurEngineReadsTheBaseRatesInAscendingOrder) {
@@ -270,9 +254,9 @@ TEST_F(SystemData, TheGeneratorRefusesFaultySources) {
     WriteBytes(sources / "bzins.txt", c.rates);
     WriteBytes(sources / "akv.txt", c.closing);
     WriteBytes(sources / "AGB.TXT", "Bedingungen\n");
-    Output run = RunCommand(Quote(kGenerator) + " " + Quote(sources.string()) + " " + Quote(out.string()) + " 2>&1");
-    EXPECT_EQ(run.status, 1) << run.text;
-    EXPECT_NE(run.text.find(c.message), std::string::npos) << run.text;
+    CommandResult run = RunCommand(Quote(kGenerator) + " " + Quote(sources.string()) + " " + Quote(out.string()) + " 2>&1");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(out)) << "the generator wrote files";
   }
 
@@ -282,8 +266,8 @@ TEST_F(SystemData, TheGeneratorRefusesFaultySources) {
   WriteBytes(sources / "bzins.txt", goodRates);
   WriteBytes(sources / "akv.txt", "Ende\n");
   WriteBytes(sources / "AGB.TXT", "Bedingungen\n");
-  Output run = RunCommand(Quote(kGenerator) + " " + Quote(sources.string()) + " " + Quote(out.string()) + " 2>&1");
-  ASSERT_EQ(run.status, 0) << run.text;
+  CommandResult run = RunCommand(Quote(kGenerator) + " " + Quote(sources.string()) + " " + Quote(out.string()) + " 2>&1");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
   dbf::TableFile table = OpenReadOnly(out / "bzins.qvd");
   ASSERT_EQ(table.RecordCount(), 2u);
   table.GoTo(2);

@@ -13,7 +13,7 @@ using pdftest::Lines;
 using pdftest::PdfFixture;
 using pdftest::QpdfChecks;
 using pdftest::Quoted;
-using pdftest::RunCommand;
+using pdftest::RunTool;
 using pdftest::TestPdf;
 using pdftest::XrefPointsAtObjects;
 
@@ -41,7 +41,7 @@ std::string Between(const std::string& text, const std::string& from, const std:
 
 // A field of pdfinfo's report (UTF-8), without the padding after its label.
 std::string InfoField(const std::string& file, const std::string& field) {
-  const auto r = RunCommand("pdfinfo -enc UTF-8 " + Quoted(file));
+  const auto r = RunTool("pdfinfo -enc UTF-8 " + Quoted(file));
   for (const std::string& line : Lines(r.output)) {
     if (line.rfind(field + ":", 0) == 0) {
       const std::size_t value = line.find_first_not_of(' ', field.size() + 1);
@@ -72,7 +72,7 @@ TEST_F(PdfFixture, DocumentsOfOneAndSeveralPagesPassQpdfInBothModes) {
     EXPECT_TRUE(XrefPointsAtObjects(bytes));
     EXPECT_EQ(Between(bytes, "/Count ", "\n"), std::to_string(pages));
     // pdftoppm renders every page.
-    const auto r = RunCommand("pdftoppm -r 10 -png " + pdftest::Quoted(Native(file)) + " " +
+    const auto r = RunTool("pdftoppm -r 10 -png " + pdftest::Quoted(Native(file)) + " " +
                               pdftest::Quoted(Native("page")));
     EXPECT_EQ(r.exitCode, 0) << r.output;
   }

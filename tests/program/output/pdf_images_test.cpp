@@ -16,7 +16,7 @@ using pdftest::Lines;
 using pdftest::PdfFixture;
 using pdftest::QpdfChecks;
 using pdftest::Quoted;
-using pdftest::RunCommand;
+using pdftest::RunTool;
 using pdftest::TestPdf;
 using pdftest::XrefPointsAtObjects;
 
@@ -63,7 +63,7 @@ class PdfImageTest : public PdfFixture {
   }
   // Renders the first page at 72 dpi: one pixel per point.
   QImage Render(const std::string& nativePdf) {
-    const auto r = RunCommand("pdftoppm -r 72 -png -singlefile " + Quoted(nativePdf) + " " + Quoted(Native("render")));
+    const auto r = RunTool("pdftoppm -r 72 -png -singlefile " + Quoted(nativePdf) + " " + Quoted(Native("render")));
     EXPECT_EQ(r.exitCode, 0) << r.output;
     return QImage(QString::fromStdString(Native("render.png")));
   }

@@ -4,8 +4,6 @@
 // temporary folder, and the independent checks (qpdf, poppler, the
 // cross-reference table read back).
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -18,6 +16,7 @@
 #include "program/output/pdf_writer.h"
 #include "tests/platform/os/os_test_util.h"
 #include "tests/program/output/output_test_util.h"
+#include "tests/support/run_command.h"
 
 namespace pdftest {
 
@@ -98,29 +97,16 @@ class PdfFixture : public outtest::OutputTest {
 // with its closing backslash.
 inline std::string BuiltFontFolder() { return ostest::Win(std::string(QV_BINARY_DIR) + "/data/system") + "\\"; }
 
-// Runs a command; its exit code and everything it printed.
-struct CommandResult {
-  int exitCode = -1;
-  std::string output;
-};
-
-inline CommandResult RunCommand(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+// Runs a checking tool; its exit code and everything it printed, its
+// warnings and errors included (they explain a failure).
+using qvtest::CommandResult;
+inline CommandResult RunTool(const std::string& command) { return qvtest::RunCommand(command + " 2>&1"); }
 
 inline std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 // qpdf --check on a file: true when it finds no error and no warning.
 inline ::testing::AssertionResult QpdfChecks(const std::string& nativePath) {
-  CommandResult r = RunCommand("qpdf --check " + Quoted(nativePath));
+  CommandResult r = RunTool("qpdf --check " + Quoted(nativePath));
   if (r.exitCode == 0 && r.output.find("No syntax or stream encoding errors found") != std::string::npos &&
       r.output.find("WARNING") == std::string::npos)
     return ::testing::AssertionSuccess();

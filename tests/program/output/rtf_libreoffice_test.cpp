@@ -16,7 +16,7 @@ namespace {
 namespace rt = platform::runtime;
 
 using pdftest::Quoted;
-using pdftest::RunCommand;
+using pdftest::RunTool;
 using rtftest::Count;
 using stmttest::D;
 using stmttest::Row;
@@ -29,7 +29,7 @@ class RtfLibreOfficeSlow : public stmttest::StatementTest {
     const std::string folder = native.substr(0, native.rfind('/'));
     const std::string profile = "file://" + dir.path() + "/lo-profile";
     const pdftest::CommandResult r =
-        RunCommand("libreoffice --headless --norestore -env:UserInstallation=" + Quoted(profile) +
+        RunTool("libreoffice --headless --norestore -env:UserInstallation=" + Quoted(profile) +
                    " --convert-to pdf --outdir " + Quoted(folder) + " " + Quoted(native));
     EXPECT_EQ(r.exitCode, 0) << r.output;
     return native.substr(0, native.rfind('.')) + ".pdf";
@@ -37,7 +37,7 @@ class RtfLibreOfficeSlow : public stmttest::StatementTest {
   // The text of the pages (all when `page` is 0), in UTF-8.
   static std::string PdfText(const std::string& pdf, int page = 0) {
     const std::string pages = page ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
-    return RunCommand("pdftotext -enc UTF-8" + pages + " " + Quoted(pdf) + " -").output;
+    return RunTool("pdftotext -enc UTF-8" + pages + " " + Quoted(pdf) + " -").output;
   }
 };
 
@@ -66,7 +66,7 @@ TEST_F(RtfLibreOfficeSlow, AStatementOfFortyRowsOnTwoLandscapePages) {
   EXPECT_EQ(launcher.opened[0].target, TempWindows("4711.RTF"));
 
   const std::string pdf = ConvertToPdf(TempNative("4711.RTF"));
-  const std::string info = RunCommand("pdfinfo " + Quoted(pdf)).output;
+  const std::string info = RunTool("pdfinfo " + Quoted(pdf)).output;
   EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Page size:       841.89 x 595.3"), std::string::npos) << info;
 

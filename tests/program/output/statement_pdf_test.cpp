@@ -25,7 +25,7 @@ using pdftest::Lines;
 using pdftest::PdfFixture;
 using pdftest::QpdfChecks;
 using pdftest::Quoted;
-using pdftest::RunCommand;
+using pdftest::RunTool;
 using platform::runtime::Cp1252ToUtf8;
 using quorvell::FOPDF_;
 
@@ -115,7 +115,7 @@ TEST_F(PdfFixture, AStatementOfThreePagesPassesQpdfAndReadsBack) {
   EXPECT_TRUE(QpdfChecks(file));
   EXPECT_TRUE(pdftest::XrefPointsAtObjects(ReadNative(file)));
 
-  const auto text = RunCommand("pdftotext -enc UTF-8 " + Quoted(file) + " -");
+  const auto text = RunTool("pdftotext -enc UTF-8 " + Quoted(file) + " -");
   ASSERT_EQ(text.exitCode, 0) << text.output;
   // Pages end with a form feed.
   std::vector<std::string> pages;
@@ -193,7 +193,7 @@ class StatementPdfTest : public stmttest::StatementTest {
 
   // The text of the document as poppler lays it out, page by page.
   std::vector<std::string> Pages() const {
-    const auto text = RunCommand("pdftotext -layout -enc UTF-8 " + Quoted(TempNative("4711.PDF")) + " -");
+    const auto text = RunTool("pdftotext -layout -enc UTF-8 " + Quoted(TempNative("4711.PDF")) + " -");
     EXPECT_EQ(text.exitCode, 0) << text.output;
     std::vector<std::string> pages;
     std::size_t start = 0;
@@ -391,7 +391,7 @@ struct Word {
   std::string text;  // UTF-8
 };
 std::vector<Word> Words(const std::string& file) {
-  const auto result = RunCommand("pdftotext -bbox -enc UTF-8 -f 1 -l 1 " + Quoted(file) + " -");
+  const auto result = RunTool("pdftotext -bbox -enc UTF-8 -f 1 -l 1 " + Quoted(file) + " -");
   EXPECT_EQ(result.exitCode, 0) << result.output;
   std::vector<Word> words;
   const std::string& out = result.output;
