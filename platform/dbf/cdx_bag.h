@@ -238,6 +238,8 @@ class CdxBag {
   // read or written.
   bool changeMarked() const { return store_->changeMarked(); }
   void SetChangeMark(bool on) { store_->SetChangeMark(on); }
+  bool syncMarked() const { return store_->syncMarked(); }
+  void SetSyncMark(bool on) { store_->SetSyncMark(on); }
 
   // Off: changes stay in memory until Flush() (exclusive use only); on
   // again writes them.

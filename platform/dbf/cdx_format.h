@@ -20,6 +20,8 @@
 // 1016  u8   bag header only (its pool stays empty): 1 while a change of the
 //            table is under way whose keys may not all be in the bag's tags
 //            yet (cdx_order.h); other engines leave the byte zero
+// 1017  u8   bag header only: 1 while changes of the bag may not have
+//            reached the disk yet (the sync mark, cdx_order.h)
 // Node (512 bytes):
 //    0  u16  attributes: 1 root, 2 leaf (interior nodes 0)
 //    2  u16  number of keys
@@ -57,6 +59,7 @@ inline constexpr std::size_t kLeafArea = 488;      // bytes 24..511
 inline constexpr std::size_t kInteriorArea = 500;  // bytes 12..511
 inline constexpr std::size_t kPoolSize = 512;
 inline constexpr std::size_t kChangeMarkOffset = 1016;
+inline constexpr std::size_t kSyncMarkOffset = 1017;
 inline constexpr int kTagNameLength = 10;
 // Longest key a tag may declare: two interior entries must fit a node.
 inline constexpr int kMaxKeyLength = 240;

@@ -105,6 +105,7 @@ void CdxOpenBag::Changed() {
 
 CdxOpenBag::~CdxOpenBag() {
   if (!rewritten_.empty()) (void)os::EraseFile(rewritten_);
+  if (!readOnly_) LeaveBag();
 }
 
 std::optional<os::File> CdxOpenBag::LockOpen(const std::string& path, bool shared, bool readOnly) {
@@ -130,6 +131,7 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
   std::optional<os::File> lock = LockOpen(file, shared, readOnly);
   if (!lock) return nullptr;
   std::optional<CdxBag> bag;
+  bool outOfStep = false;
   {
     // A writer keeps the update lock while its mark stands: the mark read
     // under it was left by a writer that stopped.
@@ -141,10 +143,15 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
     } unlock{shared ? &*lock : nullptr};
     if (shared) WaitForLock(*lock, kCdxUpdateLock, os::LockKind::kShared);
     bag.emplace(CdxBag::Open(lock->path(), table.GetStructure(), readOnly));
+    // A change mark left by a writer that stopped, or a sync mark of
+    // stations that all stopped without closing the bag.
+    os::Status alone = lock->TestLock(kCdxOpenLock, 1, os::LockKind::kExclusive);
+    if (!alone && !IsLockConflict(alone)) FileFailure(alone);
+    outOfStep = bag->changeMarked() || (bag->syncMarked() && alone);
   }
   bag->RequireUsable();
   std::shared_ptr<CdxOpenBag> open(new CdxOpenBag(std::move(*bag), std::move(*lock), shared, readOnly));
-  if (open->bag_.changeMarked()) {
+  if (outOfStep) {
     if (readOnly || !holdTableAlone || !holdTableAlone()) ThrowOutOfStep(open->path());
     const std::uint32_t here = table.RecNo();
     std::vector<std::uint32_t> records(shared ? table.RefreshRecordCount() : table.RecordCount());
@@ -152,6 +159,7 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
     open->PutInPlace(table, open->BuildBeside(table, records));
     table.GoTo(here);
   }
+  open->opened_ = true;
   return open;
 }
 
@@ -206,6 +214,34 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
 
 void CdxOpenBag::RequireInStep() const {
   if (bag_.changeMarked() && !marked_) ThrowOutOfStep(path());
+}
+
+void CdxOpenBag::MarkUnsynced() {
+  if (!bag_.syncMarked()) bag_.SetSyncMark(true);
+}
+
+bool CdxOpenBag::OpenElsewhere() {
+  os::Status status = lockFile_.TestLock(kCdxOpenLock, 1, os::LockKind::kExclusive);
+  if (!status && !IsLockConflict(status)) FileFailure(status);
+  return !status;
+}
+
+void CdxOpenBag::LeaveBag() {
+  if (!lockFile_.isOpen()) return;
+  try {
+    std::optional<Access> access;
+    if (shared_) access.emplace(*this, true);
+    if (opened_ && bag_.syncMarked() && !OpenElsewhere()) {
+      bag_.Flush();
+      bag_.SetSyncMark(false);
+    }
+  } catch (...) {
+    // The bag is out of step, or could not be handed to the disk: the
+    // mark stays for the next open to find.
+  }
+  // Released under the update lock: an area closing after this one finds
+  // it gone and takes the mark away.
+  (void)lockFile_.Unlock(kCdxOpenLock, 1);
 }
 
 template <typename Change>
@@ -306,12 +342,14 @@ void CdxOpenBag::BeforeWrite(TableFile& table, Order::TableWrite kind) {
     if (kind == Order::TableWrite::kRecord && !KeyChanges(table)) return;
     bag_.SetChangeMark(true);
     marked_ = true;
+    MarkUnsynced();
     return;
   }
   if (kind == Order::TableWrite::kRecord && !KeyChanges(table)) return;
   held_ = std::make_unique<Access>(*this, true);
   bag_.SetChangeMark(true);
   marked_ = true;
+  MarkUnsynced();
 }
 
 void CdxOpenBag::AfterWrite() {
@@ -385,6 +423,9 @@ std::string CdxOpenBag::BuildBeside(TableFile& table, const std::vector<std::uin
                                         tag.descending()};
       fresh.AddTag(definition, static_cast<std::uint32_t>(records.size()), read);
     }
+    // On the disk before it takes the place of the bag: a power cut leaves
+    // the earlier bag or the whole new one.
+    if (auto synced = fresh.file().Flush(); !synced) FileFailure(synced);
   } catch (...) {
     (void)os::EraseFile(*temp);
     throw;
@@ -432,11 +473,10 @@ void CdxOpenBag::Commit() {
   if (readOnly_) return;
   InsertPendingAppend();
   // The area wrote the table first: now the tags' changes held in memory,
-  // then the header without the mark.
+  // then the header without the mark. They reach the disk when the last
+  // area closes the bag; until then the sync mark stands for them.
   bag_.Flush();
   Unmark();
-  os::Status status = bag_.file().Flush();
-  if (!status) FileFailure(status);
 }
 
 void CdxOpenBag::Close() {

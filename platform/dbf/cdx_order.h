@@ -44,6 +44,12 @@
 // raises "Datei beschädigt" naming the bag, and the next open tries again.
 // An area that finds the mark while it has the bag open (or could not write
 // its keys) raises the same error for every operation on the bag.
+//
+// The sync mark of the bag header works as that of an NTX file
+// (ntx_order.h): set and handed to the disk before a station's first change
+// to the table while the bag does not carry it, taken away by the last area
+// to close the bag once the bag is on the disk; found at open while nobody
+// else has the bag open, the bag counts as out of step.
 
 #include <cstdint>
 #include <functional>
@@ -117,6 +123,13 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   // Raises "Datei beschädigt" while the bag carries a change mark that is
   // not this area's own.
   void RequireInStep() const;
+  // Sets the sync mark where the bag does not carry it yet.
+  void MarkUnsynced();
+  // The last area to close the bag hands it to the disk and takes the sync
+  // mark away; every area releases its open lock here.
+  void LeaveBag();
+  // Whether another area has the bag open.
+  bool OpenElsewhere();
   // Whether writing the current record's announced change moves a key.
   bool KeyChanges(TableFile& table);
   // A lock for a change, unless the bag holds it for the whole write
@@ -177,6 +190,9 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   bool rewriting_ = false;
   // Shared use: the update lock held from BeforeWrite to AfterWrite.
   std::unique_ptr<Access> held_;
+  // The open found the bag in step (or rebuilt it): only then may this area
+  // take a sync mark away.
+  bool opened_ = false;
 };
 
 class CdxOrder final : public Order {

@@ -55,6 +55,7 @@ void CdxStore::LoadBagHeader() {
   if (freeList_ == 0) freeList_ = kNone;
   counter_ = cdx::ReadLe32(head, 8);
   changeMark_ = head[cdx::kChangeMarkOffset] == 1;
+  syncMark_ = head[cdx::kSyncMarkOffset] == 1;
 }
 
 std::uint32_t CdxStore::ReadCounter() { return cdx::ReadLe32(Read(0, 12), 8); }
@@ -154,6 +155,21 @@ void CdxStore::SetChangeMark(bool on) {
   Write(cdx::kChangeMarkOffset, std::string(1, on ? '\1' : '\0'));
   changeMark_ = on;
   Changed();
+}
+
+void CdxStore::SetSyncMark(bool on) {
+  RequireWritable();
+  auto sync = [this] {
+    if (auto synced = file_.Flush(); !synced) FileFailure(synced);
+  };
+  if (!on) {
+    Flush();
+    sync();
+  }
+  Write(cdx::kSyncMarkOffset, std::string(1, on ? '\1' : '\0'));
+  Changed();
+  if (on) sync();
+  syncMark_ = on;
 }
 
 void CdxStore::TruncateTo(std::uint64_t size) {

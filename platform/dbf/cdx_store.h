@@ -52,6 +52,11 @@ class CdxStore {
   // read it again.
   bool changeMarked() const { return changeMark_; }
   void SetChangeMark(bool on);
+  // The sync mark (cdx_format.h). Setting it writes the byte and hands the
+  // file to the disk before it returns; taking it away hands the file to
+  // the disk first. Both raise the counter.
+  bool syncMarked() const { return syncMark_; }
+  void SetSyncMark(bool on);
   // Raised with every change made here or found by a refresh: kept
   // positions check it.
   std::uint64_t epoch() const { return epoch_; }
@@ -86,6 +91,7 @@ class CdxStore {
   std::uint32_t freeList_ = cdx::kNone;
   std::uint32_t counter_ = 0;
   bool changeMark_ = false;
+  bool syncMark_ = false;
   std::uint64_t epoch_ = 0;
   std::string blocked_;
   bool writeThrough_ = true;

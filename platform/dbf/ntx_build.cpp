@@ -192,6 +192,9 @@ std::optional<StagedNtx> NtxBuilder::WriteBeside(std::string_view path) {
   header.root = TreeWriter(header, keys_, recnos_, order, pages).WriteAll();
   pages.Drain();
   if (auto written = file->WriteAt(0, ntx::EncodeHeader(header)); !written) FileFailure(written);
+  // On the disk before it takes the place of a file: a power cut leaves the
+  // earlier file or the whole new one.
+  if (auto synced = file->Flush(); !synced) FileFailure(synced);
   keys_ = std::string();
   recnos_ = std::vector<std::uint32_t>();
   return staged;

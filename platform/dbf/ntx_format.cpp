@@ -67,6 +67,7 @@ std::string EncodeHeader(const Header& h) {
               std::min(h.keyExpression.size(), kExpressionSize - 1));
   b[kUniqueOffset] = h.unique ? 1 : 0;
   b[kChangeMarkOffset] = h.changing ? 1 : 0;
+  b[kSyncMarkOffset] = h.unsynced ? 1 : 0;
   return b;
 }
 
@@ -88,6 +89,7 @@ Header DecodeHeader(std::string_view b, std::uint64_t fileSize, std::string_view
   h.halfPage = U16(b, 20);
   h.unique = b[kUniqueOffset] != 0;
   h.changing = b[kChangeMarkOffset] == 1;
+  h.unsynced = b[kSyncMarkOffset] == 1;
   if (h.signature != kSignature && h.signature != 3) {
     ThrowDamaged(path, "keine NTX-Indexdatei, Kennung " + std::to_string(h.signature));
   }

@@ -19,6 +19,9 @@
 //           all be in the index yet (this engine's own mark, see
 //           NtxIndex::SetChangeMark; other engines leave the byte alone
 //           or zero)
+// 1017 u8   1 while changes of the index may not have reached the disk yet
+//           (the sync mark, ntx_order.h; other engines leave it alone or
+//           zero)
 //
 // Every other page holds a count n, then the page offsets of max + 1 item
 // slots (u16 each), then the items: the file offset of the page to the left
@@ -45,6 +48,7 @@ inline constexpr std::size_t kExpressionOffset = 22;
 inline constexpr std::size_t kExpressionSize = 256;  // with the closing NUL
 inline constexpr std::size_t kUniqueOffset = 278;
 inline constexpr std::size_t kChangeMarkOffset = 1016;
+inline constexpr std::size_t kSyncMarkOffset = 1017;
 // Longest key a file may declare (the engine itself writes at most 250).
 inline constexpr int kMaxFileKeySize = 256;
 
@@ -61,6 +65,7 @@ struct Header {
   std::string keyExpression;
   bool unique = false;
   bool changing = false;  // the change mark
+  bool unsynced = false;  // the sync mark
 
   friend bool operator==(const Header&, const Header&) = default;
 };

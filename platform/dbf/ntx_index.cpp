@@ -105,6 +105,27 @@ void NtxIndex::SetChangeMark(bool on) {
   }
 }
 
+void NtxIndex::SetSyncMark(bool on) {
+  RequireWritable();
+  Flush();
+  auto sync = [this] {
+    if (os::Status status = file_.Flush(); !status) FileFailure(status);
+  };
+  if (!on) sync();
+  header_.unsynced = on;
+  header_.version = static_cast<std::uint16_t>(header_.version + 1);
+  headerDirty_ = true;
+  try {
+    Flush();
+    if (on) sync();
+  } catch (...) {
+    // Not known to be on the disk: the header in memory keeps the mark as
+    // the file had it.
+    header_.unsynced = !on;
+    throw;
+  }
+}
+
 void NtxIndex::Flush() {
   // Pages appended at the end go first: when the disk is full, the error
   // comes before any page in place was overwritten, and the file keeps its

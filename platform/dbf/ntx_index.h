@@ -87,6 +87,12 @@ class NtxIndex {
   // other stations read the header again.
   void SetChangeMark(bool on);
   bool changeMarked() const { return header_.changing; }
+  // The sync mark in the header (ntx_order.h). Setting it writes the
+  // header, pages waiting before it, and hands the file to the disk before
+  // it returns; clearing it hands the pages to the disk first and then
+  // writes the header without the mark. Both raise the update counter.
+  void SetSyncMark(bool on);
+  bool syncMarked() const { return header_.unsynced; }
   // Writes changed pages and the header.
   void Flush();
 

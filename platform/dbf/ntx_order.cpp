@@ -48,6 +48,20 @@ KeyShape ShapeFor(const Expression& key, const NtxIndex& index) {
 // holds it for one operation.
 void TakeUpdateLock(os::File& file, os::LockKind kind) { WaitForLock(file, kNtxUpdateLock, kind); }
 
+// Whether another area has the index file open (holds its open lock).
+bool OpenElsewhere(os::File& file) {
+  os::Status status = file.TestLock(kNtxOpenLock, 1, os::LockKind::kExclusive);
+  if (!status && !IsLockConflict(status)) FileFailure(status);
+  return !status;
+}
+
+// Whether an index found at open may miss keys of its table: a change mark
+// left by a writer that stopped, or a sync mark of stations that all
+// stopped without closing the index.
+bool OutOfStepAtOpen(NtxIndex& index) {
+  return index.changeMarked() || (index.syncMarked() && !OpenElsewhere(index.file()));
+}
+
 [[noreturn]] void ThrowOutOfStep(std::string_view path) {
   ThrowDamaged(path, "Index passt nicht zur Tabelle; er wird neu aufgebaut, sobald niemand sonst die Tabelle "
                      "geöffnet hat"_a);
@@ -149,6 +163,7 @@ std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path
   NtxIndex index = NtxIndex::Open(NtxBagPath(path), readOnly);
   Expression key = Expression::Compile(index.keyExpression(), table.GetStructure());
   KeyShape shape = ShapeFor(key, index);
+  bool outOfStep = false;
   if (shared) {
     // A writer keeps the update lock while its mark stands: the mark read
     // under it was left by a writer that stopped.
@@ -158,8 +173,11 @@ std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path
       ~Unlock() { (void)file.Unlock(kNtxUpdateLock, 1); }
     } unlock{index.file()};
     index.Refresh();
+    outOfStep = OutOfStepAtOpen(index);
+  } else {
+    outOfStep = OutOfStepAtOpen(index);
   }
-  if (index.changeMarked()) {
+  if (outOfStep) {
     if (readOnly || !holdTableAlone || !holdTableAlone()) ThrowOutOfStep(index.path());
     NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
     const std::uint32_t here = table.RecNo();
@@ -243,6 +261,23 @@ void NtxOrder::InsertPendingAppend() {
 
 void NtxOrder::RequireInStep() const {
   if (index_ && index_->changeMarked() && !marked_) ThrowOutOfStep(index_->path());
+}
+
+void NtxOrder::MarkUnsynced() {
+  if (!index_->syncMarked()) index_->SetSyncMark(true);
+}
+
+void NtxOrder::LeaveIndex() {
+  os::File& file = index_->file();
+  std::unique_ptr<Access> access;
+  try {
+    if (shared_) access = std::make_unique<Access>(*this, true);
+    if (index_->syncMarked() && !OpenElsewhere(file)) index_->SetSyncMark(false);
+  } catch (...) {
+    // The index is out of step, or could not be handed to the disk: the
+    // mark stays for the next open to find.
+  }
+  (void)file.Unlock(kNtxOpenLock, 1);
 }
 
 template <typename Change>
@@ -376,12 +411,14 @@ void NtxOrder::BeforeWrite(TableFile& table, TableWrite kind) {
     if (kind == TableWrite::kRecord && !KeyChanges(table)) return;
     index_->SetChangeMark(true);
     marked_ = true;
+    MarkUnsynced();
     return;
   }
   if (kind == TableWrite::kRecord && !KeyChanges(table)) return;
   held_ = std::make_unique<Access>(*this, true);
   index_->SetChangeMark(true);
   marked_ = true;
+  MarkUnsynced();
 }
 
 void NtxOrder::AfterWrite() {
@@ -457,14 +494,13 @@ void NtxOrder::Commit() {
   if (!index_ || readOnly_) return;
   InsertPendingAppend();
   // The area wrote the table first: now the pages, then the header
-  // without the mark.
+  // without the mark. They reach the disk when the last area closes the
+  // index; until then the sync mark stands for them.
   if (marked_) {
     marked_ = false;
     index_->SetChangeMark(false);
   }
   index_->Flush();
-  os::Status status = index_->file().Flush();
-  if (!status) FileFailure(status);
 }
 
 void NtxOrder::Close() {
@@ -480,6 +516,7 @@ void NtxOrder::Close() {
     index_->SetChangeMark(false);
   }
   index_->Flush();
+  LeaveIndex();
 }
 
 }  // namespace platform::dbf

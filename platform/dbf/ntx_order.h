@@ -48,6 +48,19 @@
 // while the index is open (or could not write its keys) raises the same
 // error for every operation on it. Other xBase programs read and write the
 // files as ever; they do not know the mark.
+//
+// The sync mark (another byte of the header) covers what a power cut takes
+// besides what a kill does: pages written but not yet on the disk. A
+// station sets it, and hands the file to the disk, before its first change
+// to the table while the header does not carry it (shared use: under the
+// update lock). It stays while anyone has the index open; the last area to
+// close the index (nobody else holds its open lock) hands the pages to the
+// disk and then takes the mark away, releasing its open lock under the
+// update lock so that two closing areas never leave it to each other. So a
+// Commit hands only the table to the disk. A sync mark found at open while
+// nobody holds the open lock was left by stations that stopped without
+// closing the index, perhaps by a power cut: the index counts as out of
+// step as above.
 
 #include <cstdint>
 #include <functional>
@@ -151,6 +164,11 @@ class NtxOrder final : public Order {
   // Raises "Datei beschädigt" while the index carries a change mark that is
   // not this order's own.
   void RequireInStep() const;
+  // Sets the sync mark where the header does not carry it yet.
+  void MarkUnsynced();
+  // The last area to close the index hands it to the disk and takes the
+  // sync mark away; every area releases its open lock here.
+  void LeaveIndex();
   // Runs a change of the keys; when it fails, the index stays marked (its
   // keys may no longer be those of the table).
   template <typename Change>

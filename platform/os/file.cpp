@@ -172,6 +172,22 @@ Status File::Unlock(std::uint64_t offset, std::uint64_t length) {
   return SetLock(fd_, F_UNLCK, offset, length, path_);
 }
 
+Status File::TestLock(std::uint64_t offset, std::uint64_t length, LockKind kind) {
+  if (length == 0 || offset > kMaxOffset || length > kMaxOffset - offset) return BadRange(path_);
+  struct flock lock {};
+  lock.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = static_cast<off_t>(length);
+  lock.l_pid = 0;  // required for open-file-description locks
+  while (fcntl(fd_, F_OFD_GETLK, &lock) != 0) {
+    if (errno == EINTR) continue;
+    return WriteFailure(fd_, errno, path_);
+  }
+  if (lock.l_type == F_UNLCK) return {};
+  return Status(ErrorCode::kLockViolation, ErrorText(ErrorCode::kLockViolation) + ": " + path_);
+}
+
 bool FileExists(std::string_view windowsPath) {
   auto resolved = ResolvePath(windowsPath);
   if (!resolved || !resolved->exists) return false;

@@ -69,6 +69,10 @@ class File {
   // must be below 2^63, the length at least 1 (87 otherwise).
   Status Lock(std::uint64_t offset, std::uint64_t length, LockKind kind);
   Status Unlock(std::uint64_t offset, std::uint64_t length);
+  // Whether another File holds a lock that would conflict with this one:
+  // 33 (lock violation) then, success when the lock could be taken. Takes
+  // nothing; works on a File opened only for reading too.
+  Status TestLock(std::uint64_t offset, std::uint64_t length, LockKind kind);
 
   void Close();
 

@@ -394,15 +394,32 @@ class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, 
 // the step or after it (a sort's target: the earlier one, the new one, or
 // none between the two), with its memo texts, and every index agrees with
 // it or is known to be out of step until the next open rebuilds it.
+//
+// The first change of the table comes after every index carries its sync
+// mark (a power cut, which may take what was written but not handed to the
+// disk, then leaves the index known to be out of step).
 TEST_P(KillSweep, EachStepIsAllOrNothingAndNoIndexIsSilentlyOutOfStep) {
   const auto& [op, shared, bag] = GetParam();
   std::set<std::string> done = DoneStates(op, shared);
   if (op == "sort") done.insert("keine Tabelle");
+  Reset();
+  const std::string before = State(op);
+  const bool movesKeys = op == "append" || op == "update" || op == "commit" || op == "clear";
+  bool changed = false;
   const int points = Sweep(op, shared, [&](int n) {
     const std::string state = State(op);
     EXPECT_TRUE(done.count(state)) << "killed at write point " << n << ":\n" << state;
+    if (movesKeys && !changed && state != before) {
+      changed = true;
+      for (const std::string& file : kind().indexFiles) {
+        EXPECT_EQ(dbftest::ReadNative(work + "/" + file).at(1017), '\1') << file << " at write point " << n;
+      }
+    }
     CheckInStepOrMarked(n);
   });
+  if (movesKeys) {
+    EXPECT_TRUE(changed);
+  }
   EXPECT_GT(points, 0);
   std::printf("%s (%s%s): %d write points\n", op.c_str(), shared ? "shared" : "exclusive", bag ? ", bag" : "",
               points);
@@ -624,5 +641,91 @@ TEST_F(BagOutOfStepTest, AddedBagIsRebuiltAndAnAreaWithTheBagOpenRaisesAtItsNext
   const std::string error = ErrorOf([&] { area->Seek(rt::Value(30)); });
   EXPECT_NE(error.find("Datei beschädigt: "_a + added), std::string::npos) << error;
 }
+
+}  // namespace
+
+namespace {
+
+// The sync mark of the indexes (NTX files, the bag), which stands for pages
+// that may not be on the disk yet.
+class SyncMarkTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    rt::ProcessSettings().ansi = false;
+    rt::SetNetErr(false);
+    MakeStart(folder.native(""));
+  }
+
+  const Kind& kind() const { return KindOf(GetParam()); }
+  char Mark(const std::string& file) { return dbftest::ReadNative(folder.native(file)).at(1017); }
+  bool Open(dbf::WorkAreas& areas) { return UseWithIndexes(areas, folder.native(""), kind(), true); }
+  void ExpectMarks(char expected, const char* when) {
+    for (const std::string& file : kind().indexFiles) EXPECT_EQ(Mark(file), expected) << file << " " << when;
+  }
+
+  rt::ScopedSettings settings;
+  dbftest::Folder folder;
+};
+
+// A writer's first change sets it; it stays while anyone has the index open
+// (a station that opens meanwhile trusts it), and the last area to close
+// the index takes it away.
+TEST_P(SyncMarkTest, StandsFromTheFirstChangeUntilTheLastAreaClosesTheIndex) {
+  dbf::WorkAreas writer;
+  ASSERT_TRUE(Open(writer));
+  ExpectMarks('\0', "before any change");
+  dbf::WorkArea& area = writer.CurrentArea();
+  ASSERT_TRUE(area.Append());
+  area.FieldPut("NAME", "NEU");
+  area.Commit();
+  ExpectMarks('\1', "after the first change");
+  dbf::WorkAreas reader;
+  ASSERT_TRUE(Open(reader));
+  writer.CloseAll();
+  ExpectMarks('\1', "while the reader has the index open");
+  reader.CloseAll();
+  ExpectMarks('\0', "after the last area closed");
+  for (const std::string& file : kind().indexFiles)
+    EXPECT_EQ(AgainstTable(folder.win(kind().table), folder.win(file)), "") << file;
+}
+
+// Left by stations that all stopped without closing (a power cut that took
+// a page): the index counts as out of step. While another station has the
+// table open the open is refused naming the file; the next open that holds
+// the table alone rebuilds it.
+TEST_P(SyncMarkTest, LeftByStationsThatAllStoppedCountsAsOutOfStep) {
+  {
+    dbf::TableFile t = dbftest::OpenTable(folder.win(kind().table), dbftest::Exclusive());
+    t.AppendBlank();
+    t.PutField("NAME", "OHNE");
+    t.Close();
+  }
+  for (const std::string& file : kind().indexFiles) {
+    std::string bytes = dbftest::ReadNative(folder.native(file));
+    bytes.at(1017) = '\1';
+    dbftest::WriteNative(folder.native(file), bytes);
+  }
+  {
+    // Another station with the table open, without its indexes.
+    dbf::WorkAreas other;
+    dbf::UseOptions options;
+    options.shared = true;
+    options.driver = "DBFNTX";
+    ASSERT_TRUE(other.Use(folder.win(kind().table), options));
+    dbf::WorkAreas areas;
+    const std::string error = ErrorOf([&] { Open(areas); });
+    EXPECT_NE(error.find("Datei beschädigt: "_a + folder.win(kind().indexFiles.front())), std::string::npos) << error;
+  }
+  dbf::WorkAreas areas;
+  ASSERT_TRUE(Open(areas));
+  for (const std::string& file : kind().indexFiles)
+    EXPECT_EQ(AgainstTable(folder.win(kind().table), folder.win(file)), "") << file;
+  areas.CloseAll();
+  ExpectMarks('\0', "after the rebuild");
+}
+
+std::string IndexKindName(const ::testing::TestParamInfo<bool>& param) { return param.param ? "Bag" : "Ntx"; }
+
+INSTANTIATE_TEST_SUITE_P(Indexes, SyncMarkTest, ::testing::Bool(), IndexKindName);
 
 }  // namespace

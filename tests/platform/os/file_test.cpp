@@ -159,6 +159,31 @@ TEST_F(FileTest, LocksOfTwoFilesExcludeEachOtherAlsoBeyondTheEnd) {
   EXPECT_TRUE(readOnly->Lock(10, 1, os::LockKind::kShared));
 }
 
+// Testing a lock tells whether another File holds one in the way, takes
+// nothing, and sees past the File's own locks; a File open only for reading
+// can test for an exclusive lock it could not take.
+TEST_F(FileTest, TestingALockSeesOnlyOtherFilesLocksAndTakesNothing) {
+  ostest::WriteNative(dir.path() + "/kunden.ntx", "");
+  const std::string path = root + "\\KUNDEN.NTX";
+  auto a = os::File::Open(path, os::Access::kReadWrite);
+  auto b = os::File::Open(path, os::Access::kRead);
+  ASSERT_TRUE(a && b);
+  constexpr std::uint64_t kOpen = 0x4000000000000000ull;
+
+  EXPECT_TRUE(b->TestLock(kOpen, 1, os::LockKind::kExclusive));
+  ASSERT_TRUE(a->Lock(kOpen, 1, os::LockKind::kShared));
+  EXPECT_TRUE(a->TestLock(kOpen, 1, os::LockKind::kExclusive));  // its own lock is no obstacle
+  EXPECT_EQ(b->TestLock(kOpen, 1, os::LockKind::kExclusive).code(), os::ErrorCode::kLockViolation);
+  EXPECT_TRUE(b->TestLock(kOpen, 1, os::LockKind::kShared));
+  EXPECT_TRUE(b->TestLock(kOpen + 1, 1, os::LockKind::kExclusive));
+  // Nothing was taken by the tests: a takes the lock exclusively.
+  EXPECT_TRUE(a->Lock(kOpen, 1, os::LockKind::kExclusive));
+  EXPECT_EQ(b->TestLock(kOpen, 1, os::LockKind::kShared).code(), os::ErrorCode::kLockViolation);
+  ASSERT_TRUE(a->Unlock(kOpen, 1));
+  EXPECT_TRUE(b->TestLock(kOpen, 1, os::LockKind::kExclusive));
+  EXPECT_EQ(b->TestLock(5, 0, os::LockKind::kShared).code(), os::ErrorCode::kInvalidParameter);
+}
+
 TEST_F(FileTest, LocksHoldAgainstAnotherProcess) {
   ostest::WriteNative(dir.path() + "/kunden.dbf", "");
   const std::string path = root + "\\kunden.dbf";
