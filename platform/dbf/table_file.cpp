@@ -36,7 +36,23 @@ std::string MemoPathFor(std::string_view tablePath) {
   return std::string(tablePath.substr(0, dot)) + ".dbt";
 }
 
+std::string PlacedMemoPath(std::string_view memoPath) { return std::string(memoPath) + "~~"; }
+
+void CompleteTableReplacement(std::string_view tablePath) {
+  const std::string memo = MemoPathFor(tablePath);
+  const std::string placed = PlacedMemoPath(memo);
+  if (!os::FileExists(placed)) return;
+  // Another opener may finish the same steps at the same moment: a file
+  // that is gone has been placed.
+  const std::string table = std::string(tablePath) + "~";
+  if (os::FileExists(table)) {
+    if (os::Status status = os::ReplaceFile(table, tablePath); !status && os::FileExists(table)) ThrowOs(status);
+  }
+  if (os::Status status = os::ReplaceFile(placed, memo); !status && os::FileExists(placed)) ThrowOs(status);
+}
+
 os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode) {
+  CompleteTableReplacement(path);
   auto file = os::File::Open(path, mode.readOnly ? os::Access::kRead : os::Access::kReadWrite);
   if (!file) return file.status();
   TableFile t;

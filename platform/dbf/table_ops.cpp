@@ -84,15 +84,17 @@ class TableWriter {
     if (!status) ThrowOs(status);
     file_.Close();
     if (memo_) {
+      memo_->Flush(true);
       memo_->Close();
-      // Two files cannot change places in one step. An earlier table of the
-      // name goes first, so that whenever the process is stopped its
-      // records never meet the new memo texts (nor the new records the old
-      // ones): there is the earlier table, no table, or the new one.
-      if (os::FileExists(target_)) {
-        if (status = os::EraseFile(target_); !status) ThrowOs(status);
-      }
-      if (status = os::ReplaceFile(Staged(memoTarget_), memoTarget_); !status) ThrowOs(status);
+      // Two files cannot change places in one step: renaming the whole new
+      // memo file to its placed name is the step from which the new pair
+      // counts as placed; the table and then the memo file take their
+      // places, here or at the next open (CompleteTableReplacement). Until
+      // that step the earlier pair stays whole.
+      if (status = os::ReplaceFile(Staged(memoTarget_), PlacedMemoPath(memoTarget_)); !status) ThrowOs(status);
+      finished_ = true;
+      CompleteTableReplacement(target_);
+      return;
     }
     if (status = os::ReplaceFile(Staged(target_), target_); !status) ThrowOs(status);
     finished_ = true;

@@ -80,6 +80,8 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
   // The locks go on a file of their own, taken before the table is read: so
   // what is read was written by nobody who still holds the table, and a
   // table opened only for reading can still be held exclusively.
+  // The locks are taken on the table file that stays.
+  CompleteTableReplacement(path);
   auto lockFile = os::File::Open(path, os::Access::kReadWrite);
   bool writableLocks = true;
   if (!lockFile && readOnly && lockFile.status().code() == os::ErrorCode::kAccessDenied) {

@@ -180,6 +180,12 @@ std::vector<Step> OperationSteps(const std::string& op, const std::string& folde
   if (op == "sort") {
     return {[folder](dbf::WorkArea& area) { area.Sort(In(folder, "S.DBF"), {"NAME/D"}); }};
   }
+  if (op == "copy") {
+    return {[folder](dbf::WorkArea& area) {
+      area.GoTop();
+      area.Copy(In(folder, "S.DBF"), {});
+    }};
+  }
   if (op == "index") {
     return {[folder](dbf::WorkArea& area) {
       dbf::OrderCreation creation;
@@ -322,9 +328,9 @@ class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, 
     fs::copy(start, work);
   }
 
-  // What the operation changes: the table, or for a sort its target.
+  // What the operation changes: the table, or for a sort or copy its target.
   std::string State(const std::string& op) {
-    if (op != "sort") return Snapshot(In(work, kind().table));
+    if (op != "sort" && op != "copy") return Snapshot(In(work, kind().table));
     return fs::exists(work + "/S.DBF") ? Snapshot(In(work, "S.DBF")) : "keine Tabelle";
   }
 
@@ -391,8 +397,8 @@ class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, 
 };
 
 // All or nothing: a kill inside a step leaves the table as it was before
-// the step or after it (a sort's target: the earlier one, the new one, or
-// none between the two), with its memo texts, and every index agrees with
+// the step or after it (a sort's target: the earlier one or the new one),
+// with its memo texts, and every index agrees with
 // it or is known to be out of step until the next open rebuilds it.
 //
 // The first change of the table comes after every index carries its sync
@@ -401,7 +407,6 @@ class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, 
 TEST_P(KillSweep, EachStepIsAllOrNothingAndNoIndexIsSilentlyOutOfStep) {
   const auto& [op, shared, bag] = GetParam();
   std::set<std::string> done = DoneStates(op, shared);
-  if (op == "sort") done.insert("keine Tabelle");
   Reset();
   const std::string before = State(op);
   const bool movesKeys = op == "append" || op == "update" || op == "commit" || op == "clear";
@@ -432,7 +437,7 @@ std::string SweepName(const ::testing::TestParamInfo<KillSweep::ParamType>& info
 
 INSTANTIATE_TEST_SUITE_P(Operations, KillSweep,
                          ::testing::Combine(::testing::Values("append", "update", "memo", "delete", "commit",
-                                                              "clear", "sort", "index"),
+                                                              "clear", "sort", "copy", "index"),
                                             ::testing::Bool(), ::testing::Values(false)),
                          SweepName);
 INSTANTIATE_TEST_SUITE_P(WholeTable, KillSweep,
