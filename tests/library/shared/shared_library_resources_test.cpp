@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,15 +23,32 @@ QStringList ResourceFiles(const QString& folder) {
   return files;
 }
 
+// The shared library, loaded once for the process (it stays loaded), and
+// whether the process had resources under :/lib or :/app before it.
+struct Loaded {
+  bool resourcesBefore = false;
+  void* library = nullptr;
+  std::string error;
+};
+
+const Loaded& LoadLibraryOnce() {
+  static const Loaded loaded = [] {
+    Loaded l;
+    l.resourcesBefore = QFileInfo::exists(":/lib") || QFileInfo::exists(":/app");
+    l.library = dlopen(QV_TESSARAL_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (l.library == nullptr) l.error = dlerror();
+    return l;
+  }();
+  return loaded;
+}
+
 }  // namespace
 
 TEST(SharedLibraryResources, TheLibraryCarriesItsOwnTemplatesAndPicturesOnly) {
+  const Loaded& loaded = LoadLibraryOnce();
   // The test program carries no resources of its own.
-  ASSERT_FALSE(QFileInfo::exists(":/lib"));
-  ASSERT_FALSE(QFileInfo::exists(":/app"));
-
-  void* library = dlopen(QV_TESSARAL_PATH, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(library, nullptr) << dlerror();
+  ASSERT_FALSE(loaded.resourcesBefore);
+  ASSERT_NE(loaded.library, nullptr) << loaded.error;
 
   const QStringList expected = {
       "lib/bitmaps/BMPTOOLBAR.bmp",
