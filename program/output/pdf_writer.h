@@ -94,7 +94,63 @@ struct PdfImage {
   std::string mask;         // the values of the /Mask array, or empty
 };
 
-class QVPDF {
+// The PDF writer's state: the error flag and text, the target file and its
+// objects, the page size, margins and position (in user units, NK_ points
+// each), the fonts, images and colours in use and the document's info.
+// A type letter leads each name (L flag, C text, N number, A list, H file).
+// The writer derives from it; its tests reach it through State().
+struct PdfWriterState {
+  bool LERROR_ = false;
+  std::string CERROR_;
+  bool LDIRECT_ = false;
+  platform::os::File HFILE_;
+  std::optional<PdfScratchFile> HTARGETFILE_;
+  bool LOPEN_ = false;
+  int NCURPAGE_ = 0;
+  int NOBJ_ = 1;
+  std::uint64_t NSTREAMSTART_ = 0;
+  // Element i - 1 is the byte offset of object i.
+  std::vector<std::uint64_t> AOFFSETS_{0};
+  std::string CBUFFER_;
+  std::uint64_t NLENGTH_ = 0;
+  std::string CFONTPATH_;
+  std::string CIMAGEPATH_;
+  double NWPT_ = 0;
+  double NHPT_ = 0;
+  double NW_ = 0;
+  double NH_ = 0;
+  double NLMARGIN_ = 0;
+  double NTMARGIN_ = 0;
+  double NCMARGIN_ = 0;
+  double NX_ = 0;
+  double NY_ = 0;
+  double NLASTH_ = 0;
+  double NK_ = 1;
+  double NLINEWIDTH_ = 0;
+  std::vector<PdfCoreFont> ACOREFONTS_;
+  std::vector<PdfUsedFont> AFONTS_;
+  std::vector<PdfImage> AIMAGES_;
+  std::string CFONTFAMILY_;
+  std::string CFONTSTYLE_;
+  double NFONTSIZEPT_ = 12;
+  double NFONTSIZE_ = 0;
+  std::string CDRAWCOLOR_ = "0 G";
+  std::string CFILLCOLOR_ = "0 g";
+  std::string CTEXTCOLOR_ = "0 g";
+  bool LCOLORFLAG_ = false;
+  double NWS_ = 0;
+  bool LAUTOPAGEBREAK_ = true;
+  double NPAGEBREAKTRIGGER_ = 0;
+  bool LINFOOTER_ = false;
+  std::string CZOOMMODE_ = "fullwidth";
+  std::string CTITLE_;
+  std::string CSUBJECT_;
+  std::string CAUTHOR_;
+  std::string CKEYWORDS_;
+  std::string CCREATOR_;
+};
+
+class QVPDF : protected PdfWriterState {
  public:
   // File name empty: buffer mode. Orientation "P"/"portrait" or
   // "L"/"landscape" in any case; unit "pt", "mm", "cm" or "in" exactly.
@@ -341,59 +397,6 @@ class QVPDF {
   void MultiCellFrame_(double x0, double w, double h, bool first, bool explicitBreak);
   // Reads exactly `count` bytes of the scratch file at its position.
   std::string ReadScratch_(PdfScratchFile& file, std::uint64_t count);
-
-  // The writer's state: the error flag and text, the target file and its
-  // objects, the page size, margins and position (in user units, NK_ points
-  // each), the fonts, images and colours in use and the document's info.
-  // A type letter leads each name (L flag, C text, N number, A list, H file).
-  bool LERROR_ = false;
-  std::string CERROR_;
-  bool LDIRECT_ = false;
-  platform::os::File HFILE_;
-  std::optional<PdfScratchFile> HTARGETFILE_;
-  bool LOPEN_ = false;
-  int NCURPAGE_ = 0;
-  int NOBJ_ = 1;
-  std::uint64_t NSTREAMSTART_ = 0;
-  // Element i - 1 is the byte offset of object i.
-  std::vector<std::uint64_t> AOFFSETS_{0};
-  std::string CBUFFER_;
-  std::uint64_t NLENGTH_ = 0;
-  std::string CFONTPATH_;
-  std::string CIMAGEPATH_;
-  double NWPT_ = 0;
-  double NHPT_ = 0;
-  double NW_ = 0;
-  double NH_ = 0;
-  double NLMARGIN_ = 0;
-  double NTMARGIN_ = 0;
-  double NCMARGIN_ = 0;
-  double NX_ = 0;
-  double NY_ = 0;
-  double NLASTH_ = 0;
-  double NK_ = 1;
-  double NLINEWIDTH_ = 0;
-  std::vector<PdfCoreFont> ACOREFONTS_;
-  std::vector<PdfUsedFont> AFONTS_;
-  std::vector<PdfImage> AIMAGES_;
-  std::string CFONTFAMILY_;
-  std::string CFONTSTYLE_;
-  double NFONTSIZEPT_ = 12;
-  double NFONTSIZE_ = 0;
-  std::string CDRAWCOLOR_ = "0 G";
-  std::string CFILLCOLOR_ = "0 g";
-  std::string CTEXTCOLOR_ = "0 g";
-  bool LCOLORFLAG_ = false;
-  double NWS_ = 0;
-  bool LAUTOPAGEBREAK_ = true;
-  double NPAGEBREAKTRIGGER_ = 0;
-  bool LINFOOTER_ = false;
-  std::string CZOOMMODE_ = "fullwidth";
-  std::string CTITLE_;
-  std::string CSUBJECT_;
-  std::string CAUTHOR_;
-  std::string CKEYWORDS_;
-  std::string CCREATOR_;
 
  private:
   // What a page start carries over from the page before and restores after

@@ -61,7 +61,32 @@ std::vector<std::string> MKRTFLIST(const std::vector<std::vector<long>>& edgeLis
 // WorkAreaRows, statement_rows.h).
 using RtfRowSource = TableRowSource;
 
-class QVRTF {
+// The RTF writer's state: the target (file or buffer), the page and row
+// layouts in use and the text width. The writer derives from it; its tests
+// reach it through State().
+struct RtfWriterState {
+  bool LDIRECT_ = false;
+  platform::os::File HFILE_;
+  std::string CBUFFER_;
+  bool LOPEN_ = false;
+  std::vector<std::vector<std::string>> AROWDEFP_;
+  std::vector<std::vector<std::string>> AROWDEFL_;
+  std::string CORIENT_;
+  RtfPage APAGEP_;
+  RtfPage APAGEL_;
+  std::vector<std::vector<std::string>> AROWDEF_;
+  std::vector<std::vector<std::string>> AROWDEFPM_;
+  std::vector<std::vector<std::string>> AROWDEFLM_;
+  RtfPage APAGEPM_;
+  RtfPage APAGELM_;
+  bool LMIRROR_ = false;
+  long NTEXTWIDTH_ = 0;
+  std::string CTITLEPG_;
+  // Bytes written to the output file so far (file mode).
+  std::uint64_t NWRITTEN_ = 0;
+};
+
+class QVRTF : protected RtfWriterState {
  public:
   // File name empty: buffer mode. Layouts missing: "Fehler 10". Orientation
   // "P" (portrait) or anything else (landscape), A4 unless a page in mm is
@@ -202,26 +227,6 @@ class QVRTF {
   // Opens a file the writer copies from; one that cannot be opened is
   // reported.
   platform::os::File OpenSource_(const std::string& fileName);
-
-  bool LDIRECT_ = false;
-  platform::os::File HFILE_;
-  std::string CBUFFER_;
-  bool LOPEN_ = false;
-  std::vector<std::vector<std::string>> AROWDEFP_;
-  std::vector<std::vector<std::string>> AROWDEFL_;
-  std::string CORIENT_;
-  RtfPage APAGEP_;
-  RtfPage APAGEL_;
-  std::vector<std::vector<std::string>> AROWDEF_;
-  std::vector<std::vector<std::string>> AROWDEFPM_;
-  std::vector<std::vector<std::string>> AROWDEFLM_;
-  RtfPage APAGEPM_;
-  RtfPage APAGELM_;
-  bool LMIRROR_ = false;
-  long NTEXTWIDTH_ = 0;
-  std::string CTITLEPG_;
-  // Bytes written to the output file so far (file mode).
-  std::uint64_t NWRITTEN_ = 0;
 };
 
 }  // namespace quorvell

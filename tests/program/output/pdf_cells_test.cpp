@@ -86,7 +86,7 @@ TEST_F(PdfCellFixture, CellsWriteTheirFrameAndTextAsOneLine) {
     }
     EXPECT_DOUBLE_EQ(p.GETX(), c.x) << c.name;
     EXPECT_DOUBLE_EQ(p.GETY(), c.y) << c.name;
-    EXPECT_EQ(p.NLASTH_, c.name == std::string("top edge of height 0") ? 0 : 6) << c.name;
+    EXPECT_EQ(p.State().NLASTH_, c.name == std::string("top edge of height 0") ? 0 : 6) << c.name;
   }
 }
 
@@ -95,7 +95,7 @@ TEST_F(PdfCellFixture, ACellPastTheTriggerStartsANewPageAndKeepsItsX) {
   pdf.PDFCELL(20, 4, "fits");
   EXPECT_EQ(pdf.PAGENO(), 1);
   pdf.SETXY(50, 186);
-  pdf.NWS_ = 0.5;
+  pdf.State().NWS_ = 0.5;
   pdf.PDFCELL(20, 4.02, "breaks");
   EXPECT_EQ(pdf.PAGENO(), 2);
   EXPECT_DOUBLE_EQ(pdf.GETX(), 70);
@@ -107,9 +107,9 @@ TEST_F(PdfCellFixture, ACellPastTheTriggerStartsANewPageAndKeepsItsX) {
 
   // Not inside the footer, and not with automatic breaks off.
   pdf.SETXY(50, 200);
-  pdf.LINFOOTER_ = true;
+  pdf.State().LINFOOTER_ = true;
   pdf.PDFCELL(20, 6, "Seite");
-  pdf.LINFOOTER_ = false;
+  pdf.State().LINFOOTER_ = false;
   pdf.SETAUTOPAGEBREAK(false, 20);
   pdf.SETXY(50, 200);
   pdf.PDFCELL(20, 6, "unten");
@@ -126,7 +126,7 @@ class PdfWrapFixture : public PdfFixture {
     pdf.PDFOPEN();
     pdf.PDFFONT("Arial", "", 10);
     pdf.PDFADDPAGE();
-    pdf.NCMARGIN_ = 0;
+    pdf.State().NCMARGIN_ = 0;
   }
   TestPdf pdf{{}, "P", "pt", Windows("")};
 };
@@ -177,7 +177,7 @@ TEST_F(PdfWrapFixture, WrappedTextBreaksAtBlanksAndJustifies) {
     EXPECT_EQ(Summary(Since(pdf, at)), c.printed) << c.text;
     // One cell per line, each 10 high: the line count is the lines printed.
     EXPECT_DOUBLE_EQ(pdf.GETY(), 100 + 10.0 * counted) << c.text;
-    EXPECT_DOUBLE_EQ(pdf.GETX(), pdf.NLMARGIN_) << c.text;
+    EXPECT_DOUBLE_EQ(pdf.GETX(), pdf.State().NLMARGIN_) << c.text;
   }
   EXPECT_EQ(pdf.NBLINES(50, ""), 1);
   EXPECT_EQ(pdf.NBLINES(50, "aa bb cc dd ee ff"), 2);

@@ -85,9 +85,9 @@ TEST_F(PdfFixture, TwoPagesAndOneFontNumberTheirObjects) {
   pdf.FONTINDEX_("Helvetica", added);
   pdf.PDFCLOSE();
   const std::string code = pdf.GETCODE();
-  EXPECT_EQ(pdf.NOBJ_, 10);
-  EXPECT_EQ(code.substr(pdf.AOFFSETS_[1], 8), "2 0 obj\n");
-  EXPECT_EQ(code.substr(pdf.AOFFSETS_[4], 8), "5 0 obj\n");
+  EXPECT_EQ(pdf.State().NOBJ_, 10);
+  EXPECT_EQ(code.substr(pdf.State().AOFFSETS_[1], 8), "2 0 obj\n");
+  EXPECT_EQ(code.substr(pdf.State().AOFFSETS_[4], 8), "5 0 obj\n");
   EXPECT_NE(code.find("8 0 obj\n<< /Type /Font\n/Subtype /Type1\n/BaseFont /Helvetica\n"
                       "/Encoding /WinAnsiEncoding\n >>\nendobj\n"),
             std::string::npos);
@@ -126,7 +126,7 @@ TEST_F(PdfFixture, WithoutFontsNoFontObjectIsWritten) {
   const std::string code = pdf.GETCODE();
   EXPECT_EQ(code.find("/Type /Font"), std::string::npos);
   EXPECT_NE(code.find("/Font <<\n>>\n"), std::string::npos);
-  EXPECT_EQ(pdf.NOBJ_, 6);  // page 2..4, page tree 1, information 5, catalog 6
+  EXPECT_EQ(pdf.State().NOBJ_, 6);  // page 2..4, page tree 1, information 5, catalog 6
 }
 
 TEST_F(PdfFixture, DocumentInformation) {
@@ -202,10 +202,10 @@ TEST_F(PdfFixture, DisplayModesChooseTheOpenAction) {
   }
   TestPdf pdf;
   pdf.SETDISPLAYMODE("zoom", 150);
-  EXPECT_EQ(pdf.CZOOMMODE_, "150");
+  EXPECT_EQ(pdf.State().CZOOMMODE_, "150");
   EXPECT_TRUE(Breaks([&] { pdf.SETDISPLAYMODE("Fullpage"); }));
   EXPECT_EQ(LastBoxText(), "QVPdf: Incorrect display mode: Fullpage");
-  EXPECT_EQ(pdf.CZOOMMODE_, "150");
+  EXPECT_EQ(pdf.State().CZOOMMODE_, "150");
 }
 
 TEST_F(PdfFixture, ClosingWithoutAPageIsRefusedAndClosingTwiceDoesNothing) {
@@ -213,7 +213,7 @@ TEST_F(PdfFixture, ClosingWithoutAPageIsRefusedAndClosingTwiceDoesNothing) {
   empty.PDFOPEN();
   EXPECT_TRUE(Breaks([&] { empty.PDFCLOSE(); }));
   EXPECT_EQ(LastBoxText(), "QVPdf: Document contains no page");
-  EXPECT_TRUE(empty.LOPEN_);
+  EXPECT_TRUE(empty.State().LOPEN_);
 
   TestPdf pdf;
   Draw(pdf, 2);

@@ -134,10 +134,10 @@ TEST_F(PdfFontFixture, AWidthTableOf32000BytesIsReadOneOf32001Refused) {
   Table("helveticab.ftb", head + std::string(32001 - head.size(), ' '));
   TestPdf pdf({}, "P", "mm", Folder());
   pdf.PDFFONT("Arial", "", 10);
-  ASSERT_EQ(pdf.AFONTS_.size(), 1u);
-  ASSERT_TRUE(pdf.AFONTS_[0].widths);
-  EXPECT_EQ((*pdf.AFONTS_[0].widths)['A'], 700);
-  EXPECT_EQ((*pdf.AFONTS_[0].widths)['B'], 600);
+  ASSERT_EQ(pdf.State().AFONTS_.size(), 1u);
+  ASSERT_TRUE(pdf.State().AFONTS_[0].widths);
+  EXPECT_EQ((*pdf.State().AFONTS_[0].widths)['A'], 700);
+  EXPECT_EQ((*pdf.State().AFONTS_[0].widths)['B'], 600);
   EXPECT_FALSE(HeldOpen(Native("helvetica.ftb")));
 
   EXPECT_TRUE(Breaks([&] { pdf.PDFFONT("Arial", "B", 10); }));
@@ -145,10 +145,10 @@ TEST_F(PdfFontFixture, AWidthTableOf32000BytesIsReadOneOf32001Refused) {
   EXPECT_EQ(boxes.Boxes().back().caption, "PDF-Fehler");
   // The abandoned run leaves the table open until the writer is destroyed.
   EXPECT_TRUE(HeldOpen(Native("helveticab.ftb")));
-  EXPECT_EQ(pdf.CFONTSTYLE_, "");  // the previous font stays current
+  EXPECT_EQ(pdf.State().CFONTSTYLE_, "");  // the previous font stays current
   pdf.DESTROY();
   EXPECT_FALSE(HeldOpen(Native("helveticab.ftb")));
-  EXPECT_FALSE(pdf.AFONTS_[0].widths.has_value());
+  EXPECT_FALSE(pdf.State().AFONTS_[0].widths.has_value());
 }
 
 TEST_F(PdfFontFixture, WidthTableFailuresEndTheRunWithTheirTexts) {
@@ -173,9 +173,9 @@ TEST_F(PdfFontFixture, WidthTableFailuresEndTheRunWithTheirTexts) {
     EXPECT_EQ(LastBoxText(), "QVPdf: " + c.text);
     EXPECT_EQ(pdf.ERRORSTRING(), c.text);
     // The font chosen before stays current.
-    EXPECT_EQ(pdf.CFONTFAMILY_, "times");
-    EXPECT_EQ(pdf.CFONTSTYLE_, "");
-    EXPECT_EQ(pdf.NFONTSIZEPT_, 9);
+    EXPECT_EQ(pdf.State().CFONTFAMILY_, "times");
+    EXPECT_EQ(pdf.State().CFONTSTYLE_, "");
+    EXPECT_EQ(pdf.State().NFONTSIZEPT_, 9);
   }
 }
 
@@ -203,9 +203,9 @@ TEST_F(PdfFontFixture, AWidthTableThatWouldPrintTextInvisiblyIsRefused) {
     EXPECT_EQ(LastBoxText(), "QVPdf: Error in font width table: " + c.error);
     EXPECT_EQ(boxes.Boxes().back().caption, "PDF-Fehler");
     // The font keeps no widths and does not become current.
-    ASSERT_EQ(pdf.AFONTS_.size(), 1u);
-    EXPECT_FALSE(pdf.AFONTS_[0].widths.has_value());
-    EXPECT_EQ(pdf.CFONTFAMILY_, "");
+    ASSERT_EQ(pdf.State().AFONTS_.size(), 1u);
+    EXPECT_FALSE(pdf.State().AFONTS_[0].widths.has_value());
+    EXPECT_EQ(pdf.State().CFONTFAMILY_, "");
     EXPECT_FALSE(HeldOpen(Native("helvetica.ftb")));
   }
 
@@ -214,7 +214,7 @@ TEST_F(PdfFontFixture, AWidthTableThatWouldPrintTextInvisiblyIsRefused) {
   TestPdf pdf({}, "P", "mm", Folder());
   pdf.PDFFONT("Arial", "", 10);
   EXPECT_FALSE(pdf.ERROR());
-  EXPECT_EQ((*pdf.AFONTS_[0].widths)['W'], 2000);
+  EXPECT_EQ((*pdf.State().AFONTS_[0].widths)['W'], 2000);
 }
 
 TEST_F(PdfFontFixture, TheFontFolderIsPutInFrontUnchanged) {
@@ -222,7 +222,7 @@ TEST_F(PdfFontFixture, TheFontFolderIsPutInFrontUnchanged) {
   Table("xhelvetica.ftb", "*=>1");
   TestPdf pdf({}, "P", "mm", Windows("x"));
   pdf.PDFFONT("Helvetica", "", 10);
-  EXPECT_EQ((*pdf.AFONTS_[0].widths)['A'], 1);
+  EXPECT_EQ((*pdf.State().AFONTS_[0].widths)['A'], 1);
 }
 
 TEST_F(PdfFixture, SelectingAFontWritesItsLineOnAnOpenPage) {
@@ -234,11 +234,11 @@ TEST_F(PdfFixture, SelectingAFontWritesItsLineOnAnOpenPage) {
 
   pdf.PDFFONT("Arial", "b", 8);
   EXPECT_EQ(lastLine(), "BT /F1 2.82 Tf ET");
-  EXPECT_EQ(pdf.CFONTFAMILY_, "helvetica");
-  EXPECT_EQ(pdf.CFONTSTYLE_, "B");
-  EXPECT_DOUBLE_EQ(pdf.NFONTSIZE_, 2.82);
-  EXPECT_EQ(pdf.AFONTS_[0].name, "Helvetica-Bold");
-  EXPECT_EQ((*pdf.AFONTS_[0].widths)['D'], 722);
+  EXPECT_EQ(pdf.State().CFONTFAMILY_, "helvetica");
+  EXPECT_EQ(pdf.State().CFONTSTYLE_, "B");
+  EXPECT_DOUBLE_EQ(pdf.State().NFONTSIZE_, 2.82);
+  EXPECT_EQ(pdf.State().AFONTS_[0].name, "Helvetica-Bold");
+  EXPECT_EQ((*pdf.State().AFONTS_[0].widths)['D'], 722);
 
   struct Step {
     const char* family;
@@ -262,7 +262,7 @@ TEST_F(PdfFixture, SelectingAFontWritesItsLineOnAnOpenPage) {
   for (const Step& s : steps) {
     const std::size_t before = lineCount();
     pdf.PDFFONT(s.family, s.style, s.size);
-    EXPECT_EQ(pdf.CFONTFAMILY_ + pdf.CFONTSTYLE_, s.key) << s.family << "/" << s.style;
+    EXPECT_EQ(pdf.State().CFONTFAMILY_ + pdf.State().CFONTSTYLE_, s.key) << s.family << "/" << s.style;
     if (s.line) {
       EXPECT_EQ(lineCount(), before + 1) << s.key;
       EXPECT_EQ(lastLine(), *s.line);
@@ -270,8 +270,8 @@ TEST_F(PdfFixture, SelectingAFontWritesItsLineOnAnOpenPage) {
       EXPECT_EQ(lineCount(), before) << s.key;
     }
   }
-  EXPECT_EQ(pdf.AFONTS_.size(), 7u);
-  for (const auto& font : pdf.AFONTS_) EXPECT_TRUE(font.widths) << font.name;
+  EXPECT_EQ(pdf.State().AFONTS_.size(), 7u);
+  for (const auto& font : pdf.State().AFONTS_) EXPECT_TRUE(font.widths) << font.name;
 }
 
 TEST_F(PdfFontFixture, AFontIsReadOncePerDocument) {
@@ -283,8 +283,8 @@ TEST_F(PdfFontFixture, AFontIsReadOncePerDocument) {
   std::remove(Native("helvetica.ftb").c_str());
   pdf.PDFFONT("Arial", "", 8);  // known: the missing file is not looked for
   EXPECT_FALSE(pdf.ERROR());
-  EXPECT_EQ(pdf.AFONTS_.size(), 2u);
-  EXPECT_EQ((*pdf.AFONTS_[0].widths)['x'], 500);
+  EXPECT_EQ(pdf.State().AFONTS_.size(), 2u);
+  EXPECT_EQ((*pdf.State().AFONTS_[0].widths)['x'], 500);
 }
 
 TEST_F(PdfFixture, StyleSwitchesChangeTheStyleOfTheCurrentFont) {
@@ -302,9 +302,9 @@ TEST_F(PdfFixture, StyleSwitchesChangeTheStyleOfTheCurrentFont) {
   };
   for (const Step& s : steps) {
     s.call(pdf);
-    EXPECT_EQ(pdf.CFONTSTYLE_, s.style);
-    EXPECT_EQ(pdf.CFONTFAMILY_, "helvetica");
-    EXPECT_EQ(pdf.NFONTSIZEPT_, 8);
+    EXPECT_EQ(pdf.State().CFONTSTYLE_, s.style);
+    EXPECT_EQ(pdf.State().CFONTFAMILY_, "helvetica");
+    EXPECT_EQ(pdf.State().NFONTSIZEPT_, 8);
   }
 }
 
@@ -328,7 +328,7 @@ TEST_F(PdfFixture, FontsCarryOverPagesAndTheHeadersFontDoesNotLeak) {
   // Page 2 starts with the font in use before the footer of page 1 ran.
   const std::string page2 = pdftest::PageContent(code, 2);
   EXPECT_EQ(page2.substr(page2.find('\n') + 1), expectedStart + "BT /F3 2.82 Tf ET\n");
-  EXPECT_EQ(pdf.CFONTFAMILY_, "times");  // the last footer's font
+  EXPECT_EQ(pdf.State().CFONTFAMILY_, "times");  // the last footer's font
 }
 
 }  // namespace

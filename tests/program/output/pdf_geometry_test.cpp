@@ -57,8 +57,8 @@ TEST_F(PdfFixture, ColoursAndWidthBeforeThePageAreWrittenAtItsStart) {
   TestPdf pdf;
   pdf.SETFILLCOLOR(200).SETDRAWCOLOR(0, 128, 255).SETLINEWIDTH(0.5).SETTEXTCOLOR(0);
   EXPECT_EQ(pdf.GETCODE(), "");
-  EXPECT_EQ(pdf.CFILLCOLOR_, "0.784 g");
-  EXPECT_EQ(pdf.CTEXTCOLOR_, "0 g");
+  EXPECT_EQ(pdf.State().CFILLCOLOR_, "0.784 g");
+  EXPECT_EQ(pdf.State().CTEXTCOLOR_, "0 g");
   pdf.PDFADDPAGE();
   const std::vector<std::string> lines = Lines(pdf.GETCODE());
   const std::vector<std::string> start(lines.end() - 4, lines.end());
@@ -69,11 +69,11 @@ TEST_F(PdfFixture, TheColourFlagTellsTextFromFill) {
   TestPdf pdf;
   pdf.SETFILLCOLOR(200);
   pdf.SETTEXTCOLOR(0);
-  EXPECT_TRUE(pdf.LCOLORFLAG_);
+  EXPECT_TRUE(pdf.State().LCOLORFLAG_);
   pdf.SETTEXTCOLOR(200);
-  EXPECT_FALSE(pdf.LCOLORFLAG_);
+  EXPECT_FALSE(pdf.State().LCOLORFLAG_);
   pdf.SETFILLCOLOR(10);
-  EXPECT_TRUE(pdf.LCOLORFLAG_);
+  EXPECT_TRUE(pdf.State().LCOLORFLAG_);
 }
 
 TEST_F(PdfFixture, PositionsCountBackFromTheRightAndTheBottom) {
@@ -92,10 +92,10 @@ TEST_F(PdfFixture, PositionsCountBackFromTheRightAndTheBottom) {
 
   TestPdf portrait;
   portrait.SETAUTOPAGEBREAK(true, 20);
-  EXPECT_DOUBLE_EQ(portrait.NPAGEBREAKTRIGGER_, 277);
+  EXPECT_DOUBLE_EQ(portrait.State().NPAGEBREAKTRIGGER_, 277);
   portrait.SETAUTOPAGEBREAK(false);
-  EXPECT_FALSE(portrait.LAUTOPAGEBREAK_);
-  EXPECT_DOUBLE_EQ(portrait.NPAGEBREAKTRIGGER_, 297);
+  EXPECT_FALSE(portrait.State().LAUTOPAGEBREAK_);
+  EXPECT_DOUBLE_EQ(portrait.State().NPAGEBREAKTRIGGER_, 297);
 }
 
 TEST_F(PdfFixture, APageStartCarriesTheSettingsOverAndUndoesTheHeader) {
@@ -111,7 +111,7 @@ TEST_F(PdfFixture, APageStartCarriesTheSettingsOverAndUndoesTheHeader) {
   pdf.PDFADDPAGE();
   EXPECT_EQ(pdf.footers, 1);
   EXPECT_TRUE(pdf.footerSawFlag);
-  EXPECT_FALSE(pdf.LINFOOTER_);
+  EXPECT_FALSE(pdf.State().LINFOOTER_);
   EXPECT_EQ(pdf.headers, 2);
   const std::vector<std::string> page2 = Lines(pdf.GETCODE().substr(pdf.GETCODE().find("2 J", before)));
   const std::vector<std::string> expected = {
@@ -120,9 +120,9 @@ TEST_F(PdfFixture, APageStartCarriesTheSettingsOverAndUndoesTheHeader) {
       "0.3 w", "1 0 0 RG", "0.502 g",                        // set back for the body
   };
   EXPECT_EQ(page2, expected);
-  EXPECT_EQ(pdf.CTEXTCOLOR_, "0 g");
-  EXPECT_TRUE(pdf.LCOLORFLAG_);  // fill 0.502 g against text 0 g, as before the break
-  EXPECT_EQ(pdf.NCURPAGE_, 2);
+  EXPECT_EQ(pdf.State().CTEXTCOLOR_, "0 g");
+  EXPECT_TRUE(pdf.State().LCOLORFLAG_);  // fill 0.502 g against text 0 g, as before the break
+  EXPECT_EQ(pdf.State().NCURPAGE_, 2);
   EXPECT_EQ(pdf.PAGENO(), 2);
 }
 

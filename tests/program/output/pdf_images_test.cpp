@@ -153,8 +153,8 @@ TEST_F(PdfImageTest, PlacementLineAndReuseOfAnImage) {
   EXPECT_EQ(Lines(pdf.GETCODE().substr(start)),
             (std::vector<std::string>{"q 50 0 0 25 10 -45 cm /I1 Do Q", "q 50 0 0 25 10 -45 cm /I1 Do Q",
                                       "q 20.5 0 0 10.25 -5 19.75 cm /I1 Do Q"}));
-  ASSERT_EQ(pdf.AIMAGES_.size(), 1u);
-  const quorvell::PdfImage& image = pdf.AIMAGES_[0];
+  ASSERT_EQ(pdf.State().AIMAGES_.size(), 1u);
+  const quorvell::PdfImage& image = pdf.State().AIMAGES_[0];
   EXPECT_EQ(image.key, platform::runtime::Upper(ostest::Win(dir.path()) + "\\logo.JPG"));
   EXPECT_EQ(image.width, 300);
   EXPECT_EQ(image.height, 150);
@@ -162,7 +162,7 @@ TEST_F(PdfImageTest, PlacementLineAndReuseOfAnImage) {
   EXPECT_EQ(image.number, 1);
   EXPECT_EQ(pdf.FINDIMAGE_(ostest::Win(dir.path()) + "\\logo.jpg"), 1);
   EXPECT_EQ(pdf.FINDIMAGE_(ostest::Win(dir.path()) + "\\logo.png"), 0);
-  EXPECT_FALSE(pdf.HTARGETFILE_.has_value());
+  EXPECT_FALSE(pdf.State().HTARGETFILE_.has_value());
 }
 
 TEST_F(PdfImageTest, TypesAndNamesThatAreRefused) {
@@ -204,16 +204,16 @@ TEST_F(PdfImageTest, JpegHeaderAndSizeLimit) {
     EXPECT_EQ(header.channels, c.channels);
     TestPdf pdf;
     pdf.IMAGE(Windows("c.jpg"), 0, 0, 10);
-    EXPECT_EQ(pdf.AIMAGES_[0].colorSpace, c.colorSpace);
-    EXPECT_EQ(pdf.AIMAGES_[0].bitsPerComponent, 8);
-    EXPECT_EQ(pdf.AIMAGES_[0].filter, "DCTDecode");
-    EXPECT_EQ(pdf.AIMAGES_[0].data, ReadNative(Native("c.jpg")));
+    EXPECT_EQ(pdf.State().AIMAGES_[0].colorSpace, c.colorSpace);
+    EXPECT_EQ(pdf.State().AIMAGES_[0].bitsPerComponent, 8);
+    EXPECT_EQ(pdf.State().AIMAGES_[0].filter, "DCTDecode");
+    EXPECT_EQ(pdf.State().AIMAGES_[0].data, ReadNative(Native("c.jpg")));
   }
 
   WriteNative(Native("max.jpg"), JpegHead(10, 10, 3, 65000));
   TestPdf pdf;
   pdf.IMAGE(Windows("max.jpg"), 0, 0, 10);
-  EXPECT_EQ(pdf.AIMAGES_[0].data.size(), 65000u);
+  EXPECT_EQ(pdf.State().AIMAGES_[0].data.size(), 65000u);
   WriteNative(Native("big.jpg"), JpegHead(10, 10, 3, 65001));
   EXPECT_TRUE(Breaks([&] { pdf.IMAGE(Windows("big.jpg"), 0, 0, 10); }));
   EXPECT_EQ(LastBoxText(), "QVPdf: Jpeg file is too large: " + Windows("big.jpg"));
@@ -271,8 +271,8 @@ TEST_F(PdfImageTest, PngChunksMakeTheImageRecord) {
     WriteNative(Native(c.name), c.bytes);
     TestPdf pdf;
     pdf.IMAGE(Windows(c.name), 0, 0, 10);
-    ASSERT_EQ(pdf.AIMAGES_.size(), 1u);
-    const quorvell::PdfImage& image = pdf.AIMAGES_[0];
+    ASSERT_EQ(pdf.State().AIMAGES_.size(), 1u);
+    const quorvell::PdfImage& image = pdf.State().AIMAGES_[0];
     EXPECT_EQ(image.colorSpace, c.colorSpace);
     EXPECT_EQ(image.bitsPerComponent, c.bits);
     EXPECT_EQ(image.filter, "FlateDecode");
@@ -280,7 +280,7 @@ TEST_F(PdfImageTest, PngChunksMakeTheImageRecord) {
     EXPECT_EQ(image.palette, c.palette);
     EXPECT_EQ(image.mask, c.mask);
     EXPECT_EQ(image.data, c.data);
-    EXPECT_FALSE(pdf.HTARGETFILE_.has_value());
+    EXPECT_FALSE(pdf.State().HTARGETFILE_.has_value());
     EXPECT_FALSE(HeldOpen(Native(c.name)));
   }
 }
@@ -322,7 +322,7 @@ TEST_F(PdfImageTest, AFileEndingEarlyEndsTheChunks) {
   WriteNative(Native("short.png"), kSignature + Ihdr(3, 1, 8, 0) + Chunk("IDAT", "ab"));
   TestPdf pdf;
   pdf.IMAGE(Windows("short.png"), 0, 0, 10);
-  EXPECT_EQ(pdf.AIMAGES_[0].data, "ab");
+  EXPECT_EQ(pdf.State().AIMAGES_[0].data, "ab");
 }
 
 TEST_F(PdfImageTest, StreamDataIsWrittenWhateverItHolds) {

@@ -48,10 +48,10 @@ TEST_F(PdfFixture, BlankLinesAreNotWrittenAtAll) {
   TestPdf pdf;
   for (const char* blank : {"", "   ", "\t\r\n ", "\n"}) pdf.PUTOUT_(blank);
   EXPECT_EQ(pdf.GETCODE(), "");
-  EXPECT_EQ(pdf.NLENGTH_, 0u);
+  EXPECT_EQ(pdf.State().NLENGTH_, 0u);
   pdf.PUTOUT_(" x ");
   EXPECT_EQ(pdf.GETCODE(), " x \n");
-  EXPECT_EQ(pdf.NLENGTH_, 4u);
+  EXPECT_EQ(pdf.State().NLENGTH_, 4u);
 }
 
 TEST_F(PdfFixture, TheBufferHoldsExactly64000Bytes) {
@@ -59,7 +59,7 @@ TEST_F(PdfFixture, TheBufferHoldsExactly64000Bytes) {
   pdf.PUTOUT_(std::string(63997, 'x'));  // 63998 bytes with the line feed
   pdf.PUTOUT_("y");                      // 64000
   EXPECT_EQ(pdf.GETCODE().size(), 64000u);
-  EXPECT_EQ(pdf.NLENGTH_, 64000u);
+  EXPECT_EQ(pdf.State().NLENGTH_, 64000u);
   EXPECT_TRUE(Breaks([&] { pdf.PUTOUT_("z"); }));
   EXPECT_EQ(pdf.GETCODE().size(), 64000u);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -74,11 +74,11 @@ TEST_F(PdfFixture, TheBufferHoldsExactly64000Bytes) {
 TEST_F(PdfFixture, Object8192IsTheLast) {
   TestPdf pdf(Windows("many.pdf"));
   for (int i = 2; i <= 8192; ++i) pdf.NEWOBJ_();
-  EXPECT_EQ(pdf.NOBJ_, 8192);
-  EXPECT_EQ(pdf.AOFFSETS_.size(), 8192u);
+  EXPECT_EQ(pdf.State().NOBJ_, 8192);
+  EXPECT_EQ(pdf.State().AOFFSETS_.size(), 8192u);
   EXPECT_TRUE(Breaks([&] { pdf.NEWOBJ_(); }));
   EXPECT_EQ(LastBoxText(), "QVPdf: Too many objects");
-  EXPECT_EQ(pdf.NOBJ_, 8192);
+  EXPECT_EQ(pdf.State().NOBJ_, 8192);
 }
 
 TEST_F(PdfFixture, APageTakesThreeObjectsWithAnIndirectLength) {
@@ -99,12 +99,12 @@ TEST_F(PdfFixture, APageTakesThreeObjectsWithAnIndirectLength) {
   const std::size_t start = code.find("stream\n") + 7;
   EXPECT_EQ(code.find("endstream\n") - start, 64u);
   // Offsets: object i sits at element i - 1, object 1 still to come.
-  ASSERT_EQ(pdf.AOFFSETS_.size(), 4u);
-  EXPECT_EQ(pdf.AOFFSETS_[0], 0u);
-  EXPECT_EQ(code.substr(pdf.AOFFSETS_[1], 8), "2 0 obj\n");
-  EXPECT_EQ(code.substr(pdf.AOFFSETS_[2], 8), "3 0 obj\n");
-  EXPECT_EQ(code.substr(pdf.AOFFSETS_[3], 8), "4 0 obj\n");
-  EXPECT_EQ(pdf.NLENGTH_, code.size());
+  ASSERT_EQ(pdf.State().AOFFSETS_.size(), 4u);
+  EXPECT_EQ(pdf.State().AOFFSETS_[0], 0u);
+  EXPECT_EQ(code.substr(pdf.State().AOFFSETS_[1], 8), "2 0 obj\n");
+  EXPECT_EQ(code.substr(pdf.State().AOFFSETS_[2], 8), "3 0 obj\n");
+  EXPECT_EQ(code.substr(pdf.State().AOFFSETS_[3], 8), "4 0 obj\n");
+  EXPECT_EQ(pdf.State().NLENGTH_, code.size());
 }
 
 TEST_F(PdfFixture, LandscapePagesScaleFromTheirHeight) {
@@ -119,10 +119,10 @@ TEST_F(PdfFixture, LandscapePagesScaleFromTheirHeight) {
 
 TEST_F(PdfFixture, AWriteErrorInFileModeEndsTheRun) {
   TestPdf pdf(Windows("closed.pdf"));
-  pdf.HFILE_.Close();
+  pdf.State().HFILE_.Close();
   EXPECT_TRUE(Breaks([&] { pdf.PUTOUT_("%PDF-1.3"); }));
   EXPECT_EQ(LastBoxText(), "QVPdf: Fehler 310: Schreibfehler in Ausgabedatei!");
-  EXPECT_EQ(pdf.NLENGTH_, 0u);
+  EXPECT_EQ(pdf.State().NLENGTH_, 0u);
 }
 
 }  // namespace

@@ -20,49 +20,14 @@
 
 namespace pdftest {
 
-// The writer with its state and internal steps reachable from the tests.
+// The writer with its state (State()) and the table printing steps
+// reachable from the tests.
 class TestPdf : public quorvell::QVPDF {
  public:
   using QVPDF::QVPDF;
-  using QVPDF::AFONTS_;
-  using QVPDF::AIMAGES_;
-  using QVPDF::AOFFSETS_;
-  using QVPDF::ACOREFONTS_;
-  using QVPDF::CBUFFER_;
-  using QVPDF::CDRAWCOLOR_;
-  using QVPDF::CFILLCOLOR_;
-  using QVPDF::CTEXTCOLOR_;
-  using QVPDF::CZOOMMODE_;
-  using QVPDF::HFILE_;
-  using QVPDF::HTARGETFILE_;
-  using QVPDF::LCOLORFLAG_;
-  using QVPDF::LDIRECT_;
-  using QVPDF::LINFOOTER_;
-  using QVPDF::LOPEN_;
-  using QVPDF::NCMARGIN_;
-  using QVPDF::NCURPAGE_;
-  using QVPDF::NFONTSIZE_;
-  using QVPDF::NH_;
-  using QVPDF::NHPT_;
-  using QVPDF::NK_;
-  using QVPDF::NLENGTH_;
-  using QVPDF::NLINEWIDTH_;
-  using QVPDF::NLMARGIN_;
-  using QVPDF::NOBJ_;
-  using QVPDF::NPAGEBREAKTRIGGER_;
-  using QVPDF::NTMARGIN_;
-  using QVPDF::NW_;
-  using QVPDF::NWPT_;
-  using QVPDF::NX_;
-  using QVPDF::NY_;
-  using QVPDF::LAUTOPAGEBREAK_;
-  using QVPDF::CFONTFAMILY_;
-  using QVPDF::CFONTSTYLE_;
-  using QVPDF::NFONTSIZEPT_;
-  using QVPDF::NWS_;
-  using QVPDF::NLASTH_;
-  using QVPDF::CFONTPATH_;
-  using QVPDF::CTITLE_;
+  // The writer's state, for the tests to read and set.
+  quorvell::PdfWriterState& State() { return *this; }
+  const quorvell::PdfWriterState& State() const { return *this; }
   using QVPDF::PrintBrowseHeader_;
   using QVPDF::PrintBrowseRecord_;
   using QVPDF::CloseBrowseTable_;

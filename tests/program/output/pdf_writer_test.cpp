@@ -23,33 +23,33 @@ void Fill(TestPdf& pdf) {
 
 TEST_F(PdfFixture, WithoutArgumentsAPortraitMillimetrePageInMemory) {
   TestPdf pdf;
-  EXPECT_FALSE(pdf.LDIRECT_);
-  EXPECT_TRUE(pdf.LOPEN_);
+  EXPECT_FALSE(pdf.State().LDIRECT_);
+  EXPECT_TRUE(pdf.State().LOPEN_);
   EXPECT_FALSE(pdf.ERROR());
   EXPECT_EQ(pdf.ERRORSTRING(), "");
-  EXPECT_DOUBLE_EQ(pdf.NK_, 72 / 25.4);
-  EXPECT_DOUBLE_EQ(pdf.NWPT_, 595.3);
-  EXPECT_DOUBLE_EQ(pdf.NHPT_, 841.9);
-  EXPECT_DOUBLE_EQ(pdf.NW_, 210.01);
-  EXPECT_DOUBLE_EQ(pdf.NH_, 297.0);
-  EXPECT_DOUBLE_EQ(pdf.NLMARGIN_, 10.0);
-  EXPECT_DOUBLE_EQ(pdf.NTMARGIN_, 10.0);
-  EXPECT_DOUBLE_EQ(pdf.NCMARGIN_, 1.0);
-  EXPECT_DOUBLE_EQ(pdf.NLINEWIDTH_, 0.2);
-  EXPECT_TRUE(pdf.LAUTOPAGEBREAK_);
-  EXPECT_DOUBLE_EQ(pdf.NPAGEBREAKTRIGGER_, 277.0);
-  EXPECT_EQ(pdf.NOBJ_, 1);
-  EXPECT_EQ(pdf.AOFFSETS_, std::vector<std::uint64_t>{0});
-  EXPECT_EQ(pdf.NCURPAGE_, 0);
-  EXPECT_EQ(pdf.NLENGTH_, 0u);
-  EXPECT_EQ(pdf.CZOOMMODE_, "fullwidth");
-  EXPECT_EQ(pdf.CDRAWCOLOR_, "0 G");
-  EXPECT_EQ(pdf.CFILLCOLOR_, "0 g");
-  EXPECT_EQ(pdf.CTEXTCOLOR_, "0 g");
-  EXPECT_FALSE(pdf.LCOLORFLAG_);
-  EXPECT_EQ(pdf.CFONTFAMILY_, "");
-  EXPECT_TRUE(pdf.AFONTS_.empty());
-  EXPECT_TRUE(pdf.AIMAGES_.empty());
+  EXPECT_DOUBLE_EQ(pdf.State().NK_, 72 / 25.4);
+  EXPECT_DOUBLE_EQ(pdf.State().NWPT_, 595.3);
+  EXPECT_DOUBLE_EQ(pdf.State().NHPT_, 841.9);
+  EXPECT_DOUBLE_EQ(pdf.State().NW_, 210.01);
+  EXPECT_DOUBLE_EQ(pdf.State().NH_, 297.0);
+  EXPECT_DOUBLE_EQ(pdf.State().NLMARGIN_, 10.0);
+  EXPECT_DOUBLE_EQ(pdf.State().NTMARGIN_, 10.0);
+  EXPECT_DOUBLE_EQ(pdf.State().NCMARGIN_, 1.0);
+  EXPECT_DOUBLE_EQ(pdf.State().NLINEWIDTH_, 0.2);
+  EXPECT_TRUE(pdf.State().LAUTOPAGEBREAK_);
+  EXPECT_DOUBLE_EQ(pdf.State().NPAGEBREAKTRIGGER_, 277.0);
+  EXPECT_EQ(pdf.State().NOBJ_, 1);
+  EXPECT_EQ(pdf.State().AOFFSETS_, std::vector<std::uint64_t>{0});
+  EXPECT_EQ(pdf.State().NCURPAGE_, 0);
+  EXPECT_EQ(pdf.State().NLENGTH_, 0u);
+  EXPECT_EQ(pdf.State().CZOOMMODE_, "fullwidth");
+  EXPECT_EQ(pdf.State().CDRAWCOLOR_, "0 G");
+  EXPECT_EQ(pdf.State().CFILLCOLOR_, "0 g");
+  EXPECT_EQ(pdf.State().CTEXTCOLOR_, "0 g");
+  EXPECT_FALSE(pdf.State().LCOLORFLAG_);
+  EXPECT_EQ(pdf.State().CFONTFAMILY_, "");
+  EXPECT_TRUE(pdf.State().AFONTS_.empty());
+  EXPECT_TRUE(pdf.State().AIMAGES_.empty());
   const std::vector<std::pair<std::string, std::string>> fonts = {
       {"COURIER", "Courier"},         {"COURIERB", "Courier-Bold"},
       {"COURIERI", "Courier-Oblique"}, {"COURIERBI", "Courier-BoldOblique"},
@@ -59,10 +59,10 @@ TEST_F(PdfFixture, WithoutArgumentsAPortraitMillimetrePageInMemory) {
       {"TIMESI", "Times-Italic"},     {"TIMESBI", "Times-BoldItalic"},
       {"SYMBOL", "Symbol"},           {"ZAPFDINGBATS", "ZapfDingbats"},
   };
-  ASSERT_EQ(pdf.ACOREFONTS_.size(), fonts.size());
+  ASSERT_EQ(pdf.State().ACOREFONTS_.size(), fonts.size());
   for (std::size_t i = 0; i < fonts.size(); ++i) {
-    EXPECT_EQ(pdf.ACOREFONTS_[i].key, fonts[i].first);
-    EXPECT_EQ(pdf.ACOREFONTS_[i].name, fonts[i].second);
+    EXPECT_EQ(pdf.State().ACOREFONTS_[i].key, fonts[i].first);
+    EXPECT_EQ(pdf.State().ACOREFONTS_[i].name, fonts[i].second);
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   EXPECT_TRUE(boxes.Boxes().empty());
@@ -84,13 +84,13 @@ TEST_F(PdfFixture, UnitsAndOrientationsGiveTheirPages) {
   for (const Case& c : cases) {
     TestPdf pdf("", c.orientation, c.unit);
     SCOPED_TRACE(std::string(c.orientation) + " " + c.unit);
-    EXPECT_DOUBLE_EQ(pdf.NK_, c.k);
-    EXPECT_DOUBLE_EQ(pdf.NW_, c.w);
-    EXPECT_DOUBLE_EQ(pdf.NH_, c.h);
-    EXPECT_DOUBLE_EQ(pdf.NLMARGIN_, c.margin);
-    EXPECT_DOUBLE_EQ(pdf.NCMARGIN_, c.cellMargin);
-    EXPECT_DOUBLE_EQ(pdf.NLINEWIDTH_, c.lineWidth);
-    EXPECT_NEAR(pdf.NPAGEBREAKTRIGGER_, c.trigger, 1e-9);
+    EXPECT_DOUBLE_EQ(pdf.State().NK_, c.k);
+    EXPECT_DOUBLE_EQ(pdf.State().NW_, c.w);
+    EXPECT_DOUBLE_EQ(pdf.State().NH_, c.h);
+    EXPECT_DOUBLE_EQ(pdf.State().NLMARGIN_, c.margin);
+    EXPECT_DOUBLE_EQ(pdf.State().NCMARGIN_, c.cellMargin);
+    EXPECT_DOUBLE_EQ(pdf.State().NLINEWIDTH_, c.lineWidth);
+    EXPECT_NEAR(pdf.State().NPAGEBREAKTRIGGER_, c.trigger, 1e-9);
   }
 }
 
@@ -152,7 +152,7 @@ TEST_F(PdfFixture, BufferModeDeliversToEveryTarget) {
     TestPdf pdf;
     Fill(pdf);
     const std::string result = pdf.PDFOUTPUT(c.target, c.name);
-    EXPECT_FALSE(pdf.LOPEN_);
+    EXPECT_FALSE(pdf.State().LOPEN_);
     const std::string document = pdf.GETCODE();
     EXPECT_EQ(document.substr(document.size() - 6), "%%EOF\n");
     EXPECT_EQ(result, c.returns ? document : "");
@@ -165,7 +165,7 @@ TEST_F(PdfFixture, BufferModeDeliversToEveryTarget) {
       EXPECT_EQ(ReadNative(c.written), document);
       EXPECT_TRUE(QpdfChecks(c.written));
     }
-    EXPECT_FALSE(pdf.HTARGETFILE_.has_value());
+    EXPECT_FALSE(pdf.State().HTARGETFILE_.has_value());
   }
   EXPECT_TRUE(boxes.Boxes().empty());
 }
@@ -175,7 +175,7 @@ TEST_F(PdfFixture, BufferModeRefusesOtherTargets) {
   Fill(pdf);
   EXPECT_TRUE(Breaks([&] { pdf.PDFOUTPUT("X"); }));
   EXPECT_EQ(LastBoxText(), "QVPdf: Fehler 501: Falsches Outputziel: X");
-  EXPECT_FALSE(pdf.LOPEN_);  // closed before the target was looked at
+  EXPECT_FALSE(pdf.State().LOPEN_);  // closed before the target was looked at
 
   TestPdf other;
   Fill(other);
@@ -227,12 +227,12 @@ TEST_F(PdfFixture, DestroyAfterAnErrorClosesTheOutputFile) {
   EXPECT_TRUE(HeldOpen(Native("broken.pdf")));
   pdf.DESTROY();
   EXPECT_FALSE(HeldOpen(Native("broken.pdf")));
-  EXPECT_FALSE(pdf.LOPEN_);
+  EXPECT_FALSE(pdf.State().LOPEN_);
   const std::string partial = ReadNative(Native("broken.pdf"));
   EXPECT_EQ(partial.substr(0, 9), "%PDF-1.3\n");
   EXPECT_EQ(partial.find("%%EOF"), std::string::npos);
-  EXPECT_TRUE(pdf.AOFFSETS_.empty());
-  EXPECT_EQ(pdf.NLENGTH_, 0u);
+  EXPECT_TRUE(pdf.State().AOFFSETS_.empty());
+  EXPECT_EQ(pdf.State().NLENGTH_, 0u);
 }
 
 TEST_F(PdfFixture, DestroyReleasesWidthsAndTheScratchFile) {
@@ -240,14 +240,14 @@ TEST_F(PdfFixture, DestroyReleasesWidthsAndTheScratchFile) {
   Fill(pdf);
   bool added = false;
   pdf.FONTINDEX_("Helvetica", added);
-  pdf.AFONTS_[0].widths.emplace();
+  pdf.State().AFONTS_[0].widths.emplace();
   auto scratch = platform::os::File::Create(Windows("scratch.bin"));
   ASSERT_TRUE(scratch);
-  pdf.HTARGETFILE_.emplace(quorvell::PdfScratchFile{std::move(*scratch), 0});
+  pdf.State().HTARGETFILE_.emplace(quorvell::PdfScratchFile{std::move(*scratch), 0});
   EXPECT_TRUE(HeldOpen(Native("scratch.bin")));
   pdf.DESTROY();
   EXPECT_FALSE(HeldOpen(Native("scratch.bin")));
-  EXPECT_FALSE(pdf.AFONTS_[0].widths.has_value());
+  EXPECT_FALSE(pdf.State().AFONTS_[0].widths.has_value());
   EXPECT_EQ(pdf.GETCODE(), "");
 }
 
@@ -264,28 +264,28 @@ TEST_F(PdfFixture, FontIndexAndStringWidthWithoutAFont) {
   EXPECT_EQ(pdf.FINDFONT_("helveticaB"), 6);
   EXPECT_EQ(pdf.FINDFONT_("helveticaU"), 0);
   pdf.ADDFONT_("courier", "Courier-Other");
-  EXPECT_EQ(pdf.ACOREFONTS_.size(), 14u);
-  EXPECT_EQ(pdf.ACOREFONTS_[0].name, "Courier-Other");
+  EXPECT_EQ(pdf.State().ACOREFONTS_.size(), 14u);
+  EXPECT_EQ(pdf.State().ACOREFONTS_[0].name, "Courier-Other");
 }
 
 TEST_F(PdfFixture, StringWidthsComeFromTheCurrentFontsWidths) {
   TestPdf pdf;
-  pdf.CFONTFAMILY_ = "helvetica";
-  pdf.CFONTSTYLE_ = "B";
-  pdf.NFONTSIZE_ = 2.82;
+  pdf.State().CFONTFAMILY_ = "helvetica";
+  pdf.State().CFONTSTYLE_ = "B";
+  pdf.State().NFONTSIZE_ = 2.82;
   // The current font enters the used-font list; without widths it measures 0.
   EXPECT_EQ(pdf.GETSTRINGWIDTH("AB"), 0);
-  ASSERT_EQ(pdf.AFONTS_.size(), 1u);
-  EXPECT_EQ(pdf.AFONTS_[0].name, "Helvetica-Bold");
+  ASSERT_EQ(pdf.State().AFONTS_.size(), 1u);
+  EXPECT_EQ(pdf.State().AFONTS_[0].name, "Helvetica-Bold");
   quorvell::PdfCharWidths widths{};
   widths['A'] = 722;
   widths['B'] = 667;
   widths[static_cast<unsigned char>('\xE4')] = 556;
-  pdf.AFONTS_[0].widths = widths;
+  pdf.State().AFONTS_[0].widths = widths;
   EXPECT_DOUBLE_EQ(pdf.GETSTRINGWIDTH("AB\xE4"), (722 + 667 + 556) * 2.82 / 1000);
   EXPECT_EQ(pdf.GETSTRINGWIDTH(""), 0);
-  EXPECT_EQ(pdf.AFONTS_.size(), 1u);
-  pdf.CFONTSTYLE_ = "U";  // no such standard font
+  EXPECT_EQ(pdf.State().AFONTS_.size(), 1u);
+  pdf.State().CFONTSTYLE_ = "U";  // no such standard font
   EXPECT_EQ(pdf.GETSTRINGWIDTH("AB"), 0);
 }
 

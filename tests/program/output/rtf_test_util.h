@@ -15,25 +15,13 @@
 
 namespace rtftest {
 
-// The writer with its state reachable from the tests.
+// The writer with its state (State()) reachable from the tests.
 class TestRtf : public quorvell::QVRTF {
  public:
   using QVRTF::QVRTF;
-  using QVRTF::APAGEL_;
-  using QVRTF::APAGELM_;
-  using QVRTF::APAGEP_;
-  using QVRTF::APAGEPM_;
-  using QVRTF::AROWDEF_;
-  using QVRTF::AROWDEFL_;
-  using QVRTF::AROWDEFP_;
-  using QVRTF::CBUFFER_;
-  using QVRTF::CORIENT_;
-  using QVRTF::CTITLEPG_;
-  using QVRTF::HFILE_;
-  using QVRTF::LDIRECT_;
-  using QVRTF::LMIRROR_;
-  using QVRTF::LOPEN_;
-  using QVRTF::NTEXTWIDTH_;
+  // The writer's state, for the tests to read and set.
+  quorvell::RtfWriterState& State() { return *this; }
+  const quorvell::RtfWriterState& State() const { return *this; }
 
   // What the writer wrote after the given number of bytes of its buffer.
   std::string Since(std::size_t mark) const { return GETCODE().substr(mark); }

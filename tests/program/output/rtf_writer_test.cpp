@@ -38,13 +38,13 @@ const std::string kLandscapeHeader =
 TEST_F(RtfFixture, HeaderAfterInitIsTheGoldenText) {
   TestRtf rtf("", StatementLayouts(), "L");
   EXPECT_EQ(rtf.GETCODE(), kLandscapeHeader);
-  EXPECT_FALSE(rtf.LDIRECT_);
-  EXPECT_TRUE(rtf.LOPEN_);
+  EXPECT_FALSE(rtf.State().LDIRECT_);
+  EXPECT_TRUE(rtf.State().LOPEN_);
   EXPECT_FALSE(rtf.ERROR());
   EXPECT_EQ(rtf.NPAGE_, 1);
   EXPECT_EQ(rtf.NCURROW_, 0);
   EXPECT_EQ(rtf.CLINESPACE_, "0");
-  EXPECT_EQ(rtf.NTEXTWIDTH_, 15138);
+  EXPECT_EQ(rtf.State().NTEXTWIDTH_, 15138);
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -82,20 +82,20 @@ TEST_F(RtfFixture, OrientationsGivePagesRowsAndSetUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.orientation);
     TestRtf rtf("", StatementLayouts(), c.orientation);
-    EXPECT_EQ(rtf.APAGEP_, portrait);
-    EXPECT_EQ(rtf.APAGEL_, landscape);
+    EXPECT_EQ(rtf.State().APAGEP_, portrait);
+    EXPECT_EQ(rtf.State().APAGEL_, landscape);
     EXPECT_EQ(rtf.NMAXROW_, c.maxRow);
     EXPECT_EQ(rtf.GETCODE().find("\\landscape") != std::string::npos, c.landscape);
-    EXPECT_EQ(rtf.NTEXTWIDTH_, c.textWidth);
-    EXPECT_EQ(rtf.AROWDEF_, c.landscape ? rtf.AROWDEFL_ : rtf.AROWDEFP_);
+    EXPECT_EQ(rtf.State().NTEXTWIDTH_, c.textWidth);
+    EXPECT_EQ(rtf.State().AROWDEF_, c.landscape ? rtf.State().AROWDEFL_ : rtf.State().AROWDEFP_);
   }
 }
 
 TEST_F(RtfFixture, APageInMillimetresBecomesTwips) {
   TestRtf rtf("", StatementLayouts(), "L", "0", "20", quorvell::RtfPageMm{200, 100, 10, 20, 10, 10});
-  EXPECT_EQ(rtf.APAGEL_, (RtfPage{"11340", "5670", "567", "1134", "567", "567"}));
-  EXPECT_EQ(rtf.APAGEP_, (RtfPage{"5670", "11340", "567", "1134", "567", "567"}));
-  EXPECT_EQ(rtf.NTEXTWIDTH_, 9639);
+  EXPECT_EQ(rtf.State().APAGEL_, (RtfPage{"11340", "5670", "567", "1134", "567", "567"}));
+  EXPECT_EQ(rtf.State().APAGEP_, (RtfPage{"5670", "11340", "567", "1134", "567", "567"}));
+  EXPECT_EQ(rtf.State().NTEXTWIDTH_, 9639);
 }
 
 TEST_F(RtfFixture, MirrorMarginsExchangeLeftAndRightOnOddPages) {
@@ -135,9 +135,9 @@ TEST_F(RtfFixture, ColumnEdgesAndRowDefinitions) {
   EXPECT_EQ(MKRTFLIST({{7550, 15138}}), std::vector<std::string>{R"(\trowd\trgaph72\trleft-72;\cellx7550;\cellx15138)"});
 
   TestRtf rtf("", StatementLayouts(), "L");
-  ASSERT_EQ(rtf.AROWDEFL_.size(), 4u);
-  EXPECT_EQ(rtf.AROWDEFL_[1], std::vector<std::string>{R"(\trowd\trgaph72\trleft-72;\cellx7550;\cellx15138)"});
-  EXPECT_EQ(rtf.AROWDEFP_[0], std::vector<std::string>{R"(\trowd\trgaph72\trleft-72;\cellx10205)"});
+  ASSERT_EQ(rtf.State().AROWDEFL_.size(), 4u);
+  EXPECT_EQ(rtf.State().AROWDEFL_[1], std::vector<std::string>{R"(\trowd\trgaph72\trleft-72;\cellx7550;\cellx15138)"});
+  EXPECT_EQ(rtf.State().AROWDEFP_[0], std::vector<std::string>{R"(\trowd\trgaph72\trleft-72;\cellx10205)"});
 }
 
 TEST_F(RtfFixture, WithoutLayoutsNothingIsCreated) {
@@ -213,10 +213,10 @@ TEST_F(RtfFixture, BlankPiecesAreNotWritten) {
 
 TEST_F(RtfFixture, TheBufferHoldsAtMost64000Bytes) {
   TestRtf rtf("", StatementLayouts(), "L");
-  rtf.CBUFFER_.assign(63990, 'x');
+  rtf.State().CBUFFER_.assign(63990, 'x');
   rtf.BUFOUT_("0123456789");
   EXPECT_EQ(rtf.GETCODE().size(), 64000u);
-  rtf.CBUFFER_.assign(63990, 'x');
+  rtf.State().CBUFFER_.assign(63990, 'x');
   EXPECT_TRUE(Breaks([&] { rtf.BUFOUT_("0123456789A"); }));
   EXPECT_EQ(LastBoxText(), "QVRtf: Fehler 100: Interner Speicherüberlauf!"_a);
   EXPECT_EQ(rtf.GETCODE().size(), 63990u);
@@ -230,7 +230,7 @@ TEST_F(RtfFixture, BufferModeDeliveryTargets) {
     const std::string name = Windows("report.rtf");
     rtf.RTFOUTPUT(name);
     EXPECT_EQ(ReadNative(Native("report.rtf")), kLandscapeHeader + "}\r\n");
-    EXPECT_FALSE(rtf.LOPEN_);
+    EXPECT_FALSE(rtf.State().LOPEN_);
     EXPECT_TRUE(launcher.opened.empty());
   }
   {
@@ -270,7 +270,7 @@ TEST_F(RtfFixture, FileModeWritesStraightIntoTheFileAndOpensIt) {
     rtf->WRITELINE(MKRTFCELL("Forderungsaufstellung", "40", "l", "", "", 0, "", "", ""));
     rtf->TABLEROW(2, {MKRTFCELL("a"), MKRTFCELL("b")});
   }
-  EXPECT_TRUE(file.LDIRECT_);
+  EXPECT_TRUE(file.State().LDIRECT_);
   EXPECT_EQ(file.GETCODE(), "");
   file.RTFOUTPUT("E", name);
   EXPECT_EQ(ReadNative(Native("stmt.rtf")), memory.RTFOUTPUT("S"));
