@@ -8,20 +8,37 @@
 //
 // SQLite is the reference a user would otherwise pick: a file database, one
 // table with a column per field, an index on the same key of each kind,
-// synchronous off, the default (rollback) journal and page cache. Each
-// operation runs once on the engine and once on SQLite, one after the other
-// in the same run. Reading operations run twice on each side: held alone
-// (the table exclusive; SQLite's exclusive locking mode) and shared (the
-// table shared, every index operation under its lock; SQLite's normal
-// locking, a lock per statement).
+// synchronous off, the default (rollback) journal and page cache ("sqlite"),
+// and the same with memory-mapped reads ("sqlite-mmap", PRAGMA mmap_size).
+// Each operation runs once on the engine and once on each SQLite setting,
+// one after the other in the same run. Reading operations run twice on each
+// side: held alone (the table exclusive; SQLite's exclusive locking mode)
+// and shared (the table shared, every index operation under its lock;
+// SQLite's normal locking, a lock per statement).
+//
+// Two floors stand beside them ("floor"): the least a program can do for
+// the work at all. Appending: the 39 fields of each record formatted into
+// one buffer (numbers from integer cents with to_chars), written in blocks
+// of 256 KiB with pwrite, never synced. Scanning: the table read in blocks
+// of 64 KiB with pread, the scanned field parsed with from_chars.
+//
+// After the run a summary names, per operation, the best reference (the
+// faster SQLite setting, or the floor where there is one) and the engine's
+// ratio to it.
 //
 // QV_BENCH_RECORDS sets another number of records (for a quick look).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -91,7 +108,9 @@ rt::Value FieldValue(std::size_t f, std::uint32_t i) {
 
 // --- the engine -------------------------------------------------------------
 
-enum Side { kNtx, kCdx, kSqlite };
+enum Side { kNtx, kCdx, kSqlite, kSqliteMmap, kFloor };
+
+bool IsSqlite(Side side) { return side == kSqlite || side == kSqliteMmap; }
 
 const char* Driver(Side side) { return side == kCdx ? "DBFCDX" : "DBFNTX"; }
 
@@ -195,10 +214,13 @@ dbf::WorkArea& OpenIndexed(dbf::WorkAreas& areas, bool shared, Side side) {
 
 class Db {
  public:
-  explicit Db(bool exclusive) {
+  // `mapped`: reads through a memory map of the whole file (1 GiB at most)
+  // instead of the page cache's read calls.
+  explicit Db(bool exclusive, bool mapped = false) {
     if (sqlite3_open(Folder().Native("fggen.sqlite").c_str(), &db_) != SQLITE_OK) Fail("open");
     Exec("PRAGMA synchronous = OFF");
     if (exclusive) Exec("PRAGMA locking_mode = EXCLUSIVE");
+    if (mapped) Exec("PRAGMA mmap_size = 1073741824");
   }
   ~Db() { sqlite3_close(db_); }
   Db(const Db&) = delete;
@@ -245,9 +267,9 @@ void Bind(sqlite3_stmt* statement, int column, const rt::Value& value) {
 const char* const kSqliteIndexes[2] = {"CREATE INDEX claim_bdatum ON claim (BDATUM)",
                                        "CREATE INDEX claim_btext ON claim (upper(BTEXT))"};
 
-void SqliteAppend(bool indexed = false) {
+void SqliteAppend(bool indexed = false, bool mapped = false) {
   std::filesystem::remove(Folder().Native("fggen.sqlite"));
-  Db db(true);
+  Db db(true, mapped);
   std::string columns, marks;
   for (const auto& f : quorvell::kClaimFields) {
     if (!columns.empty()) columns += ", ";
@@ -287,6 +309,160 @@ void EnsureSqliteIndexes() {
   }
 }
 
+// --- the floors -------------------------------------------------------------
+
+const std::string& FloorPath() {
+  static const std::string path = Folder().Native("FLOOR.DBF");
+  return path;
+}
+
+std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+// Header and record length of a table file.
+void ReadLayout(int fd, std::uint16_t& headerLength, std::uint16_t& recordLength) {
+  unsigned char head[12];
+  if (pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)) abort();
+  headerLength = Le16(head + 8);
+  recordLength = Le16(head + 10);
+}
+
+// Right-aligns the digits of `value` in out[0, width).
+void PutInteger(char* out, int width, long long value) {
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const auto n = static_cast<int>(end - digits);
+  std::memcpy(out + width - n, digits, static_cast<std::size_t>(n));
+}
+
+// Right-aligns an amount given in cents, with two decimals.
+void PutCents(char* out, int width, long long cents) {
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, cents / 100).ptr;
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + cents % 100 / 10);
+  *end++ = static_cast<char>('0' + cents % 10);
+  const auto n = static_cast<int>(end - digits);
+  std::memcpy(out + width - n, digits, static_cast<std::size_t>(n));
+}
+
+void PutDate(char* out, int dayOffset) {
+  using namespace std::chrono;
+  const year_month_day ymd{sys_days{2020y / January / 1} + days{dayOffset}};
+  PutInteger(out, 4, static_cast<int>(ymd.year()));
+  out[4] = out[5] = out[6] = out[7] = '0';
+  PutInteger(out + 4, 2, static_cast<unsigned>(ymd.month()));
+  PutInteger(out + 6, 2, static_cast<unsigned>(ymd.day()));
+}
+
+// Floor (1): the same records as EngineAppend, formatted straight into a
+// buffer of whole records and written in blocks. The header is the
+// engine's (an empty table), its count written at the end.
+void FloorAppend() {
+  dbf::DbCreate(qvbench::WindowsPath(FloorPath()), dbf::StructureToRows(ClaimStructure()), "DBFNTX");
+  const int fd = open(FloorPath().c_str(), O_RDWR);
+  if (fd < 0) abort();
+  std::uint16_t headerLength = 0, recordLength = 0;
+  ReadLayout(fd, headerLength, recordLength);
+  std::vector<int> offsets;
+  int offset = 1;
+  for (const auto& f : quorvell::kClaimFields) {
+    offsets.push_back(offset);
+    offset += f.length;
+  }
+  constexpr std::size_t kBlock = 256 * 1024;
+  std::vector<char> buffer;
+  buffer.reserve(kBlock + recordLength);
+  off_t at = headerLength;
+  auto writeOut = [&] {
+    if (pwrite(fd, buffer.data(), buffer.size(), at) != static_cast<ssize_t>(buffer.size())) abort();
+    at += static_cast<off_t>(buffer.size());
+    buffer.clear();
+  };
+  const std::uint32_t records = Records();
+  for (std::uint32_t i = 0; i < records; ++i) {
+    const std::size_t start = buffer.size();
+    buffer.resize(start + recordLength, ' ');
+    char* record = buffer.data() + start;
+    for (std::size_t f = 0; f < quorvell::kClaimFields.size(); ++f) {
+      const quorvell::ClaimField& field = quorvell::kClaimFields[f];
+      char* out = record + offsets[f];
+      const std::string_view name = field.name;
+      switch (field.type) {
+        case 'D':
+          PutDate(out, name == "BDATUM" ? static_cast<int>(i * 7919u % 1500u) : static_cast<int>((i + f * 31) % 2000));
+          break;
+        case 'C':
+          if (name == "BTEXT") {
+            std::memcpy(out, "Zahlung Nr. ", 12);
+            char* end = std::to_chars(out + 12, out + field.length, i * 2654435761u % 1000003u).ptr;
+            std::memcpy(end, " des Schuldners", 15);
+          } else if (name == "BART") {
+            std::memcpy(out, i % 3 == 0 ? "ZS" : "HF", 2);
+          } else if (name == "ZART") {
+            if (i % 3 != 0) std::memcpy(out, "BASIS", 5);
+          } else if (name == "ZTEXT") {
+            std::memcpy(out, "Zinsen", 6);
+          }
+          break;
+        case 'L': *out = (i + f) % 2 == 0 ? 'T' : 'F'; break;
+        default:
+          if (field.decimals == 0) {
+            PutInteger(out, field.length, static_cast<long long>((i + f) % 1000));
+          } else {
+            PutCents(out, field.length, static_cast<long long>((i * 37ull + f) % 100000));
+          }
+      }
+    }
+    if (buffer.size() >= kBlock) writeOut();
+  }
+  buffer.push_back(0x1A);
+  writeOut();
+  const unsigned char count[4] = {static_cast<unsigned char>(records), static_cast<unsigned char>(records >> 8),
+                                  static_cast<unsigned char>(records >> 16), static_cast<unsigned char>(records >> 24)};
+  if (pwrite(fd, count, 4, 4) != 4) abort();
+  close(fd);
+}
+
+// Floor (2): the engine's table read in blocks of whole records, the
+// amount parsed where it stands in each record.
+double FloorScan() {
+  const int fd = open(Folder().Native("FGGEN.DBF").c_str(), O_RDONLY);
+  if (fd < 0) abort();
+  std::uint16_t headerLength = 0, recordLength = 0;
+  ReadLayout(fd, headerLength, recordLength);
+  std::size_t fieldOffset = 1;
+  std::size_t fieldLength = 0;
+  for (const auto& f : quorvell::kClaimFields) {
+    if (f.name == "GBETRAG") {
+      fieldLength = static_cast<std::size_t>(f.length);
+      break;
+    }
+    fieldOffset += static_cast<std::size_t>(f.length);
+  }
+  const std::size_t perBlock = 64 * 1024 / recordLength;
+  std::vector<char> block(perBlock * recordLength);
+  double sum = 0;
+  off_t at = headerLength;
+  std::uint32_t left = Records();
+  while (left > 0) {
+    const std::size_t n = std::min<std::size_t>(perBlock, left);
+    const auto bytes = static_cast<ssize_t>(n * recordLength);
+    if (pread(fd, block.data(), static_cast<std::size_t>(bytes), at) != bytes) abort();
+    for (std::size_t r = 0; r < n; ++r) {
+      const char* field = block.data() + r * recordLength + fieldOffset;
+      const char* end = field + fieldLength;
+      while (field < end && *field == ' ') ++field;
+      double value = 0;
+      std::from_chars(field, end, value);
+      sum += value;
+    }
+    at += bytes;
+    left -= static_cast<std::uint32_t>(n);
+  }
+  close(fd);
+  return sum;
+}
+
 // --- the work ---------------------------------------------------------------
 
 // Sought dates: mostly days that have postings, some that have none.
@@ -313,12 +489,14 @@ enum Sharing { kAlone, kShared };
 
 void BM_Append(benchmark::State& state, Side side, bool indexed) {
   for (auto _ : state) {
-    if (side != kSqlite) {
+    if (side == kFloor) {
+      FloorAppend();
+    } else if (!IsSqlite(side)) {
       EngineAppend(side, indexed);
       engineAppended[side] = true;
       engineIndexed[side][0] = engineIndexed[side][1] = indexed;
     } else {
-      SqliteAppend(indexed);
+      SqliteAppend(indexed, side == kSqliteMmap);
       sqliteAppended = true;
       sqliteIndexed[0] = sqliteIndexed[1] = indexed;
     }
@@ -327,17 +505,17 @@ void BM_Append(benchmark::State& state, Side side, bool indexed) {
 }
 
 void BM_BuildIndex(benchmark::State& state, Side side, int key) {
-  if (side != kSqlite) {
+  if (!IsSqlite(side)) {
     EnsureEngineTable(side);
   } else {
     EnsureSqliteTable();
   }
   for (auto _ : state) {
-    if (side != kSqlite) {
+    if (!IsSqlite(side)) {
       EngineBuild(key == 0 ? kDateIndex : kTextIndex, side);
       engineIndexed[side][key] = true;
     } else {
-      Db db(true);
+      Db db(true, side == kSqliteMmap);
       db.Exec(std::string("DROP INDEX IF EXISTS ") + (key == 0 ? "claim_bdatum" : "claim_btext"));
       db.Exec(kSqliteIndexes[key]);
       sqliteIndexed[key] = true;
@@ -353,7 +531,7 @@ void BM_Seek(benchmark::State& state, Side side, int keyKind, Sharing sharing) {
   const std::vector<rt::Date> soughtDates = dates ? SoughtDates() : std::vector<rt::Date>();
   const std::vector<std::string> soughtTexts = dates ? std::vector<std::string>() : SoughtTexts();
   std::int64_t found = 0;
-  if (side != kSqlite) {
+  if (!IsSqlite(side)) {
     dbf::WorkAreas areas;
     dbf::WorkArea& area = OpenIndexed(areas, shared, side);
     area.SetOrder(std::size_t{dates ? 1u : 2u});
@@ -366,7 +544,7 @@ void BM_Seek(benchmark::State& state, Side side, int keyKind, Sharing sharing) {
     areas.Close();
   } else {
     EnsureSqliteIndexes();
-    Db db(!shared);
+    Db db(!shared, side == kSqliteMmap);
     sqlite3_stmt* seek = db.Prepare(dates ? "SELECT BNR FROM claim WHERE BDATUM = ?1 LIMIT 1"
                                           : "SELECT BNR FROM claim WHERE upper(BTEXT) >= ?1 AND upper(BTEXT) < ?1 || char(255) "
                                             "ORDER BY upper(BTEXT) LIMIT 1");
@@ -388,7 +566,7 @@ void BM_Seek(benchmark::State& state, Side side, int keyKind, Sharing sharing) {
 void BM_SkipThroughIndex(benchmark::State& state, Side side, Sharing sharing) {
   const bool shared = sharing == kShared;
   std::int64_t visited = 0;
-  if (side != kSqlite) {
+  if (!IsSqlite(side)) {
     dbf::WorkAreas areas;
     dbf::WorkArea& area = OpenIndexed(areas, shared, side);
     for (auto _ : state) {
@@ -397,7 +575,7 @@ void BM_SkipThroughIndex(benchmark::State& state, Side side, Sharing sharing) {
     areas.Close();
   } else {
     EnsureSqliteIndexes();
-    Db db(!shared);
+    Db db(!shared, side == kSqliteMmap);
     sqlite3_stmt* walk = db.Prepare("SELECT BNR FROM claim ORDER BY BDATUM");
     for (auto _ : state) {
       while (sqlite3_step(walk) == SQLITE_ROW) visited += sqlite3_column_int64(walk, 0) >= 0;
@@ -413,7 +591,10 @@ void BM_SkipThroughIndex(benchmark::State& state, Side side, Sharing sharing) {
 void BM_ScanField(benchmark::State& state, Side side, Sharing sharing) {
   const bool shared = sharing == kShared;
   double sum = 0;
-  if (side != kSqlite) {
+  if (side == kFloor) {
+    EnsureEngineTable(kNtx);
+    for (auto _ : state) sum += FloorScan();
+  } else if (!IsSqlite(side)) {
     EnsureEngineTable(side);
     dbf::WorkAreas areas;
     if (!Use(areas, shared, side)) abort();
@@ -425,7 +606,7 @@ void BM_ScanField(benchmark::State& state, Side side, Sharing sharing) {
     areas.Close();
   } else {
     EnsureSqliteTable();
-    Db db(!shared);
+    Db db(!shared, side == kSqliteMmap);
     sqlite3_stmt* scan = db.Prepare("SELECT GBETRAG FROM claim");
     for (auto _ : state) {
       while (sqlite3_step(scan) == SQLITE_ROW) sum += sqlite3_column_double(scan, 0);
@@ -433,11 +614,20 @@ void BM_ScanField(benchmark::State& state, Side side, Sharing sharing) {
     }
     sqlite3_finalize(scan);
   }
-  benchmark::DoNotOptimize(sum);
+  // The same on every side: each read the same amounts.
+  state.counters["sum"] = sum / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * Records());
 }
 
-const char* SideName(Side side) { return side == kNtx ? "ntx" : side == kCdx ? "cdx" : "sqlite"; }
+const char* SideName(Side side) {
+  switch (side) {
+    case kNtx: return "ntx";
+    case kCdx: return "cdx";
+    case kSqlite: return "sqlite";
+    case kSqliteMmap: return "sqlite-mmap";
+    default: return "floor";
+  }
+}
 
 template <class... Params>
 void Add(const std::string& name, void (*run)(benchmark::State&, Params...), Params... params) {
@@ -448,8 +638,9 @@ void Add(const std::string& name, void (*run)(benchmark::State&, Params...), Par
 
 // In this order: every operation finds the files the one before left.
 void Register() {
-  const Side sides[] = {kNtx, kCdx, kSqlite};
+  const Side sides[] = {kNtx, kCdx, kSqlite, kSqliteMmap};
   for (Side side : sides) Add("Append/" + std::string(SideName(side)), BM_Append, side, false);
+  Add("Append/floor", BM_Append, kFloor, false);
   for (int key : {0, 1}) {
     for (Side side : sides) {
       Add(std::string("BuildIndex/") + (key == 0 ? "date/" : "text/") + SideName(side), BM_BuildIndex, side, key);
@@ -464,10 +655,69 @@ void Register() {
     }
     for (Side side : sides) Add("SkipThroughDateIndex" + use + SideName(side), BM_SkipThroughIndex, side, sharing);
     for (Side side : sides) Add("ScanField" + use + SideName(side), BM_ScanField, side, sharing);
+    if (sharing == kAlone) Add("ScanField/alone/floor", BM_ScanField, kFloor, sharing);
   }
   for (Side side : sides) Add("AppendTwoIndexes/" + std::string(SideName(side)), BM_Append, side, true);
 }
 
 const int kRegistered = (Register(), 0);
 
+// Prints each run as the console does and, at the end, per operation the
+// engine's times, the best reference and the engine's ratios to it.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const std::string name = run.run_name.function_name;
+      const auto slash = name.rfind('/');
+      if (slash == std::string::npos || run.iterations == 0) continue;
+      if (operations_.find(name.substr(0, slash)) == operations_.end()) order_.push_back(name.substr(0, slash));
+      operations_[name.substr(0, slash)][name.substr(slash + 1)] =
+          run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::FILE* out = stdout;
+    std::fprintf(out, "\n%-34s %10s %10s %10s  %-12s %8s %8s\n", "operation (ms)", "ntx", "cdx", "reference",
+                 "best", "ntx/ref", "cdx/ref");
+    for (const std::string& operation : order_) {
+      const auto& sides = operations_[operation];
+      auto time = [&sides](const char* side) {
+        auto it = sides.find(side);
+        return it == sides.end() ? 0.0 : it->second;
+      };
+      const char* best = nullptr;
+      for (const char* reference : {"sqlite", "sqlite-mmap", "floor"}) {
+        if (time(reference) > 0 && (!best || time(reference) < time(best))) best = reference;
+      }
+      if (!best) continue;
+      const double reference = time(best);
+      std::fprintf(out, "%-34s %10.1f %10.1f %10.1f  %-12s %8.2f %8.2f\n", operation.c_str(), time("ntx") * 1e3,
+                   time("cdx") * 1e3, reference * 1e3, best, time("ntx") / reference, time("cdx") / reference);
+      // Where the floor is the best reference, the better SQLite setting too.
+      if (std::string(best) == "floor") {
+        const char* sqlite = time("sqlite-mmap") > 0 && time("sqlite-mmap") < time("sqlite") ? "sqlite-mmap" : "sqlite";
+        std::fprintf(out, "%-34s %10s %10s %10.1f  %-12s %8.2f %8.2f\n", "", "", "", time(sqlite) * 1e3, sqlite,
+                     time("ntx") / time(sqlite), time("cdx") / time(sqlite));
+      }
+    }
+  }
+
+ private:
+  std::vector<std::string> order_;
+  std::map<std::string, std::map<std::string, double>> operations_;
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
