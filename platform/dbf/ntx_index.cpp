@@ -82,6 +82,14 @@ bool NtxIndex::Refresh() {
   return true;
 }
 
+bool NtxIndex::HeadUnchanged() {
+  if (!dirty_.empty() || headerDirty_) return false;
+  std::array<char, 24> head{};
+  auto read = file_.ReadAt(0, head);
+  if (!read) FileFailure(read.status());
+  return *read == head.size() && head == knownHead_;
+}
+
 void NtxIndex::SetWriteThrough(bool on) {
   writeThrough_ = on;
   if (on) Flush();
@@ -171,6 +179,7 @@ void NtxIndex::TrimCache() {
 Page& NtxIndex::GetPage(std::uint32_t offset) {
   auto found = cache_.find(offset);
   if (found != cache_.end()) return found->second;
+  if (beforePageRead_) beforePageRead_();
   // The size known is the file's own: read with the header, raised by every
   // page written here; only a page past it calls for asking the file.
   if (!ntx::IsPageOffset(offset, fileSize_) && !ntx::IsPageOffset(offset, FileSize())) {

@@ -77,6 +77,17 @@ class NtxIndex {
   // written here, drops the kept pages and finds the position again (on its
   // entry, or where it was when another station removed it). True then.
   bool Refresh();
+  // Shared use, without the lock: whether the first bytes of the header
+  // (update counter, root, free list) on disk are as this index last read
+  // or wrote them, with nothing of its own waiting to be written. Then the
+  // pages it keeps are those of the last change that completed (a change
+  // writes its pages, then the raised counter), and may be read on; a page
+  // it does not keep must be read under the lock after Refresh().
+  bool HeadUnchanged();
+  // Called before a page is read from the file (never for a kept page): an
+  // order that reads on the strength of HeadUnchanged() takes the lock there.
+  // Empty: none.
+  void SetBeforePageRead(std::function<void()> hook) { beforePageRead_ = std::move(hook); }
   // Off: changes stay in memory until Flush() (exclusive use only).
   void SetWriteThrough(bool on);
   // The change mark in the header (ntx_order.h says who sets it and what
@@ -193,6 +204,7 @@ class NtxIndex {
   std::uint64_t treeEpoch_ = 0;
   std::uint64_t pathEpoch_ = 0;
   bool pathExact_ = true;  // false: the path stands on the entry after the position
+  std::function<void()> beforePageRead_;
 };
 
 // Builds a new index file from the keys of a table, record by record:

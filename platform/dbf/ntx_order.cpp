@@ -92,37 +92,90 @@ std::string NtxBagPath(std::string_view path) {
 
 // One operation on the index: in shared use under the update lock, with the
 // header read again.
+//
+// A reading operation in shared use first reads the header's first bytes
+// without the lock: while they are as this order last saw them, the pages
+// it keeps are those of the last completed change, and the operation runs
+// on them without the lock (a walk through kept pages costs one read per
+// step). Should it need a page it does not keep, the lock is taken there
+// and the header read again; when another station changed the index
+// meanwhile, the operation starts over under the lock (NtxOrder::Read).
 class NtxOrder::Access {
  public:
-  Access(NtxOrder& order, bool change) : file_(order.Index().file()) {
+  enum Kind { kRead, kChange, kReadOptimistic };
+
+  Access(NtxOrder& order, Kind kind) : order_(order), file_(order.Index().file()) {
     if (!order.shared_) {
       order.RequireInStep();
       return;
     }
-    TakeUpdateLock(file_, change && !order.readOnly_ ? os::LockKind::kExclusive : os::LockKind::kShared);
-    locked_ = true;
-    try {
-      order.Index().Refresh();
+    if (kind == kReadOptimistic && order.Index().HeadUnchanged()) {
       order.RequireInStep();
-    } catch (...) {
-      Release();
-      throw;
+      order.Index().SetBeforePageRead([this] { LockForPage(); });
+      hooked_ = true;
+      return;
     }
+    Lock(kind == kChange && !order.readOnly_ ? os::LockKind::kExclusive : os::LockKind::kShared);
   }
   ~Access() { Release(); }
   Access(const Access&) = delete;
   Access& operator=(const Access&) = delete;
 
+  // Another station changed the index while a lock-free operation ran on
+  // the pages kept before: it runs again, under the lock now held.
+  struct StartOver {};
+
  private:
+  void Lock(os::LockKind kind) {
+    TakeUpdateLock(file_, kind);
+    locked_ = true;
+    try {
+      order_.Index().Refresh();
+      order_.RequireInStep();
+    } catch (...) {
+      Release();
+      throw;
+    }
+  }
+
+  void LockForPage() {
+    Unhook();
+    TakeUpdateLock(file_, os::LockKind::kShared);
+    locked_ = true;
+    if (order_.Index().Refresh()) throw StartOver{};
+    order_.RequireInStep();
+  }
+
+  void Unhook() {
+    if (hooked_) order_.Index().SetBeforePageRead({});
+    hooked_ = false;
+  }
+
   void Release() {
+    Unhook();
     // Releasing cannot fail on an open file; closing it would release too.
     if (locked_) (void)file_.Unlock(kNtxUpdateLock, 1);
     locked_ = false;
   }
 
+  NtxOrder& order_;
   os::File& file_;
   bool locked_ = false;
+  bool hooked_ = false;
 };
+
+template <typename Operation>
+auto NtxOrder::Read(Operation operation) {
+  try {
+    Access access(*this, Access::kReadOptimistic);
+    return operation();
+  } catch (const Access::StartOver&) {
+    // The lock was released with the access; the operation runs again
+    // under a fresh one, on the pages as they are now.
+  }
+  Access access(*this, Access::kRead);
+  return operation();
+}
 
 NtxOrder::NtxOrder(NtxIndex index, Expression key, KeyShape shape, bool shared, bool readOnly)
     : index_(std::move(index)),
@@ -271,7 +324,7 @@ void NtxOrder::LeaveIndex() {
   os::File& file = index_->file();
   std::unique_ptr<Access> access;
   try {
-    if (shared_) access = std::make_unique<Access>(*this, true);
+    if (shared_) access = std::make_unique<Access>(*this, Access::kChange);
     if (index_->syncMarked() && !OpenElsewhere(file)) index_->SetSyncMark(false);
   } catch (...) {
     // The index is out of step, or could not be handed to the disk: the
@@ -292,7 +345,7 @@ void NtxOrder::ChangeKeys(Change change) {
 }
 
 std::unique_ptr<NtxOrder::Access> NtxOrder::ChangeAccess() {
-  return held_ ? nullptr : std::make_unique<Access>(*this, true);
+  return held_ ? nullptr : std::make_unique<Access>(*this, Access::kChange);
 }
 
 // Movement.
@@ -311,47 +364,52 @@ std::uint32_t NtxOrder::Entry(TableFile& table) {
 
 std::uint32_t NtxOrder::First(TableFile& table) {
   InsertPendingAppend();
-  Access access(*this, false);
-  stale_ = false;
-  return Index().First() ? Entry(table) : 0;
+  return Read([&] {
+    stale_ = false;
+    return Index().First() ? Entry(table) : 0;
+  });
 }
 
 std::uint32_t NtxOrder::Last(TableFile& table) {
   InsertPendingAppend();
-  Access access(*this, false);
-  stale_ = false;
-  return Index().Last() ? Entry(table) : 0;
+  return Read([&] {
+    stale_ = false;
+    return Index().Last() ? Entry(table) : 0;
+  });
 }
 
 std::uint32_t NtxOrder::Next(TableFile& table) {
   if (table.IsPhantom()) return 0;
   InsertPendingAppend();
-  Access access(*this, false);
-  // A record without an entry (left out of a unique index, or not yet
-  // entered by the station that appended it) is followed by the entry after
-  // the place its key would have.
-  if (!OnCurrent(table) && !FindCurrent(table)) return Entry(table);
-  return index_->Next() ? Entry(table) : 0;
+  return Read([&] {
+    // A record without an entry (left out of a unique index, or not yet
+    // entered by the station that appended it) is followed by the entry
+    // after the place its key would have.
+    if (!OnCurrent(table) && !FindCurrent(table)) return Entry(table);
+    return index_->Next() ? Entry(table) : 0;
+  });
 }
 
 std::uint32_t NtxOrder::Prev(TableFile& table) {
   if (table.IsPhantom()) return Last(table);
   InsertPendingAppend();
-  Access access(*this, false);
-  // Found or not, the entry before the place of the record's key comes
-  // before it (from no place at all: the last entry).
-  if (!OnCurrent(table)) FindCurrent(table);
-  return index_->Prev() ? Entry(table) : 0;
+  return Read([&] {
+    // Found or not, the entry before the place of the record's key comes
+    // before it (from no place at all: the last entry).
+    if (!OnCurrent(table)) FindCurrent(table);
+    return index_->Prev() ? Entry(table) : 0;
+  });
 }
 
 Order::SeekResult NtxOrder::Seek(TableFile& table, const rt::Value& key, bool soft) {
   const std::string bytes = SeekBytes(key, shape_);
   InsertPendingAppend();
-  Access access(*this, false);
-  stale_ = false;
-  const bool found = Index().Seek(bytes, soft);
-  if (found || (soft && !index_->AtEnd())) return {Entry(table), found};
-  return {};
+  return Read([&]() -> SeekResult {
+    stale_ = false;
+    const bool found = Index().Seek(bytes, soft);
+    if (found || (soft && !index_->AtEnd())) return {Entry(table), found};
+    return {};
+  });
 }
 
 bool NtxOrder::KeyMatches(TableFile& table, const rt::Value& key) {
@@ -415,7 +473,7 @@ void NtxOrder::BeforeWrite(TableFile& table, TableWrite kind) {
     return;
   }
   if (kind == TableWrite::kRecord && !KeyChanges(table)) return;
-  held_ = std::make_unique<Access>(*this, true);
+  held_ = std::make_unique<Access>(*this, Access::kChange);
   index_->SetChangeMark(true);
   marked_ = true;
   MarkUnsynced();

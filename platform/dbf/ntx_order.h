@@ -12,9 +12,12 @@
 // Shared use (the table is shared): every operation takes the update lock of
 // the index file, shared to read and exclusively to change, and reads the
 // header again under it; when another station changed the file since (its
-// update counter moved on) the pages kept in memory are dropped. Every
-// change reaches the file before the lock is released. In exclusive use no
-// lock is taken and changed pages are written on Commit and Close.
+// update counter moved on) the pages kept in memory are dropped. Kept pages
+// stay valid while the update counter is unchanged: a reading operation
+// that finds the header as it last saw it runs on them without the lock,
+// and takes it only for a page it must read (ntx_order.cpp). Every change
+// reaches the file before the lock is released. In exclusive use no lock is
+// taken and changed pages are written on Commit and Close.
 //
 // The locks on an index file, beyond any page a file can hold (NTX files
 // are smaller than 4 GB). Every program that shares the files must keep to
@@ -145,6 +148,10 @@ class NtxOrder final : public Order {
   static std::unique_ptr<NtxOrder> Make(NtxIndex index, Expression key, KeyShape shape, bool shared, bool readOnly);
 
   NtxIndex& Index();
+  // Runs a reading operation on the index (Access says how in shared use)
+  // and gives its result.
+  template <typename Operation>
+  auto Read(Operation operation);
   // The key of the table's current record.
   std::string CurrentKey(TableFile& table) const;
   // Whether the index stands on the entry of the table's current record.

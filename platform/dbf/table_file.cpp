@@ -243,8 +243,12 @@ void TableFile::ReadRecordBytes(std::uint32_t recno, std::string& out) {
   // A private table grown beyond what is kept in memory is read as an
   // exclusive one.
   kept_.Clear();
-  if (!mode_.exclusive && !private_) {
+  if (!mode_.exclusive && !private_ && !blockAllowed_) {
     ReadUncached(recno, 1, out);
+    lastRead_ = recno;
+    // The block holds nothing older than what was read last.
+    if (!cache_.empty() && recno >= cacheFirst_ && recno < cacheFirst_ + cache_.size() / length)
+      cache_.replace(static_cast<std::size_t>(recno - cacheFirst_) * length, length, out);
     return;
   }
   const std::size_t cached = cache_.size() / length;
@@ -318,11 +322,45 @@ void TableFile::LoadCurrent() {
   }
 }
 
-void TableFile::GoTo(std::uint32_t recno) {
+// Shared use: which records may come from memory.
+//   - A record reached by a walk (Walk) may come from the block the walk
+//     read when it entered that block (records visited in record order are
+//     read in blocks of kReadAheadBytes; a jump reads just its record).
+//   - GoTo (and so every positioning above: GoTop, GoBottom, Seek, GoTo),
+//     and DropBlock (a lock, an unlock, a commit, Refresh) drop the block.
+//   - A locked record is always read from disk (the caller walks to it
+//     without blockAllowed, and the lock reads it again).
+// Another station's committed change is therefore seen at the next
+// positioning, and by a walk that enters the record's block after it. The
+// station's own writes go into the block as well.
+void TableFile::MoveTo(std::uint32_t recno) {
   FlushRecord();
   if (!mode_.exclusive && recno > count_) RefreshRecordCount();
   recno_ = recno >= 1 && recno <= count_ ? recno : count_ + 1;
   LoadCurrent();
+}
+
+void TableFile::GoTo(std::uint32_t recno) {
+  DropBlock();
+  MoveTo(recno);
+}
+
+void TableFile::Walk(std::uint32_t recno, bool blockAllowed) {
+  if (mode_.exclusive || private_) {
+    MoveTo(recno);
+    return;
+  }
+  struct BlockAllowed {
+    bool& flag;
+    ~BlockAllowed() { flag = false; }
+  } reset{blockAllowed_};
+  blockAllowed_ = blockAllowed;
+  MoveTo(recno);
+}
+
+void TableFile::DropBlock() {
+  if (mode_.exclusive || private_) return;
+  cache_.clear();
 }
 
 void TableFile::Reload() { LoadCurrent(); }

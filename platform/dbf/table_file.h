@@ -6,10 +6,11 @@
 // the record count and the current record; it does not lock, filter
 // deleted records or keep indexes. The layers above do that and call it:
 //   - they take the locks that make a use shared or exclusive and say so in
-//     OpenMode; in shared use every record is read from disk when it is
-//     visited (Reload() reads it again), appends re-read the record count
-//     from the header and write it back at once, so a caller holding the
-//     append lock never overwrites another station's record;
+//     OpenMode; in shared use a record made current by GoTo is read from
+//     disk (Reload() reads it again), one reached by a walk (Walk) may come
+//     from the block read when the walk entered it; appends re-read the
+//     record count from the header and write it back at once, so a caller
+//     holding the append lock never overwrites another station's record;
 //   - in exclusive use records are read ahead in blocks while they are
 //     visited in order, new records gather in memory and are written
 //     together, and the header is written on Commit and Close.
@@ -105,8 +106,19 @@ class TableFile {
   std::uint32_t RecNo() const { return recno_; }
   bool IsPhantom() const { return recno_ > count_; }
   // Makes a record current, writing the changes of the one before; a number
-  // outside 1..RecordCount() gives the phantom record.
+  // outside 1..RecordCount() gives the phantom record. In shared use the
+  // record is read from disk and the walk's block is dropped.
   void GoTo(std::uint32_t recno);
+  // As GoTo, for the next record of a walk. In shared use, with
+  // `blockAllowed`, the record may come from the block of records the walk
+  // read when it entered it: while records are visited in record order the
+  // walk reads them in blocks; a jump, or a record outside the block, reads
+  // just that one record. Without `blockAllowed` (a locked record) it is
+  // read from disk.
+  void Walk(std::uint32_t recno, bool blockAllowed);
+  // Shared use: forgets the walk's block, so that every record is read from
+  // disk again when it is next visited.
+  void DropBlock();
   // Reads the current record from disk again; unwritten changes are lost.
   void Reload();
 
@@ -189,8 +201,14 @@ class TableFile {
   std::map<int, std::string> pendingMemos_;  // field position -> text in the table's code page
 
   bool private_ = false;
-  // Read-ahead in exclusive use: records cacheFirst_ .. cacheFirst_ + n - 1.
+  // Sets the current record (GoTo and Walk).
+  void MoveTo(std::uint32_t recno);
+
+  // Read-ahead in exclusive use, and the walk's block in shared use:
+  // records cacheFirst_ .. cacheFirst_ + n - 1.
   std::uint32_t cacheFirst_ = 0;
+  // Shared use: the record being read may come from the walk's block.
+  bool blockAllowed_ = false;
   std::uint32_t lastRead_ = 0;
   std::string cache_;
   // A private table's records from the first on (up to a size).

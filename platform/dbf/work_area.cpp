@@ -267,17 +267,27 @@ void WorkArea::ReloadCurrent() {
 
 void WorkArea::Refresh() {
   RequireUsed();
+  table_->DropBlock();
   if (shared_ && table_->IsPhantom()) table_->RefreshRecordCount();
   ReloadCurrent();
 }
 
 // Movement.
 
-bool WorkArea::Settle(std::uint32_t recno, bool forward) {
+void WorkArea::WalkTo(std::uint32_t recno) { table_->Walk(recno, !HoldsLock(recno)); }
+
+bool WorkArea::Settle(std::uint32_t recno, bool forward, bool walking) {
   Order& order = orders_.Controlling();
   TableFile& table = *table_;
+  bool first = true;
   while (recno != 0) {
-    table.GoTo(recno);
+    // Records passed over after the first one are steps of a walk.
+    if (first && !walking) {
+      table.GoTo(recno);
+    } else {
+      WalkTo(recno);
+    }
+    first = false;
     if (table.IsPhantom()) return false;
     if (!(table.IsDeleted() && rt::ProcessSettings().deletedHidden)) return true;
     recno = forward ? order.Next(table) : order.Prev(table);
@@ -322,7 +332,7 @@ void WorkArea::Skip(std::int64_t n) {
   if (n > 0) {
     bof_ = false;
     for (std::int64_t i = 0; i < n; ++i) {
-      if (table.IsPhantom() || !Settle(order.Next(table), true)) {
+      if (table.IsPhantom() || !Settle(order.Next(table), true, true)) {
         ToPhantom();
         eof_ = true;
         return;
@@ -333,7 +343,7 @@ void WorkArea::Skip(std::int64_t n) {
   }
   eof_ = false;
   for (std::int64_t i = 0; i < -n; ++i) {
-    if (!Settle(order.Prev(table), false)) {
+    if (!Settle(order.Prev(table), false, true)) {
       // Back past the first record: the first one stays current.
       bool on = Settle(order.First(table), true);
       if (!on) ToPhantom();
@@ -546,6 +556,8 @@ bool WorkArea::HoldsLock(std::uint32_t recno) const {
 }
 
 void WorkArea::ReleaseLocks(std::optional<std::uint32_t> keep) {
+  // Records read under the locks may change as soon as they are released.
+  table_->DropBlock();
   const bool keptHeld = keep && HoldsLock(*keep);
   if (shared_) {
     if (fileLocked_) {
@@ -582,6 +594,7 @@ bool WorkArea::RLock(std::uint32_t recno, bool keepOthers) {
     return true;
   }
   if (!Granted(locks_.LockRecord(target))) return false;
+  table.DropBlock();
   lockList_.push_back(target);
   // What the area holds of the record was read before the lock.
   if (target == table.RecNo()) ReloadCurrent();
@@ -600,6 +613,7 @@ bool WorkArea::FLock() {
   // The area's own record locks lie inside the range and do not stand in
   // the way; they become part of the file lock.
   if (!Granted(locks_.LockFile())) return false;
+  table_->DropBlock();
   fileLocked_ = true;
   if (!table_->IsPhantom()) ReloadCurrent();
   return true;
@@ -616,6 +630,7 @@ void WorkArea::Unlock(std::uint32_t recno) {
   auto it = std::find(lockList_.begin(), lockList_.end(), recno);
   if (it == lockList_.end()) return;
   if (recno == table_->RecNo()) FlushCurrent();
+  table_->DropBlock();
   lockList_.erase(it);
   if (shared_ && !fileLocked_) locks_.UnlockRecord(recno);
 }
@@ -695,6 +710,7 @@ void WorkArea::SetPrivate(bool isPrivate) {
 void WorkArea::Commit() {
   RequireUsed();
   FlushCurrent();
+  table_->DropBlock();
   table_->Commit();
   orders_.ForEach([](Order& order) { order.Commit(); });
 }

@@ -8,9 +8,11 @@
 //     refused open sets the network-error flag (runtime/net_error.h) and
 //     answers false; what the system refuses otherwise (a missing file, no
 //     right to it) and a damaged table raise engine errors.
-//   - In shared use every record is read from disk when it is visited, and
-//     again when it is locked, so the area holds another station's record
-//     only while it is locked. A record may be changed only while it is
+//   - In shared use a record is read from disk when the area is positioned
+//     on it (GoTo, Seek, GoTop, GoBottom) and again when it is locked; a
+//     walk (Skip) may take it from the block of records read when the walk
+//     entered that block, unless the area holds its lock (table_file.cpp
+//     gives the rule in full). A record may be changed only while it is
 //     locked (record or file lock); changes are written at the latest when
 //     its lock is released. Appends take the append lock, read the record
 //     count again under it and lock the new record before writing it, so
@@ -296,8 +298,11 @@ class WorkArea {
   bool CdxCreate(const OrderCreation& creation);
   // From record `recno` on, in the direction given, the first record that
   // is not hidden becomes current; false when there is none (the table then
-  // stands somewhere on the way).
-  bool Settle(std::uint32_t recno, bool forward);
+  // stands somewhere on the way). `walking`: a step of a walk, which may
+  // read from the walk's block; otherwise a positioning, which drops it.
+  bool Settle(std::uint32_t recno, bool forward, bool walking = false);
+  // A walk's step to a record: from the walk's block unless it is locked.
+  void WalkTo(std::uint32_t recno);
   void ToPhantom();
   bool RecordInRange(std::uint32_t recno);
   bool AcquireAppendLock();
