@@ -24,7 +24,9 @@
 //
 // After the run a summary names, per operation, the best reference (the
 // faster SQLite setting, or the floor where there is one) and the engine's
-// ratio to it.
+// ratio to it, in CPU time: the files stay in the page cache, so the time
+// is the program's own, and other programs on a loaded machine do not
+// count.
 //
 // QV_BENCH_RECORDS sets another number of records (for a quick look).
 #include <benchmark/benchmark.h>
@@ -674,14 +676,14 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (slash == std::string::npos || run.iterations == 0) continue;
       if (operations_.find(name.substr(0, slash)) == operations_.end()) order_.push_back(name.substr(0, slash));
       operations_[name.substr(0, slash)][name.substr(slash + 1)] =
-          run.real_accumulated_time / static_cast<double>(run.iterations);
+          run.cpu_accumulated_time / static_cast<double>(run.iterations);
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::FILE* out = stdout;
-    std::fprintf(out, "\n%-34s %10s %10s %10s  %-12s %8s %8s\n", "operation (ms)", "ntx", "cdx", "reference",
+    std::fprintf(out, "\n%-34s %10s %10s %10s  %-12s %8s %8s\n", "operation (CPU ms)", "ntx", "cdx", "reference",
                  "best", "ntx/ref", "cdx/ref");
     for (const std::string& operation : order_) {
       const auto& sides = operations_[operation];
