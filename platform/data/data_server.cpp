@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/runtime/binding.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
 
@@ -189,105 +190,49 @@ namespace {
 
 using S = DATASERVER;
 
-rt::Value Optional(const std::shared_ptr<rt::Object>& object) { return object ? rt::Value(object) : rt::Value(); }
-
-bool LogicalArg(rt::Args a, std::size_t i, bool absent) {
-  const rt::Value& v = rt::Arg(a, i);
-  return v.IsLogical() ? v.AsLogical() : absent;
-}
-
-// A query that is read as a property and also sent as a method.
-template <class G>
-void Query(rt::ClassInfo& info, rt::Symbol name, G getter) {
-  info.Prop<S>(name, getter);
-  info.Def<S>(name, [getter](S& self, rt::Args) { return getter(self); });
-}
+// FIELDSYM and FIELDNAME take the field as FIELDPOS does.
+rt::Symbol FieldSymOf(S& self, const rt::Value& field) { return self.FieldSym(self.FieldPos(field)); }
+std::string FieldNameOf(S& self, const rt::Value& field) { return self.FieldName(self.FieldPos(field)); }
 
 }  // namespace
 
 rt::ClassInfo& DATASERVER::StaticClass() {
-  static rt::ClassInfo info = [] {
-    rt::ClassInfo c("DATASERVER", &Object::StaticClass());
-    c.Def<S>("NOTIFY", [](S& self, rt::Args a) {
-       return self.Notify(static_cast<int>(rt::Arg(a, 0).AsInteger()), rt::Arg(a, 1));
-     })
-        .Def<S>("REGISTERCLIENT",
-                [](S& self, rt::Args a) { return rt::Value(self.RegisterClient(rt::Arg(a, 0).AsObject())); })
-        .Def<S>("UNREGISTERCLIENT",
-                [](S& self, rt::Args a) {
-                  return rt::Value(self.UnregisterClient(rt::Arg(a, 0).AsObject(), LogicalArg(a, 1, true)));
-                })
-        .Def<S>("SUSPENDNOTIFICATION",
-                [](S& self, rt::Args) {
-                  self.SuspendNotification();
-                  return self.Self();
-                })
-        .Def<S>("RESETNOTIFICATION",
-                [](S& self, rt::Args) {
-                  self.ResetNotification();
-                  return self.Self();
-                })
-        .Prop<S>("CLIENTS",
-                 [](S& self) {
-                   rt::Array clients;
-                   for (auto& client : self.Clients()) clients.push_back(rt::Value(client));
-                   return rt::Value(std::move(clients));
-                 })
-        .Def<S>("CLOSE", [](S& self, rt::Args) { return rt::Value(self.Close()); })
-        .Def<S>("FIELDPOS", [](S& self, rt::Args a) { return rt::Value(self.FieldPos(rt::Arg(a, 0))); })
-        .Def<S>("FIELDSYM",
-                [](S& self, rt::Args a) { return rt::Value(self.FieldSym(self.FieldPos(rt::Arg(a, 0)))); })
-        .Def<S>("FIELDNAME",
-                [](S& self, rt::Args a) { return rt::Value(self.FieldName(self.FieldPos(rt::Arg(a, 0)))); })
-        .Def<S>("FIELDSPEC", [](S& self, rt::Args a) { return Optional(self.FieldSpec(rt::Arg(a, 0))); })
-        .Def<S>("DATAFIELD", [](S& self, rt::Args a) { return Optional(self.DataFieldAt(rt::Arg(a, 0))); })
-        .Def<S>("SETDATAFIELD",
-                [](S& self, rt::Args a) {
-                  auto field = std::dynamic_pointer_cast<data::DataField>(rt::Arg(a, 1).AsObject());
-                  return rt::Value(self.SetDataField(static_cast<int>(rt::Arg(a, 0).AsInteger()), field));
-                })
-        .Def<S>("FIELDVALIDATE",
-                [](S& self, rt::Args a) { return rt::Value(self.FieldValidate(rt::Arg(a, 0), rt::Arg(a, 1))); })
-        .Prop<S>("STATUS", [](S& self) { return Optional(self.Status()); },
-                 [](S& self, const rt::Value& v) {
-                   self.SetStatus(std::dynamic_pointer_cast<HyperLabel>(v.AsObject()));
-                 })
-        .Prop<S>("HYPERLABEL", [](S& self) { return rt::Value(self.GetHyperLabel()); },
-                 [](S& self, const rt::Value& v) {
-                   self.SetHyperLabel(std::dynamic_pointer_cast<HyperLabel>(v.AsObject()));
-                 })
-        .Def<S>("FIELDGET", [](S& self, rt::Args a) { return self.FieldGet(rt::Arg(a, 0)); })
-        .Def<S>("FIELDPUT", [](S& self, rt::Args a) { return self.FieldPut(rt::Arg(a, 0), rt::Arg(a, 1)); })
-        .Def<S>("GOTOP", [](S& self, rt::Args) { return rt::Value(self.GoTop()); })
-        .Def<S>("GOBOTTOM", [](S& self, rt::Args) { return rt::Value(self.GoBottom()); })
-        .Def<S>("GOTO",
-                [](S& self, rt::Args a) {
-                  const std::int64_t recno = std::max<std::int64_t>(0, rt::Arg(a, 0).AsInteger());
-                  return rt::Value(self.GoTo(static_cast<std::uint32_t>(recno)));
-                })
-        .Def<S>("SKIP",
-                [](S& self, rt::Args a) {
-                  const rt::Value& n = rt::Arg(a, 0);
-                  return rt::Value(self.Skip(n.IsNumeric() ? n.AsInteger() : 1));
-                })
-        .Def<S>("APPEND", [](S& self, rt::Args a) { return rt::Value(self.Append(LogicalArg(a, 0, true))); })
-        .Def<S>("DELETE", [](S& self, rt::Args) { return rt::Value(self.Delete()); })
-        .Def<S>("RECALL", [](S& self, rt::Args) { return rt::Value(self.Recall()); })
-        .Def<S>("COMMIT", [](S& self, rt::Args) { return rt::Value(self.Commit()); })
-        .Def<S>("REFRESH", [](S& self, rt::Args) { return rt::Value(self.Refresh()); });
-    Query(c, "NAME", [](S& self) { return rt::Value(self.Name()); });
-    Query(c, "FCOUNT", [](S& self) { return rt::Value(self.FCount()); });
-    Query(c, "LASTREC", [](S& self) { return rt::Value(self.LastRec()); });
-    Query(c, "RECCOUNT", [](S& self) { return rt::Value(self.RecCount()); });
-    Query(c, "EOF", [](S& self) { return rt::Value(self.EoF()); });
-    Query(c, "BOF", [](S& self) { return rt::Value(self.BoF()); });
-    Query(c, "DELETED", [](S& self) { return rt::Value(self.Deleted()); });
-    Query(c, "RECNO", [](S& self) { return rt::Value(self.RecNo()); });
-    c.AddAssign("RECNO", [](rt::Object& self, const rt::Value& v) {
-      static_cast<S&>(self).GoTo(static_cast<std::uint32_t>(std::max<std::int64_t>(0, v.AsInteger())));
-    });
-    return c;
-  }();
+  static rt::ClassInfo info = rt::ClassTable("DATASERVER", &Object::StaticClass())
+                                  .Def<&S::Notify>("NOTIFY")
+                                  .Def<&S::RegisterClient>("REGISTERCLIENT")
+                                  .Def<&S::UnregisterClient>("UNREGISTERCLIENT", true)
+                                  .Def<&S::SuspendNotification>("SUSPENDNOTIFICATION")
+                                  .Def<&S::ResetNotification>("RESETNOTIFICATION")
+                                  .Prop<&S::Clients>("CLIENTS")
+                                  .Def<&S::Close>("CLOSE")
+                                  .Def<&S::FieldPos>("FIELDPOS")
+                                  .Def<&FieldSymOf>("FIELDSYM")
+                                  .Def<&FieldNameOf>("FIELDNAME")
+                                  .Def<&S::FieldSpec>("FIELDSPEC")
+                                  .Def<&S::DataFieldAt>("DATAFIELD")
+                                  .Def<&S::SetDataField>("SETDATAFIELD")
+                                  .Def<&S::FieldValidate>("FIELDVALIDATE")
+                                  .Prop<&S::Status, &S::SetStatus>("STATUS")
+                                  .Prop<&S::GetHyperLabel, &S::SetHyperLabel>("HYPERLABEL")
+                                  .Def<&S::FieldGet>("FIELDGET")
+                                  .Def<&S::FieldPut>("FIELDPUT")
+                                  .Def<&S::GoTop>("GOTOP")
+                                  .Def<&S::GoBottom>("GOBOTTOM")
+                                  .Def<&S::GoTo>("GOTO")
+                                  .Def<&S::Skip>("SKIP", 1)
+                                  .Def<&S::Append>("APPEND", true)
+                                  .Def<&S::Delete>("DELETE")
+                                  .Def<&S::Recall>("RECALL")
+                                  .Def<&S::Commit>("COMMIT")
+                                  .Def<&S::Refresh>("REFRESH")
+                                  .Query<&S::Name>("NAME")
+                                  .Query<&S::FCount>("FCOUNT")
+                                  .Query<&S::LastRec>("LASTREC")
+                                  .Query<&S::RecCount>("RECCOUNT")
+                                  .Query<&S::EoF>("EOF")
+                                  .Query<&S::BoF>("BOF")
+                                  .Query<&S::Deleted>("DELETED")
+                                  .Def<&S::RecNo>("RECNO").Prop<&S::RecNo, &S::GoTo>("RECNO");
   return info;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/data/db_file_spec.h"
 
 #include "platform/dbf/work_areas.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -27,12 +28,9 @@ bool DbFileSpec::Create(const rt::Value& file, const rt::Value& structure, const
 
 rt::ClassInfo& DbFileSpec::StaticClass() {
   using D = DbFileSpec;
-  static rt::ClassInfo info =
-      rt::ClassInfo("DBFILESPEC", &os::FileSpec::StaticClass())
-          .Prop<D>("RDDNAME", [](D& self) { return rt::Value(self.RddName()); })
-          .Def<D>("CREATE", [](D& self, rt::Args a) {
-            return rt::Value(self.Create(rt::Arg(a, 0), rt::Arg(a, 1), rt::Arg(a, 2), rt::Arg(a, 3)));
-          });
+  static rt::ClassInfo info = rt::ClassTable("DBFILESPEC", &os::FileSpec::StaticClass())
+                                  .Prop<&D::RddName>("RDDNAME")
+                                  .Def<&D::Create>("CREATE");
   return info;
 }
 

@@ -2,8 +2,10 @@
 // reach by name. Each entry calls the C++ member, so a subclass that
 // overrides a virtual member answers by name as well.
 #include <algorithm>
+#include <optional>
 
 #include "platform/data/db_server.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
 
@@ -14,8 +16,16 @@ namespace {
 
 using D = DBSERVER;
 
-std::uint32_t RecnoArg(rt::Args a, std::size_t i) {
-  return static_cast<std::uint32_t>(std::max<std::int64_t>(0, rt::Arg(a, i).AsInteger()));
+// INIT answers the server itself, opened or not.
+rt::Value InitByName(D& self, const rt::Value& file, const rt::Value& shared, const rt::Value& readOnly,
+                     const rt::Value& driver) {
+  self.Init(file, shared, readOnly, driver);
+  return rt::Value(self.shared_from_this());
+}
+
+// A mode other than a number leaves the concurrency control as it is.
+void SetConcurrencyByName(D& self, std::optional<int> mode) {
+  if (mode) self.SetConcurrencyControl(*mode);
 }
 
 // SetOrderCondition by name: for text, for block, all, while block, eval
@@ -42,76 +52,37 @@ OrderCondition OrderConditionArgs(rt::Args a) {
   return condition;
 }
 
-template <class G>
-void Query(rt::ClassInfo& info, rt::Symbol name, G getter) {
-  info.Prop<D>(name, getter);
-  info.Def<D>(name, [getter](D& self, rt::Args) { return getter(self); });
-}
-
 }  // namespace
 
 rt::ClassInfo& DBSERVER::StaticClass() {
-  static rt::ClassInfo info = [] {
-    rt::ClassInfo c("DBSERVER", &DATASERVER::StaticClass());
-    c.Def<D>("INIT",
-             [](D& self, rt::Args a) {
-               self.Init(rt::Arg(a, 0), rt::Arg(a, 1), rt::Arg(a, 2), rt::Arg(a, 3));
-               return rt::Value(self.shared_from_this());
-             })
-        .Def<D>("RLOCK", [](D& self, rt::Args a) { return rt::Value(self.RLock(RecnoArg(a, 0))); })
-        .Def<D>("FLOCK", [](D& self, rt::Args) { return rt::Value(self.FLock()); })
-        .Def<D>("UNLOCK", [](D& self, rt::Args a) { return rt::Value(self.Unlock(RecnoArg(a, 0))); })
-        .Def<D>("LOCKSELECTION", [](D& self, rt::Args) { return rt::Value(self.LockSelection()); })
-        .Def<D>("FIELDINFO",
-                [](D& self, rt::Args a) {
-                  return self.FieldInfo(static_cast<int>(rt::Arg(a, 0).AsInteger()), rt::Arg(a, 1));
-                })
-        .Def<D>("SETFILTER",
-                [](D& self, rt::Args a) {
-                  const rt::Value& text = rt::Arg(a, 1);
-                  return rt::Value(self.SetFilter(rt::Arg(a, 0), text.IsString() ? text.AsString() : std::string()));
-                })
-        .Def<D>("CLEARFILTER", [](D& self, rt::Args) { return rt::Value(self.ClearFilter()); })
-        .Prop<D>("CONCURRENCYCONTROL", [](D& self) { return rt::Value(self.ConcurrencyControl()); },
-                 [](D& self, const rt::Value& v) {
-                   if (v.IsNumeric()) self.SetConcurrencyControl(static_cast<int>(v.AsInteger()));
-                 })
-        .Def<D>("SETINDEX", [](D& self, rt::Args a) { return rt::Value(self.SetIndex(rt::Arg(a, 0))); })
-        .Def<D>("SETORDER",
-                [](D& self, rt::Args a) { return rt::Value(self.SetOrder(rt::Arg(a, 0), rt::Arg(a, 1))); })
-        .Def<D>("CLEARINDEX", [](D& self, rt::Args) { return rt::Value(self.ClearIndex()); })
-        .Def<D>("SETORDERCONDITION",
-                [](D& self, rt::Args a) { return rt::Value(self.SetOrderCondition(OrderConditionArgs(a))); })
-        .Def<D>("CREATEINDEX",
-                [](D& self, rt::Args a) {
-                  return rt::Value(self.CreateIndex(rt::Arg(a, 0), rt::Arg(a, 1), rt::Arg(a, 2), rt::Arg(a, 3)));
-                })
-        .Def<D>("CREATEORDER",
-                [](D& self, rt::Args a) {
-                  return rt::Value(
-                      self.CreateOrder(rt::Arg(a, 0), rt::Arg(a, 1), rt::Arg(a, 2), rt::Arg(a, 3), rt::Arg(a, 4)));
-                })
-        .Def<D>("ORDERINFO",
-                [](D& self, rt::Args a) {
-                  return self.OrderInfo(static_cast<int>(rt::Arg(a, 0).AsInteger()), rt::Arg(a, 1), rt::Arg(a, 2));
-                })
-        .Def<D>("SEEK", [](D& self, rt::Args a) { return rt::Value(self.Seek(rt::Arg(a, 0), rt::Arg(a, 1))); })
-        .Def<D>("GETLOOKUPTABLE",
-                [](D& self, rt::Args a) {
-                  return self.GetLookupTable(rt::Arg(a, 0), rt::Arg(a, 1), rt::Arg(a, 2), rt::Arg(a, 3));
-                })
-        .Def<D>("COPYDB", [](D& self, rt::Args a) {
-          return rt::Value(self.CopyDB(rt::Arg(a, 0), rt::Arg(a, 1), rt::Arg(a, 2), rt::Arg(a, 3), rt::Arg(a, 4)));
-        });
-    Query(c, "USED", [](D& self) { return rt::Value(self.Used()); });
-    Query(c, "ALIAS", [](D& self) { return rt::Value(self.Alias()); });
-    Query(c, "RDDNAME", [](D& self) { return rt::Value(self.RddName()); });
-    Query(c, "FILESPEC", [](D& self) { return rt::Value(self.FileSpec()); });
-    Query(c, "DBSTRUCT", [](D& self) { return self.DBStruct(); });
-    Query(c, "FILTER", [](D& self) { return rt::Value(self.Filter()); });
-    Query(c, "FOUND", [](D& self) { return rt::Value(self.Found()); });
-    return c;
-  }();
+  static rt::ClassInfo info =
+      rt::ClassTable("DBSERVER", &DATASERVER::StaticClass())
+          .Def<&InitByName>("INIT")
+          .Def<&D::RLock>("RLOCK")
+          .Def<&D::FLock>("FLOCK")
+          .Def<&D::Unlock>("UNLOCK")
+          .Def<&D::LockSelection>("LOCKSELECTION")
+          .Def<&D::FieldInfo>("FIELDINFO")
+          .Def<&D::SetFilter>("SETFILTER")
+          .Def<&D::ClearFilter>("CLEARFILTER")
+          .Prop<&D::ConcurrencyControl, &SetConcurrencyByName>("CONCURRENCYCONTROL")
+          .Def<&D::SetIndex>("SETINDEX")
+          .Def<&D::SetOrder>("SETORDER")
+          .Def<&D::ClearIndex>("CLEARINDEX")
+          .Def<D>("SETORDERCONDITION", [](D& self, rt::Args a) { return self.SetOrderCondition(OrderConditionArgs(a)); })
+          .Def<&D::CreateIndex>("CREATEINDEX")
+          .Def<&D::CreateOrder>("CREATEORDER")
+          .Def<&D::OrderInfo>("ORDERINFO")
+          .Def<&D::Seek>("SEEK")
+          .Def<&D::GetLookupTable>("GETLOOKUPTABLE")
+          .Def<&D::CopyDB>("COPYDB")
+          .Query<&D::Used>("USED")
+          .Query<&D::Alias>("ALIAS")
+          .Query<&D::RddName>("RDDNAME")
+          .Query<&D::FileSpec>("FILESPEC")
+          .Query<&D::DBStruct>("DBSTRUCT")
+          .Query<&D::Filter>("FILTER")
+          .Query<&D::Found>("FOUND");
   return info;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/data/field_spec.h"
 
+#include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/recovery.h"
@@ -74,20 +75,17 @@ std::string FIELDSPEC::Transform(const rt::Value& value) const {
 
 rt::ClassInfo& FIELDSPEC::StaticClass() {
   using F = FIELDSPEC;
-  static rt::ClassInfo info =
-      rt::ClassInfo("FIELDSPEC", &Object::StaticClass())
-          .Prop<F>("HYPERLABEL", [](F& self) { return rt::Value(self.GetHyperLabel()); })
-          .Prop<F>("NAMESYM", [](F& self) { return rt::Value(self.NameSym()); })
-          .Prop<F>("NAME", [](F& self) { return rt::Value(self.Name()); })
-          .Prop<F>("VALTYPE", [](F& self) { return rt::Value(self.ValType()); })
-          .Prop<F>("LENGTH", [](F& self) { return rt::Value(self.Length()); })
-          .Prop<F>("DECIMALS", [](F& self) { return rt::Value(self.Decimals()); })
-          .Prop<F>("PICTURE", [](F& self) { return rt::Value(self.Picture()); },
-                   [](F& self, const rt::Value& v) { self.SetPicture(v.IsString() ? v.AsString() : std::string()); })
-          .Prop<F>("STATUS", [](F& self) { return self.Status() ? rt::Value(self.Status()) : rt::Value(); })
-          .Def<F>("PERFORMVALIDATIONS",
-                  [](F& self, rt::Args a) { return rt::Value(self.PerformValidations(rt::Arg(a, 0))); })
-          .Def<F>("TRANSFORM", [](F& self, rt::Args a) { return rt::Value(self.Transform(rt::Arg(a, 0))); });
+  static rt::ClassInfo info = rt::ClassTable("FIELDSPEC", &Object::StaticClass())
+                                  .Prop<&F::GetHyperLabel>("HYPERLABEL")
+                                  .Prop<&F::NameSym>("NAMESYM")
+                                  .Prop<&F::Name>("NAME")
+                                  .Prop<&F::ValType>("VALTYPE")
+                                  .Prop<&F::Length>("LENGTH")
+                                  .Prop<&F::Decimals>("DECIMALS")
+                                  .Prop<&F::Picture, &F::SetPicture>("PICTURE")
+                                  .Prop<&F::Status>("STATUS")
+                                  .Def<&F::PerformValidations>("PERFORMVALIDATIONS")
+                                  .Def<&F::Transform>("TRANSFORM");
   return info;
 }
 
@@ -100,12 +98,11 @@ DataField::DataField(rt::Symbol name, FieldSpecRef fieldSpec)
 
 rt::ClassInfo& DataField::StaticClass() {
   using D = DataField;
-  static rt::ClassInfo info =
-      rt::ClassInfo("DATAFIELD", &Object::StaticClass())
-          .Prop<D>("HYPERLABEL", [](D& self) { return rt::Value(self.GetHyperLabel()); })
-          .Prop<D>("NAMESYM", [](D& self) { return rt::Value(self.NameSym()); })
-          .Prop<D>("NAME", [](D& self) { return rt::Value(self.Name()); })
-          .Prop<D>("FIELDSPEC", [](D& self) { return self.FieldSpec() ? rt::Value(self.FieldSpec()) : rt::Value(); });
+  static rt::ClassInfo info = rt::ClassTable("DATAFIELD", &Object::StaticClass())
+                                  .Prop<&D::GetHyperLabel>("HYPERLABEL")
+                                  .Prop<&D::NameSym>("NAMESYM")
+                                  .Prop<&D::Name>("NAME")
+                                  .Prop<&D::FieldSpec>("FIELDSPEC");
   return info;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/data/hyper_label.h"
+#include "platform/runtime/binding.h"
 
 namespace platform::data {
 namespace rt = platform::runtime;
@@ -32,12 +33,12 @@ std::shared_ptr<HyperLabel> HyperLabel::FromArgs(rt::Args args) {
 
 rt::ClassInfo& HyperLabel::StaticClass() {
   using H = HyperLabel;
-  static rt::ClassInfo info = rt::ClassInfo("HYPERLABEL", &Object::StaticClass())
-                                  .Prop<H>("NAMESYM", [](H& self) { return rt::Value(self.NameSym()); })
-                                  .Prop<H>("NAME", [](H& self) { return rt::Value(self.Name()); })
-                                  .Prop<H>("CAPTION", [](H& self) { return rt::Value(self.Caption()); })
-                                  .Prop<H>("DESCRIPTION", [](H& self) { return rt::Value(self.Description()); })
-                                  .Prop<H>("HELPCONTEXT", [](H& self) { return rt::Value(self.HelpContext()); });
+  static rt::ClassInfo info = rt::ClassTable("HYPERLABEL", &Object::StaticClass())
+                                  .Prop<&H::NameSym>("NAMESYM")
+                                  .Prop<&H::Name>("NAME")
+                                  .Prop<&H::Caption>("CAPTION")
+                                  .Prop<&H::Description>("DESCRIPTION")
+                                  .Prop<&H::HelpContext>("HELPCONTEXT");
   return info;
 }
 

@@ -4,18 +4,14 @@
 
 #include "platform/gui/event_pump.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 
 namespace platform::gui {
 
 runtime::ClassInfo& APP::StaticClass() {
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("APP", &runtime::AppClassInfo())
-          .Def<APP>("EXEC", [](APP& app, runtime::Args) { return runtime::Value(app.Exec()); })
-          .Def<APP>("QUIT",
-                    [](APP& app, runtime::Args) {
-                      app.Quit();
-                      return runtime::Value();
-                    });
+  static runtime::ClassInfo info = runtime::ClassTable("APP", &runtime::AppClassInfo())
+                                       .Def<&APP::Exec>("EXEC")
+                                       .Def<runtime::AnswersNil<&APP::Quit>>("QUIT");
   return info;
 }
 

@@ -6,6 +6,7 @@
 #include <QRadioButton>
 
 #include "platform/gui/qt_text.h"
+#include "platform/runtime/binding.h"
 
 namespace platform::gui {
 namespace {
@@ -30,10 +31,8 @@ CheckBox::CheckBox(Window& owner, int id, Point origin, Dimension size, const st
 }
 
 runtime::ClassInfo& CheckBox::StaticClass() {
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("CHECKBOX", &Button::StaticClass())
-          .Prop<CheckBox>("CHECKED", [](CheckBox& c) { return runtime::Value(c.Checked()); },
-                          [](CheckBox& c, const runtime::Value& v) { c.SetChecked(v.AsLogical()); });
+  static runtime::ClassInfo info = runtime::ClassTable("CHECKBOX", &Button::StaticClass())
+                                       .Prop<&CheckBox::Checked, &CheckBox::SetChecked>("CHECKED");
   return info;
 }
 
@@ -70,10 +69,8 @@ RadioButton::RadioButton(Window& owner, int id, Point origin, Dimension size, co
 }
 
 runtime::ClassInfo& RadioButton::StaticClass() {
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("RADIOBUTTON", &Button::StaticClass())
-          .Prop<RadioButton>("PRESSED", [](RadioButton& c) { return runtime::Value(c.Pressed()); },
-                             [](RadioButton& c, const runtime::Value& v) { c.SetPressed(v.AsLogical()); });
+  static runtime::ClassInfo info = runtime::ClassTable("RADIOBUTTON", &Button::StaticClass())
+                                       .Prop<&RadioButton::Pressed, &RadioButton::SetPressed>("PRESSED");
   return info;
 }
 

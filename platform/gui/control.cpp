@@ -22,6 +22,7 @@
 #include "platform/gui/picture.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/tab_area.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/strings.h"
 
 namespace platform::gui {
@@ -421,10 +422,9 @@ void Control::NotifyOwnerWindow(unsigned message, std::uintptr_t wParam, std::in
 }
 
 runtime::ClassInfo& Control::StaticClass() {
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("CONTROL", &Window::StaticClass())
-          .Prop<Control>("CONTROLID", [](Control& c) { return runtime::Value(c.ControlID()); })
-          .Prop<Control>("NAMESYM", [](Control& c) { return runtime::Value(c.NameSym()); });
+  static runtime::ClassInfo info = runtime::ClassTable("CONTROL", &Window::StaticClass())
+                                       .Prop<&Control::ControlID>("CONTROLID")
+                                       .Prop<&Control::NameSym>("NAMESYM");
   return info;
 }
 

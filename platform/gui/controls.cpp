@@ -16,6 +16,7 @@
 #include "platform/gui/drawing.h"
 #include "platform/gui/picture.h"
 #include "platform/gui/qt_text.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/strings.h"
 
@@ -102,16 +103,11 @@ void PushButton::Click() {
 // ----------------------------------------------------------------------- Edit
 
 runtime::ClassInfo& Edit::StaticClass() {
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("EDIT", &TextControl::StaticClass())
-          .Prop<Edit>("READONLY", [](Edit& e) { return runtime::Value(e.ReadOnly()); },
-                      [](Edit& e, const runtime::Value& v) { e.SetReadOnly(v.AsLogical()); })
-          .Prop<Edit>("VALUE", [](Edit& e) { return e.GetValue(); },
-                      [](Edit& e, const runtime::Value& v) { e.SetValue(v); })
-          .Prop<Edit>("TEXTVALUE", [](Edit& e) { return runtime::Value(e.TextValue()); },
-                      [](Edit& e, const runtime::Value& v) { e.SetTextValue(v.IsString() ? v.AsString() : std::string()); })
-          .Prop<Edit>("PICTURE", [](Edit& e) { return runtime::Value(e.Picture()); },
-                      [](Edit& e, const runtime::Value& v) { e.SetPicture(v.IsString() ? v.AsString() : std::string()); });
+  static runtime::ClassInfo info = runtime::ClassTable("EDIT", &TextControl::StaticClass())
+                                       .Prop<&Edit::ReadOnly, &Edit::SetReadOnly>("READONLY")
+                                       .Prop<&Edit::GetValue, &Edit::SetValue>("VALUE")
+                                       .Prop<&Edit::TextValue, &Edit::SetTextValue>("TEXTVALUE")
+                                       .Prop<&Edit::Picture, &Edit::SetPicture>("PICTURE");
   return info;
 }
 

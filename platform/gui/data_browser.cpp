@@ -16,6 +16,7 @@
 #include "platform/gui/drawing.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/protect.h"
+#include "platform/runtime/binding.h"
 
 namespace platform::gui {
 namespace {
@@ -68,9 +69,10 @@ class Suspension {
   data::DATASERVER& server_;
 };
 
-Value SelfValue(DATABROWSER& b) {
-  auto self = b.weak_from_this().lock();
-  return self ? Value(self) : Value();
+// GETCOLUMN takes a column's number or its name (a symbol or a text).
+std::shared_ptr<DATACOLUMN> ColumnByKey(DATABROWSER& b, const Value& key) {
+  if (key.IsNumeric()) return b.GetColumn(static_cast<int>(key.AsInteger()));
+  return b.GetColumn(key.IsString() ? runtime::Symbol(key.AsString()) : key.AsSymbol());
 }
 
 // Sees the presses and releases on the caption row, so that the browser
@@ -178,45 +180,20 @@ void DATABROWSER::Init() {
 
 runtime::ClassInfo& DATABROWSER::StaticClass() {
   using B = DATABROWSER;
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("DATABROWSER", &Control::StaticClass())
-          .Def<B>("NOTIFY",
-                  [](B& b, Args a) { return b.Notify(static_cast<int>(runtime::Arg(a, 0).AsInteger()), runtime::Arg(a, 1)); })
-          .Def<B>("USE",
-                  [](B& b, Args a) {
-                    return Value(b.Use(std::dynamic_pointer_cast<data::DATASERVER>(runtime::Arg(a, 0).AsObject())));
-                  })
-          .Def<B>("REFRESH",
-                  [](B& b, Args) {
-                    b.Refresh();
-                    return SelfValue(b);
-                  })
-          .Def<B>("ADDCOLUMN",
-                  [](B& b, Args a) {
-                    return Value(b.AddColumn(std::dynamic_pointer_cast<DATACOLUMN>(runtime::Arg(a, 0).AsObject())));
-                  })
-          .Def<B>("GETCOLUMN",
-                  [](B& b, Args a) {
-                    const Value& key = runtime::Arg(a, 0);
-                    auto column = key.IsNumeric() ? b.GetColumn(static_cast<int>(key.AsInteger()))
-                                                  : b.GetColumn(key.IsString() ? runtime::Symbol(key.AsString()) : key.AsSymbol());
-                    return column ? Value(column) : Value();
-                  })
-          .Def<B>("COLUMNCOUNT", [](B& b, Args) { return Value(b.ColumnCount()); })
-          .Def<B>("SETSTANDARDSTYLE",
-                  [](B& b, Args a) {
-                    b.SetStandardStyle(static_cast<int>(runtime::Arg(a, 0).AsInteger()));
-                    return SelfValue(b);
-                  })
-          .Prop<B>("COLUMNCOUNT", [](B& b) { return Value(b.ColumnCount()); })
-          .Prop<B>("SERVER", [](B& b) { return b.Server() ? Value(b.Server()) : Value(); })
-          .Prop<B>("READONLY", [](B& b) { return Value(b.ReadOnly()); },
-                   [](B& b, const Value& v) { b.SetReadOnly(v.AsLogical()); })
-          .Prop<B>("EDITFONT", [](B& b) { return b.EditFont() ? Value(b.EditFont()) : Value(); },
-                   [](B& b, const Value& v) { b.SetEditFont(std::dynamic_pointer_cast<FONT>(v.AsObject())); })
-          .Prop<B>("CONTEXTMENU", [](B& b) { return b.ContextMenu() ? Value(b.ContextMenu()) : Value(); },
-                   [](B& b, const Value& v) { b.SetContextMenu(std::dynamic_pointer_cast<MENU>(v.AsObject())); })
-          .Prop<B>("LASTCHAR", [](B& b) { return Value(b.LastChar()); });
+  static runtime::ClassInfo info = runtime::ClassTable("DATABROWSER", &Control::StaticClass())
+                                       .Def<&B::Notify>("NOTIFY")
+                                       .Def<&B::Use>("USE")
+                                       .Def<&B::Refresh>("REFRESH")
+                                       .Def<&B::AddColumn>("ADDCOLUMN")
+                                       .Def<&ColumnByKey>("GETCOLUMN")
+                                       .Def<&B::ColumnCount>("COLUMNCOUNT")
+                                       .Def<&B::SetStandardStyle>("SETSTANDARDSTYLE")
+                                       .Prop<&B::ColumnCount>("COLUMNCOUNT")
+                                       .Prop<&B::Server>("SERVER")
+                                       .Prop<&B::ReadOnly, &B::SetReadOnly>("READONLY")
+                                       .Prop<&B::EditFont, &B::SetEditFont>("EDITFONT")
+                                       .Prop<&B::ContextMenu, &B::SetContextMenu>("CONTEXTMENU")
+                                       .Prop<&B::LastChar>("LASTCHAR");
   return info;
 }
 

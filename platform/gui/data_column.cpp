@@ -9,6 +9,8 @@
 #include "platform/gui/browser_view.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/data_browser.h"
+#include "platform/gui/geometry_values.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/strings.h"
 
@@ -32,15 +34,9 @@ HyperLabel LabelOf(const std::shared_ptr<data::FIELDSPEC>& fieldSpec) {
   return LabelOf(HyperLabel(label->NameSym(), label->Caption(), label->Description(), label->HelpContext()));
 }
 
-Point PointOf(const Value& v) {
-  const runtime::ArrayRef a = v.AsArray();
-  if (!a || a->size() < 2) return {};
-  return {static_cast<int>((*a)[0].AsInteger()), static_cast<int>((*a)[1].AsInteger())};
-}
-
-Dimension DimensionOf(const Value& v) {
-  const Point p = PointOf(v);
-  return {p.x, p.y};
+// GETEDITOBJECT answers nil without an owner window.
+std::shared_ptr<Edit> EditObjectIn(DATACOLUMN& c, Window* owner, int id, Point origin, Dimension size) {
+  return owner != nullptr ? c.GetEditObject(*owner, id, origin, size) : nullptr;
 }
 
 }  // namespace
@@ -60,39 +56,20 @@ DATACOLUMN::~DATACOLUMN() = default;
 
 runtime::ClassInfo& DATACOLUMN::StaticClass() {
   using C = DATACOLUMN;
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("DATACOLUMN", &Object::StaticClass())
-          .Prop<C>("NAMESYM", [](C& c) { return Value(c.NameSym()); })
-          .Prop<C>("CAPTION", [](C& c) { return Value(c.Caption()); },
-                   [](C& c, const Value& v) { c.SetCaption(v.IsString() ? v.AsString() : std::string()); })
-          .Prop<C>("WIDTH", [](C& c) { return Value(c.Width()); },
-                   [](C& c, const Value& v) { c.SetWidth(static_cast<int>(v.AsInteger())); })
-          .Prop<C>("PIXELWIDTH", [](C& c) { return Value(c.PixelWidth()); },
-                   [](C& c, const Value& v) { c.SetPixelWidth(static_cast<int>(v.AsInteger())); })
-          .Prop<C>("VISUALPOS", [](C& c) { return Value(c.VisualPos()); })
-          .Prop<C>("FIELDSPEC", [](C& c) { return c.FieldSpec() ? Value(c.FieldSpec()) : Value(); },
-                   [](C& c, const Value& v) { c.SetFieldSpec(std::dynamic_pointer_cast<data::FIELDSPEC>(v.AsObject())); })
-          .Prop<C>("BLOCK", [](C& c) { return c.Block(); }, [](C& c, const Value& v) { c.SetBlock(v); })
-          .Prop<C>("BLOCKOWNER", [](C& c) { return c.BlockOwner(); }, [](C& c, const Value& v) { c.SetBlockOwner(v); })
-          .Prop<C>("VALUE", [](C& c) { return c.GetValue(); }, [](C& c, const Value& v) { c.SetValue(v); })
-          .Prop<C>("TEXTVALUE", [](C& c) { return Value(c.TextValue()); })
-          .Prop<C>("OWNER",
-                   [](C& c) {
-                     auto owner = c.Owner() ? c.Owner()->weak_from_this().lock() : nullptr;
-                     return owner ? Value(owner) : Value();
-                   })
-          .Def<C>("LINKDF",
-                  [](C& c, Args a) {
-                    auto server = std::dynamic_pointer_cast<data::DATASERVER>(runtime::Arg(a, 0).AsObject());
-                    return Value(c.LinkDF(server, runtime::Arg(a, 1)));
-                  })
-          .Def<C>("GETEDITOBJECT", [](C& c, Args a) {
-            auto* owner = dynamic_cast<Window*>(runtime::Arg(a, 0).AsObject().get());
-            if (owner == nullptr) return Value();
-            auto edit = c.GetEditObject(*owner, static_cast<int>(runtime::Arg(a, 1).AsInteger()),
-                                        PointOf(runtime::Arg(a, 2)), DimensionOf(runtime::Arg(a, 3)));
-            return edit ? Value(edit) : Value();
-          });
+  static runtime::ClassInfo info = runtime::ClassTable("DATACOLUMN", &Object::StaticClass())
+                                       .Prop<&C::NameSym>("NAMESYM")
+                                       .Prop<&C::Caption, &C::SetCaption>("CAPTION")
+                                       .Prop<&C::Width, &C::SetWidth>("WIDTH")
+                                       .Prop<&C::PixelWidth, &C::SetPixelWidth>("PIXELWIDTH")
+                                       .Prop<&C::VisualPos>("VISUALPOS")
+                                       .Prop<&C::FieldSpec, &C::SetFieldSpec>("FIELDSPEC")
+                                       .Prop<&C::Block, &C::SetBlock>("BLOCK")
+                                       .Prop<&C::BlockOwner, &C::SetBlockOwner>("BLOCKOWNER")
+                                       .Prop<&C::GetValue, &C::SetValue>("VALUE")
+                                       .Prop<&C::TextValue>("TEXTVALUE")
+                                       .Prop<&C::Owner>("OWNER")
+                                       .Def<&C::LinkDF>("LINKDF")
+                                       .Def<&EditObjectIn>("GETEDITOBJECT");
   return info;
 }
 

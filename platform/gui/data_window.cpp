@@ -9,6 +9,7 @@
 #include "platform/data/notification.h"
 #include "platform/gui/drawing.h"
 #include "platform/gui/qt_text.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/recovery.h"
 
 namespace platform::gui {
@@ -114,63 +115,42 @@ DATAWINDOW::DATAWINDOW(runtime::Object* owner, Widgets widgets, std::shared_ptr<
 
 DATAWINDOW::~DATAWINDOW() = default;
 
+namespace {
+
+// USE by name refuses an object that is no data server (nil unlinks).
+bool UseByName(DATAWINDOW& d, const Value& server) {
+  auto dataServer = std::dynamic_pointer_cast<data::DATASERVER>(server.AsObject());
+  if (!server.IsNil() && !dataServer) throw runtime::RuntimeError("Use erwartet einen Datenserver");
+  return d.Use(std::move(dataServer));
+}
+
+// Field movement of the edits goes to the window of the surface: the data
+// window itself.
+Value FormSurface(DATAWINDOW& d) { return d.Self(); }
+
+}  // namespace
+
 runtime::ClassInfo& DATAWINDOW::StaticClass() {
   using D = DATAWINDOW;
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("DATAWINDOW", &MdiChildWindow::StaticClass())
-          .Def<D>("NOTIFY",
-                  [](D& d, Args a) {
-                    return d.Notify(static_cast<int>(runtime::Arg(a, 0).AsInteger()), runtime::Arg(a, 1));
-                  })
-          .Def<D>("COMMIT", [](D& d, Args) { return Value(d.Commit()); })
-          .Def<D>("UPDATE", [](D& d, Args) { return Value(d.Update()); })
-          .Def<D>("UNDOALL", [](D& d, Args) { return Value(d.UndoAll()); })
-          .Def<D>("USE",
-                  [](D& d, Args a) {
-                    auto server = std::dynamic_pointer_cast<data::DATASERVER>(runtime::Arg(a, 0).AsObject());
-                    if (!runtime::Arg(a, 0).IsNil() && !server)
-                      throw runtime::RuntimeError("Use erwartet einen Datenserver");
-                    return Value(d.Use(std::move(server)));
-                  })
-          .Def<D>("__UNLINK",
-                  [](D& d, Args) {
-                    d.Unlink__();
-                    return d.Self();
-                  })
-          .Prop<D>("SERVER", [](D& d) { return Value(std::shared_ptr<runtime::Object>(d.Server())); })
-          .Prop<D>("CURRENTVIEW", [](D& d) { return Value(d.CurrentView()); })
-          .Prop<D>("BROWSER",
-                   [](D& d) {
-                     Window* b = d.Browser();
-                     return b != nullptr ? b->Self() : Value();
-                   })
-          .Prop<D>("SUBFORMS",
-                   [](D& d) {
-                     runtime::Array forms;
-                     for (DATAWINDOW* form : d.Subforms()) forms.push_back(form->Self());
-                     return Value(std::move(forms));
-                   })
-          .Def<D>("VIEWFORM",
-                  [](D& d, Args) {
-                    d.ViewForm();
-                    return d.Self();
-                  })
-          .Def<D>("VIEWTABLE",
-                  [](D& d, Args) {
-                    d.ViewTable();
-                    return d.Self();
-                  })
-          .Def<D>("GOTOP", [](D& d, Args) { return Value(d.GoTop()); })
-          .Def<D>("GOBOTTOM", [](D& d, Args) { return Value(d.GoBottom()); })
-          .Def<D>("SKIPNEXT", [](D& d, Args) { return Value(d.SkipNext()); })
-          .Def<D>("SKIPPREVIOUS", [](D& d, Args) { return Value(d.SkipPrevious()); })
-          .Def<D>("SKIP",
-                  [](D& d, Args a) {
-                    const Value& n = runtime::Arg(a, 0);
-                    return Value(d.Skip(n.IsNumeric() ? n.AsInteger() : 1));
-                  })
-          // Field movement of the edits goes to the window of the surface.
-          .Def<D>("__GETFORMSURFACE", [](D& d, Args) { return d.Self(); });
+  static runtime::ClassInfo info = runtime::ClassTable("DATAWINDOW", &MdiChildWindow::StaticClass())
+                                       .Def<&D::Notify>("NOTIFY")
+                                       .Def<&D::Commit>("COMMIT")
+                                       .Def<&D::Update>("UPDATE")
+                                       .Def<&D::UndoAll>("UNDOALL")
+                                       .Def<&UseByName>("USE")
+                                       .Def<&D::Unlink__>("__UNLINK")
+                                       .Prop<&D::Server>("SERVER")
+                                       .Prop<&D::CurrentView>("CURRENTVIEW")
+                                       .Prop<&D::Browser>("BROWSER")
+                                       .Prop<&D::Subforms>("SUBFORMS")
+                                       .Def<&D::ViewForm>("VIEWFORM")
+                                       .Def<&D::ViewTable>("VIEWTABLE")
+                                       .Def<&D::GoTop>("GOTOP")
+                                       .Def<&D::GoBottom>("GOBOTTOM")
+                                       .Def<&D::SkipNext>("SKIPNEXT")
+                                       .Def<&D::SkipPrevious>("SKIPPREVIOUS")
+                                       .Def<&D::Skip>("SKIP", 1)
+                                       .Def<&FormSurface>("__GETFORMSURFACE");
   return info;
 }
 

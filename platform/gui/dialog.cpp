@@ -4,6 +4,7 @@
 
 #include "platform/gui/drawing.h"
 #include "platform/gui/qt_text.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/recovery.h"
 
 namespace platform::gui {
@@ -62,14 +63,9 @@ DialogWindow::DialogWindow(runtime::Object* owner, const ResourceId& resource, b
 
 runtime::ClassInfo& DialogWindow::StaticClass() {
   using D = DialogWindow;
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("DIALOGWINDOW", &Window::StaticClass())
-          .Def<D>("ENDDIALOG",
-                  [](D& d, runtime::Args a) {
-                    d.EndDialog(static_cast<int>(runtime::Arg(a, 0).AsInteger()));
-                    return runtime::Value();
-                  })
-          .Prop<D>("RESULT", [](D& d) { return runtime::Value(d.Result()); });
+  static runtime::ClassInfo info = runtime::ClassTable("DIALOGWINDOW", &Window::StaticClass())
+                                       .Def<runtime::AnswersNil<&D::EndDialog>>("ENDDIALOG")
+                                       .Prop<&D::Result>("RESULT");
   return info;
 }
 

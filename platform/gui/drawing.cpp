@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/gui/qt_text.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/strings.h"
 
 namespace platform::gui {
@@ -35,11 +36,8 @@ FONT::FONT(FontFamily family, int pointSize, std::string faceName)
     : family_(family), pointSize_(pointSize), faceName_(std::move(faceName)) {}
 
 runtime::ClassInfo& FONT::StaticClass() {
-  static runtime::ClassInfo info = runtime::ClassInfo("FONT", &Object::StaticClass())
-                                       .Def<FONT>("DESTROY", [](FONT& font, runtime::Args) {
-                                         font.Destroy();
-                                         return runtime::Value();
-                                       });
+  static runtime::ClassInfo info =
+      runtime::ClassTable("FONT", &Object::StaticClass()).Def<runtime::AnswersNil<&FONT::Destroy>>("DESTROY");
   return info;
 }
 

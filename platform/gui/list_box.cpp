@@ -8,6 +8,7 @@
 
 #include "platform/gui/drawing.h"
 #include "platform/gui/qt_text.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
 
 namespace platform::gui {
@@ -26,22 +27,24 @@ bool SameValue(const runtime::Value& a, const runtime::Value& b) {
 
 // --------------------------------------------------------------- BaseListBox
 
+namespace {
+
+// FILLUSING by name takes the items as one value and answers nil.
+runtime::Value FillByName(BaseListBox& b, const runtime::Value& items) {
+  b.FillUsing(items);
+  return {};
+}
+
+}  // namespace
+
 runtime::ClassInfo& BaseListBox::StaticClass() {
-  using runtime::Args;
-  using runtime::Value;
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("BASELISTBOX", &TextControl::StaticClass())
-          .Def<BaseListBox>("FILLUSING",
-                            [](BaseListBox& b, Args a) {
-                              b.FillUsing(runtime::Arg(a, 0));
-                              return Value();
-                            })
-          .Prop<BaseListBox>("CURRENTITEMNO", [](BaseListBox& b) { return Value(b.CurrentItemNo()); },
-                             [](BaseListBox& b, const Value& v) { b.SetCurrentItemNo(static_cast<int>(v.AsInteger())); })
-          .Prop<BaseListBox>("CURRENTITEM", [](BaseListBox& b) { return Value(b.CurrentItem()); })
-          .Prop<BaseListBox>("ITEMCOUNT", [](BaseListBox& b) { return Value(b.ItemCount()); })
-          .Prop<BaseListBox>("VALUE", [](BaseListBox& b) { return b.Value(); },
-                             [](BaseListBox& b, const Value& v) { b.SetValue(v); });
+  using B = BaseListBox;
+  static runtime::ClassInfo info = runtime::ClassTable("BASELISTBOX", &TextControl::StaticClass())
+                                       .Def<&FillByName>("FILLUSING")
+                                       .Prop<&B::CurrentItemNo, &B::SetCurrentItemNo>("CURRENTITEMNO")
+                                       .Prop<&B::CurrentItem>("CURRENTITEM")
+                                       .Prop<&B::ItemCount>("ITEMCOUNT")
+                                       .Prop<&B::Value, &B::SetValue>("VALUE");
   return info;
 }
 
@@ -218,13 +221,9 @@ ComboBox::ComboBox(Window& owner, int id, Point origin, Dimension size, StyleBit
 }
 
 runtime::ClassInfo& ComboBox::StaticClass() {
-  using runtime::Value;
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("COMBOBOX", &BaseListBox::StaticClass())
-          .Prop<ComboBox>("EDITHEIGHT", [](ComboBox& c) { return Value(c.EditHeight()); },
-                          [](ComboBox& c, const Value& v) { c.SetEditHeight(static_cast<int>(v.AsInteger())); })
-          .Prop<ComboBox>("TEXTVALUE", [](ComboBox& c) { return Value(c.TextValue()); },
-                          [](ComboBox& c, const Value& v) { c.SetTextValue(v.AsString()); });
+  static runtime::ClassInfo info = runtime::ClassTable("COMBOBOX", &BaseListBox::StaticClass())
+                                       .Prop<&ComboBox::EditHeight, &ComboBox::SetEditHeight>("EDITHEIGHT")
+                                       .Prop<&ComboBox::TextValue, &ComboBox::SetTextValue>("TEXTVALUE");
   return info;
 }
 

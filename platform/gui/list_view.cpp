@@ -8,6 +8,7 @@
 
 #include "platform/gui/image_list.h"
 #include "platform/gui/qt_text.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
 
 namespace platform::gui {
@@ -39,12 +40,10 @@ ListViewColumn::ListViewColumn(runtime::Symbol name, std::string caption, int wi
     : name_(name), caption_(std::move(caption)), width_(width), alignment_(alignment) {}
 
 runtime::ClassInfo& ListViewColumn::StaticClass() {
-  using runtime::Value;
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("LISTVIEWCOLUMN", &Object::StaticClass())
-          .Prop<ListViewColumn>("NAMESYM", [](ListViewColumn& c) { return Value(c.NameSym()); })
-          .Prop<ListViewColumn>("CAPTION", [](ListViewColumn& c) { return Value(c.Caption()); },
-                                [](ListViewColumn& c, const Value& v) { c.SetCaption(v.AsString()); });
+  using C = ListViewColumn;
+  static runtime::ClassInfo info = runtime::ClassTable("LISTVIEWCOLUMN", &Object::StaticClass())
+                                       .Prop<&C::NameSym>("NAMESYM")
+                                       .Prop<&C::Caption, &C::SetCaption>("CAPTION");
   return info;
 }
 
@@ -67,18 +66,16 @@ void ListViewColumn::SetWidth(int width) {
 // -------------------------------------------------------------- ListViewItem
 
 runtime::ClassInfo& ListViewItem::StaticClass() {
-  using runtime::Args;
-  using runtime::Value;
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("LISTVIEWITEM", &Object::StaticClass())
-          .Def<ListViewItem>("GETTEXT", [](ListViewItem& i, Args a) { return Value(i.GetText(runtime::Arg(a, 0).AsSymbol())); })
-          .Def<ListViewItem>("GETVALUE", [](ListViewItem& i, Args a) { return i.GetValue(runtime::Arg(a, 0).AsSymbol()); })
-          .Prop<ListViewItem>("ITEMINDEX", [](ListViewItem& i) { return Value(i.ItemIndex()); })
-          .Prop<ListViewItem>("IMAGEINDEX", [](ListViewItem& i) { return Value(i.ImageIndex()); })
-          .Prop<ListViewItem>("STATEIMAGEINDEX", [](ListViewItem& i) { return Value(i.StateImageIndex()); })
-          .Prop<ListViewItem>("OVERLAYIMAGEINDEX", [](ListViewItem& i) { return Value(i.OverlayImageIndex()); })
-          .Prop<ListViewItem>("SELECTED", [](ListViewItem& i) { return Value(i.Selected()); })
-          .Prop<ListViewItem>("FOCUSED", [](ListViewItem& i) { return Value(i.Focused()); });
+  using I = ListViewItem;
+  static runtime::ClassInfo info = runtime::ClassTable("LISTVIEWITEM", &Object::StaticClass())
+                                       .Def<&I::GetText>("GETTEXT")
+                                       .Def<&I::GetValue>("GETVALUE")
+                                       .Prop<&I::ItemIndex>("ITEMINDEX")
+                                       .Prop<&I::ImageIndex>("IMAGEINDEX")
+                                       .Prop<&I::StateImageIndex>("STATEIMAGEINDEX")
+                                       .Prop<&I::OverlayImageIndex>("OVERLAYIMAGEINDEX")
+                                       .Prop<&I::Selected>("SELECTED")
+                                       .Prop<&I::Focused>("FOCUSED");
   return info;
 }
 
@@ -138,23 +135,21 @@ void ListView::Init() {
   }));
 }
 
+namespace {
+
+// GETCOLUMN takes a column's number or its name.
+std::shared_ptr<ListViewColumn> ColumnByKey(ListView& l, const runtime::Value& key) {
+  return key.IsNumeric() ? l.GetColumn(static_cast<int>(key.AsInteger())) : l.GetColumn(key.AsSymbol());
+}
+
+}  // namespace
+
 runtime::ClassInfo& ListView::StaticClass() {
-  using runtime::Args;
-  using runtime::Value;
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("LISTVIEW", &Control::StaticClass())
-          .Prop<ListView>("ITEMCOUNT", [](ListView& l) { return Value(l.ItemCount()); })
-          .Prop<ListView>("COLUMNCOUNT", [](ListView& l) { return Value(l.ColumnCount()); })
-          .Def<ListView>("GETITEMATTRIBUTES",
-                         [](ListView& l, Args a) {
-                           auto item = l.GetItemAttributes(static_cast<int>(runtime::Arg(a, 0).AsInteger()));
-                           return item ? Value(item) : Value();
-                         })
-          .Def<ListView>("GETCOLUMN", [](ListView& l, Args a) {
-            const Value& key = runtime::Arg(a, 0);
-            auto column = key.IsNumeric() ? l.GetColumn(static_cast<int>(key.AsInteger())) : l.GetColumn(key.AsSymbol());
-            return column ? Value(column) : Value();
-          });
+  static runtime::ClassInfo info = runtime::ClassTable("LISTVIEW", &Control::StaticClass())
+                                       .Prop<&ListView::ItemCount>("ITEMCOUNT")
+                                       .Prop<&ListView::ColumnCount>("COLUMNCOUNT")
+                                       .Def<&ListView::GetItemAttributes>("GETITEMATTRIBUTES")
+                                       .Def<&ColumnByKey>("GETCOLUMN");
   return info;
 }
 

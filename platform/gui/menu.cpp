@@ -5,9 +5,11 @@
 #include <QCursor>
 #include <QMenu>
 
+#include "platform/gui/geometry_values.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/toolbar.h"
 #include "platform/gui/window.h"
+#include "platform/runtime/binding.h"
 
 namespace platform::gui {
 namespace {
@@ -62,26 +64,13 @@ MENU::~MENU() {
 }
 
 runtime::ClassInfo& MENU::StaticClass() {
-  using runtime::Args;
-  using runtime::Value;
-  auto self = [](MENU& m) {
-    auto shared = m.weak_from_this().lock();
-    return shared ? Value(shared) : Value();
-  };
-  auto id = [](Args a) { return static_cast<int>(runtime::Arg(a, 0).AsInteger()); };
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("MENU", &Object::StaticClass())
-          .Def<MENU>("ENABLEITEM", [=](MENU& m, Args a) { m.EnableItem(id(a)); return self(m); })
-          .Def<MENU>("DISABLEITEM", [=](MENU& m, Args a) { m.DisableItem(id(a)); return self(m); })
-          .Def<MENU>("CHECKITEM", [=](MENU& m, Args a) { m.CheckItem(id(a)); return self(m); })
-          .Def<MENU>("UNCHECKITEM", [=](MENU& m, Args a) { m.UncheckItem(id(a)); return self(m); })
-          .Def<MENU>("SHOWASPOPUP", [](MENU& m, Args a) {
-            auto owner = std::dynamic_pointer_cast<Window>(runtime::Arg(a, 0).AsObject());
-            std::optional<Point> at;
-            if (auto p = runtime::Arg(a, 1).AsArray(); p && p->size() >= 2)
-              at = Point{static_cast<int>((*p)[0].AsInteger()), static_cast<int>((*p)[1].AsInteger())};
-            return Value(m.ShowAsPopup(owner.get(), at));
-          });
+  using runtime::AnswersSelf;
+  static runtime::ClassInfo info = runtime::ClassTable("MENU", &Object::StaticClass())
+                                       .Def<AnswersSelf<&MENU::EnableItem>>("ENABLEITEM")
+                                       .Def<AnswersSelf<&MENU::DisableItem>>("DISABLEITEM")
+                                       .Def<AnswersSelf<&MENU::CheckItem>>("CHECKITEM")
+                                       .Def<AnswersSelf<&MENU::UncheckItem>>("UNCHECKITEM")
+                                       .Def<&MENU::ShowAsPopup>("SHOWASPOPUP");
   return info;
 }
 

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "platform/gui/qt_text.h"
+#include "platform/runtime/binding.h"
 
 namespace platform::gui {
 
@@ -46,10 +47,16 @@ PRINTINGDEVICE::PRINTINGDEVICE(std::string device) : device_(std::move(device)) 
   if (second != std::string::npos) port_ = device_.substr(second + 1);
 }
 
+namespace {
+
+// SETUP by name opens the dialog without an owner window.
+bool SetupByName(PRINTINGDEVICE& d) { return d.Setup(); }
+
+}  // namespace
+
 runtime::ClassInfo& PRINTINGDEVICE::StaticClass() {
   static runtime::ClassInfo info =
-      runtime::ClassInfo("PRINTINGDEVICE", &runtime::Object::StaticClass())
-          .Def<PRINTINGDEVICE>("SETUP", [](PRINTINGDEVICE& d, runtime::Args) { return runtime::Value(d.Setup()); });
+      runtime::ClassTable("PRINTINGDEVICE", &runtime::Object::StaticClass()).Def<&SetupByName>("SETUP");
   return info;
 }
 

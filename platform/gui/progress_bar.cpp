@@ -1,4 +1,5 @@
 #include "platform/gui/progress_bar.h"
+#include "platform/runtime/binding.h"
 
 #include <algorithm>
 
@@ -13,11 +14,8 @@ ProgressBar::ProgressBar(Window& owner, int id, Point origin, Dimension size, St
       bar_(WidgetAs<QProgressBar>("Fortschrittsbalken")) {}
 
 runtime::ClassInfo& ProgressBar::StaticClass() {
-  using runtime::Value;
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("PROGRESSBAR", &Control::StaticClass())
-          .Prop<ProgressBar>("POSITION", [](ProgressBar& p) { return Value(p.Position()); },
-                             [](ProgressBar& p, const Value& v) { p.SetPosition(static_cast<int>(v.AsInteger())); });
+  static runtime::ClassInfo info = runtime::ClassTable("PROGRESSBAR", &Control::StaticClass())
+                                       .Prop<&ProgressBar::Position, &ProgressBar::SetPosition>("POSITION");
   return info;
 }
 

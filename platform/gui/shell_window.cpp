@@ -23,6 +23,7 @@
 #include "platform/gui/qt_text.h"
 #include "platform/gui/toolbar.h"
 #include "platform/gui/status_bar.h"
+#include "platform/runtime/binding.h"
 
 namespace platform::gui {
 
@@ -287,12 +288,8 @@ long ShellWindow::Dispatch(Event& event) {
 }
 
 runtime::ClassInfo& ShellWindow::StaticClass() {
-  static runtime::ClassInfo info = runtime::ClassInfo("SHELLWINDOW", &Window::StaticClass())
-                                       .Prop<ShellWindow>("STATUSBAR", [](ShellWindow& s) {
-                                         std::shared_ptr<STATUSBAR> bar = s.StatusBar();
-                                         return bar ? runtime::Value(std::shared_ptr<runtime::Object>(bar))
-                                                    : runtime::Value();
-                                       });
+  static runtime::ClassInfo info =
+      runtime::ClassTable("SHELLWINDOW", &Window::StaticClass()).Prop<&ShellWindow::StatusBar>("STATUSBAR");
   return info;
 }
 

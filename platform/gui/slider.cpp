@@ -1,4 +1,5 @@
 #include "platform/gui/slider.h"
+#include "platform/runtime/binding.h"
 
 #include <algorithm>
 
@@ -7,11 +8,8 @@
 namespace platform::gui {
 
 runtime::ClassInfo& Slider::StaticClass() {
-  using runtime::Value;
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("SLIDER", &Control::StaticClass())
-          .Prop<Slider>("THUMBPOSITION", [](Slider& s) { return Value(s.ThumbPosition()); },
-                        [](Slider& s, const Value& v) { s.SetThumbPosition(static_cast<int>(v.AsInteger())); });
+  static runtime::ClassInfo info = runtime::ClassTable("SLIDER", &Control::StaticClass())
+                                       .Prop<&Slider::ThumbPosition, &Slider::SetThumbPosition>("THUMBPOSITION");
   return info;
 }
 

@@ -5,6 +5,7 @@
 #include <QStatusBar>
 
 #include "platform/gui/qt_text.h"
+#include "platform/runtime/binding.h"
 
 namespace platform::gui {
 
@@ -18,12 +19,8 @@ STATUSBAR::STATUSBAR(QWidget* window) {
 }
 
 runtime::ClassInfo& STATUSBAR::StaticClass() {
-  static runtime::ClassInfo info = runtime::ClassInfo("STATUSBAR", &runtime::Object::StaticClass())
-                                       .Prop<STATUSBAR>(
-                                           "CONTROLTEXT", [](STATUSBAR& s) { return runtime::Value(s.ControlText()); },
-                                           [](STATUSBAR& s, const runtime::Value& v) {
-                                             s.SetControlText(v.IsString() ? v.AsString() : std::string());
-                                           });
+  static runtime::ClassInfo info = runtime::ClassTable("STATUSBAR", &runtime::Object::StaticClass())
+                                       .Prop<&STATUSBAR::ControlText, &STATUSBAR::SetControlText>("CONTROLTEXT");
   return info;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/gui/protect.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/tab_area.h"
+#include "platform/runtime/binding.h"
 
 namespace platform::gui {
 
@@ -33,13 +34,10 @@ void TabControl::Init() {
 }
 
 runtime::ClassInfo& TabControl::StaticClass() {
-  using runtime::Args;
-  using runtime::Value;
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("TABCONTROL", &Control::StaticClass())
-          .Prop<TabControl>("SELECTEDTAB", [](TabControl& t) { return Value(t.SelectedTab()); })
-          .Prop<TabControl>("TABCOUNT", [](TabControl& t) { return Value(t.TabCount()); })
-          .Def<TabControl>("SELECTTAB", [](TabControl& t, Args a) { return Value(t.SelectTab(runtime::Arg(a, 0).AsSymbol())); });
+  static runtime::ClassInfo info = runtime::ClassTable("TABCONTROL", &Control::StaticClass())
+                                       .Prop<&TabControl::SelectedTab>("SELECTEDTAB")
+                                       .Prop<&TabControl::TabCount>("TABCOUNT")
+                                       .Def<&TabControl::SelectTab>("SELECTTAB");
   return info;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/gui/image_list.h"
 #include "platform/gui/qt_text.h"
+#include "platform/runtime/binding.h"
 
 namespace platform::gui {
 namespace {
@@ -18,20 +19,15 @@ TreeViewItem::TreeViewItem(runtime::Symbol name, std::string text, runtime::Valu
     : name_(name), text_(std::move(text)), value_(std::move(value)), image_(image), selectedImage_(selectedImage) {}
 
 runtime::ClassInfo& TreeViewItem::StaticClass() {
-  using runtime::Args;
-  using V = runtime::Value;
-  auto item = [](const std::shared_ptr<TreeViewItem>& i) { return i ? V(i) : V(); };
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("TREEVIEWITEM", &Object::StaticClass())
-          .Prop<TreeViewItem>("NAMESYM", [](TreeViewItem& i) { return V(i.NameSym()); })
-          .Prop<TreeViewItem>("TEXTVALUE", [](TreeViewItem& i) { return V(i.TextValue()); },
-                              [](TreeViewItem& i, const V& v) { i.SetTextValue(v.AsString()); })
-          .Prop<TreeViewItem>("VALUE", [](TreeViewItem& i) { return i.Value(); },
-                              [](TreeViewItem& i, const V& v) { i.SetValue(v); })
-          .Prop<TreeViewItem>("FIRSTCHILD", [item](TreeViewItem& i) { return item(i.FirstChild()); })
-          .Prop<TreeViewItem>("NEXTSIBLING", [item](TreeViewItem& i) { return item(i.NextSibling()); })
-          .Def<TreeViewItem>("EXPAND", [](TreeViewItem& i, Args) { i.Expand(); return V(); })
-          .Def<TreeViewItem>("COLLAPSE", [](TreeViewItem& i, Args) { i.Collapse(); return V(); });
+  using I = TreeViewItem;
+  static runtime::ClassInfo info = runtime::ClassTable("TREEVIEWITEM", &Object::StaticClass())
+                                       .Prop<&I::NameSym>("NAMESYM")
+                                       .Prop<&I::TextValue, &I::SetTextValue>("TEXTVALUE")
+                                       .Prop<&I::Value, &I::SetValue>("VALUE")
+                                       .Prop<&I::FirstChild>("FIRSTCHILD")
+                                       .Prop<&I::NextSibling>("NEXTSIBLING")
+                                       .Def<runtime::AnswersNil<&I::Expand>>("EXPAND")
+                                       .Def<runtime::AnswersNil<&I::Collapse>>("COLLAPSE");
   return info;
 }
 
@@ -124,22 +120,20 @@ void TreeView::Init() {
   }));
 }
 
+namespace {
+
+// SETITEMATTRIBUTES answers false for anything but an item.
+bool SetItemByName(TreeView& t, const TreeViewItem* item) { return item != nullptr && t.SetItemAttributes(*item); }
+
+}  // namespace
+
 runtime::ClassInfo& TreeView::StaticClass() {
-  using runtime::Args;
-  using V = runtime::Value;
-  auto item = [](const std::shared_ptr<TreeViewItem>& i) { return i ? V(i) : V(); };
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("TREEVIEW", &Control::StaticClass())
-          .Def<TreeView>("GETROOTITEM", [item](TreeView& t, Args) { return item(t.GetRootItem()); })
-          .Def<TreeView>("GETSELECTEDITEM", [item](TreeView& t, Args) { return item(t.GetSelectedItem()); })
-          .Def<TreeView>("GETPARENTITEM",
-                         [item](TreeView& t, Args a) { return item(t.GetParentItem(runtime::Arg(a, 0).AsSymbol())); })
-          .Def<TreeView>("GETNEXTVISIBLEITEM",
-                         [item](TreeView& t, Args a) { return item(t.GetNextVisibleItem(runtime::Arg(a, 0).AsSymbol())); })
-          .Def<TreeView>("SETITEMATTRIBUTES", [](TreeView& t, Args a) {
-            auto i = std::dynamic_pointer_cast<TreeViewItem>(runtime::Arg(a, 0).AsObject());
-            return V(i != nullptr && t.SetItemAttributes(*i));
-          });
+  static runtime::ClassInfo info = runtime::ClassTable("TREEVIEW", &Control::StaticClass())
+                                       .Def<&TreeView::GetRootItem>("GETROOTITEM")
+                                       .Def<&TreeView::GetSelectedItem>("GETSELECTEDITEM")
+                                       .Def<&TreeView::GetParentItem>("GETPARENTITEM")
+                                       .Def<&TreeView::GetNextVisibleItem>("GETNEXTVISIBLEITEM")
+                                       .Def<&SetItemByName>("SETITEMATTRIBUTES");
   return info;
 }
 

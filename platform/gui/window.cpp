@@ -27,11 +27,13 @@
 #include "platform/gui/control.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/drawing.h"
+#include "platform/gui/geometry_values.h"
 #include "platform/gui/label_rows.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/picture.h"
 #include "platform/gui/protect.h"
 #include "platform/gui/qt_text.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/strings.h"
 
 namespace platform::gui {
@@ -72,7 +74,8 @@ std::vector<std::shared_ptr<Window>>& LiveWindows() {
   return live;
 }
 
-Value DimensionValue(Dimension d) { return Value(runtime::Array{Value(d.width), Value(d.height)}); }
+// HANDLE answers the widget's address as a number.
+long long HandleNumber(Window& w) { return static_cast<long long>(reinterpret_cast<std::intptr_t>(w.Handle())); }
 
 }  // namespace
 
@@ -374,34 +377,19 @@ Window::~Window() {
 
 runtime::ClassInfo& Window::StaticClass() {
   using W = Window;
-  static runtime::ClassInfo info =
-      runtime::ClassInfo("WINDOW", &Object::StaticClass())
-          .Def<W>("SHOW",
-                  [](W& w, Args a) {
-                    w.Show(runtime::Arg(a, 0).IsNumeric() ? static_cast<int>(runtime::Arg(a, 0).AsInteger()) : SW_SHOW);
-                    return w.Self();
-                  })
-          .Def<W>("HIDE", [](W& w, Args) { w.Hide(); return w.Self(); })
-          .Def<W>("ENABLE", [](W& w, Args) { w.Enable(); return w.Self(); })
-          .Def<W>("DISABLE", [](W& w, Args) { w.Disable(); return w.Self(); })
-          .Def<W>("DESTROY", [](W& w, Args) { w.Destroy(); return w.Self(); })
-          .Def<W>("ENDWINDOW", [](W& w, Args) { return Value(w.EndWindow()); })
-          .Def<W>("HANDLE",
-                  [](W& w, Args) { return Value(static_cast<long long>(reinterpret_cast<std::intptr_t>(w.Handle()))); })
-          .Prop<W>("SIZE", [](W& w) { return DimensionValue(w.Size()); })
-          .Prop<W>("CANVASAREA", [](W& w) { return DimensionValue(w.CanvasArea()); })
-          .Prop<W>("ORIGIN",
-                   [](W& w) {
-                     const Point p = w.Origin();
-                     return Value(runtime::Array{Value(p.x), Value(p.y)});
-                   })
-          .Prop<W>("CAPTION", [](W& w) { return Value(w.Caption()); },
-                   [](W& w, const Value& v) { w.SetCaption(v.IsString() ? v.AsString() : std::string()); })
-          .Prop<W>("OWNER", [](W& w) {
-            runtime::Object* owner = w.Owner();
-            auto shared = owner ? owner->weak_from_this().lock() : nullptr;
-            return shared ? Value(shared) : Value();
-          });
+  static runtime::ClassInfo info = runtime::ClassTable("WINDOW", &Object::StaticClass())
+                                       .Def<&W::Show>("SHOW", SW_SHOW)
+                                       .Def<&W::Hide>("HIDE")
+                                       .Def<&W::Enable>("ENABLE")
+                                       .Def<&W::Disable>("DISABLE")
+                                       .Def<&W::Destroy>("DESTROY")
+                                       .Def<&W::EndWindow>("ENDWINDOW")
+                                       .Def<&HandleNumber>("HANDLE")
+                                       .Prop<&W::Size>("SIZE")
+                                       .Prop<&W::CanvasArea>("CANVASAREA")
+                                       .Prop<&W::Origin>("ORIGIN")
+                                       .Prop<&W::Caption, &W::SetCaption>("CAPTION")
+                                       .Prop<&W::Owner>("OWNER");
   return info;
 }
 

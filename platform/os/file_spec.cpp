@@ -1,18 +1,17 @@
 #include "platform/os/file_spec.h"
+#include "platform/runtime/binding.h"
 
 namespace platform::os {
 
 namespace rt = platform::runtime;
 
 rt::ClassInfo& FileSpec::StaticClass() {
-  static rt::ClassInfo info = rt::ClassInfo("FILESPEC", &Object::StaticClass())
-                                  .Prop<FileSpec>("DRIVE", [](FileSpec& self) { return rt::Value(self.Drive()); })
-                                  .Prop<FileSpec>("PATH", [](FileSpec& self) { return rt::Value(self.Path()); })
-                                  .Prop<FileSpec>("FILENAME", [](FileSpec& self) { return rt::Value(self.FileName()); })
-                                  .Prop<FileSpec>("EXTENSION", [](FileSpec& self) { return rt::Value(self.Extension()); })
-                                  .Prop<FileSpec>(
-                                      "FULLPATH", [](FileSpec& self) { return rt::Value(self.FullPath()); },
-                                      [](FileSpec& self, const rt::Value& v) { self.SetFullPath(v.AsString()); });
+  static rt::ClassInfo info = rt::ClassTable("FILESPEC", &Object::StaticClass())
+                                  .Prop<&FileSpec::Drive>("DRIVE")
+                                  .Prop<&FileSpec::Path>("PATH")
+                                  .Prop<&FileSpec::FileName>("FILENAME")
+                                  .Prop<&FileSpec::Extension>("EXTENSION")
+                                  .Prop<&FileSpec::FullPath, &FileSpec::SetFullPath>("FULLPATH");
   return info;
 }
 

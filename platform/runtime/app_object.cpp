@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/runtime/binding.h"
 #include "platform/runtime/recovery.h"
 
 namespace platform::runtime {
@@ -12,7 +13,6 @@ std::shared_ptr<Object>& Installed() {
   return app;
 }
 
-Value Text(const std::string& s) { return Value(s); }
 std::string TextOf(const Value& v) { return v.IsString() ? v.AsString() : std::string(); }
 
 }  // namespace
@@ -61,53 +61,31 @@ void MinimalAppObject::LOG(const Value& text, const Value& level) {
 
 ClassInfo& MinimalAppObject::StaticClass() {
   using M = MinimalAppObject;
-  auto text = [](std::string M::*member) {
-    return [member](M& self) { return Text(self.*member); };
-  };
-  auto setText = [](std::string M::*member) {
-    return [member](M& self, const Value& v) { self.*member = TextOf(v); };
-  };
-  auto flag = [](bool M::*member) { return [member](M& self) { return Value(self.*member); }; };
-  auto setFlag = [](bool M::*member) {
-    return [member](M& self, const Value& v) { self.*member = v.AsLogical(); };
-  };
-  auto amount = [](double M::*member) { return [member](M& self) { return Value(self.*member); }; };
-  auto setAmount = [](double M::*member) {
-    return [member](M& self, const Value& v) { self.*member = v.AsNumber(); };
-  };
-  static ClassInfo info =
-      ClassInfo("MYAPP", &AppClassInfo())
-          .Def<M>("ERRORMSG", [](M& self, Args a) -> Value { self.ERRORMSG(Arg(a, 0)); })
-          .Def<M>("LOG",
-                  [](M& self, Args a) {
-                    self.LOG(Arg(a, 0), Arg(a, 1));
-                    return Value(self.shared_from_this());
-                  })
-          .Prop<M>("PRONAME", text(&M::proName), setText(&M::proName))
-          .Prop<M>("CAPTION", text(&M::caption), setText(&M::caption))
-          .Prop<M>("INIFILENAME", text(&M::iniFileName), setText(&M::iniFileName))
-          .Prop<M>("PATHSYS", text(&M::pathSys), setText(&M::pathSys))
-          .Prop<M>("PATHDBF", text(&M::pathDbf), setText(&M::pathDbf))
-          .Prop<M>("PATHREP", text(&M::pathRep), setText(&M::pathRep))
-          .Prop<M>("PATH", text(&M::path), setText(&M::path))
-          .Prop<M>("FILE", text(&M::file), setText(&M::file))
-          .Prop<M>("TEMPFILE", text(&M::tempFile), setText(&M::tempFile))
-          .Prop<M>("TEMPPATH", text(&M::tempPath), setText(&M::tempPath))
-          .Prop<M>("ERRORSTRING", text(&M::errorString), setText(&M::errorString))
-          .Prop<M>("ERROR", flag(&M::error), setFlag(&M::error))
-          .Prop<M>("LOGSHOW", flag(&M::logShow), setFlag(&M::logShow))
-          .Prop<M>("LOGTOP", flag(&M::logTop), setFlag(&M::logTop))
-          .Prop<M>("LISTVIEW", flag(&M::listView), setFlag(&M::listView))
-          .Prop<M>("CALCCOMPLETE", flag(&M::calcComplete), setFlag(&M::calcComplete))
-          .Prop<M>("GBETRAG", amount(&M::gBetrag), setAmount(&M::gBetrag))
-          .Prop<M>("TZINSEN", amount(&M::tZinsen), setAmount(&M::tZinsen))
-          .Prop<M>("UBETRAG", amount(&M::uBetrag), setAmount(&M::uBetrag))
-          .Prop<M>("FDATUM", [](M& self) { return Value(self.fDatum); },
-                   [](M& self, const Value& v) { self.fDatum = v.AsDate(); })
-          .Prop<M>("ICOAPP", [](M& self) { return self.icoApp; },
-                   [](M& self, const Value& v) { self.icoApp = v; })
-          .Prop<M>("DLGLOG", [](M& self) { return self.dlgLog; },
-                   [](M& self, const Value& v) { self.dlgLog = v; });
+  static ClassInfo info = ClassTable("MYAPP", &AppClassInfo())
+                              .Def<&M::ERRORMSG>("ERRORMSG")
+                              .Def<&M::LOG>("LOG")
+                              .Prop<&M::proName, &M::proName>("PRONAME")
+                              .Prop<&M::caption, &M::caption>("CAPTION")
+                              .Prop<&M::iniFileName, &M::iniFileName>("INIFILENAME")
+                              .Prop<&M::pathSys, &M::pathSys>("PATHSYS")
+                              .Prop<&M::pathDbf, &M::pathDbf>("PATHDBF")
+                              .Prop<&M::pathRep, &M::pathRep>("PATHREP")
+                              .Prop<&M::path, &M::path>("PATH")
+                              .Prop<&M::file, &M::file>("FILE")
+                              .Prop<&M::tempFile, &M::tempFile>("TEMPFILE")
+                              .Prop<&M::tempPath, &M::tempPath>("TEMPPATH")
+                              .Prop<&M::errorString, &M::errorString>("ERRORSTRING")
+                              .Prop<&M::error, &M::error>("ERROR")
+                              .Prop<&M::logShow, &M::logShow>("LOGSHOW")
+                              .Prop<&M::logTop, &M::logTop>("LOGTOP")
+                              .Prop<&M::listView, &M::listView>("LISTVIEW")
+                              .Prop<&M::calcComplete, &M::calcComplete>("CALCCOMPLETE")
+                              .Prop<&M::gBetrag, &M::gBetrag>("GBETRAG")
+                              .Prop<&M::tZinsen, &M::tZinsen>("TZINSEN")
+                              .Prop<&M::uBetrag, &M::uBetrag>("UBETRAG")
+                              .Prop<&M::fDatum, &M::fDatum>("FDATUM")
+                              .Prop<&M::icoApp, &M::icoApp>("ICOAPP")
+                              .Prop<&M::dlgLog, &M::dlgLog>("DLGLOG");
   return info;
 }
 
