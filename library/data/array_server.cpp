@@ -4,6 +4,7 @@
 
 #include "platform/data/hyper_label.h"
 #include "platform/data/notification.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/settings.h"
 
 namespace tessaral {
@@ -305,25 +306,24 @@ rt::Value ArrayServer::Notify(int code, const rt::Value& description) {
 
 // --- the class table ---
 
+namespace {
+
+// SETDELETED is read and assigned by name; a value other than a logical
+// leaves it as it is.
+bool HidesDeleted(const ArrayServer& s) { return s.SetDeleted(); }
+void HideDeleted(ArrayServer& s, bool hide) { s.SetDeleted(hide); }
+
+}  // namespace
+
 rt::ClassInfo& ArrayServer::StaticClass() {
   using A = ArrayServer;
-  static rt::ClassInfo info = [] {
-    rt::ClassInfo c("ARRAYSERVER", &DATASERVER::StaticClass());
-    c.Def<A>("INIT",
-             [](A& s, rt::Args a) {
-               s.Init(rt::Arg(a, 0), rt::Arg(a, 1));
-               return rt::Value(s.shared_from_this());
-             })
-        .Def<A>("FIELDGETFORMATTED", [](A& s, rt::Args a) { return s.FieldGetFormatted(rt::Arg(a, 0)); })
-        .Def<A>("DEFAULTVALUE", [](A& s, rt::Args a) { return s.DefaultValue(rt::Arg(a, 0)); })
-        .Def<A>("RECALLALL", [](A& s, rt::Args) { return rt::Value(s.RecallAll()); })
-        .Prop<A>("DBSTRUCT", [](A& s) { return s.DBStruct(); })
-        .Prop<A>("SETDELETED", [](A& s) { return rt::Value(s.SetDeleted()); },
-                 [](A& s, const rt::Value& v) {
-                   if (v.IsLogical()) s.SetDeleted(v.AsLogical());
-                 });
-    return c;
-  }();
+  static rt::ClassInfo info = rt::ClassTable("ARRAYSERVER", &DATASERVER::StaticClass())
+                                  .Def<&A::Init>("INIT")
+                                  .Def<&A::FieldGetFormatted>("FIELDGETFORMATTED")
+                                  .Def<&A::DefaultValue>("DEFAULTVALUE")
+                                  .Def<&A::RecallAll>("RECALLALL")
+                                  .Prop<&A::DBStruct>("DBSTRUCT")
+                                  .Prop<&HidesDeleted, rt::OnlyOfKind<&HideDeleted>>("SETDELETED");
   return info;
 }
 

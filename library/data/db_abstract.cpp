@@ -6,6 +6,7 @@
 
 #include "platform/gui/box.h"
 #include "platform/os/file.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/recovery.h"
@@ -205,33 +206,13 @@ void dbAbstract::ExportData() {
 
 rt::ClassInfo& dbAbstract::StaticClass() {
   using A = dbAbstract;
-  static rt::ClassInfo info = [] {
-    rt::ClassInfo c("DBABSTRACT", &DBSERVER::StaticClass());
-    c.Def<A>("GETSTRUCT", [](A& self, rt::Args a) { return self.GetStruct(rt::Arg(a, 0)); })
-        .Def<A>("NETRLOCK",
-                [](A& self, rt::Args a) {
-                  const rt::Value& text = rt::Arg(a, 1);
-                  const std::int64_t recno = rt::Arg(a, 0).AsInteger();
-                  return rt::Value(self.NetRLock(static_cast<std::uint32_t>(std::max<std::int64_t>(0, recno)),
-                                                 text.IsString() ? text.AsString() : std::string()));
-                })
-        .Def<A>("NETDELETE",
-                [](A& self, rt::Args a) {
-                  const rt::Value& flag = rt::Arg(a, 0);
-                  return rt::Value(self.NetDelete(flag.IsLogical() ? flag.AsLogical() : true));
-                })
-        .Def<A>("NETAPPEND",
-                [](A& self, rt::Args a) {
-                  const rt::Value& flag = rt::Arg(a, 0);
-                  return rt::Value(self.NetAppend(flag.IsLogical() && flag.AsLogical()));
-                })
-        .Def<A>("NETLOCKSELECTION", [](A& self, rt::Args) { return rt::Value(self.NetLockSelection()); })
-        .Def<A>("EXPORTDATA", [](A& self, rt::Args) {
-          self.ExportData();
-          return rt::Value(self.shared_from_this());
-        });
-    return c;
-  }();
+  static rt::ClassInfo info = rt::ClassTable("DBABSTRACT", &DBSERVER::StaticClass())
+                                  .Def<&A::GetStruct>("GETSTRUCT")
+                                  .Def<&A::NetRLock>("NETRLOCK")
+                                  .Def<&A::NetDelete>("NETDELETE", true)
+                                  .Def<&A::NetAppend>("NETAPPEND")
+                                  .Def<&A::NetLockSelection>("NETLOCKSELECTION")
+                                  .Def<&A::ExportData>("EXPORTDATA");
   return info;
 }
 

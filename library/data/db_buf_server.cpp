@@ -6,6 +6,7 @@
 #include "platform/data/hyper_label.h"
 #include "platform/data/notification.h"
 #include "platform/gui/box.h"
+#include "platform/runtime/binding.h"
 
 namespace tessaral {
 
@@ -344,45 +345,27 @@ bool DbBufServer::UndeclaredSet(rt::Symbol name, const rt::Value& value) {
 
 // --- the class table ---
 
+namespace {
+
+// DELETE by name asks unless told otherwise.
+bool DeleteAsking(DbBufServer& s, bool ask) { return s.Delete(ask); }
+
+}  // namespace
+
 rt::ClassInfo& DbBufServer::StaticClass() {
   using B = DbBufServer;
-  static rt::ClassInfo info = [] {
-    rt::ClassInfo c("DBBUFSERVER", &DBSERVER::StaticClass());
-    auto self = [](B& s) { return rt::Value(s.shared_from_this()); };
-    auto askArg = [](rt::Args a) {
-      const rt::Value& v = rt::Arg(a, 0);
-      return v.IsLogical() ? v.AsLogical() : true;
-    };
-    c.Def<B>("INIT",
-             [self](B& s, rt::Args a) {
-               s.Init(rt::Arg(a, 0), rt::Arg(a, 1), rt::Arg(a, 2), rt::Arg(a, 3));
-               return self(s);
-             })
-        .Prop<B>("LAPPEND", [](B& s) { return rt::Value(s.lAppend()); },
-                 [](B& s, const rt::Value& v) {
-                   if (v.IsLogical()) s.SetlAppend(v.AsLogical());
-                 })
-        .Prop<B>("LUPDATED", [](B& s) { return rt::Value(s.lUpdated()); },
-                 [](B& s, const rt::Value& v) {
-                   if (v.IsLogical()) s.SetlUpdated(v.AsLogical());
-                 })
-        .Prop<B>("OKTOREPLACE", [](B& s) { return rt::Value(s.OkToReplace()); },
-                 [](B& s, const rt::Value& v) {
-                   if (v.IsLogical()) s.SetOkToReplace(v.AsLogical());
-                 })
-        .Prop<B>("ISDIRTY", [](B& s) { return rt::Value(s.IsDirty()); })
-        .Def<B>("APPEND", [](B& s, rt::Args) { return rt::Value(s.Append()); })
-        .Def<B>("SAVE", [askArg](B& s, rt::Args a) { return rt::Value(s.Save(askArg(a))); })
-        .Def<B>("DELETE", [askArg](B& s, rt::Args a) { return rt::Value(s.Delete(askArg(a))); })
-        .Def<B>("CHANGEALL",
-                [self](B& s, rt::Args) {
-                  s.ChangeALL();
-                  return self(s);
-                })
-        .Def<B>("NOIVARGET", [](B& s, rt::Args a) { return s.FieldGet(rt::Arg(a, 0)); })
-        .Def<B>("NOIVARPUT", [](B& s, rt::Args a) { return s.FieldPut(rt::Arg(a, 0), rt::Arg(a, 1)); });
-    return c;
-  }();
+  static rt::ClassInfo info = rt::ClassTable("DBBUFSERVER", &DBSERVER::StaticClass())
+                                  .Def<rt::AnswersSelf<&B::Init>>("INIT")
+                                  .Prop<&B::lAppend, rt::OnlyOfKind<&B::SetlAppend>>("LAPPEND")
+                                  .Prop<&B::lUpdated, rt::OnlyOfKind<&B::SetlUpdated>>("LUPDATED")
+                                  .Prop<&B::OkToReplace, rt::OnlyOfKind<&B::SetOkToReplace>>("OKTOREPLACE")
+                                  .Prop<&B::IsDirty>("ISDIRTY")
+                                  .Def<&B::Append>("APPEND", true)
+                                  .Def<&B::Save>("SAVE", true)
+                                  .Def<&DeleteAsking>("DELETE", true)
+                                  .Def<&B::ChangeALL>("CHANGEALL")
+                                  .Def<&B::FieldGet>("NOIVARGET")
+                                  .Def<&B::FieldPut>("NOIVARPUT");
   return info;
 }
 

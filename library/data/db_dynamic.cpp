@@ -9,6 +9,7 @@
 #include "platform/data/hyper_label.h"
 #include "platform/dbf/key_expr.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
@@ -254,107 +255,69 @@ rt::Value dbDynamic::CompileCodeblock(const std::string& text) {
 
 // --- the class table ---
 
+namespace {
+
+// By name a field is given as a symbol or as its name in a text.
+void SetPictureByName(dbDynamic& s, const rt::Value& field, const std::string& picture) {
+  s.SetPicture(SymbolArg(field), picture);
+}
+void SetDescriptionByName(dbDynamic& s, const rt::Value& field, const std::optional<std::string>& caption,
+                          const std::optional<std::string>& description) {
+  s.SetDescription(SymbolArg(field), caption, description);
+}
+void SetFieldSpecByName(dbDynamic& s, const rt::Value& field, data::FieldSpecRef fieldSpec) {
+  s.SetFieldSpec(SymbolArg(field), std::move(fieldSpec));
+}
+std::string GetPictureByName(dbDynamic& s, const rt::Value& field) { return s.GetPicture(SymbolArg(field)); }
+rt::Value NoIVarGetByName(dbDynamic& s, const rt::Value& field) { return s.NoIVarGet(SymbolArg(field)); }
+rt::Value NoIVarPutByName(dbDynamic& s, const rt::Value& field, const rt::Value& value) {
+  return s.NoIVarPut(SymbolArg(field), value);
+}
+
+// GETFIELDSPEC answers the server itself for a field without one.
+rt::Value GetFieldSpecByName(dbDynamic& s, const rt::Value& field) {
+  const data::FieldSpecRef fieldSpec = s.FindFieldSpec(SymbolArg(field));
+  return fieldSpec ? rt::Value(fieldSpec) : s.Self();
+}
+
+// The log texts by name may be any value, written as text.
+void LogByName(dbDynamic& s, const rt::Value& text, const rt::Value& level) { s.LOG(rt::AsText(text), level); }
+void LogLedByName(dbDynamic& s, const rt::Value& text, const rt::Value& level) { s.LogLed(rt::AsText(text), level); }
+
+// COMPILECODEBLOCK answers nil for anything but a text.
+rt::Value CompileByName(dbDynamic& s, const rt::Value& text) {
+  return text.IsString() ? s.CompileCodeblock(text.AsString()) : rt::Value();
+}
+
+}  // namespace
+
 rt::ClassInfo& dbDynamic::StaticClass() {
   using D = dbDynamic;
-  static rt::ClassInfo info = [] {
-    rt::ClassInfo c("DBDYNAMIC", &dbAbstract::StaticClass());
-    auto self = [](D& s) { return rt::Value(s.shared_from_this()); };
-    c.Prop<D>("AUTOCLOSE", [](D& s) { return rt::Value(s.AutoClose()); },
-              [](D& s, const rt::Value& v) { s.SetAutoClose(v.AsLogical()); })
-        .Prop<D>("FIELDSPECS", [](D& s) { return s.FieldSpecs(); })
-        .Def<D>("SETPICTURE",
-                [self](D& s, rt::Args a) {
-                  const rt::Value& picture = rt::Arg(a, 1);
-                  s.SetPicture(SymbolArg(rt::Arg(a, 0)), picture.IsString() ? picture.AsString() : std::string());
-                  return self(s);
-                })
-        .Def<D>("SETDESCRIPTION",
-                [self](D& s, rt::Args a) {
-                  s.SetDescription(SymbolArg(rt::Arg(a, 0)), TextArg(rt::Arg(a, 1)), TextArg(rt::Arg(a, 2)));
-                  return self(s);
-                })
-        .Def<D>("SETFIELDSPEC",
-                [self](D& s, rt::Args a) {
-                  s.SetFieldSpec(SymbolArg(rt::Arg(a, 0)),
-                                 std::dynamic_pointer_cast<data::FIELDSPEC>(rt::Arg(a, 1).AsObject()));
-                  return self(s);
-                })
-        .Def<D>("SETUPFS",
-                [self](D& s, rt::Args) {
-                  s.SetupFS();
-                  return self(s);
-                })
-        .Def<D>("GETFIELDSPEC",
-                [self](D& s, rt::Args a) {
-                  const data::FieldSpecRef fieldSpec = s.FindFieldSpec(SymbolArg(rt::Arg(a, 0)));
-                  return fieldSpec ? rt::Value(fieldSpec) : self(s);
-                })
-        .Def<D>("GETPICTURE",
-                [](D& s, rt::Args a) { return rt::Value(s.GetPicture(SymbolArg(rt::Arg(a, 0)))); })
-        .Def<D>("NOIVARGET", [](D& s, rt::Args a) { return s.NoIVarGet(SymbolArg(rt::Arg(a, 0))); })
-        .Def<D>("NOIVARPUT",
-                [](D& s, rt::Args a) { return s.NoIVarPut(SymbolArg(rt::Arg(a, 0)), rt::Arg(a, 1)); })
-        .Def<D>("NOTIFYADD",
-                [self](D& s, rt::Args a) {
-                  s.NotifyAdd(static_cast<int>(rt::Arg(a, 0).AsInteger()));
-                  return self(s);
-                })
-        .Def<D>("NOTIFYDELETE",
-                [self](D& s, rt::Args a) {
-                  s.NotifyDelete(static_cast<int>(rt::Arg(a, 0).AsInteger()));
-                  return self(s);
-                })
-        .Def<D>("NOTIFYADDALL",
-                [self](D& s, rt::Args) {
-                  s.NotifyAddAll();
-                  return self(s);
-                })
-        .Def<D>("NOTIFYDELETEALL",
-                [self](D& s, rt::Args) {
-                  s.NotifyDeleteAll();
-                  return self(s);
-                })
-        .Def<D>("LOG",
-                [self](D& s, rt::Args a) {
-                  s.LOG(rt::AsText(rt::Arg(a, 0)), rt::Arg(a, 1));
-                  return self(s);
-                })
-        .Def<D>("LOGLED",
-                [self](D& s, rt::Args a) {
-                  s.LogLed(rt::AsText(rt::Arg(a, 0)), rt::Arg(a, 1));
-                  return self(s);
-                })
-        .Prop<D>("LOGSHOW", [](D& s) { return rt::Value(s.LogShow()); },
-                 [](D& s, const rt::Value& v) { s.SetLogShow(v.AsLogical()); })
-        .Def<D>("__CREATEDBF",
-                [self](D& s, rt::Args a) {
-                  s.CreateDbf__(TextOr(rt::Arg(a, 0)), TextOr(rt::Arg(a, 1)));
-                  return self(s);
-                })
-        .Def<D>("__CREATEINDEX",
-                [self](D& s, rt::Args) {
-                  s.CreateIndex__();
-                  return self(s);
-                })
-        .Def<D>("COMPILECODEBLOCK",
-                [](D& s, rt::Args a) {
-                  const rt::Value& text = rt::Arg(a, 0);
-                  return text.IsString() ? s.CompileCodeblock(text.AsString()) : rt::Value();
-                })
-        .Def<D>("FILLRANDOM",
-                [self](D& s, rt::Args a) {
-                  const rt::Value& records = rt::Arg(a, 0);
-                  s.FillRandom(records.IsNumeric() ? records.AsInteger() : 0);
-                  return self(s);
-                })
-        .Prop<D>("CURRENTORDER", [](D& s) { return s.CurrentOrder(); })
-        .Prop<D>("CURRENTPATH", [](D& s) { return rt::Value(s.CurrentPath()); })
-        .Def<D>("OPEN", [self](D& s, rt::Args a) {
-          s.Open(TextOr(rt::Arg(a, 0)));
-          return self(s);
-        });
-    return c;
-  }();
+  static rt::ClassInfo info = rt::ClassTable("DBDYNAMIC", &dbAbstract::StaticClass())
+                                  .Prop<&D::AutoClose, &D::SetAutoClose>("AUTOCLOSE")
+                                  .Prop<&D::FieldSpecs>("FIELDSPECS")
+                                  .Def<&SetPictureByName>("SETPICTURE")
+                                  .Def<&SetDescriptionByName>("SETDESCRIPTION")
+                                  .Def<&SetFieldSpecByName>("SETFIELDSPEC")
+                                  .Def<&D::SetupFS>("SETUPFS")
+                                  .Def<&GetFieldSpecByName>("GETFIELDSPEC")
+                                  .Def<&GetPictureByName>("GETPICTURE")
+                                  .Def<&NoIVarGetByName>("NOIVARGET")
+                                  .Def<&NoIVarPutByName>("NOIVARPUT")
+                                  .Def<&D::NotifyAdd>("NOTIFYADD")
+                                  .Def<&D::NotifyDelete>("NOTIFYDELETE")
+                                  .Def<&D::NotifyAddAll>("NOTIFYADDALL")
+                                  .Def<&D::NotifyDeleteAll>("NOTIFYDELETEALL")
+                                  .Def<&LogByName>("LOG")
+                                  .Def<&LogLedByName>("LOGLED")
+                                  .Prop<&D::LogShow, &D::SetLogShow>("LOGSHOW")
+                                  .Def<&D::CreateDbf__>("__CREATEDBF")
+                                  .Def<&D::CreateIndex__>("__CREATEINDEX")
+                                  .Def<&CompileByName>("COMPILECODEBLOCK")
+                                  .Def<&D::FillRandom>("FILLRANDOM")
+                                  .Prop<&D::CurrentOrder>("CURRENTORDER")
+                                  .Prop<&D::CurrentPath>("CURRENTPATH")
+                                  .Def<&D::Open>("OPEN");
   return info;
 }
 

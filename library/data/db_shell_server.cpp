@@ -7,6 +7,7 @@
 #include "platform/dbf/work_areas.h"
 #include "platform/os/file.h"
 #include "platform/os/file_spec.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/strings.h"
 
 namespace tessaral {
@@ -147,31 +148,17 @@ rt::Value dbShellServer::IndexArray2Dim() const {
 
 rt::ClassInfo& dbShellServer::StaticClass() {
   using S = dbShellServer;
-  static rt::ClassInfo info = [] {
-    rt::ClassInfo c("DBSHELLSERVER", &dbDynamic::StaticClass());
-    auto self = [](S& s) { return rt::Value(s.shared_from_this()); };
-    auto array = [](const rt::ArrayRef& a) { return a ? rt::Value(a) : rt::Value(); };
-    c.Prop<S>("INDEXARRAY", [array](S& s) { return array(s.IndexArray()); },
-              [](S& s, const rt::Value& v) { s.SetIndexArray(v); })
-        .Prop<S>("FIELDARRAY", [array](S& s) { return array(s.FieldArray()); },
-                 [](S& s, const rt::Value& v) { s.SetFieldArray(v); })
-        .Prop<S>("FIELDCARGO", [array](S& s) { return array(s.FieldCargo()); })
-        .Prop<S>("INDEXCHECKED", [](S& s) { return rt::Value(s.IndexChecked()); })
-        .Prop<S>("INDEXOPENED", [](S& s) { return rt::Value(s.IndexOpened()); })
-        .Prop<S>("ISCDX", [](S& s) { return rt::Value(s.IsCDX()); })
-        .Prop<S>("INDEXITEMS", [](S& s) { return rt::Value(static_cast<long long>(s.IndexItems())); })
-        .Prop<S>("INDEXARRAY2DIM", [](S& s) { return s.IndexArray2Dim(); })
-        .Def<S>("INDEXCHECK",
-                [self](S& s, rt::Args) {
-                  s.IndexCheck();
-                  return self(s);
-                })
-        .Def<S>("INDEXOPEN", [self](S& s, rt::Args) {
-          s.IndexOpen();
-          return self(s);
-        });
-    return c;
-  }();
+  static rt::ClassInfo info = rt::ClassTable("DBSHELLSERVER", &dbDynamic::StaticClass())
+                                  .Prop<&S::IndexArray, &S::SetIndexArray>("INDEXARRAY")
+                                  .Prop<&S::FieldArray, &S::SetFieldArray>("FIELDARRAY")
+                                  .Prop<&S::FieldCargo>("FIELDCARGO")
+                                  .Prop<&S::IndexChecked>("INDEXCHECKED")
+                                  .Prop<&S::IndexOpened>("INDEXOPENED")
+                                  .Prop<&S::IsCDX>("ISCDX")
+                                  .Prop<&S::IndexItems>("INDEXITEMS")
+                                  .Prop<&S::IndexArray2Dim>("INDEXARRAY2DIM")
+                                  .Def<&S::IndexCheck>("INDEXCHECK")
+                                  .Def<&S::IndexOpen>("INDEXOPEN");
   return info;
 }
 

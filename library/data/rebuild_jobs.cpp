@@ -11,6 +11,7 @@
 #include "platform/gui/picture.h"
 #include "platform/os/file.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/cipher.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/convert.h"
@@ -88,10 +89,8 @@ bool RunJob(gui::Window* parent, std::string_view file, std::string_view table, 
 Sub_Progress::Sub_Progress(rt::Object* owner) : ProgressBarWindow(owner) {}
 
 rt::ClassInfo& Sub_Progress::StaticClass() {
-  static rt::ClassInfo info = rt::ClassInfo("SUB_PROGRESS", &ProgressBarWindow::StaticClass())
-                                  .Def<Sub_Progress>("DOPROGRESS", [](Sub_Progress& w, rt::Args) {
-                                    return rt::Value(w.DoProgress());
-                                  });
+  static rt::ClassInfo info = rt::ClassTable("SUB_PROGRESS", &ProgressBarWindow::StaticClass())
+                                  .Def<&Sub_Progress::DoProgress>("DOPROGRESS");
   return info;
 }
 

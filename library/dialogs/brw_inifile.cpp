@@ -6,6 +6,7 @@
 #include "library/util/ini_file.h"
 #include "library/util/tokens.h"
 #include "platform/gui/box.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/strings.h"
 
 namespace tessaral {
@@ -15,46 +16,34 @@ namespace rt = platform::runtime;
 
 namespace {
 
-rt::Value SelfValue(brwInifile& b) {
-  auto self = b.weak_from_this().lock();
-  return self ? rt::Value(self) : rt::Value();
-}
-
 std::string Key(std::size_t number) { return "Spalte" + std::to_string(number); }
+
+}  // namespace
+
+namespace {
+
+// The column events by name carry no column: an empty event stands in.
+void ColumnResizeByName(brwInifile& b) {
+  gui::ColumnEvent event{};
+  b.ColumnResize(event);
+}
+void ColumnMovedByName(brwInifile& b) {
+  gui::ColumnEvent event{};
+  b.ColumnMoved(event);
+}
 
 }  // namespace
 
 rt::ClassInfo& brwInifile::StaticClass() {
   using B = brwInifile;
-  static rt::ClassInfo info =
-      rt::ClassInfo("BRWINIFILE", &brwStandard::StaticClass())
-          .Prop<B>("SAVESETTING", [](B& b) { return rt::Value(b.SaveSetting()); },
-                   [](B& b, const rt::Value& v) { b.SetSaveSetting(v.AsLogical()); })
-          .Def<B>("COLUMNRESIZE",
-                  [](B& b, rt::Args) {
-                    gui::ColumnEvent event{};
-                    b.ColumnResize(event);
-                    return SelfValue(b);
-                  })
-          .Def<B>("COLUMNMOVED",
-                  [](B& b, rt::Args) {
-                    gui::ColumnEvent event{};
-                    b.ColumnMoved(event);
-                    return SelfValue(b);
-                  })
-          .Def<B>("SAVESETTINGS",
-                  [](B& b, rt::Args a) {
-                    b.SaveSettings(rt::Arg(a, 0).AsString(), rt::Arg(a, 1).AsString());
-                    return SelfValue(b);
-                  })
-          .Def<B>("DESTROY",
-                  [](B& b, rt::Args) {
-                    b.Destroy();
-                    return SelfValue(b);
-                  })
-          .Prop<B>("INIFILE", [](B& b) { return rt::Value(b.IniFile()); },
-                   [](B& b, const rt::Value& v) { b.SetIniFile(v.AsString()); })
-          .Prop<B>("INISECTION", [](B& b) { return rt::Value(b.IniSection()); });
+  static rt::ClassInfo info = rt::ClassTable("BRWINIFILE", &brwStandard::StaticClass())
+                                  .Prop<&B::SaveSetting, &B::SetSaveSetting>("SAVESETTING")
+                                  .Def<&ColumnResizeByName>("COLUMNRESIZE")
+                                  .Def<&ColumnMovedByName>("COLUMNMOVED")
+                                  .Def<&B::SaveSettings>("SAVESETTINGS")
+                                  .Def<&B::Destroy>("DESTROY")
+                                  .Prop<&B::IniFile, &B::SetIniFile>("INIFILE")
+                                  .Prop<&B::IniSection>("INISECTION");
   return info;
 }
 

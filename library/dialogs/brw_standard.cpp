@@ -1,4 +1,6 @@
 #include "library/dialogs/brw_standard.h"
+#include "platform/gui/geometry_values.h"
+#include "platform/runtime/binding.h"
 
 namespace tessaral {
 
@@ -7,31 +9,23 @@ namespace rt = platform::runtime;
 
 namespace {
 
-int Number(rt::Args a, std::size_t i) { return static_cast<int>(rt::Arg(a, i).AsInteger()); }
+}  // namespace
+
+namespace {
+
+// GETWIDTH: of the column given by number, else of the whole browser.
+int WidthByName(brwStandard& b, std::optional<int> column) { return column ? b.GetWidth(*column) : b.GetWidth(); }
 
 }  // namespace
 
 rt::ClassInfo& brwStandard::StaticClass() {
   using B = brwStandard;
-  static rt::ClassInfo info =
-      rt::ClassInfo("BRWSTANDARD", &DATABROWSER::StaticClass())
-          .Def<B>("GETWIDTH",
-                  [](B& b, rt::Args a) {
-                    return rt::Value(rt::Arg(a, 0).IsNumeric() ? b.GetWidth(Number(a, 0)) : b.GetWidth());
-                  })
-          .Def<B>("GETXPOS", [](B& b, rt::Args a) { return rt::Value(b.GetXPos(Number(a, 0))); })
-          .Def<B>("GETCOLORIGIN",
-                  [](B& b, rt::Args a) {
-                    const gui::Point p = b.GetColOrigin(Number(a, 0));
-                    return rt::Value(rt::Array{rt::Value(p.x), rt::Value(p.y)});
-                  })
-          .Def<B>("GETCOLSIZE",
-                  [](B& b, rt::Args a) {
-                    const gui::Dimension d = b.GetColSize(Number(a, 0));
-                    return rt::Value(rt::Array{rt::Value(d.width), rt::Value(d.height)});
-                  })
-          .Prop<B>("POLDBROWPROC", [](B& b) { return rt::Value(static_cast<long long>(b.pOldBrowProc)); },
-                   [](B& b, const rt::Value& v) { b.pOldBrowProc = static_cast<std::uintptr_t>(v.AsInteger()); });
+  static rt::ClassInfo info = rt::ClassTable("BRWSTANDARD", &DATABROWSER::StaticClass())
+                                  .Def<&WidthByName>("GETWIDTH")
+                                  .Def<&B::GetXPos>("GETXPOS")
+                                  .Def<&B::GetColOrigin>("GETCOLORIGIN")
+                                  .Def<&B::GetColSize>("GETCOLSIZE")
+                                  .Prop<&B::pOldBrowProc, &B::pOldBrowProc>("POLDBROWPROC");
   return info;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/gui/controls.h"
 #include "platform/gui/data_browser.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/strings.h"
 
 namespace tessaral {
@@ -10,8 +11,8 @@ namespace gui = platform::gui;
 namespace rt = platform::runtime;
 
 rt::ClassInfo& colStandard::StaticClass() {
-  static rt::ClassInfo info = rt::ClassInfo("COLSTANDARD", &DATACOLUMN::StaticClass())
-                                  .Prop<colStandard>("PXLWIDTH", [](colStandard& c) { return rt::Value(c.PxlWidth()); });
+  static rt::ClassInfo info =
+      rt::ClassTable("COLSTANDARD", &DATACOLUMN::StaticClass()).Prop<&colStandard::PxlWidth>("PXLWIDTH");
   return info;
 }
 

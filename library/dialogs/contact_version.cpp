@@ -9,6 +9,7 @@
 #include "platform/os/shell.h"
 #include "platform/os/system_info.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/settings.h"
@@ -124,21 +125,10 @@ std::shared_ptr<dlgKontakt> dlgKontakt::Open(Object* owner) {
 }
 
 ClassInfo& dlgKontakt::StaticClass() {
-  static ClassInfo info = ClassInfo("DLGKONTAKT", &dlgKontakt_wd::StaticClass())
-                              .Def<dlgKontakt>("PSBEMAIL",
-                                               [](dlgKontakt& d, Args) {
-                                                 d.psbEMail();
-                                                 return d.Self();
-                                               })
-                              .Def<dlgKontakt>("PSHOK",
-                                               [](dlgKontakt& d, Args) {
-                                                 d.pshOk();
-                                                 return d.Self();
-                                               })
-                              .Def<dlgKontakt>("PSBWEB", [](dlgKontakt& d, Args) {
-                                d.psbWeb();
-                                return d.Self();
-                              });
+  static ClassInfo info = platform::runtime::ClassTable("DLGKONTAKT", &dlgKontakt_wd::StaticClass())
+                              .Def<&dlgKontakt::psbEMail>("PSBEMAIL")
+                              .Def<&dlgKontakt::pshOk>("PSHOK")
+                              .Def<&dlgKontakt::psbWeb>("PSBWEB");
   return info;
 }
 
@@ -199,11 +189,8 @@ SY_VERSION_::SY_VERSION_(Object* owner, const Value& extra)
 }
 
 ClassInfo& SY_VERSION_::StaticClass() {
-  static ClassInfo info = ClassInfo("_SY_VERSION", &DialogWindow::StaticClass())
-                              .Def<SY_VERSION_>("CLOSEPB", [](SY_VERSION_& d, Args) {
-                                d.ClosePB();
-                                return d.Self();
-                              });
+  static ClassInfo info = platform::runtime::ClassTable("_SY_VERSION", &DialogWindow::StaticClass())
+                              .Def<&SY_VERSION_::ClosePB>("CLOSEPB");
   return info;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/os/folder.h"
 #include "platform/os/path.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 
@@ -68,35 +69,29 @@ DirectoryDialog::DirectoryDialog(Object* owner, const Value& extra) : DirectoryD
   if (drive != 0) TvReadRootDirectory(oDCcmbLaufwerke->Value().AsString() + ":\\");
 }
 
+namespace {
+
+// Reading folders by name takes texts only; the buttons answer nil.
+void ReadRootByName(DirectoryDialog& d, std::optional<std::string> root) {
+  if (root) d.TvReadRootDirectory(*root);
+}
+void ReadSubByName(DirectoryDialog& d, const Value&, std::optional<std::string> path) {
+  if (path) d.TvReadSubDirectorys(Symbol(), *path);
+}
+
+}  // namespace
+
 ClassInfo& DirectoryDialog::StaticClass() {
-  static ClassInfo info =
-      ClassInfo("DIRECTORYDIALOG", &DirectoryDialog_wd::StaticClass())
-          .Def<DirectoryDialog>("PSHOK",
-                                [](DirectoryDialog& d, Args) {
-                                  d.pshOk();
-                                  return Value();
-                                })
-          .Def<DirectoryDialog>("PSHCANCEL",
-                                [](DirectoryDialog& d, Args) {
-                                  d.pshCancel();
-                                  return Value();
-                                })
-          .Def<DirectoryDialog>("TVREADROOTDIRECTORY",
-                                [](DirectoryDialog& d, Args a) {
-                                  const Value root = platform::runtime::Arg(a, 0);
-                                  if (root.IsString()) d.TvReadRootDirectory(root.AsString());
-                                  return Value();
-                                })
-          .Def<DirectoryDialog>("TVREADSUBDIRECTORYS",
-                                [](DirectoryDialog& d, Args a) {
-                                  const Value path = platform::runtime::Arg(a, 1);
-                                  if (path.IsString()) d.TvReadSubDirectorys(Symbol(), path.AsString());
-                                  return Value();
-                                })
-          .Prop<DirectoryDialog>("DIRECTORYDECLARED", [](DirectoryDialog& d) { return Value(d.DirectoryDeclared()); })
-          .Prop<DirectoryDialog>("DIRECTORYEXIST", [](DirectoryDialog& d) { return Value(d.DirectoryExist()); })
-          .Prop<DirectoryDialog>("DIRECTORYCANCREATE",
-                                 [](DirectoryDialog& d) { return Value(d.DirectoryCanCreate()); });
+  using D = DirectoryDialog;
+  using platform::runtime::AnswersNil;
+  static ClassInfo info = platform::runtime::ClassTable("DIRECTORYDIALOG", &DirectoryDialog_wd::StaticClass())
+                              .Def<AnswersNil<&D::pshOk>>("PSHOK")
+                              .Def<AnswersNil<&D::pshCancel>>("PSHCANCEL")
+                              .Def<AnswersNil<&ReadRootByName>>("TVREADROOTDIRECTORY")
+                              .Def<AnswersNil<&ReadSubByName>>("TVREADSUBDIRECTORYS")
+                              .Prop<&D::DirectoryDeclared>("DIRECTORYDECLARED")
+                              .Prop<&D::DirectoryExist>("DIRECTORYEXIST")
+                              .Prop<&D::DirectoryCanCreate>("DIRECTORYCANCREATE");
   return info;
 }
 

@@ -3,6 +3,7 @@
 #include "library/dialogs/window_functions.h"
 #include "library/util/global_registry.h"
 #include "platform/gui/drawing.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/recovery.h"
 
 namespace tessaral {
@@ -15,43 +16,32 @@ dlgWindow::dlgWindow(platform::runtime::Object* owner, const ResourceId& resourc
   if (auto brush = std::dynamic_pointer_cast<BRUSH>(GetGlobal("BRUSHWINDOW").AsObject())) SetBackground(brush);
 }
 
+namespace {
+
+// CURRENTCONTROL is assigned a control only.
+void SetCurrentControlByName(dlgWindow& d, Control* control) {
+  if (control == nullptr) throw platform::runtime::RuntimeError("CurrentControl nimmt nur ein Steuerelement an");
+  d.SetCurrentControl(control);
+}
+
+// SETKEY reads as rows {first, second}.
+Value KeyRows(dlgWindow& d) {
+  platform::runtime::Array table;
+  for (const auto& [first, second] : d.KeyTable()) table.push_back(Value(platform::runtime::Array{first, second}));
+  return Value(std::move(table));
+}
+
+}  // namespace
+
 platform::runtime::ClassInfo& dlgWindow::StaticClass() {
-  auto self = [](dlgWindow& d) {
-    auto shared = d.weak_from_this().lock();
-    return shared ? Value(shared) : Value();
-  };
-  static platform::runtime::ClassInfo info =
-      platform::runtime::ClassInfo("DLGWINDOW", &DialogWindow::StaticClass())
-          .Def<dlgWindow>("CENTER", [self](dlgWindow& d, Args) { d.Center(); return self(d); })
-          .Def<dlgWindow>("ENDDIALOG",
-                          [self](dlgWindow& d, Args a) {
-                            d.EndDialog(static_cast<int>(platform::runtime::Arg(a, 0).AsInteger()));
-                            return self(d);
-                          })
-          .Def<dlgWindow>("SETKEY",
-                          [self](dlgWindow& d, Args a) {
-                            d.SetKey(platform::runtime::Arg(a, 0), platform::runtime::Arg(a, 1));
-                            return self(d);
-                          })
-          .Prop<dlgWindow>("VALID", [](dlgWindow& d) { return Value(d.Valid()); },
-                           [](dlgWindow& d, const Value& v) { d.SetValid(v.AsLogical()); })
-          .Prop<dlgWindow>("CURRENTCONTROL",
-                           [](dlgWindow& d) {
-                             Control* control = d.CurrentControl();
-                             auto shared = control != nullptr ? control->weak_from_this().lock() : nullptr;
-                             return shared ? Value(shared) : Value();
-                           },
-                           [](dlgWindow& d, const Value& v) {
-                             auto* control = dynamic_cast<Control*>(v.AsObject().get());
-                             if (control == nullptr)
-                               throw platform::runtime::RuntimeError("CurrentControl nimmt nur ein Steuerelement an");
-                             d.SetCurrentControl(control);
-                           })
-          .Prop<dlgWindow>("SETKEY", [](dlgWindow& d) {
-            platform::runtime::Array table;
-            for (const auto& [first, second] : d.KeyTable()) table.push_back(Value(platform::runtime::Array{first, second}));
-            return Value(std::move(table));
-          });
+  using D = dlgWindow;
+  static platform::runtime::ClassInfo info = platform::runtime::ClassTable("DLGWINDOW", &DialogWindow::StaticClass())
+                                                 .Def<&D::Center>("CENTER")
+                                                 .Def<&D::EndDialog>("ENDDIALOG")
+                                                 .Def<&D::SetKey>("SETKEY")
+                                                 .Prop<&D::Valid, &D::SetValid>("VALID")
+                                                 .Prop<&D::CurrentControl, &SetCurrentControlByName>("CURRENTCONTROL")
+                                                 .Prop<&KeyRows>("SETKEY");
   return info;
 }
 

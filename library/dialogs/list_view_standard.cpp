@@ -9,6 +9,7 @@
 #include "library/dialogs/console_output.h"
 #include "library/dialogs/view_keys.h"
 #include "platform/gui/qt_text.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/settings.h"
@@ -61,17 +62,32 @@ std::string Without(const std::string& caption, const char* first, const char* s
   return rt::StrTran(rt::StrTran(caption, first, ""), second, "");
 }
 
-const ListViewItem& ItemArg(Args a, std::size_t i) {
-  auto item = std::dynamic_pointer_cast<ListViewItem>(rt::Arg(a, i).AsObject());
-  if (!item) throw rt::RuntimeError("Vergleich ohne Listeneintrag");
+// The comparators and updates by name take list items; anything else is an
+// error. The item lives on in the call's arguments.
+const ListViewItem& ItemOf(const Value& v) {
+  auto* item = dynamic_cast<ListViewItem*>(v.AsObject().get());
+  if (item == nullptr) throw rt::RuntimeError("Vergleich ohne Listeneintrag");
   return *item;
 }
 
-unsigned StyleArg(Args a) {
-  const std::int64_t bits = rt::Arg(a, 0).AsInteger();
+template <int (livStandard::*Fn)(const ListViewItem&, const ListViewItem&) const>
+int CompareByName(livStandard& l, const Value& a, const Value& b) {
+  return (l.*Fn)(ItemOf(a), ItemOf(b));
+}
+
+template <void (livStandard::*Fn)(const ListViewItem&)>
+Value UpdateByName(livStandard& l, const Value& item) {
+  (l.*Fn)(ItemOf(item));
+  return {};
+}
+
+// Style bits by name must fit 32 bits.
+unsigned StyleBitsOf(std::int64_t bits) {
   if (bits < 0 || bits > 0xFFFFFFFF) throw rt::RuntimeError("Konvertierungsfehler: Stilbits " + std::to_string(bits));
   return static_cast<unsigned>(bits);
 }
+void AddStyleByName(livStandard& l, std::int64_t bits) { l.AddExStyle(StyleBitsOf(bits)); }
+void RemoveStyleByName(livStandard& l, std::int64_t bits) { l.RemoveExStyle(StyleBitsOf(bits)); }
 
 }  // namespace
 
@@ -82,75 +98,41 @@ livStandard::livStandard(Window& owner, int id, Point origin, Dimension size, St
 
 ClassInfo& livStandard::StaticClass() {
   using L = livStandard;
-  using Comparator = int (L::*)(const ListViewItem&, const ListViewItem&) const;
-  auto comparator = [](Comparator fn) {
-    return [fn](L& l, Args a) { return Value((l.*fn)(ItemArg(a, 0), ItemArg(a, 1))); };
-  };
-  auto update = [](void (L::*fn)(const ListViewItem&)) {
-    return [fn](L& l, Args a) {
-      (l.*fn)(ItemArg(a, 0));
-      return Value();
-    };
-  };
-  static ClassInfo info =
-      ClassInfo("LIVSTANDARD", &ListView::StaticClass())
-          .Def<L>("ADDEXSTYLE",
-                  [](L& l, Args a) {
-                    l.AddExStyle(StyleArg(a));
-                    return l.Self();
-                  })
-          .Def<L>("REMOVEEXSTYLE",
-                  [](L& l, Args a) {
-                    l.RemoveExStyle(StyleArg(a));
-                    return l.Self();
-                  })
-          .Prop<L>("SORTCOLUMN", [](L& l) { return Value(l.SortColumn()); },
-                   [](L& l, const Value& v) { l.AssignSortColumn(v.AsSymbol()); })
-          .Prop<L>("SORTUP", [](L& l) { return Value(l.SortUp()); },
-                   [](L& l, const Value& v) { l.SetSortUp(v.AsLogical()); })
-          .Prop<L>("SORTINGUPMETHOD", [](L& l) { return Value(l.SortingUpMethod()); },
-                   [](L& l, const Value& v) { l.SetSortingUpMethod(v.AsSymbol()); })
-          .Prop<L>("SORTINGDOWNMETHOD", [](L& l) { return Value(l.SortingDownMethod()); },
-                   [](L& l, const Value& v) { l.SetSortingDownMethod(v.AsSymbol()); })
-          .Def<L>("ISCHECKED", [](L& l, Args a) { return Value(l.IsChecked(static_cast<int>(rt::Arg(a, 0).AsInteger()))); })
-          .Def<L>("AUTOSIZE",
-                  [](L& l, Args) {
-                    l.AutoSize();
-                    return l.Self();
-                  })
-          .Def<L>("UPDATETEXT", update(&L::UpdateText))
-          .Def<L>("UPDATESTATEIMAGE", update(&L::UpdateStateImage))
-          .Def<L>("UPDATEIMAGE", update(&L::UpdateImage))
-          .Def<L>("UPDATESELECTED", update(&L::UpdateSelected))
-          .Def<L>("UPDATEFOCUSED", update(&L::UpdateFocused))
-          .Def<L>("UPDATEOVERLAYIMAGE", update(&L::UpdateOverlayImage))
-          .Def<L>("SETSORTCOLUMN",
-                  [](L& l, Args a) {
-                    l.SetSortColumn(rt::Arg(a, 0).AsSymbol());
-                    return l.Self();
-                  })
-          .Def<L>("SORTINGUP", comparator(&L::SortingUp))
-          .Def<L>("SORTINGDOWN", comparator(&L::SortingDown))
-          .Def<L>("SORTINGUPVALUE", comparator(&L::SortingUpValue))
-          .Def<L>("SORTINGDOWNVALUE", comparator(&L::SortingDownValue))
-          .Def<L>("SORTINGUPTEXT", comparator(&L::SortingUpText))
-          .Def<L>("SORTINGDOWNTEXT", comparator(&L::SortingDownText))
-          .Def<L>("SORTINGUPTEXTUPPER", comparator(&L::SortingUpTextUpper))
-          .Def<L>("SORTINGDOWNTEXTUPPER", comparator(&L::SortingDownTextUpper))
-          .Def<L>("SORTINGUPVAL", comparator(&L::SortingUpVal))
-          .Def<L>("SORTINGDOWNVAL", comparator(&L::SortingDownVal))
-          .Def<L>("SORTINGUPIMAGE", comparator(&L::SortingUpImage))
-          .Def<L>("SORTINGDOWNIMAGE", comparator(&L::SortingDownImage))
-          .Def<L>("SORTINGUPSUM", comparator(&L::SortingUpSum))
-          .Def<L>("SORTINGDOWNSUM", comparator(&L::SortingDownSum))
-          .Def<L>("SORTINGUPVALSUM", comparator(&L::SortingUpValSum))
-          .Def<L>("SORTINGDOWNVALSUM", comparator(&L::SortingDownValSum))
-          .Def<L>("SORTINGUPTEXTUPPERSUM", comparator(&L::SortingUpTextUpperSum))
-          .Def<L>("SORTINGDOWNTEXTUPPERSUM", comparator(&L::SortingDownTextUpperSum))
-          .Def<L>("__OUTPUTLISTVIEW", [](L& l, Args) {
-            l.OutputListView__();
-            return l.Self();
-          });
+  static ClassInfo info = rt::ClassTable("LIVSTANDARD", &ListView::StaticClass())
+                              .Def<&AddStyleByName>("ADDEXSTYLE")
+                              .Def<&RemoveStyleByName>("REMOVEEXSTYLE")
+                              .Prop<&L::SortColumn, &L::AssignSortColumn>("SORTCOLUMN")
+                              .Prop<&L::SortUp, &L::SetSortUp>("SORTUP")
+                              .Prop<&L::SortingUpMethod, &L::SetSortingUpMethod>("SORTINGUPMETHOD")
+                              .Prop<&L::SortingDownMethod, &L::SetSortingDownMethod>("SORTINGDOWNMETHOD")
+                              .Def<&L::IsChecked>("ISCHECKED")
+                              .Def<&L::AutoSize>("AUTOSIZE")
+                              .Def<&UpdateByName<&L::UpdateText>>("UPDATETEXT")
+                              .Def<&UpdateByName<&L::UpdateStateImage>>("UPDATESTATEIMAGE")
+                              .Def<&UpdateByName<&L::UpdateImage>>("UPDATEIMAGE")
+                              .Def<&UpdateByName<&L::UpdateSelected>>("UPDATESELECTED")
+                              .Def<&UpdateByName<&L::UpdateFocused>>("UPDATEFOCUSED")
+                              .Def<&UpdateByName<&L::UpdateOverlayImage>>("UPDATEOVERLAYIMAGE")
+                              .Def<&L::SetSortColumn>("SETSORTCOLUMN")
+                              .Def<&CompareByName<&L::SortingUp>>("SORTINGUP")
+                              .Def<&CompareByName<&L::SortingDown>>("SORTINGDOWN")
+                              .Def<&CompareByName<&L::SortingUpValue>>("SORTINGUPVALUE")
+                              .Def<&CompareByName<&L::SortingDownValue>>("SORTINGDOWNVALUE")
+                              .Def<&CompareByName<&L::SortingUpText>>("SORTINGUPTEXT")
+                              .Def<&CompareByName<&L::SortingDownText>>("SORTINGDOWNTEXT")
+                              .Def<&CompareByName<&L::SortingUpTextUpper>>("SORTINGUPTEXTUPPER")
+                              .Def<&CompareByName<&L::SortingDownTextUpper>>("SORTINGDOWNTEXTUPPER")
+                              .Def<&CompareByName<&L::SortingUpVal>>("SORTINGUPVAL")
+                              .Def<&CompareByName<&L::SortingDownVal>>("SORTINGDOWNVAL")
+                              .Def<&CompareByName<&L::SortingUpImage>>("SORTINGUPIMAGE")
+                              .Def<&CompareByName<&L::SortingDownImage>>("SORTINGDOWNIMAGE")
+                              .Def<&CompareByName<&L::SortingUpSum>>("SORTINGUPSUM")
+                              .Def<&CompareByName<&L::SortingDownSum>>("SORTINGDOWNSUM")
+                              .Def<&CompareByName<&L::SortingUpValSum>>("SORTINGUPVALSUM")
+                              .Def<&CompareByName<&L::SortingDownValSum>>("SORTINGDOWNVALSUM")
+                              .Def<&CompareByName<&L::SortingUpTextUpperSum>>("SORTINGUPTEXTUPPERSUM")
+                              .Def<&CompareByName<&L::SortingDownTextUpperSum>>("SORTINGDOWNTEXTUPPERSUM")
+                              .Def<&L::OutputListView__>("__OUTPUTLISTVIEW");
   return info;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/gui/key_stroke.h"
 #include "platform/os/process.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/text.h"
@@ -113,26 +114,11 @@ dlgLog::dlgLog(Object* owner) : dlgLog_wd(owner) {
 }
 
 ClassInfo& dlgLog::StaticClass() {
-  static ClassInfo info = ClassInfo("DLGLOG", &dlgLog_wd::StaticClass())
-                              .Def<dlgLog>("LOG",
-                                           [](dlgLog& d, Args a) {
-                                             d.Log(rt::Arg(a, 0), rt::Arg(a, 1));
-                                             return d.Self();
-                                           })
-                              .Def<dlgLog>("CREATELISTVIEW",
-                                           [](dlgLog& d, Args) {
-                                             d.CreateListView();
-                                             return d.Self();
-                                           })
-                              .Def<dlgLog>("CREATEIMAGELIST",
-                                           [](dlgLog& d, Args) {
-                                             d.CreateImageList();
-                                             return d.Self();
-                                           })
-                              .Def<dlgLog>("PSHCLEAR", [](dlgLog& d, Args) {
-                                d.pshClear();
-                                return d.Self();
-                              });
+  static ClassInfo info = rt::ClassTable("DLGLOG", &dlgLog_wd::StaticClass())
+                              .Def<&dlgLog::Log>("LOG")
+                              .Def<&dlgLog::CreateListView>("CREATELISTVIEW")
+                              .Def<&dlgLog::CreateImageList>("CREATEIMAGELIST")
+                              .Def<&dlgLog::pshClear>("PSHCLEAR");
   return info;
 }
 

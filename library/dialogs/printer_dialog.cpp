@@ -6,6 +6,7 @@
 #include "platform/gui/printing_device.h"
 #include "platform/os/printer_profile.h"
 #include "platform/os/printers.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 
@@ -90,25 +91,13 @@ dlgPrinter::dlgPrinter(Object* owner) : dlgPrinter_wd(owner, Value()) {
 }
 
 ClassInfo& dlgPrinter::StaticClass() {
-  static ClassInfo info = ClassInfo("DLGPRINTER", &dlgPrinter_wd::StaticClass())
-                              .Def<dlgPrinter>("PSHPRINTER",
-                                               [](dlgPrinter& d, Args) {
-                                                 d.pshPrinter();
-                                                 return d.Self();
-                                               })
-                              .Def<dlgPrinter>("PSHOPTIONS",
-                                               [](dlgPrinter& d, Args) {
-                                                 d.pshOptions();
-                                                 return d.Self();
-                                               })
-                              .Def<dlgPrinter>("PSHCANCEL",
-                                               [](dlgPrinter& d, Args) {
-                                                 d.pshCancel();
-                                                 return d.Self();
-                                               })
-                              .Prop<dlgPrinter>("DRIVER", [](dlgPrinter& d) { return Value(d.Driver()); })
-                              .Prop<dlgPrinter>("PRINTER", [](dlgPrinter& d) { return Value(d.Printer()); })
-                              .Prop<dlgPrinter>("DEVICE", [](dlgPrinter& d) { return Value(d.Device()); });
+  static ClassInfo info = platform::runtime::ClassTable("DLGPRINTER", &dlgPrinter_wd::StaticClass())
+                              .Def<&dlgPrinter::pshPrinter>("PSHPRINTER")
+                              .Def<&dlgPrinter::pshOptions>("PSHOPTIONS")
+                              .Def<&dlgPrinter::pshCancel>("PSHCANCEL")
+                              .Prop<&dlgPrinter::Driver>("DRIVER")
+                              .Prop<&dlgPrinter::Printer>("PRINTER")
+                              .Prop<&dlgPrinter::Device>("DEVICE");
   return info;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/gui/event_pump.h"
 #include "platform/gui/hyper_label.h"
 #include "platform/gui/picture.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/text.h"
 
 namespace tessaral {
@@ -408,49 +409,28 @@ long dlgFeedbackDraw::Dispatch(Event& event) {
   return 1;
 }
 
+namespace {
+
+// UPDATE by name: the step and a text, none when nil.
+bool UpdateByName(dlgFeedbackDraw& d, std::int64_t step, const Value& text) {
+  return d.Update(step, text.IsNil() ? std::nullopt : std::optional<std::string>(text.AsString()));
+}
+
+}  // namespace
+
 ClassInfo& dlgFeedbackDraw::StaticClass() {
-  static ClassInfo info =
-      ClassInfo("DLGFEEDBACKDRAW", &dlgFeedbackDraw_wd::StaticClass())
-          .Def<dlgFeedbackDraw>("ENABLECANCEL",
-                                [](dlgFeedbackDraw& d, Args a) {
-                                  d.EnableCancel(platform::runtime::Arg(a, 0).AsLogical());
-                                  return d.Self();
-                                })
-          .Def<dlgFeedbackDraw>("UPDATE",
-                                [](dlgFeedbackDraw& d, Args a) {
-                                  return Value(d.Update(platform::runtime::Arg(a, 0).AsInteger(), OptionalText(a, 1)));
-                                })
-          .Def<dlgFeedbackDraw>("PSHABBRUCH",
-                                [](dlgFeedbackDraw& d, Args) {
-                                  d.pshAbbruch();
-                                  return d.Self();
-                                })
-          .Def<dlgFeedbackDraw>("ENDDIALOG",
-                                [](dlgFeedbackDraw& d, Args a) {
-                                  d.EndDialog(static_cast<int>(platform::runtime::Arg(a, 0).AsInteger()));
-                                  return d.Self();
-                                })
-          .Prop<dlgFeedbackDraw>("COUNT", [](dlgFeedbackDraw& d) { return Value(static_cast<std::int64_t>(d.Count())); },
-                                 [](dlgFeedbackDraw& d, const Value& v) {
-                                   d.SetCount(static_cast<std::int32_t>(v.AsInteger()));
-                                 })
-          // The calculation sets the window's icon and mouse pointer by name.
-          .Prop<dlgFeedbackDraw>("ICON", [](dlgFeedbackDraw& d) { return d.Icon() ? Value(d.Icon()) : Value(); },
-                                 [](dlgFeedbackDraw& d, const Value& v) {
-                                   if (auto icon = std::dynamic_pointer_cast<platform::gui::ICON>(v.AsObject()))
-                                     d.SetIcon(icon);
-                                 })
-          .Prop<dlgFeedbackDraw>("POINTER",
-                                 [](dlgFeedbackDraw& d) { return d.Pointer() ? Value(d.Pointer()) : Value(); },
-                                 [](dlgFeedbackDraw& d, const Value& v) {
-                                   if (auto pointer = std::dynamic_pointer_cast<platform::gui::POINTER>(v.AsObject()))
-                                     d.SetPointer(pointer);
-                                 })
-          .Prop<dlgFeedbackDraw>("NEXTSTEP",
-                                 [](dlgFeedbackDraw& d) { return Value(static_cast<std::int64_t>(d.NextStep())); },
-                                 [](dlgFeedbackDraw& d, const Value& v) {
-                                   d.SetNextStep(static_cast<std::int32_t>(v.AsInteger()));
-                                 });
+  using D = dlgFeedbackDraw;
+  using platform::runtime::OnlyOfKind;
+  static ClassInfo info = platform::runtime::ClassTable("DLGFEEDBACKDRAW", &dlgFeedbackDraw_wd::StaticClass())
+                              .Def<&D::EnableCancel>("ENABLECANCEL")
+                              .Def<&UpdateByName>("UPDATE")
+                              .Def<&D::pshAbbruch>("PSHABBRUCH")
+                              .Def<&D::EndDialog>("ENDDIALOG")
+                              .Prop<&D::Count, &D::SetCount>("COUNT")
+                              // The calculation sets the window's icon and mouse pointer by name.
+                              .Prop<&D::Icon, OnlyOfKind<&D::SetIcon>>("ICON")
+                              .Prop<&D::Pointer, OnlyOfKind<&D::SetPointer>>("POINTER")
+                              .Prop<&D::NextStep, &D::SetNextStep>("NEXTSTEP");
   return info;
 }
 

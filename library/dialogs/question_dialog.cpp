@@ -5,6 +5,7 @@
 #include "platform/gui/hyper_label.h"
 #include "platform/gui/picture.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 
 namespace tessaral {
 namespace {
@@ -44,25 +45,11 @@ dlgQuestion::dlgQuestion(Object* owner) : dlgQuestion_wd(owner, Value()) {
 }
 
 ClassInfo& dlgQuestion::StaticClass() {
-  static ClassInfo info = ClassInfo("DLGQUESTION", &dlgQuestion_wd::StaticClass())
-                              .Def<dlgQuestion>("PSHYES",
-                                                [](dlgQuestion& d, Args) {
-                                                  d.pshYes();
-                                                  return d.Self();
-                                                })
-                              .Def<dlgQuestion>("PSHNO",
-                                                [](dlgQuestion& d, Args) {
-                                                  d.pshNo();
-                                                  return d.Self();
-                                                })
-                              .Def<dlgQuestion>("PSHCANCEL",
-                                                [](dlgQuestion& d, Args) {
-                                                  d.pshCancel();
-                                                  return d.Self();
-                                                })
-                              .AddAssign("MSG", [](Object& self, const Value& v) {
-                                static_cast<dlgQuestion&>(self).SetMsg(v.IsString() ? v.AsString() : std::string());
-                              });
+  static ClassInfo info = platform::runtime::ClassTable("DLGQUESTION", &dlgQuestion_wd::StaticClass())
+                              .Def<&dlgQuestion::pshYes>("PSHYES")
+                              .Def<&dlgQuestion::pshNo>("PSHNO")
+                              .Def<&dlgQuestion::pshCancel>("PSHCANCEL")
+                              .Assign<&dlgQuestion::SetMsg>("MSG");
   return info;
 }
 

@@ -9,6 +9,7 @@
 
 #include "library/util/app_access.h"
 #include "platform/gui/drawing.h"
+#include "platform/runtime/binding.h"
 
 namespace tessaral {
 namespace {
@@ -170,16 +171,9 @@ Dimension dlgSizeable::MinimumSize() const {
 }
 
 ClassInfo& dlgSizeable::StaticClass() {
-  static ClassInfo info =
-      ClassInfo("DLGSIZEABLE", &dlgWindow::StaticClass())
-          .Def<dlgSizeable>("REGISTERDYNCONTROL",
-                            [](dlgSizeable& d, Args a) {
-                              d.RegisterDynControl(platform::runtime::Arg(a, 0).AsObject(),
-                                                   platform::runtime::Arg(a, 1).AsSymbol());
-                              return d.Self();
-                            })
-          .Prop<dlgSizeable>("READONLY", [](dlgSizeable& d) { return Value(d.ReadOnly()); },
-                             [](dlgSizeable& d, const Value& v) { d.SetReadOnly(v.AsLogical()); });
+  static ClassInfo info = platform::runtime::ClassTable("DLGSIZEABLE", &dlgWindow::StaticClass())
+                              .Def<&dlgSizeable::RegisterDynControl>("REGISTERDYNCONTROL")
+                              .Prop<&dlgSizeable::ReadOnly, &dlgSizeable::SetReadOnly>("READONLY");
   return info;
 }
 

@@ -3,6 +3,7 @@
 #include "library/dialogs/window_functions.h"
 #include "library/util/global_registry.h"
 #include "platform/gui/drawing.h"
+#include "platform/runtime/binding.h"
 
 namespace tessaral {
 namespace {
@@ -122,12 +123,18 @@ chkStandard::chkStandard(Window& owner, int id, Point origin, Dimension size, co
   TakeWindowBrush(*this);
 }
 
+namespace {
+
+// READONLY is the caption's flag, which the class takes in beside its button.
+bool ReadOnlyOf(const ReadOnlyCaption& c) { return c.ReadOnly(); }
+bool CheckBoxReadOnly(chkStandard& c) { return ReadOnlyOf(c); }
+bool RadioButtonReadOnly(rdbStandard& c) { return ReadOnlyOf(c); }
+
+}  // namespace
+
 ClassInfo& chkStandard::StaticClass() {
-  using platform::runtime::Value;
-  static ClassInfo info =
-      ClassInfo("CHKSTANDARD", &CheckBox::StaticClass())
-          .Prop<chkStandard>("READONLY", [](chkStandard& c) { return Value(c.ReadOnly()); },
-                             [](chkStandard& c, const Value& v) { c.SetReadOnly(v.AsLogical()); });
+  static ClassInfo info = platform::runtime::ClassTable("CHKSTANDARD", &CheckBox::StaticClass())
+                              .Prop<&CheckBoxReadOnly, &chkStandard::SetReadOnly>("READONLY");
   return info;
 }
 
@@ -147,11 +154,8 @@ rdbStandard::rdbStandard(Window& owner, int id, Point origin, Dimension size, co
 }
 
 ClassInfo& rdbStandard::StaticClass() {
-  using platform::runtime::Value;
-  static ClassInfo info =
-      ClassInfo("RDBSTANDARD", &RadioButton::StaticClass())
-          .Prop<rdbStandard>("READONLY", [](rdbStandard& c) { return Value(c.ReadOnly()); },
-                             [](rdbStandard& c, const Value& v) { c.SetReadOnly(v.AsLogical()); });
+  static ClassInfo info = platform::runtime::ClassTable("RDBSTANDARD", &RadioButton::StaticClass())
+                              .Prop<&RadioButtonReadOnly, &rdbStandard::SetReadOnly>("READONLY");
   return info;
 }
 

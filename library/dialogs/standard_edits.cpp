@@ -6,6 +6,7 @@
 #include "library/util/global_registry.h"
 #include "platform/gui/drawing.h"
 #include "platform/gui/menu.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/strings.h"
 
 namespace tessaral {
@@ -89,26 +90,13 @@ void sleStandard::Init() {
 
 ClassInfo& sleStandard::StaticClass() {
   using S = sleStandard;
-  using platform::runtime::Arg;
-  static ClassInfo info =
-      ClassInfo("SLESTANDARD", &SingleLineEdit::StaticClass())
-          .Def<S>("SETKEY",
-                  [](S& s, Args a) {
-                    s.SetKey(static_cast<unsigned>(Arg(a, 0).AsInteger()), Arg(a, 1));
-                    return s.Self();
-                  })
-          .Def<S>("SETRIGHTMOUSEKEY",
-                  [](S& s, Args a) {
-                    s.SetRightMouseKey(Arg(a, 0));
-                    return s.Self();
-                  })
-          .AddAssign("VALIDBLOCK", [](Object& o, const Value& v) { static_cast<S&>(o).SetValidBlock(v); })
-          .AddAssign("WHENBLOCK", [](Object& o, const Value& v) { static_cast<S&>(o).SetWhenBlock(v); })
-          .Def<S>("__GATHER", [](S& s, Args) { return Value(s.Gather__()); })
-          .Def<S>("__SCATTER", [](S& s, Args) {
-            s.Scatter__();
-            return s.Self();
-          });
+  static ClassInfo info = platform::runtime::ClassTable("SLESTANDARD", &SingleLineEdit::StaticClass())
+                              .Def<&S::SetKey>("SETKEY")
+                              .Def<&S::SetRightMouseKey>("SETRIGHTMOUSEKEY")
+                              .Assign<&S::SetValidBlock>("VALIDBLOCK")
+                              .Assign<&S::SetWhenBlock>("WHENBLOCK")
+                              .Def<&S::Gather__>("__GATHER")
+                              .Def<&S::Scatter__>("__SCATTER");
   return info;
 }
 

@@ -6,7 +6,9 @@
 #include <QPainter>
 
 #include "platform/gui/drawing.h"
+#include "platform/gui/geometry_values.h"
 #include "platform/gui/qt_text.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
 
@@ -16,6 +18,7 @@ namespace {
 using platform::gui::TabControl;
 using platform::runtime::Args;
 using platform::runtime::ClassInfo;
+using platform::runtime::ClassTable;
 using platform::runtime::Object;
 
 // A tab's text is read into a buffer of 128 characters.
@@ -27,13 +30,6 @@ class PlaceholderPage : public Window {
  public:
   explicit PlaceholderPage(Object* owner) : Window(owner) {}
 };
-
-Value PageValue(const std::shared_ptr<Window>& page) { return page ? Value(page) : Value(); }
-
-std::optional<Symbol> SpareOf(const Value& v) {
-  if (v.IsSymbol()) return v.AsSymbol();
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -52,107 +48,66 @@ void tabStandard::Init() {
   keyTable_ = {{VK_HOME, kFirst}, {VK_END, kLast}, {VK_RIGHT, kNext}, {VK_LEFT, kPrevious}};
 }
 
+namespace {
+
+// PAGES: a row {name, caption, page or nil, image} for every tab.
+Value PageRows(tabStandard& t) {
+  platform::runtime::Array rows;
+  for (const auto& page : t.Pages())
+    rows.push_back(Value(platform::runtime::Array{Value(page.name), Value(page.caption), Value(page.page),
+                                                  Value(page.image)}));
+  return Value(std::move(rows));
+}
+
+// CURRENTPAGE is assigned a window only.
+void SetCurrentPageByName(tabStandard& t, const Value& v) {
+  auto page = std::dynamic_pointer_cast<Window>(v.AsObject());
+  if (!page) throw platform::runtime::RuntimeError("CurrentPage nimmt nur ein Fenster an");
+  t.SetCurrentPage(page);
+}
+
+// Without a point {x, y} no tab is hit.
+Symbol SymItemAt(tabStandard& t, std::optional<Point> point) {
+  return point ? t.GetSymItemFromPos(*point) : Symbol();
+}
+
+// DISABLE and ENABLE by name take a tab.
+void DisableTab(tabStandard& t, const Value& name) { t.Disable(name); }
+void EnableTab(tabStandard& t, const Value& name) { t.Enable(name); }
+
+// A tab is deleted by its symbol only.
+bool DeleteTabByName(tabStandard& t, std::optional<Symbol> name) { return name && t.DeleteTab(*name); }
+
+}  // namespace
+
 ClassInfo& tabStandard::StaticClass() {
   using T = tabStandard;
-  using platform::runtime::Arg;
-  static ClassInfo info =
-      ClassInfo("TABSTANDARD", &TabControl::StaticClass())
-          .Def<T>("GETPAGESYM", [](T& t, Args a) { return PageValue(t.GetPageSym(Arg(a, 0).AsSymbol())); })
-          .Def<T>("CREATEPAGE",
-                  [](T& t, Args a) {
-                    t.CreatePage(Arg(a, 0).AsSymbol(), Arg(a, 1).AsObject().get());
-                    return t.Self();
-                  })
-          .Prop<T>("PAGES",
-                   [](T& t) {
-                     platform::runtime::Array rows;
-                     for (const Page& page : t.Pages())
-                       rows.push_back(Value(platform::runtime::Array{Value(page.name), Value(page.caption),
-                                                                     PageValue(page.page), Value(page.image)}));
-                     return Value(std::move(rows));
-                   })
-          .Def<T>("GETPAGENUM",
-                  [](T& t, Args a) { return PageValue(t.GetPageNum(static_cast<int>(Arg(a, 0).AsInteger()))); })
-          .Def<T>("SELECTTAB",
-                  [](T& t, Args a) {
-                    t.SelectTab(Arg(a, 0).AsSymbol());
-                    return t.Self();
-                  })
-          .Prop<T>("CURRENTTAB", [](T& t) { return Value(t.CurrentTab()); },
-                   [](T& t, const Value& v) { t.SetCurrentTab(v.AsSymbol()); })
-          .AddAssign("CURRENTPAGE",
-                     [](Object& o, const Value& v) {
-                       auto page = std::dynamic_pointer_cast<Window>(v.AsObject());
-                       if (!page) throw platform::runtime::RuntimeError("CurrentPage nimmt nur ein Fenster an");
-                       static_cast<T&>(o).SetCurrentPage(page);
-                     })
-          .Def<T>("APPENDTAB",
-                  [](T& t, Args a) {
-                    t.AppendTab(Arg(a, 0).AsSymbol(), Arg(a, 1).AsString(),
-                                std::dynamic_pointer_cast<Window>(Arg(a, 2).AsObject()),
-                                static_cast<int>(Arg(a, 3).AsInteger()));
-                    return t.Self();
-                  })
-          .Def<T>("CHECKPAGE",
-                  [](T& t, Args a) {
-                    t.CheckPage(Arg(a, 0).AsSymbol());
-                    return t.Self();
-                  })
-          .Def<T>("CHANGETABTEXT", [](T& t, Args a) { return Value(t.ChangeTabText(Arg(a, 0), Arg(a, 1))); })
-          .Def<T>("DISABLE",
-                  [](T& t, Args a) {
-                    t.Disable(Arg(a, 0));
-                    return t.Self();
-                  })
-          .Def<T>("ISENABLED", [](T& t, Args a) { return Value(t.IsEnabled(Arg(a, 0))); })
-          .Def<T>("ENABLE",
-                  [](T& t, Args a) {
-                    t.Enable(Arg(a, 0));
-                    return t.Self();
-                  })
-          .Def<T>("DELETEALLTABS", [](T& t, Args) { return Value(t.DeleteAllTabs()); })
-          .Def<T>("DELETETAB",
-                  [](T& t, Args a) { return Value(Arg(a, 0).IsSymbol() && t.DeleteTab(Arg(a, 0).AsSymbol())); })
-          .Def<T>("PADTABS",
-                  [](T& t, Args a) {
-                    t.PadTabs(Arg(a, 0), Arg(a, 1));
-                    return t.Self();
-                  })
-          .Def<T>("_UPDATETABBAR",
-                  [](T& t, Args a) {
-                    t.UpdateTabBar_(Arg(a, 0).AsSymbol());
-                    return t.Self();
-                  })
-          .Def<T>("GETSYMITEMFROMPOS",
-                  [](T& t, Args a) {
-                    // A point is an array {x, y}.
-                    const auto pair = Arg(a, 0).AsArray();
-                    if (!pair || pair->size() < 2) return Value(Symbol());
-                    return Value(t.GetSymItemFromPos({static_cast<int>((*pair)[0].AsInteger()),
-                                                      static_cast<int>((*pair)[1].AsInteger())}));
-                  })
-          .Def<T>("SEARCHTAB",
-                  [](T& t, Args a) { return Value(t.SearchTab(a.empty() ? Value(kFirst) : Arg(a, 0))); })
-          .Def<T>("GETTABTEXT", [](T& t, Args a) { return Value(t.GetTabText(Arg(a, 0).AsSymbol())); })
-          .Def<T>("DISABLEALLEX",
-                  [](T& t, Args a) {
-                    t.DisableAllEx(SpareOf(Arg(a, 0)));
-                    return t.Self();
-                  })
-          .Def<T>("ENABLEALLEX",
-                  [](T& t, Args a) {
-                    t.EnableAllEx(SpareOf(Arg(a, 0)));
-                    return t.Self();
-                  })
-          .Def<T>("_DRAWDISABLEDITEMS",
-                  [](T& t, Args) {
-                    t.DrawDisabledItems_();
-                    return t.Self();
-                  })
-          .Def<T>("_REMOVEDISABLE", [](T& t, Args a) {
-            t.RemoveDisable_(Arg(a, 0));
-            return t.Self();
-          });
+  using platform::runtime::AnswersSelf;
+  static ClassInfo info = ClassTable("TABSTANDARD", &TabControl::StaticClass())
+                              .Def<&T::GetPageSym>("GETPAGESYM")
+                              .Def<&T::CreatePage>("CREATEPAGE")
+                              .Prop<&PageRows>("PAGES")
+                              .Def<&T::GetPageNum>("GETPAGENUM")
+                              .Def<AnswersSelf<&T::SelectTab>>("SELECTTAB")
+                              .Prop<&T::CurrentTab, &T::SetCurrentTab>("CURRENTTAB")
+                              .Assign<&SetCurrentPageByName>("CURRENTPAGE")
+                              .Def<AnswersSelf<&T::AppendTab>>("APPENDTAB")
+                              .Def<&T::CheckPage>("CHECKPAGE")
+                              .Def<&T::ChangeTabText>("CHANGETABTEXT")
+                              .Def<&DisableTab>("DISABLE")
+                              .Def<&T::IsEnabled>("ISENABLED")
+                              .Def<&EnableTab>("ENABLE")
+                              .Def<&T::DeleteAllTabs>("DELETEALLTABS")
+                              .Def<&DeleteTabByName>("DELETETAB")
+                              .Def<&T::PadTabs>("PADTABS")
+                              .Def<&T::UpdateTabBar_>("_UPDATETABBAR")
+                              .Def<&SymItemAt>("GETSYMITEMFROMPOS")
+                              .Def<&T::SearchTab>("SEARCHTAB", kFirst)
+                              .Def<&T::GetTabText>("GETTABTEXT")
+                              .Def<&T::DisableAllEx>("DISABLEALLEX")
+                              .Def<&T::EnableAllEx>("ENABLEALLEX")
+                              .Def<&T::DrawDisabledItems_>("_DRAWDISABLEDITEMS")
+                              .Def<&T::RemoveDisable_>("_REMOVEDISABLE");
   return info;
 }
 

@@ -5,6 +5,7 @@
 #include "library/dialogs/console_output.h"
 #include "library/dialogs/view_keys.h"
 #include "platform/gui/box.h"
+#include "platform/runtime/binding.h"
 
 namespace tessaral {
 namespace {
@@ -42,33 +43,12 @@ class RepaintHold {
 
 ClassInfo& trvStandard::StaticClass() {
   using T = trvStandard;
-  static ClassInfo info =
-      ClassInfo("TRVSTANDARD", &TreeView::StaticClass())
-          .Def<T>("COLLAPSEALL",
-                  [](T& t, Args) {
-                    t.CollapseAll();
-                    return t.Self();
-                  })
-          .Def<T>("EXPANDALL",
-                  [](T& t, Args) {
-                    t.ExpandAll();
-                    return t.Self();
-                  })
-          .Def<T>("EXPANDCOLLAPSEALL",
-                  [](T& t, Args a) {
-                    t.ExpandCollapseAll(rt::Arg(a, 0).AsLogical(),
-                                        std::dynamic_pointer_cast<TreeViewItem>(rt::Arg(a, 1).AsObject()));
-                    return t.Self();
-                  })
-          .Def<T>("__OUTPUTTREEVIEWITEMS",
-                  [](T& t, Args) {
-                    t.OutputTreeViewItems__();
-                    return t.Self();
-                  })
-          .Def<T>("__OUTPUTTREEVIEWVISIBLE", [](T& t, Args) {
-            t.OutputTreeViewVisible__();
-            return t.Self();
-          });
+  static ClassInfo info = platform::runtime::ClassTable("TRVSTANDARD", &TreeView::StaticClass())
+                              .Def<&T::CollapseAll>("COLLAPSEALL")
+                              .Def<&T::ExpandAll>("EXPANDALL")
+                              .Def<&T::ExpandCollapseAll>("EXPANDCOLLAPSEALL")
+                              .Def<&T::OutputTreeViewItems__>("__OUTPUTTREEVIEWITEMS")
+                              .Def<&T::OutputTreeViewVisible__>("__OUTPUTTREEVIEWVISIBLE");
   return info;
 }
 

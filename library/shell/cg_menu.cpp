@@ -1,4 +1,5 @@
 #include "library/shell/cg_menu.h"
+#include "platform/runtime/binding.h"
 
 namespace tessaral {
 
@@ -8,9 +9,8 @@ using rt::Value;
 CGMenu::CGMenu() : oUserRights_(std::make_shared<UserRights>()) {}
 
 rt::ClassInfo& CGMenu::StaticClass() {
-  static rt::ClassInfo info = rt::ClassInfo("CGMENU", &MENU::StaticClass())
-                                  .Prop<CGMenu>("OUSERRIGHTS", [](CGMenu& m) { return Value(m.oUserRights()); },
-                                                [](CGMenu& m, const Value& v) { m.SetUserRights(v); });
+  static rt::ClassInfo info = rt::ClassTable("CGMENU", &MENU::StaticClass())
+                                  .Prop<&CGMenu::oUserRights, &CGMenu::SetUserRights>("OUSERRIGHTS");
   return info;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/data/db_server.h"
 #include "platform/data/notification.h"
 #include "platform/gui/drawing.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
 
@@ -60,76 +61,43 @@ dtaAbstract::dtaAbstract(rt::Object* owner, const gui::ResourceId& form, Value e
   if (auto brush = std::dynamic_pointer_cast<gui::BRUSH>(GetGlobal("BRUSHWINDOW").AsObject())) SetBackground(brush);
 }
 
+namespace {
+
+// POPUPMENU is assigned a menu or nil.
+void SetPopupMenuByName(dtaAbstract& d, const Value& v) {
+  auto menu = std::dynamic_pointer_cast<gui::MENU>(v.AsObject());
+  if (!v.IsNil() && !menu) throw rt::RuntimeError("PopupMenu erwartet ein Menü"_a);
+  d.SetPopupMenu(std::move(menu));
+}
+
+// REFRESH by name from something that is no window does nothing.
+void RefreshByName(dtaAbstract& d, Window* sender) {
+  if (sender != nullptr) d.Refresh(*sender);
+}
+
+}  // namespace
+
 rt::ClassInfo& dtaAbstract::StaticClass() {
   using D = dtaAbstract;
-  static rt::ClassInfo info =
-      rt::ClassInfo("DTAABSTRACT", &DATAWINDOW::StaticClass())
-          .Prop<D>(
-              "CURRENTCONTROL",
-              [](D& d) {
-                Control* c = d.CurrentControl();
-                return c != nullptr ? c->Self() : Value();
-              },
-              [](D& d, const Value& v) { d.SetCurrentControl(dynamic_cast<Control*>(v.AsObject().get())); })
-          .Prop<D>("EDIT", [](D& d) { return Value(d.Edit()); }, [](D& d, const Value& v) { d.SetEdit(v.AsLogical()); })
-          .Def<D>("ENDWINDOW", [](D& d, Args) { return Value(d.EndWindow()); })
-          .Prop<D>("POPUPMENU",
-                   [](D& d) { return d.PopupMenu() ? Value(std::shared_ptr<rt::Object>(d.PopupMenu())) : Value(); },
-                   [](D& d, const Value& v) {
-                     auto menu = std::dynamic_pointer_cast<gui::MENU>(v.AsObject());
-                     if (!v.IsNil() && !menu) throw rt::RuntimeError("PopupMenu erwartet ein Menü"_a);
-                     d.SetPopupMenu(std::move(menu));
-                   })
-          .Prop<D>("POPUPMENUNO", [](D& d) { return Value(static_cast<long long>(d.PopupMenuNo())); },
-                   [](D& d, const Value& v) { d.SetPopupMenuNo(static_cast<std::uint32_t>(v.AsInteger())); })
-          .Prop<D>("READONLY", [](D& d) { return Value(d.ReadOnly()); },
-                   [](D& d, const Value& v) { d.SetReadOnlyFlag(v.AsLogical()); })
-          .Def<D>("REFRESH",
-                  [](D& d, Args a) {
-                    if (auto* sender = dynamic_cast<Window*>(rt::Arg(a, 0).AsObject().get())) d.Refresh(*sender);
-                    return d.Self();
-                  })
-          .Def<D>("SETMODAL",
-                  [](D& d, Args a) {
-                    const Value& v = rt::Arg(a, 0);
-                    d.SetModal(v.IsLogical() ? v.AsLogical() : true);
-                    return d.Self();
-                  })
-          .Def<D>("SETREADONLY",
-                  [](D& d, Args) {
-                    d.SetReadOnly();
-                    return d.Self();
-                  })
-          .Def<D>("SETREADWRITE",
-                  [](D& d, Args) {
-                    d.SetReadWrite();
-                    return d.Self();
-                  })
-          .Prop<D>("VALID", [](D& d) { return Value(d.Valid()); },
-                   [](D& d, const Value& v) { d.SetValid(v.AsLogical()); })
-          .Def<D>("SETKEY",
-                  [](D& d, Args a) {
-                    d.SetKey(rt::Arg(a, 0), rt::Arg(a, 1));
-                    return d.Self();
-                  })
-          .Prop<D>("SETKEY", [](D& d) { return Value(d.KeyList()); })
-          .Prop<D>("CONTROLS",
-                   [](D& d) {
-                     rt::Array controls;
-                     for (Control* c : d.Controls()) controls.push_back(c->Self());
-                     return Value(std::move(controls));
-                   })
-          .Def<D>("CHANGEDCONTROL", [](D& d, Args) { return Value(d.ChangedControl()); })
-          .Def<D>("CHECKSTATUS", [](D& d, Args) { return Value(d.CheckStatus()); })
-          .Def<D>("SHOWPOPUP",
-                  [](D& d, Args) {
-                    d.ShowPopUp();
-                    return d.Self();
-                  })
-          .Def<D>("__AUTOLAYOUT", [](D& d, Args) {
-            d.AutoLayout__();
-            return d.Self();
-          });
+  static rt::ClassInfo info = rt::ClassTable("DTAABSTRACT", &DATAWINDOW::StaticClass())
+                                  .Prop<&D::CurrentControl, &D::SetCurrentControl>("CURRENTCONTROL")
+                                  .Prop<&D::Edit, &D::SetEdit>("EDIT")
+                                  .Def<&D::EndWindow>("ENDWINDOW")
+                                  .Prop<&D::PopupMenu, &SetPopupMenuByName>("POPUPMENU")
+                                  .Prop<&D::PopupMenuNo, &D::SetPopupMenuNo>("POPUPMENUNO")
+                                  .Prop<&D::ReadOnly, &D::SetReadOnlyFlag>("READONLY")
+                                  .Def<&RefreshByName>("REFRESH")
+                                  .Def<&D::SetModal>("SETMODAL", true)
+                                  .Def<&D::SetReadOnly>("SETREADONLY")
+                                  .Def<&D::SetReadWrite>("SETREADWRITE")
+                                  .Prop<&D::Valid, &D::SetValid>("VALID")
+                                  .Def<&D::SetKey>("SETKEY")
+                                  .Prop<&D::KeyList>("SETKEY")
+                                  .Prop<&D::Controls>("CONTROLS")
+                                  .Def<&D::ChangedControl>("CHANGEDCONTROL")
+                                  .Def<&D::CheckStatus>("CHECKSTATUS")
+                                  .Def<&D::ShowPopUp>("SHOWPOPUP")
+                                  .Def<&D::AutoLayout__>("__AUTOLAYOUT");
   return info;
 }
 

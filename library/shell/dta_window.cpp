@@ -4,6 +4,7 @@
 #include "library/shell/win_shell_abstract.h"
 #include "library/util/ini_file.h"
 #include "platform/gui/shell_window.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
@@ -68,33 +69,27 @@ dtaWindow::dtaWindow(rt::Object* owner, const gui::ResourceId& form, Value extra
   TellOwner(Owner(), *this, Symbol("REGISTERCHILD"), true);
 }
 
+namespace {
+
+// Tab pages by name: the rows as an array (none: no pages), the first page
+// number 1 unless a number is given.
+void AddTabPagesByName(dtaWindow& d, const Value& tabControl, rt::ArrayRef rows, int startPage) {
+  d.AddTabPages(TabControlArg(tabControl), rows ? *rows : rt::Array{}, startPage);
+}
+void AddTabPagesIniByName(dtaWindow& d, const Value& tabControl, const std::string& iniFile,
+                          const std::string& section) {
+  d.AddTabPagesIni(TabControlArg(tabControl), iniFile, section);
+}
+
+}  // namespace
+
 rt::ClassInfo& dtaWindow::StaticClass() {
   using D = dtaWindow;
-  static rt::ClassInfo info =
-      rt::ClassInfo("DTAWINDOW", &dtaAbstract::StaticClass())
-          .Def<D>("CENTER",
-                  [](D& d, Args) {
-                    d.Center();
-                    return d.Self();
-                  })
-          .Def<D>("SETNONRESIZE",
-                  [](D& d, Args a) {
-                    const Value& v = rt::Arg(a, 0);
-                    d.SetNonResize(v.IsLogical() && v.AsLogical());
-                    return d.Self();
-                  })
-          .Def<D>("ADDTABPAGES",
-                  [](D& d, Args a) {
-                    const rt::ArrayRef rows = rt::Arg(a, 1).AsArray();
-                    const Value& start = rt::Arg(a, 2);
-                    d.AddTabPages(TabControlArg(rt::Arg(a, 0)), rows ? *rows : rt::Array{},
-                                  start.IsNumeric() ? static_cast<int>(start.AsInteger()) : 1);
-                    return d.Self();
-                  })
-          .Def<D>("ADDTABPAGESINI", [](D& d, Args a) {
-            d.AddTabPagesIni(TabControlArg(rt::Arg(a, 0)), rt::Arg(a, 1).AsString(), rt::Arg(a, 2).AsString());
-            return d.Self();
-          });
+  static rt::ClassInfo info = rt::ClassTable("DTAWINDOW", &dtaAbstract::StaticClass())
+                                  .Def<&D::Center>("CENTER")
+                                  .Def<&D::SetNonResize>("SETNONRESIZE")
+                                  .Def<&AddTabPagesByName>("ADDTABPAGES", 1)
+                                  .Def<&AddTabPagesIniByName>("ADDTABPAGESINI");
   return info;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/data/notification.h"
 #include "platform/gui/box.h"
 #include "platform/gui/controls.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
@@ -43,46 +44,51 @@ DWBuff_::DWBuff_(rt::Object* owner, const gui::ResourceId& form, Value extra)
   }
 }
 
+namespace {
+
+// The push buttons by name: each answers the window, DESTROY and PBCANCEL nil.
+void SaveByButton(DWBuff_& w) { w.Save(); }
+
+// GETUNIQUECODE takes a table's server.
+std::string UniqueCodeByName(DWBuff_&, data::DBSERVER* server) {
+  if (server == nullptr) throw rt::RuntimeError("GetUniqueCode erwartet einen Datenserver");
+  return DWBuff_::GetUniqueCode(*server);
+}
+
+}  // namespace
+
 rt::ClassInfo& DWBuff_::StaticClass() {
   using W = DWBuff_;
-  auto self = [](W& w) { return w.Self(); };
-  static rt::ClassInfo info =
-      rt::ClassInfo("_DWBUFF", &DATAWINDOW::StaticClass())
-          .Def<W>("DESTROY", [self](W& w, Args) { w.DestroyWindow(); return Value(); })
-          .Def<W>("PBOK", [self](W& w, Args) { w.OK(); return self(w); })
-          .Def<W>("PBSAVE", [self](W& w, Args) { w.Save(); return self(w); })
-          .Def<W>("PBUNDOALL", [self](W& w, Args) { w.UndoAll(); return self(w); })
-          .Def<W>("PBCLOSE", [self](W& w, Args) { w.EndWindow(); return self(w); })
-          .Def<W>("SAVE", [](W& w, Args a) { return Value(w.Save(rt::Arg(a, 0))); })
-          .Def<W>("CANCEL", [](W& w, Args) { return Value(w.Cancel()); })
-          .Def<W>("UNDOALL", [](W& w, Args) { return Value(w.UndoAll()); })
-          .Def<W>("WINDOWTILE", [self](W& w, Args) { w.WindowTile(); return self(w); })
-          .Def<W>("WINDOWCASCADE", [self](W& w, Args) { w.WindowCascade(); return self(w); })
-          .Def<W>("VALIDATECONTROLS", [](W& w, Args) { return Value(w.ValidateControls()); })
-          .Def<W>("PBCANCEL", [](W& w, Args) { w.Cancel(); return Value(); })
-          .Def<W>("PBDELETE", [self](W& w, Args) { w.PBDelete(); return self(w); })
-          .Def<W>("UNDO", [](W& w, Args) { return Value(w.Undo()); })
-          .Prop<W>("LUPDATED", [](W& w) { return Value(w.RecordChanged()); },
-                   [](W& w, const Value& v) { w.SetlUpdated(v); })
-          .Def<W>("DELETE", [](W& w, Args) { return Value(w.Delete()); })
-          .Def<W>("OK", [](W& w, Args) { return Value(w.OK()); })
-          .Def<W>("WINDOWICONIZE", [self](W& w, Args) { w.WindowIconize(); return self(w); })
-          .Def<W>("FORWARD", [](W& w, Args) { return Value(w.Forward()); })
-          .Def<W>("LAST", [](W& w, Args) { return Value(w.Last()); })
-          .Def<W>("BACK", [](W& w, Args) { return Value(w.Back()); })
-          .Def<W>("UPDATE", [](W& w, Args) { return Value(w.Update()); })
-          .Def<W>("FILECLOSE", [self](W& w, Args) { w.EndWindow(); return self(w); })
-          .Def<W>("GETUNIQUECODE",
-                  [](W&, Args a) {
-                    auto* server = dynamic_cast<data::DBSERVER*>(rt::Arg(a, 0).AsObject().get());
-                    if (server == nullptr) throw rt::RuntimeError("GetUniqueCode erwartet einen Datenserver");
-                    return Value(GetUniqueCode(*server));
-                  })
-          .Def<W>("FIRST", [](W& w, Args) { return Value(w.First()); })
-          .Prop<W>("OUSERRIGHTS", [](W& w) { return Value(std::shared_ptr<rt::Object>(w.oUserRights())); },
-                   [](W& w, const Value& v) { w.SetoUserRights(v); })
-          .Prop<W>("OACTIVEUSERRIGHTS", [](W& w) { return w.oActiveUserRights; },
-                   [](W& w, const Value& v) { w.oActiveUserRights = v; });
+  using rt::AnswersNil;
+  using rt::AnswersSelf;
+  static rt::ClassInfo info = rt::ClassTable("_DWBUFF", &DATAWINDOW::StaticClass())
+                                  .Def<AnswersNil<&W::DestroyWindow>>("DESTROY")
+                                  .Def<AnswersSelf<&W::OK>>("PBOK")
+                                  .Def<&SaveByButton>("PBSAVE")
+                                  .Def<AnswersSelf<&W::UndoAll>>("PBUNDOALL")
+                                  .Def<AnswersSelf<&W::EndWindow>>("PBCLOSE")
+                                  .Def<&W::Save>("SAVE")
+                                  .Def<&W::Cancel>("CANCEL")
+                                  .Def<&W::UndoAll>("UNDOALL")
+                                  .Def<&W::WindowTile>("WINDOWTILE")
+                                  .Def<&W::WindowCascade>("WINDOWCASCADE")
+                                  .Def<&W::ValidateControls>("VALIDATECONTROLS")
+                                  .Def<AnswersNil<&W::Cancel>>("PBCANCEL")
+                                  .Def<&W::PBDelete>("PBDELETE")
+                                  .Def<&W::Undo>("UNDO")
+                                  .Prop<&W::RecordChanged, &W::SetlUpdated>("LUPDATED")
+                                  .Def<&W::Delete>("DELETE")
+                                  .Def<&W::OK>("OK")
+                                  .Def<&W::WindowIconize>("WINDOWICONIZE")
+                                  .Def<&W::Forward>("FORWARD")
+                                  .Def<&W::Last>("LAST")
+                                  .Def<&W::Back>("BACK")
+                                  .Def<&W::Update>("UPDATE")
+                                  .Def<AnswersSelf<&W::EndWindow>>("FILECLOSE")
+                                  .Def<&UniqueCodeByName>("GETUNIQUECODE")
+                                  .Def<&W::First>("FIRST")
+                                  .Prop<&W::oUserRights, &W::SetoUserRights>("OUSERRIGHTS")
+                                  .Prop<&W::oActiveUserRights, &W::oActiveUserRights>("OACTIVEUSERRIGHTS");
   return info;
 }
 

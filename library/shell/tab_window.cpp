@@ -1,6 +1,7 @@
 #include "library/shell/tab_window.h"
 
 #include "library/shell/control_description.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
 
@@ -14,21 +15,20 @@ using rt::Value;
 tabWindow::tabWindow(rt::Object* owner, const gui::ResourceId& form, Value extra)
     : dtaAbstract(owner, form, std::move(extra)) {}
 
+namespace {
+
+// LINKSERVER takes a data server only.
+void LinkServerByName(tabWindow& t, const std::shared_ptr<platform::data::DATASERVER>& server) {
+  if (!server) throw rt::RuntimeError("LinkServer erwartet einen Datenserver");
+  t.LinkServer(server);
+}
+
+}  // namespace
+
 rt::ClassInfo& tabWindow::StaticClass() {
-  using T = tabWindow;
-  static rt::ClassInfo info =
-      rt::ClassInfo("TABWINDOW", &dtaAbstract::StaticClass())
-          .Def<T>("UNLINKSERVER",
-                  [](T& t, Args) {
-                    t.UnlinkServer();
-                    return t.Self();
-                  })
-          .Def<T>("LINKSERVER", [](T& t, Args a) {
-            auto server = std::dynamic_pointer_cast<platform::data::DATASERVER>(rt::Arg(a, 0).AsObject());
-            if (!server) throw rt::RuntimeError("LinkServer erwartet einen Datenserver");
-            t.LinkServer(server);
-            return t.Self();
-          });
+  static rt::ClassInfo info = rt::ClassTable("TABWINDOW", &dtaAbstract::StaticClass())
+                                  .Def<&tabWindow::UnlinkServer>("UNLINKSERVER")
+                                  .Def<&LinkServerByName>("LINKSERVER");
   return info;
 }
 

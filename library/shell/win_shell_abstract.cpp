@@ -5,6 +5,7 @@
 #include "library/shell/shell_background.h"
 #include "platform/gui/app.h"
 #include "platform/gui/event_pump.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/recovery.h"
 
 namespace tessaral {
@@ -42,20 +43,6 @@ void SendToAll(const std::vector<WindowRef>& list, Symbol method) {
     if (control->hasMethod(method)) control->send(method);
 }
 
-// A window given by name; anything else is an error of the caller.
-Window& WindowArg(Args args, const char* method) {
-  auto* window = dynamic_cast<Window*>(rt::Arg(args, 0).AsObject().get());
-  if (window == nullptr) throw rt::RuntimeError(std::string(method) + " erwartet ein Fenster");
-  return *window;
-}
-
-std::optional<Symbol> ClassArg(Args args) {
-  const Value& v = rt::Arg(args, 0);
-  if (v.IsSymbol()) return v.AsSymbol();
-  if (v.IsString() && !v.AsString().empty()) return Symbol(v.AsString());
-  return std::nullopt;
-}
-
 bool IsOfClass(const Window* window, const std::optional<Symbol>& className) {
   return window != nullptr && className && window->ClassName() == *className;
 }
@@ -64,89 +51,79 @@ bool IsOfClass(const Window* window, const std::optional<Symbol>& className) {
 
 winShellAbstract::winShellAbstract(rt::Object* owner) : ShellWindow(owner) {}
 
+namespace {
+
+// A class or method name by name: a symbol or a text that is not empty.
+std::optional<Symbol> NameOf(const Value& v) {
+  if (v.IsSymbol()) return v.AsSymbol();
+  if (v.IsString() && !v.AsString().empty()) return Symbol(v.AsString());
+  return std::nullopt;
+}
+
+// A window given by name; anything else is an error of the caller.
+Window& WindowOf(const Value& v, const char* method) {
+  auto* window = dynamic_cast<Window*>(v.AsObject().get());
+  if (window == nullptr) throw rt::RuntimeError(std::string(method) + " erwartet ein Fenster");
+  return *window;
+}
+
+int CountChildByName(winShellAbstract& w, const Value& name) { return w.CountChild(NameOf(name)); }
+Window* FirstChildByName(winShellAbstract& w, const Value& name) { return w.FirstChild(NameOf(name)); }
+Window* LastChildByName(winShellAbstract& w, const Value& name) { return w.LastChild(NameOf(name)); }
+void RegisterChildByName(winShellAbstract& w, const Value& v) { w.RegisterChild(WindowOf(v, "RegisterChild")); }
+void RegisterStatusbarByName(winShellAbstract& w, const Value& v) {
+  w.RegisterStatusbarControl(WindowOf(v, "RegisterStatusbarControl"));
+}
+void RegisterToolbarByName(winShellAbstract& w, const Value& v) {
+  w.RegisterToolbarControl(WindowOf(v, "RegisterToolbarControl"));
+}
+void UpdateChildrenByName(winShellAbstract& w, const Value& v) { w.UpdateChildren(WindowOf(v, "UpdateChildren")); }
+
+// Nil clears the current child.
+void SetChildByName(winShellAbstract& w, const Value& v) { w.SetChild(v.IsNil() ? nullptr : &WindowOf(v, "SetChild")); }
+
+// Sending to the children takes a method name; without one nothing is sent.
+void SendToChildrenByName(winShellAbstract& w, const Value& method) {
+  if (auto name = NameOf(method)) w.SendToChildren(*name);
+}
+
+// Unregistering something that is no window does nothing.
+void UnregisterChildByName(winShellAbstract& w, const Window* v) {
+  if (v != nullptr) w.UnregisterChild(*v);
+}
+void UnregisterStatusbarByName(winShellAbstract& w, const Window* v) {
+  if (v != nullptr) w.UnregisterStatusbarControl(*v);
+}
+void UnregisterToolbarByName(winShellAbstract& w, const Window* v) {
+  if (v != nullptr) w.UnregisterToolbarControl(*v);
+}
+
+}  // namespace
+
 rt::ClassInfo& winShellAbstract::StaticClass() {
   using W = winShellAbstract;
-  auto self = [](W& w) { return ValueOf(&w); };
-  auto text = [](Args a, const char* fallback) {
-    const Value& v = rt::Arg(a, 0);
-    return v.IsString() ? v.AsString() : std::string(fallback);
-  };
-  static rt::ClassInfo info =
-      rt::ClassInfo("WINSHELLABSTRACT", &ShellWindow::StaticClass())
-          .Def<W>("CLOSECHILDREN", [](W& w, Args) { return Value(w.CloseChildren()); })
-          .Def<W>("COUNTCHILD", [](W& w, Args a) { return Value(w.CountChild(ClassArg(a))); })
-          .Prop<W>("CURRENTCHILD", [](W& w) { return ValueOf(w.CurrentChild()); })
-          .Def<W>("DISABLESTATUSBARCONTROLS", [self](W& w, Args) { w.DisableStatusbarControls(); return self(w); })
-          .Def<W>("DISABLETOOLBARCONTROLS", [self](W& w, Args) { w.DisableToolbarControls(); return self(w); })
-          .Def<W>("ENABLESTATUSBARCONTROLS", [self](W& w, Args) { w.EnableStatusbarControls(); return self(w); })
-          .Def<W>("ENABLETOOLBARCONTROLS", [self](W& w, Args) { w.EnableToolbarControls(); return self(w); })
-          .Def<W>("FIRSTCHILD", [](W& w, Args a) { return ValueOf(w.FirstChild(ClassArg(a))); })
-          .Def<W>("LASTCHILD", [](W& w, Args a) { return ValueOf(w.LastChild(ClassArg(a))); })
-          .Def<W>("REGISTERCHILD",
-                  [self](W& w, Args a) {
-                    w.RegisterChild(WindowArg(a, "RegisterChild"));
-                    return self(w);
-                  })
-          .Def<W>("REGISTERSTATUSBARCONTROL",
-                  [self](W& w, Args a) {
-                    w.RegisterStatusbarControl(WindowArg(a, "RegisterStatusbarControl"));
-                    return self(w);
-                  })
-          .Def<W>("REGISTERTOOLBARCONTROL",
-                  [self](W& w, Args a) {
-                    w.RegisterToolbarControl(WindowArg(a, "RegisterToolbarControl"));
-                    return self(w);
-                  })
-          .Def<W>("SENDTOCHILDREN",
-                  [self](W& w, Args a) {
-                    const Value& m = rt::Arg(a, 0);
-                    if (m.IsSymbol() || (m.IsString() && !m.AsString().empty()))
-                      w.SendToChildren(m.IsSymbol() ? m.AsSymbol() : Symbol(m.AsString()));
-                    return self(w);
-                  })
-          .Def<W>("SETCHILD",
-                  [self](W& w, Args a) {
-                    if (rt::Arg(a, 0).IsNil()) {
-                      w.SetChild(nullptr);
-                    } else {
-                      w.SetChild(&WindowArg(a, "SetChild"));
-                    }
-                    return self(w);
-                  })
-          .Def<W>("UNREGISTERCHILD",
-                  [self](W& w, Args a) {
-                    if (auto* window = dynamic_cast<Window*>(rt::Arg(a, 0).AsObject().get())) w.UnregisterChild(*window);
-                    return self(w);
-                  })
-          .Def<W>("UNREGISTERSTATUSBARCONTROL",
-                  [self](W& w, Args a) {
-                    if (auto* c = dynamic_cast<Window*>(rt::Arg(a, 0).AsObject().get())) w.UnregisterStatusbarControl(*c);
-                    return self(w);
-                  })
-          .Def<W>("UNREGISTERTOOLBARCONTROL",
-                  [self](W& w, Args a) {
-                    if (auto* c = dynamic_cast<Window*>(rt::Arg(a, 0).AsObject().get())) w.UnregisterToolbarControl(*c);
-                    return self(w);
-                  })
-          .Def<W>("UPDATECHILDREN",
-                  [self](W& w, Args a) {
-                    w.UpdateChildren(WindowArg(a, "UpdateChildren"));
-                    return self(w);
-                  })
-          .Def<W>("SHELLWITHGRADIENT",
-                  [self, text](W& w, Args a) {
-                    w.ShellWithGradient(text(a, "Gradient Fill"));
-                    return self(w);
-                  })
-          .Def<W>("SHELLWITHTEXTUREDBITMAP",
-                  [self, text](W& w, Args a) {
-                    w.ShellWithTexturedBitmap(text(a, "Textured Bitmaps"));
-                    return self(w);
-                  })
-          .Def<W>("SHELLWITHCENTREDBITMAP", [self](W& w, Args) {
-            w.ShellWithCentredBitMap();
-            return self(w);
-          });
+  static rt::ClassInfo info = rt::ClassTable("WINSHELLABSTRACT", &ShellWindow::StaticClass())
+                                  .Def<&W::CloseChildren>("CLOSECHILDREN")
+                                  .Def<&CountChildByName>("COUNTCHILD")
+                                  .Prop<&W::CurrentChild>("CURRENTCHILD")
+                                  .Def<&W::DisableStatusbarControls>("DISABLESTATUSBARCONTROLS")
+                                  .Def<&W::DisableToolbarControls>("DISABLETOOLBARCONTROLS")
+                                  .Def<&W::EnableStatusbarControls>("ENABLESTATUSBARCONTROLS")
+                                  .Def<&W::EnableToolbarControls>("ENABLETOOLBARCONTROLS")
+                                  .Def<&FirstChildByName>("FIRSTCHILD")
+                                  .Def<&LastChildByName>("LASTCHILD")
+                                  .Def<&RegisterChildByName>("REGISTERCHILD")
+                                  .Def<&RegisterStatusbarByName>("REGISTERSTATUSBARCONTROL")
+                                  .Def<&RegisterToolbarByName>("REGISTERTOOLBARCONTROL")
+                                  .Def<&SendToChildrenByName>("SENDTOCHILDREN")
+                                  .Def<&SetChildByName>("SETCHILD")
+                                  .Def<&UnregisterChildByName>("UNREGISTERCHILD")
+                                  .Def<&UnregisterStatusbarByName>("UNREGISTERSTATUSBARCONTROL")
+                                  .Def<&UnregisterToolbarByName>("UNREGISTERTOOLBARCONTROL")
+                                  .Def<&UpdateChildrenByName>("UPDATECHILDREN")
+                                  .Def<&W::ShellWithGradient>("SHELLWITHGRADIENT", "Gradient Fill")
+                                  .Def<&W::ShellWithTexturedBitmap>("SHELLWITHTEXTUREDBITMAP", "Textured Bitmaps")
+                                  .Def<&W::ShellWithCentredBitMap>("SHELLWITHCENTREDBITMAP");
   return info;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/data/db_server.h"
 #include "platform/os/copy.h"
 #include "platform/os/file.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -136,63 +137,53 @@ ServerDefinition DefinitionFrom(const Value& row) {
 
 winShellServer::winShellServer(rt::Object* owner) : winShellAbstract(owner) {}
 
+namespace {
+
+// By name an alias or class is a symbol or a text.
+void CloseServerByName(winShellServer& w, const Value& alias) { w.CloseServer(SymbolArg(alias)); }
+void UnregisterServerByName(winShellServer& w, const Value& alias) { w.UnregisterServer(SymbolArg(alias)); }
+std::shared_ptr<dbShellServer> GetServerByName(winShellServer& w, const Value& alias) {
+  return w.GetServer(SymbolArg(alias));
+}
+std::shared_ptr<dbShellServer> GetServerClassByName(winShellServer& w, const Value& className) {
+  return w.GetServerClass(SymbolArg(className));
+}
+
+// REGISTERSERVER takes a dbShellServer only.
+void RegisterServerByName(winShellServer& w, const Value& alias, std::shared_ptr<dbShellServer> server) {
+  if (!server) throw rt::RuntimeError("RegisterServer erwartet einen dbShellServer");
+  w.RegisterServer(SymbolArg(alias), std::move(server));
+}
+
+// SERVER reads as rows {alias, server} and is assigned definition rows
+// {class, alias, name}.
+Value ServerRows(winShellServer& w) {
+  rt::Array rows;
+  for (const ServerRow& row : w.Server()) rows.push_back(Value(rt::Array{Value(row.alias), ServerValue(row.server)}));
+  return Value(std::move(rows));
+}
+void SetServerRows(winShellServer& w, const Value& v) {
+  std::vector<ServerDefinition> definitions;
+  if (rt::ArrayRef rows = v.AsArray())
+    for (const Value& row : *rows) definitions.push_back(DefinitionFrom(row));
+  w.SetServer(std::move(definitions));
+}
+
+}  // namespace
+
 rt::ClassInfo& winShellServer::StaticClass() {
   using W = winShellServer;
-  auto self = [](W& w) { return w.Self(); };
-  static rt::ClassInfo info =
-      rt::ClassInfo("WINSHELLSERVER", &winShellAbstract::StaticClass())
-          .Def<W>("CLOSEALLSERVER",
-                  [self](W& w, Args) {
-                    w.CloseAllServer();
-                    return self(w);
-                  })
-          .Def<W>("CLOSESERVER",
-                  [self](W& w, Args a) {
-                    w.CloseServer(SymbolArg(rt::Arg(a, 0)));
-                    return self(w);
-                  })
-          .Def<W>("GETSERVER", [](W& w, Args a) { return ServerValue(w.GetServer(SymbolArg(rt::Arg(a, 0)))); })
-          .Def<W>("GETSERVERCLASS",
-                  [](W& w, Args a) { return ServerValue(w.GetServerClass(SymbolArg(rt::Arg(a, 0)))); })
-          .Def<W>("OPENSERVER",
-                  [self](W& w, Args) {
-                    w.OpenServer();
-                    return self(w);
-                  })
-          .Def<W>("PACKSERVER",
-                  [self](W& w, Args) {
-                    w.PackServer();
-                    return self(w);
-                  })
-          .Prop<W>("SERVER",
-                   [](W& w) {
-                     rt::Array rows;
-                     for (const ServerRow& row : w.Server())
-                       rows.push_back(Value(rt::Array{Value(row.alias), ServerValue(row.server)}));
-                     return Value(std::move(rows));
-                   },
-                   [](W& w, const Value& v) {
-                     std::vector<ServerDefinition> definitions;
-                     if (rt::ArrayRef rows = v.AsArray())
-                       for (const Value& row : *rows) definitions.push_back(DefinitionFrom(row));
-                     w.SetServer(std::move(definitions));
-                   })
-          .Def<W>("UNREGISTERSERVER",
-                  [self](W& w, Args a) {
-                    w.UnregisterServer(SymbolArg(rt::Arg(a, 0)));
-                    return self(w);
-                  })
-          .Def<W>("SETUPSERVER",
-                  [self](W& w, Args) {
-                    w.SetupServer();
-                    return self(w);
-                  })
-          .Def<W>("REGISTERSERVER", [self](W& w, Args a) {
-            auto server = std::dynamic_pointer_cast<dbShellServer>(rt::Arg(a, 1).AsObject());
-            if (!server) throw rt::RuntimeError("RegisterServer erwartet einen dbShellServer");
-            w.RegisterServer(SymbolArg(rt::Arg(a, 0)), std::move(server));
-            return self(w);
-          });
+  static rt::ClassInfo info = rt::ClassTable("WINSHELLSERVER", &winShellAbstract::StaticClass())
+                                  .Def<&W::CloseAllServer>("CLOSEALLSERVER")
+                                  .Def<&CloseServerByName>("CLOSESERVER")
+                                  .Def<&GetServerByName>("GETSERVER")
+                                  .Def<&GetServerClassByName>("GETSERVERCLASS")
+                                  .Def<&W::OpenServer>("OPENSERVER")
+                                  .Def<&W::PackServer>("PACKSERVER")
+                                  .Prop<&ServerRows, &SetServerRows>("SERVER")
+                                  .Def<&UnregisterServerByName>("UNREGISTERSERVER")
+                                  .Def<&W::SetupServer>("SETUPSERVER")
+                                  .Def<&RegisterServerByName>("REGISTERSERVER");
   return info;
 }
 

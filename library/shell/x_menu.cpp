@@ -1,4 +1,5 @@
 #include "library/shell/x_menu.h"
+#include "platform/runtime/binding.h"
 
 namespace tessaral {
 
@@ -17,44 +18,51 @@ std::optional<Symbol> NameArg(const Value& v) {
 
 }  // namespace
 
+namespace {
+
+// CHECKITEM and UNCHECKITEM take an item's name or its number.
+void CheckItemByName(xMenu& m, const Value& item) {
+  if (auto name = NameArg(item)) {
+    m.CheckItem(*name);
+  } else {
+    m.MENU::CheckItem(static_cast<int>(item.AsInteger()));
+  }
+}
+void UncheckItemByName(xMenu& m, const Value& item) {
+  if (auto name = NameArg(item)) {
+    m.UnCheckItem(*name);
+  } else {
+    m.UncheckItem(static_cast<int>(item.AsInteger()));
+  }
+}
+
+// DISABITEM takes an item's name only.
+void DisabItemByName(xMenu& m, const Value& item) {
+  if (auto name = NameArg(item)) m.DisabItem(*name);
+}
+
+}  // namespace
+
 rt::ClassInfo& xMenu::StaticClass() {
-  static rt::ClassInfo info =
-      rt::ClassInfo("XMENU", &MENU::StaticClass())
-          .Def<xMenu>("CHECKITEM",
-                      [](xMenu& m, Args a) {
-                        if (auto name = NameArg(rt::Arg(a, 0))) {
-                          m.CheckItem(*name);
-                        } else {
-                          m.MENU::CheckItem(static_cast<int>(rt::Arg(a, 0).AsInteger()));
-                        }
-                        return m.Self();
-                      })
-          .Def<xMenu>("UNCHECKITEM",
-                      [](xMenu& m, Args a) {
-                        if (auto name = NameArg(rt::Arg(a, 0))) {
-                          m.UnCheckItem(*name);
-                        } else {
-                          m.UncheckItem(static_cast<int>(rt::Arg(a, 0).AsInteger()));
-                        }
-                        return m.Self();
-                      })
-          .Def<xMenu>("DISABITEM",
-                      [](xMenu& m, Args a) {
-                        if (auto name = NameArg(rt::Arg(a, 0))) m.DisabItem(*name);
-                        return m.Self();
-                      })
-          .Def<xMenu>("ENABITEM", [](xMenu& m, Args a) {
-            auto name = NameArg(rt::Arg(a, 0));
-            if (!name) return m.Self();
-            const Value& rights = rt::Arg(a, 1);
-            if (rights.IsString()) {
-              m.EnabItem(*name, rights.AsString());
-            } else if (const RightsItem* row = m.Row(*name)) {
-              // Without a rights string nothing is granted.
-              m.MENU::DisableItem(row->id);
-            }
-            return m.Self();
-          });
+  // ENABITEM takes an item's name and a rights string; without the string
+  // nothing is granted.
+  // (Row is the class's own, so this adapter stays here.)
+  auto enabItem = [](xMenu& m, Args a) {
+    auto name = NameArg(rt::Arg(a, 0));
+    if (!name) return m.Self();
+    const Value& rights = rt::Arg(a, 1);
+    if (rights.IsString()) {
+      m.EnabItem(*name, rights.AsString());
+    } else if (const RightsItem* row = m.Row(*name)) {
+      m.MENU::DisableItem(row->id);
+    }
+    return m.Self();
+  };
+  static rt::ClassInfo info = rt::ClassTable("XMENU", &MENU::StaticClass())
+                                  .Def<&CheckItemByName>("CHECKITEM")
+                                  .Def<&UncheckItemByName>("UNCHECKITEM")
+                                  .Def<&DisabItemByName>("DISABITEM")
+                                  .Def<xMenu>("ENABITEM", enabItem);
   return info;
 }
 

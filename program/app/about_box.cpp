@@ -9,6 +9,7 @@
 #include "platform/gui/menu.h"
 #include "platform/gui/picture.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -112,16 +113,9 @@ DLGABOUT::DLGABOUT(Object* owner, const Value& extra) : DLGABOUT_WD(owner, extra
 }
 
 ClassInfo& DLGABOUT::StaticClass() {
-  static ClassInfo info = ClassInfo("DLGABOUT", &DLGABOUT_WD::StaticClass())
-                              .Def<DLGABOUT>("SHOWSPLASH",
-                                             [](DLGABOUT& d, Args) {
-                                               d.SHOWSPLASH();
-                                               return d.Self();
-                                             })
-                              .Def<DLGABOUT>("PSHOK", [](DLGABOUT& d, Args) {
-                                d.PSHOK();
-                                return d.Self();
-                              });
+  static ClassInfo info = rt::ClassTable("DLGABOUT", &DLGABOUT_WD::StaticClass())
+                              .Def<&DLGABOUT::SHOWSPLASH>("SHOWSPLASH")
+                              .Def<&DLGABOUT::PSHOK>("PSHOK");
   return info;
 }
 

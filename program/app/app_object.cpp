@@ -10,6 +10,7 @@
 #include "platform/os/file.h"
 #include "platform/os/ini_drives.h"
 #include "platform/os/path.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/recovery.h"
@@ -30,12 +31,6 @@ namespace rt = platform::runtime;
 using rt::Args;
 using rt::ClassInfo;
 using rt::Value;
-
-std::string TextOf(const Value& v) { return v.IsString() ? v.AsString() : std::string(); }
-
-std::shared_ptr<tessaral::IniFile> IniOf(const Value& v) {
-  return std::dynamic_pointer_cast<tessaral::IniFile>(v.AsObject());
-}
 
 // The error report's box: the text, OK only, no icon, task-modal.
 void ShowErrorReport(const std::string& caption, const std::string& text) {
@@ -61,55 +56,55 @@ MYAPP::MYAPP() : loop_(std::make_shared<gui::APP>()) {
 
 MYAPP::~MYAPP() = default;
 
+namespace {
+
+// The option lists by name, asked of the application object.
+template <platform::runtime::ArrayRef (*List)()>
+platform::runtime::ArrayRef OptionList(MYAPP&) {
+  return List();
+}
+
+// The platform's application class: EXEC runs the event loop, or, with the
+// mode 1, handles the events waiting now.
+int ExecByName(MYAPP& m, std::int64_t mode) {
+  if (mode == 1) {
+    m.ProcessEvents();
+    return 0;
+  }
+  return m.Exec();
+}
+
+}  // namespace
+
 ClassInfo& MYAPP::StaticClass() {
   using M = MYAPP;
-  static ClassInfo info =
-      ClassInfo("MYAPP", &MinimalAppObject::StaticClass())
-          .Def<M>("START", [](M& m, Args) { m.START(); return m.Self(); })
-          .Def<M>("SETGLOBALS", [](M& m, Args) { m.SETGLOBALS(); return Value(); })
-          .Def<M>("CHECKFORNETWORK", [](M& m, Args) { return Value(m.CHECKFORNETWORK()); })
-          .Def<M>("INITIALIZE", [](M& m, Args) { m.INITIALIZE(); return m.Self(); })
-          .Def<M>("AXITGLOBALS", [](M& m, Args) { m.AXITGLOBALS(); return Value(); })
-          .Def<M>("HILFE", [](M& m, Args) { return Value(m.HILFE()); })
-          .Def<M>("ASKLOGIN", [](M& m, Args) { return Value(m.ASKLOGIN()); })
-          .Def<M>("ASKAGSB",
-                  [](M& m, Args a) {
-                    auto owner = std::dynamic_pointer_cast<gui::Window>(rt::Arg(a, 0).AsObject());
-                    return Value(m.ASKAGSB(owner.get()));
-                  })
-          .Def<M>("FILLZINSMETH", [](M&, Args) { return Value(FILLZINSMETH()); })
-          .Def<M>("FILLVERREART", [](M&, Args) { return Value(FILLVERREART()); })
-          .Def<M>("FILLBUCHGART", [](M&, Args) { return Value(FILLBUCHGART()); })
-          .Def<M>("FILLZINSART", [](M&, Args) { return Value(FILLZINSART()); })
-          .Def<M>("FILLAUSGABE", [](M&, Args) { return Value(FILLAUSGABE()); })
-          .Def<M>("LOGOUT", [](M& m, Args) { m.LOGOUT(); return m.Self(); })
-          // The platform's application class: EXEC runs the event loop, or,
-          // with the mode 1, handles the events waiting now.
-          .Def<M>("EXEC",
-                  [](M& m, Args a) {
-                    if (rt::Arg(a, 0).AsInteger() == 1) {
-                      m.ProcessEvents();
-                      return Value(0);
-                    }
-                    return Value(m.Exec());
-                  })
-          .Def<M>("QUIT", [](M& m, Args) { m.Quit(); return Value(); })
-          // The error flag and text themselves; ERROR and ERRORSTRING read
-          // them.
-          .Prop<M>("_LERROR", [](M& m) { return Value(m.error); },
-                   [](M& m, const Value& v) { m.error = v.AsLogical(); })
-          .Prop<M>("_CERROR", [](M& m) { return Value(m.errorString); },
-                   [](M& m, const Value& v) { m.errorString = TextOf(v); })
-          .Prop<M>("PROVERSION", [](M& m) { return Value(m.proVersion); },
-                   [](M& m, const Value& v) { m.proVersion = TextOf(v); })
-          .Prop<M>("OINI", [](M& m) { return m.oIni ? Value(m.oIni) : Value(); },
-                   [](M& m, const Value& v) { m.oIni = IniOf(v); })
-          .Prop<M>("OINIDATA", [](M& m) { return m.oIniData ? Value(m.oIniData) : Value(); },
-                   [](M& m, const Value& v) { m.oIniData = IniOf(v); })
-          .Prop<M>("APPDBF", [](M& m) { return Value(m.appDbf); },
-                   [](M& m, const Value& v) { m.appDbf = TextOf(v); })
-          .Prop<M>("SAVEDA", [](M& m) { return Value(m.saveDa); },
-                   [](M& m, const Value& v) { m.saveDa = v.AsLogical(); });
+  using rt::AnswersNil;
+  static ClassInfo info = rt::ClassTable("MYAPP", &MinimalAppObject::StaticClass())
+                              .Def<&M::START>("START")
+                              .Def<AnswersNil<&M::SETGLOBALS>>("SETGLOBALS")
+                              .Def<&M::CHECKFORNETWORK>("CHECKFORNETWORK")
+                              .Def<&M::INITIALIZE>("INITIALIZE")
+                              .Def<AnswersNil<&M::AXITGLOBALS>>("AXITGLOBALS")
+                              .Def<&M::HILFE>("HILFE")
+                              .Def<&M::ASKLOGIN>("ASKLOGIN")
+                              .Def<&M::ASKAGSB>("ASKAGSB")
+                              .Def<&OptionList<&FILLZINSMETH>>("FILLZINSMETH")
+                              .Def<&OptionList<&FILLVERREART>>("FILLVERREART")
+                              .Def<&OptionList<&FILLBUCHGART>>("FILLBUCHGART")
+                              .Def<&OptionList<&FILLZINSART>>("FILLZINSART")
+                              .Def<&OptionList<&FILLAUSGABE>>("FILLAUSGABE")
+                              .Def<&M::LOGOUT>("LOGOUT")
+                              .Def<&ExecByName>("EXEC")
+                              .Def<AnswersNil<&M::Quit>>("QUIT")
+                              // The error flag and text themselves; ERROR and
+                              // ERRORSTRING read them.
+                              .Prop<&M::error, &M::error>("_LERROR")
+                              .Prop<&M::errorString, &M::errorString>("_CERROR")
+                              .Prop<&M::proVersion, &M::proVersion>("PROVERSION")
+                              .Prop<&M::oIni, &M::oIni>("OINI")
+                              .Prop<&M::oIniData, &M::oIniData>("OINIDATA")
+                              .Prop<&M::appDbf, &M::appDbf>("APPDBF")
+                              .Prop<&M::saveDa, &M::saveDa>("SAVEDA");
   return info;
 }
 

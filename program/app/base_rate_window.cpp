@@ -12,6 +12,7 @@
 #include "platform/gui/picture.h"
 #include "platform/gui/status_bar.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/strings.h"
@@ -157,19 +158,13 @@ DTATABBZSATZ::DTATABBZSATZ(Object* owner, const Value& extra, std::shared_ptr<da
 
 ClassInfo& DTATABBZSATZ::StaticClass() {
   using W = DTATABBZSATZ;
-  auto none = [](void (W::*method)()) {
-    return [method](W& w, Args) {
-      (w.*method)();
-      return w.Self();
-    };
-  };
-  static ClassInfo info = ClassInfo("DTATABBZSATZ", &DTATABBZSATZ_WD::StaticClass())
-                              .Def<W>("SELECTDATAPAGEON", none(&W::SELECTDATAPAGEON))
-                              .Def<W>("PSHDELETE", none(&W::PSHDELETE))
-                              .Def<W>("PSHSAVE", none(&W::PSHSAVE))
-                              .Def<W>("PSHSAVEAS", none(&W::PSHSAVEAS))
-                              .Def<W>("PSHREORG", none(&W::PSHREORG))
-                              .Def<W>("PSHCLOSE", none(&W::PSHCLOSE));
+  static ClassInfo info = rt::ClassTable("DTATABBZSATZ", &DTATABBZSATZ_WD::StaticClass())
+                              .Def<&W::SELECTDATAPAGEON>("SELECTDATAPAGEON")
+                              .Def<&W::PSHDELETE>("PSHDELETE")
+                              .Def<&W::PSHSAVE>("PSHSAVE")
+                              .Def<&W::PSHSAVEAS>("PSHSAVEAS")
+                              .Def<&W::PSHREORG>("PSHREORG")
+                              .Def<&W::PSHCLOSE>("PSHCLOSE");
   return info;
 }
 

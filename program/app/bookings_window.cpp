@@ -9,6 +9,7 @@
 #include "platform/gui/input_picture.h"
 #include "platform/gui/picture.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -139,7 +140,25 @@ TABAUTORFORM::TABAUTORFORM(Object* owner, std::shared_ptr<data::DATASERVER> serv
 ClassInfo& TABAUTORFORM::StaticClass() {
   using F = TABAUTORFORM;
   static ClassInfo info = [] {
-    ClassInfo made("TABAUTORFORM", &tabWindow::StaticClass());
+    ClassInfo made = rt::ClassTable("TABAUTORFORM", &tabWindow::StaticClass())
+                         .Prop<&F::oDCBART>("BARTCONTROL")
+                         .Prop<&F::oDCSLEVART>("VARTCONTROL")
+                         .Prop<&F::oDCBTEXT>("BTEXTCONTROL")
+                         .Prop<&F::oDCHNR>("HNRCONTROL")
+                         .Prop<&F::oDCZHNR>("ZHNRCONTROL")
+                         .Prop<&F::oDCZART>("ZARTCONTROL")
+                         .Prop<&F::oDCSLEZMETH>("ZMETHCONTROL")
+                         .Prop<&F::oDCZTEXT>("ZTEXTCONTROL")
+                         .Prop<&F::oCCPSHBUCHGART>("PSHBUCHGARTCONTROL")
+                         .Prop<&F::oCCPSHVERREART>("PSHVERREARTCONTROL")
+                         .Prop<&F::oCCPSHZINSART>("PSHZINSARTCONTROL")
+                         .Prop<&F::oCCPSHZINSMETH>("PSHZINSMETHCONTROL")
+                         .Def<&F::PSHBUCHGART>("PSHBUCHGART")
+                         .Def<&F::PSHVERREART>("PSHVERREART")
+                         .Def<&F::PSHZINSART>("PSHZINSART")
+                         .Def<&F::PSHZINSMETH>("PSHZINSMETH");
+    // The form's fields read and write the server's record; the form keeps
+    // a copy of what was assigned.
     for (const char* name : kFormFields) {
       made.Prop<F>(
           name, [name](F& f) { return f.Server() ? f.Server()->FieldGet(Value(Symbol(name))) : Value(); },
@@ -148,31 +167,6 @@ ClassInfo& TABAUTORFORM::StaticClass() {
             f.assigned[name] = v;
           });
     }
-    auto control = [&made](const char* name, auto member) {
-      made.Prop<F>(name, [member](F& f) { return Value(std::static_pointer_cast<Object>(f.*member)); });
-    };
-    control("BARTCONTROL", &F::oDCBART);
-    control("VARTCONTROL", &F::oDCSLEVART);
-    control("BTEXTCONTROL", &F::oDCBTEXT);
-    control("HNRCONTROL", &F::oDCHNR);
-    control("ZHNRCONTROL", &F::oDCZHNR);
-    control("ZARTCONTROL", &F::oDCZART);
-    control("ZMETHCONTROL", &F::oDCSLEZMETH);
-    control("ZTEXTCONTROL", &F::oDCZTEXT);
-    control("PSHBUCHGARTCONTROL", &F::oCCPSHBUCHGART);
-    control("PSHVERREARTCONTROL", &F::oCCPSHVERREART);
-    control("PSHZINSARTCONTROL", &F::oCCPSHZINSART);
-    control("PSHZINSMETHCONTROL", &F::oCCPSHZINSMETH);
-    auto pick = [](void (F::*method)()) {
-      return [method](F& f, Args) {
-        (f.*method)();
-        return f.Self();
-      };
-    };
-    made.Def<F>("PSHBUCHGART", pick(&F::PSHBUCHGART))
-        .Def<F>("PSHVERREART", pick(&F::PSHVERREART))
-        .Def<F>("PSHZINSART", pick(&F::PSHZINSART))
-        .Def<F>("PSHZINSMETH", pick(&F::PSHZINSMETH));
     return made;
   }();
   return info;
@@ -256,24 +250,18 @@ DTATABAUTOR::DTATABAUTOR(Object* owner, const Value& extra, std::shared_ptr<data
 
 ClassInfo& DTATABAUTOR::StaticClass() {
   using W = DTATABAUTOR;
-  auto none = [](void (W::*method)()) {
-    return [method](W& w, Args) {
-      (w.*method)();
-      return w.Self();
-    };
-  };
-  static ClassInfo info = ClassInfo("DTATABAUTOR", &DTATABAUTOR_WD::StaticClass())
-                              .Def<W>("SELECTAUTORPAGE", none(&W::SELECTAUTORPAGE))
-                              .Def<W>("PSHDELETE", none(&W::PSHDELETE))
-                              .Def<W>("PSHSAVE", none(&W::PSHSAVE))
-                              .Def<W>("PSHSAVEAS", none(&W::PSHSAVEAS))
-                              .Def<W>("PSHCLOSE", none(&W::PSHCLOSE))
-                              .Def<W>("PSHBERECHNEN", none(&W::PSHBERECHNEN))
-                              .Def<W>("PSHREORG", none(&W::PSHREORG))
-                              .Def<W>("PSHREORGOK", none(&W::PSHREORGOK))
-                              .Prop<W>("_LBEARBEITUNG", [](W& w) { return Value(w.LBEARBEITUNG_); })
-                              .Prop<W>("_LBERECHNUNG", [](W& w) { return Value(w.LBERECHNUNG_); })
-                              .Prop<W>("_CBARTALT", [](W& w) { return Value(w.CBARTALT_); });
+  static ClassInfo info = rt::ClassTable("DTATABAUTOR", &DTATABAUTOR_WD::StaticClass())
+                              .Def<&W::SELECTAUTORPAGE>("SELECTAUTORPAGE")
+                              .Def<&W::PSHDELETE>("PSHDELETE")
+                              .Def<&W::PSHSAVE>("PSHSAVE")
+                              .Def<&W::PSHSAVEAS>("PSHSAVEAS")
+                              .Def<&W::PSHCLOSE>("PSHCLOSE")
+                              .Def<&W::PSHBERECHNEN>("PSHBERECHNEN")
+                              .Def<&W::PSHREORG>("PSHREORG")
+                              .Def<&W::PSHREORGOK>("PSHREORGOK")
+                              .Prop<&W::LBEARBEITUNG_>("_LBEARBEITUNG")
+                              .Prop<&W::LBERECHNUNG_>("_LBERECHNUNG")
+                              .Prop<&W::CBARTALT_>("_CBARTALT");
   return info;
 }
 

@@ -6,6 +6,7 @@
 #include "library/util/message_box.h"
 #include "platform/data/notification.h"
 #include "platform/gui/status_bar.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/text.h"
 #include "program/app/app_menus.h"
 #include "program/app/window_command_refusal.h"
@@ -42,11 +43,8 @@ std::shared_ptr<data::DATASERVER> PageServer(Object* owner, std::shared_ptr<data
 // ------------------------------------------------------------------ browser
 
 ClassInfo& EntryBrowser::StaticClass() {
-  static ClassInfo info = ClassInfo("ENTRYBROWSER", &DATABROWSER::StaticClass())
-                              .Def<EntryBrowser>("CELLDOUBLECLICK", [](EntryBrowser& b, Args) {
-                                b.CellDoubleClick();
-                                return b.Self();
-                              });
+  static ClassInfo info = rt::ClassTable("ENTRYBROWSER", &DATABROWSER::StaticClass())
+                              .Def<&EntryBrowser::CellDoubleClick>("CELLDOUBLECLICK");
   return info;
 }
 
@@ -100,35 +98,25 @@ DataEntryWindow::DataEntryWindow(Object* owner, const char* form, const Value& e
 
 ClassInfo& DataEntryWindow::StaticClass() {
   using W = DataEntryWindow;
-  auto none = [](void (W::*method)()) {
-    return [method](W& w, Args) {
-      (w.*method)();
-      return w.Self();
-    };
-  };
-  static ClassInfo info =
-      ClassInfo("DATAENTRYWINDOW", &dtaWindow::StaticClass())
-          .Def<W>("ANSICHTFORMULAR", none(&W::ANSICHTFORMULAR))
-          .Def<W>("ANSICHTTABELLE", none(&W::ANSICHTTABELLE))
-          .Def<W>("PSHBROWSER", none(&W::PSHBROWSER))
-          .Def<W>("SELECTTITELPAGE", none(&W::SELECTTITELPAGE))
-          .Def<W>("PSHEDIT", none(&W::PSHEDIT))
-          .Def<W>("PSHADD", none(&W::PSHADD))
-          .Def<W>("PSHDELETEOK", none(&W::PSHDELETEOK))
-          .Def<W>("CHKEDIT", [](W& w, Args) { return Value(w.CHKEDIT()); })
-          .Def<W>("CHKRECNOS", [](W& w, Args) { return Value(w.CHKRECNOS()); })
-          .Def<W>("SETINFO", none(&W::SETINFO))
-          .Def<W>("FILLFORADD", none(&W::FILLFORADD))
-          .Def<W>("SETREADWRITE", none(&W::SetReadWrite))
-          .Def<W>("SETREADONLY", none(&W::SetReadOnly))
-          .Def<W>("ENABLEAFTEREDIT", none(&W::ENABLEAFTEREDIT))
-          .Def<W>("DISABLEBEFOREEDIT", none(&W::DISABLEBEFOREEDIT))
-          .Prop<W>("TABCONTROL",
-                   [](W& w) { return w.tabs_ ? Value(w.tabs_->weak_from_this().lock()) : Value(); })
-          .Prop<W>("_LNEU", [](W& w) { return Value(w.LNEU_); })
-          .Prop<W>(
-              "_CCAPTION", [](W& w) { return Value(w.CCAPTION_); },
-              [](W& w, const Value& v) { w.CCAPTION_ = v.IsString() ? v.AsString() : std::string(); });
+  static ClassInfo info = rt::ClassTable("DATAENTRYWINDOW", &dtaWindow::StaticClass())
+                              .Def<&W::ANSICHTFORMULAR>("ANSICHTFORMULAR")
+                              .Def<&W::ANSICHTTABELLE>("ANSICHTTABELLE")
+                              .Def<&W::PSHBROWSER>("PSHBROWSER")
+                              .Def<&W::SELECTTITELPAGE>("SELECTTITELPAGE")
+                              .Def<&W::PSHEDIT>("PSHEDIT")
+                              .Def<&W::PSHADD>("PSHADD")
+                              .Def<&W::PSHDELETEOK>("PSHDELETEOK")
+                              .Def<&W::CHKEDIT>("CHKEDIT")
+                              .Def<&W::CHKRECNOS>("CHKRECNOS")
+                              .Def<&W::SETINFO>("SETINFO")
+                              .Def<&W::FILLFORADD>("FILLFORADD")
+                              .Def<&W::SetReadWrite>("SETREADWRITE")
+                              .Def<&W::SetReadOnly>("SETREADONLY")
+                              .Def<&W::ENABLEAFTEREDIT>("ENABLEAFTEREDIT")
+                              .Def<&W::DISABLEBEFOREEDIT>("DISABLEBEFOREEDIT")
+                              .Prop<&W::tabs_>("TABCONTROL")
+                              .Prop<&W::LNEU_>("_LNEU")
+                              .Prop<&W::CCAPTION_, &W::CCAPTION_>("_CCAPTION");
   return info;
 }
 
