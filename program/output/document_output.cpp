@@ -41,16 +41,62 @@ std::string FileNotCreatedText(std::string_view fileName) {
   return "Fehler 101: Folgende Datei konnte nicht erstellt werden: " + std::string(fileName);
 }
 
-os::File CreateDocumentFile(const std::string& fileName, const WriterErrorReport& report) {
-  auto file = os::File::Create(fileName, os::Creation::kAlways);
-  if (!file) Fail(report, FileNotCreatedText(fileName));
-  return std::move(*file);
+bool DocumentFile::WritePending() {
+  if (failed_) return false;
+  if (pending_.empty()) return true;
+  // A failed block is not tried again: nothing more reaches the file.
+  failed_ = !file_.WriteAt(written_, pending_);
+  if (!failed_) written_ += pending_.size();
+  pending_.clear();
+  return !failed_;
 }
 
-void WriteDocumentBytes(os::File& file, std::uint64_t& offset, std::string_view bytes,
+DocumentFile& DocumentFile::operator=(DocumentFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    file_ = std::move(other.file_);
+    pending_ = std::exchange(other.pending_, {});
+    written_ = std::exchange(other.written_, 0);
+    failed_ = std::exchange(other.failed_, false);
+  }
+  return *this;
+}
+
+bool DocumentFile::Write(std::string_view bytes) {
+  if (!file_.isOpen() || failed_) return false;
+  pending_.append(bytes);
+  return pending_.size() < kBlockBytes || WritePending();
+}
+
+bool DocumentFile::Close() {
+  if (!file_.isOpen()) return false;
+  const bool written = WritePending();
+  file_.Close();
+  written_ = 0;
+  failed_ = false;
+  return written;
+}
+
+DocumentFile CreateDocumentFile(const std::string& fileName, const WriterErrorReport& report) {
+  auto file = os::File::Create(fileName, os::Creation::kAlways);
+  if (!file) Fail(report, FileNotCreatedText(fileName));
+  return DocumentFile(std::move(*file));
+}
+
+namespace {
+
+[[noreturn]] void FailWrite(const WriterErrorReport& report) { Fail(report, "Fehler 310: Schreibfehler in Ausgabedatei!"); }
+
+}  // namespace
+
+void WriteDocumentBytes(DocumentFile& file, std::uint64_t& offset, std::string_view bytes,
                         const WriterErrorReport& report) {
-  if (!file.isOpen() || !file.WriteAt(offset, bytes)) Fail(report, "Fehler 310: Schreibfehler in Ausgabedatei!");
+  if (!file.Write(bytes)) FailWrite(report);
   offset += bytes.size();
+}
+
+void CloseDocumentFile(DocumentFile& file, const WriterErrorReport& report) {
+  if (file.isOpen() && !file.Close()) FailWrite(report);
 }
 
 void AppendToDocumentBuffer(std::string& buffer, std::string_view text, const WriterErrorReport& report) {

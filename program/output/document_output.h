@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/os/file.h"
 
@@ -29,16 +30,57 @@ using WriterErrorReport = std::function<void(const std::string& text)>;
 // writers' output primitives write nothing for such a piece.
 bool IsBlankPiece(std::string_view text);
 
+// Direct mode's output file. A writer hands it many small pieces; they
+// gather in memory and reach the file in blocks of kBlockBytes, the rest
+// when the file is closed, so the file holds the same bytes with a few
+// large writes.
+class DocumentFile {
+ public:
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+
+  DocumentFile() = default;
+  explicit DocumentFile(platform::os::File file) : file_(std::move(file)) {}
+  DocumentFile(DocumentFile&& other) noexcept = default;
+  // Closes the file it held first (Close).
+  DocumentFile& operator=(DocumentFile&& other) noexcept;
+  DocumentFile(const DocumentFile&) = delete;
+  DocumentFile& operator=(const DocumentFile&) = delete;
+  // Writes what is gathered and closes the file, quietly.
+  ~DocumentFile() { Close(); }
+
+  bool isOpen() const { return file_.isOpen(); }
+  // Adds the bytes, writing a full block to the file. False when the file
+  // is closed or the block could not be written whole.
+  bool Write(std::string_view bytes);
+  // Writes what is gathered and closes the file; false when it was closed
+  // already or the write failed (the file is closed all the same, holding
+  // what reached it).
+  bool Close();
+
+ private:
+  bool WritePending();
+
+  platform::os::File file_;
+  std::string pending_;
+  std::uint64_t written_ = 0;  // bytes the file holds
+  bool failed_ = false;        // a block did not reach the file
+};
+
 // Direct mode: creates the output file, or empties it when it exists; the
 // error 101 when it cannot be created.
-platform::os::File CreateDocumentFile(const std::string& fileName, const WriterErrorReport& report);
+DocumentFile CreateDocumentFile(const std::string& fileName, const WriterErrorReport& report);
 // The text of the error 101 for the file name.
 std::string FileNotCreatedText(std::string_view fileName);
 
-// Direct mode: writes the bytes at the offset and moves the offset past
-// them; the error 310 when the file is closed or takes fewer bytes.
-void WriteDocumentBytes(platform::os::File& file, std::uint64_t& offset, std::string_view bytes,
+// Direct mode: adds the bytes to the file and moves the offset (the
+// document's length so far) past them; the error 310 when the file is
+// closed or a block does not reach it whole.
+void WriteDocumentBytes(DocumentFile& file, std::uint64_t& offset, std::string_view bytes,
                         const WriterErrorReport& report);
+// Direct mode, the finished document: writes the rest and closes the file;
+// the error 310 when that write fails (the file is closed then all the
+// same). A file closed already is left as it is.
+void CloseDocumentFile(DocumentFile& file, const WriterErrorReport& report);
 
 // Buffer mode: the buffer holds at most this many bytes (inclusive).
 inline constexpr std::size_t kDocumentBufferLimit = 64000;

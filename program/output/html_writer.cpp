@@ -48,7 +48,7 @@ QVHTM& QVHTM::HTMCLOSE() {
   if (!LOPEN_) return *this;
   BODYEND();
   HTMLEND();
-  if (LDIRECT_) NHANDLE_.Close();
+  if (LDIRECT_) CloseDocumentFile(NHANDLE_, Report_());
   LOPEN_ = false;
   return *this;
 }

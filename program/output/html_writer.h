@@ -194,7 +194,7 @@ class QVHTM {
   bool LERROR_ = false;
   std::string CERROR_;
   bool LDIRECT_ = false;
-  platform::os::File NHANDLE_;
+  DocumentFile NHANDLE_;
   std::uint64_t NOFFSET_ = 0;  // where the next line of the direct file goes
   std::string CBUFFER_;
   bool LOPEN_ = false;

@@ -51,7 +51,7 @@ QVPDF& QVPDF::PDFCLOSE() {
   LINFOOTER_ = false;
   ENDPAGE_();
   ENDDOC_();
-  if (LDIRECT_) HFILE_.Close();
+  if (LDIRECT_) CloseDocumentFile(HFILE_, Report_());
   LOPEN_ = false;
   return *this;
 }

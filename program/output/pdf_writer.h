@@ -103,7 +103,7 @@ struct PdfWriterState {
   bool LERROR_ = false;
   std::string CERROR_;
   bool LDIRECT_ = false;
-  platform::os::File HFILE_;
+  DocumentFile HFILE_;
   std::optional<PdfScratchFile> HTARGETFILE_;
   bool LOPEN_ = false;
   int NCURPAGE_ = 0;

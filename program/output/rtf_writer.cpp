@@ -256,7 +256,7 @@ void QVRTF::BUFOUT_(std::string_view text) {
 QVRTF& QVRTF::RTFCLOSE() {
   if (!LOPEN_) return *this;
   PUTOUT_("}\r\n");
-  if (LDIRECT_) HFILE_.Close();
+  if (LDIRECT_) CloseDocumentFile(HFILE_, Report_());
   LOPEN_ = false;
   return *this;
 }

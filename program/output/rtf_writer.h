@@ -66,7 +66,7 @@ using RtfRowSource = TableRowSource;
 // reach it through State().
 struct RtfWriterState {
   bool LDIRECT_ = false;
-  platform::os::File HFILE_;
+  DocumentFile HFILE_;
   std::string CBUFFER_;
   bool LOPEN_ = false;
   std::vector<std::vector<std::string>> AROWDEFP_;

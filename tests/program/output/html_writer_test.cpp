@@ -248,11 +248,15 @@ TEST_F(HtmlWriterTest, ARunBrokenOffByAnErrorLeavesNoFileOpen) {
   writer.DESTROY();
 }
 
-TEST_F(HtmlWriterTest, AShortWriteInDirectModeLeavesNoFileOpen) {
+TEST_F(HtmlWriterTest, AShortWriteInDirectModeLeavesNoFileOpenAndOpensNothing) {
   ASSERT_FALSE(HeldOpen("/dev/full"));
-  // The prologue already fails.
-  ExpectError([&] { QVHTM writer("Z:\\dev\\full"); }, "Fehler 310: Schreibfehler in Ausgabedatei!");
+  // The document gathers in memory and fails as it reaches the file, at the
+  // latest when it is closed.
+  QVHTM writer("Z:\\dev\\full");
+  writer.BODY(true).WRITELINE("Zeile");
+  ExpectError([&] { writer.HTMOUTPUT("E", "Z:\\dev\\full"); }, "Fehler 310: Schreibfehler in Ausgabedatei!");
   EXPECT_FALSE(HeldOpen("/dev/full"));
+  EXPECT_TRUE(launcher.opened.empty());
 }
 
 }  // namespace

@@ -224,4 +224,9 @@ TEST_F(StatementHtmlTest, AnErrorOfTheMemoryDocumentIsShownAndNothingOpens) {
   EXPECT_NE(ostest::ReadNative(TempNative("4711.HTM")).find("Endsaldo"), std::string::npos);
 }
 
+TEST_F(StatementHtmlTest, AWriteErrorAtAnyBlockOrAtTheCloseIsTheWritersBoxAndOpensNothing) {
+  MakeStatementTable(stmttest::RepeatedSample(600));
+  ExpectEveryWriteErrorReported(GETAUSGHTM, "4711.HTM", "HTM-Fehler", "QVHtm: ");
+}
+
 }  // namespace

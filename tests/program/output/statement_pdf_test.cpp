@@ -531,4 +531,9 @@ TEST_F(StatementPdfTest, TheMemoryDocumentIsShownThroughATemporaryFileOrItsError
   EXPECT_NE(ostest::ReadNative(TempNative("4711.PDF")).find("(Endsaldo) Tj"), std::string::npos);
 }
 
+TEST_F(StatementPdfTest, AWriteErrorAtAnyBlockOrAtTheCloseIsTheWritersBoxAndOpensNothing) {
+  MakeStatementTable(stmttest::RepeatedSample(600));
+  ExpectEveryWriteErrorReported(GETAUSGPDF, "4711.PDF", "PDF-Fehler", "QVPdf: ");
+}
+
 }  // namespace

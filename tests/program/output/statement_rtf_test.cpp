@@ -231,4 +231,9 @@ TEST_F(StatementRtfTest, WithoutColumnsEveryFieldIsAColumnTooManyForTheLayout) {
   EXPECT_EQ(statement.RecNo(), 3u);
 }
 
+TEST_F(StatementRtfTest, AWriteErrorAtAnyBlockOrAtTheCloseIsTheWritersBoxAndOpensNothing) {
+  MakeStatementTable(stmttest::RepeatedSample(600));
+  ExpectEveryWriteErrorReported(GETAUSGRTF, "4711.RTF", "RTF-Fehler", "QVRtf: ");
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/runtime/settings.h"
 #include "platform/runtime/text.h"
 #include "program/calc/claim_layout.h"
+#include "program/output/document_output.h"
 #include "program/output/output_settings.h"
 #include "tests/platform/os/os_test_util.h"
 #include "tests/program/output/output_test_util.h"
@@ -139,6 +140,34 @@ class StatementTest : public outtest::OutputTest {
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, caption);
     EXPECT_EQ(boxes.Boxes()[0].text, text);
+  }
+
+  // A write error at each of the writer's writes to its file. The document
+  // is written whole first, then again with the disk full within its
+  // second block, and within the rest written as the file is closed. Each
+  // time exactly the writer's box (caption, prefix and the error 310),
+  // nothing opened, the file closed, holding the document's bytes up to
+  // where the disk filled.
+  void ExpectEveryWriteErrorReported(StatementFunction run, const std::string& document, const std::string& caption,
+                                     const std::string& prefix) {
+    Run(run);
+    ASSERT_TRUE(boxes.Boxes().empty());
+    const std::string whole = ostest::ReadNative(TempNative(document));
+    const std::size_t block = quorvell::DocumentFile::kBlockBytes;
+    ASSERT_GT(whole.size(), 2 * block);
+    for (const std::size_t limit : {block + 100, whole.size() - 10}) {
+      SCOPED_TRACE(limit);
+      boxes.Clear();
+      launcher.opened.clear();
+      {
+        FileSizeLimit full(limit);
+        Run(run);
+      }
+      ASSERT_NO_FATAL_FAILURE(ExpectOneBox(caption, prefix + "Fehler 310: Schreibfehler in Ausgabedatei!"));
+      EXPECT_TRUE(launcher.opened.empty());
+      EXPECT_FALSE(HeldOpen(TempNative(document)));
+      EXPECT_EQ(ostest::ReadNative(TempNative(document)), whole.substr(0, limit));
+    }
   }
 
   rt::ScopedSettings processSettings;
