@@ -15,13 +15,13 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <type_traits>
 
 #include "bench/bench_scratch.h"
 #include "bench/platform/dbf/bench_tables.h"
+#include "bench/platform/dbf/sqlite_db.h"
 #include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/runtime/date.h"
@@ -95,38 +95,20 @@ void BM_Engine(benchmark::State& state, int batch, bool shared) {
 
 // --- SQLite -----------------------------------------------------------------
 
-class Db {
+// The database file, new for every run: the default (rollback) journal,
+// synced at each commit.
+class Db : public qvbench::SqliteDb {
  public:
-  Db() {
-    const std::string file = Folder().Native("claim.sqlite");
-    std::filesystem::remove(file);
-    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) Fail("open");
+  Db() : SqliteDb(Fresh(Folder().Native("claim.sqlite"))) {
     Exec("PRAGMA journal_mode = DELETE");
     Exec("PRAGMA synchronous = NORMAL");
   }
-  ~Db() { sqlite3_close(db_); }
-  Db(const Db&) = delete;
-  Db& operator=(const Db&) = delete;
-
-  void Exec(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-      std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
-      abort();
-    }
-  }
-  sqlite3_stmt* Prepare(const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) Fail(sql);
-    return statement;
-  }
-  [[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db_));
-    abort();
-  }
 
  private:
-  sqlite3* db_ = nullptr;
+  static std::string Fresh(std::string file) {
+    std::filesystem::remove(file);
+    return file;
+  }
 };
 
 template <typename T>

@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "bench/bench_scratch.h"
+#include "bench/platform/dbf/sqlite_db.h"
 #include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/runtime/date.h"
@@ -214,39 +215,15 @@ dbf::WorkArea& OpenIndexed(dbf::WorkAreas& areas, bool shared, Side side) {
 
 // --- SQLite -----------------------------------------------------------------
 
-class Db {
+class Db : public qvbench::SqliteDb {
  public:
   // `mapped`: reads through a memory map of the whole file (1 GiB at most)
   // instead of the page cache's read calls.
-  explicit Db(bool exclusive, bool mapped = false) {
-    if (sqlite3_open(Folder().Native("fggen.sqlite").c_str(), &db_) != SQLITE_OK) Fail("open");
+  explicit Db(bool exclusive, bool mapped = false) : SqliteDb(Folder().Native("fggen.sqlite")) {
     Exec("PRAGMA synchronous = OFF");
     if (exclusive) Exec("PRAGMA locking_mode = EXCLUSIVE");
     if (mapped) Exec("PRAGMA mmap_size = 1073741824");
   }
-  ~Db() { sqlite3_close(db_); }
-  Db(const Db&) = delete;
-  Db& operator=(const Db&) = delete;
-
-  void Exec(const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-      std::fprintf(stderr, "%s: %s\n", sql.c_str(), error ? error : "?");
-      abort();
-    }
-  }
-  sqlite3_stmt* Prepare(const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) Fail(sql.c_str());
-    return statement;
-  }
-  [[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db_));
-    abort();
-  }
-
- private:
-  sqlite3* db_ = nullptr;
 };
 
 void Bind(sqlite3_stmt* statement, int column, const rt::Value& value) {
