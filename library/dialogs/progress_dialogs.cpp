@@ -20,6 +20,7 @@ using platform::gui::HyperLabel;
 using platform::gui::ResourceId;
 using platform::runtime::Args;
 using platform::runtime::ClassInfo;
+using platform::runtime::Symbol;
 using platform::runtime::Object;
 
 constexpr int kEnded = 99;  // the result of an ended dlgFeedback or dlgProgress
@@ -48,10 +49,17 @@ void MakeApplicationModal(platform::gui::Window& window) {
     widget->setWindowModality(Qt::ApplicationModal);
 }
 
-std::optional<std::string> OptionalText(Args a, std::size_t index) {
-  const Value v = platform::runtime::Arg(a, index);
-  if (v.IsNil()) return std::nullopt;
-  return v.AsString();
+// UPDATE by name: the step and a text, none when nil (any other value shows
+// as text, empty when it is no text).
+template <class Self>
+bool UpdateByName(Self& d, std::int64_t step, const Value& text) {
+  return d.Update(step, text.IsNil() ? std::nullopt : std::optional<std::string>(text.AsString()));
+}
+
+// ENDDIALOG by name always ends with the ended dialogs' result.
+template <class Self>
+void EndByName(Self& d) {
+  d.EndDialog();
 }
 
 }  // namespace
@@ -194,35 +202,18 @@ bool FeedbackBehaviour<Form>::QueryClose(Event& event) {
 }
 
 template <class Form>
-ClassInfo& FeedbackBehaviour<Form>::Describe(ClassInfo& info) {
+platform::runtime::ClassTable FeedbackBehaviour<Form>::Describe(Symbol name, ClassInfo* base) {
   using Self = FeedbackBehaviour<Form>;
-  return info
-      .template Def<Self>("PSHCANCEL",
-                          [](Self& d, Args) {
-                            d.pshCancel();
-                            return d.Self();
-                          })
-      .template Def<Self>("UPDATE",
-                          [](Self& d, Args a) {
-                            return Value(d.Update(platform::runtime::Arg(a, 0).AsInteger(), OptionalText(a, 1)));
-                          })
-      .template Def<Self>("UPDATEBAR",
-                          [](Self& d, Args a) { return Value(d.UpdateBar(platform::runtime::Arg(a, 0).AsInteger())); })
-      .template Def<Self>("UPDATETEXT",
-                          [](Self& d, Args a) {
-                            return Value(d.UpdateText(OptionalText(a, 0).value_or(std::string())));
-                          })
-      .template Def<Self>("ENDDIALOG",
-                          [](Self& d, Args) {
-                            d.EndDialog();
-                            return d.Self();
-                          })
-      .template Prop<Self>("COUNT", [](Self& d) { return Value(static_cast<std::int64_t>(d.Count())); },
-                           [](Self& d, const Value& v) { d.SetCount(static_cast<std::uint32_t>(v.AsInteger())); })
-      .template Prop<Self>("PERCENT", [](Self& d) { return Value(d.Percent()); },
-                           [](Self& d, const Value& v) { d.SetPercent(v.AsLogical()); })
-      .template Prop<Self>("CANCEL", [](Self& d) { return Value(d.CancelAllowed()); },
-                           [](Self& d, const Value& v) { d.SetCancel(v.AsLogical()); });
+  platform::runtime::ClassTable table(name, base);
+  table.Def<&Self::pshCancel>("PSHCANCEL")
+      .template Def<&UpdateByName<Self>>("UPDATE")
+      .template Def<&Self::UpdateBar>("UPDATEBAR")
+      .template Def<&Self::UpdateText>("UPDATETEXT")
+      .template Def<&EndByName<Self>>("ENDDIALOG")
+      .template Prop<&Self::Count, &Self::SetCount>("COUNT")
+      .template Prop<&Self::Percent, &Self::SetPercent>("PERCENT")
+      .template Prop<&Self::CancelAllowed, &Self::SetCancel>("CANCEL");
+  return table;
 }
 
 template class FeedbackBehaviour<dlgFeedback_wd>;
@@ -231,9 +222,8 @@ template class FeedbackBehaviour<dlgProgress_wd>;
 dlgFeedback::dlgFeedback(Object* owner) : FeedbackBehaviour(owner) {}
 
 ClassInfo& dlgFeedback::StaticClass() {
-  static ClassInfo info("DLGFEEDBACK", &dlgFeedback_wd::StaticClass());
-  static ClassInfo& described = Describe(info);
-  return described;
+  static ClassInfo info = Describe("DLGFEEDBACK", &dlgFeedback_wd::StaticClass());
+  return info;
 }
 
 std::vector<QPixmap> MovingPaperFrames() {
@@ -299,9 +289,8 @@ void dlgProgress::Ending() {
 }
 
 ClassInfo& dlgProgress::StaticClass() {
-  static ClassInfo info("DLGPROGRESS", &dlgProgress_wd::StaticClass());
-  static ClassInfo& described = Describe(info);
-  return described;
+  static ClassInfo info = Describe("DLGPROGRESS", &dlgProgress_wd::StaticClass());
+  return info;
 }
 
 // --------------------------------------------------------- dlgFeedbackDraw
@@ -409,21 +398,12 @@ long dlgFeedbackDraw::Dispatch(Event& event) {
   return 1;
 }
 
-namespace {
-
-// UPDATE by name: the step and a text, none when nil.
-bool UpdateByName(dlgFeedbackDraw& d, std::int64_t step, const Value& text) {
-  return d.Update(step, text.IsNil() ? std::nullopt : std::optional<std::string>(text.AsString()));
-}
-
-}  // namespace
-
 ClassInfo& dlgFeedbackDraw::StaticClass() {
   using D = dlgFeedbackDraw;
   using platform::runtime::OnlyOfKind;
   static ClassInfo info = platform::runtime::ClassTable("DLGFEEDBACKDRAW", &dlgFeedbackDraw_wd::StaticClass())
                               .Def<&D::EnableCancel>("ENABLECANCEL")
-                              .Def<&UpdateByName>("UPDATE")
+                              .Def<&UpdateByName<D>>("UPDATE")
                               .Def<&D::pshAbbruch>("PSHABBRUCH")
                               .Def<&D::EndDialog>("ENDDIALOG")
                               .Prop<&D::Count, &D::SetCount>("COUNT")

@@ -36,6 +36,7 @@
 #include "library/dialogs/standard_controls.h"
 #include "platform/gui/animation.h"
 #include "platform/gui/buttons.h"
+#include "platform/runtime/binding.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/drawing.h"
@@ -127,8 +128,9 @@ class FeedbackBehaviour : public Form {
   // Runs once as the dialog ends, before it closes: a dialog with an
   // animation stops it here; the plain progress bar has nothing to stop.
   virtual void Ending() {}
-  // Registers the exported methods and properties of the class.
-  static platform::runtime::ClassInfo& Describe(platform::runtime::ClassInfo& info);
+  // The class table of a class over this behaviour: its exported methods
+  // and properties.
+  static platform::runtime::ClassTable Describe(platform::runtime::Symbol name, platform::runtime::ClassInfo* base);
 
  private:
   bool MayCancel() const;

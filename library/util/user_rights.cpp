@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/strings.h"
 
 namespace tessaral {
@@ -48,31 +49,27 @@ bool Occurs(std::string_view tag, std::string_view text) { return rt::At(tag, te
 
 rt::ClassInfo& UserRights::StaticClass() {
   using U = UserRights;
-  using rt::Args;
-  const auto text = [](Args a) { return rt::Arg(a, 0).IsString() ? rt::Arg(a, 0).AsString() : std::string(); };
-  const auto position = [](Args a) { return static_cast<long>(rt::Arg(a, 0).AsInteger()); };
-  static rt::ClassInfo info =
-      rt::ClassInfo("USERRIGHTS")
-          .Def<U>("ISREADWRITE", [](U& u, Args) { return Value(u.IsReadWrite()); })
-          .Def<U>("ISSUPERVISOR", [](U& u, Args) { return Value(u.IsSupervisor()); })
-          .Def<U>("ISDATAENTRY", [](U& u, Args) { return Value(u.IsDataEntry()); })
-          .Def<U>("ISMAINTENANCE", [](U& u, Args) { return Value(u.IsMaintenance()); })
-          .Def<U>("ISREADONLY", [](U& u, Args) { return Value(u.IsReadOnly()); })
-          .Def<U>("ISCONTRIBUTOR", [](U& u, Args) { return Value(u.IsContributor()); })
-          .Def<U>("ISABONNENT", [](U& u, Args) { return Value(u.IsAbonnent()); })
-          .Def<U>("ISBLOCKED", [](U& u, Args) { return Value(u.IsBlocked()); })
-          .Def<U>("ISPREMIUM", [](U& u, Args) { return Value(u.IsPremium()); })
-          .Def<U>("GETRIGHT", [position](U& u, Args a) { return Value(u.GetRight(position(a))); })
-          .Def<U>("SETRIGHT", [position](U& u, Args a) { return u.SetRight(position(a), rt::Arg(a, 1)); })
-          .Def<U>("GETACCESS", [text](U& u, Args a) { return Value(u.GetAccess(text(a))); })
-          .Def<U>("SETACCESS", [text](U& u, Args a) { return Value(u.SetAccess(text(a))); })
-          .Def<U>("REMOVEACCESS", [text](U& u, Args a) { return Value(u.RemoveAccess(text(a))); })
-          .Def<U>("GETACCESSSTRING", [](U& u, Args) { return Value(u.GetAccessString()); })
-          .Def<U>("GETRIGHTSSTRING", [](U& u, Args) { return Value(u.GetRightsString()); })
-          .Def<U>("SETACCESSSTRING", [](U& u, Args a) { return Value(u.SetAccessString(rt::Arg(a, 0))); })
-          .Def<U>("SETRIGHTSSTRING", [](U& u, Args a) { return Value(u.SetRightsString(rt::Arg(a, 0))); })
-          .Def<U>("GETTYPEOFUSER", [](U& u, Args a) { return Value(u.GetTypeOfUser(rt::Arg(a, 0).AsLogical())); })
-          .Def<U>("SETTYPEOFUSER", [](U& u, Args a) { return u.SetTypeOfUser(rt::Arg(a, 0)); });
+  static rt::ClassInfo info = rt::ClassTable("USERRIGHTS")
+                                  .Def<&U::IsReadWrite>("ISREADWRITE")
+                                  .Def<&U::IsSupervisor>("ISSUPERVISOR")
+                                  .Def<&U::IsDataEntry>("ISDATAENTRY")
+                                  .Def<&U::IsMaintenance>("ISMAINTENANCE")
+                                  .Def<&U::IsReadOnly>("ISREADONLY")
+                                  .Def<&U::IsContributor>("ISCONTRIBUTOR")
+                                  .Def<&U::IsAbonnent>("ISABONNENT")
+                                  .Def<&U::IsBlocked>("ISBLOCKED")
+                                  .Def<&U::IsPremium>("ISPREMIUM")
+                                  .Def<&U::GetRight>("GETRIGHT")
+                                  .Def<&U::SetRight>("SETRIGHT")
+                                  .Def<&U::GetAccess>("GETACCESS")
+                                  .Def<&U::SetAccess>("SETACCESS")
+                                  .Def<&U::RemoveAccess>("REMOVEACCESS")
+                                  .Def<&U::GetAccessString>("GETACCESSSTRING")
+                                  .Def<&U::GetRightsString>("GETRIGHTSSTRING")
+                                  .Def<&U::SetAccessString>("SETACCESSSTRING")
+                                  .Def<&U::SetRightsString>("SETRIGHTSSTRING")
+                                  .Def<&U::GetTypeOfUser>("GETTYPEOFUSER")
+                                  .Def<&U::SetTypeOfUser>("SETTYPEOFUSER");
   return info;
 }
 

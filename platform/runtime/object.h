@@ -4,11 +4,12 @@
 // library reading the application object's properties, a window created
 // from a class name) the class lists those members in its class table.
 //
-// A class declares its table once:
+// A class declares its table once, a line per member bound by its C++
+// signature (binding.h, which also tells how arguments are read):
 //   static ClassInfo& StaticClass() {
-//     static ClassInfo info = ClassInfo("MYAPP", &Base::StaticClass())
-//         .Def<MyApp>("ERRORMSG", [](MyApp& self, Args a) { ... })
-//         .Prop<MyApp>("PRONAME", [](MyApp& self) { return Value(self.proName); });
+//     static ClassInfo info = ClassTable("MYAPP", &Base::StaticClass())
+//         .Def<&MyApp::ERRORMSG>("ERRORMSG")
+//         .Prop<&MyApp::proName, &MyApp::proName>("PRONAME");
 //     return info;
 //   }
 //   ClassInfo& Class() const override { return StaticClass(); }

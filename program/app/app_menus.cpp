@@ -8,8 +8,10 @@
 #include <string>
 
 #include "platform/gui/event.h"
+#include "platform/gui/geometry_values.h"
 #include "platform/gui/toolbar.h"
 #include "platform/gui/window.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/text.h"
 
 namespace quorvell {
@@ -18,7 +20,6 @@ namespace {
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
 using gui::HyperLabel;
-using rt::Args;
 using rt::ClassInfo;
 using rt::Value;
 
@@ -125,20 +126,9 @@ MENDATA::MENDATA() {
 }
 
 ClassInfo& MENDATA::StaticClass() {
-  static ClassInfo info =
-      ClassInfo("MENDATA", &MENDATA_WD::StaticClass())
-          .Prop<MENDATA>("CONTEXTMENUNO", [](MENDATA& m) { return Value(static_cast<long long>(m.ContextMenuNo())); },
-                         [](MENDATA& m, const Value& v) {
-                           m.CONTEXTMENUNO(static_cast<std::uint32_t>(v.AsInteger()));
-                         })
-          .Def<MENDATA>("SHOWASPOPUP", [](MENDATA& m, Args a) {
-            auto owner = std::dynamic_pointer_cast<gui::Window>(rt::Arg(a, 0).AsObject());
-            std::optional<gui::Point> at;
-            if (auto p = rt::Arg(a, 1).AsArray(); p && p->size() >= 2)
-              at = gui::Point{static_cast<int>((*p)[0].AsInteger()), static_cast<int>((*p)[1].AsInteger())};
-            return Value(m.SHOWASPOPUP(owner.get(), at, static_cast<unsigned>(rt::Arg(a, 2).AsInteger()),
-                                       static_cast<unsigned>(rt::Arg(a, 3).AsInteger())));
-          });
+  static ClassInfo info = rt::ClassTable("MENDATA", &MENDATA_WD::StaticClass())
+                              .Prop<&MENDATA::ContextMenuNo, &MENDATA::CONTEXTMENUNO>("CONTEXTMENUNO")
+                              .Def<&MENDATA::SHOWASPOPUP>("SHOWASPOPUP");
   return info;
 }
 

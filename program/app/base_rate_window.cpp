@@ -84,23 +84,30 @@ TABBZSATZFORM::TABBZSATZFORM(Object* owner, std::shared_ptr<data::DATASERVER> se
   PostInit(owner, {});
 }
 
+namespace {
+
+constexpr char kBzvon[] = "BZVON";
+constexpr char kBzsatz[] = "BZSATZ";
+
+// A form field by name reads the server's field of that name; an assignment
+// goes to the server's field and is kept in the form's copy.
+template <const char* Name>
+Value ServerField(TABBZSATZFORM& f) {
+  return f.Server() ? f.Server()->FieldGet(Value(Symbol(Name))) : Value();
+}
+template <const char* Name, Value TABBZSATZFORM::*Copy>
+void PutServerField(TABBZSATZFORM& f, const Value& v) {
+  if (f.Server()) f.Server()->FieldPut(Value(Symbol(Name)), v);
+  f.*Copy = v;
+}
+
+}  // namespace
+
 ClassInfo& TABBZSATZFORM::StaticClass() {
   using F = TABBZSATZFORM;
-  auto field = [](const char* name, Value F::*copy) {
-    return std::make_pair(
-        [name](F& f) { return f.Server() ? f.Server()->FieldGet(Value(Symbol(name))) : Value(); },
-        [name, copy](F& f, const Value& v) {
-          if (f.Server()) f.Server()->FieldPut(Value(Symbol(name)), v);
-          f.*copy = v;
-        });
-  };
-  static ClassInfo info = [&] {
-    auto bzvon = field("BZVON", &F::BZVON_);
-    auto bzsatz = field("BZSATZ", &F::BZSATZ_);
-    return ClassInfo("TABBZSATZFORM", &tabWindow::StaticClass())
-        .Prop<F>("BZVON", bzvon.first, bzvon.second)
-        .Prop<F>("BZSATZ", bzsatz.first, bzsatz.second);
-  }();
+  static ClassInfo info = rt::ClassTable("TABBZSATZFORM", &tabWindow::StaticClass())
+                              .Prop<&ServerField<kBzvon>, &PutServerField<kBzvon, &F::BZVON_>>("BZVON")
+                              .Prop<&ServerField<kBzsatz>, &PutServerField<kBzsatz, &F::BZSATZ_>>("BZSATZ");
   return info;
 }
 

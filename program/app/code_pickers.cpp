@@ -64,25 +64,13 @@ ClassInfo& CodePickerForm::StaticClass() {
 
 // ------------------------------------------------------------ the behaviour
 
-template <class Picker>
-ClassInfo& CodePickerForm::Behaviour(ClassInfo& info, const char* codeMethod) {
-  info.Def<Picker>("SHOWUEBERNEHMEN", [](Picker& p, Args) {
-    p.SHOWUEBERNEHMEN();
-    return Value();
-  });
-  info.Def<Picker>("PSHUEBERNEHMEN", [](Picker& p, Args) {
-    p.PSHUEBERNEHMEN();
-    return p.Self();
-  });
-  info.Def<Picker>("PSHABBRECHEN", [](Picker& p, Args) {
-    p.PSHABBRECHEN();
-    return p.Self();
-  });
-  info.Def<Picker>(codeMethod, [](Picker& p, Args a) {
-    const Value& n = rt::Arg(a, 0);
-    return p.CodeAt(n.IsNumeric() && n.AsInteger() > 0 ? static_cast<std::uint32_t>(n.AsInteger()) : 0);
-  });
-  return info;
+rt::ClassTable CodePickerForm::Behaviour(Symbol name, ClassInfo* base) {
+  using P = CodePickerForm;
+  rt::ClassTable table(name, base);
+  table.Def<rt::AnswersNil<&P::SHOWUEBERNEHMEN>>("SHOWUEBERNEHMEN")
+      .Def<&P::PSHUEBERNEHMEN>("PSHUEBERNEHMEN")
+      .Def<&P::PSHABBRECHEN>("PSHABBRECHEN");
+  return table;
 }
 
 std::shared_ptr<platform::data::DATASERVER> CodePickerForm::OwnerServer() const {
@@ -156,8 +144,7 @@ ClassInfo& DLGZINSMETH_WD::StaticClass() {
 }
 DLGZINSMETH::DLGZINSMETH(Object* owner, const Value& extra) : DLGZINSMETH_WD(owner, extra) { FillAndPreselect(); }
 ClassInfo& DLGZINSMETH::StaticClass() {
-  static ClassInfo base("DLGZINSMETH", &DLGZINSMETH_WD::StaticClass());
-  static ClassInfo& info = Behaviour<DLGZINSMETH>(base, "__NTONZMETH");
+  static ClassInfo info = Behaviour("DLGZINSMETH", &DLGZINSMETH_WD::StaticClass()).Def<&DLGZINSMETH::NTONZMETH__>("__NTONZMETH");
   return info;
 }
 
@@ -168,8 +155,7 @@ ClassInfo& DLGVERREART_WD::StaticClass() {
 }
 DLGVERREART::DLGVERREART(Object* owner, const Value& extra) : DLGVERREART_WD(owner, extra) { FillAndPreselect(); }
 ClassInfo& DLGVERREART::StaticClass() {
-  static ClassInfo base("DLGVERREART", &DLGVERREART_WD::StaticClass());
-  static ClassInfo& info = Behaviour<DLGVERREART>(base, "__NTONVART");
+  static ClassInfo info = Behaviour("DLGVERREART", &DLGVERREART_WD::StaticClass()).Def<&DLGVERREART::NTONVART__>("__NTONVART");
   return info;
 }
 
@@ -180,8 +166,7 @@ ClassInfo& DLGBUCHGART_WD::StaticClass() {
 }
 DLGBUCHGART::DLGBUCHGART(Object* owner, const Value& extra) : DLGBUCHGART_WD(owner, extra) { FillAndPreselect(); }
 ClassInfo& DLGBUCHGART::StaticClass() {
-  static ClassInfo base("DLGBUCHGART", &DLGBUCHGART_WD::StaticClass());
-  static ClassInfo& info = Behaviour<DLGBUCHGART>(base, "__NTOCBART");
+  static ClassInfo info = Behaviour("DLGBUCHGART", &DLGBUCHGART_WD::StaticClass()).Def<&DLGBUCHGART::NTOCBART__>("__NTOCBART");
   return info;
 }
 
@@ -192,8 +177,7 @@ ClassInfo& DLGZINSART_WD::StaticClass() {
 }
 DLGZINSART::DLGZINSART(Object* owner, const Value& extra) : DLGZINSART_WD(owner, extra) { FillAndPreselect(); }
 ClassInfo& DLGZINSART::StaticClass() {
-  static ClassInfo base("DLGZINSART", &DLGZINSART_WD::StaticClass());
-  static ClassInfo& info = Behaviour<DLGZINSART>(base, "__NTOCZART");
+  static ClassInfo info = Behaviour("DLGZINSART", &DLGZINSART_WD::StaticClass()).Def<&DLGZINSART::NTOCZART__>("__NTOCZART");
   return info;
 }
 

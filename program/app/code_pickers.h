@@ -28,6 +28,7 @@
 #include "library/dialogs/standard_controls.h"
 #include "platform/data/data_server.h"
 #include "platform/gui/buttons.h"
+#include "platform/runtime/binding.h"
 
 namespace quorvell {
 
@@ -84,10 +85,9 @@ class CodePickerForm : public tessaral::dlgWindow {
   // Fills the list with a fresh option list, selects the stored code and
   // gives the list the focus.
   void FillAndPreselect();
-  // Adds the behaviour's methods to a picker class's table, the typed
-  // position-to-code method under `codeMethod`.
-  template <class Picker>
-  static platform::runtime::ClassInfo& Behaviour(platform::runtime::ClassInfo& info, const char* codeMethod);
+  // A picker class's table with the behaviour's methods; the picker adds its
+  // position-to-code method.
+  static platform::runtime::ClassTable Behaviour(platform::runtime::Symbol name, platform::runtime::ClassInfo* base);
 
  private:
   std::shared_ptr<platform::data::DATASERVER> OwnerServer() const;

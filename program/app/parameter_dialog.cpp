@@ -6,6 +6,7 @@
 #include "library/util/message_box.h"
 #include "platform/gui/picture.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -19,7 +20,6 @@ namespace {
 
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
-using rt::Args;
 using rt::ClassInfo;
 using rt::Date;
 using rt::Object;
@@ -30,10 +30,6 @@ const char kData[] = "Data";
 
 std::uint8_t Byte(const Value& code) {
   return static_cast<std::uint8_t>(code.IsNumeric() ? code.AsInteger() : 0);
-}
-
-std::uint32_t Position(const Value& n) {
-  return n.IsNumeric() && n.AsInteger() > 0 ? static_cast<std::uint32_t>(n.AsInteger()) : 0;
 }
 
 }  // namespace
@@ -90,37 +86,30 @@ DLGFORDGPARAM::DLGFORDGPARAM(Object* owner, const Value& extra) : DLGFORDGPARAM_
 
 ClassInfo& DLGFORDGPARAM::StaticClass() {
   using D = DLGFORDGPARAM;
-  auto action = [](void (D::*method)()) {
-    return [method](D& d, Args) {
-      (d.*method)();
-      return d.Self();
-    };
-  };
-  static ClassInfo info =
-      ClassInfo("DLGFORDGPARAM", &DLGFORDGPARAM_WD::StaticClass())
-          .Def<D>("GETVARS", action(&D::GETVARS))
-          .Def<D>("GETGAUSGABE", action(&D::GETGAUSGABE))
-          .Def<D>("GETGZINSMETH", action(&D::GETGZINSMETH))
-          .Def<D>("GETGVERREART", action(&D::GETGVERREART))
-          .Def<D>("PUTGAUSGABE", action(&D::PUTGAUSGABE))
-          .Def<D>("PUTGZINSMETH", action(&D::PUTGZINSMETH))
-          .Def<D>("PUTGVERREART", action(&D::PUTGVERREART))
-          .Def<D>("PSHHEUTE", action(&D::PSHHEUTE))
-          .Def<D>("PSHWEITER", action(&D::PSHWEITER))
-          .Def<D>("PSHABBRUCH", action(&D::PSHABBRUCH))
-          .Def<D>("__NTONAUSG", [](D& d, Args a) { return Value(d.NTONAUSG__(Position(rt::Arg(a, 0)))); })
-          .Def<D>("__NTONZMETH", [](D& d, Args a) { return Value(d.NTONZMETH__(Position(rt::Arg(a, 0)))); })
-          .Def<D>("__NTONVART", [](D& d, Args a) { return Value(d.NTONVART__(Position(rt::Arg(a, 0)))); })
-          .Prop<D>("_LOK", [](D& d) { return Value(d.LOK_); })
-          .Prop<D>("_NGAUSGABE", [](D& d) { return Value(static_cast<int>(d.NGAUSGABE_)); })
-          .Prop<D>("_LGDETAILS", [](D& d) { return Value(d.LGDETAILS_); })
-          .Prop<D>("_LGFILE", [](D& d) { return Value(d.LGFILE_); })
-          .Prop<D>("_NGZINSMETH", [](D& d) { return Value(static_cast<int>(d.NGZINSMETH_)); })
-          .Prop<D>("_CGZINSMETH", [](D& d) { return Value(d.CGZINSMETH_); })
-          .Prop<D>("_NGVERREART", [](D& d) { return Value(static_cast<int>(d.NGVERREART_)); })
-          .Prop<D>("_CGVERREART", [](D& d) { return Value(d.CGVERREART_); })
-          .Prop<D>("_CINTERNESAZ", [](D& d) { return Value(d.CINTERNESAZ_); })
-          .Prop<D>("_DFBDATUM", [](D& d) { return Value(d.DFBDATUM_); });
+  static ClassInfo info = rt::ClassTable("DLGFORDGPARAM", &DLGFORDGPARAM_WD::StaticClass())
+                              .Def<&D::GETVARS>("GETVARS")
+                              .Def<&D::GETGAUSGABE>("GETGAUSGABE")
+                              .Def<&D::GETGZINSMETH>("GETGZINSMETH")
+                              .Def<&D::GETGVERREART>("GETGVERREART")
+                              .Def<&D::PUTGAUSGABE>("PUTGAUSGABE")
+                              .Def<&D::PUTGZINSMETH>("PUTGZINSMETH")
+                              .Def<&D::PUTGVERREART>("PUTGVERREART")
+                              .Def<&D::PSHHEUTE>("PSHHEUTE")
+                              .Def<&D::PSHWEITER>("PSHWEITER")
+                              .Def<&D::PSHABBRUCH>("PSHABBRUCH")
+                              .Def<&D::NTONAUSG__>("__NTONAUSG")
+                              .Def<&D::NTONZMETH__>("__NTONZMETH")
+                              .Def<&D::NTONVART__>("__NTONVART")
+                              .Prop<&D::LOK_>("_LOK")
+                              .Prop<&D::NGAUSGABE_>("_NGAUSGABE")
+                              .Prop<&D::LGDETAILS_>("_LGDETAILS")
+                              .Prop<&D::LGFILE_>("_LGFILE")
+                              .Prop<&D::NGZINSMETH_>("_NGZINSMETH")
+                              .Prop<&D::CGZINSMETH_>("_CGZINSMETH")
+                              .Prop<&D::NGVERREART_>("_NGVERREART")
+                              .Prop<&D::CGVERREART_>("_CGVERREART")
+                              .Prop<&D::CINTERNESAZ_>("_CINTERNESAZ")
+                              .Prop<&D::DFBDATUM_>("_DFBDATUM");
   return info;
 }
 

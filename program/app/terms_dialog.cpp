@@ -6,6 +6,7 @@
 #include "platform/gui/picture.h"
 #include "platform/os/file.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/text.h"
 #include "program/app/form_look.h"
 #include "program/app/window_command_refusal.h"
@@ -15,7 +16,6 @@ namespace {
 
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
-using rt::Args;
 using rt::ClassInfo;
 using rt::Object;
 using rt::Value;
@@ -63,23 +63,11 @@ DLGAGSB::DLGAGSB(Object* owner, const Value& extra) : DLGAGSB_WD(owner, extra) {
 }
 
 ClassInfo& DLGAGSB::StaticClass() {
-  static ClassInfo info = ClassInfo("DLGAGSB", &DLGAGSB_WD::StaticClass())
-                              .Def<DLGAGSB>("AGSBTEXT",
-                                            [](DLGAGSB& d, Args) {
-                                              d.AGSBTEXT();
-                                              return d.Self();
-                                            })
-                              .Def<DLGAGSB>("PSHWEITER",
-                                            [](DLGAGSB& d, Args) {
-                                              d.PSHWEITER();
-                                              return d.Self();
-                                            })
-                              .Def<DLGAGSB>("PSHABBRUCH",
-                                            [](DLGAGSB& d, Args) {
-                                              d.PSHABBRUCH();
-                                              return d.Self();
-                                            })
-                              .Prop<DLGAGSB>("LOGONOK", [](DLGAGSB& d) { return Value(d.LOGONOK()); });
+  static ClassInfo info = rt::ClassTable("DLGAGSB", &DLGAGSB_WD::StaticClass())
+                              .Def<&DLGAGSB::AGSBTEXT>("AGSBTEXT")
+                              .Def<&DLGAGSB::PSHWEITER>("PSHWEITER")
+                              .Def<&DLGAGSB::PSHABBRUCH>("PSHABBRUCH")
+                              .Prop<&DLGAGSB::LOGONOK>("LOGONOK");
   return info;
 }
 

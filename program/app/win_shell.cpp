@@ -17,6 +17,7 @@
 #include "platform/gui/picture.h"
 #include "platform/gui/status_bar.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/recovery.h"
@@ -312,40 +313,24 @@ void WINSHELL::DOREORGAUTOR(const std::string& name, bool readOnly) {
 
 rt::ClassInfo& WINSHELL::StaticClass() {
   using W = WINSHELL;
-  auto text = [](Args a, std::size_t i) {
-    const Value& v = rt::Arg(a, i);
-    return v.IsString() ? v.AsString() : std::string();
-  };
-  auto flag = [](Args a) { return rt::Arg(a, 1).IsLogical() && rt::Arg(a, 1).AsLogical(); };
-  auto none = [](auto fn) {
-    return [fn](W& w, Args) {
-      (w.*fn)();
-      return Value();
-    };
-  };
-  auto named = [text, flag](auto fn) {
-    return [=](W& w, Args a) {
-      (w.*fn)(text(a, 0), flag(a));
-      return Value();
-    };
-  };
-  static rt::ClassInfo info = rt::ClassInfo("WINSHELL", &winShellServer::StaticClass())
-                                  .Def<W>("DATAWINDOWENDE", none(&W::DATAWINDOWENDE))
-                                  .Def<W>("DIALOGWINDOWAGSB", none(&W::DIALOGWINDOWAGSB))
-                                  .Def<W>("FENSTERSCHLIESSEN", none(&W::FENSTERSCHLIESSEN))
-                                  .Def<W>("FENSTERICON", none(&W::FENSTERICON))
-                                  .Def<W>("FENSTERNEBENEINANDER", none(&W::FENSTERNEBENEINANDER))
-                                  .Def<W>("FENSTERUNTEREINANDER", none(&W::FENSTERUNTEREINANDER))
-                                  .Def<W>("HILFE", none(&W::HILFE))
-                                  .Def<W>("STARTWINDOW", none(&W::STARTWINDOW))
-                                  .Def<W>("DATAWINDOWBZSATZ", none(&W::DATAWINDOWBZSATZ))
-                                  .Def<W>("FILEOPEN", none(&W::FILEOPEN))
-                                  .Def<W>("DOOPENFILE", named(&W::DOOPENFILE))
-                                  .Def<W>("NEWDATAWINDOW", named(&W::NEWDATAWINDOW))
-                                  .Def<W>("FILENEW", none(&W::FILENEW))
-                                  .Def<W>("DONEWFILE", named(&W::DONEWFILE))
-                                  .Def<W>("FILESAVEAS", none(&W::FILESAVEAS))
-                                  .Def<W>("DOREORGAUTOR", named(&W::DOREORGAUTOR));
+  using rt::AnswersNil;
+  static rt::ClassInfo info = rt::ClassTable("WINSHELL", &winShellServer::StaticClass())
+                                  .Def<AnswersNil<&W::DATAWINDOWENDE>>("DATAWINDOWENDE")
+                                  .Def<AnswersNil<&W::DIALOGWINDOWAGSB>>("DIALOGWINDOWAGSB")
+                                  .Def<AnswersNil<&W::FENSTERSCHLIESSEN>>("FENSTERSCHLIESSEN")
+                                  .Def<AnswersNil<&W::FENSTERICON>>("FENSTERICON")
+                                  .Def<AnswersNil<&W::FENSTERNEBENEINANDER>>("FENSTERNEBENEINANDER")
+                                  .Def<AnswersNil<&W::FENSTERUNTEREINANDER>>("FENSTERUNTEREINANDER")
+                                  .Def<AnswersNil<&W::HILFE>>("HILFE")
+                                  .Def<AnswersNil<&W::STARTWINDOW>>("STARTWINDOW")
+                                  .Def<AnswersNil<&W::DATAWINDOWBZSATZ>>("DATAWINDOWBZSATZ")
+                                  .Def<AnswersNil<&W::FILEOPEN>>("FILEOPEN")
+                                  .Def<AnswersNil<&W::DOOPENFILE>>("DOOPENFILE")
+                                  .Def<AnswersNil<&W::NEWDATAWINDOW>>("NEWDATAWINDOW")
+                                  .Def<AnswersNil<&W::FILENEW>>("FILENEW")
+                                  .Def<AnswersNil<&W::DONEWFILE>>("DONEWFILE")
+                                  .Def<AnswersNil<&W::FILESAVEAS>>("FILESAVEAS")
+                                  .Def<AnswersNil<&W::DOREORGAUTOR>>("DOREORGAUTOR");
   return info;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/os/file.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/strings.h"
 
@@ -165,10 +166,8 @@ HTMLCELL::HTMLCELL(const rt::Value& contents) : attributes_(CellAttributes()) {
 
 rt::ClassInfo& HTMLCELL::StaticClass() {
   static rt::ClassInfo info = [] {
-    rt::ClassInfo built("HTMLCELL");
-    HtmlAttributes::Describe<HTMLCELL>(built, CellAttributes());
-    built.Def<HTMLCELL>("SHOW", [](HTMLCELL& c, rt::Args a) { return rt::Value(c.SHOW(rt::Arg(a, 0).AsLogical())); });
-    return built;
+    rt::ClassInfo built = rt::ClassTable("HTMLCELL").Def<&HTMLCELL::SHOW>("SHOW");
+    return HtmlAttributes::Describe<HTMLCELL>(built, CellAttributes());
   }();
   return info;
 }
@@ -194,21 +193,11 @@ HTMLROW::HTMLROW() : attributes_(RowAttributes()) {}
 
 rt::ClassInfo& HTMLROW::StaticClass() {
   static rt::ClassInfo info = [] {
-    rt::ClassInfo built("HTMLROW");
-    HtmlAttributes::Describe<HTMLROW>(built, RowAttributes());
-    built
-        .Def<HTMLROW>("ADDCELL",
-                      [](HTMLROW& r, rt::Args a) {
-                        r.ADDCELL(std::dynamic_pointer_cast<HTMLCELL>(rt::Arg(a, 0).AsObject()));
-                        return rt::Value();
-                      })
-        .Def<HTMLROW>("CLEARROW",
-                      [](HTMLROW& r, rt::Args) {
-                        r.CLEARROW();
-                        return rt::Value();
-                      })
-        .Def<HTMLROW>("SHOW", [](HTMLROW& r, rt::Args) { return rt::Value(r.SHOW()); });
-    return built;
+    rt::ClassInfo built = rt::ClassTable("HTMLROW")
+                              .Def<rt::AnswersNil<&HTMLROW::ADDCELL>>("ADDCELL")
+                              .Def<rt::AnswersNil<&HTMLROW::CLEARROW>>("CLEARROW")
+                              .Def<&HTMLROW::SHOW>("SHOW");
+    return HtmlAttributes::Describe<HTMLROW>(built, RowAttributes());
   }();
   return info;
 }
@@ -235,26 +224,23 @@ std::string HTMLROW::SHOW() const {
 
 HTMLTABLE::HTMLTABLE() : attributes_(TableAttributes()) {}
 
+namespace {
+
+// ADDARRAY by name: anything but an array adds nothing.
+rt::Value AddArrayByName(HTMLTABLE& table, const rt::ArrayRef& elements) {
+  if (elements) table.ADDARRAY(*elements);
+  return {};
+}
+
+}  // namespace
+
 rt::ClassInfo& HTMLTABLE::StaticClass() {
   static rt::ClassInfo info = [] {
-    rt::ClassInfo built("HTMLTABLE");
-    HtmlAttributes::Describe<HTMLTABLE>(built, TableAttributes());
-    built
-        .Def<HTMLTABLE>("ADDROW",
-                        [](HTMLTABLE& t, rt::Args a) {
-                          t.ADDROW(std::dynamic_pointer_cast<HTMLROW>(rt::Arg(a, 0).AsObject()));
-                          return rt::Value();
-                        })
-        .Def<HTMLTABLE>("ADDARRAY",
-                        [](HTMLTABLE& t, rt::Args a) {
-                          if (rt::Arg(a, 0).IsArray()) t.ADDARRAY(*rt::Arg(a, 0).AsArray());
-                          return rt::Value();
-                        })
-        .Def<HTMLTABLE>("SHOW", [](HTMLTABLE& t, rt::Args a) {
-          const rt::Value file = rt::Arg(a, 0);
-          return rt::Value(t.SHOW(file.IsString() ? file.AsString() : std::string()));
-        });
-    return built;
+    rt::ClassInfo built = rt::ClassTable("HTMLTABLE")
+                              .Def<rt::AnswersNil<&HTMLTABLE::ADDROW>>("ADDROW")
+                              .Def<&AddArrayByName>("ADDARRAY")
+                              .Def<&HTMLTABLE::SHOW>("SHOW");
+    return HtmlAttributes::Describe<HTMLTABLE>(built, TableAttributes());
   }();
   return info;
 }
