@@ -9,6 +9,7 @@
 #include <QSpacerItem>
 #include <QStyle>
 #include <QThread>
+#include <QWindow>
 
 #include "platform/gui/qt_text.h"
 
@@ -103,10 +104,10 @@ QWidget* ParentOf(QWidget* owner) {
 
 // A window kept above all others (the About box, the splash) would cover a
 // box that belongs elsewhere: while one is shown the box stays on top too.
-bool TopMostWindowShown() {
-  for (const QWidget* window : QApplication::topLevelWidgets())
-    if (window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return true;
-  return false;
+QWidget* TopMostWindowShown() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return window;
+  return nullptr;
 }
 
 // The box is wide enough for its caption: the title bar holds it whole
@@ -181,7 +182,15 @@ BoxReply QtBoxPresenter::Show(const BoxRequest& request) {
   // The system's boxes show their text as it stands, never as markup.
   box->setTextFormat(Qt::PlainText);
   box->setWindowModality(Qt::ApplicationModal);
-  if (TopMostWindowShown()) box->setWindowFlag(Qt::WindowStaysOnTopHint);
+  if (QWidget* topMost = TopMostWindowShown(); topMost != nullptr && box->window() != topMost) {
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Window managers stack a box in the layer of the window it is
+    // transient for: the box stays with its owner but is stacked over the
+    // window kept on top.
+    box->winId();
+    if (QWindow* handle = box->windowHandle(); handle != nullptr && topMost->windowHandle() != nullptr)
+      handle->setTransientParent(topMost->windowHandle());
+  }
   box->setDefaultButton(buttons.first);
   box->setEscapeButton(ButtonOf(DismissReply(request.style)));
   NameButtons(*box);

@@ -311,6 +311,9 @@ TEST_F(QtBoxPresenterTest, ABoxLiesAboveAWindowKeptOnTop) {
             BoxReply::Ok);
   EXPECT_TRUE(seen.onTop);
   EXPECT_EQ(seen.parent, &main);
+  // Window managers keep a box in the layer of the window it is transient
+  // for: it is transient for the window on top.
+  EXPECT_EQ(seen.transientParent, about.windowHandle());
 }
 
 // The window a box belongs to may close while the box is up: the box goes
