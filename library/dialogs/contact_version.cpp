@@ -21,7 +21,7 @@ namespace {
 
 using platform::gui::Color;
 using platform::gui::FixedText;
-using platform::gui::HyperLabel;
+using platform::data::HyperLabel;
 using platform::gui::PushButton;
 using platform::gui::ResourceId;
 using platform::runtime::Args;

@@ -2,7 +2,7 @@
 
 #include "library/dialogs/form_controls.h"
 #include "library/util/folders.h"
-#include "platform/gui/hyper_label.h"
+#include "platform/data/hyper_label.h"
 #include "platform/gui/picture.h"
 #include "platform/os/folder.h"
 #include "platform/os/path.h"
@@ -14,7 +14,7 @@
 namespace tessaral {
 namespace {
 
-using platform::gui::HyperLabel;
+using platform::data::HyperLabel;
 using platform::gui::PushButton;
 using platform::gui::TreeViewItem;
 using platform::runtime::Args;

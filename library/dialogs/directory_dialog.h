@@ -32,7 +32,7 @@ class DirectoryDialog_wd : public dlgWindow {
   platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
 
   // The dialog's name, caption and help context.
-  const platform::gui::HyperLabel& GetHyperLabel() const { return hyperLabel_; }
+  const platform::data::HyperLabel& GetHyperLabel() const { return hyperLabel_; }
 
   std::shared_ptr<txtStandard> oDCtxtOrdnername;
   std::shared_ptr<platform::gui::SingleLineEdit> oDCsleOrdername;
@@ -42,7 +42,7 @@ class DirectoryDialog_wd : public dlgWindow {
   std::shared_ptr<platform::gui::PushButton> oCCpshOk, oCCpshHelp, oCCpshCancel;
 
  private:
-  platform::gui::HyperLabel hyperLabel_;
+  platform::data::HyperLabel hyperLabel_;
 };
 
 class DirectoryDialog : public DirectoryDialog_wd {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/gui/hyper_label.h"
+#include "platform/data/hyper_label.h"
 #include "platform/gui/window.h"
 
 namespace tessaral {
@@ -15,7 +15,7 @@ namespace tessaral {
 template <class C>
 std::shared_ptr<C> BindControl(platform::gui::Window& form, int id, const char* name, const std::string& caption) {
   auto control = std::make_shared<C>(form, id);
-  control->SetHyperLabel(platform::gui::HyperLabel(name, caption));
+  control->SetHyperLabel(platform::data::HyperLabel(name, caption));
   if (!caption.empty()) control->SetCaption(caption);
   return control;
 }

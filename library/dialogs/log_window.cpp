@@ -10,7 +10,7 @@
 #include "library/util/time_functions.h"
 #include "library/util/tokens.h"
 #include "platform/gui/event_pump.h"
-#include "platform/gui/hyper_label.h"
+#include "platform/data/hyper_label.h"
 #include "platform/gui/image_list.h"
 #include "platform/gui/key_stroke.h"
 #include "platform/os/process.h"
@@ -23,9 +23,10 @@
 namespace tessaral {
 namespace {
 
+namespace data = platform::data;
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
-using gui::HyperLabel;
+using data::HyperLabel;
 using gui::ResourceId;
 using rt::Args;
 using rt::ClassInfo;

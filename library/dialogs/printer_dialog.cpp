@@ -2,7 +2,7 @@
 
 #include "library/dialogs/form_controls.h"
 #include "library/util/tokens.h"
-#include "platform/gui/hyper_label.h"
+#include "platform/data/hyper_label.h"
 #include "platform/gui/printing_device.h"
 #include "platform/os/printer_profile.h"
 #include "platform/os/printers.h"
@@ -13,7 +13,7 @@
 namespace tessaral {
 namespace {
 
-using platform::gui::HyperLabel;
+using platform::data::HyperLabel;
 using platform::gui::PushButton;
 using platform::runtime::Args;
 using platform::runtime::ClassInfo;

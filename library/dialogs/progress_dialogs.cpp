@@ -8,7 +8,7 @@
 #include "platform/gui/box.h"
 #include "platform/gui/event.h"
 #include "platform/gui/event_pump.h"
-#include "platform/gui/hyper_label.h"
+#include "platform/data/hyper_label.h"
 #include "platform/gui/picture.h"
 #include "platform/runtime/binding.h"
 #include "platform/runtime/text.h"
@@ -16,7 +16,7 @@
 namespace tessaral {
 namespace {
 
-using platform::gui::HyperLabel;
+using platform::data::HyperLabel;
 using platform::gui::ResourceId;
 using platform::runtime::Args;
 using platform::runtime::ClassInfo;
@@ -31,7 +31,7 @@ std::shared_ptr<platform::gui::PushButton> CancelButton(platform::gui::Window& f
   // The button shows its hyperlabel's description as its tip.
   button->SetHyperLabel(HyperLabel(name, "&Abbruch", tipFromLabel ? "Abbruch des Prozesses [Esc]" : ""));
   button->SetCaption("&Abbruch");
-  if (tipFromLabel) button->SetToolTip(button->GetHyperLabel().description);
+  if (tipFromLabel) button->SetToolTip(button->GetHyperLabel().Description());
   return button;
 }
 

@@ -2,7 +2,7 @@
 
 #include "library/dialogs/form_controls.h"
 #include "library/dialogs/window_functions.h"
-#include "platform/gui/hyper_label.h"
+#include "platform/data/hyper_label.h"
 #include "platform/gui/picture.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/binding.h"
@@ -10,7 +10,7 @@
 namespace tessaral {
 namespace {
 
-using platform::gui::HyperLabel;
+using platform::data::HyperLabel;
 using platform::gui::PushButton;
 using platform::runtime::Args;
 using platform::runtime::ClassInfo;

@@ -18,6 +18,7 @@ using platform::gui::FONT;
 using platform::runtime::Args;
 using platform::runtime::ClassInfo;
 using platform::runtime::Object;
+namespace data = platform::data;
 namespace gui = platform::gui;
 
 std::shared_ptr<BRUSH> Brush(const char* key) { return std::dynamic_pointer_cast<BRUSH>(GetGlobal(key).AsObject()); }
@@ -51,9 +52,9 @@ void MoveToField(QWidget* target, bool previous) {
 void PastePhrase(Edit& edit, unsigned command, bool lines) {
   std::shared_ptr<gui::MENU> menu = edit.ContextMenu();
   if (!menu) return;
-  const gui::HyperLabel* label = menu->GetHyperLabel(static_cast<int>(command));
+  const data::HyperLabel* label = menu->GetHyperLabel(static_cast<int>(command));
   if (label == nullptr) return;
-  std::string phrase = label->caption;
+  std::string phrase = label->Caption();
   if (lines) phrase = platform::runtime::StrTran(phrase, ";", "\r\n");
   const std::string text = edit.TextValue();
   const int start = edit.GetSelection().start;

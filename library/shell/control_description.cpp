@@ -13,7 +13,7 @@ void ShowControlDescription(const platform::gui::Window& page, const platform::g
   if (shell == nullptr) return;
   const std::shared_ptr<platform::gui::STATUSBAR> bar = shell->StatusBar();
   if (!bar) return;
-  bar->SetControlText(event.control != nullptr ? event.control->GetHyperLabel().description : std::string());
+  bar->SetControlText(event.control != nullptr ? event.control->GetHyperLabel().Description() : std::string());
 }
 
 }  // namespace tessaral

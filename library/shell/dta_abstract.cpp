@@ -120,12 +120,12 @@ void dtaAbstract::Show(int showState) {
         }
         if (!fieldSpec) continue;
         control->SetFieldSpec(fieldSpec);
-        const gui::HyperLabel& own = control->GetHyperLabel();
+        const data::HyperLabel& own = control->GetHyperLabel();
         const data::HyperLabel& field = *fieldSpec->GetHyperLabel();
-        const std::string description = own.description.empty() ? field.Description() : own.description;
-        const std::string help = own.helpContext.empty() ? field.HelpContext() : own.helpContext;
+        const std::string description = own.Description().empty() ? field.Description() : own.Description();
+        const std::string help = own.HelpContext().empty() ? field.HelpContext() : own.HelpContext();
         if (!(description + help).empty())
-          control->SetHyperLabel(gui::HyperLabel(field.NameSym(), field.Caption(), description, help));
+          control->SetHyperLabel(data::HyperLabel(field.NameSym(), field.Caption(), description, help));
       }
       Notify(data::kNotifyGoTop);
     }
@@ -248,18 +248,18 @@ void dtaAbstract::ShowPopUp() {
 
 void dtaAbstract::MenuCommand(Event& event) {
   if (!popupMenu_) return;
-  const gui::HyperLabel* label = popupMenu_->GetHyperLabel(static_cast<int>(event.CommandId()));
-  if (label == nullptr || label->name.IsEmpty()) return;
-  if (hasMethod(label->name)) {
-    send(label->name);
-  } else if (rt::Object* owner = Owner(); owner != nullptr && owner->hasMethod(label->name)) {
-    owner->send(label->name);
+  const data::HyperLabel* label = popupMenu_->GetHyperLabel(static_cast<int>(event.CommandId()));
+  if (label == nullptr || label->NameSym().IsEmpty()) return;
+  if (hasMethod(label->NameSym())) {
+    send(label->NameSym());
+  } else if (rt::Object* owner = Owner(); owner != nullptr && owner->hasMethod(label->NameSym())) {
+    owner->send(label->NameSym());
   }
 }
 
 void dtaAbstract::HelpRequest(Event& event) {
   DATAWINDOW::HelpRequest(event);
-  const std::string& own = GetHyperLabel().helpContext;
+  const std::string& own = GetHyperLabel().HelpContext();
   if (HelpContext(event).empty() && !own.empty()) ShowHelp(*this, own);
 }
 

@@ -34,14 +34,14 @@ void MenuEnableAll(MENU& menu, bool enable, const std::optional<MenuNames>& item
   const std::size_t count = menu.Items().size();
   for (std::size_t i = 0; i < count && i < menu.Items().size(); ++i) {
     const MENU::ItemRow& row = menu.Items()[i];
-    if (except && Named(*except, row.label.name)) continue;
+    if (except && Named(*except, row.label.NameSym())) continue;
     Switch(menu, row.id, enable);
   }
 }
 
 int MenuGetID(const MENU& menu, Symbol name) {
   for (const MENU::ItemRow& row : menu.Items())
-    if (row.label.name == name) return row.id;
+    if (row.label.NameSym() == name) return row.id;
   return 0;
 }
 
@@ -59,8 +59,7 @@ void RegisterMenuMethods() {
   MENU::StaticClass().AddAccess("ITEMS", [](rt::Object& self) {
     rt::Array rows;
     for (const MENU::ItemRow& row : static_cast<MENU&>(self).Items()) {
-      auto label = std::make_shared<platform::data::HyperLabel>(row.label.name, row.label.caption,
-                                                                row.label.description, row.label.helpContext);
+      auto label = std::make_shared<platform::data::HyperLabel>(row.label);
       rows.push_back(rt::Value(rt::Array{rt::Value(row.id), rt::Value(label)}));
     }
     return rt::Value(std::move(rows));

@@ -69,12 +69,12 @@ rt::ClassInfo& xMenu::StaticClass() {
 void xMenu::RegisterItem(int id, HyperLabel label) { RegisterItem(id, std::move(label), nullptr); }
 
 void xMenu::RegisterItem(int id, HyperLabel label, MENU* parent) {
-  const std::string& name = label.name.Name();
-  RightsItem row{label.name, std::string(), id};
+  const std::string& name = label.Name();
+  RightsItem row{label.NameSym(), std::string(), id};
   if (const auto p = name.find('_'); p != std::string::npos) {
     row.name = Symbol(name.substr(0, p));
     row.rights = name.substr(p + 1);
-    label = HyperLabel(row.name, label.caption, label.description, label.helpContext);
+    label = HyperLabel(row.name, label.Caption(), label.Description(), label.HelpContext());
   }
   aRightsItems.push_back(row);
   if (parent != nullptr && parent != this) {

@@ -19,7 +19,7 @@
 
 namespace tessaral {
 
-using platform::gui::HyperLabel;
+using platform::data::HyperLabel;
 using platform::gui::MENU;
 using platform::runtime::Symbol;
 

@@ -19,6 +19,23 @@ HyperLabel::HyperLabel(rt::Symbol name, std::string caption, std::string descrip
     : name_(name), caption_(std::move(caption)), description_(std::move(description)),
       helpContext_(std::move(helpContext)) {}
 
+HyperLabel::HyperLabel(const HyperLabel& other)
+    : Object(), name_(other.name_), caption_(other.caption_), description_(other.description_),
+      helpContext_(other.helpContext_) {}
+
+HyperLabel& HyperLabel::operator=(const HyperLabel& other) {
+  name_ = other.name_;
+  caption_ = other.caption_;
+  description_ = other.description_;
+  helpContext_ = other.helpContext_;
+  return *this;
+}
+
+bool operator==(const HyperLabel& a, const HyperLabel& b) {
+  return a.name_ == b.name_ && a.caption_ == b.caption_ && a.description_ == b.description_ &&
+         a.helpContext_ == b.helpContext_;
+}
+
 std::shared_ptr<HyperLabel> HyperLabel::FromArgs(rt::Args args) {
   const rt::Value& name = rt::Arg(args, 0);
   rt::Symbol symbol = name.IsSymbol() ? name.AsSymbol() : rt::Symbol(name.IsString() ? name.AsString() : "");

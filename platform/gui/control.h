@@ -35,7 +35,7 @@
 #include "platform/data/data_server.h"
 #include "platform/data/field_spec.h"
 #include "platform/gui/dialog_template.h"
-#include "platform/gui/hyper_label.h"
+#include "platform/data/hyper_label.h"
 #include "platform/gui/window.h"
 #include "platform/runtime/recovery.h"
 
@@ -61,9 +61,9 @@ class Control : public Window {
   runtime::ClassInfo& Class() const override { return StaticClass(); }
 
   int ControlID() const { return id_; }
-  runtime::Symbol NameSym() const { return hyperLabel_.name; }
-  const HyperLabel& GetHyperLabel() const { return hyperLabel_; }
-  void SetHyperLabel(HyperLabel label) { hyperLabel_ = std::move(label); }
+  runtime::Symbol NameSym() const { return hyperLabel_.NameSym(); }
+  const data::HyperLabel& GetHyperLabel() const { return hyperLabel_; }
+  void SetHyperLabel(data::HyperLabel label) { hyperLabel_ = std::move(label); }
 
   // The template entry the control was bound to; nullptr for one made in
   // code.
@@ -127,7 +127,7 @@ class Control : public Window {
  private:
   int id_ = 0;
   const ControlTemplate* spec_ = nullptr;
-  HyperLabel hyperLabel_;
+  data::HyperLabel hyperLabel_;
   std::shared_ptr<data::FIELDSPEC> fieldSpec_;
   Binding binding_;
 };

@@ -23,15 +23,14 @@ using runtime::Value;
 // Characters of margin a column adds to the width it was made for.
 constexpr int kMarginChars = 2;
 
-HyperLabel LabelOf(HyperLabel label) {
-  if (label.caption.empty()) label.caption = label.name.Name();
+data::HyperLabel LabelOf(data::HyperLabel label) {
+  if (label.Caption().empty()) label.SetCaption(label.Name());
   return label;
 }
 
-HyperLabel LabelOf(const std::shared_ptr<data::FIELDSPEC>& fieldSpec) {
+data::HyperLabel LabelOf(const std::shared_ptr<data::FIELDSPEC>& fieldSpec) {
   if (!fieldSpec) return {};
-  const data::HyperLabelRef& label = fieldSpec->GetHyperLabel();
-  return LabelOf(HyperLabel(label->NameSym(), label->Caption(), label->Description(), label->HelpContext()));
+  return LabelOf(*fieldSpec->GetHyperLabel());
 }
 
 // GETEDITOBJECT answers nil without an owner window.
@@ -41,11 +40,11 @@ std::shared_ptr<Edit> EditObjectIn(DATACOLUMN& c, Window* owner, int id, Point o
 
 }  // namespace
 
-DATACOLUMN::DATACOLUMN(int width, HyperLabel label) : label_(LabelOf(std::move(label))) {
+DATACOLUMN::DATACOLUMN(int width, data::HyperLabel label) : label_(LabelOf(std::move(label))) {
   pixelWidth_ = (width + kMarginChars) * CharWidth();
 }
 
-DATACOLUMN::DATACOLUMN(int width, runtime::Symbol field) : DATACOLUMN(width, HyperLabel(field)) {}
+DATACOLUMN::DATACOLUMN(int width, runtime::Symbol field) : DATACOLUMN(width, data::HyperLabel(field)) {}
 
 DATACOLUMN::DATACOLUMN(int width, std::shared_ptr<data::FIELDSPEC> fieldSpec)
     : DATACOLUMN(width, LabelOf(fieldSpec)) {
@@ -74,7 +73,7 @@ runtime::ClassInfo& DATACOLUMN::StaticClass() {
 }
 
 void DATACOLUMN::SetCaption(std::string caption) {
-  label_.caption = std::move(caption);
+  label_.SetCaption(std::move(caption));
   if (browser_ != nullptr && browser_->model_) browser_->model_->CaptionChanged(browser_->ColumnNumber(*this) - 1);
 }
 

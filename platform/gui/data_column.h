@@ -30,7 +30,7 @@
 #include "platform/data/data_server.h"
 #include "platform/data/field_spec.h"
 #include "platform/gui/geometry.h"
-#include "platform/gui/hyper_label.h"
+#include "platform/data/hyper_label.h"
 #include "platform/runtime/object.h"
 
 namespace platform::gui {
@@ -44,7 +44,7 @@ class DATACOLUMN : public runtime::Object {
   // A column `width` characters wide for its contents. The label's name is
   // the field the column shows (empty for a column with a value block), its
   // caption the column's caption (the name when it has none).
-  DATACOLUMN(int width, HyperLabel label);
+  DATACOLUMN(int width, data::HyperLabel label);
   // Shows the field of that name, captioned with the name.
   DATACOLUMN(int width, runtime::Symbol field);
   // Shows the field the description names and takes the description.
@@ -54,9 +54,9 @@ class DATACOLUMN : public runtime::Object {
   static runtime::ClassInfo& StaticClass();  // "DATACOLUMN"
   runtime::ClassInfo& Class() const override { return StaticClass(); }
 
-  runtime::Symbol NameSym() const { return label_.name; }
-  const HyperLabel& GetHyperLabel() const { return label_; }
-  const std::string& Caption() const { return label_.caption; }
+  runtime::Symbol NameSym() const { return label_.NameSym(); }
+  const data::HyperLabel& GetHyperLabel() const { return label_; }
+  const std::string& Caption() const { return label_.Caption(); }
   // Shown at once in the browser's caption row.
   void SetCaption(std::string caption);
 
@@ -115,7 +115,7 @@ class DATACOLUMN : public runtime::Object {
   // application's).
   int CharWidth() const;
 
-  HyperLabel label_;
+  data::HyperLabel label_;
   int pixelWidth_ = 0;  // kept while the column is outside a browser or its widget is gone
   int visualPos_ = 0;
   DATABROWSER* browser_ = nullptr;

@@ -373,7 +373,7 @@ long DATAWINDOW::Dispatch(Event& event) {
 }
 
 std::string DATAWINDOW::HelpContext(const Event& event) {
-  return event.control != nullptr ? event.control->GetHyperLabel().helpContext : std::string();
+  return event.control != nullptr ? event.control->GetHyperLabel().HelpContext() : std::string();
 }
 
 void DATAWINDOW::HelpRequest(Event& event) {

@@ -36,7 +36,7 @@
 #include "platform/data/data_server.h"
 #include "platform/gui/control.h"
 #include "platform/gui/dialog_template.h"
-#include "platform/gui/hyper_label.h"
+#include "platform/data/hyper_label.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/resource.h"
 
@@ -77,8 +77,8 @@ class DATAWINDOW : public MdiChildWindow {
   // Gives the control the focus.
   void SetCurrentControl(Control* control);
   // The window's own name and texts (its help context among them).
-  const HyperLabel& GetHyperLabel() const { return hyperLabel_; }
-  void SetHyperLabel(HyperLabel label) { hyperLabel_ = std::move(label); }
+  const data::HyperLabel& GetHyperLabel() const { return hyperLabel_; }
+  void SetHyperLabel(data::HyperLabel label) { hyperLabel_ = std::move(label); }
 
   // The sub-forms: the data windows made with this window as owner, in the
   // order they were made (those that are gone left out).
@@ -180,7 +180,7 @@ class DATAWINDOW : public MdiChildWindow {
   Widgets widgets_;
   std::shared_ptr<const DialogTemplate> form_;
   runtime::Value extra_;
-  HyperLabel hyperLabel_;
+  data::HyperLabel hyperLabel_;
   std::shared_ptr<data::DATASERVER> server_;
   bool joined_ = false;
   runtime::Symbol view_;

@@ -85,10 +85,10 @@ void MENU::AppendItem(int id, const std::string& caption) {
   action->setProperty(kIdProperty, id);
 }
 
-void MENU::AppendItem(int id, const HyperLabel& label) {
-  AppendItem(id, label.caption);
+void MENU::AppendItem(int id, const data::HyperLabel& label) {
+  AppendItem(id, label.Caption());
   // The description is the item's help in a status bar.
-  if (!label.description.empty()) menu_->actions().back()->setStatusTip(ToQString(label.description));
+  if (!label.Description().empty()) menu_->actions().back()->setStatusTip(ToQString(label.Description()));
   RegisterItem(id, label);
 }
 
@@ -122,15 +122,15 @@ bool MENU::DeleteItem(int id) {
 
 int MENU::ItemCount() const { return static_cast<int>(menu_->actions().size()); }
 
-void MENU::RegisterItem(int id, HyperLabel label) {
+void MENU::RegisterItem(int id, data::HyperLabel label) {
   for (MENU* m = this; m != nullptr; m = m->parent_) m->items_.push_back({id, label});
   labels_[id] = std::move(label);
 }
 
-const HyperLabel* MENU::GetHyperLabel(int id) const {
+const data::HyperLabel* MENU::GetHyperLabel(int id) const {
   if (auto it = labels_.find(id); it != labels_.end()) return &it->second;
   for (const auto& sub : subMenus_)
-    if (const HyperLabel* label = sub->GetHyperLabel(id)) return label;
+    if (const data::HyperLabel* label = sub->GetHyperLabel(id)) return label;
   return nullptr;
 }
 

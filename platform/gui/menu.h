@@ -26,7 +26,7 @@
 #include <QPoint>
 
 #include "platform/gui/geometry.h"
-#include "platform/gui/hyper_label.h"
+#include "platform/data/hyper_label.h"
 #include "platform/runtime/object.h"
 
 class QAction;
@@ -50,7 +50,7 @@ class MENU : public runtime::Object {
   // (RegisterItem, which a menu class may file its own way) and shows its
   // caption; its description is the item's status-bar help. A sub-menu that this menu already stands in is refused.
   void AppendItem(int id, const std::string& caption);
-  void AppendItem(int id, const HyperLabel& label);
+  void AppendItem(int id, const data::HyperLabel& label);
   void AppendSeparator();
   void AppendSubMenu(std::shared_ptr<MENU> menu, const std::string& caption);
   // Removes every item with the id; false when there was none.
@@ -59,18 +59,18 @@ class MENU : public runtime::Object {
   // sub-menus).
   int ItemCount() const;
 
-  // The hyperlabel of an item id: RegisterItem files it, HyperLabel reads it
+  // The hyperlabel of an item id: RegisterItem files it, GetHyperLabel reads it
   // back (from this menu or, when it has none, from its sub-menus);
   // nullptr when the id has none.
-  virtual void RegisterItem(int id, HyperLabel label);
-  const HyperLabel* GetHyperLabel(int id) const;
+  virtual void RegisterItem(int id, data::HyperLabel label);
+  const data::HyperLabel* GetHyperLabel(int id) const;
 
   // The registered items, one row per RegisterItem (also of an id filed
   // before), in the order they were registered; a menu's rows include those
   // of its sub-menus, registered before or after they were appended.
   struct ItemRow {
     int id = 0;
-    HyperLabel label;
+    data::HyperLabel label;
   };
   const std::vector<ItemRow>& Items() const { return items_; }
 
@@ -132,7 +132,7 @@ class MENU : public runtime::Object {
   MENU* parent_ = nullptr;  // the menu this one was appended to
   std::vector<ItemRow> items_;
   std::vector<std::shared_ptr<MENU>> subMenus_;
-  std::map<int, HyperLabel> labels_;
+  std::map<int, data::HyperLabel> labels_;
   std::shared_ptr<ACCELERATOR> accelerator_;
   std::shared_ptr<TOOLBAR> toolBar_;
   std::optional<int> autoUpdate_;

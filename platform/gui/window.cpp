@@ -842,9 +842,9 @@ void Window::NoteCanvasSize() {
 bool Window::QueryClose(Event&) { return true; }
 
 void Window::MenuCommand(Event& event) {
-  const HyperLabel* label = event.menu != nullptr ? event.menu->GetHyperLabel(static_cast<int>(event.CommandId()))
+  const data::HyperLabel* label = event.menu != nullptr ? event.menu->GetHyperLabel(static_cast<int>(event.CommandId()))
                                                   : nullptr;
-  if (label != nullptr && !label->name.IsEmpty() && hasMethod(label->name)) send(label->name);
+  if (label != nullptr && !label->NameSym().IsEmpty() && hasMethod(label->NameSym())) send(label->NameSym());
 }
 
 bool Window::Deliver(Window* target, Event& event) { return EventBridge::Deliver(target, event); }

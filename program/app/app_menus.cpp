@@ -17,9 +17,10 @@
 namespace quorvell {
 namespace {
 
+namespace data = platform::data;
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
-using gui::HyperLabel;
+using data::HyperLabel;
 using rt::ClassInfo;
 using rt::Value;
 

@@ -74,11 +74,11 @@ TABBZSATZFORM::TABBZSATZFORM(Object* owner, std::shared_ptr<data::DATASERVER> se
   PreInit(owner, {});
   oDCSC_VONDATUM = tessaral::BindControl<tessaral::txtStandard>(*this, 100, "SC_VONDATUM", "&von Datum:");
   oDCBZVON = std::make_shared<tessaral::sleStandard>(*this, 101);
-  oDCBZVON->SetHyperLabel(gui::HyperLabel("BZVON", "Datum:", "", "IDH_vondatum"));
+  oDCBZVON->SetHyperLabel(data::HyperLabel("BZVON", "Datum:", "", "IDH_vondatum"));
   oDCTXTVONDATUMSFORMAT = tessaral::BindControl<tessaral::txtStandard>(*this, 102, "TXTVONDATUMSFORMAT", "(TT.MM.JJJJ)");
   oDCSC_BASISZINZ = tessaral::BindControl<tessaral::txtStandard>(*this, 103, "SC_BASISZINZ", "&Basiszins:");
   oDCBZSATZ = std::make_shared<tessaral::sleStandard>(*this, 104);
-  oDCBZSATZ->SetHyperLabel(gui::HyperLabel("BZSATZ", "Basiszins:", "", "IDH_Basiszinssatz"));
+  oDCBZSATZ->SetHyperLabel(data::HyperLabel("BZSATZ", "Basiszins:", "", "IDH_Basiszinssatz"));
   SetCaption("DataWindow Caption");
   if (auto used = PageServer(owner, std::move(server))) Use(used);
   PostInit(owner, {});
@@ -118,7 +118,7 @@ DTATABBZSATZ_WD::DTATABBZSATZ_WD(Object* owner, const Value& extra, std::shared_
   PreInit(owner, extra);
   oCCPSHCLOSE = tessaral::BindControl<gui::PushButton>(*this, 100, "PSHCLOSE", "Sch&ließen"_a);
   oDCTABCONTROL = std::make_shared<tessaral::tabStandard>(*this, 101);
-  oDCTABCONTROL->SetHyperLabel(gui::HyperLabel("TABCONTROL", ""));
+  oDCTABCONTROL->SetHyperLabel(data::HyperLabel("TABCONTROL", ""));
   oCCPSHEDIT = tessaral::BindControl<gui::PushButton>(*this, 102, "PSHEDIT", "B&earbeiten");
   oCCPSHADD = tessaral::BindControl<gui::PushButton>(*this, 103, "PSHADD", "&Neu");
   oCCPSHBROWSER = tessaral::BindControl<gui::PushButton>(*this, 104, "PSHBROWSER", "&Browser");
@@ -180,7 +180,7 @@ std::shared_ptr<EntryBrowser> DTATABBZSATZ::NewBrowser(EntryBrowsePage& page) {
 }
 
 std::shared_ptr<gui::DATACOLUMN> DTATABBZSATZ::NewColumn(const BrowserColumnDef& def) {
-  return std::make_shared<COLBZSATZTAB>(def.width, gui::HyperLabel(def.field, def.caption));
+  return std::make_shared<COLBZSATZTAB>(def.width, data::HyperLabel(def.field, def.caption));
 }
 
 void DTATABBZSATZ::PSHEDIT() {

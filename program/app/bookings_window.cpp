@@ -52,7 +52,7 @@ constexpr const char* kFormFields[] = {"BDATUM", "BART", "BTEXT", "HNR",  "BBETR
 std::shared_ptr<tessaral::sleStandard> FormEdit(gui::Window& form, int id, const char* name, const char* caption,
                                                 const char* help) {
   auto edit = std::make_shared<tessaral::sleStandard>(form, id);
-  edit->SetHyperLabel(gui::HyperLabel(name, caption, "", help));
+  edit->SetHyperLabel(data::HyperLabel(name, caption, "", help));
   return edit;
 }
 
@@ -194,7 +194,7 @@ DTATABAUTOR_WD::DTATABAUTOR_WD(Object* owner, const Value& extra, std::shared_pt
   PreInit(owner, extra);
   oCCPSHCLOSE = tessaral::BindControl<gui::PushButton>(*this, 100, "PSHCLOSE", "Sch&ließen"_a);
   oDCTABCONTROL = std::make_shared<tessaral::tabStandard>(*this, 101);
-  oDCTABCONTROL->SetHyperLabel(gui::HyperLabel("TABCONTROL", ""));
+  oDCTABCONTROL->SetHyperLabel(data::HyperLabel("TABCONTROL", ""));
   oCCPSHEDIT = tessaral::BindControl<gui::PushButton>(*this, 102, "PSHEDIT", "B&earbeiten");
   oCCPSHBERECHNEN = tessaral::BindControl<gui::PushButton>(*this, 103, "PSHBERECHNEN", "&Forderung berechnen");
   oCCPSHADD = tessaral::BindControl<gui::PushButton>(*this, 104, "PSHADD", "&Neu");
@@ -268,7 +268,7 @@ ClassInfo& DTATABAUTOR::StaticClass() {
 std::shared_ptr<EntryBrowser> DTATABAUTOR::NewBrowser(EntryBrowsePage& page) { return std::make_shared<BRWTAB>(page); }
 
 std::shared_ptr<gui::DATACOLUMN> DTATABAUTOR::NewColumn(const BrowserColumnDef& def) {
-  return std::make_shared<COLTAB>(def.width, gui::HyperLabel(def.field, def.caption));
+  return std::make_shared<COLTAB>(def.width, data::HyperLabel(def.field, def.caption));
 }
 
 void DTATABAUTOR::EditStateControls(bool editing) {

@@ -11,6 +11,7 @@
 namespace quorvell {
 namespace {
 
+namespace data = platform::data;
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
 using rt::Args;
@@ -49,7 +50,7 @@ CodePickerForm::CodePickerForm(Object* owner, const Value& extra, const CodePick
     : dlgWindow(owner, gui::ResourceId::Program(kind.form), true), kind_(kind) {
   PreInit(owner, extra);
   oDCList = tessaral::BindControl<tessaral::cmbStandard>(*this, 100, kind.listName.c_str(), "");
-  oDCList->SetHyperLabel(gui::HyperLabel(Symbol(kind.listName), "", "", kind.listHelp));
+  oDCList->SetHyperLabel(data::HyperLabel(Symbol(kind.listName), "", "", kind.listHelp));
   oDCLabel = tessaral::BindControl<tessaral::txtStandard>(*this, 101, kind.labelName.c_str(), kind.labelText);
   oCCPSHUEBERNEHMEN = tessaral::BindControl<gui::PushButton>(*this, 102, "PSHUEBERNEHMEN", "Übernehmen"_a);
   oCCPSHABBRECHEN = tessaral::BindControl<gui::PushButton>(*this, 103, "PSHABBRECHEN", "Abbrechen");

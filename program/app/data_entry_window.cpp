@@ -270,9 +270,9 @@ void DataEntryWindow::PSHBROWSER() {
 
 void DataEntryWindow::MenuCommand(Event& event) {
   gui::MENU* menu = event.menu;
-  const gui::HyperLabel* label = menu ? menu->GetHyperLabel(static_cast<int>(event.CommandId())) : nullptr;
+  const data::HyperLabel* label = menu ? menu->GetHyperLabel(static_cast<int>(event.CommandId())) : nullptr;
   if (label) {
-    const Symbol page("tab" + label->name.Name());
+    const Symbol page("tab" + label->Name());
     if (tabs_->GetIndexFromSymbol__(page) >= 0) {
       tabs_->SelectTab(page);
       return;
@@ -282,13 +282,13 @@ void DataEntryWindow::MenuCommand(Event& event) {
   auto* dataPage = dynamic_cast<gui::DATAWINDOW*>(current.get());
   if (!dataPage || !dataPage->Browser()) return;
   gui::MENU* context = dataPage->Browser()->ContextMenu().get();
-  const gui::HyperLabel* item = context ? context->GetHyperLabel(static_cast<int>(event.CommandId())) : nullptr;
+  const data::HyperLabel* item = context ? context->GetHyperLabel(static_cast<int>(event.CommandId())) : nullptr;
   if (!item) return;
-  if (current->hasMethod(item->name)) {
-    current->send(item->name);
-  } else if (hasMethod(item->name)) {
+  if (current->hasMethod(item->NameSym())) {
+    current->send(item->NameSym());
+  } else if (hasMethod(item->NameSym())) {
     // "Neu" and "Löschen" of the context menu are the window's own.
-    send(item->name);
+    send(item->NameSym());
   }
 }
 

@@ -18,6 +18,7 @@
 namespace quorvell {
 namespace {
 
+namespace data = platform::data;
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
 using rt::ClassInfo;
@@ -45,20 +46,20 @@ DLGFORDGPARAM_WD::DLGFORDGPARAM_WD(Object* owner, const Value& extra)
   oDCSC_BERDATUM = BindControl<tessaral::txtStandard>(*this, 102, "SC_BERDATUM", "&Berech.-Datum:");
   oDCSC_INTERNESAZ = BindControl<tessaral::txtStandard>(*this, 103, "SC_INTERNESAZ", "Internes Az.:");
   oDCSLEINTERNESAZ = BindControl<tessaral::sleStandard>(*this, 104, "SLEINTERNESAZ", "");
-  oDCSLEINTERNESAZ->SetHyperLabel(gui::HyperLabel("SLEINTERNESAZ", "Internes Az.:", "", "IDH_InternesAz"));
+  oDCSLEINTERNESAZ->SetHyperLabel(data::HyperLabel("SLEINTERNESAZ", "Internes Az.:", "", "IDH_InternesAz"));
   oDCSLEBERDATUM = BindControl<tessaral::sleStandard>(*this, 105, "SLEBERDATUM", "");
-  oDCSLEBERDATUM->SetHyperLabel(gui::HyperLabel("SLEBERDATUM", "Bis Datum:", "", "IDH_BisDatum"));
+  oDCSLEBERDATUM->SetHyperLabel(data::HyperLabel("SLEBERDATUM", "Bis Datum:", "", "IDH_BisDatum"));
   oDCTXTBISDATUMSFORMAT = BindControl<tessaral::txtStandard>(*this, 106, "TXTBISDATUMSFORMAT", "(TT.MM.JJJJ)");
   oDCCMBZINSMETH = BindControl<tessaral::cmbStandard>(*this, 107, "CMBZINSMETH", "");
-  oDCCMBZINSMETH->SetHyperLabel(gui::HyperLabel("CMBZINSMETH", "", "", "IDC_Zinsmeth"));
+  oDCCMBZINSMETH->SetHyperLabel(data::HyperLabel("CMBZINSMETH", "", "", "IDC_Zinsmeth"));
   oDCSC_ZINSMETHODE = BindControl<tessaral::txtStandard>(*this, 108, "SC_ZINSMETHODE", "Zinsmethode:");
   oDCCMBVERREART = BindControl<tessaral::cmbStandard>(*this, 109, "CMBVERREART", "");
-  oDCCMBVERREART->SetHyperLabel(gui::HyperLabel("CMBVERREART", "", "", "IDC_VerreArt"));
+  oDCCMBVERREART->SetHyperLabel(data::HyperLabel("CMBVERREART", "", "", "IDC_VerreArt"));
   oDCSC_VERRECHART = BindControl<tessaral::txtStandard>(*this, 110, "SC_VERRECHART", "Verrechnungsart:");
   oCCPSHHEUTE = BindControl<gui::PushButton>(*this, 111, "PSHHEUTE", "&Heute");
   oDCSC_AUSGABE = BindControl<tessaral::txtStandard>(*this, 112, "SC_AUSGABE", "Ausgabe:");
   oDCCMBAUSGABE = BindControl<tessaral::cmbStandard>(*this, 113, "CMBAUSGABE", "");
-  oDCCMBAUSGABE->SetHyperLabel(gui::HyperLabel("CMBAUSGABE", "", "", "IDC_Ausgabe"));
+  oDCCMBAUSGABE->SetHyperLabel(data::HyperLabel("CMBAUSGABE", "", "", "IDC_Ausgabe"));
   oDCCHECKBOXDETAILS = BindControl<tessaral::chkStandard>(*this, 114, "CHECKBOXDETAILS", "Details:");
   oDCCHECKBOXDATEI = BindControl<tessaral::chkStandard>(*this, 115, "CHECKBOXDATEI", "gr. Datei:");
   oDCSLEINTERNESAZ->SetTextLimit(40);

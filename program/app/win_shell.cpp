@@ -30,6 +30,7 @@
 
 namespace quorvell {
 
+namespace data = platform::data;
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
 using rt::Args;
@@ -98,9 +99,9 @@ void WINSHELL::DATAWINDOWENDE() { EndWindow(); }
 
 void WINSHELL::MenuCommand(gui::Event& event) {
   auto keep = weak_from_this().lock();
-  const gui::HyperLabel* label =
+  const data::HyperLabel* label =
       event.menu != nullptr ? event.menu->GetHyperLabel(static_cast<int>(event.CommandId())) : nullptr;
-  const rt::Symbol command = label != nullptr ? label->name : rt::Symbol();
+  const rt::Symbol command = label != nullptr ? label->NameSym() : rt::Symbol();
   // The shell's own method, or the window class the item names.
   if (!command.IsEmpty()) {
     if (hasMethod(command)) {

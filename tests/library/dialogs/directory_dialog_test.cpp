@@ -67,7 +67,7 @@ TEST_F(FolderDialog, OpensOnDriveCWithItsFirstLevelRead) {
   auto dialog = std::make_shared<DirectoryDialog>(nullptr);
   EXPECT_EQ(dialog->Caption(), "Verzeichnisfenster von Quorvell");
   EXPECT_EQ(dialog->Icon(), icon);
-  EXPECT_EQ(dialog->GetHyperLabel().helpContext, "IDH_DirectoryDialog");
+  EXPECT_EQ(dialog->GetHyperLabel().HelpContext(), "IDH_DirectoryDialog");
 
   // The drives as "C:" with the bare letter as value; C: is chosen.
   EXPECT_EQ(dialog->oDCcmbLaufwerke->FindItem("C:"), 1);

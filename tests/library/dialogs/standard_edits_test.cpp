@@ -107,8 +107,8 @@ class StandardEdits : public LibraryStarted {
 // has no hyperlabel.
 std::shared_ptr<gui::MENU> PhraseMenu() {
   auto menu = std::make_shared<gui::MENU>();
-  menu->AppendItem(1, gui::HyperLabel("PHRASE1", "laut Vertrag"));
-  menu->AppendItem(2, gui::HyperLabel("PHRASE2", "Zinsen;Kosten"));
+  menu->AppendItem(1, data::HyperLabel("PHRASE1", "laut Vertrag"));
+  menu->AppendItem(2, data::HyperLabel("PHRASE2", "Zinsen;Kosten"));
   menu->AppendItem(3, "ohne Namen");
   return menu;
 }

@@ -51,13 +51,13 @@ class Form : public dtaAbstract {
   explicit Form(rt::Object* owner, std::shared_ptr<data::DATASERVER> server = nullptr)
       : dtaAbstract(owner, gui::ResourceId::Library("QVDTA_WD")) {
     name = std::make_shared<tessaral::sleStandard>(*this, 100);
-    name->SetHyperLabel(gui::HyperLabel("NAME", "Name:"));
+    name->SetHyperLabel(data::HyperLabel("NAME", "Name:"));
     betrag = std::make_shared<gui::SingleLineEdit>(*this, 101);
-    betrag->SetHyperLabel(gui::HyperLabel("BETRAG", "Betrag:", "Eigene Beschreibung"));
+    betrag->SetHyperLabel(data::HyperLabel("BETRAG", "Betrag:", "Eigene Beschreibung"));
     datum = std::make_shared<gui::SingleLineEdit>(*this, 102);
-    datum->SetHyperLabel(gui::HyperLabel("DATUM", "Datum:"));
+    datum->SetHyperLabel(data::HyperLabel("DATUM", "Datum:"));
     button = std::make_shared<gui::PushButton>(*this, 103);
-    button->SetHyperLabel(gui::HyperLabel("PSHORDNEN", "&Ordnen"));
+    button->SetHyperLabel(data::HyperLabel("PSHORDNEN", "&Ordnen"));
     if (server) Use(server);
   }
   static rt::ClassInfo& StaticClass() {
@@ -129,11 +129,11 @@ class Shell : public tessaral::winShellAbstract {
 // A popup menu whose second entry opens the sub-menu of the form.
 std::shared_ptr<gui::MENU> PopupMenu() {
   auto first = std::make_shared<gui::MENU>();
-  first->AppendItem(1, gui::HyperLabel("EIGENES", "Erstes"));
+  first->AppendItem(1, data::HyperLabel("EIGENES", "Erstes"));
   auto second = std::make_shared<gui::MENU>();
-  second->AppendItem(11, gui::HyperLabel("EIGENES", "&Eigenes"));
-  second->AppendItem(12, gui::HyperLabel("ORDNEN", "&Ordnen"));
-  second->AppendItem(13, gui::HyperLabel("NIEMAND", "&Niemand"));
+  second->AppendItem(11, data::HyperLabel("EIGENES", "&Eigenes"));
+  second->AppendItem(12, data::HyperLabel("ORDNEN", "&Ordnen"));
+  second->AppendItem(13, data::HyperLabel("NIEMAND", "&Niemand"));
   auto menu = std::make_shared<gui::MENU>();
   menu->AppendSubMenu(first, "&Datei");
   menu->AppendSubMenu(second, "&Datensatz");
@@ -195,17 +195,17 @@ TEST_F(DtaTest, ShowingBindsTheControlsToTheFieldDescriptionsAndTellsItselfTheTo
   struct Case {
     gui::Control* control;
     const char* field;
-    gui::HyperLabel label;
+    data::HyperLabel label;
   };
   const data::HyperLabel& nameField = *server->FindFieldSpec("NAME")->GetHyperLabel();
   const data::HyperLabel& betragField = *server->FindFieldSpec("BETRAG")->GetHyperLabel();
   const Case cases[] = {
       // Both texts from the field.
-      {form->name.get(), "NAME", gui::HyperLabel("NAME", nameField.Caption(), "Name des Kunden", "IDH_KNAME")},
+      {form->name.get(), "NAME", data::HyperLabel("NAME", nameField.Caption(), "Name des Kunden", "IDH_KNAME")},
       // The control's own description, the field's help context.
-      {form->betrag.get(), "BETRAG", gui::HyperLabel("BETRAG", betragField.Caption(), "Eigene Beschreibung", "IDH_BETRAG")},
+      {form->betrag.get(), "BETRAG", data::HyperLabel("BETRAG", betragField.Caption(), "Eigene Beschreibung", "IDH_BETRAG")},
       // Neither side has a text: the control keeps its own label.
-      {form->datum.get(), "DATUM", gui::HyperLabel("DATUM", "Datum:")},
+      {form->datum.get(), "DATUM", data::HyperLabel("DATUM", "Datum:")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -229,7 +229,7 @@ TEST_F(DtaTest, ShowingBindsTheControlsToTheFieldDescriptionsAndTellsItselfTheTo
   auto plain = std::make_shared<data::DBSERVER>(rt::Value(folder.win("lager.dbf")));
   auto other = Shown<Form>(plain);
   EXPECT_TRUE(other->codes.empty());
-  EXPECT_EQ(other->name->GetHyperLabel(), gui::HyperLabel("NAME", "Name:"));
+  EXPECT_EQ(other->name->GetHyperLabel(), data::HyperLabel("NAME", "Name:"));
 }
 
 TEST_F(DtaTest, AChangeRefreshesTheWindowsOnTheSameFileEachInItsView) {
@@ -422,8 +422,8 @@ TEST_F(DtaTest, ThePopupMenuShowsOnTheRightButtonAndItsCommandsGoToTheWindowOrIt
 
 TEST_F(DtaTest, HelpWithoutAControlContextShowsTheWindowsOwn) {
   auto form = Shown<Form>(Server("kunden.dbf"));
-  form->SetHyperLabel(gui::HyperLabel("FORM", "Formular", "", "IDH_FENSTER"));
-  form->datum->SetHyperLabel(gui::HyperLabel("DATUM", "Datum:", "", "IDH_DATUM"));
+  form->SetHyperLabel(data::HyperLabel("FORM", "Formular", "", "IDH_FENSTER"));
+  form->datum->SetHyperLabel(data::HyperLabel("DATUM", "Datum:", "", "IDH_DATUM"));
 
   struct Case {
     gui::Control* control;

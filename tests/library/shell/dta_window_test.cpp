@@ -43,7 +43,7 @@ class Sub : public subWindow {
  public:
   explicit Sub(rt::Object* owner) : subWindow(owner, gui::ResourceId::Library("QVSUBFORM_WD")) {
     name = std::make_shared<gui::SingleLineEdit>(*this, 100);
-    name->SetHyperLabel(gui::HyperLabel("NAME", "Name:", "Name im Unterformular"));
+    name->SetHyperLabel(data::HyperLabel("NAME", "Name:", "Name im Unterformular"));
   }
   std::shared_ptr<gui::SingleLineEdit> name;
 };
@@ -54,9 +54,9 @@ class Page : public tabWindow {
  public:
   explicit Page(rt::Object* owner) : tabWindow(owner, gui::ResourceId::Library("QVTABPAGE_WD")) {
     name = std::make_shared<gui::SingleLineEdit>(*this, 100);
-    name->SetHyperLabel(gui::HyperLabel("NAME", "Name:", "Der Name des Kunden"));
+    name->SetHyperLabel(data::HyperLabel("NAME", "Name:", "Der Name des Kunden"));
     betrag = std::make_shared<gui::SingleLineEdit>(*this, 101);
-    betrag->SetHyperLabel(gui::HyperLabel("BETRAG", "Betrag:"));
+    betrag->SetHyperLabel(data::HyperLabel("BETRAG", "Betrag:"));
     sub = std::make_shared<Sub>(this);
   }
   static rt::ClassInfo& StaticClass() {

@@ -29,11 +29,11 @@ class Buff : public DWBuff_ {
  public:
   explicit Buff(rt::Object* owner) : DWBuff_(owner, gui::ResourceId::Library("QVBUFF_WD")) {
     name = std::make_shared<gui::SingleLineEdit>(*this, 100);
-    name->SetHyperLabel(gui::HyperLabel("NAME", "Name:"));
+    name->SetHyperLabel(data::HyperLabel("NAME", "Name:"));
     betrag = std::make_shared<gui::SingleLineEdit>(*this, 101);
-    betrag->SetHyperLabel(gui::HyperLabel("BETRAG", "Betrag:"));
+    betrag->SetHyperLabel(data::HyperLabel("BETRAG", "Betrag:"));
     notiz = std::make_shared<gui::SingleLineEdit>(*this, 102);
-    notiz->SetHyperLabel(gui::HyperLabel("NOTIZ", "Notiz:"));
+    notiz->SetHyperLabel(data::HyperLabel("NOTIZ", "Notiz:"));
   }
   std::shared_ptr<gui::SingleLineEdit> name, betrag, notiz;
 };

@@ -10,6 +10,7 @@
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/text.h"
 
+namespace data = platform::data;
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
 namespace tl = tessaral;
@@ -22,14 +23,14 @@ enum : int { kOpen = 1, kSave = 2, kHelp = 3, kExtra = 4, kOpenAgain = 5, kZero 
 // item with the command id 0.
 std::shared_ptr<gui::MENU> TestMenu() {
   auto menu = std::make_shared<gui::MENU>();
-  menu->AppendItem(kOpen, gui::HyperLabel("OEFFNEN", "&Öffnen"_a));
-  menu->AppendItem(kSave, gui::HyperLabel("SPEICHERN", "&Speichern"));
+  menu->AppendItem(kOpen, data::HyperLabel("OEFFNEN", "&Öffnen"_a));
+  menu->AppendItem(kSave, data::HyperLabel("SPEICHERN", "&Speichern"));
   auto sub = std::make_shared<gui::MENU>();
-  sub->AppendItem(kExtra, gui::HyperLabel("EXTRA", "E&xtra"));
+  sub->AppendItem(kExtra, data::HyperLabel("EXTRA", "E&xtra"));
   menu->AppendSubMenu(sub, "&Mehr");
-  menu->AppendItem(kHelp, gui::HyperLabel("HILFE", "&Hilfe"));
-  menu->AppendItem(kOpenAgain, gui::HyperLabel("OEFFNEN", "Nochmals öffnen"_a));
-  menu->AppendItem(kZero, gui::HyperLabel("NULL", "Null"));
+  menu->AppendItem(kHelp, data::HyperLabel("HILFE", "&Hilfe"));
+  menu->AppendItem(kOpenAgain, data::HyperLabel("OEFFNEN", "Nochmals öffnen"_a));
+  menu->AppendItem(kZero, data::HyperLabel("NULL", "Null"));
   return menu;
 }
 
@@ -126,10 +127,10 @@ TEST(MenuItems, ByNameTheRegisteredRowsWithTheirHyperlabels) {
 
 TEST(xMenu, RightsLettersSplitOffTheNameDecideTheItemsState) {
   auto menu = std::make_shared<tl::xMenu>();
-  menu->AppendItem(10, gui::HyperLabel("FILEOPEN_AB", "&Öffnen"_a, "Eine Akte öffnen"_a, "Datei"));
-  menu->AppendItem(11, gui::HyperLabel("PLAIN", "Ohne"));
-  menu->AppendItem(12, gui::HyperLabel("ENDS_", "Leer"));
-  menu->AppendItem(13, gui::HyperLabel("A_B_C", "Zwei"));
+  menu->AppendItem(10, data::HyperLabel("FILEOPEN_AB", "&Öffnen"_a, "Eine Akte öffnen"_a, "Datei"));
+  menu->AppendItem(11, data::HyperLabel("PLAIN", "Ohne"));
+  menu->AppendItem(12, data::HyperLabel("ENDS_", "Leer"));
+  menu->AppendItem(13, data::HyperLabel("A_B_C", "Zwei"));
 
   ASSERT_EQ(menu->RightsItems().size(), 4u);
   EXPECT_EQ(menu->RightsItems()[0].name, rt::Symbol("FILEOPEN"));
@@ -138,7 +139,7 @@ TEST(xMenu, RightsLettersSplitOffTheNameDecideTheItemsState) {
   // The menu knows the item under the shortened name, with its texts.
   EXPECT_EQ(tl::MenuGetID(*menu, "FILEOPEN"), 10);
   EXPECT_EQ(tl::MenuGetID(*menu, "FILEOPEN_AB"), 0);
-  EXPECT_EQ(*menu->GetHyperLabel(10), gui::HyperLabel("FILEOPEN", "&Öffnen"_a, "Eine Akte öffnen"_a, "Datei"));
+  EXPECT_EQ(*menu->GetHyperLabel(10), data::HyperLabel("FILEOPEN", "&Öffnen"_a, "Eine Akte öffnen"_a, "Datei"));
 
   struct Case {
     const char* name;
@@ -179,8 +180,8 @@ TEST(xMenu, TheFirstRowOfANameCountsAndSubMenuItemsRegisterThroughIt) {
   menu->AppendSubMenu(sub, "&Mehr");
   sub->AppendItem(20, "Erstes");
   sub->AppendItem(21, "Zweites");
-  menu->RegisterItem(20, gui::HyperLabel("TWICE_A", "Erstes"), sub.get());
-  menu->RegisterItem(21, gui::HyperLabel("TWICE_B", "Zweites"), sub.get());
+  menu->RegisterItem(20, data::HyperLabel("TWICE_A", "Erstes"), sub.get());
+  menu->RegisterItem(21, data::HyperLabel("TWICE_B", "Zweites"), sub.get());
 
   EXPECT_EQ(tl::MenuGetID(*menu, "TWICE"), 20);
   menu->EnabItem("TWICE", "B");  // the first row's letters: A
@@ -217,7 +218,7 @@ class CountingXMenu : public tl::xMenu {
 
 TEST(xMenu, DisabItemGoesThroughTheMenuClassesOwnDisableItem) {
   auto menu = std::make_shared<CountingXMenu>();
-  menu->AppendItem(30, gui::HyperLabel("EINS_X", "Eins"));
+  menu->AppendItem(30, data::HyperLabel("EINS_X", "Eins"));
   menu->EnabItem("EINS", "Y");
   EXPECT_FALSE(menu->IsItemEnabled(30));
   EXPECT_TRUE(menu->disabled.empty());

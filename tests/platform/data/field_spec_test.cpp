@@ -97,6 +97,30 @@ TEST(FieldSpecTest, AHyperLabelWithoutCaptionTakesItsName) {
   EXPECT_EQ(fieldSpec->get("HYPERLABEL")->AsObject().get(), made.get());
 }
 
+// Controls and menu items hold a hyperlabel by value: a copy is an object of
+// its own with the same texts, and changing it leaves the original alone.
+TEST(FieldSpecTest, AHyperLabelCopiesAsAValue) {
+  const data::HyperLabel empty;
+  EXPECT_TRUE(empty.NameSym().IsEmpty());
+  EXPECT_EQ(empty.Caption(), "");
+  auto shared = std::make_shared<data::HyperLabel>(rt::Symbol("ZART"), "Zinsart", "Art der Zinsen", "IDH_ZART");
+  data::HyperLabel copy = *shared;
+  EXPECT_EQ(copy, *shared);
+  EXPECT_EQ(copy.get("HELPCONTEXT")->AsString(), "IDH_ZART");
+  EXPECT_TRUE(copy.Self().IsNil());  // no shared pointer owns the copy
+  copy.SetCaption("Art");
+  copy.SetDescription("");
+  copy.SetHelpContext("IDH_ART");
+  EXPECT_FALSE(copy == *shared);
+  EXPECT_EQ(shared->Caption(), "Zinsart");
+  EXPECT_EQ(shared->Description(), "Art der Zinsen");
+  EXPECT_EQ(std::make_shared<data::HyperLabel>(copy)->get("CAPTION")->AsString(), "Art");
+  data::HyperLabel assigned(rt::Symbol("X"), "x");
+  assigned = *shared;
+  EXPECT_EQ(assigned, *shared);
+  EXPECT_EQ(assigned.NameSym(), rt::Symbol("ZART"));
+}
+
 namespace {
 
 // A server without a table: its fields come from a structure array.

@@ -194,13 +194,13 @@ TEST_F(DataBrowserTest, ColumnsShowFieldsAndBlocksInTheirWidthAndPlace) {
 
   // A block column asks its block with the block owner; a column linked by
   // name keeps the field it was linked to.
-  auto block = std::make_shared<gui::DATACOLUMN>(6, gui::HyperLabel(rt::Symbol(), "Satz"));
+  auto block = std::make_shared<gui::DATACOLUMN>(6, data::HyperLabel(rt::Symbol(), "Satz"));
   block->SetBlock(rt::CodeBlock([](rt::Args a) {
     auto owner = std::dynamic_pointer_cast<data::DATASERVER>(rt::Arg(a, 0).AsObject());
     return rt::Value("#" + std::to_string(owner ? owner->RecNo() : 0));
   }));
   block->SetBlockOwner(rt::Value(server));
-  auto linked = std::make_shared<gui::DATACOLUMN>(8, gui::HyperLabel(rt::Symbol("BETRAG2"), "Betrag"));
+  auto linked = std::make_shared<gui::DATACOLUMN>(8, data::HyperLabel(rt::Symbol("BETRAG2"), "Betrag"));
   ASSERT_TRUE(linked->LinkDF(server, rt::Value("betrag")));
   ASSERT_TRUE(browser->AddColumn(block));
   ASSERT_TRUE(browser->AddColumn(linked));

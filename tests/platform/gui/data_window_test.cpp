@@ -54,7 +54,7 @@ class Form : public gui::DATAWINDOW {
  private:
   std::shared_ptr<gui::SingleLineEdit> MakeEdit(int id, const char* field, const char* help) {
     auto edit = std::make_shared<gui::SingleLineEdit>(*this, id);
-    edit->SetHyperLabel(gui::HyperLabel(field, field, "", help));
+    edit->SetHyperLabel(data::HyperLabel(field, field, "", help));
     return edit;
   }
 };
@@ -374,7 +374,7 @@ TEST_F(DataWindowTest, TheFrameInTheShellIsSizedToTheFormBeforeItIsPlaced) {
 // The form with its third edit bound to the date field DATUM.
 std::shared_ptr<Form> DateForm(gui::Window* shell, std::shared_ptr<data::DATASERVER> server) {
   auto form = std::make_shared<Form>(shell);
-  form->frei->SetHyperLabel(gui::HyperLabel("DATUM", "DATUM", "", ""));
+  form->frei->SetHyperLabel(data::HyperLabel("DATUM", "DATUM", "", ""));
   form->Use(std::move(server));
   form->Show();
   Pump();
@@ -472,8 +472,8 @@ TEST_F(DataWindowTest, KeysInAChildAreTheShellsAcceleratorsAndADisabledOneIsUsed
   enum : int { kEnde = 40, kSpeichern = 41 };
   auto menu = std::make_shared<gui::MENU>();
   auto file = std::make_shared<gui::MENU>();
-  file->AppendItem(kEnde, gui::HyperLabel("DATEIENDE", "&Ende"));
-  file->AppendItem(kSpeichern, gui::HyperLabel("DATEISPEICHERN", "&Speichern"));
+  file->AppendItem(kEnde, data::HyperLabel("DATEIENDE", "&Ende"));
+  file->AppendItem(kSpeichern, data::HyperLabel("DATEISPEICHERN", "&Speichern"));
   menu->AppendSubMenu(file, "&Datei");
   auto keys = std::make_shared<gui::ACCELERATOR>();
   keys->AddAccelKey(kEnde, gui::VK_F1 + 3, gui::kModAlt);  // Alt+F4

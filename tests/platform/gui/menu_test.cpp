@@ -15,6 +15,7 @@
 #include "platform/gui/menu.h"
 #include "platform/runtime/text.h"
 
+namespace data = platform::data;
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
 
@@ -25,11 +26,11 @@ enum : int { kOpen = 10, kSave = 11, kQuit = 12, kRecent = 20, kExtra = 30 };
 // A menu of two levels with a hyperlabel per item.
 std::shared_ptr<gui::MENU> FileMenu() {
   auto menu = std::make_shared<gui::MENU>();
-  menu->AppendItem(kOpen, gui::HyperLabel(rt::Symbol("ÖFFNEN"_a), "&Öffnen\tStrg+O"_a, "Eine Akte öffnen"_a, "Datei_Oeffnen"));
-  menu->AppendItem(kSave, gui::HyperLabel("SPEICHERN", "&Speichern", "Die Akte speichern"));
+  menu->AppendItem(kOpen, data::HyperLabel(rt::Symbol("ÖFFNEN"_a), "&Öffnen\tStrg+O"_a, "Eine Akte öffnen"_a, "Datei_Oeffnen"));
+  menu->AppendItem(kSave, data::HyperLabel("SPEICHERN", "&Speichern", "Die Akte speichern"));
   menu->AppendSeparator();
   auto recent = std::make_shared<gui::MENU>();
-  recent->AppendItem(kRecent, gui::HyperLabel("ZULETZT", "Zuletzt geöffnet"_a));
+  recent->AppendItem(kRecent, data::HyperLabel("ZULETZT", "Zuletzt geöffnet"_a));
   recent->AppendItem(kSave, "&Speichern unter");
   menu->AppendSubMenu(recent, "&Zuletzt");
   menu->AppendItem(kQuit, "&Beenden");
@@ -84,19 +85,19 @@ std::shared_ptr<Owner> ShownOwner() {
 
 TEST(Menu, HyperlabelsAndItemStatesById) {
   auto menu = FileMenu();
-  const gui::HyperLabel* open = menu->GetHyperLabel(kOpen);
+  const data::HyperLabel* open = menu->GetHyperLabel(kOpen);
   ASSERT_NE(open, nullptr);
-  EXPECT_EQ(open->caption, "&Öffnen\tStrg+O"_a);
-  EXPECT_EQ(open->description, "Eine Akte öffnen"_a);
-  EXPECT_EQ(open->helpContext, "Datei_Oeffnen");
-  EXPECT_EQ(open->name, rt::Symbol("ÖFFNEN"_a));
+  EXPECT_EQ(open->Caption(), "&Öffnen\tStrg+O"_a);
+  EXPECT_EQ(open->Description(), "Eine Akte öffnen"_a);
+  EXPECT_EQ(open->HelpContext(), "Datei_Oeffnen");
+  EXPECT_EQ(open->NameSym(), rt::Symbol("ÖFFNEN"_a));
   // Labels of sub-menu items are found from the top; ids without a label
   // have none.
   ASSERT_NE(menu->GetHyperLabel(kRecent), nullptr);
-  EXPECT_EQ(menu->GetHyperLabel(kRecent)->caption, "Zuletzt geöffnet"_a);
+  EXPECT_EQ(menu->GetHyperLabel(kRecent)->Caption(), "Zuletzt geöffnet"_a);
   EXPECT_EQ(menu->GetHyperLabel(kQuit), nullptr);
-  menu->RegisterItem(kQuit, gui::HyperLabel("BEENDEN", "Ende"));
-  EXPECT_EQ(menu->GetHyperLabel(kQuit)->caption, "Ende");
+  menu->RegisterItem(kQuit, data::HyperLabel("BEENDEN", "Ende"));
+  EXPECT_EQ(menu->GetHyperLabel(kQuit)->Caption(), "Ende");
   EXPECT_EQ(menu->ItemCaption(kOpen), "&Öffnen\tStrg+O"_a);
   EXPECT_EQ(menu->ToQMenu()->actions()[0]->text(), QStringLiteral("&\u00d6ffnen\tStrg+O"));
   EXPECT_EQ(menu->ItemCount(), 5);
@@ -287,15 +288,15 @@ TEST(Accelerator, TheKeyOfADisabledItemIsUsedUpWithoutACommand) {
 TEST(Menu, RegisteredItemsInTheOrderTheyWereRegisteredWithThoseOfSubMenus) {
   auto menu = std::make_shared<gui::MENU>();
   auto sub = std::make_shared<gui::MENU>();
-  sub->AppendItem(kRecent, gui::HyperLabel("ZULETZT"));  // before the sub-menu is appended
-  menu->AppendItem(kOpen, gui::HyperLabel("OEFFNEN"));
+  sub->AppendItem(kRecent, data::HyperLabel("ZULETZT"));  // before the sub-menu is appended
+  menu->AppendItem(kOpen, data::HyperLabel("OEFFNEN"));
   menu->AppendSubMenu(sub, "&Zuletzt");
-  sub->AppendItem(kExtra, gui::HyperLabel("EXTRA"));  // after
-  menu->RegisterItem(kOpen, gui::HyperLabel("NOCHMAL"));  // a second row of one id
+  sub->AppendItem(kExtra, data::HyperLabel("EXTRA"));  // after
+  menu->RegisterItem(kOpen, data::HyperLabel("NOCHMAL"));  // a second row of one id
   menu->AppendItem(kQuit, "&Beenden");                    // no hyperlabel: not registered
 
   std::vector<std::pair<int, std::string>> rows;
-  for (const auto& row : menu->Items()) rows.emplace_back(row.id, row.label.name.Name());
+  for (const auto& row : menu->Items()) rows.emplace_back(row.id, row.label.Name());
   EXPECT_EQ(rows, (std::vector<std::pair<int, std::string>>{
                       {kOpen, "OEFFNEN"}, {kRecent, "ZULETZT"}, {kExtra, "EXTRA"}, {kOpen, "NOCHMAL"}}));
   EXPECT_EQ(sub->Items().size(), 2u);

@@ -33,7 +33,7 @@ class ActionForm : public gui::DialogWindow {
  public:
   ActionForm() : DialogWindow(nullptr, gui::ResourceId::Library("QVTEST_WD"), false) {
     ok = std::make_shared<gui::PushButton>(*this, 104);
-    ok->SetHyperLabel({"PSHOK"});
+    ok->SetHyperLabel(platform::data::HyperLabel("PSHOK"));
   }
   static rt::ClassInfo& StaticClass() {
     static rt::ClassInfo info = rt::ClassInfo("ACTIONFORM", &DialogWindow::StaticClass())

@@ -23,6 +23,7 @@
 #include "platform/gui/toolbar.h"
 #include "tests/support/user_input.h"
 
+namespace data = platform::data;
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
 
@@ -57,14 +58,14 @@ class Shell : public gui::ShellWindow {
 // Two pop-ups, the second one the window list, and a tool bar.
 std::shared_ptr<gui::MENU> ShellMenu() {
   auto records = std::make_shared<gui::MENU>();
-  records->AppendItem(kFirst, gui::HyperLabel("FIRST", "Erster", "Zum ersten Datensatz"));
-  records->AppendItem(kNext, gui::HyperLabel("NEXT", "Naechster"));
+  records->AppendItem(kFirst, data::HyperLabel("FIRST", "Erster", "Zum ersten Datensatz"));
+  records->AppendItem(kNext, data::HyperLabel("NEXT", "Naechster"));
   auto windows = std::make_shared<gui::MENU>();
-  windows->AppendItem(kCascade, gui::HyperLabel("CASCADE", "Untereinander"));
+  windows->AppendItem(kCascade, data::HyperLabel("CASCADE", "Untereinander"));
   auto menu = std::make_shared<gui::MENU>();
   menu->AppendSubMenu(records, "Datensatz");
   menu->AppendSubMenu(windows, "Fenster");
-  menu->AppendItem(kQuit, gui::HyperLabel("QUIT", "Ende"));
+  menu->AppendItem(kQuit, data::HyperLabel("QUIT", "Ende"));
   menu->SetAutoUpdate(1);
   auto bar = std::make_shared<gui::TOOLBAR>();
   bar->AppendItem(129, kFirst, "Erster Datensatz");

@@ -716,7 +716,7 @@ TEST(Controls, ControlsMadeInCode) {
   EXPECT_FALSE(button->IsVisible());
   button->Show();
   EXPECT_TRUE(button->IsVisible());
-  button->SetHyperLabel({"PSHOK"});
+  button->SetHyperLabel(platform::data::HyperLabel("PSHOK"));
   button->Click();
   EXPECT_EQ(form->okCalls, 1);
   EXPECT_FALSE(qobject_cast<QPushButton*>(button->Handle())->autoDefault());

@@ -216,7 +216,7 @@ TEST_F(AboutTest, AboutBoxDisablesTheShellMenuUntilOk) {
   EXPECT_TRUE(about->oCCpshOk->IsVisible());
   for (const auto& row : menu->Items()) {
     if (menu->HasItem(row.id)) {
-      EXPECT_FALSE(menu->IsItemEnabled(row.id)) << row.label.name.Name();
+      EXPECT_FALSE(menu->IsItemEnabled(row.id)) << row.label.Name();
     }
   }
   // The tool bar follows the menu: no record command while the box is open.
@@ -228,7 +228,7 @@ TEST_F(AboutTest, AboutBoxDisablesTheShellMenuUntilOk) {
   EXPECT_TRUE(about->IsDestroyed());
   for (const auto& row : menu->Items()) {
     if (menu->HasItem(row.id)) {
-      EXPECT_TRUE(menu->IsItemEnabled(row.id)) << row.label.name.Name();
+      EXPECT_TRUE(menu->IsItemEnabled(row.id)) << row.label.Name();
     }
   }
   EXPECT_TRUE(menu->ToolBar()->IsItemEnabled(q::IDM_MENDATA_WD_DATENSATZ_ERSTER_ID));

@@ -103,9 +103,9 @@ TEST(AppMenus, PopupsItemsSymbolsAndDescriptions) {
     const auto& [id, caption, symbol] = popups[i];
     ASSERT_NE(top[static_cast<qsizetype>(i)]->menu(), nullptr) << caption;
     EXPECT_EQ(top[static_cast<qsizetype>(i)]->text().toStdString(), caption);
-    const gui::HyperLabel* label = menu.GetHyperLabel(id);
+    const platform::data::HyperLabel* label = menu.GetHyperLabel(id);
     ASSERT_NE(label, nullptr) << caption;
-    EXPECT_EQ(label->name, rt::Symbol(symbol));
+    EXPECT_EQ(label->NameSym(), rt::Symbol(symbol));
   }
 
   const std::vector<ItemRow> expected = ExpectedItems();
@@ -122,10 +122,10 @@ TEST(AppMenus, PopupsItemsSymbolsAndDescriptions) {
       SCOPED_TRACE(row.symbol);
       EXPECT_EQ(gui::MENU::IdOf(action), row.id);
       EXPECT_EQ(menu.ItemCaption(row.id), row.caption);
-      const gui::HyperLabel* label = menu.GetHyperLabel(row.id);
+      const platform::data::HyperLabel* label = menu.GetHyperLabel(row.id);
       ASSERT_NE(label, nullptr);
-      EXPECT_EQ(label->name, rt::Symbol(row.symbol));
-      EXPECT_EQ(label->description, row.description);
+      EXPECT_EQ(label->NameSym(), rt::Symbol(row.symbol));
+      EXPECT_EQ(label->Description(), row.description);
       EXPECT_TRUE(menu.IsItemEnabled(row.id));
       EXPECT_FALSE(menu.IsItemChecked(row.id));
     }
@@ -253,11 +253,11 @@ TEST(AppMenus, ShellMenuThatNothingCreatesAndCreationByName) {
   ASSERT_EQ(top.size(), 2);
   EXPECT_EQ(FromQString(top[0]->text()), "&Datei");
   EXPECT_EQ(shellMenu.ItemCaption(q::IDM_MENSHELL_WD_DATEI_ENDE_ID), "&Ende\tAlt+F4");
-  EXPECT_EQ(shellMenu.GetHyperLabel(q::IDM_MENSHELL_WD_DATEI_ENDE_ID)->name, rt::Symbol("DATEIENDE"));
-  EXPECT_EQ(shellMenu.GetHyperLabel(q::IDM_MENSHELL_WD_DATEI_ENDE_ID)->description, "Ende der Applikation.");
+  EXPECT_EQ(shellMenu.GetHyperLabel(q::IDM_MENSHELL_WD_DATEI_ENDE_ID)->NameSym(), rt::Symbol("DATEIENDE"));
+  EXPECT_EQ(shellMenu.GetHyperLabel(q::IDM_MENSHELL_WD_DATEI_ENDE_ID)->Description(), "Ende der Applikation.");
   EXPECT_EQ(FromQString(top[1]->text()), "&Hilfe");
   EXPECT_EQ(top[1]->menu(), nullptr);
-  EXPECT_EQ(shellMenu.GetHyperLabel(q::IDM_MENSHELL_WD_HILFE_ID)->name, rt::Symbol("_HILFE"));
+  EXPECT_EQ(shellMenu.GetHyperLabel(q::IDM_MENSHELL_WD_HILFE_ID)->NameSym(), rt::Symbol("_HILFE"));
   ASSERT_NE(shellMenu.Accelerator(), nullptr);
   EXPECT_EQ(shellMenu.Accelerator()->CommandOf(gui::VK_F1 + 3, gui::kModAlt), q::IDM_MENSHELL_WD_DATEI_ENDE_ID);
 

@@ -99,8 +99,8 @@ TEST_F(ParameterDialogTest, OpensWithTheStoredSettingsAndTheLatestPostingDate) {
   EXPECT_EQ(dialog->DFBDATUM_, D(1, 3, 2024));
   EXPECT_EQ(dialog->oDCSLEBERDATUM->TextLimit(), 10);
   EXPECT_EQ(dialog->oDCSLEINTERNESAZ->TextLimit(), 40);
-  EXPECT_EQ(dialog->oDCSLEBERDATUM->GetHyperLabel().helpContext, "IDH_BisDatum");
-  EXPECT_EQ(dialog->oDCCMBAUSGABE->GetHyperLabel().helpContext, "IDC_Ausgabe");
+  EXPECT_EQ(dialog->oDCSLEBERDATUM->GetHyperLabel().HelpContext(), "IDH_BisDatum");
+  EXPECT_EQ(dialog->oDCCMBAUSGABE->GetHyperLabel().HelpContext(), "IDC_Ausgabe");
   // The position-to-code methods, by name.
   EXPECT_EQ(dialog->send("__NTONAUSG", {rt::Value(3)}).AsInteger(), 3);
   EXPECT_EQ(dialog->send("__NTONZMETH", {rt::Value(9)}).AsInteger(), 0);
