@@ -82,6 +82,32 @@ double PowerOfTen(int n) {
   return table[static_cast<std::size_t>(std::clamp(n, 0, 255))];
 }
 
+// Writes `units` of the last of `decimals` decimals (above 0) as a number
+// with a point: its sign, at least one digit before the point and the
+// decimals. `out` has room for 40 characters; returns the end.
+char* WriteUnits(long long units, int decimals, char* out) {
+  if (units < 0) *out++ = '-';
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, units < 0 ? -static_cast<unsigned long long>(units)
+                                                                      : static_cast<unsigned long long>(units)).ptr;
+  const auto count = static_cast<int>(end - digits);
+  if (count <= decimals) {
+    // Below one: a zero before the point, zeros after it up to the digits.
+    *out++ = '0';
+    *out++ = '.';
+    std::memset(out, '0', static_cast<std::size_t>(decimals - count));
+    out += decimals - count;
+    std::memcpy(out, digits, static_cast<std::size_t>(count));
+    return out + count;
+  }
+  const auto whole = static_cast<std::size_t>(count - decimals);
+  std::memcpy(out, digits, whole);
+  out += whole;
+  *out++ = '.';
+  std::memcpy(out, digits + whole, static_cast<std::size_t>(decimals));
+  return out + decimals;
+}
+
 // Writes the text of a number right-aligned into the `length` bytes at
 // `out`; false when it does not fit.
 bool WriteNumberText(double value, int length, int decimals, char* out) {
@@ -103,10 +129,21 @@ bool WriteNumberText(double value, int length, int decimals, char* out) {
     return digitsEnd + zeros;
   };
   char* digitsEnd = nullptr;
-  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+  const bool whole = value == std::trunc(value) && std::fabs(value) < 1e15;
+  if (whole) {
     // Whole numbers need no rounding: their digits, the point and zeros.
     digitsEnd = withZeros(std::to_chars(begin, end, static_cast<long long>(value)).ptr, 0);
-  } else if (decimals > 0) {
+  } else if (decimals > 0 && decimals <= 15 && std::fabs(value) * PowerOfTen(decimals) < 0x1p51) {
+    // Most amounts: the value in units of the last decimal, as a whole
+    // number. When that number with the point set reads back as the value,
+    // it is the text the branch below would write (no other text of as many
+    // decimals reads back as it at this size), without the search for the
+    // shortest text.
+    const double scale = PowerOfTen(decimals);
+    const long long units = std::llround(value * scale);
+    if (static_cast<double>(units) / scale == value) digitsEnd = WriteUnits(units, decimals, begin);
+  }
+  if (digitsEnd == nullptr && !whole && decimals > 0) {
     // The shortest text that reads back as the value is the number the user
     // sees; with no more decimals than the field has, rounding leaves it as
     // it is and only zeros follow.

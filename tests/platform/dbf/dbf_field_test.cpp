@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "platform/dbf/dbf_field.h"
 #include "platform/runtime/recovery.h"
@@ -47,6 +48,44 @@ TEST(FieldCodec, NumbersAreRoundedRightAlignedAndNeverStars) {
   }
   EXPECT_FALSE(dbf::NumberFieldText(std::numeric_limits<double>::quiet_NaN(), 10, 2));
   EXPECT_FALSE(dbf::NumberFieldText(std::numeric_limits<double>::infinity(), 10, 2));
+}
+
+// Amounts are whole numbers of their last decimal, divided: their text is
+// those units with the point set, whatever path the writing takes.
+TEST(FieldCodec, AmountsFromUnitsOfTheLastDecimalAreWrittenExactly) {
+  auto expected = [](long long units, int decimals, int length) {
+    const std::string digits = std::to_string(units < 0 ? -units : units);
+    std::string padded = std::string(digits.size() <= static_cast<std::size_t>(decimals)
+                                         ? static_cast<std::size_t>(decimals) + 1 - digits.size()
+                                         : 0,
+                                     '0') +
+                         digits;
+    padded.insert(padded.size() - static_cast<std::size_t>(decimals), ".");
+    if (units < 0) padded.insert(0, "-");
+    return std::string(static_cast<std::size_t>(length) - padded.size(), ' ') + padded;
+  };
+  struct Sweep {
+    int decimals;
+    int length;
+    long long from, to, step;
+  };
+  const Sweep sweeps[] = {
+      {2, 10, -200000, 200000, 1},
+      {2, 16, 99999999999900, 99999999999999 + 1, 1},
+      {2, 19, -4503599627370000, -4503599627370000 + 1000, 7},
+      {3, 12, -50000, 50000, 3},
+      {4, 14, 123456780000, 123456790000, 997},
+      {1, 5, -999, 999, 1},
+  };
+  for (const Sweep& sweep : sweeps) {
+    double scale = 1;
+    for (int d = 0; d < sweep.decimals; ++d) scale *= 10;
+    for (long long units = sweep.from; units < sweep.to; units += sweep.step) {
+      auto text = dbf::NumberFieldText(static_cast<double>(units) / scale, sweep.length, sweep.decimals);
+      ASSERT_TRUE(text.has_value()) << units;
+      ASSERT_EQ(*text, expected(units, sweep.decimals, sweep.length)) << units << " / 10^" << sweep.decimals;
+    }
+  }
 }
 
 TEST(FieldCodec, ReadsNumbersLikeXbaseEngines) {
