@@ -453,6 +453,20 @@ bool NtxIndex::Next() {
   return StepForward(path) ? Take(path) : false;
 }
 
+bool NtxIndex::StepInLeaf(bool forward) {
+  if (!positioned_ || !pathExact_ || pathEpoch_ != treeEpoch_ || path_.empty()) return false;
+  auto kept = cache_.find(path_.back().page);
+  if (kept == cache_.end()) return false;
+  const Page& page = kept->second;
+  Frame& top = path_.back();
+  if (!page.leaf() || top.index >= page.count() || page.recnos[top.index] != currentRecno_) return false;
+  if (forward ? top.index + 1 >= page.count() : top.index == 0) return false;
+  top.index = forward ? top.index + 1 : top.index - 1;
+  currentKey_.assign(page.key(top.index, header_.keySize));
+  currentRecno_ = page.recnos[top.index];
+  return true;
+}
+
 bool NtxIndex::Prev() {
   if (!positioned_) return Last();
   TrimCache();

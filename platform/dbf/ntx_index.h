@@ -121,6 +121,13 @@ class NtxIndex {
   // the last entry.
   bool Next();
   bool Prev();
+  // A step to the next (previous) entry on the leaf page the position
+  // stands on, from that page as kept in memory; nothing is read. False,
+  // with the position unchanged, when the step would leave the page, or the
+  // page is not kept or no longer the one the position was found on.
+  bool StepInLeaf(bool forward);
+  // The page the position stands on; 0 on none.
+  std::uint32_t currentPage() const { return positioned_ && !path_.empty() ? path_.back().page : 0; }
   // The first entry whose key begins with these bytes (a shorter text is a
   // partial key; longer bytes are cut to the key length). True when found.
   // Otherwise a soft seek stands on the next greater entry (none at the

@@ -82,6 +82,17 @@ bool AddTableKeys(NtxBuilder& builder, TableFile& table, const Expression& key, 
 
 }  // namespace
 
+namespace {
+
+std::function<void()>& AfterLockFreeCheck() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+}  // namespace
+
+void SetAfterLockFreeCheck(std::function<void()> hook) { AfterLockFreeCheck() = std::move(hook); }
+
 std::string NtxBagPath(std::string_view path) {
   std::string out(rt::AllTrim(path));
   auto slash = out.find_last_of("\\/:");
@@ -110,6 +121,7 @@ class NtxOrder::Access {
       return;
     }
     if (kind == kReadOptimistic && order.Index().HeadUnchanged()) {
+      if (AfterLockFreeCheck()) AfterLockFreeCheck()();
       order.RequireInStep();
       order.Index().SetBeforePageRead([this] { LockForPage(); });
       hooked_ = true;
@@ -378,27 +390,52 @@ std::uint32_t NtxOrder::Last(TableFile& table) {
   });
 }
 
+// Shared use: a walk reads the header's first bytes when a step enters a
+// leaf page, not at every step. The entries of that page count as read
+// then, as the records of the table's block do (table_file.cpp): the steps
+// on it see the page as it was when the walk entered it, for as long as the
+// walk goes on uninterrupted; the next positioning, lock, unlock, commit or
+// refresh, and the step that leaves the page, read the header again.
+bool NtxOrder::StepOnEnteredLeaf(TableFile& table, bool forward) {
+  if (!shared_ || walkLeaf_ == 0 || walkEpoch_ != table.WalkEpoch() || !OnCurrent(table) ||
+      index_->currentPage() != walkLeaf_) {
+    return false;
+  }
+  return index_->StepInLeaf(forward);
+}
+
+void NtxOrder::EnteredLeaf(const TableFile& table) {
+  walkLeaf_ = index_->currentPage();
+  walkEpoch_ = table.WalkEpoch();
+}
+
 std::uint32_t NtxOrder::Next(TableFile& table) {
   if (table.IsPhantom()) return 0;
   InsertPendingAppend();
-  return Read([&] {
+  if (StepOnEnteredLeaf(table, true)) return Entry(table);
+  const std::uint32_t recno = Read([&] {
     // A record without an entry (left out of a unique index, or not yet
     // entered by the station that appended it) is followed by the entry
     // after the place its key would have.
     if (!OnCurrent(table) && !FindCurrent(table)) return Entry(table);
     return index_->Next() ? Entry(table) : 0;
   });
+  EnteredLeaf(table);
+  return recno;
 }
 
 std::uint32_t NtxOrder::Prev(TableFile& table) {
   if (table.IsPhantom()) return Last(table);
   InsertPendingAppend();
-  return Read([&] {
+  if (StepOnEnteredLeaf(table, false)) return Entry(table);
+  const std::uint32_t recno = Read([&] {
     // Found or not, the entry before the place of the record's key comes
     // before it (from no place at all: the last entry).
     if (!OnCurrent(table)) FindCurrent(table);
     return index_->Prev() ? Entry(table) : 0;
   });
+  EnteredLeaf(table);
+  return recno;
 }
 
 Order::SeekResult NtxOrder::Seek(TableFile& table, const rt::Value& key, bool soft) {

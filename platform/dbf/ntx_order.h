@@ -15,7 +15,8 @@
 // update counter moved on) the pages kept in memory are dropped. Kept pages
 // stay valid while the update counter is unchanged: a reading operation
 // that finds the header as it last saw it runs on them without the lock,
-// and takes it only for a page it must read (ntx_order.cpp). Every change
+// and takes it only for a page it must read; a walk reads the header when
+// a step enters a page, not at the steps on it (ntx_order.cpp). Every change
 // reaches the file before the lock is released. In exclusive use no lock is
 // taken and changed pages are written on Commit and Close.
 //
@@ -83,6 +84,13 @@ inline constexpr std::uint64_t kNtxUpdateLock = kNtxOpenLock + 1;
 
 // The index file of an order: a name without an extension gets ".ntx".
 std::string NtxBagPath(std::string_view path);
+
+// A seam for the tests of the lock-free reads of shared use: `hook` is
+// called each time a reading operation has found the header's first bytes
+// as it last saw them, before it goes on to read or walk the pages (so a
+// test can have another station change the index exactly there). Empty (the
+// default): nothing is called.
+void SetAfterLockFreeCheck(std::function<void()> hook);
 
 // What a new index holds and how its build reports.
 struct NtxOrderSpec {
@@ -163,6 +171,12 @@ class NtxOrder final : public Order {
   // The record of the entry the index stands on (0 on none); a "damaged
   // file" error for a record number past the table's end.
   std::uint32_t Entry(TableFile& table);
+  // Shared use: a step of a walk within the leaf page the walk entered with
+  // the header checked, as long as the table's walk went on uninterrupted
+  // (TableFile::WalkEpoch). False when the step needs the header read.
+  bool StepOnEnteredLeaf(TableFile& table, bool forward);
+  // Notes the page a walk's step entered with the header checked.
+  void EnteredLeaf(const TableFile& table);
   // Inserts the key of a record appended in exclusive use that has not
   // been changed since.
   void InsertPendingAppend();
@@ -204,6 +218,10 @@ class NtxOrder final : public Order {
   // The index's position may no longer be that of the table's record after
   // a change this order made.
   bool stale_ = true;
+  // Shared use: the leaf page a walk entered, and the table's walk epoch
+  // then (0: none).
+  std::uint32_t walkLeaf_ = 0;
+  std::uint64_t walkEpoch_ = 0;
   // The change mark on disk is this order's own: set for a write under
   // way (and, held alone, until Commit or Close).
   bool marked_ = false;

@@ -359,6 +359,7 @@ void TableFile::Walk(std::uint32_t recno, bool blockAllowed) {
 }
 
 void TableFile::DropBlock() {
+  ++walkEpoch_;
   if (mode_.exclusive || private_) return;
   cache_.clear();
 }

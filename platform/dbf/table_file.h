@@ -119,6 +119,11 @@ class TableFile {
   // Shared use: forgets the walk's block, so that every record is read from
   // disk again when it is next visited.
   void DropBlock();
+  // Moves on with every GoTo and DropBlock: while it stands, the records
+  // made current were steps of one walk that nothing interrupted (no
+  // positioning, lock, unlock, commit or refresh). An order may keep what
+  // the walk read of its index for as long (ntx_order.cpp).
+  std::uint64_t WalkEpoch() const { return walkEpoch_; }
   // Reads the current record from disk again; unwritten changes are lost.
   void Reload();
 
@@ -210,6 +215,7 @@ class TableFile {
   // Shared use: the record being read may come from the walk's block.
   bool blockAllowed_ = false;
   std::uint32_t lastRead_ = 0;
+  std::uint64_t walkEpoch_ = 0;
   std::string cache_;
   // A private table's records from the first on (up to a size).
   RecordBlocks kept_;

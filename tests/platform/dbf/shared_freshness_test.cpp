@@ -6,10 +6,13 @@
 // refresh reads again, and a locked record is never stale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/dbf/ntx_index.h"
+#include "platform/dbf/ntx_order.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/settings.h"
@@ -50,6 +53,29 @@ int SetId(const std::vector<std::string>& args) {
 
 const dbftest::ChildRoutine kSet("set", SetId);
 
+// move <path> <index> <first> <last>: as another station, moves records
+// first .. last to the end of the index (IDs 90000 + record number), each
+// committed on its own.
+int MoveToEnd(const std::vector<std::string>& args) {
+  if (args.size() < 4) return 100;
+  dbf::WorkAreas areas;
+  if (!OpenShared(areas, args[0])) return 101;
+  dbf::WorkArea& area = areas.CurrentArea();
+  if (!area.OrderListAdd(args[1])) return 102;
+  const auto last = static_cast<std::uint32_t>(std::atol(args[3].c_str()));
+  for (auto recno = static_cast<std::uint32_t>(std::atol(args[2].c_str())); recno <= last; ++recno) {
+    area.GoTo(recno);
+    if (!area.RLock()) return 103;
+    area.FieldPut("ID", 90000 + static_cast<long>(recno));
+    area.Commit();
+    area.Unlock();
+  }
+  area.Close();
+  return 0;
+}
+
+const dbftest::ChildRoutine kMove("move", MoveToEnd);
+
 class SharedFreshnessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -76,7 +102,24 @@ class SharedFreshnessTest : public ::testing::Test {
     return static_cast<long>(Area().FieldGet("ID").AsInteger());
   }
 
-  void TearDown() override { areas.CloseAll(); }
+  // Orders the table by ID (an index file of its own) and gives, in key
+  // order, the page each entry stands on.
+  std::vector<std::uint32_t> IndexById() {
+    dbf::OrderCreation creation;
+    creation.bag = folder.win("FRISCHID");
+    creation.keyExpression = "ID";
+    EXPECT_TRUE(Area().OrderCreate(creation));
+    std::vector<std::uint32_t> pages;
+    dbf::NtxIndex index = dbf::NtxIndex::Open(IdIndex(), true);
+    for (bool on = index.First(); on; on = index.Next()) pages.push_back(index.currentPage());
+    return pages;
+  }
+  std::string IdIndex() const { return folder.win("FRISCHID.NTX"); }
+
+  void TearDown() override {
+    dbf::SetAfterLockFreeCheck({});
+    areas.CloseAll();
+  }
 
   rt::ScopedSettings settings;
   dbftest::Folder folder;
@@ -183,6 +226,130 @@ TEST_F(SharedFreshnessTest, AnIndexWalkSeesAChangedKeyAtItsNextStep) {
   area.GoBottom();
   EXPECT_EQ(area.RecNo(), 501u);
   EXPECT_EQ(area.FieldGet("ID").AsInteger(), 99999);
+}
+
+// The walk reads the index header when a step enters a page of the index,
+// not at every step: the entries of that page count as read then, as the
+// records of the table's block do. Every interruption of the walk reads the
+// header again at the next step.
+TEST_F(SharedFreshnessTest, AnIndexWalkSeesTheEntriesOfItsPageAsTheyWereWhenItEnteredIt) {
+  const std::vector<std::uint32_t> pages = IndexById();
+  // IDs are the record numbers: entry i of the index is record i + 1.
+  ASSERT_EQ(pages.size(), static_cast<std::size_t>(kRecords));
+  ASSERT_EQ(pages[1], pages[9]) << "the first ten entries share a page";
+  struct Case {
+    const char* name;
+    void (*interrupt)(dbf::WorkArea&);
+    bool seesTheMove;
+  };
+  const Case cases[] = {
+      {"uninterrupted", [](dbf::WorkArea&) {}, false},
+      {"refresh", [](dbf::WorkArea& a) { a.Refresh(); }, true},
+      {"lock of another record", [](dbf::WorkArea& a) { ASSERT_TRUE(a.RLock(3000)); }, true},
+      {"commit", [](dbf::WorkArea& a) { a.Commit(); }, true},
+  };
+  std::uint32_t moved = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dbf::WorkArea& area = Area();
+    area.Unlock();
+    area.GoTop();
+    area.Skip(2);  // the step to record 2 entered the page and read the header
+    ASSERT_EQ(area.RecNo(), 3u);
+    ++moved;
+    OtherStationSets(moved, 90000 + static_cast<long>(moved), IdIndex());
+    c.interrupt(area);
+    // The records moved in the cases before stand at the end now.
+    while (area.RecNo() < moved && !area.Eof()) area.Skip();
+    if (c.seesTheMove) {
+      // The entry is gone from its place: the walk goes on after it.
+      EXPECT_EQ(area.RecNo(), moved + 1);
+    } else {
+      // Still in its place; the record itself comes from the walk's block.
+      EXPECT_EQ(area.RecNo(), moved);
+      EXPECT_EQ(area.FieldGet("ID").AsInteger(), static_cast<long>(moved));
+    }
+    // Any positioning finds the entry where the other station put it.
+    ASSERT_TRUE(area.Seek(rt::Value(90000 + static_cast<long>(moved))));
+    EXPECT_EQ(area.RecNo(), moved);
+  }
+}
+
+// The race between the lock-free check of the index header and the pages
+// read after it: the other station's change lands exactly between the two
+// (the seam of ntx_order.h), and the operation must answer from the index
+// as changed, never from the kept pages of before the change.
+TEST_F(SharedFreshnessTest, AChangeBetweenTheLockFreeCheckAndAPageReadIsSeen) {
+  const std::vector<std::uint32_t> pages = IndexById();
+  ASSERT_EQ(pages.size(), static_cast<std::size_t>(kRecords));
+  // The first entry of the second leaf page: the walk from the top reaches
+  // it from the entry before it (on the page above the first leaf), and
+  // must read its page, which nothing read before. Leaves hold runs of
+  // entries; the pages above them one entry between two runs.
+  std::size_t fresh = 1;
+  while (fresh + 1 < pages.size() &&
+         !(pages[fresh] != pages[fresh - 1] && pages[fresh] == pages[fresh + 1] && pages[fresh] != pages[0])) {
+    ++fresh;
+  }
+  ASSERT_LT(fresh + 1, pages.size());
+  ASSERT_NE(pages[fresh - 1], pages[0]) << "the entry before it stands on the page above the first leaf";
+  const auto before = static_cast<std::uint32_t>(fresh);  // the record of entry fresh - 1
+  const auto target = static_cast<std::uint32_t>(fresh + 1);
+
+  // Arms the seam for the next lock-free check only: there the other
+  // station moves `recno` to the end of the index.
+  int fired = 0;
+  auto moveAtTheNextCheck = [&](std::uint32_t recno, long id) {
+    fired = 0;
+    dbf::SetAfterLockFreeCheck([&, recno, id] {
+      if (fired++ == 0) OtherStationSets(recno, id, IdIndex());
+    });
+  };
+
+  SCOPED_TRACE("a walk step onto a page not read yet");
+  dbf::WorkArea& area = Area();
+  area.GoTop();
+  area.Skip(static_cast<std::int64_t>(before) - 1);
+  ASSERT_EQ(area.RecNo(), before);
+  moveAtTheNextCheck(target, 80000);
+  area.Skip();
+  EXPECT_EQ(fired, 1);
+  // The entry the step would have reached has moved away.
+  EXPECT_EQ(area.RecNo(), target + 1);
+  EXPECT_EQ(area.FieldGet("ID").AsInteger(), static_cast<long>(target + 1));
+
+  SCOPED_TRACE("a walk step onto a page another station emptied meanwhile");
+  // The next leaf page after the first two, and the entry before it.
+  std::size_t next = target + 1;
+  while (next + 1 < pages.size() && !(pages[next] != pages[next - 1] && pages[next] == pages[next + 1])) ++next;
+  std::size_t end = next;
+  while (end < pages.size() && pages[end] == pages[next]) ++end;
+  ASSERT_LT(end, pages.size());
+  area.GoTop();
+  area.Skip(static_cast<std::int64_t>(next) - 2);  // to record `next`, the entry before the page, on the page above it
+  ASSERT_EQ(area.RecNo(), next);
+  fired = 0;
+  dbf::SetAfterLockFreeCheck([&] {
+    if (fired++ == 0)
+      ASSERT_EQ(dbftest::RunChildProcess("move", {path, IdIndex(), std::to_string(next + 1), std::to_string(end)}), 0);
+  });
+  area.Skip();
+  EXPECT_EQ(fired, 1);
+  // Every entry of the page moved away: the step reaches the entry after it.
+  EXPECT_EQ(area.RecNo(), end + 1);
+  EXPECT_EQ(area.FieldGet("ID").AsInteger(), static_cast<long>(end + 1));
+
+  SCOPED_TRACE("a seek into a page not read yet");
+  area.GoTop();
+  // Record 3500 gets the key 3: its old key, on a page this station never
+  // read, is found no more, and it follows record 3 in key order.
+  moveAtTheNextCheck(3500, 3);
+  EXPECT_FALSE(area.Seek(rt::Value(3500)));
+  EXPECT_EQ(fired, 1);
+  EXPECT_TRUE(area.Eof());
+  ASSERT_TRUE(area.Seek(rt::Value(3)));
+  area.Skip();
+  EXPECT_EQ(area.RecNo(), 3500u);
 }
 
 }  // namespace
