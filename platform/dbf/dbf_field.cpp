@@ -82,36 +82,61 @@ double PowerOfTen(int n) {
   return table[static_cast<std::size_t>(std::clamp(n, 0, 255))];
 }
 
-// Writes `units` of the last of `decimals` decimals (above 0) as a number
-// with a point: its sign, at least one digit before the point and the
-// decimals. `out` has room for 40 characters; returns the end.
-char* WriteUnits(long long units, int decimals, char* out) {
-  if (units < 0) *out++ = '-';
-  char digits[24];
-  char* end = std::to_chars(digits, digits + sizeof digits, units < 0 ? -static_cast<unsigned long long>(units)
-                                                                      : static_cast<unsigned long long>(units)).ptr;
-  const auto count = static_cast<int>(end - digits);
-  if (count <= decimals) {
-    // Below one: a zero before the point, zeros after it up to the digits.
-    *out++ = '0';
-    *out++ = '.';
-    std::memset(out, '0', static_cast<std::size_t>(decimals - count));
-    out += decimals - count;
-    std::memcpy(out, digits, static_cast<std::size_t>(count));
-    return out + count;
+// Writes a number right-aligned into the `width` bytes at `out`: its sign,
+// the digits of `magnitude` with the point before the last `fraction` of
+// them (a zero before the point when no digit stands there), and zeros up
+// to `decimals` decimals (no point without decimals). False, writing
+// nothing, when it needs more room. At most 18 decimals.
+bool WriteDigitsRightAligned(unsigned long long magnitude, bool negative, int fraction, int decimals, int width,
+                             char* out) {
+  char text[48];
+  char* const end = text + sizeof text;
+  char* p = end;
+  for (int z = fraction; z < decimals; ++z) *--p = '0';
+  for (int d = 0; d < fraction; ++d) {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
   }
-  const auto whole = static_cast<std::size_t>(count - decimals);
-  std::memcpy(out, digits, whole);
-  out += whole;
-  *out++ = '.';
-  std::memcpy(out, digits + whole, static_cast<std::size_t>(decimals));
-  return out + decimals;
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) *--p = '-';
+  const auto size = static_cast<int>(end - p);
+  if (size > width) return false;
+  std::memset(out, ' ', static_cast<std::size_t>(width - size));
+  std::memcpy(out + (width - size), p, static_cast<std::size_t>(size));
+  return true;
+}
+
+unsigned long long Magnitude(long long n) {
+  return n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
 }
 
 // Writes the text of a number right-aligned into the `length` bytes at
 // `out`; false when it does not fit.
 bool WriteNumberText(double value, int length, int decimals, char* out) {
   if (!std::isfinite(value) || std::fabs(value) >= PowerOfTen(length)) return false;
+  const bool whole = value == std::trunc(value) && std::fabs(value) < 1e15;
+  if (decimals >= 0 && decimals <= 15) {
+    if (whole) {
+      // Whole numbers need no rounding: their digits, the point and zeros.
+      const auto n = static_cast<long long>(value);
+      return WriteDigitsRightAligned(Magnitude(n), n < 0, 0, decimals, length, out);
+    }
+    const double scale = PowerOfTen(decimals);
+    if (decimals > 0 && std::fabs(value) * scale < 0x1p51) {
+      // Most amounts: the value in units of the last decimal, as a whole
+      // number. When that number with the point set reads back as the
+      // value, it is the text the search below would find (no other text
+      // of as many decimals reads back as it at this size).
+      const double scaled = value * scale;
+      const auto units = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+      if (static_cast<double>(units) / scale == value)
+        return WriteDigitsRightAligned(Magnitude(units), units < 0, decimals, decimals, length, out);
+    }
+  }
   char buffer[80];
   char* const begin = buffer;
   char* const end = buffer + sizeof buffer;
@@ -129,21 +154,9 @@ bool WriteNumberText(double value, int length, int decimals, char* out) {
     return digitsEnd + zeros;
   };
   char* digitsEnd = nullptr;
-  const bool whole = value == std::trunc(value) && std::fabs(value) < 1e15;
   if (whole) {
-    // Whole numbers need no rounding: their digits, the point and zeros.
     digitsEnd = withZeros(std::to_chars(begin, end, static_cast<long long>(value)).ptr, 0);
-  } else if (decimals > 0 && decimals <= 15 && std::fabs(value) * PowerOfTen(decimals) < 0x1p51) {
-    // Most amounts: the value in units of the last decimal, as a whole
-    // number. When that number with the point set reads back as the value,
-    // it is the text the branch below would write (no other text of as many
-    // decimals reads back as it at this size), without the search for the
-    // shortest text.
-    const double scale = PowerOfTen(decimals);
-    const long long units = std::llround(value * scale);
-    if (static_cast<double>(units) / scale == value) digitsEnd = WriteUnits(units, decimals, begin);
-  }
-  if (digitsEnd == nullptr && !whole && decimals > 0) {
+  } else if (decimals > 0) {
     // The shortest text that reads back as the value is the number the user
     // sees; with no more decimals than the field has, rounding leaves it as
     // it is and only zeros follow.

@@ -165,10 +165,8 @@ int TableFile::FieldPos(std::string_view name) const {
   return it == positions_.end() ? 0 : it->second;
 }
 
-const FieldDef& TableFile::Field(int pos) const {
-  if (pos < 1 || static_cast<std::size_t>(pos) > header_.fields.size())
-    ThrowEngineError("Feld Nummer " + std::to_string(pos) + " gibt es nicht in " + Path());
-  return header_.fields[static_cast<std::size_t>(pos - 1)].def;
+void TableFile::NoSuchField(int pos) const {
+  ThrowEngineError("Feld Nummer " + std::to_string(pos) + " gibt es nicht in " + Path());
 }
 
 rt::Value TableFile::StructureRows() const { return StructureToRows(GetStructure()); }
@@ -242,7 +240,7 @@ void TableFile::ReadRecordBytes(std::uint32_t recno, std::string& out) {
   }
   // A private table grown beyond what is kept in memory is read as an
   // exclusive one.
-  kept_.Clear();
+  if (kept_.Count() != 0) kept_.Clear();
   if (!mode_.exclusive && !private_ && !blockAllowed_) {
     ReadUncached(recno, 1, out);
     lastRead_ = recno;
@@ -393,17 +391,8 @@ void TableFile::PutField(int pos, const rt::Value& value) {
     RequireStorableMemo(text, "Feld " + field.name + " in " + Path());
     pendingMemos_[pos] = std::move(text);
   } else {
-    // Encoded aside first, so that a value that does not fit changes nothing.
-    const auto length = static_cast<std::size_t>(field.length);
-    char small[256];
-    std::string large;
-    char* bytes = small;
-    if (length > sizeof small) {
-      large.assign(length, ' ');
-      bytes = large.data();
-    }
-    EncodeField(field, value, bytes, Path());
-    std::memcpy(record_.data() + header_.fields[static_cast<std::size_t>(pos - 1)].offset, bytes, length);
+    // A value that does not fit raises before anything is written.
+    EncodeField(field, value, record_.data() + header_.fields[static_cast<std::size_t>(pos - 1)].offset, Path());
   }
   recordDirty_ = true;
 }

@@ -91,7 +91,10 @@ class TableFile {
   // the table has no such field.
   int FieldPos(std::string_view name) const;
   // The field at a position; an engine error for a position out of range.
-  const FieldDef& Field(int pos) const;
+  const FieldDef& Field(int pos) const {
+    if (pos < 1 || static_cast<std::size_t>(pos) > header_.fields.size()) NoSuchField(pos);
+    return header_.fields[static_cast<std::size_t>(pos - 1)].def;
+  }
   Structure GetStructure() const { return header_.ToStructure(); }
   runtime::Value StructureRows() const;
 
@@ -175,6 +178,7 @@ class TableFile {
   TableFile() = default;
 
   void RequireWritable() const;
+  [[noreturn]] void NoSuchField(int pos) const;
   // Where record `recno` (1-based; count + 1 gives the end of the data) starts.
   std::uint64_t RecordOffset(std::uint64_t recno) const;
   void LoadCurrent();
