@@ -330,8 +330,9 @@ TEST_F(SharedFreshnessTest, AChangeBetweenTheLockFreeCheckAndAPageReadIsSeen) {
   ASSERT_EQ(area.RecNo(), next);
   fired = 0;
   dbf::SetAfterLockFreeCheck([&] {
-    if (fired++ == 0)
+    if (fired++ == 0) {
       ASSERT_EQ(dbftest::RunChildProcess("move", {path, IdIndex(), std::to_string(next + 1), std::to_string(end)}), 0);
+    }
   });
   area.Skip();
   EXPECT_EQ(fired, 1);
