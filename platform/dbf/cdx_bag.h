@@ -97,6 +97,13 @@ class CdxTag {
   // false and the position stays. Previous from no position: the last.
   bool Next();
   bool Prev();
+  // A step to the next (previous) entry in key order within the leaf the
+  // position stands on, from that leaf as kept in memory; nothing is read.
+  // False, with the position unchanged, when the step would leave the leaf,
+  // or the leaf is not kept or no longer the one the position was found on.
+  bool StepInLeaf(bool forward);
+  // The node the position stands on; 0 on none.
+  std::uint32_t currentNode() const { return positioned_ && !path_.empty() ? path_.back().node : 0; }
   // The first entry (in the tag's order) whose key begins with these bytes
   // (shorter bytes: a partial key; longer ones are cut). True when found;
   // otherwise a soft seek stands on the entry that would follow it (none at

@@ -566,24 +566,52 @@ std::uint32_t CdxOrder::Last(TableFile& table) {
   return on ? Entry(table, tag) : 0;
 }
 
+// Shared use: a walk takes the update lock (and reads the bag's counter)
+// when a step enters a leaf, not at the steps on it. The entries of that
+// leaf count as read then, as the records of the table's block do
+// (table_file.cpp): the steps on it see the leaf as it was when the walk
+// entered it, for as long as the walk goes on uninterrupted; the next
+// positioning, lock, unlock, commit or refresh, and the step that leaves
+// the leaf, take the lock again.
+bool CdxOrder::StepOnEnteredLeaf(TableFile& table, CdxTag& tag, bool forward) {
+  if (!bag_->shared_ || walkLeaf_ == 0 || walkEpoch_ != table.WalkEpoch() || !OnCurrent(table, tag) ||
+      tag.currentNode() != walkLeaf_) {
+    return false;
+  }
+  return tag.StepInLeaf(forward);
+}
+
+void CdxOrder::EnteredLeaf(const TableFile& table, const CdxTag& tag) {
+  walkLeaf_ = tag.currentNode();
+  walkEpoch_ = table.WalkEpoch();
+}
+
 std::uint32_t CdxOrder::Next(TableFile& table) {
   if (table.IsPhantom()) return 0;
   bag_->InsertPendingAppend();
+  if (CdxTag& kept = Tag(); StepOnEnteredLeaf(table, kept, true)) return Entry(table, kept);
   CdxOpenBag::Access access(*bag_, false);
+  // Reading the bag again may renew its tags: the tag is looked up under the lock.
   CdxTag& tag = Tag();
   if (!OnCurrent(table, tag) && !FindCurrent(table, tag)) return Entry(table, tag);
-  return tag.Next() ? Entry(table, tag) : 0;
+  const std::uint32_t recno = tag.Next() ? Entry(table, tag) : 0;
+  EnteredLeaf(table, tag);
+  return recno;
 }
 
 std::uint32_t CdxOrder::Prev(TableFile& table) {
   if (table.IsPhantom()) return Last(table);
   bag_->InsertPendingAppend();
+  if (CdxTag& kept = Tag(); StepOnEnteredLeaf(table, kept, false)) return Entry(table, kept);
   CdxOpenBag::Access access(*bag_, false);
+  // Reading the bag again may renew its tags: the tag is looked up under the lock.
   CdxTag& tag = Tag();
   // Found or not, the entry before the place of the record's key comes
   // before it (from no place at all: the last entry).
   if (!OnCurrent(table, tag)) FindCurrent(table, tag);
-  return tag.Prev() ? Entry(table, tag) : 0;
+  const std::uint32_t recno = tag.Prev() ? Entry(table, tag) : 0;
+  EnteredLeaf(table, tag);
+  return recno;
 }
 
 Order::SeekResult CdxOrder::Seek(TableFile& table, const rt::Value& key, bool soft) {

@@ -237,11 +237,20 @@ class CdxOrder final : public Order {
   // would be, or on none).
   bool FindCurrent(TableFile& table, CdxTag& tag);
   void Positioned(CdxTag& tag);
+  // Shared use: a step of a walk within the leaf the walk entered under the
+  // update lock, as long as the table's walk went on uninterrupted
+  // (TableFile::WalkEpoch); false when the step needs the lock.
+  bool StepOnEnteredLeaf(TableFile& table, CdxTag& tag, bool forward);
+  void EnteredLeaf(const TableFile& table, const CdxTag& tag);
 
   std::shared_ptr<CdxOpenBag> bag_;
   std::string tag_;
   // The bag's change count when this order last placed its tag.
   std::uint64_t positionedAt_ = 0;
+  // Shared use: the leaf a walk entered, and the table's walk epoch then
+  // (0: none).
+  std::uint32_t walkLeaf_ = 0;
+  std::uint64_t walkEpoch_ = 0;
   bool closed_ = false;
 };
 

@@ -341,6 +341,22 @@ bool CdxTag::Next() {
   return StepBackward(path) ? Take(path) : false;
 }
 
+bool CdxTag::StepInLeaf(bool forward) {
+  if (!positioned_ || path_.empty() || pathEpoch_ != store_->epoch()) return false;
+  auto kept = cache_.find(path_.back().node);
+  if (kept == cache_.end()) return false;
+  const Node& node = kept->second;
+  Frame& top = path_.back();
+  if (!node.leaf || top.index >= node.count() || node.recnos[top.index] != currentRecno_) return false;
+  // Next in key order is the following entry of an ascending tag.
+  const bool up = forward != header_.descending;
+  if (up ? top.index + 1 >= node.count() : top.index == 0) return false;
+  top.index = up ? top.index + 1 : top.index - 1;
+  currentKey_ = node.keys[top.index];
+  currentRecno_ = node.recnos[top.index];
+  return true;
+}
+
 bool CdxTag::Prev() {
   if (!positioned_) return Last();
   Path path;

@@ -28,9 +28,10 @@ namespace {
 // them and the table spans three blocks.
 constexpr int kRecords = 4000;
 
-bool OpenShared(dbf::WorkAreas& areas, const std::string& path) {
+bool OpenShared(dbf::WorkAreas& areas, const std::string& path, const char* driver = "DBFNTX") {
   dbf::UseOptions options;
   options.shared = true;
+  options.driver = driver;
   return areas.Use(path, options);
 }
 
@@ -52,6 +53,23 @@ int SetId(const std::vector<std::string>& args) {
 }
 
 const dbftest::ChildRoutine kSet("set", SetId);
+
+// setcdx <path> <recno> <id>: as "set", with the table's compound index.
+int SetIdCdx(const std::vector<std::string>& args) {
+  if (args.size() < 3) return 100;
+  dbf::WorkAreas areas;
+  if (!OpenShared(areas, args[0], "DBFCDX")) return 101;
+  dbf::WorkArea& area = areas.CurrentArea();
+  area.GoTo(static_cast<std::uint32_t>(std::atol(args[1].c_str())));
+  if (!area.RLock()) return 103;
+  area.FieldPut("ID", std::atol(args[2].c_str()));
+  area.Commit();
+  area.Unlock();
+  area.Close();
+  return 0;
+}
+
+const dbftest::ChildRoutine kSetCdx("setcdx", SetIdCdx);
 
 // move <path> <index> <first> <last>: as another station, moves records
 // first .. last to the end of the index (IDs 90000 + record number), each
@@ -270,6 +288,43 @@ TEST_F(SharedFreshnessTest, AnIndexWalkSeesTheEntriesOfItsPageAsTheyWereWhenItEn
       EXPECT_EQ(area.FieldGet("ID").AsInteger(), static_cast<long>(moved));
     }
     // Any positioning finds the entry where the other station put it.
+    ASSERT_TRUE(area.Seek(rt::Value(90000 + static_cast<long>(moved))));
+    EXPECT_EQ(area.RecNo(), moved);
+  }
+}
+
+// The same for a tag of the table's compound index: the walk takes the
+// update lock when a step enters a leaf, not at the steps on it.
+TEST_F(SharedFreshnessTest, ACompoundIndexWalkSeesTheEntriesOfItsLeafAsTheyWereWhenItEnteredIt) {
+  areas.CloseAll();
+  ASSERT_TRUE(OpenShared(areas, path, "DBFCDX"));
+  dbf::OrderCreation creation;
+  creation.tag = "ID";
+  creation.keyExpression = "ID";
+  ASSERT_TRUE(Area().OrderCreate(creation));
+  struct Case {
+    const char* name;
+    void (*interrupt)(dbf::WorkArea&);
+    bool seesTheMove;
+  };
+  const Case cases[] = {
+      {"uninterrupted", [](dbf::WorkArea&) {}, false},
+      {"refresh", [](dbf::WorkArea& a) { a.Refresh(); }, true},
+      {"commit", [](dbf::WorkArea& a) { a.Commit(); }, true},
+  };
+  // The first leaf holds the first dozen entries (keys of eight digits).
+  std::uint32_t moved = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dbf::WorkArea& area = Area();
+    area.GoTop();
+    area.Skip(2);
+    ASSERT_EQ(area.RecNo(), 3u);
+    ++moved;
+    ASSERT_EQ(dbftest::RunChildProcess("setcdx", {path, std::to_string(moved), std::to_string(90000 + moved)}), 0);
+    c.interrupt(area);
+    while (area.RecNo() < moved && !area.Eof()) area.Skip();
+    EXPECT_EQ(area.RecNo(), c.seesTheMove ? moved + 1 : moved);
     ASSERT_TRUE(area.Seek(rt::Value(90000 + static_cast<long>(moved))));
     EXPECT_EQ(area.RecNo(), moved);
   }
