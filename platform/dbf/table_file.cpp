@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_field.h"
 #include "platform/dbf/dbt_format.h"
+#include "platform/dbf/table_journal.h"
+#include "platform/dbf/table_locks.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
@@ -25,6 +28,22 @@ constexpr std::size_t kReadAheadBytes = 64 * 1024;
 constexpr std::uint64_t kPrivateCacheBytes = 256ull * 1024 * 1024;
 // New records gathered before they are written, in exclusive use.
 constexpr std::size_t kTailBytes = 256 * 1024;
+
+// A journal beside the table at open (table_journal.h): rolled back when
+// the opener holds the table alone; left alone while a station holds the
+// append lock (a writer inside its call); otherwise the open is refused.
+void SettleJournal(os::File& file, const OpenMode& mode, const std::function<bool()>& holdAlone) {
+  const std::string journal = JournalPathFor(file.path());
+  if (!os::FileExists(journal)) return;
+  if (!mode.readOnly && (mode.exclusive || (holdAlone && holdAlone()))) {
+    RollBackJournal(file);
+    return;
+  }
+  if (!mode.exclusive && !file.TestLock(kAppendLock, 1, os::LockKind::kExclusive)) return;
+  if (!os::FileExists(journal)) return;  // its writer was done meanwhile
+  ThrowDamaged(file.path(), "Tabelle unvollständig geschrieben; sie wird zurückgesetzt, sobald niemand sonst sie "
+                            "geöffnet hat"_a);
+}
 
 }  // namespace
 
@@ -51,10 +70,11 @@ void CompleteTableReplacement(std::string_view tablePath) {
   if (os::Status status = os::ReplaceFile(placed, memo); !status && os::FileExists(placed)) ThrowOs(status);
 }
 
-os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode) {
+os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, const std::function<bool()>& holdAlone) {
   CompleteTableReplacement(path);
   auto file = os::File::Open(path, mode.readOnly ? os::Access::kRead : os::Access::kReadWrite);
   if (!file) return file.status();
+  SettleJournal(*file, mode, holdAlone);
   TableFile t;
   t.file_ = std::move(file).value();
   t.mode_ = mode;
@@ -114,6 +134,11 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
     recordDirty_ = std::exchange(other.recordDirty_, false);
     pendingMemos_ = std::move(other.pendingMemos_);
     private_ = other.private_;
+    inUnit_ = other.inUnit_;
+    unitDurable_ = other.unitDurable_;
+    unitAppends_ = other.unitAppends_;
+    journalOpen_ = std::exchange(other.journalOpen_, false);
+    journalLeft_ = other.journalLeft_;
     cacheFirst_ = other.cacheFirst_;
     lastRead_ = other.lastRead_;
     cache_ = std::move(other.cache_);
@@ -178,6 +203,8 @@ std::uint64_t TableFile::RecordOffset(std::uint64_t recno) const {
 void TableFile::RequireWritable() const {
   if (!file_.isOpen()) ThrowEngineError("Tabelle ist geschlossen");
   if (mode_.readOnly) ThrowEngineError("Tabelle ist schreibgeschützt geöffnet: "_a + Path());
+  if (journalLeft_)
+    ThrowEngineError("Nach einem Schreibfehler wird die Tabelle erst beim nächsten Öffnen zurückgesetzt: "_a + Path());
 }
 
 std::uint32_t TableFile::RefreshRecordCount() {
@@ -457,16 +484,78 @@ void TableFile::FlushRecord() {
     EncodeMemoBlock(Memo().Append(text), record_.data() + layout.offset);
   }
   pendingMemos_.clear();
-  if (recno_ <= diskCount_ && !tail_.empty() && !private_) {
+  // A write that fails after the journal was written leaves it for the
+  // next open, and this table writes nothing more.
+  struct LeftOnFailure {
+    TableFile& t;
+    int uncaught = std::uncaught_exceptions();
+    ~LeftOnFailure() {
+      if (t.journalOpen_ && std::uncaught_exceptions() > uncaught) t.journalLeft_ = true;
+    }
+  } leftOnFailure{*this};
+  const bool tailFirst = recno_ <= diskCount_ && !tail_.empty() && !private_;
+  if (tailFirst || (inUnit_ && unitAppends_ && recno_ <= diskCount_)) {
+    // The older record is written in one call with more: journaled.
+    JournalCurrent(tailFirst ? count_ : 0);
+  }
+  if (tailFirst) {
     // Held alone, the records appended so far wait in memory; this one was
-    // changed after them. They reach the file first, with their count, so
-    // that whenever the process is stopped the file holds a state the
-    // table was in.
+    // changed after them. They reach the file first, with their count.
     FlushTail();
     WriteHeaderUpdate(true);
   }
   WriteRecordBytes(recno_, record_);
   recordDirty_ = false;
+  if (!inUnit_) EndJournal();
+}
+
+void TableFile::JournalCurrent(std::uint32_t countAfter) {
+  RequireWritable();
+  JournalImage image;
+  image.header.assign(kFileHeaderSize, '\0');
+  auto read = file_.ReadAt(0, image.header);
+  if (!read) ThrowOs(read.status());
+  if (*read != kFileHeaderSize) ThrowDamaged(Path(), "Dateikopf unvollständig"_a);
+  auto size = file_.Size();
+  if (!size) ThrowOs(size.status());
+  image.size = *size;
+  // An append that follows adds one record to the count on disk (read
+  // under the append lock).
+  image.countAfter = countAfter != 0 ? countAfter : ReadLe32(image.header.data() + kRecordCountOffset) + 1;
+  image.headerLength = header_.headerLength;
+  image.recordLength = header_.recordLength;
+  JournalRecord record;
+  record.recno = recno_;
+  ReadUncached(recno_, 1, record.before);
+  record.after = record_;
+  image.records.push_back(std::move(record));
+  WriteJournal(Path(), image, inUnit_ && unitDurable_);
+  journalOpen_ = true;
+}
+
+void TableFile::EndJournal() {
+  if (!journalOpen_) return;
+  journalOpen_ = false;
+  EraseJournal(Path());
+}
+
+TableFile::Unit::Unit(TableFile& table, bool durable, bool appendFollows) : table_(table) {
+  table.inUnit_ = true;
+  table.unitDurable_ = durable;
+  table.unitAppends_ = appendFollows;
+}
+
+void TableFile::Unit::Done() {
+  done_ = true;
+  table_.inUnit_ = false;
+  table_.EndJournal();
+}
+
+TableFile::Unit::~Unit() {
+  if (done_) return;
+  table_.inUnit_ = false;
+  // The call failed on the way: what it wrote is put back at the next open.
+  if (table_.journalOpen_) table_.journalLeft_ = true;
 }
 
 void TableFile::WriteHeaderUpdate(bool withCount) {
@@ -480,6 +569,7 @@ void TableFile::WriteHeaderUpdate(bool withCount) {
 
 void TableFile::WritePending() {
   if (mode_.readOnly || !file_.isOpen()) return;
+  if (journalLeft_) RequireWritable();
   FlushRecord();
   FlushTail();
   if (changed_ || headerPending_) WriteHeaderUpdate(mode_.exclusive);

@@ -19,6 +19,7 @@
 // unknown fields, values that do not fit) raise runtime::RuntimeError.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -61,8 +62,14 @@ class TableFile {
  public:
   // Opens a table. What the operating system refuses (a missing file, no
   // right to it) comes back as its Status; a damaged table, or a memo file
-  // that is missing or damaged, raises an engine error.
-  static platform::os::Result<TableFile> Open(std::string_view path, OpenMode mode = {});
+  // that is missing or damaged, raises an engine error. A journal left by a
+  // writer that stopped inside a call (table_journal.h) puts the table back
+  // first when the opener holds it alone (exclusive, or `holdAlone`, which
+  // takes a shared open's table alone for the moment when nobody else has it
+  // open, answers true); otherwise the open is refused with an error naming
+  // the table.
+  static platform::os::Result<TableFile> Open(std::string_view path, OpenMode mode = {},
+                                              const std::function<bool()>& holdAlone = {});
 
   TableFile(TableFile&&) noexcept;
   TableFile& operator=(TableFile&&) noexcept;
@@ -154,6 +161,26 @@ class TableFile {
   // Writes everything pending and hands both files to the disk.
   void Commit();
 
+  // One call of the layers above that writes the current record's change
+  // and more: an append that follows it (`appendFollows`), or a commit
+  // (`durable`). The journal that writing an older record in such a call
+  // needs (table_journal.h) stands until Done(); for a commit it reaches
+  // the disk before the table is written. Without Done() (the call failed
+  // on the way) the journal stays for the next open to roll the table back,
+  // and this table writes nothing more.
+  class Unit {
+   public:
+    Unit(TableFile& table, bool durable, bool appendFollows);
+    ~Unit();
+    Unit(const Unit&) = delete;
+    Unit& operator=(const Unit&) = delete;
+    void Done();
+
+   private:
+    TableFile& table_;
+    bool done_ = false;
+  };
+
   // A private table: this process's own scratch table, which no other
   // holder changes. Its records are kept in memory once read or appended
   // (the whole table, up to a size), also while it is open shared, and
@@ -190,6 +217,11 @@ class TableFile {
   void ReadUncached(std::uint32_t recno, std::uint32_t records, std::string& out);
   // Writes the new records gathered in exclusive use.
   void FlushTail();
+  // Writes the journal for the current record (on disk) before it is
+  // overwritten together with more; `countAfter`: the count once the call
+  // is done.
+  void JournalCurrent(std::uint32_t countAfter);
+  void EndJournal();
 
   platform::os::File file_;
   std::optional<MemoFile> memo_;
@@ -210,6 +242,12 @@ class TableFile {
   std::map<int, std::string> pendingMemos_;  // field position -> text in the table's code page
 
   bool private_ = false;
+  // The Unit standing, and the journal of this table.
+  bool inUnit_ = false;
+  bool unitDurable_ = false;
+  bool unitAppends_ = false;
+  bool journalOpen_ = false;
+  bool journalLeft_ = false;  // a call failed; the next open rolls back
   // Sets the current record (GoTo and Walk).
   void MoveTo(std::uint32_t recno);
 

@@ -101,7 +101,12 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
     return false;
   }
 
-  auto table = TableFile::Open(file.path(), OpenMode{readOnly, !shared});
+  // A shared open that finds what a stopped writer left holds the table
+  // alone for that moment when nobody else has it open.
+  auto table = [&] {
+    TableAlone alone(locks, shared);
+    return TableFile::Open(file.path(), OpenMode{readOnly, !shared}, [&] { return writableLocks && alone.Hold(); });
+  }();
   if (!table) ThrowOs(table.status());
 
   lockFile_ = std::move(file);
@@ -654,13 +659,16 @@ bool WorkArea::AcquireAppendLock() {
 
 bool WorkArea::Append(bool releaseLocks) {
   RequireWritable();
-  FlushCurrent();
-  if (releaseLocks) ReleaseLocks(std::nullopt);
-  rt::SetNetErr(false);
   TableFile& table = *table_;
   auto keys = [this, &table] { orders_.ForEach([&table](Order& order) { order.RecordAppended(table); }); };
   if (shared_) {
+    // A changed current record is written under the append lock, in one
+    // unit with the new record (its journal stands only while the lock is
+    // held, table_journal.h).
+    rt::SetNetErr(false);
     if (!AcquireAppendLock()) {
+      FlushCurrent();
+      if (releaseLocks) ReleaseLocks(std::nullopt);
       rt::SetNetErr(true);
       return false;
     }
@@ -668,13 +676,20 @@ bool WorkArea::Append(bool releaseLocks) {
       TableLocks& locks;
       ~AppendLockRelease() { locks.UnlockAppend(); }
     } release{locks_};
+    TableFile::Unit unit(table, false, true);
+    FlushCurrent();
+    if (releaseLocks) ReleaseLocks(std::nullopt);
+    rt::SetNetErr(false);
     // Under the append lock the count read now is the one this record
     // follows; no other station can add a record until it is released.
     const std::uint32_t count = table.RefreshRecordCount();
     if (count == 0xFFFFFFFFu) ThrowEngineError("Tabelle ist voll: " + table.Path());
     const std::uint32_t recno = count + 1;
     const bool held = HoldsLock(recno);
-    if (!held && !Granted(locks_.LockRecord(recno))) return false;
+    if (!held && !Granted(locks_.LockRecord(recno))) {
+      unit.Done();
+      return false;
+    }
     bool appended = false;
     try {
       WriteTable(
@@ -689,7 +704,11 @@ bool WorkArea::Append(bool releaseLocks) {
       if (!appended && !held) locks_.UnlockRecord(recno);
       throw;
     }
+    unit.Done();
   } else {
+    FlushCurrent();
+    if (releaseLocks) ReleaseLocks(std::nullopt);
+    rt::SetNetErr(false);
     WriteTable(
         Order::TableWrite::kAppend,
         [&] {
@@ -709,9 +728,11 @@ void WorkArea::SetPrivate(bool isPrivate) {
 
 void WorkArea::Commit() {
   RequireUsed();
+  TableFile::Unit unit(*table_, true, false);
   FlushCurrent();
   table_->DropBlock();
   table_->Commit();
+  unit.Done();
   orders_.ForEach([](Order& order) { order.Commit(); });
 }
 

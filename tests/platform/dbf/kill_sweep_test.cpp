@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -108,7 +109,8 @@ void MakeStart(const std::string& folder) {
 
 // The operations, as the helper runs them on a table it opened with both
 // indexes: steps, each one a call (or a few) after which its changes count
-// as done. The helper closes the area after the last step it runs.
+// as done, with at most one call that writes. The helper closes the area
+// after the last step it runs.
 using Step = std::function<void(dbf::WorkArea&)>;
 
 void Require(bool granted) {
@@ -150,8 +152,9 @@ std::vector<Step> OperationSteps(const std::string& op, const std::string& folde
               Require(area.RLock());
               area.Delete();
             },
+            // The move off the record writes its deletion mark.
+            [](dbf::WorkArea& area) { area.GoTo(4); },
             [](dbf::WorkArea& area) {
-              area.GoTo(4);
               Require(area.RLock());
               area.Recall();
               area.Unlock();
@@ -163,9 +166,12 @@ std::vector<Step> OperationSteps(const std::string& op, const std::string& folde
       steps.push_back([](dbf::WorkArea& area) { Require(area.Append(false)); });
       steps.push_back(Fill(id, "C" + std::to_string(id), "Stapel " + std::to_string(id), false));
     }
+    // A changed older record, its memo text too: the commit writes it with
+    // the new records.
     steps.push_back([](dbf::WorkArea& area) {
       area.GoTo(1);
       area.FieldPut("NAME", "C1");
+      area.FieldPut("NOTIZ", "Stapel 1");
     });
     steps.push_back([](dbf::WorkArea& area) { area.Commit(); });
     return steps;
@@ -206,6 +212,9 @@ std::vector<Step> OperationSteps(const std::string& op, const std::string& folde
   throw std::runtime_error("unknown operation " + op);
 }
 
+// Where an unkilled helper leaves the write points taken after each step.
+std::string StepEndsPath(const std::string& folder) { return folder + ".steps"; }
+
 // kill-sweep <operation> <folder> <n> <shared 0/1> <steps> <bag 0/1>: opens
 // the table with both indexes, arms the kill point at the n-th step (0:
 // none) and runs the operation's first steps. 0 when it completed.
@@ -219,10 +228,24 @@ int SweepChild(const std::vector<std::string>& args) {
   dbf::WorkArea& area = areas.CurrentArea();
   const std::vector<Step> steps = OperationSteps(op, folder);
   const std::size_t run = std::min<std::size_t>(steps.size(), std::stoul(args[4]));
-  os::KillAtFileStep(std::stoull(args[2]));
-  for (std::size_t i = 0; i < run; ++i) steps[i](area);
+  const std::uint64_t killAt = std::stoull(args[2]);
+  os::KillAtFileStep(killAt);
+  // Unkilled, the helper tells how many write points the steps had taken
+  // after each step and after the close (in a file the kill point does not
+  // count), so that the sweep knows which step a write point falls in.
+  std::vector<std::uint64_t> ends;
+  for (std::size_t i = 0; i < run; ++i) {
+    steps[i](area);
+    ends.push_back(os::FileStepsTaken());
+  }
   areas.CloseAll();
+  ends.push_back(os::FileStepsTaken());
   os::KillAtFileStep(0);
+  if (killAt == 0) {
+    std::ofstream out(StepEndsPath(folder));
+    for (std::uint64_t end : ends) out << end << "\n";
+    if (!out.flush()) return 102;
+  }
   return 0;
 }
 
@@ -278,12 +301,16 @@ std::string BagAgainstTable(const std::string& table, const std::string& path) {
 
 bool IsBag(const std::string& path) { return path.size() > 4 && rt::Upper(path.substr(path.size() - 4)) == ".CDX"; }
 
-// Whether an index file carries its change mark; the table gives the bag
-// its structure.
-bool ChangeMarked(const std::string& path, const std::string& table = {}) {
-  if (!IsBag(path)) return dbf::NtxIndex::Open(path, true).changeMarked();
+// Whether an index file carries its change mark (or, with `orSync`, its
+// sync mark); the table gives the bag its structure.
+bool ChangeMarked(const std::string& path, const std::string& table = {}, bool orSync = false) {
+  if (!IsBag(path)) {
+    const dbf::NtxIndex index = dbf::NtxIndex::Open(path, true);
+    return index.changeMarked() || (orSync && index.syncMarked());
+  }
   dbf::TableFile t = dbftest::OpenTable(table);
-  return dbf::CdxBag::Open(path, t.GetStructure(), true).changeMarked();
+  const dbf::CdxBag bag = dbf::CdxBag::Open(path, t.GetStructure(), true);
+  return bag.changeMarked() || (orSync && bag.syncMarked());
 }
 
 std::string AgainstTable(const std::string& table, const std::string& path) {
@@ -295,7 +322,8 @@ std::string AgainstTable(const std::string& table, const std::string& path) {
 std::string Snapshot(const std::string& table) {
   std::string out;
   try {
-    dbf::TableFile t = dbftest::OpenTable(table);
+    // Held alone, as the next open that finds what a killed writer left.
+    dbf::TableFile t = dbftest::OpenTable(table, dbftest::Exclusive());
     for (std::uint32_t recno = 1; recno <= t.RecordCount(); ++recno) {
       t.GoTo(recno);
       out += (t.IsDeleted() ? "*" : " ") + std::to_string(static_cast<long long>(t.GetField("ID").AsNumber())) + "|" + t.GetField("NAME").AsString() + "|" +
@@ -334,17 +362,30 @@ class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, 
     return fs::exists(work + "/S.DBF") ? Snapshot(In(work, "S.DBF")) : "keine Tabelle";
   }
 
-  // The states the operation passes through as each of its steps is done.
-  std::set<std::string> DoneStates(const std::string& op, bool shared) {
-    std::set<std::string> states;
+  // The states the operation passes through as each of its steps is done
+  // (the first steps, then the close); the last one is the completed run's.
+  std::vector<std::string> DoneStates(const std::string& op, bool shared) {
+    std::vector<std::string> states;
     const std::size_t steps = OperationSteps(op, work).size();
     for (std::size_t k = 0; k <= steps; ++k) {
       Reset();
       dbftest::ChildProcess child("kill-sweep", Args(op, 0, shared, k));
       EXPECT_EQ(child.Wait(), 0) << op << " with " << k << " steps";
-      states.insert(State(op));
+      states.push_back(State(op));
     }
     return states;
+  }
+
+  // The write points an unkilled run has taken after each of its steps and
+  // after the close.
+  std::vector<std::uint64_t> StepEnds(const std::string& op, bool shared) {
+    Reset();
+    dbftest::ChildProcess child("kill-sweep", Args(op, 0, shared, 99));
+    EXPECT_EQ(child.Wait(), 0) << op;
+    std::ifstream in(StepEndsPath(work));
+    std::vector<std::uint64_t> ends;
+    for (std::uint64_t end = 0; in >> end;) ends.push_back(end);
+    return ends;
   }
 
   // Runs the operation killed at n = 1, 2, ... until it completes, calling
@@ -367,8 +408,11 @@ class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, 
   }
 
   // After a kill: each index agrees with the table or is marked; an open
-  // that holds the table alone then leaves every index in step.
-  void CheckInStepOrMarked(int n) {
+  // that holds the table alone then leaves every index in step. A table
+  // put back from its journal (`rolledBack`) may leave an index with keys of
+  // the call put back: such an index carries the sync mark of the writer
+  // that stopped, and nobody else has it open, so it is out of step.
+  void CheckInStepOrMarked(int n, bool rolledBack) {
     SCOPED_TRACE("killed at write point " + std::to_string(n));
     const std::string table = In(work, kind().table);
     for (const std::string& file : kind().indexFiles) {
@@ -376,7 +420,7 @@ class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, 
         ADD_FAILURE() << file << " is gone";
         continue;
       }
-      if (ChangeMarked(In(work, file), table)) continue;
+      if (ChangeMarked(In(work, file), table, rolledBack)) continue;
       EXPECT_EQ(AgainstTable(table, In(work, file)), "") << file;
     }
     {
@@ -396,23 +440,33 @@ class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, 
   std::string work;
 };
 
-// All or nothing: a kill inside a step leaves the table as it was before
-// the step or after it (a sort's target: the earlier one or the new one),
-// with its memo texts, and every index agrees with
-// it or is known to be out of step until the next open rebuilds it.
+// All or nothing: a kill inside a step (or the close) leaves the table as
+// the next open finds it as it was before the step or after it (a sort's
+// target: the earlier one or the new one), with its memo texts, and every
+// index agrees with it or is known to be out of step until the next open
+// rebuilds it. The state before a step is the one a kill at its first write
+// point leaves, the state after it the one a kill at the next step's first
+// write point leaves.
 //
 // The first change of the table comes after every index carries its sync
 // mark (a power cut, which may take what was written but not handed to the
 // disk, then leaves the index known to be out of step).
 TEST_P(KillSweep, EachStepIsAllOrNothingAndNoIndexIsSilentlyOutOfStep) {
   const auto& [op, shared, bag] = GetParam();
-  std::set<std::string> done = DoneStates(op, shared);
+  const std::vector<std::string> doneStates = DoneStates(op, shared);
+  const std::set<std::string> done(doneStates.begin(), doneStates.end());
   Reset();
   const std::string before = State(op);
   const bool movesKeys = op == "append" || op == "update" || op == "commit" || op == "clear";
   bool changed = false;
+  std::map<std::uint64_t, std::string> killed;  // write point -> the state the kill left
+  int journals = 0;                              // kills that left a journal
   const int points = Sweep(op, shared, [&](int n) {
+    const bool rolledBack = fs::exists(work + "/" + kind().table + ".qvj");
+    if (rolledBack) ++journals;
     const std::string state = State(op);
+    EXPECT_FALSE(fs::exists(work + "/" + kind().table + ".qvj"));
+    killed[n] = state;
     EXPECT_TRUE(done.count(state)) << "killed at write point " << n << ":\n" << state;
     if (movesKeys && !changed && state != before) {
       changed = true;
@@ -420,14 +474,34 @@ TEST_P(KillSweep, EachStepIsAllOrNothingAndNoIndexIsSilentlyOutOfStep) {
         EXPECT_EQ(dbftest::ReadNative(work + "/" + file).at(1017), '\1') << file << " at write point " << n;
       }
     }
-    CheckInStepOrMarked(n);
+    CheckInStepOrMarked(n, rolledBack);
   });
   if (movesKeys) {
     EXPECT_TRUE(changed);
   }
   EXPECT_GT(points, 0);
-  std::printf("%s (%s%s): %d write points\n", op.c_str(), shared ? "shared" : "exclusive", bag ? ", bag" : "",
-              points);
+
+  const std::vector<std::uint64_t> ends = StepEnds(op, shared);
+  ASSERT_FALSE(ends.empty());
+  ASSERT_EQ(ends.back(), static_cast<std::uint64_t>(points));
+  auto stateAt = [&](std::uint64_t n) { return n > ends.back() ? doneStates.back() : killed.at(n); };
+  std::uint64_t begin = 0;
+  for (std::size_t k = 0; k < ends.size(); ++k) {
+    const std::string& stepBefore = stateAt(begin + 1);
+    const std::string& stepAfter = stateAt(ends[k] + 1);
+    for (std::uint64_t n = begin + 1; n <= ends[k]; ++n) {
+      const std::string& state = killed.at(n);
+      EXPECT_TRUE(state == stepBefore || state == stepAfter)
+          << (k + 1 == ends.size() ? std::string("the close") : "step " + std::to_string(k + 1))
+          << ", killed at write point " << n << ":\n"
+          << state << "before the step:\n"
+          << stepBefore << "after it:\n"
+          << stepAfter;
+    }
+    begin = ends[k];
+  }
+  std::printf("%s (%s%s): %d write points, %d of them left a journal\n", op.c_str(), shared ? "shared" : "exclusive",
+              bag ? ", bag" : "", points, journals);
 }
 
 std::string SweepName(const ::testing::TestParamInfo<KillSweep::ParamType>& info) {

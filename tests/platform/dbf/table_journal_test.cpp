@@ -1,0 +1,216 @@
+// The rollback journal beside a table, as the next open finds what a writer
+// left that stopped inside a call (the sweeps of kill_sweep_test.cpp make
+// real writers stop at every write point; these cases set up the rest).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/dbf/dbf_header.h"
+#include "platform/dbf/table_journal.h"
+#include "platform/dbf/table_locks.h"
+#include "platform/dbf/work_areas.h"
+#include "platform/runtime/net_error.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+#include "tests/platform/dbf/dbf_test_util.h"
+
+namespace dbf = platform::dbf;
+namespace os = platform::os;
+namespace rt = platform::runtime;
+namespace fs = std::filesystem;
+
+namespace {
+
+using dbftest::ErrorOf;
+
+class TableJournalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt::ProcessSettings().ansi = false;
+    rt::SetNetErr(false);
+    table = folder.win("J.DBF");
+    dbf::CreateTable(table, {{"ID", 'N', 6, 0}, {"NAME", 'C', 10, 0}});
+    dbf::TableFile t = dbftest::OpenTable(table, dbftest::Exclusive());
+    for (int i = 1; i <= 3; ++i) {
+      t.AppendBlank();
+      t.PutField("ID", i);
+      t.PutField("NAME", "N" + std::to_string(i));
+    }
+    t.Close();
+    original = dbftest::ReadNative(folder.native("J.DBF"));
+  }
+
+  // What a writer leaves that stopped inside a call changing record 2 and
+  // appending record 4: the table with both done and the journal of the
+  // call. `changeSince` then has another station change record 2 and append
+  // record 5.
+  void LeaveStoppedCall(bool changeSince = false) {
+    dbf::JournalImage image;
+    image.size = original.size();
+    image.header = original.substr(0, dbf::kFileHeaderSize);
+    image.countAfter = 4;
+    dbf::JournalRecord record;
+    record.recno = 2;
+    {
+      dbf::TableFile t = dbftest::OpenTable(table, dbftest::Exclusive());
+      image.headerLength = t.Header().headerLength;
+      image.recordLength = t.Header().recordLength;
+      t.ReadRecordBytes(2, record.before);
+      t.GoTo(2);
+      t.PutField("NAME", "NEU");
+      t.AppendBlank();
+      t.PutField("ID", 4);
+      t.FlushRecord();
+      t.ReadRecordBytes(2, record.after);
+      if (changeSince) {
+        t.GoTo(2);
+        t.PutField("NAME", "ANDERS");
+        t.AppendBlank();
+        t.PutField("ID", 5);
+      }
+      t.Close();
+    }
+    image.records.push_back(record);
+    dbf::WriteJournal(table, image, false);
+  }
+
+  bool JournalStands() const { return fs::exists(folder.native("J.DBF.qvj")); }
+
+  dbf::WorkArea* Use(dbf::WorkAreas& areas, bool shared, bool readOnly = false) {
+    dbf::UseOptions options;
+    options.shared = shared;
+    options.readOnly = readOnly;
+    return areas.Use(table, options) ? &areas.CurrentArea() : nullptr;
+  }
+
+  rt::ScopedSettings settings;
+  dbftest::Folder folder;
+  std::string table;
+  std::string original;
+};
+
+// Held alone, exclusively or shared with nobody else, the open puts the
+// table back as it was before the call: record, count and size.
+TEST_F(TableJournalTest, AnOpenThatHoldsTheTableAlonePutsItBack) {
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "exclusive");
+    dbftest::WriteNative(folder.native("J.DBF"), original);
+    LeaveStoppedCall();
+    ASSERT_NE(dbftest::ReadNative(folder.native("J.DBF")), original);
+    dbf::WorkAreas areas;
+    dbf::WorkArea* area = Use(areas, shared);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->LastRec(), 3u);
+    area->GoTo(2);
+    EXPECT_EQ(rt::AllTrim(area->FieldGet("NAME").AsString()), "N2");
+    areas.CloseAll();
+    EXPECT_FALSE(JournalStands());
+    EXPECT_EQ(dbftest::ReadNative(folder.native("J.DBF")), original);
+  }
+}
+
+// While another station has the table open, an open (also one for reading
+// only) is refused naming the table, every time, until an open can hold it
+// alone.
+TEST_F(TableJournalTest, AnOpenBesideAnotherHolderIsRefusedUntilOneCanHoldTheTableAlone) {
+  dbf::WorkAreas other;
+  ASSERT_NE(Use(other, true), nullptr);
+  LeaveStoppedCall();
+  for (bool readOnly : {false, true, false}) {
+    dbf::WorkAreas areas;
+    const std::string error = ErrorOf([&] { Use(areas, true, readOnly); });
+    EXPECT_NE(error.find("Datei beschädigt: "_a + table), std::string::npos) << error;
+    EXPECT_TRUE(JournalStands());
+  }
+  other.CloseAll();
+  dbf::WorkAreas areas;
+  ASSERT_NE(Use(areas, true), nullptr);
+  EXPECT_FALSE(JournalStands());
+  EXPECT_EQ(areas.CurrentArea().LastRec(), 3u);
+}
+
+// A journal whose writer is inside its call (it holds the append lock) is
+// the writer's: the open goes ahead and leaves it.
+TEST_F(TableJournalTest, AJournalWhoseWriterHoldsTheAppendLockIsLeftToIt) {
+  LeaveStoppedCall();
+  auto writer = os::File::Open(table, os::Access::kReadWrite);
+  ASSERT_TRUE(writer);
+  dbf::TableLocks locks(*writer, true);
+  ASSERT_TRUE(locks.LockOpenMode(false));
+  ASSERT_TRUE(locks.LockAppend());
+  {
+    dbf::WorkAreas areas;
+    ASSERT_NE(Use(areas, true), nullptr);
+    EXPECT_TRUE(JournalStands());
+  }
+  writer->Close();  // the writer stops
+  dbf::WorkAreas areas;
+  ASSERT_NE(Use(areas, true), nullptr);
+  EXPECT_FALSE(JournalStands());
+  EXPECT_EQ(areas.CurrentArea().LastRec(), 3u);
+}
+
+// A journal cut short was never followed by a write to the table: it goes,
+// the table stays as it is.
+TEST_F(TableJournalTest, AJournalCutShortGoesAndTheTableStays) {
+  LeaveStoppedCall();
+  const std::string left = dbftest::ReadNative(folder.native("J.DBF"));
+  const std::string journal = dbftest::ReadNative(folder.native("J.DBF.qvj"));
+  for (std::size_t keep : {journal.size() - 1, journal.size() / 2, std::size_t{3}}) {
+    SCOPED_TRACE(keep);
+    dbftest::WriteNative(folder.native("J.DBF.qvj"), journal.substr(0, keep));
+    {
+      dbf::WorkAreas areas;
+      ASSERT_NE(Use(areas, false), nullptr);
+    }
+    EXPECT_FALSE(JournalStands());
+    EXPECT_EQ(dbftest::ReadNative(folder.native("J.DBF")).substr(dbf::kFileHeaderSize),
+              left.substr(dbf::kFileHeaderSize));
+  }
+}
+
+// What other stations did after the writer stopped stays: a record they
+// changed since keeps their change, records they appended stay counted.
+TEST_F(TableJournalTest, ChangesOfOtherStationsSinceStay) {
+  LeaveStoppedCall(true);
+  dbf::WorkAreas areas;
+  dbf::WorkArea* area = Use(areas, false);
+  ASSERT_NE(area, nullptr);
+  EXPECT_FALSE(JournalStands());
+  EXPECT_EQ(area->LastRec(), 5u);
+  area->GoTo(2);
+  EXPECT_EQ(rt::AllTrim(area->FieldGet("NAME").AsString()), "ANDERS");
+  area->GoTo(5);
+  EXPECT_EQ(area->FieldGet("ID").AsNumber(), 5);
+}
+
+// A commit that writes a changed older record with new records leaves no
+// journal behind, and the table holds all of it.
+TEST_F(TableJournalTest, ACommitOfSeveralRecordsLeavesNoJournal) {
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "exclusive");
+    dbf::WorkAreas areas;
+    dbf::WorkArea* area = Use(areas, shared);
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(area->FLock());
+    ASSERT_TRUE(area->Append(false));
+    area->FieldPut("ID", 10);
+    ASSERT_TRUE(area->Append(false));
+    area->FieldPut("ID", 11);
+    area->GoTo(1);
+    area->FieldPut("NAME", "GEÄNDERT"_a);
+    area->Commit();
+    EXPECT_FALSE(JournalStands());
+    areas.CloseAll();
+    dbf::TableFile t = dbftest::OpenTable(table);
+    ASSERT_EQ(t.RecordCount(), shared ? 7u : 5u);
+    t.GoTo(1);
+    EXPECT_EQ(rt::AllTrim(t.GetField("NAME").AsString()), "GEÄNDERT"_a);
+    t.GoTo(t.RecordCount());
+    EXPECT_EQ(t.GetField("ID").AsNumber(), 11);
+  }
+}
+
+}  // namespace
