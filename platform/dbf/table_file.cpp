@@ -41,8 +41,8 @@ void SettleJournal(os::File& file, const OpenMode& mode, const std::function<boo
   }
   if (!mode.exclusive && !file.TestLock(kAppendLock, 1, os::LockKind::kExclusive)) return;
   if (!os::FileExists(journal)) return;  // its writer was done meanwhile
-  ThrowDamaged(file.path(), "Tabelle unvollständig geschrieben; sie wird zurückgesetzt, sobald niemand sonst sie "
-                            "geöffnet hat"_a);
+  ThrowDamaged(file.path(),
+               "Tabelle unvollständig geschrieben; sie wird zurückgesetzt, sobald niemand sonst sie geöffnet hat"_a);
 }
 
 }  // namespace
