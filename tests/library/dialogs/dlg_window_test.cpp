@@ -9,6 +9,7 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/shell_window.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "tests/library/dialogs/dialogs_fixture.h"
 
 using namespace qvtest_dialogs;
@@ -19,12 +20,10 @@ namespace {
 class CancelDialog : public TestDialog {
  public:
   using TestDialog::TestDialog;
+  void PSHCANCEL() { ++cancels; }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("CANCELDIALOG", &dlgWindow::StaticClass())
-                                    .Def<CancelDialog>("PSHCANCEL", [](CancelDialog& self, rt::Args) {
-                                      ++self.cancels;
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("CANCELDIALOG", &dlgWindow::StaticClass())
+                                    .Def<rt::AnswersNil<&CancelDialog::PSHCANCEL>>("PSHCANCEL");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

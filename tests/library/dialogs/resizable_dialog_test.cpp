@@ -9,6 +9,7 @@
 #include "library/dialogs/resizable_dialog.h"
 #include "platform/gui/controls.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 
 namespace {
 
@@ -19,13 +20,13 @@ using tessaral::dlgSizeable;
 class CountedEdit : public gui::SingleLineEdit {
  public:
   using SingleLineEdit::SingleLineEdit;
+  void DESTROY() {
+    ++destroys;
+    Destroy();
+  }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("COUNTEDEDIT", &SingleLineEdit::StaticClass())
-                                    .Def<CountedEdit>("DESTROY", [](CountedEdit& self, rt::Args) {
-                                      ++self.destroys;
-                                      self.Destroy();
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("COUNTEDEDIT", &SingleLineEdit::StaticClass())
+                                    .Def<rt::AnswersNil<&CountedEdit::DESTROY>>("DESTROY");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

@@ -10,6 +10,7 @@
 #include "platform/data/db_server.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/gui/menu.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/strings.h"
@@ -44,12 +45,10 @@ class EditForm : public tessaral::dlgWindow {
     ok->SetHyperLabel({"PSHOK", "OK"});
     note = std::make_shared<mleStandard>(*this, 103);
   }
+  void PSHOK() { ++okClicks; }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("EDITFORM", &dlgWindow::StaticClass())
-                                    .Def<EditForm>("PSHOK", [](EditForm& self, rt::Args) {
-                                      ++self.okClicks;
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("EDITFORM", &dlgWindow::StaticClass())
+                                    .Def<rt::AnswersNil<&EditForm::PSHOK>>("PSHOK");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

@@ -22,6 +22,7 @@
 #include "platform/dbf/work_areas.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/drawing.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -60,12 +61,10 @@ class Form : public dtaAbstract {
     button->SetHyperLabel(data::HyperLabel("PSHORDNEN", "&Ordnen"));
     if (server) Use(server);
   }
+  void EIGENES() { ++ownCommands; }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("DTATESTFORM", &dtaAbstract::StaticClass())
-                                    .Def<Form>("EIGENES", [](Form& f, rt::Args) {
-                                      ++f.ownCommands;
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("DTATESTFORM", &dtaAbstract::StaticClass())
+                                    .Def<rt::AnswersNil<&Form::EIGENES>>("EIGENES");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }
@@ -112,13 +111,11 @@ class HelpDisplay : public rt::Object {
 class Shell : public tessaral::winShellAbstract {
  public:
   using winShellAbstract::winShellAbstract;
+  void ORDNEN() { ++ordered; }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("TESTDTASHELL", &winShellAbstract::StaticClass())
-                                    .Prop<Shell>("HELPDISPLAY", [](Shell& s) { return rt::Value(s.help); })
-                                    .Def<Shell>("ORDNEN", [](Shell& s, rt::Args) {
-                                      ++s.ordered;
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("TESTDTASHELL", &winShellAbstract::StaticClass())
+                                    .Prop<&Shell::help>("HELPDISPLAY")
+                                    .Def<rt::AnswersNil<&Shell::ORDNEN>>("ORDNEN");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

@@ -12,6 +12,7 @@
 #include "library/shell/win_shell_abstract.h"
 #include "platform/gui/app.h"
 #include "platform/gui/mdi_child.h"
+#include "platform/runtime/binding.h"
 #include "tests/support/user_input.h"
 
 namespace qvtest_shell {
@@ -28,12 +29,10 @@ class Child : public gui::MdiChildWindow {
  public:
   explicit Child(rt::Object* owner) : MdiChildWindow(owner) {}
 
+  void PING() { ++pings; }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("TESTCHILD", &MdiChildWindow::StaticClass())
-                                    .Def<Child>("PING", [](Child& c, rt::Args) {
-                                      ++c.pings;
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("TESTCHILD", &MdiChildWindow::StaticClass())
+                                    .Def<rt::AnswersNil<&Child::PING>>("PING");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }
@@ -113,12 +112,10 @@ class PlainDataWin : public DataWindowBase {
 class RefreshingDialog : public Child {
  public:
   using Child::Child;
+  void REFRESH() { ++refreshes; }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("DLGREFRESH", &Child::StaticClass())
-                                    .Def<RefreshingDialog>("REFRESH", [](RefreshingDialog& d, rt::Args) {
-                                      ++d.refreshes;
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("DLGREFRESH", &Child::StaticClass())
+                                    .Def<rt::AnswersNil<&RefreshingDialog::REFRESH>>("REFRESH");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }
@@ -128,13 +125,13 @@ class RefreshingDialog : public Child {
 // An application object that counts its end-of-loop requests.
 class CountingApp : public gui::APP {
  public:
+  void QUIT() {
+    ++quits;
+    Quit();
+  }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("COUNTINGAPP", &gui::APP::StaticClass())
-                                    .Def<CountingApp>("QUIT", [](CountingApp& app, rt::Args) {
-                                      ++app.quits;
-                                      app.Quit();
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("COUNTINGAPP", &gui::APP::StaticClass())
+                                    .Def<rt::AnswersNil<&CountingApp::QUIT>>("QUIT");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }
@@ -168,12 +165,10 @@ class ShellTest : public testing::Test {
 class CountingBrowser : public gui::MdiChildWindow {
  public:
   CountingBrowser() : MdiChildWindow(nullptr) {}
+  void REFRESH() { ++refreshes; }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("TESTBROWSER", &MdiChildWindow::StaticClass())
-                                    .Def<CountingBrowser>("REFRESH", [](CountingBrowser& b, rt::Args) {
-                                      ++b.refreshes;
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("TESTBROWSER", &MdiChildWindow::StaticClass())
+                                    .Def<rt::AnswersNil<&CountingBrowser::REFRESH>>("REFRESH");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

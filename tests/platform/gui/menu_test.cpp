@@ -13,6 +13,7 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/menu.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/text.h"
 
 namespace data = platform::data;
@@ -43,12 +44,10 @@ class Owner : public gui::DialogWindow {
   Owner() : DialogWindow(nullptr, gui::ResourceId::Library("QVTEST_WD"), false),
             edit(std::make_shared<gui::SingleLineEdit>(*this, 101)) {}
 
+  void SPEICHERN() { ++saves; }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("MENUOWNER", &DialogWindow::StaticClass())
-                                    .Def<Owner>("SPEICHERN", [](Owner& self, rt::Args) {
-                                      ++self.saves;
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("MENUOWNER", &DialogWindow::StaticClass())
+                                    .Def<rt::AnswersNil<&Owner::SPEICHERN>>("SPEICHERN");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

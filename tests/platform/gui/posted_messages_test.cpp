@@ -11,6 +11,7 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/drawing.h"
+#include "platform/runtime/binding.h"
 #include "tests/support/user_input.h"
 
 namespace gui = platform::gui;
@@ -51,12 +52,10 @@ class FieldForm : public gui::DialogWindow {
     ok->SetHyperLabel({"PSHOK", "&OK"});
   }
 
+  void PSHOK() { ++okClicks; }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("FIELDFORM", &DialogWindow::StaticClass())
-                                    .Def<FieldForm>("PSHOK", [](FieldForm& self, rt::Args) {
-                                      ++self.okClicks;
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("FIELDFORM", &DialogWindow::StaticClass())
+                                    .Def<rt::AnswersNil<&FieldForm::PSHOK>>("PSHOK");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

@@ -19,6 +19,7 @@
 #include "platform/gui/error_handler.h"
 #include "platform/gui/protect.h"
 #include "platform/os/path.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
@@ -35,14 +36,14 @@ class ActionForm : public gui::DialogWindow {
     ok = std::make_shared<gui::PushButton>(*this, 104);
     ok->SetHyperLabel(platform::data::HyperLabel("PSHOK"));
   }
+  void PSHOK() {
+    ++calls;
+    action(calls);
+    ++finished;
+  }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("ACTIONFORM", &DialogWindow::StaticClass())
-                                    .Def<ActionForm>("PSHOK", [](ActionForm& self, rt::Args) {
-                                      ++self.calls;
-                                      self.action(self.calls);
-                                      ++self.finished;
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("ACTIONFORM", &DialogWindow::StaticClass())
+                                    .Def<rt::AnswersNil<&ActionForm::PSHOK>>("PSHOK");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

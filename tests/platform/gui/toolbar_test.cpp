@@ -21,6 +21,7 @@
 #include "platform/gui/picture.h"
 #include "platform/gui/shell_window.h"
 #include "platform/gui/toolbar.h"
+#include "platform/runtime/binding.h"
 #include "tests/support/user_input.h"
 
 namespace data = platform::data;
@@ -36,12 +37,10 @@ enum : int { kFirst = 1, kNext = 2, kQuit = 3, kCascade = 4 };
 // A shell that records the commands it gets and answers FIRST by name.
 class Shell : public gui::ShellWindow {
  public:
+  void FIRST() { ++firsts; }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("TOOLBARSHELL", &ShellWindow::StaticClass())
-                                    .Def<Shell>("FIRST", [](Shell& s, rt::Args) {
-                                      ++s.firsts;
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("TOOLBARSHELL", &ShellWindow::StaticClass())
+                                    .Def<rt::AnswersNil<&Shell::FIRST>>("FIRST");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

@@ -17,6 +17,7 @@
 #include "platform/gui/key_stroke.h"
 #include "platform/gui/picture.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/text.h"
 #include "tests/support/user_input.h"
 
@@ -56,13 +57,13 @@ class TestForm : public gui::DialogWindow {
     cancel->SetHyperLabel({"pshAbbruch", "&Abbrechen"});
   }
 
+  void PSHOK() {
+    ++okCalls;
+    if (onOk) onOk();
+  }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("TESTFORM", &DialogWindow::StaticClass())
-                                    .Def<TestForm>("PSHOK", [](TestForm& self, rt::Args) {
-                                      ++self.okCalls;
-                                      if (self.onOk) self.onOk();
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("TESTFORM", &DialogWindow::StaticClass())
+                                    .Def<rt::AnswersNil<&TestForm::PSHOK>>("PSHOK");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

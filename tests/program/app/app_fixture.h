@@ -21,6 +21,7 @@
 #include "platform/os/launcher.h"
 #include "platform/os/path.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/settings.h"
 #include "program/app/app_object.h"
@@ -44,12 +45,10 @@ class TestShell : public tessaral::winShellAbstract {
  public:
   explicit TestShell(rt::Object* owner) : winShellAbstract(owner) {}
 
+  void STARTWINDOW() { ++startWindows; }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("WINSHELL", &winShellAbstract::StaticClass())
-                                    .Def<TestShell>("STARTWINDOW", [](TestShell& s, rt::Args) {
-                                      ++s.startWindows;
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("WINSHELL", &winShellAbstract::StaticClass())
+                                    .Def<rt::AnswersNil<&TestShell::STARTWINDOW>>("STARTWINDOW");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

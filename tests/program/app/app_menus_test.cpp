@@ -17,6 +17,7 @@
 #include "platform/gui/qt_text.h"
 #include "platform/gui/shell_window.h"
 #include "platform/gui/toolbar.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/text.h"
 #include "program/app/app_menus.h"
 #include "program/app/register.h"
@@ -68,17 +69,12 @@ std::vector<ItemRow> ExpectedItems() {
 // FILENEW by name.
 class CommandWindow : public gui::ShellWindow {
  public:
+  void PSHADD() { called.push_back("PSHADD"); }
+  void FILENEW() { called.push_back("FILENEW"); }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("COMMANDWINDOW", &ShellWindow::StaticClass())
-                                    .Def<CommandWindow>("PSHADD",
-                                                        [](CommandWindow& w, rt::Args) {
-                                                          w.called.push_back("PSHADD");
-                                                          return rt::Value();
-                                                        })
-                                    .Def<CommandWindow>("FILENEW", [](CommandWindow& w, rt::Args) {
-                                      w.called.push_back("FILENEW");
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("COMMANDWINDOW", &ShellWindow::StaticClass())
+                                    .Def<rt::AnswersNil<&CommandWindow::PSHADD>>("PSHADD")
+                                    .Def<rt::AnswersNil<&CommandWindow::FILENEW>>("FILENEW");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

@@ -21,6 +21,7 @@
 #include "platform/gui/menu.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/status_bar.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -383,12 +384,9 @@ TEST_F(BookingsWindowTest, DisplayEditsShowTheCodesTexts) {
 // as owner and let it show itself.
 class RecordingPicker : public rt::Object {
  public:
+  void SHOWUEBERNEHMEN() { ++shown; }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("RECORDINGPICKER").Def<RecordingPicker>(
-        "SHOWUEBERNEHMEN", [](RecordingPicker& p, rt::Args) {
-          ++p.shown;
-          return rt::Value();
-        });
+    static rt::ClassInfo info = rt::ClassTable("RECORDINGPICKER").Def<rt::AnswersNil<&RecordingPicker::SHOWUEBERNEHMEN>>("SHOWUEBERNEHMEN");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

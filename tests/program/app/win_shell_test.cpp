@@ -14,6 +14,7 @@
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/status_bar.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 #include "program/app/app_menus.h"
@@ -35,15 +36,11 @@ class FakeBookings : public gui::DATAWINDOW {
       : DATAWINDOW(owner), server(std::move(server)) {
     if (auto* shell = dynamic_cast<tessaral::winShellAbstract*>(owner)) shell->RegisterChild(*this);
   }
+  void GOTOP() { ++goTops; }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("DTATABAUTOR", &DATAWINDOW::StaticClass())
-                                    .Prop<FakeBookings>(
-                                        "_CCAPTION", [](FakeBookings& w) { return rt::Value(w.cCaption); },
-                                        [](FakeBookings& w, const rt::Value& v) { w.cCaption = v.AsString(); })
-                                    .Def<FakeBookings>("GOTOP", [](FakeBookings& w, rt::Args) {
-                                      ++w.goTops;
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("DTATABAUTOR", &DATAWINDOW::StaticClass())
+                                    .Prop<&FakeBookings::cCaption, &FakeBookings::cCaption>("_CCAPTION")
+                                    .Def<rt::AnswersNil<&FakeBookings::GOTOP>>("GOTOP");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }
