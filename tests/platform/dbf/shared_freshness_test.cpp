@@ -36,11 +36,12 @@ bool OpenShared(dbf::WorkAreas& areas, const std::string& path, const char* driv
 }
 
 // set <path> <recno> <id> [<index>]: as another station, locks the record,
-// gives it the id, commits and closes (with the index in its order list).
-int SetId(const std::vector<std::string>& args) {
+// gives it the id, commits and closes (with the index in its order list);
+// `driver` names the kind of the table's indexes.
+int SetIdWith(const std::vector<std::string>& args, const char* driver) {
   if (args.size() < 3) return 100;
   dbf::WorkAreas areas;
-  if (!OpenShared(areas, args[0])) return 101;
+  if (!OpenShared(areas, args[0], driver)) return 101;
   dbf::WorkArea& area = areas.CurrentArea();
   if (args.size() > 3 && !area.OrderListAdd(args[3])) return 102;
   area.GoTo(static_cast<std::uint32_t>(std::atol(args[1].c_str())));
@@ -52,24 +53,11 @@ int SetId(const std::vector<std::string>& args) {
   return 0;
 }
 
-const dbftest::ChildRoutine kSet("set", SetId);
+const dbftest::ChildRoutine kSet("set", [](const std::vector<std::string>& args) { return SetIdWith(args, "DBFNTX"); });
 
 // setcdx <path> <recno> <id>: as "set", with the table's compound index.
-int SetIdCdx(const std::vector<std::string>& args) {
-  if (args.size() < 3) return 100;
-  dbf::WorkAreas areas;
-  if (!OpenShared(areas, args[0], "DBFCDX")) return 101;
-  dbf::WorkArea& area = areas.CurrentArea();
-  area.GoTo(static_cast<std::uint32_t>(std::atol(args[1].c_str())));
-  if (!area.RLock()) return 103;
-  area.FieldPut("ID", std::atol(args[2].c_str()));
-  area.Commit();
-  area.Unlock();
-  area.Close();
-  return 0;
-}
-
-const dbftest::ChildRoutine kSetCdx("setcdx", SetIdCdx);
+const dbftest::ChildRoutine kSetCdx("setcdx",
+                                    [](const std::vector<std::string>& args) { return SetIdWith(args, "DBFCDX"); });
 
 // move <path> <index> <first> <last>: as another station, moves records
 // first .. last to the end of the index (IDs 90000 + record number), each
