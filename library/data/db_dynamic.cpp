@@ -48,13 +48,6 @@ rt::Symbol SymbolArg(const rt::Value& v) {
   return rt::Symbol(v.IsString() ? v.AsString() : std::string());
 }
 
-std::string TextOr(const rt::Value& v) { return v.IsString() ? v.AsString() : std::string(); }
-
-std::optional<std::string> TextArg(const rt::Value& v) {
-  if (v.IsString()) return v.AsString();
-  return std::nullopt;
-}
-
 }  // namespace
 
 dbDynamic::dbDynamic() : notifications_(FreshNotifyTable()), fieldSpecs_(std::make_shared<rt::Array>()) {}
