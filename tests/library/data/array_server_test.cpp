@@ -11,6 +11,7 @@
 
 #include "library/data/register.h"
 #include "platform/data/notification.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/settings.h"
 
@@ -21,14 +22,14 @@ using tessaral::ArrayServer;
 
 class Window : public rt::Object {
  public:
+  bool NOTIFY(int code, const rt::Value& description) {
+    codes.push_back(code);
+    if (code == platform::data::kNotifyFieldChange) fields.push_back(description);
+    return code != platform::data::kNotifyIntentToMove || allowMove;
+  }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("TESTARRAYWINDOW", &Object::StaticClass())
-                                    .Def<Window>("NOTIFY", [](Window& self, rt::Args a) {
-                                      self.codes.push_back(static_cast<int>(rt::Arg(a, 0).AsInteger()));
-                                      if (self.codes.back() == platform::data::kNotifyFieldChange)
-                                        self.fields.push_back(rt::Arg(a, 1));
-                                      return rt::Value(self.codes.back() != 2 || self.allowMove);
-                                    });
+    static rt::ClassInfo info =
+        rt::ClassTable("TESTARRAYWINDOW", &Object::StaticClass()).Def<&Window::NOTIFY>("NOTIFY");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

@@ -12,6 +12,7 @@
 
 #include "library/data/register.h"
 #include "platform/data/notification.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/strings.h"
 #include "tests/library/data/data_fixture.h"
@@ -31,10 +32,8 @@ namespace rt = platform::runtime;
 class BufferWindow : public rt::Object {
  public:
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("TESTBUFFERWINDOW", &Object::StaticClass())
-                                    .Def<BufferWindow>("NOTIFY", [](BufferWindow& self, rt::Args a) {
-                                      return self.Notify(static_cast<int>(rt::Arg(a, 0).AsInteger()), rt::Arg(a, 1));
-                                    });
+    static rt::ClassInfo info =
+        rt::ClassTable("TESTBUFFERWINDOW", &Object::StaticClass()).Def<&BufferWindow::Notify>("NOTIFY");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

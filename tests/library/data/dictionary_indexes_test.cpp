@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "library/data/table_dictionary.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/cipher.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -248,11 +249,12 @@ TEST_F(DictionaryIndexesTest, AForcedRunDoesNotWaitForADictionaryInUseElsewhere)
 class KeyedApp : public rt::MinimalAppObject {
  public:
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("KEYEDAPP", &rt::MinimalAppObject::StaticClass())
-                                    .Prop<KeyedApp>("KEY", [](KeyedApp&) { return rt::Value("geheim"); });
+    static rt::ClassInfo info =
+        rt::ClassTable("KEYEDAPP", &rt::MinimalAppObject::StaticClass()).Prop<&KeyedApp::key>("KEY");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }
+  std::string key = "geheim";
 };
 
 class DictionarySortTest : public DictionaryIndexesTest {

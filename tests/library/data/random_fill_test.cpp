@@ -14,6 +14,7 @@
 #include "platform/dbf/table_locks.h"
 #include "platform/dbf/table_ops.h"
 #include "platform/os/file.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/strings.h"
 #include "tests/library/data/server_test_util.h"
 #include "tests/support/other_station.h"
@@ -28,12 +29,13 @@ namespace {
 // A client that counts what it hears.
 class Listener : public rt::Object {
  public:
+  bool NOTIFY() {
+    ++heard;
+    return true;
+  }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("TESTFILLLISTENER", &Object::StaticClass())
-                                    .Def<Listener>("NOTIFY", [](Listener& self, rt::Args) {
-                                      ++self.heard;
-                                      return rt::Value(true);
-                                    });
+    static rt::ClassInfo info =
+        rt::ClassTable("TESTFILLLISTENER", &Object::StaticClass()).Def<&Listener::NOTIFY>("NOTIFY");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

@@ -10,6 +10,7 @@
 
 #include "library/data/work_area_functions.h"
 #include "platform/gui/picture.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/cipher.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
@@ -48,8 +49,8 @@ class OtherWindow : public gui::Window {
 class KeyedApp : public rt::MinimalAppObject {
  public:
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("KEYEDAPP", &rt::MinimalAppObject::StaticClass())
-                                    .Prop<KeyedApp>("KEY", [](KeyedApp& a) { return rt::Value(a.key); });
+    static rt::ClassInfo info =
+        rt::ClassTable("KEYEDAPP", &rt::MinimalAppObject::StaticClass()).Prop<&KeyedApp::key>("KEY");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

@@ -14,6 +14,7 @@
 #include "platform/dbf/work_areas.h"
 #include "platform/gui/box.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/settings.h"
@@ -60,8 +61,8 @@ class ActingPresenter : public gui::BoxPresenter {
 class DriverApp : public rt::MinimalAppObject {
  public:
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("DRIVERAPP", &MinimalAppObject::StaticClass())
-                                    .Prop<DriverApp>("DRIVER", [](DriverApp& self) { return rt::Value(self.driver); });
+    static rt::ClassInfo info =
+        rt::ClassTable("DRIVERAPP", &MinimalAppObject::StaticClass()).Prop<&DriverApp::driver>("DRIVER");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }
@@ -71,12 +72,10 @@ class DriverApp : public rt::MinimalAppObject {
 // Receives what the application object's LOG passes on while LOGSHOW is on.
 class LogWindow : public rt::Object {
  public:
+  void LOG(const std::string& text, const rt::Value& level) { lines.push_back({text, level}); }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("TESTLOGWINDOW", &Object::StaticClass())
-                                    .Def<LogWindow>("LOG", [](LogWindow& self, rt::Args a) {
-                                      self.lines.push_back({rt::Arg(a, 0).AsString(), rt::Arg(a, 1)});
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info =
+        rt::ClassTable("TESTLOGWINDOW", &Object::StaticClass()).Def<rt::AnswersNil<&LogWindow::LOG>>("LOG");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

@@ -14,6 +14,7 @@
 #include "platform/os/launcher.h"
 #include "platform/os/system_info.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/text.h"
 
 namespace {
@@ -226,14 +227,16 @@ TEST_F(ContactWindows, VersionWindowReadsOnlyTheNamesTheApplicationHas) {
   class NamedApp : public rt::MinimalAppObject {
    public:
     static rt::ClassInfo& StaticClass() {
-      static rt::ClassInfo info =
-          rt::ClassInfo("NAMEDAPP", &MinimalAppObject::StaticClass())
-              .Prop<NamedApp>("LOGINNAME", [](NamedApp&) { return rt::Value("anna"); })
-              .Prop<NamedApp>("USERNAME", [](NamedApp&) { return rt::Value("Anna Müller"_a); })
-              .Prop<NamedApp>("USERLANG", [](NamedApp&) { return rt::Value("Deutsch"); });
+      static rt::ClassInfo info = rt::ClassTable("NAMEDAPP", &MinimalAppObject::StaticClass())
+                                      .Prop<&NamedApp::loginName>("LOGINNAME")
+                                      .Prop<&NamedApp::userName>("USERNAME")
+                                      .Prop<&NamedApp::userLang>("USERLANG");
       return info;
     }
     rt::ClassInfo& Class() const override { return StaticClass(); }
+    std::string loginName = "anna";
+    std::string userName = "Anna Müller"_a;
+    std::string userLang = "Deutsch";
   };
   auto previous = rt::GetMyAppObject();
   rt::SetMyAppObject(std::make_shared<NamedApp>());

@@ -253,8 +253,8 @@ TEST_F(ResizableDialog, ControlMethodsByNameAndTheXpLook) {
   class XpApp : public rt::MinimalAppObject {
    public:
     static rt::ClassInfo& StaticClass() {
-      static rt::ClassInfo info = rt::ClassInfo("XPAPP", &MinimalAppObject::StaticClass())
-                                      .Prop<XpApp>("BRUSHWINDOWSXP", [](XpApp& a) { return rt::Value(a.brush); });
+      static rt::ClassInfo info =
+          rt::ClassTable("XPAPP", &MinimalAppObject::StaticClass()).Prop<&XpApp::brush>("BRUSHWINDOWSXP");
       return info;
     }
     rt::ClassInfo& Class() const override { return StaticClass(); }

@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "library/dialogs/standard_controls.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/text.h"
 #include "tests/library/dialogs/dialogs_fixture.h"
 
@@ -19,8 +20,7 @@ class ReadOnlyDialog : public TestDialog {
   using TestDialog::TestDialog;
   static rt::ClassInfo& StaticClass() {
     static rt::ClassInfo info =
-        rt::ClassInfo("READONLYDIALOG", &dlgWindow::StaticClass())
-            .Prop<ReadOnlyDialog>("READONLY", [](ReadOnlyDialog& d) { return rt::Value(d.readOnly); });
+        rt::ClassTable("READONLYDIALOG", &dlgWindow::StaticClass()).Prop<&ReadOnlyDialog::readOnly>("READONLY");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

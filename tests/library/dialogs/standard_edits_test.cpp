@@ -391,10 +391,10 @@ TEST_F(StandardEdits, MovementGoesToTheFormSurfaceOfADataWindow) {
   class FakeDataWindow : public tessaral::dlgWindow {
    public:
     FakeDataWindow() : dlgWindow(nullptr, gui::ResourceId::Library("QVDLG_WD"), false) {}
+    std::shared_ptr<Surface> GETFORMSURFACE__() const { return surface; }
     static rt::ClassInfo& StaticClass() {
-      static rt::ClassInfo info = rt::ClassInfo("DATAWINDOW", &dlgWindow::StaticClass())
-                                      .Def<FakeDataWindow>("__GETFORMSURFACE",
-                                                           [](FakeDataWindow& w, rt::Args) { return rt::Value(w.surface); });
+      static rt::ClassInfo info = rt::ClassTable("DATAWINDOW", &dlgWindow::StaticClass())
+                                      .Def<&FakeDataWindow::GETFORMSURFACE__>("__GETFORMSURFACE");
       return info;
     }
     rt::ClassInfo& Class() const override { return StaticClass(); }

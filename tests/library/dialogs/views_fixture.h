@@ -9,6 +9,7 @@
 #include "library/dialogs/list_view_standard.h"
 #include "library/dialogs/tree_view_standard.h"
 #include "platform/gui/dialog.h"
+#include "platform/runtime/binding.h"
 #include "tests/library/dialogs/dialogs_fixture.h"
 
 namespace qvtest_dialogs {
@@ -26,12 +27,10 @@ class ViewsForm : public gui::DialogWindow {
 
 class ReturnForm : public ViewsForm {
  public:
+  void ONRETURNKEY(rt::Object* control) { returns.push_back(control); }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("RETURNFORM", &DialogWindow::StaticClass())
-                                    .Def<ReturnForm>("ONRETURNKEY", [](ReturnForm& self, rt::Args a) {
-                                      self.returns.push_back(rt::Arg(a, 0).AsObject().get());
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("RETURNFORM", &DialogWindow::StaticClass())
+                                    .Def<rt::AnswersNil<&ReturnForm::ONRETURNKEY>>("ONRETURNKEY");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

@@ -16,6 +16,7 @@
 #include "platform/gui/instance_channel.h"
 #include "platform/gui/shell_window.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/text.h"
 #include "tests/library/dialogs/dialogs_fixture.h"
 
@@ -253,14 +254,12 @@ namespace {
 // CallFromSelf asked from methods called by name.
 class Probe : public rt::Object {
  public:
+  bool ASKSELF() { return tessaral::CallFromSelf(*this); }
+  bool ASKOTHER(const rt::Object* other) { return tessaral::CallFromSelf(*other); }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("PROBEBASE", &Object::StaticClass())
-                                    .Def<Probe>("ASKSELF", [](Probe& self, rt::Args) {
-                                      return rt::Value(tessaral::CallFromSelf(self));
-                                    })
-                                    .Def<Probe>("ASKOTHER", [](Probe& self, rt::Args a) {
-                                      return rt::Value(tessaral::CallFromSelf(*rt::Arg(a, 0).AsObject()));
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("PROBEBASE", &Object::StaticClass())
+                                    .Def<&Probe::ASKSELF>("ASKSELF")
+                                    .Def<&Probe::ASKOTHER>("ASKOTHER");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

@@ -95,12 +95,10 @@ class EditsForm : public dtaAbstract {
 
 class HelpDisplay : public rt::Object {
  public:
+  void SHOW(const std::string& context) { shown.push_back(context); }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("TESTHELPDISPLAY", &Object::StaticClass())
-                                    .Def<HelpDisplay>("SHOW", [](HelpDisplay& h, rt::Args a) {
-                                      h.shown.push_back(rt::Arg(a, 0).AsString());
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("TESTHELPDISPLAY", &Object::StaticClass())
+                                    .Def<rt::AnswersNil<&HelpDisplay::SHOW>>("SHOW");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

@@ -23,6 +23,7 @@
 #include "platform/gui/metrics.h"
 #include "platform/gui/status_bar.h"
 #include "library/dialogs/window_functions.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -74,8 +75,8 @@ class TabForm : public dtaWindow {
     tabs = std::make_shared<tabStandard>(*this, 100);
   }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("TESTTABFORM", &dtaWindow::StaticClass())
-                                    .Prop<TabForm>("TABCONTROL", [](TabForm& f) { return rt::Value(f.tabs); });
+    static rt::ClassInfo info =
+        rt::ClassTable("TESTTABFORM", &dtaWindow::StaticClass()).Prop<&TabForm::tabs>("TABCONTROL");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

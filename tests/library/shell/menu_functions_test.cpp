@@ -8,6 +8,7 @@
 #include "library/shell/x_menu.h"
 #include "platform/data/hyper_label.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/text.h"
 
 namespace data = platform::data;
@@ -203,13 +204,13 @@ TEST(xMenu, TheFirstRowOfANameCountsAndSubMenuItemsRegisterThroughIt) {
 // does not.
 class CountingXMenu : public tl::xMenu {
  public:
+  void DISABLEITEM(int id) {
+    disabled.push_back(id);
+    MENU::DisableItem(id);
+  }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("COUNTINGXMENU", &xMenu::StaticClass())
-                                    .Def<CountingXMenu>("DISABLEITEM", [](CountingXMenu& m, rt::Args a) {
-                                      m.disabled.push_back(static_cast<int>(rt::Arg(a, 0).AsInteger()));
-                                      m.MENU::DisableItem(static_cast<int>(rt::Arg(a, 0).AsInteger()));
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("COUNTINGXMENU", &xMenu::StaticClass())
+                                    .Def<rt::AnswersNil<&CountingXMenu::DISABLEITEM>>("DISABLEITEM");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

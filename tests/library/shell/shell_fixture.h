@@ -66,17 +66,15 @@ class DataWindowBase : public Child {
 class DataWin : public DataWindowBase {
  public:
   using DataWindowBase::DataWindowBase;
+  bool COMMIT() {
+    ++commits;
+    return commitSucceeds;
+  }
+  void REFRESH(rt::Object* sender) { refreshedBy.push_back(sender); }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("DTATEST", &DataWindowBase::StaticClass())
-                                    .Def<DataWin>("COMMIT",
-                                                  [](DataWin& w, rt::Args) {
-                                                    ++w.commits;
-                                                    return rt::Value(w.commitSucceeds);
-                                                  })
-                                    .Def<DataWin>("REFRESH", [](DataWin& w, rt::Args a) {
-                                      w.refreshedBy.push_back(rt::Arg(a, 0).AsObject().get());
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("DTATEST", &DataWindowBase::StaticClass())
+                                    .Def<&DataWin::COMMIT>("COMMIT")
+                                    .Def<rt::AnswersNil<&DataWin::REFRESH>>("REFRESH");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

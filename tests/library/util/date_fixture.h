@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/object.h"
@@ -23,12 +24,10 @@ inline rt::Date D(int year, int month, int day) { return rt::Date::FromYmd(year,
 // An application object whose ERRORMSG records the text and returns.
 class ReturningApp : public rt::Object {
  public:
+  void ERRORMSG(const std::string& text) { messages.push_back(text); }
   static rt::ClassInfo& StaticClass() {
     static rt::ClassInfo info =
-        rt::ClassInfo("TESTAPP", &rt::AppClassInfo()).Def<ReturningApp>("ERRORMSG", [](ReturningApp& self, rt::Args a) {
-          self.messages.push_back(rt::Arg(a, 0).AsString());
-          return rt::Value();
-        });
+        rt::ClassTable("TESTAPP", &rt::AppClassInfo()).Def<rt::AnswersNil<&ReturningApp::ERRORMSG>>("ERRORMSG");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

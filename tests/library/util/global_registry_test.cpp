@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/runtime/binding.h"
 #include "platform/runtime/object.h"
 
 namespace rt = platform::runtime;
@@ -28,12 +29,7 @@ class Resource : public rt::Object {
  public:
   Resource(rt::ClassInfo& info, std::string name) : info_(info), name(std::move(name)) {}
   rt::ClassInfo& Class() const override { return info_; }
-  static rt::ClassInfo& Define(rt::ClassInfo& info) {
-    return info.Def<Resource>("DESTROY", [](Resource& self, rt::Args) {
-      DestroyLog().push_back(self.name);
-      return Value();
-    });
-  }
+  void DESTROY() { DestroyLog().push_back(name); }
 
  private:
   rt::ClassInfo& info_;
@@ -46,8 +42,9 @@ rt::ClassInfo& ClassOf(const char* name, rt::ClassInfo* base = nullptr) {
   static std::map<std::string, std::unique_ptr<rt::ClassInfo>> classes;
   auto& slot = classes[name];
   if (!slot) {
-    slot = std::make_unique<rt::ClassInfo>(name, base ? base : &rt::Object::StaticClass());
-    Resource::Define(*slot);
+    const rt::ClassInfo table = rt::ClassTable(name, base ? base : &rt::Object::StaticClass())
+                                    .Def<rt::AnswersNil<&Resource::DESTROY>>("DESTROY");
+    slot = std::make_unique<rt::ClassInfo>(table);
   }
   return *slot;
 }
@@ -142,14 +139,18 @@ TEST_F(GlobalRegistryTest, UnknownActionsReadLikeGet) {
 
 TEST_F(GlobalRegistryTest, ADestroyThatReachesBackIntoTheRegistryStillReleasesEachValueOnce) {
   // A resource whose DESTROY drops another entry.
-  static rt::ClassInfo info = rt::ClassInfo("FONT", &rt::Object::StaticClass())
-                                  .Def<Resource>("DESTROY", [](Resource& self, rt::Args) {
-                                    DestroyLog().push_back(self.name);
-                                    KillGlobal("OTHER");
-                                    return Value();
-                                  });
+  class ReachingResource : public Resource {
+   public:
+    using Resource::Resource;
+    void DESTROY() {
+      Resource::DESTROY();
+      KillGlobal("OTHER");
+    }
+  };
+  static rt::ClassInfo info = rt::ClassTable("FONT", &rt::Object::StaticClass())
+                                  .Def<rt::AnswersNil<&ReachingResource::DESTROY>>("DESTROY");
   AddGlobal("OTHER", Make("FONT", "other"));
-  AddGlobal("SELF", Value(std::make_shared<Resource>(info, "self")));
+  AddGlobal("SELF", Value(std::make_shared<ReachingResource>(info, "self")));
   AddGlobal("LAST", Make("BRUSH", "last"));
   AxitGlobal();
   EXPECT_EQ(DestroyLog(), (std::vector<std::string>{"other", "self", "last"}));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/runtime/binding.h"
 #include "platform/runtime/object.h"
 #include "platform/runtime/text.h"
 
@@ -128,13 +129,10 @@ TEST(MessageBoxTest, BeepsPlayTheirSoundsAndReportWhetherItStarted) {
 // A window that records its status-line messages.
 class StatusWindow : public rt::Object {
  public:
+  void STATUSMESSAGE(const std::string& text, std::int64_t kind) { messages.emplace_back(text, kind); }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("STATUSWINDOW", &rt::Object::StaticClass())
-                                    .Def<StatusWindow>("STATUSMESSAGE", [](StatusWindow& self, rt::Args a) {
-                                      self.messages.emplace_back(rt::Arg(a, 0).AsString(),
-                                                                 rt::Arg(a, 1).AsInteger());
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("STATUSWINDOW", &rt::Object::StaticClass())
+                                    .Def<rt::AnswersNil<&StatusWindow::STATUSMESSAGE>>("STATUSMESSAGE");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

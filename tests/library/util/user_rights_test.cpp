@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/binding.h"
 
 namespace {
 
@@ -19,9 +20,9 @@ const std::string kNoRights(100, '0');
 class UserApp : public rt::MinimalAppObject {
  public:
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("USERAPP", &rt::MinimalAppObject::StaticClass())
-                                    .Prop<UserApp>("USERACCESS", [](UserApp& self) { return self.access; })
-                                    .Prop<UserApp>("USERRIGHTS", [](UserApp& self) { return self.rights; });
+    static rt::ClassInfo info = rt::ClassTable("USERAPP", &rt::MinimalAppObject::StaticClass())
+                                    .Prop<&UserApp::access>("USERACCESS")
+                                    .Prop<&UserApp::rights>("USERRIGHTS");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

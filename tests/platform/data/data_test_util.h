@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dbf/work_areas.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/object.h"
@@ -33,10 +34,8 @@ struct Received {
 class RecordingClient : public rt::Object {
  public:
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("TESTCLIENT", &Object::StaticClass())
-                                    .Def<RecordingClient>("NOTIFY", [](RecordingClient& self, rt::Args a) {
-                                      return self.Notify(static_cast<int>(rt::Arg(a, 0).AsInteger()), rt::Arg(a, 1));
-                                    });
+    static rt::ClassInfo info =
+        rt::ClassTable("TESTCLIENT", &Object::StaticClass()).Def<&RecordingClient::Notify>("NOTIFY");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

@@ -21,6 +21,7 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/shell_window.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "tests/platform/dbf/work_area_test_util.h"
@@ -62,12 +63,10 @@ class Form : public gui::DATAWINDOW {
 // A shell whose help display records the contexts it shows.
 class HelpDisplay : public rt::Object {
  public:
+  void SHOW(const std::string& context) { shown.push_back(context); }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("TESTHELPDISPLAY", &Object::StaticClass())
-                                    .Def<HelpDisplay>("SHOW", [](HelpDisplay& h, rt::Args a) {
-                                      h.shown.push_back(rt::Arg(a, 0).AsString());
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info = rt::ClassTable("TESTHELPDISPLAY", &Object::StaticClass())
+                                    .Def<rt::AnswersNil<&HelpDisplay::SHOW>>("SHOW");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }
@@ -77,8 +76,8 @@ class HelpDisplay : public rt::Object {
 class HelpShell : public gui::ShellWindow {
  public:
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("TESTHELPSHELL", &ShellWindow::StaticClass())
-                                    .Prop<HelpShell>("HELPDISPLAY", [](HelpShell& s) { return rt::Value(s.help); });
+    static rt::ClassInfo info =
+        rt::ClassTable("TESTHELPSHELL", &ShellWindow::StaticClass()).Prop<&HelpShell::help>("HELPDISPLAY");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

@@ -28,6 +28,7 @@
 #include "platform/gui/tab_area.h"
 #include "platform/gui/tab_control.h"
 #include "platform/gui/tree_view.h"
+#include "platform/runtime/binding.h"
 #include "platform/runtime/text.h"
 #include "tests/support/user_input.h"
 
@@ -423,16 +424,15 @@ TEST(ListView, ColumnsItemsAndCopiesOfThem) {
 class SortingView : public gui::ListView {
  public:
   using ListView::ListView;
+  int BYAMOUNT(const gui::ListViewItem* x, const gui::ListViewItem* y) {
+    ++calls;
+    const double dx = x->GetValue("BETRAG").AsNumber();
+    const double dy = y->GetValue("BETRAG").AsNumber();
+    return dx < dy ? -1 : dx > dy ? 1 : 0;
+  }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("SORTINGVIEW", &ListView::StaticClass())
-                                    .Def<SortingView>("BYAMOUNT", [](SortingView& self, rt::Args a) {
-                                      ++self.calls;
-                                      auto x = std::dynamic_pointer_cast<gui::ListViewItem>(rt::Arg(a, 0).AsObject());
-                                      auto y = std::dynamic_pointer_cast<gui::ListViewItem>(rt::Arg(a, 1).AsObject());
-                                      const double dx = x->GetValue("BETRAG").AsNumber();
-                                      const double dy = y->GetValue("BETRAG").AsNumber();
-                                      return rt::Value(dx < dy ? -1 : dx > dy ? 1 : 0);
-                                    });
+    static rt::ClassInfo info =
+        rt::ClassTable("SORTINGVIEW", &ListView::StaticClass()).Def<&SortingView::BYAMOUNT>("BYAMOUNT");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

@@ -1,5 +1,6 @@
 #include "program/calc/interest.h"
 
+#include "platform/runtime/binding.h"
 #include "platform/runtime/text.h"
 #include "program/calc/base_rates.h"
 #include "tests/program/calc/calc_fixture.h"
@@ -88,12 +89,10 @@ TEST_F(Interest, ReversedDatesAreAConversionError) {
 // An application object whose ERRORMSG returns: the calculation still stops.
 class ReturningApp : public rt::Object {
  public:
+  void ERRORMSG(const std::string& text) { texts.push_back(text); }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("RETAPP", &rt::AppClassInfo())
-                                    .Def<ReturningApp>("ERRORMSG", [](ReturningApp& self, rt::Args a) {
-                                      self.texts.push_back(rt::Arg(a, 0).AsString());
-                                      return rt::Value();
-                                    });
+    static rt::ClassInfo info =
+        rt::ClassTable("RETAPP", &rt::AppClassInfo()).Def<rt::AnswersNil<&ReturningApp::ERRORMSG>>("ERRORMSG");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }

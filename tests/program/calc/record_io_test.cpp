@@ -3,6 +3,7 @@
 // the run's error path), and the positioning family.
 #include "program/calc/record_io.h"
 
+#include "platform/runtime/binding.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 #include "program/calc/calc_work_areas.h"
@@ -263,11 +264,10 @@ TEST_F(RecordIo, AnEmptyStatementTableGivesAnEmptyLastRecord) {
 // A data server that answers field names through FIELDGET.
 class FakeServer : public rt::Object {
  public:
+  rt::Value FIELDGET(rt::Symbol field) const { return fields.at(field.Name()); }
   static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info = rt::ClassInfo("FAKESERVER", &rt::Object::StaticClass())
-                                    .Def<FakeServer>("FIELDGET", [](FakeServer& self, rt::Args a) {
-                                      return self.fields.at(a[0].AsSymbol().Name());
-                                    });
+    static rt::ClassInfo info =
+        rt::ClassTable("FAKESERVER", &rt::Object::StaticClass()).Def<&FakeServer::FIELDGET>("FIELDGET");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }
