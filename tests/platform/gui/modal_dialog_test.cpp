@@ -2,6 +2,8 @@
 // to bring it to the front) still keeps the rest of the program from input.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QApplication>
 #include <QTimer>
 
@@ -22,8 +24,11 @@ TEST(ModalDialog, AlreadyShownDialogRunsModal) {
     wasRunning = dialog->IsRunning();
     dialog->EndDialog(3);
   });
-  // A safety: should the dialog not run modal, it is ended all the same.
-  QTimer::singleShot(2000, [&] { dialog->Destroy(); });
+  // A safety: should the dialog not run modal, it is ended all the same. The
+  // timer may outlive the test, so it holds the dialog only weakly.
+  QTimer::singleShot(2000, [weak = std::weak_ptr<gui::DialogWindow>(dialog)] {
+    if (auto d = weak.lock()) d->Destroy();
+  });
   dialog->Show();
   EXPECT_TRUE(wasRunning);
   EXPECT_TRUE(wasModal);
