@@ -314,12 +314,12 @@ Value DataEntryWindow::Notify(int code, const Value& description) {
   server->ResetNotification();
 
   std::string text = count == 0 ? "Datenbank ist leer!" : "";
-  if (code == -1) {
+  if (code == data::kNotifyFieldChange) {
     server->Commit();
     if (auto* shell = ShellOf(*this)) shell->UpdateChildren(*this);
     SETINFO();
     text = "Datensatz wurde verändert!"_a;
-  } else if (code >= 3 && code <= 5) {
+  } else if (code >= data::kNotifyRecordChange && code <= data::kNotifyGoTop) {
     SETINFO();
     text = server->Deleted() ? "Gelöscht"_a : atBegin ? "Dateianfang" : atEnd ? "Dateiende" : "Mittendrin";
   }

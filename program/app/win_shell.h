@@ -52,6 +52,8 @@ class WINSHELL : public tessaral::winShellServer {
   void FENSTERNEBENEINANDER() { Arrange(2); }
   void FENSTERUNTEREINANDER() { Arrange(1); }
   void HILFE();
+  // The start calls it just before the main loop; this shell opens no window
+  // of its own at start, so it has nothing to do.
   void STARTWINDOW() {}
   void DATAWINDOWBZSATZ();
   void FILEOPEN();

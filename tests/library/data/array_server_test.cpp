@@ -17,6 +17,7 @@
 
 namespace {
 
+namespace data = platform::data;
 namespace rt = platform::runtime;
 using tessaral::ArrayServer;
 
@@ -24,8 +25,8 @@ class Window : public rt::Object {
  public:
   bool NOTIFY(int code, const rt::Value& description) {
     codes.push_back(code);
-    if (code == platform::data::kNotifyFieldChange) fields.push_back(description);
-    return code != platform::data::kNotifyIntentToMove || allowMove;
+    if (code == data::kNotifyFieldChange) fields.push_back(description);
+    return code != data::kNotifyIntentToMove || allowMove;
   }
   static rt::ClassInfo& StaticClass() {
     static rt::ClassInfo info =
@@ -87,7 +88,7 @@ TEST_F(ArrayServerTest, AnEmptyArrayStandsAtTheEndAndReadsDefaults) {
   EXPECT_TRUE(server->GoTop());
   EXPECT_TRUE(window->codes.empty()) << "no rows, no move";
   EXPECT_TRUE(server->Skip(1));
-  EXPECT_EQ(window->codes, (std::vector<int>{3}));
+  EXPECT_EQ(window->codes, (std::vector<int>{data::kNotifyRecordChange}));
   EXPECT_EQ(Where(), "1BE");
   // At the end nothing is stored; the answer is the default.
   EXPECT_EQ(server->FieldPut(rt::Value("NAME"), rt::Value("X")).AsString(), "");
@@ -115,7 +116,7 @@ TEST_F(ArrayServerTest, FieldsAreFoundByNumberSymbolOrExactName) {
 TEST_F(ArrayServerTest, EditsStayInTheBufferUntilCommittedIntoTheCallersRow) {
   Make(2);
   EXPECT_EQ(server->FieldPut(rt::Value("NAME"), rt::Value("Neu")).AsString(), "Neu");
-  EXPECT_EQ(window->codes, (std::vector<int>{-1}));
+  EXPECT_EQ(window->codes, (std::vector<int>{data::kNotifyFieldChange}));
   EXPECT_EQ(window->fields[0].AsSymbol(), rt::Symbol("NAME"));
   EXPECT_EQ(Name(), "Neu");
   EXPECT_EQ(RowName(0), "R1") << "not yet in the array";
@@ -142,7 +143,7 @@ TEST_F(ArrayServerTest, HiddenDeletedRowsArePassedOver) {
 
   EXPECT_TRUE(server->GoTop());
   EXPECT_EQ(Where(), "3");
-  EXPECT_EQ(window->codes, (std::vector<int>{2, 5}));
+  EXPECT_EQ(window->codes, (std::vector<int>{data::kNotifyIntentToMove, data::kNotifyGoTop}));
   EXPECT_EQ(Name(), "R3");
   EXPECT_TRUE(server->Skip(-1));
   EXPECT_EQ(Where(), "3B") << "the first visible row stays, with the begin marker";
@@ -158,7 +159,7 @@ TEST_F(ArrayServerTest, HiddenDeletedRowsArePassedOver) {
   window->codes.clear();
   server->SetDeleted(false);
   EXPECT_EQ(Where(), "1");
-  EXPECT_EQ(window->codes, (std::vector<int>{2, 5, 10}));
+  EXPECT_EQ(window->codes, (std::vector<int>{data::kNotifyIntentToMove, data::kNotifyGoTop, data::kNotifyFileChange}));
   server->SetDeleted(true);
   server->RecallAll();
   server->GoTop();
@@ -211,7 +212,10 @@ TEST_F(ArrayServerTest, ARefusedMoveKeepsThePositionAndTheEdits) {
   EXPECT_FALSE(server->GoTo(3));
   EXPECT_FALSE(server->Skip(1));
   EXPECT_FALSE(server->Append());
-  EXPECT_EQ(window->codes, (std::vector<int>{2, 2, 2, 3, 2})) << "the skip still announces the record";
+  EXPECT_EQ(window->codes,
+            (std::vector<int>{data::kNotifyIntentToMove, data::kNotifyIntentToMove, data::kNotifyIntentToMove,
+                              data::kNotifyRecordChange, data::kNotifyIntentToMove}))
+      << "the skip still announces the record";
   EXPECT_EQ(Where(), "1");
   EXPECT_EQ(Name(), "Neu");
   EXPECT_EQ(server->Status(), nullptr);
@@ -224,7 +228,7 @@ TEST_F(ArrayServerTest, AppendAddsADefaultRowToTheCallersArrayUpToTheLimit) {
   Make(2);
   window->codes.clear();
   EXPECT_TRUE(server->Append());
-  EXPECT_EQ(window->codes, (std::vector<int>{2, 7}));
+  EXPECT_EQ(window->codes, (std::vector<int>{data::kNotifyIntentToMove, data::kNotifyAppend}));
   EXPECT_EQ(Where(), "3");
   ASSERT_EQ(rows->size(), 3u);
   // The new row is the buffer: edits reach it at once.
@@ -247,14 +251,14 @@ TEST_F(ArrayServerTest, AnUnmatchedResetSilencesTheServerUntilTheCountIsBack) {
   Make(3);
   server->ResetNotification();
   EXPECT_EQ(server->Suspension(), -1);
-  EXPECT_TRUE(server->Notify(platform::data::kNotifyIntentToMove).AsLogical());
-  EXPECT_TRUE(server->Notify(platform::data::kNotifyRecordChange).IsNil());
+  EXPECT_TRUE(server->Notify(data::kNotifyIntentToMove).AsLogical());
+  EXPECT_TRUE(server->Notify(data::kNotifyRecordChange).IsNil());
   window->allowMove = false;
   EXPECT_TRUE(server->Skip(1)) << "a silenced server always moves";
   EXPECT_TRUE(window->codes.empty());
   server->send("SUSPENDNOTIFICATION");
   EXPECT_FALSE(server->Skip(1));
-  EXPECT_EQ(window->codes, (std::vector<int>{2, 3}));
+  EXPECT_EQ(window->codes, (std::vector<int>{data::kNotifyIntentToMove, data::kNotifyRecordChange}));
 }
 
 TEST_F(ArrayServerTest, RefreshCloseAndCreationByName) {
@@ -262,14 +266,14 @@ TEST_F(ArrayServerTest, RefreshCloseAndCreationByName) {
   server->FieldPut(rt::Value("NAME"), rt::Value("Neu"));
   window->codes.clear();
   EXPECT_TRUE(server->Refresh());
-  EXPECT_EQ(window->codes, (std::vector<int>{3}));
+  EXPECT_EQ(window->codes, (std::vector<int>{data::kNotifyRecordChange}));
   EXPECT_EQ(Name(), "R1") << "the edit is dropped";
   // The buffer is now the row itself.
   server->FieldPut(rt::Value("NAME"), rt::Value("Direkt"));
   EXPECT_EQ(RowName(0), "Direkt");
   window->codes.clear();
   EXPECT_TRUE(server->Close());
-  EXPECT_EQ(window->codes, (std::vector<int>{0}));
+  EXPECT_EQ(window->codes, (std::vector<int>{data::kNotifyClose}));
 
   tessaral::RegisterTableServerClasses();
   auto byName = std::dynamic_pointer_cast<ArrayServer>(

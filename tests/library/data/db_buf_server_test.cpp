@@ -24,6 +24,7 @@ using datatest::DataTest;
 using tessaral::DbBufServer;
 namespace dbf = platform::dbf;
 namespace gui = platform::gui;
+namespace data = platform::data;
 namespace rt = platform::runtime;
 
 // The record-buffer window as far as the server needs one: it records what
@@ -40,9 +41,9 @@ class BufferWindow : public rt::Object {
 
   rt::Value Notify(int code, const rt::Value& description) {
     codes.push_back(code);
-    if (code == platform::data::kNotifyFieldChange) changedFields.push_back(rt::AsText(description));
-    if (code == platform::data::kNotifyAppend && server) server->SetOkToReplace(true);
-    return rt::Value(code == platform::data::kNotifyIntentToMove ? allowMove : true);
+    if (code == data::kNotifyFieldChange) changedFields.push_back(rt::AsText(description));
+    if (code == data::kNotifyAppend && server) server->SetOkToReplace(true);
+    return rt::Value(code == data::kNotifyIntentToMove ? allowMove : true);
   }
 
   DbBufServer* server = nullptr;
@@ -233,7 +234,7 @@ TEST_F(DbBufServerTest, CommitWritesTheChangedFieldsOrWithChangeAllEveryField) {
     EXPECT_TRUE(server->Commit());
     // Only what this station changed is written over the other's change.
     EXPECT_EQ(Stored(1), all ? "Berta|10,00|1" : "Berta|99,00|1");
-    EXPECT_EQ(window->codes, (std::vector<int>{1, -1}));
+    EXPECT_EQ(window->codes, (std::vector<int>{data::kNotifyCompletion, data::kNotifyFieldChange}));
     EXPECT_FALSE(server->lUpdated());
     EXPECT_FALSE(server->OkToReplace());
     // The commit released its lock: another station may have the record.
@@ -327,7 +328,7 @@ TEST_F(DbBufServerTest, DeleteMarksATextFirstFieldAndTellsTheClients) {
   window->codes.clear();
   EXPECT_TRUE(server->Delete(true));
   EXPECT_EQ(Stored(2), "ZZZZZZZZZZZZ|20,00|2*");
-  EXPECT_EQ(window->codes, (std::vector<int>{6})) << "one delete notification";
+  EXPECT_EQ(window->codes, (std::vector<int>{data::kNotifyDelete})) << "one delete notification";
 }
 
 TEST_F(DbBufServerTest, ARecordHeldElsewhereIsNotDeleted) {
@@ -340,7 +341,7 @@ TEST_F(DbBufServerTest, ARecordHeldElsewhereIsNotDeleted) {
   ASSERT_EQ(boxes_.Boxes().size(), 1u);
   EXPECT_EQ(boxes_.Boxes()[0].caption, "Record Lock Failed...");
   EXPECT_EQ(boxes_.Boxes()[0].text, "This record is in use, it cannot be deleted !");
-  EXPECT_EQ(window->codes, (std::vector<int>{6}));
+  EXPECT_EQ(window->codes, (std::vector<int>{data::kNotifyDelete}));
   holder.Release();
   EXPECT_EQ(Stored(2), "Anna|20,00|2");
 }
@@ -354,7 +355,7 @@ TEST_F(DbBufServerTest, ANewRecordReusesADeletedLastRecordOfTheOrderOrIsAppended
     window->codes.clear();
 
     EXPECT_TRUE(server->Append());
-    EXPECT_EQ(window->codes, (std::vector<int>{2, 7}));
+    EXPECT_EQ(window->codes, (std::vector<int>{data::kNotifyIntentToMove, data::kNotifyAppend}));
     EXPECT_TRUE(server->lAppend());
     EXPECT_FALSE(server->EoF()) << "standing past the last record, but appending";
     EXPECT_TRUE(server->DBSERVER::EoF());

@@ -114,7 +114,7 @@ TEST_F(DbDynamicTest, NotifyFlagsChangeOnlyForCodesWithARowAndNeverStopANotifica
   server->RegisterClient(client);
   server->Notify(data::kNotifyDelete);
   server->send("NOTIFY", {rt::Value(data::kNotifyDelete)});
-  EXPECT_EQ(client->Codes(), (std::vector<int>{6, 6}));
+  EXPECT_EQ(client->Codes(), (std::vector<int>{data::kNotifyDelete, data::kNotifyDelete}));
 }
 
 TEST_F(DbDynamicTest, TheLastClientLeavingClosesTheServerOnlyWithAutoClose) {

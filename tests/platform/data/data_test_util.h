@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/notification.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/runtime/binding.h"
 #include "platform/runtime/clock.h"
@@ -29,7 +30,7 @@ struct Received {
   std::uint32_t recno;
 };
 
-// A client: answers NOTIFY by name, records every call and answers code 2
+// A client: answers NOTIFY by name, records every call and answers the intent
 // with `allowMove`. `onNotify` runs inside the notification.
 class RecordingClient : public rt::Object {
  public:
@@ -43,7 +44,7 @@ class RecordingClient : public rt::Object {
   rt::Value Notify(int code, const rt::Value& description) {
     received.push_back({code, description, recnoProbe ? recnoProbe() : 0});
     if (onNotify) onNotify(code);
-    if (code == 2) return rt::Value(allowMove);
+    if (code == platform::data::kNotifyIntentToMove) return rt::Value(allowMove);
     return rt::Value(true);
   }
 

@@ -11,6 +11,7 @@
 #include <QTableView>
 
 #include "platform/data/db_server.h"
+#include "platform/data/notification.h"
 #include "platform/gui/box.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/data_browser.h"
@@ -171,7 +172,7 @@ TEST_F(DataBrowserTest, TheUsersRowMovesTheServerAndARefusedMoveTakesTheRowBack)
 
   Click(3, 2);
   EXPECT_EQ(server->RecNo(), 3u);
-  EXPECT_EQ(client->Codes(), (std::vector<int>{2, 3}));
+  EXPECT_EQ(client->Codes(), (std::vector<int>{data::kNotifyIntentToMove, data::kNotifyRecordChange}));
 
   client->allowMove = false;
   Click(1, 2);

@@ -11,6 +11,7 @@
 
 #include "app_fixture.h"
 #include "library/util/ini_file.h"
+#include "platform/data/notification.h"
 #include "platform/gui/event.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/status_bar.h"
@@ -95,7 +96,7 @@ class BookingsWindowTest : public AppTest {
   void Pick(DTATABAUTOR& window, const char* field, const rt::Value& code) {
     window.Server()->FieldPut(rt::Value(rt::Symbol(field)), code);
     window.Server()->Commit();
-    window.Server()->Notify(-1, rt::Value(rt::Symbol(field)));
+    window.Server()->Notify(platform::data::kNotifyFieldChange, rt::Value(rt::Symbol(field)));
   }
   // A new posting of the type, typed with date and amount, not yet saved.
   void NewPosting(DTATABAUTOR& window, const char* type, const char* date = "01.02.2024",
