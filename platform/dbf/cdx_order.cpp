@@ -50,7 +50,8 @@ std::string StructuralBagPath(std::string_view tablePath) {
 class CdxOpenBag::Access {
  public:
   Access(CdxOpenBag& bag, bool change) : file_(bag.bag_.file()) {
-    if (!bag.shared_) {
+    // Held back, the bag holds the lock already.
+    if (!bag.shared_ || bag.heldBack_) {
       bag.RequireInStep();
       return;
     }
@@ -345,16 +346,40 @@ void CdxOpenBag::BeforeWrite(TableFile& table, Order::TableWrite kind) {
     MarkUnsynced();
     return;
   }
+  if (heldBack_) return;
   if (kind == Order::TableWrite::kRecord && !KeyChanges(table)) return;
   held_ = std::make_unique<Access>(*this, true);
   bag_.SetChangeMark(true);
   marked_ = true;
   MarkUnsynced();
+  if (table.HeldAlone()) {
+    heldBack_ = true;
+    bag_.SetWriteThrough(false);
+  }
 }
 
 void CdxOpenBag::AfterWrite() {
-  if (!held_) return;
+  if (!held_ || heldBack_) return;
   const std::unique_ptr<Access> held = std::move(held_);
+  Unmark();
+}
+
+void CdxOpenBag::WriteHeldBack() {
+  if (!heldBack_) return;
+  heldBack_ = false;
+  const std::unique_ptr<Access> held = std::move(held_);
+  try {
+    InsertPendingAppend();
+  } catch (...) {
+    try {
+      bag_.SetWriteThrough(true);
+    } catch (...) {
+      // The mark stays on disk; the first error is the one to report.
+    }
+    throw;
+  }
+  // The nodes, then the header without the mark; then the lock goes.
+  bag_.SetWriteThrough(true);
   Unmark();
 }
 
@@ -368,13 +393,15 @@ void CdxOpenBag::ChangeDropped() { oldKeys_.reset(); }
 
 void CdxOpenBag::RecordAppended(TableFile& table) {
   InsertPendingAppend();
-  if (!shared_ && blankKeys_) {
+  // Held alone, or held back under the table's file lock.
+  const bool waits = !shared_ || heldBack_;
+  if (waits && blankKeys_) {
     // Most appended records are filled at once: their blank keys would go
     // in only to come out again.
     pendingAppend_ = table.RecNo();
     return;
   }
-  if (!shared_) {
+  if (waits) {
     blankKeys_.emplace();
     for (std::size_t i = 0; i < bag_.tagCount(); ++i) (*blankKeys_)[bag_.tag(i).name()] = KeyOf(bag_.tag(i), table);
     pendingAppend_ = table.RecNo();
@@ -471,6 +498,7 @@ void CdxOpenBag::RewriteDropped() {
 
 void CdxOpenBag::Commit() {
   if (readOnly_) return;
+  WriteHeldBack();
   InsertPendingAppend();
   // The area wrote the table first: now the tags' changes held in memory,
   // then the header without the mark. They reach the disk when the last
@@ -481,6 +509,7 @@ void CdxOpenBag::Commit() {
 
 void CdxOpenBag::Close() {
   if (readOnly_) return;
+  WriteHeldBack();
   InsertPendingAppend();
   bag_.Flush();
   Unmark();
@@ -667,6 +696,10 @@ void CdxOrder::BeforeWrite(TableFile& table, TableWrite kind) {
 
 void CdxOrder::AfterWrite() {
   if (Keeps()) bag_->AfterWrite();
+}
+
+void CdxOrder::WriteHeldBack() {
+  if (Keeps()) bag_->WriteHeldBack();
 }
 
 void CdxOrder::Commit() {

@@ -38,6 +38,9 @@
 //     away as the last write of the change.
 //   - Exclusive use: the mark goes on disk before the first such write and
 //     stays until Commit or Close has written the table and then the tags.
+//   - Shared use under the table's file lock: as held alone, with the update
+//     lock kept from the first such write until the nodes are written
+//     (WriteHeldBack), as an NTX file does (ntx_order.h).
 // A bag found marked is out of step. Opening it rebuilds every tag from the
 // table (a new bag beside the old one, put in its place in one step) when
 // the area can hold the table alone for the moment; otherwise the open
@@ -159,6 +162,11 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   void RewriteDropped();
   void BeforeWrite(TableFile& table, Order::TableWrite kind);
   void AfterWrite();
+  // Shared use under the table's file lock (TableFile::HeldAlone): from
+  // the first change on the bag keeps the update lock, the mark and its
+  // changed nodes, as held alone, until this writes them (after the table),
+  // takes the mark away and releases the lock; Commit and Close call it.
+  void WriteHeldBack();
   void Commit();
   void Close();
   // Takes the change mark away where it is this area's own.
@@ -188,8 +196,10 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   bool marked_ = false;
   // A zap or pack marked the bag: when it fails, the bag stays marked.
   bool rewriting_ = false;
-  // Shared use: the update lock held from BeforeWrite to AfterWrite.
+  // Shared use: the update lock held from BeforeWrite to AfterWrite, or
+  // while the table is held alone (`heldBack_`) to WriteHeldBack.
   std::unique_ptr<Access> held_;
+  bool heldBack_ = false;
   // The open found the bag in step (or rebuilt it): only then may this area
   // take a sync mark away.
   bool opened_ = false;
@@ -221,6 +231,7 @@ class CdxOrder final : public Order {
   void RewriteDropped() override;
   void BeforeWrite(TableFile& table, TableWrite kind) override;
   void AfterWrite() override;
+  void WriteHeldBack() override;
   void Commit() override;
   void Close() override;
 

@@ -116,7 +116,8 @@ class NtxOrder::Access {
   enum Kind { kRead, kChange, kReadOptimistic };
 
   Access(NtxOrder& order, Kind kind) : order_(order), file_(order.Index().file()) {
-    if (!order.shared_) {
+    // Held back, the order holds the lock already.
+    if (!order.shared_ || order.heldBack_) {
       order.RequireInStep();
       return;
     }
@@ -509,19 +510,35 @@ void NtxOrder::BeforeWrite(TableFile& table, TableWrite kind) {
     MarkUnsynced();
     return;
   }
+  if (heldBack_) return;
   if (kind == TableWrite::kRecord && !KeyChanges(table)) return;
   held_ = std::make_unique<Access>(*this, Access::kChange);
   index_->SetChangeMark(true);
   marked_ = true;
   MarkUnsynced();
+  heldBack_ = table.HeldAlone();
 }
 
 void NtxOrder::AfterWrite() {
-  if (!held_) return;
+  if (!held_ || heldBack_) return;
   const std::unique_ptr<Access> held = std::move(held_);
   if (!marked_) return;
   marked_ = false;
   index_->SetChangeMark(false);
+}
+
+void NtxOrder::WriteHeldBack() {
+  if (!heldBack_) return;
+  try {
+    InsertPendingAppend();
+  } catch (...) {
+    heldBack_ = false;
+    held_.reset();
+    throw;
+  }
+  heldBack_ = false;
+  // The pages, then the header without the mark; then the lock goes.
+  AfterWrite();
 }
 
 void NtxOrder::ChangeDropped(TableFile&) {
@@ -531,7 +548,7 @@ void NtxOrder::ChangeDropped(TableFile&) {
 
 void NtxOrder::RecordAppended(TableFile& table) {
   InsertPendingAppend();
-  if (shared_) {
+  if (shared_ && !heldBack_) {
     // Other stations find the record as soon as the table counts it.
     const std::string key = CurrentKey(table);
     std::unique_ptr<Access> access = ChangeAccess();
@@ -565,6 +582,7 @@ void NtxOrder::TableRewritten(TableFile& table) {
   oldKey_.reset();
   stale_ = true;
   held_.reset();
+  heldBack_ = false;
   if (!rewritten_) PrepareRewrite(table, [](TableFile&) { return true; });
   StagedNtx staged = std::move(*rewritten_);
   rewritten_.reset();
@@ -587,6 +605,7 @@ void NtxOrder::RewriteDropped() {
 
 void NtxOrder::Commit() {
   if (!index_ || readOnly_) return;
+  WriteHeldBack();
   InsertPendingAppend();
   // The area wrote the table first: now the pages, then the header
   // without the mark. They reach the disk when the last area closes the
@@ -605,6 +624,7 @@ void NtxOrder::Close() {
     ~CloseIndex() { index.reset(); }
   } close{index_};
   if (readOnly_) return;
+  WriteHeldBack();
   InsertPendingAppend();
   if (marked_) {
     marked_ = false;

@@ -44,6 +44,13 @@
 //   - Exclusive use: the mark goes on disk before the first such write to
 //     the table and stays until Commit or Close has written the table and
 //     then every page of the index.
+//   - Shared use while the area holds the table's file lock (nobody else
+//     writes the table, TableFile::HeldAlone): from the first such write on
+//     the order keeps the update lock and the mark, and the changed pages in
+//     memory, as in exclusive use, until Commit, WriteHeldBack or Close has
+//     written the table and then the pages. Other stations' reads wait for
+//     the lock meanwhile, so none reads a key of a record the table does not
+//     count yet.
 // An index found marked is out of step. Opening it rebuilds it from the
 // table when the area can hold the table alone for the moment (nobody else
 // has it open; a shared area takes the table's open lock exclusively while
@@ -144,6 +151,7 @@ class NtxOrder final : public Order {
   void RewriteDropped() override;
   void BeforeWrite(TableFile& table, TableWrite kind) override;
   void AfterWrite() override;
+  void WriteHeldBack() override;
   void Commit() override;
   void Close() override;
 
@@ -227,8 +235,10 @@ class NtxOrder final : public Order {
   bool marked_ = false;
   // A zap or pack marked the index: when it fails, the index stays marked.
   bool rewriting_ = false;
-  // Shared use: the update lock held from BeforeWrite to AfterWrite.
+  // Shared use: the update lock held from BeforeWrite to AfterWrite, or
+  // while the table is held alone (`heldBack_`) to WriteHeldBack.
   std::unique_ptr<Access> held_;
+  bool heldBack_ = false;
 };
 
 }  // namespace platform::dbf

@@ -39,6 +39,12 @@
 //   AfterWrite      the table and the keys are written (or the write was
 //                   dropped before the table changed): the index takes its
 //                   mark away again where that is due now
+//   WriteHeldBack   a shared area gives up its file lock: while it held it
+//                   (TableFile::HeldAlone) an index kept its update lock and
+//                   mark from the first such write on and its changed pages
+//                   in memory, as held alone; the table holds its writes now,
+//                   so the pages are written, the mark taken away and the
+//                   lock released (Commit and Close do the same)
 // BeforeWrite runs for the orders in the order of their files' names, so
 // that two stations that hold several index files never wait for each
 // other in a circle.
@@ -104,6 +110,7 @@ class Order {
   enum class TableWrite { kRecord, kAppend, kRewrite };
   virtual void BeforeWrite(TableFile&, TableWrite) {}
   virtual void AfterWrite() {}
+  virtual void WriteHeldBack() {}
   // The area commits: hand what is pending to the disk.
   virtual void Commit() {}
   // The order leaves the area's list (the area closes, or the list is

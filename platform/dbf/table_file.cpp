@@ -134,6 +134,8 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
     recordDirty_ = std::exchange(other.recordDirty_, false);
     pendingMemos_ = std::move(other.pendingMemos_);
     private_ = other.private_;
+    heldAlone_ = other.heldAlone_;
+    journalLocked_ = std::exchange(other.journalLocked_, false);
     inUnit_ = other.inUnit_;
     unitDurable_ = other.unitDurable_;
     unitAppends_ = other.unitAppends_;
@@ -209,7 +211,7 @@ void TableFile::RequireWritable() const {
 
 std::uint32_t TableFile::RefreshRecordCount() {
   // Held alone, the count in memory is the truth (the header may lag).
-  if (mode_.exclusive) return count_;
+  if (HeldAlone()) return count_;
   char bytes[4];
   auto read = file_.ReadAt(kRecordCountOffset, std::span<char>(bytes, 4));
   if (!read) ThrowOs(read.status());
@@ -306,7 +308,7 @@ void TableFile::WriteRecordBytes(std::uint32_t recno, std::string_view bytes) {
   // The last record is followed by the end-of-file byte. In shared use the
   // count may lag behind another station's appends, whose records must not
   // be touched; there the append wrote the byte.
-  os::Status status = mode_.exclusive && recno == count_ ? file_.WriteAt(RecordOffset(recno), std::string(bytes) + kEndOfFile)
+  os::Status status = HeldAlone() && recno == count_ ? file_.WriteAt(RecordOffset(recno), std::string(bytes) + kEndOfFile)
                                                          : file_.WriteAt(RecordOffset(recno), bytes);
   if (!status) ThrowOs(status);
   if (!cache_.empty() && recno >= cacheFirst_ && recno < cacheFirst_ + cache_.size() / length)
@@ -446,7 +448,7 @@ std::uint32_t TableFile::AppendBlank() {
   if (count_ == 0xFFFFFFFFu) ThrowEngineError("Tabelle ist voll: " + Path());
   const std::uint32_t recno = count_ + 1;
   std::string bytes = BlankRecord();
-  if (mode_.exclusive) {
+  if (HeldAlone()) {
     // Held alone, new records gather in memory and reach the disk together
     // (FlushTail); the header follows on Commit and Close.
     if (tail_.size() >= kTailBytes) FlushTail();
@@ -465,7 +467,7 @@ std::uint32_t TableFile::AppendBlank() {
   count_ = recno;
   header_.recordCount = recno;
   changed_ = true;
-  if (!mode_.exclusive) WriteHeaderUpdate(true);
+  if (!HeldAlone()) WriteHeaderUpdate(true);
   recno_ = recno;
   record_ = std::move(bytes);
   recordDirty_ = false;
@@ -490,7 +492,9 @@ void TableFile::FlushRecord() {
     TableFile& t;
     int uncaught = std::uncaught_exceptions();
     ~LeftOnFailure() {
-      if (t.journalOpen_ && std::uncaught_exceptions() > uncaught) t.journalLeft_ = true;
+      if (!t.journalOpen_ || std::uncaught_exceptions() <= uncaught) return;
+      t.journalLeft_ = true;
+      t.UnlockForJournal();
     }
   } leftOnFailure{*this};
   const bool tailFirst = recno_ <= diskCount_ && !tail_.empty() && !private_;
@@ -529,14 +533,39 @@ void TableFile::JournalCurrent(std::uint32_t countAfter) {
   ReadUncached(recno_, 1, record.before);
   record.after = record_;
   image.records.push_back(std::move(record));
-  WriteJournal(Path(), image, inUnit_ && unitDurable_);
+  LockForJournal();
+  try {
+    WriteJournal(Path(), image, inUnit_ && unitDurable_);
+  } catch (...) {
+    UnlockForJournal();
+    throw;
+  }
   journalOpen_ = true;
 }
 
 void TableFile::EndJournal() {
   if (!journalOpen_) return;
   journalOpen_ = false;
+  struct Unlock {
+    TableFile& t;
+    ~Unlock() { t.UnlockForJournal(); }
+  } unlock{*this};
   EraseJournal(Path());
+}
+
+void TableFile::LockForJournal() {
+  // A writer in shared use holds the append lock already; held alone
+  // exclusively nobody else has the table open.
+  if (!heldAlone_ || mode_.exclusive) return;
+  os::Status status = TableLocks(file_, true).LockAppendWaiting();
+  if (!status) ThrowOs(status);
+  journalLocked_ = true;
+}
+
+void TableFile::UnlockForJournal() {
+  if (!journalLocked_) return;
+  journalLocked_ = false;
+  TableLocks(file_, true).UnlockAppend();
 }
 
 TableFile::Unit::Unit(TableFile& table, bool durable, bool appendFollows) : table_(table) {
@@ -555,7 +584,9 @@ TableFile::Unit::~Unit() {
   if (done_) return;
   table_.inUnit_ = false;
   // The call failed on the way: what it wrote is put back at the next open.
-  if (table_.journalOpen_) table_.journalLeft_ = true;
+  if (!table_.journalOpen_) return;
+  table_.journalLeft_ = true;
+  table_.UnlockForJournal();
 }
 
 void TableFile::WriteHeaderUpdate(bool withCount) {
@@ -572,8 +603,20 @@ void TableFile::WritePending() {
   if (journalLeft_) RequireWritable();
   FlushRecord();
   FlushTail();
-  if (changed_ || headerPending_) WriteHeaderUpdate(mode_.exclusive);
+  if (changed_ || headerPending_) WriteHeaderUpdate(HeldAlone());
   if (memo_) memo_->Flush(false);
+}
+
+void TableFile::SetHeldAlone(bool held) {
+  if (held == heldAlone_ || mode_.exclusive || mode_.readOnly || !file_.isOpen()) return;
+  if (held) {
+    // Other stations may have appended until the lock was taken.
+    RefreshRecordCount();
+    heldAlone_ = true;
+    return;
+  }
+  WritePending();
+  heldAlone_ = false;
 }
 
 void TableFile::Commit() {

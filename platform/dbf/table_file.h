@@ -13,7 +13,10 @@
 //     holding the append lock never overwrites another station's record;
 //   - in exclusive use records are read ahead in blocks while they are
 //     visited in order, new records gather in memory and are written
-//     together, and the header is written on Commit and Close.
+//     together, and the header is written on Commit and Close;
+//   - in shared use under the file lock (SetHeldAlone) no other station
+//     writes anything, so writes gather as in exclusive use until the lock
+//     is given up; records are still read as in shared use.
 // Changes to the current record are written when another record is
 // visited, on FlushRecord, Commit and Close. Engine errors (damaged files,
 // unknown fields, values that do not fit) raise runtime::RuntimeError.
@@ -108,8 +111,18 @@ class TableFile {
   // Records.
   std::uint32_t RecordCount() const { return count_; }
   // Reads the record count from the header again (other stations append);
-  // in exclusive use the count in memory stands.
+  // held alone the count in memory stands.
   std::uint32_t RefreshRecordCount();
+
+  // Shared use: the opener holds the file lock, so no other station writes
+  // anything until it gives it up (true), or it is about to give it up
+  // (false). Meanwhile new records wait in memory and reach the file with
+  // their count, as in exclusive use; giving it up writes what waits (an
+  // error leaves the table held so, with nothing lost). Nothing happens in
+  // exclusive or read-only use.
+  void SetHeldAlone(bool held);
+  // Whether nobody else writes the table: opened exclusively, or held so.
+  bool HeldAlone() const { return mode_.exclusive || heldAlone_; }
 
   // The current record: 1..RecordCount(), or the blank phantom record
   // RecordCount() + 1 after the last one.
@@ -222,6 +235,11 @@ class TableFile {
   // is done.
   void JournalCurrent(std::uint32_t countAfter);
   void EndJournal();
+  // A journal written while the table is held under the file lock stands
+  // under the append lock as well (table_journal.h), taken on this table's
+  // own file; given up with the journal, or when a failed call leaves it.
+  void LockForJournal();
+  void UnlockForJournal();
 
   platform::os::File file_;
   std::optional<MemoFile> memo_;
@@ -242,6 +260,9 @@ class TableFile {
   std::map<int, std::string> pendingMemos_;  // field position -> text in the table's code page
 
   bool private_ = false;
+  // Shared use under the file lock (SetHeldAlone).
+  bool heldAlone_ = false;
+  bool journalLocked_ = false;
   // The Unit standing, and the journal of this table.
   bool inUnit_ = false;
   bool unitDurable_ = false;

@@ -23,10 +23,10 @@
 // its old text again. The indexes carry the sync mark of the writer that
 // stopped, so the next open that can rebuilds them.
 //
-// Who writes a journal holds the table alone, its file lock or its append
-// lock for as long as the journal stands, so one name per table suffices,
-// and a journal found while nobody holds the append lock is a stopped
-// writer's (TableFile::Open).
+// Who writes a journal holds the table alone, or its append lock for as
+// long as the journal stands (a writer under the file lock takes it for
+// that time too), so one name per table suffices, and a journal found while
+// nobody holds the append lock is a stopped writer's (TableFile::Open).
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,9 @@
 #include "platform/dbf/table_locks.h"
 
+#include <thread>
+
+#include "platform/runtime/clock.h"
+
 namespace platform::dbf {
 namespace os = platform::os;
 
@@ -10,6 +14,33 @@ os::Status TableLocks::LockOpenMode(bool exclusive) {
 }
 
 os::Status TableLocks::LockAppend() { return file_->Lock(kAppendLock, 1, Kind()); }
+
+namespace {
+
+constexpr int kAppendLockSpins = 64;
+constexpr std::uint32_t kAppendLockWaitMs = 1000;
+
+bool IsConflict(const os::Status& status) {
+  return status.code() == os::ErrorCode::kLockViolation || status.code() == os::ErrorCode::kSharingViolation;
+}
+
+}  // namespace
+
+os::Status TableLocks::LockAppendWaiting() {
+  std::uint32_t waited = 0;
+  for (int attempt = 0;; ++attempt) {
+    os::Status status = LockAppend();
+    if (status || !IsConflict(status)) return status;
+    if (attempt < kAppendLockSpins) {
+      std::this_thread::yield();
+    } else if (waited < kAppendLockWaitMs) {
+      platform::runtime::SleepMilliseconds(1);
+      ++waited;
+    } else {
+      return status;
+    }
+  }
+}
 
 // Releasing a lock cannot fail on an open file with a valid range; should it
 // fail all the same, closing the file releases everything.

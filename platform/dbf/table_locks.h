@@ -47,6 +47,11 @@ class TableLocks {
 
   platform::os::Status LockOpenMode(bool exclusive);
   platform::os::Status LockAppend();
+  // The append lock, waited for: another holder keeps it only while it
+  // writes a record and the count (or a journaled call), so a few quick
+  // further attempts, then one a millisecond, for a second at most, before
+  // the conflict is answered.
+  platform::os::Status LockAppendWaiting();
   void UnlockAppend();
   platform::os::Status LockRecord(std::uint32_t recno);
   void UnlockRecord(std::uint32_t recno);

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <exception>
-#include <thread>
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/ntx_order.h"
 #include "platform/dbf/work_areas.h"
-#include "platform/runtime/clock.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -18,12 +16,6 @@ namespace os = platform::os;
 namespace rt = platform::runtime;
 
 namespace {
-
-// Another station holds the append lock only while it writes one record and
-// the count: first a few quick further attempts, then one a millisecond,
-// for a second at most, before the append counts as refused.
-constexpr int kAppendLockSpins = 64;
-constexpr std::uint32_t kAppendLockWaitMs = 1000;
 
 [[noreturn]] void ThrowOs(const os::Status& status) { ThrowEngineError(status.message()); }
 
@@ -560,7 +552,16 @@ bool WorkArea::HoldsLock(std::uint32_t recno) const {
   return std::find(lockList_.begin(), lockList_.end(), recno) != lockList_.end();
 }
 
+void WorkArea::WriteHeldBack() {
+  // The table first: an index's keys never name a record it does not count.
+  table_->SetHeldAlone(false);
+  orders_.ForEach([](Order& order) { order.WriteHeldBack(); });
+}
+
 void WorkArea::ReleaseLocks(std::optional<std::uint32_t> keep) {
+  // What waits is written while the file lock still keeps others out; when
+  // that fails, the lock stays.
+  if (shared_ && fileLocked_) WriteHeldBack();
   // Records read under the locks may change as soon as they are released.
   table_->DropBlock();
   const bool keptHeld = keep && HoldsLock(*keep);
@@ -620,6 +621,7 @@ bool WorkArea::FLock() {
   if (!Granted(locks_.LockFile())) return false;
   table_->DropBlock();
   fileLocked_ = true;
+  table_->SetHeldAlone(true);
   if (!table_->IsPhantom()) ReloadCurrent();
   return true;
 }
@@ -641,27 +643,22 @@ void WorkArea::Unlock(std::uint32_t recno) {
 }
 
 bool WorkArea::AcquireAppendLock() {
-  std::uint32_t waited = 0;
-  for (int attempt = 0;; ++attempt) {
-    os::Status status = locks_.LockAppend();
-    if (status) return true;
-    if (!IsConflict(status)) ThrowOs(status);
-    if (attempt < kAppendLockSpins) {
-      std::this_thread::yield();
-    } else if (waited < kAppendLockWaitMs) {
-      rt::SleepMilliseconds(1);
-      ++waited;
-    } else {
-      return false;
-    }
-  }
+  os::Status status = locks_.LockAppendWaiting();
+  if (status) return true;
+  if (!IsConflict(status)) ThrowOs(status);
+  return false;
 }
 
 bool WorkArea::Append(bool releaseLocks) {
   RequireWritable();
   TableFile& table = *table_;
   auto keys = [this, &table] { orders_.ForEach([&table](Order& order) { order.RecordAppended(table); }); };
-  if (shared_) {
+  if (shared_ && fileLocked_ && releaseLocks) {
+    // What was written under the file lock reaches the files first.
+    FlushCurrent();
+    ReleaseLocks(std::nullopt);
+  }
+  if (shared_ && !fileLocked_) {
     // A changed current record is written under the append lock, in one
     // unit with the new record (its journal stands only while the lock is
     // held, table_journal.h).
@@ -706,6 +703,7 @@ bool WorkArea::Append(bool releaseLocks) {
     }
     unit.Done();
   } else {
+    // Held alone, or under the file lock: nobody else appends.
     FlushCurrent();
     if (releaseLocks) ReleaseLocks(std::nullopt);
     rt::SetNetErr(false);

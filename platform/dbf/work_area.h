@@ -19,6 +19,11 @@
 //     two stations never write the same record.
 //   - In exclusive use nobody else has the table open: locks always
 //     succeed, records are read ahead and new ones written together.
+//   - A shared area that holds the file lock is the only one that can write
+//     the table, so its writes gather as in exclusive use (the table's new
+//     records, the indexes' changed pages) and reach the files at Commit,
+//     when the file lock is released, and at Close: the file lock is the
+//     engine's transaction. Appends under it take no append lock.
 // A record lock, a file lock or an append that another holder refuses sets
 // the network-error flag; each attempt clears it first.
 //
@@ -307,6 +312,9 @@ class WorkArea {
   bool RecordInRange(std::uint32_t recno);
   bool AcquireAppendLock();
   void ReleaseLocks(std::optional<std::uint32_t> keep);
+  // Before the file lock goes: writes what the table and its orders held
+  // back under it.
+  void WriteHeldBack();
   // A refused lock sets the network-error flag; any other failure raises.
   bool Granted(const platform::os::Status& status) const;
   void ResetState();

@@ -4,6 +4,14 @@
 //
 // The engine commits (Commit: the table, then every index, each handed to
 // the disk) after every append or after every 100; held alone and shared.
+// In shared use a batch of 100 runs under the file lock (FLock, the appends,
+// Commit, Unlock): that is the engine's transaction. SQLite holds its write
+// lock for the whole of a transaction as well; a station that holds the
+// file lock is the only one that can write the table, so its appends gather
+// in memory as in exclusive use and reach the files at Commit, with their
+// count last, the indexes after the table. The batch of plain shared
+// appends (each one under the append lock, written at once so that other
+// stations may append meanwhile) is measured as well ("shared-append").
 // SQLite runs in its default rollback journal with synchronous=NORMAL and
 // its normal locking, one transaction per record or per 100 records, with
 // an index on the same key of each kind. Both sides write to /var/tmp (a
@@ -69,7 +77,11 @@ void MakeEngineTable() {
   areas.Close();
 }
 
-void BM_Engine(benchmark::State& state, int batch, bool shared) {
+// How a shared station writes a batch.
+enum class Sharing { kAlone, kFileLock, kAppendLock };
+
+void BM_Engine(benchmark::State& state, int batch, Sharing sharing) {
+  const bool shared = sharing != Sharing::kAlone;
   const int records = Records(batch);
   for (auto _ : state) {
     state.PauseTiming();
@@ -80,6 +92,7 @@ void BM_Engine(benchmark::State& state, int batch, bool shared) {
     dbf::WorkArea& area = areas.CurrentArea();
     if (!area.OrderListAdd(Folder().Win("BDATUM.NTX")) || !area.OrderListAdd(Folder().Win("BTEXT.NTX"))) abort();
     for (int i = 0; i < records; ++i) {
+      if (sharing == Sharing::kFileLock && i % batch == 0 && !area.FLock()) abort();
       if (!area.Append(false)) abort();
       qvbench::FillClaimRecord(i, [&](int field, const auto& value) { area.FieldPut(field, value); });
       if ((i + 1) % batch == 0) {
@@ -164,8 +177,13 @@ void Add(const std::string& name, void (*run)(benchmark::State&, Params...), Par
 void Register() {
   for (int batch : {1, 100}) {
     const std::string per = batch == 1 ? "CommitEachAppend/" : "CommitEvery100/";
-    Add(per + "engine/alone", BM_Engine, batch, false);
-    Add(per + "engine/shared", BM_Engine, batch, true);
+    Add(per + "engine/alone", BM_Engine, batch, Sharing::kAlone);
+    if (batch == 1) {
+      Add(per + "engine/shared", BM_Engine, batch, Sharing::kAppendLock);
+    } else {
+      Add(per + "engine/shared", BM_Engine, batch, Sharing::kFileLock);
+      Add(per + "engine/shared-append", BM_Engine, batch, Sharing::kAppendLock);
+    }
     Add(per + "sqlite", BM_Sqlite, batch);
   }
 }

@@ -176,6 +176,17 @@ std::vector<Step> OperationSteps(const std::string& op, const std::string& folde
     steps.push_back([](dbf::WorkArea& area) { area.Commit(); });
     return steps;
   }
+  if (op == "flock") {
+    // Appends under the file lock, with memo texts: they wait until the
+    // lock is released, and reach the files together then.
+    std::vector<Step> steps = {[](dbf::WorkArea& area) { Require(area.FLock()); }};
+    for (int id : {120, 130, 140}) {
+      steps.push_back([](dbf::WorkArea& area) { Require(area.Append(false)); });
+      steps.push_back(Fill(id, "F" + std::to_string(id), "Gesperrt " + std::to_string(id), false));
+    }
+    steps.push_back([](dbf::WorkArea& area) { area.Unlock(); });
+    return steps;
+  }
   if (op == "clear") {
     // Appends, then closes the orders before the table.
     return {[](dbf::WorkArea& area) { Require(area.Append()); }, Fill(70, "A70", "Neu 70", true),
@@ -457,7 +468,7 @@ TEST_P(KillSweep, EachStepIsAllOrNothingAndNoIndexIsSilentlyOutOfStep) {
   const std::set<std::string> done(doneStates.begin(), doneStates.end());
   Reset();
   const std::string before = State(op);
-  const bool movesKeys = op == "append" || op == "update" || op == "commit" || op == "clear";
+  const bool movesKeys = op == "append" || op == "update" || op == "commit" || op == "flock" || op == "clear";
   bool changed = false;
   std::map<std::uint64_t, std::string> killed;  // write point -> the state the kill left
   int journals = 0;                              // kills that left a journal
@@ -513,6 +524,10 @@ INSTANTIATE_TEST_SUITE_P(Operations, KillSweep,
                          ::testing::Combine(::testing::Values("append", "update", "memo", "delete", "commit",
                                                               "clear", "sort", "copy", "index"),
                                             ::testing::Bool(), ::testing::Values(false)),
+                         SweepName);
+// Appends under a shared area's file lock, with NTX files and with the bag.
+INSTANTIATE_TEST_SUITE_P(FileLock, KillSweep,
+                         ::testing::Combine(::testing::Values("flock"), ::testing::Values(true), ::testing::Bool()),
                          SweepName);
 INSTANTIATE_TEST_SUITE_P(WholeTable, KillSweep,
                          ::testing::Combine(::testing::Values("pack", "zap"), ::testing::Values(false),
