@@ -102,6 +102,11 @@ class CdxTag {
   // False, with the position unchanged, when the step would leave the leaf,
   // or the leaf is not kept or no longer the one the position was found on.
   bool StepInLeaf(bool forward);
+  // The records of the entries from the position on to the edge of its
+  // leaf in the direction given (in key order), the position's own first,
+  // from the leaf as kept in memory; none when the position is not on a
+  // kept leaf.
+  void LeafRecnosAhead(bool forward, std::vector<std::uint32_t>& out) const;
   // The node the position stands on; 0 on none.
   std::uint32_t currentNode() const { return positioned_ && !path_.empty() ? path_.back().node : 0; }
   // The first entry (in the tag's order) whose key begins with these bytes

@@ -601,7 +601,8 @@ std::uint32_t CdxOrder::Last(TableFile& table) {
 // (table_file.cpp): the steps on it see the leaf as it was when the walk
 // entered it, for as long as the walk goes on uninterrupted; the next
 // positioning, lock, unlock, commit or refresh, and the step that leaves
-// the leaf, take the lock again.
+// the leaf, take the lock again. The records the leaf names from the step
+// on are read then too: they are the table's block for the steps on it.
 bool CdxOrder::StepOnEnteredLeaf(TableFile& table, CdxTag& tag, bool forward) {
   if (!bag_->shared_ || walkLeaf_ == 0 || walkEpoch_ != table.WalkEpoch() || !OnCurrent(table, tag) ||
       tag.currentNode() != walkLeaf_) {
@@ -610,9 +611,12 @@ bool CdxOrder::StepOnEnteredLeaf(TableFile& table, CdxTag& tag, bool forward) {
   return tag.StepInLeaf(forward);
 }
 
-void CdxOrder::EnteredLeaf(const TableFile& table, const CdxTag& tag) {
+void CdxOrder::EnteredLeaf(TableFile& table, const CdxTag& tag, bool forward) {
   walkLeaf_ = tag.currentNode();
   walkEpoch_ = table.WalkEpoch();
+  if (!bag_->shared_) return;
+  tag.LeafRecnosAhead(forward, leafRecnos_);
+  if (leafRecnos_.size() > 1) table.EnterPage(leafRecnos_);
 }
 
 std::uint32_t CdxOrder::Next(TableFile& table) {
@@ -624,7 +628,7 @@ std::uint32_t CdxOrder::Next(TableFile& table) {
   CdxTag& tag = Tag();
   if (!OnCurrent(table, tag) && !FindCurrent(table, tag)) return Entry(table, tag);
   const std::uint32_t recno = tag.Next() ? Entry(table, tag) : 0;
-  EnteredLeaf(table, tag);
+  EnteredLeaf(table, tag, true);
   return recno;
 }
 
@@ -639,7 +643,7 @@ std::uint32_t CdxOrder::Prev(TableFile& table) {
   // before it (from no place at all: the last entry).
   if (!OnCurrent(table, tag)) FindCurrent(table, tag);
   const std::uint32_t recno = tag.Prev() ? Entry(table, tag) : 0;
-  EnteredLeaf(table, tag);
+  EnteredLeaf(table, tag, false);
   return recno;
 }
 

@@ -252,7 +252,10 @@ class CdxOrder final : public Order {
   // update lock, as long as the table's walk went on uninterrupted
   // (TableFile::WalkEpoch); false when the step needs the lock.
   bool StepOnEnteredLeaf(TableFile& table, CdxTag& tag, bool forward);
-  void EnteredLeaf(const TableFile& table, const CdxTag& tag);
+  // Notes the leaf a walk's step entered under the lock; in shared use the
+  // table reads the records the leaf names from there on at once
+  // (TableFile::EnterPage).
+  void EnteredLeaf(TableFile& table, const CdxTag& tag, bool forward);
 
   std::shared_ptr<CdxOpenBag> bag_;
   std::string tag_;
@@ -262,6 +265,7 @@ class CdxOrder final : public Order {
   // (0: none).
   std::uint32_t walkLeaf_ = 0;
   std::uint64_t walkEpoch_ = 0;
+  std::vector<std::uint32_t> leafRecnos_;
   bool closed_ = false;
 };
 

@@ -357,6 +357,22 @@ bool CdxTag::StepInLeaf(bool forward) {
   return true;
 }
 
+void CdxTag::LeafRecnosAhead(bool forward, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  if (!positioned_ || path_.empty() || pathEpoch_ != store_->epoch()) return;
+  auto kept = cache_.find(path_.back().node);
+  if (kept == cache_.end()) return;
+  const Node& node = kept->second;
+  const std::size_t at = path_.back().index;
+  if (!node.leaf || at >= node.count() || node.recnos[at] != currentRecno_) return;
+  // Forward in key order runs up the node in an ascending tag.
+  if (forward != header_.descending) {
+    out.assign(node.recnos.begin() + static_cast<std::ptrdiff_t>(at), node.recnos.end());
+  } else {
+    out.assign(node.recnos.rbegin() + static_cast<std::ptrdiff_t>(node.count() - 1 - at), node.recnos.rend());
+  }
+}
+
 bool CdxTag::Prev() {
   if (!positioned_) return Last();
   Path path;

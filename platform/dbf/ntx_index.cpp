@@ -467,6 +467,21 @@ bool NtxIndex::StepInLeaf(bool forward) {
   return true;
 }
 
+void NtxIndex::LeafRecnosAhead(bool forward, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  if (!positioned_ || !pathExact_ || pathEpoch_ != treeEpoch_ || path_.empty()) return;
+  auto kept = cache_.find(path_.back().page);
+  if (kept == cache_.end()) return;
+  const Page& page = kept->second;
+  const std::size_t at = path_.back().index;
+  if (!page.leaf() || at >= page.count() || page.recnos[at] != currentRecno_) return;
+  if (forward) {
+    out.assign(page.recnos.begin() + static_cast<std::ptrdiff_t>(at), page.recnos.end());
+  } else {
+    out.assign(page.recnos.rbegin() + static_cast<std::ptrdiff_t>(page.count() - 1 - at), page.recnos.rend());
+  }
+}
+
 bool NtxIndex::Prev() {
   if (!positioned_) return Last();
   TrimCache();

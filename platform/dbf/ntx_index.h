@@ -126,6 +126,10 @@ class NtxIndex {
   // with the position unchanged, when the step would leave the page, or the
   // page is not kept or no longer the one the position was found on.
   bool StepInLeaf(bool forward);
+  // The records of the entries from the position on to the edge of its
+  // leaf page in the direction given, the position's own first, from the
+  // page as kept in memory; none when the position is not on a kept leaf.
+  void LeafRecnosAhead(bool forward, std::vector<std::uint32_t>& out) const;
   // The page the position stands on; 0 on none.
   std::uint32_t currentPage() const { return positioned_ && !path_.empty() ? path_.back().page : 0; }
   // The first entry whose key begins with these bytes (a shorter text is a

@@ -396,7 +396,9 @@ std::uint32_t NtxOrder::Last(TableFile& table) {
 // then, as the records of the table's block do (table_file.cpp): the steps
 // on it see the page as it was when the walk entered it, for as long as the
 // walk goes on uninterrupted; the next positioning, lock, unlock, commit or
-// refresh, and the step that leaves the page, read the header again.
+// refresh, and the step that leaves the page, read the header again. The
+// records the page names from the step on are read then too: they are the
+// table's block for the steps on the page.
 bool NtxOrder::StepOnEnteredLeaf(TableFile& table, bool forward) {
   if (!shared_ || walkLeaf_ == 0 || walkEpoch_ != table.WalkEpoch() || !OnCurrent(table) ||
       index_->currentPage() != walkLeaf_) {
@@ -405,9 +407,12 @@ bool NtxOrder::StepOnEnteredLeaf(TableFile& table, bool forward) {
   return index_->StepInLeaf(forward);
 }
 
-void NtxOrder::EnteredLeaf(const TableFile& table) {
+void NtxOrder::EnteredLeaf(TableFile& table, bool forward) {
   walkLeaf_ = index_->currentPage();
   walkEpoch_ = table.WalkEpoch();
+  if (!shared_) return;
+  index_->LeafRecnosAhead(forward, leafRecnos_);
+  if (leafRecnos_.size() > 1) table.EnterPage(leafRecnos_);
 }
 
 std::uint32_t NtxOrder::Next(TableFile& table) {
@@ -421,7 +426,7 @@ std::uint32_t NtxOrder::Next(TableFile& table) {
     if (!OnCurrent(table) && !FindCurrent(table)) return Entry(table);
     return index_->Next() ? Entry(table) : 0;
   });
-  EnteredLeaf(table);
+  EnteredLeaf(table, true);
   return recno;
 }
 
@@ -435,7 +440,7 @@ std::uint32_t NtxOrder::Prev(TableFile& table) {
     if (!OnCurrent(table)) FindCurrent(table);
     return index_->Prev() ? Entry(table) : 0;
   });
-  EnteredLeaf(table);
+  EnteredLeaf(table, false);
   return recno;
 }
 

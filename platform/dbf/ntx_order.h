@@ -16,7 +16,8 @@
 // stay valid while the update counter is unchanged: a reading operation
 // that finds the header as it last saw it runs on them without the lock,
 // and takes it only for a page it must read; a walk reads the header when
-// a step enters a page, not at the steps on it (ntx_order.cpp). Every change
+// a step enters a page, not at the steps on it, and the table reads the
+// records the page names then (ntx_order.cpp). Every change
 // reaches the file before the lock is released. In exclusive use no lock is
 // taken and changed pages are written on Commit and Close.
 //
@@ -79,6 +80,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dbf/key_expr.h"
 #include "platform/dbf/ntx_index.h"
@@ -183,8 +185,10 @@ class NtxOrder final : public Order {
   // the header checked, as long as the table's walk went on uninterrupted
   // (TableFile::WalkEpoch). False when the step needs the header read.
   bool StepOnEnteredLeaf(TableFile& table, bool forward);
-  // Notes the page a walk's step entered with the header checked.
-  void EnteredLeaf(const TableFile& table);
+  // Notes the page a walk's step entered with the header checked; in shared
+  // use the table reads the records the page names from there on at once
+  // (TableFile::EnterPage).
+  void EnteredLeaf(TableFile& table, bool forward);
   // Inserts the key of a record appended in exclusive use that has not
   // been changed since.
   void InsertPendingAppend();
@@ -230,6 +234,7 @@ class NtxOrder final : public Order {
   // then (0: none).
   std::uint32_t walkLeaf_ = 0;
   std::uint64_t walkEpoch_ = 0;
+  std::vector<std::uint32_t> leafRecnos_;
   // The change mark on disk is this order's own: set for a write under
   // way (and, held alone, until Commit or Close).
   bool marked_ = false;

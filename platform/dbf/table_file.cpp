@@ -144,6 +144,8 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
     cacheFirst_ = other.cacheFirst_;
     lastRead_ = other.lastRead_;
     cache_ = std::move(other.cache_);
+    pageBlock_ = std::move(other.pageBlock_);
+    other.pageBlock_.Clear();
     kept_ = std::move(other.kept_);
     other.kept_.Clear();
   }
@@ -228,6 +230,7 @@ std::uint32_t TableFile::RefreshRecordCount() {
     diskCount_ = count;
     header_.recordCount = count;
     cache_.clear();
+    pageBlock_.Clear();
     kept_.Clear();
     if (phantom || recno_ > count_) {
       recno_ = count_ + 1;
@@ -273,9 +276,15 @@ void TableFile::ReadRecordBytes(std::uint32_t recno, std::string& out) {
   if (!mode_.exclusive && !private_ && !blockAllowed_) {
     ReadUncached(recno, 1, out);
     lastRead_ = recno;
-    // The block holds nothing older than what was read last.
+    // The blocks hold nothing older than what was read last.
     if (!cache_.empty() && recno >= cacheFirst_ && recno < cacheFirst_ + cache_.size() / length)
       cache_.replace(static_cast<std::size_t>(recno - cacheFirst_) * length, length, out);
+    pageBlock_.Put(recno, out);
+    return;
+  }
+  if (const char* kept = pageBlock_.Find(recno)) {
+    lastRead_ = recno;
+    out.assign(kept, length);
     return;
   }
   const std::size_t cached = cache_.size() / length;
@@ -313,6 +322,7 @@ void TableFile::WriteRecordBytes(std::uint32_t recno, std::string_view bytes) {
   if (!status) ThrowOs(status);
   if (!cache_.empty() && recno >= cacheFirst_ && recno < cacheFirst_ + cache_.size() / length)
     cache_.replace(static_cast<std::size_t>(recno - cacheFirst_) * length, length, bytes);
+  pageBlock_.Put(recno, bytes);
   if (recno <= kept_.Count()) kept_.Put(recno, bytes);
 }
 
@@ -351,15 +361,21 @@ void TableFile::LoadCurrent() {
 
 // Shared use: which records may come from memory.
 //   - A record reached by a walk (Walk) may come from the block the walk
-//     read when it entered that block (records visited in record order are
-//     read in blocks of kReadAheadBytes; a jump reads just its record).
+//     read when it entered that block. In record order a block is a run of
+//     records (visited in order they are read kReadAheadBytes at a time; a
+//     jump reads just its record). In an index's order it is the records
+//     one index page names: when a step enters a page, the order hands the
+//     records of its entries from there on to EnterPage, which reads them
+//     in one batch (records of one key lie anywhere in the table, and one
+//     read each would cost a system call per step).
 //   - GoTo (and so every positioning above: GoTop, GoBottom, Seek, GoTo),
 //     and DropBlock (a lock, an unlock, a commit, Refresh) drop the block.
 //   - A locked record is always read from disk (the caller walks to it
 //     without blockAllowed, and the lock reads it again).
 // Another station's committed change is therefore seen at the next
-// positioning, and by a walk that enters the record's block after it. The
-// station's own writes go into the block as well.
+// positioning, and by a walk that enters the record's block (the run of
+// records, or the index page naming it) after it. The station's own writes
+// go into the block as well.
 void TableFile::MoveTo(std::uint32_t recno) {
   FlushRecord();
   if (!mode_.exclusive && recno > count_) RefreshRecordCount();
@@ -385,10 +401,37 @@ void TableFile::Walk(std::uint32_t recno, bool blockAllowed) {
   MoveTo(recno);
 }
 
+void TableFile::EnterPage(std::span<const std::uint32_t> recnos) {
+  if (mode_.exclusive || private_) return;
+  pageBlock_.Clear();
+  // Records the table does not count (yet) are read when the walk gets
+  // there, with what that finds.
+  std::vector<std::uint32_t> wanted;
+  wanted.reserve(recnos.size());
+  for (std::uint32_t recno : recnos) {
+    if (recno >= 1 && recno <= diskCount_) wanted.push_back(recno);
+  }
+  const std::size_t length = header_.recordLength;
+  pageBlock_.Prepare(wanted, length);
+  pieces_.clear();
+  for (std::size_t i = 0; i < wanted.size(); ++i)
+    pieces_.push_back({RecordOffset(wanted[i]), std::span<char>(pageBlock_.Slot(i), length)});
+  os::Status status = file_.ReadPieces(pieces_);
+  if (!status) ThrowOs(status);
+  for (const os::File::Piece& piece : pieces_) {
+    // A record the file lacks is left to the step that reaches it.
+    if (piece.got != length) {
+      pageBlock_.Clear();
+      return;
+    }
+  }
+}
+
 void TableFile::DropBlock() {
   ++walkEpoch_;
   if (mode_.exclusive || private_) return;
   cache_.clear();
+  pageBlock_.Clear();
 }
 
 void TableFile::Reload() { LoadCurrent(); }
@@ -640,6 +683,7 @@ void TableFile::SetPrivate(bool isPrivate) {
   // Records kept while the table was private may have been changed by
   // others since.
   cache_.clear();
+  pageBlock_.Clear();
   kept_ = isPrivate ? RecordBlocks(header_.recordLength) : RecordBlocks();
   lastRead_ = 0;
 }
@@ -651,6 +695,7 @@ void TableFile::TruncateRecords(std::uint32_t count) {
   pendingMemos_.clear();
   FlushTail();
   cache_.clear();
+  pageBlock_.Clear();
   kept_.Clear();
   lastRead_ = 0;
   // The count goes first: a table longer than its count opens (the rest is

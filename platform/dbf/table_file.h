@@ -8,7 +8,8 @@
 //   - they take the locks that make a use shared or exclusive and say so in
 //     OpenMode; in shared use a record made current by GoTo is read from
 //     disk (Reload() reads it again), one reached by a walk (Walk) may come
-//     from the block read when the walk entered it; appends re-read the
+//     from the block read when the walk entered it (a run of records, or
+//     the records an index page names: EnterPage); appends re-read the
 //     record count from the header and write it back at once, so a caller
 //     holding the append lock never overwrites another station's record;
 //   - in exclusive use records are read ahead in blocks while they are
@@ -25,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +35,7 @@
 #include "platform/dbf/dbf_header.h"
 #include "platform/dbf/dbf_structure.h"
 #include "platform/dbf/dbt_memo.h"
+#include "platform/dbf/page_records.h"
 #include "platform/dbf/record_blocks.h"
 #include "platform/os/file.h"
 #include "platform/runtime/value.h"
@@ -139,6 +142,12 @@ class TableFile {
   // just that one record. Without `blockAllowed` (a locked record) it is
   // read from disk.
   void Walk(std::uint32_t recno, bool blockAllowed);
+  // Shared use: a walk's step entered an index page that names these
+  // records, in the order the walk visits them. They are read now, in one
+  // batch, and are the walk's block from here on: its steps to them (Walk
+  // with `blockAllowed`) take them from there until it enters another page
+  // or the block is dropped. In exclusive use nothing happens.
+  void EnterPage(std::span<const std::uint32_t> recnos);
   // Shared use: forgets the walk's block, so that every record is read from
   // disk again when it is next visited.
   void DropBlock();
@@ -280,6 +289,9 @@ class TableFile {
   std::uint32_t lastRead_ = 0;
   std::uint64_t walkEpoch_ = 0;
   std::string cache_;
+  // Shared use: the records of the index page a walk entered last.
+  PageRecords pageBlock_;
+  std::vector<platform::os::File::Piece> pieces_;
   // A private table's records from the first on (up to a size).
   RecordBlocks kept_;
 };

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "platform/os/internal.h"
+#include "platform/os/io_ring.h"
 #include "platform/os/kill_point.h"
 #include "platform/os/path.h"
 #include "platform/runtime/codepage.h"
@@ -103,6 +105,34 @@ Result<std::size_t> File::ReadAt(std::uint64_t offset, std::span<char> into) {
     done += static_cast<std::size_t>(n);
   }
   return done;
+}
+
+Status File::ReadPieces(std::span<Piece> pieces) {
+  // The ring takes a piece of up to 2 GiB; longer ones are read here.
+  constexpr std::size_t kRingPiece = std::size_t{1} << 31;
+  std::vector<internal::RingRead> reads;
+  reads.reserve(pieces.size());
+  for (Piece& piece : pieces) {
+    if (piece.offset > kMaxOffset || piece.into.size() > kMaxOffset - piece.offset) return BadRange(path_);
+    piece.got = 0;
+    if (piece.into.size() >= kRingPiece) continue;
+    reads.push_back({piece.offset, piece.into.data(), piece.into.size(), -1});
+  }
+  if (!reads.empty()) (void)internal::IoRingRead(fd_, reads);
+  // What the ring read stands; the rest (a piece it did not take or that
+  // failed, the end of one it read short) is read here.
+  std::size_t r = 0;
+  for (Piece& piece : pieces) {
+    if (piece.into.size() < kRingPiece) {
+      const long result = reads[r++].result;
+      if (result > 0) piece.got = static_cast<std::size_t>(result);
+      if (piece.got == piece.into.size()) continue;
+    }
+    auto rest = ReadAt(piece.offset + piece.got, piece.into.subspan(piece.got));
+    if (!rest) return rest.status();
+    piece.got += *rest;
+  }
+  return Status();
 }
 
 Status File::WriteAt(std::uint64_t offset, std::string_view bytes) {

@@ -56,6 +56,17 @@ class File {
   // Reads up to into.size() bytes at the offset; fewer only at the end of the
   // file. The result is the number of bytes read.
   Result<std::size_t> ReadAt(std::uint64_t offset, std::span<char> into);
+  // One piece of ReadPieces: into.size() bytes at the offset; `got` gets
+  // the number of bytes read (fewer only at the end of the file).
+  struct Piece {
+    std::uint64_t offset = 0;
+    std::span<char> into;
+    std::size_t got = 0;
+  };
+  // Reads many pieces at once, as ReadAt each: where the kernel offers it,
+  // all in one system call (pieces far apart cost little more than one),
+  // otherwise one call each. The first failure is the result.
+  Status ReadPieces(std::span<Piece> pieces);
   // Writes all the bytes at the offset, growing the file as needed.
   Status WriteAt(std::uint64_t offset, std::string_view bytes);
   Result<std::uint64_t> Size() const;

@@ -2,12 +2,15 @@
 // committed change. Another process changes records while this one stands
 // in the middle of a walk; the walk then goes on and is checked against the
 // rule: a record reached by a walk may come from the block read when the
-// walk entered that block, every positioning, lock, unlock, commit and
-// refresh reads again, and a locked record is never stale.
+// walk entered that block (in record order, a run of records; in an
+// index's order, the records the index page names), every positioning,
+// lock, unlock, commit and refresh reads again, and a locked record is
+// never stale.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -315,6 +318,91 @@ TEST_F(SharedFreshnessTest, ACompoundIndexWalkSeesTheEntriesOfItsLeafAsTheyWereW
     EXPECT_EQ(area.RecNo(), c.seesTheMove ? moved + 1 : moved);
     ASSERT_TRUE(area.Seek(rt::Value(90000 + static_cast<long>(moved))));
     EXPECT_EQ(area.RecNo(), moved);
+  }
+}
+
+// In an index's order the walk's block is the records the index page names:
+// they are read together when a step enters the page. Records by name
+// ("R1", "R10", "R100", "R1000", "R1001" ...) lie far apart in the table, so
+// only the rule for index pages keeps a record on the entered page as read
+// then; one on a page the walk enters after the change is seen changed, and
+// so is every record after an interruption.
+TEST_F(SharedFreshnessTest, AnIndexWalkReadsTheRecordsAPageNamesWhenItEntersThePage) {
+  std::vector<std::uint32_t> byName(kRecords);
+  std::iota(byName.begin(), byName.end(), 1u);
+  std::sort(byName.begin(), byName.end(),
+            [](std::uint32_t a, std::uint32_t b) { return std::to_string(a) < std::to_string(b); });
+  struct Case {
+    const char* name;
+    bool forward;
+    void (*interrupt)(dbf::WorkArea& area, std::uint32_t ahead);
+    bool seesTheChange;
+  };
+  const Case cases[] = {
+      {"uninterrupted", true, [](dbf::WorkArea&, std::uint32_t) {}, false},
+      {"uninterrupted, backwards", false, [](dbf::WorkArea&, std::uint32_t) {}, false},
+      {"refresh", true, [](dbf::WorkArea& a, std::uint32_t) { a.Refresh(); }, true},
+      {"commit, backwards", false, [](dbf::WorkArea& a, std::uint32_t) { a.Commit(); }, true},
+      {"lock of the record ahead", true,
+       [](dbf::WorkArea& a, std::uint32_t ahead) { ASSERT_TRUE(a.RLock(ahead, true)); }, true},
+      {"unlock", false, [](dbf::WorkArea& a, std::uint32_t) { a.Unlock(); }, true},
+  };
+  // Each case changes records of its own.
+  std::size_t slot = 0;
+  for (const char* driver : {"DBFNTX", "DBFCDX"}) {
+    SCOPED_TRACE(driver);
+    areas.CloseAll();
+    ASSERT_TRUE(OpenShared(areas, path, driver));
+    dbf::OrderCreation creation;
+    if (std::string(driver) == "DBFCDX") {
+      creation.tag = "NAME";
+    } else {
+      creation.bag = folder.win("FRISCHNM");
+    }
+    creation.keyExpression = "NAME";
+    ASSERT_TRUE(Area().OrderCreate(creation));
+    if (std::string(driver) == "DBFNTX") {
+      // The entries used below share the first leaf page.
+      dbf::NtxIndex index = dbf::NtxIndex::Open(folder.win("FRISCHNM.NTX"), true);
+      ASSERT_TRUE(index.First());
+      const std::uint32_t first = index.currentPage();
+      for (int i = 0; i < 20; ++i) ASSERT_TRUE(index.Next());
+      EXPECT_EQ(index.currentPage(), first);
+    }
+    const std::string set = std::string(driver) == "DBFCDX" ? "setcdx" : "set";
+    long id = std::string(driver) == "DBFCDX" ? 60000 : 50000;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      dbf::WorkArea& area = Area();
+      area.Unlock();
+      // The step to the entry at `at` enters the first leaf page.
+      std::size_t at = 1;
+      if (c.forward) {
+        area.GoTop();
+        area.Skip();
+      } else {
+        at = 19;
+        ASSERT_TRUE(area.Seek(rt::Value("R" + std::to_string(byName[at + 1]))));
+        area.Skip(-1);
+      }
+      ASSERT_EQ(area.RecNo(), byName[at]);
+      // A record ahead of the walk on that page, and one on the last page.
+      ++slot;
+      const std::uint32_t ahead = byName[c.forward ? at + 2 + slot : at - 2 - slot];
+      const std::uint32_t later = byName[kRecords - slot];
+      const long aheadId = ++id, laterId = ++id;
+      ASSERT_EQ(dbftest::RunChildProcess(set, {path, std::to_string(ahead), std::to_string(aheadId)}), 0);
+      ASSERT_EQ(dbftest::RunChildProcess(set, {path, std::to_string(later), std::to_string(laterId)}), 0);
+      c.interrupt(area, ahead);
+      while (area.RecNo() != ahead && !area.Eof() && !area.Bof()) area.Skip(c.forward ? 1 : -1);
+      ASSERT_EQ(area.RecNo(), ahead);
+      EXPECT_EQ(area.FieldGet("ID").AsInteger(), c.seesTheChange ? aheadId : static_cast<long>(ahead));
+      if (c.forward) {
+        while (area.RecNo() != later && !area.Eof()) area.Skip();
+        ASSERT_EQ(area.RecNo(), later);
+        EXPECT_EQ(area.FieldGet("ID").AsInteger(), laterId);
+      }
+    }
   }
 }
 

@@ -1,0 +1,114 @@
+// Many pieces of a file read at once: through the kernel's submission ring
+// where it offers one, and piece by piece where it does not; both must give
+// the bytes ReadAt gives.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/os/file.h"
+#include "platform/os/io_ring.h"
+#include "tests/platform/os/os_test_util.h"
+#include "tests/support/temp_dir.h"
+
+namespace os = platform::os;
+using ostest::Win;
+
+namespace {
+
+constexpr std::size_t kFileBytes = 300000;
+
+char ByteAt(std::size_t i) { return static_cast<char>(i * 7 % 251); }
+
+class ReadPiecesTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    os::internal::SetIoRingAllowed(GetParam());
+    path = Win(dir.path()) + "\\daten.dbf";
+    auto file = os::File::Create(path);
+    ASSERT_TRUE(file);
+    std::string bytes(kFileBytes, '\0');
+    for (std::size_t i = 0; i < kFileBytes; ++i) bytes[i] = ByteAt(i);
+    ASSERT_TRUE(file->WriteAt(0, bytes));
+  }
+  void TearDown() override { os::internal::SetIoRingAllowed(true); }
+
+  qvtest::TempDir dir;
+  std::string path;
+};
+
+TEST_P(ReadPiecesTest, EachPieceGetsTheBytesAtItsOffset) {
+  auto file = os::File::Open(path, os::Access::kRead);
+  ASSERT_TRUE(file);
+  // More pieces than one submission takes, far apart and out of order, and
+  // at the edges: one cut short by the end of the file, one past it, one
+  // of no bytes.
+  std::mt19937 random(7);
+  std::vector<std::size_t> lengths;
+  std::vector<std::uint64_t> offsets;
+  for (int i = 0; i < 150; ++i) {
+    lengths.push_back(1 + random() % 700);
+    offsets.push_back(random() % (kFileBytes - 700));
+  }
+  offsets.push_back(kFileBytes - 100), lengths.push_back(300);
+  offsets.push_back(kFileBytes + 50), lengths.push_back(10);
+  offsets.push_back(5), lengths.push_back(0);
+  std::vector<std::string> buffers;
+  for (std::size_t length : lengths) buffers.emplace_back(length, '\x55');
+  std::vector<os::File::Piece> pieces;
+  for (std::size_t i = 0; i < offsets.size(); ++i) pieces.push_back({offsets[i], buffers[i], 99});
+
+  ASSERT_TRUE(file->ReadPieces(pieces));
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::uint64_t offset = offsets[i];
+    const std::size_t expected = offset >= kFileBytes ? 0 : std::min<std::size_t>(lengths[i], kFileBytes - offset);
+    ASSERT_EQ(pieces[i].got, expected);
+    for (std::size_t b = 0; b < expected; ++b) ASSERT_EQ(buffers[i][b], ByteAt(offset + b)) << "byte " << b;
+  }
+}
+
+TEST_P(ReadPiecesTest, AFailureIsTheResult) {
+  char buffer[16];
+  std::vector<os::File::Piece> pieces = {{0, buffer}};
+  os::File closed;
+  EXPECT_EQ(closed.ReadPieces(pieces).code(), os::ErrorCode::kInvalidHandle);
+  auto file = os::File::Open(path, os::Access::kRead);
+  ASSERT_TRUE(file);
+  pieces.push_back({~std::uint64_t{0} - 4, buffer});
+  EXPECT_EQ(file->ReadPieces(pieces).code(), os::ErrorCode::kInvalidParameter);
+  std::vector<os::File::Piece> none;
+  EXPECT_TRUE(file->ReadPieces(none));
+}
+
+INSTANTIATE_TEST_SUITE_P(RingAndPieceByPiece, ReadPiecesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "Ring" : "PieceByPiece");
+                         });
+
+// Where this thread has a ring, it answers every piece itself.
+TEST(IoRingTest, AWorkingRingAnswersEveryPiece) {
+  qvtest::TempDir dir;
+  const std::string native = dir.path() + "/ring.dat";
+  const int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string bytes = "0123456789abcdefghij";
+  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  char a[4], b[8];
+  std::vector<os::internal::RingRead> reads = {{2, a, sizeof a}, {16, b, sizeof b}};
+  if (os::internal::IoRingRead(fd, reads)) {
+    EXPECT_EQ(reads[0].result, 4);
+    EXPECT_EQ(std::string(a, 4), "2345");
+    EXPECT_EQ(reads[1].result, 4);  // short: the file ends
+    EXPECT_EQ(std::string(b, 4), "ghij");
+  } else {
+    // No ring here (an old kernel, a sandbox): nothing was answered as read.
+    for (const auto& read : reads) EXPECT_LT(read.result, static_cast<long>(read.length));
+  }
+  ::close(fd);
+}
+
+}  // namespace
