@@ -194,7 +194,8 @@ class Edit : public TextControl {
   void TextWasSet();
   // Shows the value through the format in force.
   void ShowValue(const runtime::Value& value);
-  // The format changed: masks and filters of the widget follow.
+  // The format changed: masks and filters of the widget follow. A control
+  // without them (the multi-line edit) has nothing to change.
   virtual void FormatChanged() {}
 
  private:

@@ -146,9 +146,11 @@ class DataEntryWindow : public tessaral::dtaWindow {
 
   // The edit button: begins editing, or checks and saves.
   virtual void PSHEDIT() = 0;
-  // Shows the display texts of the current record's codes.
+  // Shows the display texts of the current record's codes; a window
+  // without codes has none to show.
   virtual void SETINFO() {}
-  // Presets the fields of a new record.
+  // Presets the fields of a new record; a window whose new records start
+  // empty leaves them.
   virtual void FILLFORADD() {}
 
   bool LNEU_ = false;
@@ -178,7 +180,7 @@ class DataEntryWindow : public tessaral::dtaWindow {
   // Whether the browse page is disabled while editing.
   virtual bool DisablesBrowsePageWhileEditing() const = 0;
   // The window's own controls of each state (pickers, display edits, the
-  // calculation button).
+  // calculation button); a window without such controls has nothing to do.
   virtual void EditStateControls(bool /*editing*/) {}
   // A browser and a column of the window's own classes.
   virtual std::shared_ptr<EntryBrowser> NewBrowser(EntryBrowsePage& page) = 0;
