@@ -136,6 +136,7 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
     private_ = other.private_;
     heldAlone_ = other.heldAlone_;
     journalLocked_ = std::exchange(other.journalLocked_, false);
+    journalPath_ = std::move(other.journalPath_);
     inUnit_ = other.inUnit_;
     unitDurable_ = other.unitDurable_;
     unitAppends_ = other.unitAppends_;
@@ -578,7 +579,8 @@ void TableFile::JournalCurrent(std::uint32_t countAfter) {
   image.records.push_back(std::move(record));
   LockForJournal();
   try {
-    WriteJournal(Path(), image, inUnit_ && unitDurable_);
+    if (!journalPath_) journalPath_ = ResolveJournalPath(Path());
+    WriteJournal(*journalPath_, Path(), image, inUnit_ && unitDurable_);
   } catch (...) {
     UnlockForJournal();
     throw;
@@ -593,7 +595,7 @@ void TableFile::EndJournal() {
     TableFile& t;
     ~Unlock() { t.UnlockForJournal(); }
   } unlock{*this};
-  EraseJournal(Path());
+  EraseJournal(*journalPath_);
 }
 
 void TableFile::LockForJournal() {

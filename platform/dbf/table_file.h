@@ -272,6 +272,8 @@ class TableFile {
   // Shared use under the file lock (SetHeldAlone).
   bool heldAlone_ = false;
   bool journalLocked_ = false;
+  // The journal's path, looked up at the first journal.
+  std::optional<platform::os::HostPath> journalPath_;
   // The Unit standing, and the journal of this table.
   bool inUnit_ = false;
   bool unitDurable_ = false;

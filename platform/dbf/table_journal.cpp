@@ -99,9 +99,14 @@ void Write(os::File& file, std::uint64_t offset, std::string_view bytes) {
 
 std::string JournalPathFor(std::string_view tablePath) { return std::string(tablePath) + ".qvj"; }
 
-void WriteJournal(std::string_view tablePath, const JournalImage& image, bool sync) {
-  const std::string path = JournalPathFor(tablePath);
-  auto file = os::File::Create(path, os::Creation::kNew);
+os::HostPath ResolveJournalPath(std::string_view tablePath) {
+  auto resolved = os::ResolvePath(JournalPathFor(tablePath));
+  if (!resolved) ThrowOs(resolved.status());
+  return std::move(*resolved);
+}
+
+void WriteJournal(const os::HostPath& journal, std::string_view tablePath, const JournalImage& image, bool sync) {
+  auto file = os::File::Create(journal, os::Creation::kNew);
   if (!file && file.status().code() == os::ErrorCode::kFileExists)
     ThrowEngineError("Nach einem Schreibfehler wird die Tabelle erst beim nächsten Öffnen zurückgesetzt: "_a +
                      std::string(tablePath));
@@ -110,13 +115,13 @@ void WriteJournal(std::string_view tablePath, const JournalImage& image, bool sy
   if (status && sync) status = file->Flush();
   if (!status) {
     file->Close();
-    (void)os::EraseFile(path);
+    (void)os::EraseFile(journal);
     ThrowOs(status);
   }
 }
 
-void EraseJournal(std::string_view tablePath) {
-  if (os::Status status = os::EraseFile(JournalPathFor(tablePath)); !status) ThrowOs(status);
+void EraseJournal(const os::HostPath& journal) {
+  if (os::Status status = os::EraseFile(journal); !status) ThrowOs(status);
 }
 
 bool RollBackJournal(os::File& table) {
@@ -156,7 +161,7 @@ bool RollBackJournal(os::File& table) {
     }
     if (os::Status status = table.Flush(); !status) ThrowOs(status);
   }
-  EraseJournal(table.path());
+  EraseJournal(ResolveJournalPath(table.path()));
   return true;
 }
 

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/os/file.h"
+#include "platform/os/path.h"
 
 namespace platform::dbf {
 
@@ -55,15 +56,19 @@ struct JournalImage {
 
 // The journal's path for a table.
 std::string JournalPathFor(std::string_view tablePath);
+// The same, resolved once for the journals of an open table (an engine
+// error when its folder cannot be found).
+platform::os::HostPath ResolveJournalPath(std::string_view tablePath);
 
-// Writes the journal; with `sync` it is on the disk when this returns.
-// Raises an engine error when it cannot be written, and when a journal
-// stands there already (a write of this table failed before and left it for
-// the next open).
-void WriteJournal(std::string_view tablePath, const JournalImage& image, bool sync);
+// Writes the journal of a table; with `sync` it is on the disk when this
+// returns. Raises an engine error when it cannot be written, and when a
+// journal stands there already (a write of this table failed before and
+// left it for the next open).
+void WriteJournal(const platform::os::HostPath& journal, std::string_view tablePath, const JournalImage& image,
+                  bool sync);
 
 // Deletes the journal (an engine error when that fails).
-void EraseJournal(std::string_view tablePath);
+void EraseJournal(const platform::os::HostPath& journal);
 
 // Puts the table back as its journal says, hands it to the disk and deletes
 // the journal. A journal not written whole (the table was not touched yet)

@@ -65,12 +65,16 @@ Result<File> File::Open(std::string_view windowsPath, Access access) {
 Result<File> File::Create(std::string_view windowsPath, Creation creation) {
   auto resolved = ResolvePath(windowsPath);
   if (!resolved) return resolved.status();
+  return Create(*resolved, creation);
+}
+
+Result<File> File::Create(const HostPath& path, Creation creation) {
   int flags = O_RDWR | O_CREAT | O_CLOEXEC;
   flags |= creation == Creation::kNew ? O_EXCL : O_TRUNC;
   internal::FileStep();
-  int fd = ::open(resolved->native.c_str(), flags, 0666);
-  if (fd < 0) return internal::Failure(errno, resolved->windows);
-  return File(fd, std::move(resolved->windows));
+  int fd = ::open(path.native.c_str(), flags, 0666);
+  if (fd < 0) return internal::Failure(errno, path.windows);
+  return File(fd, path.windows);
 }
 
 File::File(File&& other) noexcept
@@ -240,8 +244,12 @@ Status EraseFile(std::string_view windowsPath) {
   struct stat st {};
   if (!resolved->exists || lstat(resolved->native.c_str(), &st) != 0) return Missing(resolved->windows);
   if (S_ISDIR(st.st_mode)) return internal::Failure(EISDIR, resolved->windows);
+  return EraseFile(*resolved);
+}
+
+Status EraseFile(const HostPath& path) {
   internal::FileStep();
-  if (::unlink(resolved->native.c_str()) != 0) return internal::Failure(errno, resolved->windows);
+  if (::unlink(path.native.c_str()) != 0) return internal::Failure(errno, path.windows);
   return {};
 }
 

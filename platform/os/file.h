@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "platform/os/error.h"
+#include "platform/os/path.h"
 
 namespace platform::os {
 
@@ -41,6 +42,11 @@ class File {
   // Creates a file for reading and writing. An existing file of that name
   // in another letter case is the file meant (and keeps its case).
   static Result<File> Create(std::string_view windowsPath, Creation creation = Creation::kAlways);
+  // As Create, on a path resolved before (ResolvePath), without looking its
+  // folders up again: for a file created and erased again and again beside
+  // another one. A file made meanwhile under another letter case is not
+  // the one meant.
+  static Result<File> Create(const HostPath& path, Creation creation = Creation::kAlways);
 
   File() = default;
   File(File&& other) noexcept;
@@ -99,6 +105,8 @@ bool FileExists(std::string_view windowsPath);
 Result<std::uint64_t> FileSize(std::string_view windowsPath);
 // Deletes a file (5 for a folder).
 Status EraseFile(std::string_view windowsPath);
+// The same on a path resolved before (see File::Create).
+Status EraseFile(const HostPath& path);
 // Renames or moves a file or folder; 183 (already exists) when the target
 // exists, unless it is the same entry under another letter case, which then
 // takes the new case.

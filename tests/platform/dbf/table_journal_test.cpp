@@ -73,7 +73,7 @@ class TableJournalTest : public ::testing::Test {
       t.Close();
     }
     image.records.push_back(record);
-    dbf::WriteJournal(table, image, false);
+    dbf::WriteJournal(dbf::ResolveJournalPath(table), table, image, false);
   }
 
   bool JournalStands() const { return fs::exists(folder.native("J.DBF.qvj")); }

@@ -72,6 +72,27 @@ TEST_F(FileTest, OneFileWhateverTheCaseOfItsName) {
   EXPECT_FALSE(os::FileExists(root + "\\bzvon.ntx"));
 }
 
+// A name resolved once is created and erased again and again under the
+// case found then (or given, for a file not there yet).
+TEST_F(FileTest, APathResolvedOnceIsCreatedAndErasedAgainAndAgain) {
+  auto resolved = os::ResolvePath(root + "\\Kunden.DBF.qvj");
+  ASSERT_TRUE(resolved);
+  for (int round = 0; round < 2; ++round) {
+    auto created = os::File::Create(*resolved, os::Creation::kNew);
+    ASSERT_TRUE(created) << created.status().message();
+    EXPECT_EQ(created->path(), root + "\\Kunden.DBF.qvj");
+    auto twice = os::File::Create(*resolved, os::Creation::kNew);
+    ASSERT_FALSE(twice);
+    EXPECT_EQ(twice.status().code(), os::ErrorCode::kFileExists);
+    EXPECT_EQ(NamesOnDisk(), std::vector<std::string>{"Kunden.DBF.qvj"});
+    ASSERT_TRUE(os::EraseFile(*resolved));
+    EXPECT_TRUE(NamesOnDisk().empty());
+  }
+  const os::Status gone = os::EraseFile(*resolved);
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.code(), os::ErrorCode::kFileNotFound);
+}
+
 TEST_F(FileTest, ReadsAndWritesAtOffsets) {
   auto file = os::File::Create(root + "\\daten.dbf");
   ASSERT_TRUE(file);
