@@ -6,7 +6,10 @@
 //   4..7   number of records, 32-bit little-endian
 //   8..9   length of the header, 16-bit little-endian (records start here)
 //   10..11 length of a record including its deletion flag, 16-bit
-//   12..31 reserved, zero
+//   12..31 reserved, zero; byte 14 (the flag dBASE IV keeps for a
+//          transaction it did not complete, which other xBase programs
+//          ignore) is 1 while a shared writer's journaled call runs
+//          (table_journal.h)
 //   then one 32-byte descriptor per field:
 //     0..10  name, ASCII, padded with NUL
 //     11     type letter C, N, D, L or M
@@ -42,6 +45,7 @@ inline constexpr char kDeletedFlag = '*';
 // Where the parts that change while a table lives sit in the header.
 inline constexpr std::size_t kUpdateDateOffset = 1;
 inline constexpr std::size_t kRecordCountOffset = 4;
+inline constexpr std::size_t kUnfinishedCallOffset = 14;
 
 // A field as a table holds it: its definition and where it sits in a record
 // (the deletion flag is byte 0, so the first field starts at 1).

@@ -32,15 +32,13 @@ constexpr std::size_t kTailBytes = 256 * 1024;
 // A journal beside the table at open (table_journal.h): rolled back when
 // the opener holds the table alone; left alone while a station holds the
 // append lock (a writer inside its call); otherwise the open is refused.
-void SettleJournal(os::File& file, const OpenMode& mode, const std::function<bool()>& holdAlone) {
+// True when it put the table back.
+bool SettleJournal(os::File& file, const OpenMode& mode, const std::function<bool()>& holdAlone) {
   const std::string journal = JournalPathFor(file.path());
-  if (!os::FileExists(journal)) return;
-  if (!mode.readOnly && (mode.exclusive || (holdAlone && holdAlone()))) {
-    RollBackJournal(file);
-    return;
-  }
-  if (!mode.exclusive && !file.TestLock(kAppendLock, 1, os::LockKind::kExclusive)) return;
-  if (!os::FileExists(journal)) return;  // its writer was done meanwhile
+  if (!os::FileExists(journal)) return false;
+  if (!mode.readOnly && (mode.exclusive || (holdAlone && holdAlone()))) return RollBackJournal(file);
+  if (!mode.exclusive && !file.TestLock(kAppendLock, 1, os::LockKind::kExclusive)) return false;
+  if (!os::FileExists(journal)) return false;  // its writer was done meanwhile
   ThrowDamaged(file.path(),
                "Tabelle unvollständig geschrieben; sie wird zurückgesetzt, sobald niemand sonst sie geöffnet hat"_a);
 }
@@ -96,6 +94,10 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
     ThrowDamaged(where, "Datei kürzer als ihre "_a + std::to_string(t.header_.recordCount) + " Datensätze"_a);
   t.count_ = t.header_.recordCount;
   t.diskCount_ = t.count_;
+  // The file holds its whole header (checked above).
+  if (!mode.exclusive) {
+    if (auto head = t.file_.MapHead(kFileHeaderSize)) t.head_ = std::move(head).value();
+  }
 
   for (std::size_t i = 0; i < t.header_.fields.size(); ++i)
     t.positions_.emplace(rt::Upper(t.header_.fields[i].def.name), static_cast<int>(i + 1));
@@ -137,6 +139,7 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
     heldAlone_ = other.heldAlone_;
     journalLocked_ = std::exchange(other.journalLocked_, false);
     journalPath_ = std::move(other.journalPath_);
+    head_ = std::move(other.head_);
     inUnit_ = other.inUnit_;
     unitDurable_ = other.unitDurable_;
     unitAppends_ = other.unitAppends_;
@@ -166,6 +169,7 @@ void TableFile::Close() {
   struct CloseFiles {
     TableFile& t;
     ~CloseFiles() {
+      t.head_ = {};
       t.file_.Close();
       if (t.memo_) {
         try {
@@ -586,6 +590,8 @@ void TableFile::JournalCurrent(std::uint32_t countAfter) {
     throw;
   }
   journalOpen_ = true;
+  // Shared, the areas that have the table open find the call by its mark.
+  if (!mode_.exclusive) WriteCallMark(true);
 }
 
 void TableFile::EndJournal() {
@@ -596,6 +602,45 @@ void TableFile::EndJournal() {
     ~Unlock() { t.UnlockForJournal(); }
   } unlock{*this};
   EraseJournal(*journalPath_);
+  if (!mode_.exclusive) WriteCallMark(false);
+}
+
+void TableFile::WriteCallMark(bool on) {
+  if (os::Status status = file_.WriteAt(kUnfinishedCallOffset, std::string(1, on ? '\1' : '\0')); !status)
+    ThrowOs(status);
+}
+
+bool TableFile::SettleStoppedWriter(const std::function<bool()>& holdAlone) {
+  if (HeldAlone()) return false;
+  char mark = 0;
+  if (head_.mapped()) {
+    mark = head_.At(kUnfinishedCallOffset);
+  } else {
+    auto read = file_.ReadAt(kUnfinishedCallOffset, std::span<char>(&mark, 1));
+    if (!read) ThrowOs(read.status());
+  }
+  if (mark == 0) return false;
+  // A writer is inside its call while it holds the append lock.
+  if (!file_.TestLock(kAppendLock, 1, os::LockKind::kExclusive)) return false;
+  if (SettleJournal(file_, mode_, holdAlone)) {
+    RefreshRecordCount();
+    DropBlock();
+    kept_.Clear();
+    LoadCurrent();
+    return true;
+  }
+  // No journal: the call was done, its writer stopped before the mark went
+  // away. Taken away under the append lock, which every writer of the mark
+  // holds.
+  if (mode_.readOnly) return false;
+  TableLocks locks(file_, true);
+  if (!locks.LockAppend()) return false;
+  struct Unlock {
+    TableLocks& locks;
+    ~Unlock() { locks.UnlockAppend(); }
+  } unlock{locks};
+  if (!os::FileExists(JournalPathFor(Path()))) WriteCallMark(false);
+  return false;
 }
 
 void TableFile::LockForJournal() {

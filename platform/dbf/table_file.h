@@ -127,6 +127,14 @@ class TableFile {
   // Whether nobody else writes the table: opened exclusively, or held so.
   bool HeldAlone() const { return mode_.exclusive || heldAlone_; }
 
+  // Shared use, at a positioning: whether a writer stopped inside a
+  // journaled call since (table_journal.h). One byte is read while none
+  // did. Where one did, the table is put back when `holdAlone` answers true
+  // (the record count and the current record are read again; true then),
+  // and otherwise the refusal of Open is raised; the next positioning tries
+  // again. A mark whose call was done is taken away.
+  bool SettleStoppedWriter(const std::function<bool()>& holdAlone);
+
   // The current record: 1..RecordCount(), or the blank phantom record
   // RecordCount() + 1 after the last one.
   std::uint32_t RecNo() const { return recno_; }
@@ -249,6 +257,8 @@ class TableFile {
   // own file; given up with the journal, or when a failed call leaves it.
   void LockForJournal();
   void UnlockForJournal();
+  // The mark of a journaled call in shared use.
+  void WriteCallMark(bool on);
 
   platform::os::File file_;
   std::optional<MemoFile> memo_;
@@ -274,6 +284,9 @@ class TableFile {
   bool journalLocked_ = false;
   // The journal's path, looked up at the first journal.
   std::optional<platform::os::HostPath> journalPath_;
+  // Shared use: the file header as the file holds it now, for the mark of
+  // a journaled call (read at every positioning); unmapped, it is read.
+  platform::os::FileHead head_;
   // The Unit standing, and the journal of this table.
   bool inUnit_ = false;
   bool unitDurable_ = false;

@@ -159,6 +159,7 @@ bool RollBackJournal(os::File& table) {
         Write(table, end, std::string(1, kEndOfFile));
       }
     }
+    Write(table, kUnfinishedCallOffset, std::string(1, '\0'));
     if (os::Status status = table.Flush(); !status) ThrowOs(status);
   }
   EraseJournal(ResolveJournalPath(table.path()));

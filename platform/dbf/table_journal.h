@@ -13,6 +13,12 @@
 // only appends needs none, since the record count is written last; nor does
 // one that overwrites a single record and nothing else.
 //
+// In shared use the call marks the table's header (kUnfinishedCallOffset)
+// once its journal is written and takes the mark away after deleting it: so
+// an area that has the table open already finds, at its next positioning
+// (one byte read), that a writer may have stopped inside a call, and looks
+// further only then (TableFile::SettleStoppedWriter).
+//
 // A journal found at the next open was left by a writer that stopped inside
 // such a call. The open puts the table back as it was before the call when
 // it can hold the table alone; otherwise it is refused naming the table,
@@ -70,8 +76,8 @@ void WriteJournal(const platform::os::HostPath& journal, std::string_view tableP
 // Deletes the journal (an engine error when that fails).
 void EraseJournal(const platform::os::HostPath& journal);
 
-// Puts the table back as its journal says, hands it to the disk and deletes
-// the journal. A journal not written whole (the table was not touched yet)
+// Puts the table back as its journal says (its header without the mark of
+// an unfinished call), hands it to the disk and deletes the journal. A journal not written whole (the table was not touched yet)
 // is only deleted. False when there is none.
 bool RollBackJournal(platform::os::File& table);
 

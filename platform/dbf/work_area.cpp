@@ -292,6 +292,12 @@ bool WorkArea::Settle(std::uint32_t recno, bool forward, bool walking) {
   return false;
 }
 
+void WorkArea::SettleStoppedWriter() {
+  if (!shared_) return;
+  TableAlone alone(locks_, true);
+  table_->SettleStoppedWriter([&alone] { return alone.Hold(); });
+}
+
 void WorkArea::ToPhantom() {
   // The phantom record follows the last record as the table now counts them.
   if (shared_) table_->RefreshRecordCount();
@@ -301,6 +307,7 @@ void WorkArea::ToPhantom() {
 void WorkArea::GoTop() {
   RequireUsed();
   FlushCurrent();
+  SettleStoppedWriter();
   found_ = false;
   bool on = Settle(orders_.Controlling().First(*table_), true);
   if (!on) ToPhantom();
@@ -310,6 +317,7 @@ void WorkArea::GoTop() {
 void WorkArea::GoBottom() {
   RequireUsed();
   FlushCurrent();
+  SettleStoppedWriter();
   found_ = false;
   bool on = Settle(orders_.Controlling().Last(*table_), false);
   if (!on) ToPhantom();
@@ -355,6 +363,7 @@ void WorkArea::Skip(std::int64_t n) {
 void WorkArea::GoTo(std::uint32_t recno) {
   RequireUsed();
   FlushCurrent();
+  SettleStoppedWriter();
   found_ = false;
   table_->GoTo(recno);
   eof_ = table_->IsPhantom();
@@ -493,6 +502,7 @@ std::string WorkArea::OrderBagName(std::size_t position) const {
 bool WorkArea::Seek(const rt::Value& key, std::optional<bool> soft) {
   RequireUsed();
   FlushCurrent();
+  SettleStoppedWriter();
   const bool isSoft = soft.value_or(rt::ProcessSettings().softSeek);
   Order& order = orders_.Controlling();
   const Order::SeekResult result = order.Seek(*table_, key, isSoft);

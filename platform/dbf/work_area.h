@@ -310,6 +310,10 @@ class WorkArea {
   // A walk's step to a record: from the walk's block unless it is locked.
   void WalkTo(std::uint32_t recno);
   void ToPhantom();
+  // Shared use, at a positioning: a table a writer left half-written,
+  // stopped inside a call, is put back while nobody else has it open, and
+  // refused otherwise (TableFile::SettleStoppedWriter).
+  void SettleStoppedWriter();
   bool RecordInRange(std::uint32_t recno);
   bool AcquireAppendLock();
   void ReleaseLocks(std::optional<std::uint32_t> keep);

@@ -1,6 +1,7 @@
 #include "platform/os/file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +47,36 @@ std::string_view LastWindowsName(std::string_view windowsPath) {
 }
 
 }  // namespace
+
+FileHead::FileHead(FileHead&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), length_(std::exchange(other.length_, 0)) {}
+
+FileHead& FileHead::operator=(FileHead&& other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = std::exchange(other.data_, nullptr);
+    length_ = std::exchange(other.length_, 0);
+  }
+  return *this;
+}
+
+FileHead::~FileHead() { Release(); }
+
+void FileHead::Release() {
+  if (data_) ::munmap(const_cast<char*>(data_), length_);
+  data_ = nullptr;
+  length_ = 0;
+}
+
+Result<FileHead> File::MapHead(std::size_t length) const {
+  if (length == 0) return BadRange(path_);
+  void* data = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, 0);
+  if (data == MAP_FAILED) return internal::Failure(errno, path_);
+  FileHead head;
+  head.data_ = static_cast<const volatile char*>(data);
+  head.length_ = length;
+  return head;
+}
 
 Result<File> File::Open(std::string_view windowsPath, Access access) {
   auto resolved = ResolvePath(windowsPath);

@@ -16,6 +16,7 @@
 // file. Locks of one File never conflict with each other: locking a range
 // it already holds changes the kind of lock. Closing the File releases all.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -34,6 +35,33 @@ enum class Creation {
 };
 
 enum class LockKind { kShared, kExclusive };
+
+// A read-only view of the first bytes of an open file, shared with every
+// process that writes the file: what another one writes there is seen at
+// once, without a system call (a mark that readers look at very often).
+// The file must keep those bytes for as long as the view stands; reading a
+// view of a file that was cut shorter than its page ends the process.
+class FileHead {
+ public:
+  FileHead() = default;
+  FileHead(FileHead&& other) noexcept;
+  FileHead& operator=(FileHead&& other) noexcept;
+  FileHead(const FileHead&) = delete;
+  FileHead& operator=(const FileHead&) = delete;
+  ~FileHead();
+
+  bool mapped() const { return data_ != nullptr; }
+  std::size_t size() const { return length_; }
+  // The byte at an offset below size(), as the file holds it now.
+  char At(std::size_t offset) const { return data_[offset]; }
+
+ private:
+  friend class File;
+  void Release();
+
+  const volatile char* data_ = nullptr;
+  std::size_t length_ = 0;
+};
 
 class File {
  public:
@@ -90,6 +118,10 @@ class File {
   // 33 (lock violation) then, success when the lock could be taken. Takes
   // nothing; works on a File opened only for reading too.
   Status TestLock(std::uint64_t offset, std::uint64_t length, LockKind kind);
+
+  // A view of the file's first `length` bytes (at least 1; the file must
+  // hold them).
+  Result<FileHead> MapHead(std::size_t length) const;
 
   void Close();
 

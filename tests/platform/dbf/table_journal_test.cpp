@@ -78,6 +78,15 @@ class TableJournalTest : public ::testing::Test {
 
   bool JournalStands() const { return fs::exists(folder.native("J.DBF.qvj")); }
 
+  // The mark a writer in shared use keeps in the table's header while its
+  // call runs.
+  char CallMark() const { return dbftest::ReadNative(folder.native("J.DBF")).at(dbf::kUnfinishedCallOffset); }
+  void SetCallMark() {
+    std::string bytes = dbftest::ReadNative(folder.native("J.DBF"));
+    bytes.at(dbf::kUnfinishedCallOffset) = '\1';
+    dbftest::WriteNative(folder.native("J.DBF"), bytes);
+  }
+
   dbf::WorkArea* Use(dbf::WorkAreas& areas, bool shared, bool readOnly = false) {
     dbf::UseOptions options;
     options.shared = shared;
@@ -184,6 +193,57 @@ TEST_F(TableJournalTest, ChangesOfOtherStationsSinceStay) {
   EXPECT_EQ(rt::AllTrim(area->FieldGet("NAME").AsString()), "ANDERS");
   area->GoTo(5);
   EXPECT_EQ(area->FieldGet("ID").AsNumber(), 5);
+}
+
+// An area that has the table open when a writer in shared use stops inside
+// its call finds that at its next positioning: while another station has
+// the table open it is refused, every time, naming the table; once it holds
+// the table alone it puts it back and reads it as it was before the call.
+TEST_F(TableJournalTest, AnAreaThatHasTheTableOpenFindsAStoppedWriterAtItsNextPositioning) {
+  dbf::WorkAreas areas;
+  dbf::WorkArea* area = Use(areas, true);
+  ASSERT_NE(area, nullptr);
+  {
+    dbf::WorkAreas other;
+    ASSERT_NE(Use(other, true), nullptr);
+    LeaveStoppedCall();
+    SetCallMark();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const std::string error = ErrorOf([&] { area->GoTo(2); });
+      EXPECT_NE(error.find("Datei beschädigt: "_a + table), std::string::npos) << error;
+      EXPECT_TRUE(JournalStands());
+    }
+  }
+  area->GoTop();
+  EXPECT_FALSE(JournalStands());
+  EXPECT_EQ(area->LastRec(), 3u);
+  area->GoTo(2);
+  EXPECT_EQ(rt::AllTrim(area->FieldGet("NAME").AsString()), "N2");
+  EXPECT_EQ(dbftest::ReadNative(folder.native("J.DBF")), original);
+}
+
+// A mark whose writer is still inside its call (it holds the append lock)
+// is the writer's; one whose call was done (no journal) is taken away.
+TEST_F(TableJournalTest, AMarkOfAWriterInItsCallStaysAndOneOfADoneCallGoes) {
+  dbf::WorkAreas areas;
+  dbf::WorkArea* area = Use(areas, true);
+  ASSERT_NE(area, nullptr);
+  LeaveStoppedCall();
+  SetCallMark();
+  {
+    auto writer = os::File::Open(table, os::Access::kReadWrite);
+    ASSERT_TRUE(writer);
+    dbf::TableLocks locks(*writer, true);
+    ASSERT_TRUE(locks.LockAppend());
+    area->GoTo(2);
+    EXPECT_TRUE(JournalStands());
+    EXPECT_EQ(CallMark(), '\1');
+    // The writer deletes its journal and stops before the mark goes.
+    fs::remove(folder.native("J.DBF.qvj"));
+  }
+  area->GoTo(2);
+  EXPECT_EQ(CallMark(), '\0');
+  EXPECT_EQ(rt::AllTrim(area->FieldGet("NAME").AsString()), "NEU");
 }
 
 // A commit that writes a changed older record with new records leaves no
