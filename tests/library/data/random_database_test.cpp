@@ -80,9 +80,11 @@ TEST_F(RandomDatabaseTest, EveryFieldGetsAValueOfItsKindAndRange) {
     EXPECT_TRUE(AllDigits(rt::Trim(area.FieldGet("NUMMER").AsString())));
     const double amount = area.FieldGet("BETRAG").AsNumber();
     EXPECT_GE(amount, 0.0);
-    EXPECT_LT(amount, 999.0);
+    // Draws lie below 999 and 99; the field keeps them rounded to its
+    // decimals, so a draw such as 98.7 is stored as 99.
+    EXPECT_LE(amount, 999.0);
     largestAmount = std::max(largestAmount, amount);
-    EXPECT_LT(area.FieldGet("ANZAHL").AsNumber(), 99.0);
+    EXPECT_LE(area.FieldGet("ANZAHL").AsNumber(), 99.0);
     const rt::Date date = area.FieldGet("DATUM").AsDate();
     EXPECT_GT(date, today - 30);
     EXPECT_LE(date, today);
