@@ -4,6 +4,7 @@
 #include <functional>
 #include <array>
 #include <optional>
+#include <span>
 #include <cstring>
 #include <utility>
 
@@ -24,6 +25,8 @@ namespace {
 constexpr std::size_t kMaxDepth = 40;
 // Pages kept in memory before the clean ones are dropped.
 constexpr std::size_t kMaxCachedPages = 65536;
+// Pages a walk reads ahead at once (ReadChildrenAhead).
+constexpr std::size_t kPagesAhead = 16;
 // Changed pages kept in memory without write-through before they are written.
 constexpr std::size_t kMaxDirtyPages = 16384;
 
@@ -339,25 +342,27 @@ bool NtxIndex::LowerBound(std::string_view key, std::uint32_t recno, bool prefix
   return SettleForward(path);
 }
 
-bool NtxIndex::DescendLeftmost(std::uint32_t from, Path& path) {
+bool NtxIndex::DescendLeftmost(std::uint32_t from, Path& path, bool ahead) {
   std::uint32_t offset = from;
   for (;;) {
     if (path.size() >= kMaxDepth) Damaged("Seitenverweise im Kreis");
     const Page& page = GetPage(offset);
     path.push_back({offset, 0});
     if (page.leaf()) break;
+    if (ahead) ReadChildrenAhead(page, 0, true);
     offset = page.children[0];
   }
   return SettleForward(path);
 }
 
-bool NtxIndex::DescendRightmost(std::uint32_t from, Path& path) {
+bool NtxIndex::DescendRightmost(std::uint32_t from, Path& path, bool ahead) {
   std::uint32_t offset = from;
   for (;;) {
     if (path.size() >= kMaxDepth) Damaged("Seitenverweise im Kreis");
     const Page& page = GetPage(offset);
     path.push_back({offset, page.count()});
     if (page.leaf()) break;
+    if (ahead) ReadChildrenAhead(page, page.count(), false);
     offset = page.children[page.count()];
   }
   return SettleBack(path);
@@ -368,14 +373,45 @@ bool NtxIndex::StepForward(Path& path) {
   const Page& page = GetPage(top.page);
   ++top.index;
   if (page.leaf()) return SettleForward(path);
-  return DescendLeftmost(page.children[top.index], path);
+  ReadChildrenAhead(page, top.index, true);
+  return DescendLeftmost(page.children[top.index], path, true);
 }
 
 bool NtxIndex::StepBackward(Path& path) {
   const Frame top = path.back();
   const Page& page = GetPage(top.page);
   if (page.leaf()) return SettleBack(path);
-  return DescendRightmost(page.children[top.index], path);
+  ReadChildrenAhead(page, top.index, false);
+  return DescendRightmost(page.children[top.index], path, true);
+}
+
+void NtxIndex::ReadChildrenAhead(const Page& parent, std::size_t first, bool forward) {
+  if (cache_.count(parent.children[first]) != 0) return;
+  std::vector<std::uint32_t> offsets;
+  for (std::size_t i = first; offsets.size() < kPagesAhead;) {
+    const std::uint32_t offset = parent.children[i];
+    if (cache_.count(offset) == 0 && ntx::IsPageOffset(offset, fileSize_)) offsets.push_back(offset);
+    if (forward ? i == parent.count() : i == 0) break;
+    i = forward ? i + 1 : i - 1;
+  }
+  // One page alone is GetPage's to read.
+  if (offsets.size() < 2) return;
+  if (beforePageRead_) beforePageRead_();
+  std::string bytes(offsets.size() * kPageSize, '\0');
+  std::vector<os::File::Piece> pieces;
+  for (std::size_t i = 0; i < offsets.size(); ++i)
+    pieces.push_back({offsets[i], std::span<char>(bytes.data() + i * kPageSize, kPageSize)});
+  if (os::Status status = file_.ReadPieces(pieces); !status) FileFailure(status);
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    // A page cut short or damaged is GetPage's to report when the walk
+    // gets there.
+    if (pieces[i].got != kPageSize) continue;
+    try {
+      cache_.emplace(offsets[i], ntx::DecodePage(std::string_view(bytes).substr(i * kPageSize, kPageSize), offsets[i],
+                                                 header_, fileSize_, file_.path()));
+    } catch (const rt::RuntimeError&) {
+    }
+  }
 }
 
 bool NtxIndex::Take(const Path& path) {

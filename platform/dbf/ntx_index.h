@@ -176,8 +176,15 @@ class NtxIndex {
   bool LowerBound(std::string_view key, std::uint32_t recno, bool prefix, Path& path);
   bool SettleForward(Path& path);
   static bool SettleBack(Path& path);
-  bool DescendLeftmost(std::uint32_t from, Path& path);
-  bool DescendRightmost(std::uint32_t from, Path& path);
+  // `ahead`: a walk's step, which reads the pages it visits next together
+  // (ReadChildrenAhead).
+  bool DescendLeftmost(std::uint32_t from, Path& path, bool ahead = false);
+  bool DescendRightmost(std::uint32_t from, Path& path, bool ahead = false);
+  // Reads the pages of an inner page's children from child `first` on in
+  // the direction given, as far as they are not kept, in one batch: a walk
+  // visits them one after the other, and one read of many costs little
+  // more than one.
+  void ReadChildrenAhead(const ntx::Page& parent, std::size_t first, bool forward);
   bool StepForward(Path& path);
   bool StepBackward(Path& path);
   bool Take(const Path& path);  // stands on the entry the path ends at

@@ -247,6 +247,34 @@ TEST_F(NtxIndexTest, DamagedFilesGiveAClearEngineError) {
   EXPECT_NE(ErrorOf([&] { dbf::NtxIndex::Open(Path("MISSING.NTX")); }), "");
 }
 
+// A walk reads the pages it visits next together; a damaged one among them
+// is reported when the walk reaches it, as any other page.
+TEST_F(NtxIndexTest, AWalkReportsADamagedPageWhenItReachesIt) {
+  ntxtest::Build(Path("SOUND.NTX"), {"FELD", 3, 0, false}, Keys(230));
+  std::vector<std::uint32_t> pages;
+  {
+    auto index = dbf::NtxIndex::Open(Path("SOUND.NTX"));
+    for (bool on = index.First(); on; on = index.Next()) pages.push_back(index.currentPage());
+  }
+  ASSERT_EQ(pages.size(), 230u);
+  // The last leaf, and the entries before it on other pages: more than one
+  // leaf's worth, so the walk enters another leaf before the last one.
+  const std::uint32_t last = pages.back();
+  const auto before = static_cast<std::size_t>(std::find(pages.begin(), pages.end(), last) - pages.begin());
+  ASSERT_GT(before, 100u);
+  std::string damaged = ntxtest::ReadNative(dir.path() + "/SOUND.NTX");
+  damaged.replace(last, 2, ntxtest::Le16(77));  // more keys than a page holds
+  ntxtest::WriteNative(dir.path() + "/DAMAGED.NTX", damaged);
+
+  auto index = dbf::NtxIndex::Open(Path("DAMAGED.NTX"));
+  std::size_t walked = 0;
+  const std::string error = ErrorOf([&] {
+    for (bool on = index.First(); on; on = index.Next()) ++walked;
+  });
+  EXPECT_NE(error.find("Datei beschädigt: "_a), std::string::npos) << error;
+  EXPECT_EQ(walked, before);
+}
+
 TEST_F(NtxIndexTest, EqualKeysOutOfRecordOrderInAForeignFileCanStillBeRemoved) {
   // One leaf holding the key "X" for records 5, 2 and 9 in that order.
   std::string file = ntxtest::HeaderPage(1024, 1, 90, 45, "FELD") +

@@ -456,8 +456,12 @@ TEST_F(SharedFreshnessTest, AChangeBetweenTheLockFreeCheckAndAPageReadIsSeen) {
   std::size_t end = next;
   while (end < pages.size() && pages[end] == pages[next]) ++end;
   ASSERT_LT(end, pages.size());
-  area.GoTop();
-  area.Skip(static_cast<std::int64_t>(next) - 2);  // to record `next`, the entry before the page, on the page above it
+  // To record `next`, the entry before the page, on the page above it: a
+  // seek on the index opened afresh reads only the pages on its way there
+  // (a walk's steps read the pages they visit next ahead).
+  area.OrderListClear();
+  ASSERT_TRUE(area.OrderListAdd(IdIndex()));
+  ASSERT_TRUE(area.Seek(rt::Value(static_cast<long>(next))));
   ASSERT_EQ(area.RecNo(), next);
   fired = 0;
   dbf::SetAfterLockFreeCheck([&] {
