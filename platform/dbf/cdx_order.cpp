@@ -612,9 +612,12 @@ bool CdxOrder::StepOnEnteredLeaf(TableFile& table, CdxTag& tag, bool forward) {
 }
 
 void CdxOrder::EnteredLeaf(TableFile& table, const CdxTag& tag, bool forward) {
-  walkLeaf_ = tag.currentNode();
+  const std::uint32_t node = tag.currentNode();
+  // Held alone, every step comes here, also those that stay on the leaf.
+  const bool entered = bag_->shared_ || node != walkLeaf_ || walkEpoch_ != table.WalkEpoch();
+  walkLeaf_ = node;
   walkEpoch_ = table.WalkEpoch();
-  if (!bag_->shared_) return;
+  if (!entered) return;
   tag.LeafRecnosAhead(forward, leafRecnos_);
   if (leafRecnos_.size() > 1) table.EnterPage(leafRecnos_);
 }

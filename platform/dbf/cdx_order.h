@@ -252,8 +252,8 @@ class CdxOrder final : public Order {
   // update lock, as long as the table's walk went on uninterrupted
   // (TableFile::WalkEpoch); false when the step needs the lock.
   bool StepOnEnteredLeaf(TableFile& table, CdxTag& tag, bool forward);
-  // Notes the leaf a walk's step entered under the lock; in shared use the
-  // table reads the records the leaf names from there on at once
+  // Notes the leaf a walk's step entered (in shared use under the lock);
+  // the table reads the records the leaf names from there on at once
   // (TableFile::EnterPage).
   void EnteredLeaf(TableFile& table, const CdxTag& tag, bool forward);
 

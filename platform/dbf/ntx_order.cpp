@@ -408,9 +408,12 @@ bool NtxOrder::StepOnEnteredLeaf(TableFile& table, bool forward) {
 }
 
 void NtxOrder::EnteredLeaf(TableFile& table, bool forward) {
-  walkLeaf_ = index_->currentPage();
+  const std::uint32_t page = index_->currentPage();
+  // Held alone, every step comes here, also those that stay on the page.
+  const bool entered = shared_ || page != walkLeaf_ || walkEpoch_ != table.WalkEpoch();
+  walkLeaf_ = page;
   walkEpoch_ = table.WalkEpoch();
-  if (!shared_) return;
+  if (!entered) return;
   index_->LeafRecnosAhead(forward, leafRecnos_);
   if (leafRecnos_.size() > 1) table.EnterPage(leafRecnos_);
 }

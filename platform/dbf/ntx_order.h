@@ -185,9 +185,9 @@ class NtxOrder final : public Order {
   // the header checked, as long as the table's walk went on uninterrupted
   // (TableFile::WalkEpoch). False when the step needs the header read.
   bool StepOnEnteredLeaf(TableFile& table, bool forward);
-  // Notes the page a walk's step entered with the header checked; in shared
-  // use the table reads the records the page names from there on at once
-  // (TableFile::EnterPage).
+  // Notes the page a walk's step entered (in shared use with the header
+  // checked); the table reads the records the page names from there on at
+  // once (TableFile::EnterPage).
   void EnteredLeaf(TableFile& table, bool forward);
   // Inserts the key of a record appended in exclusive use that has not
   // been changed since.
@@ -230,8 +230,8 @@ class NtxOrder final : public Order {
   // The index's position may no longer be that of the table's record after
   // a change this order made.
   bool stale_ = true;
-  // Shared use: the leaf page a walk entered, and the table's walk epoch
-  // then (0: none).
+  // The leaf page a walk entered, and the table's walk epoch then (0:
+  // none).
   std::uint32_t walkLeaf_ = 0;
   std::uint64_t walkEpoch_ = 0;
   std::vector<std::uint32_t> leafRecnos_;

@@ -407,7 +407,7 @@ void TableFile::Walk(std::uint32_t recno, bool blockAllowed) {
 }
 
 void TableFile::EnterPage(std::span<const std::uint32_t> recnos) {
-  if (mode_.exclusive || private_) return;
+  if (private_) return;
   pageBlock_.Clear();
   // Records the table does not count (yet) are read when the walk gets
   // there, with what that finds.
@@ -434,9 +434,9 @@ void TableFile::EnterPage(std::span<const std::uint32_t> recnos) {
 
 void TableFile::DropBlock() {
   ++walkEpoch_;
+  pageBlock_.Clear();
   if (mode_.exclusive || private_) return;
   cache_.clear();
-  pageBlock_.Clear();
 }
 
 void TableFile::Reload() { LoadCurrent(); }

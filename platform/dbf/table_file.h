@@ -150,11 +150,12 @@ class TableFile {
   // just that one record. Without `blockAllowed` (a locked record) it is
   // read from disk.
   void Walk(std::uint32_t recno, bool blockAllowed);
-  // Shared use: a walk's step entered an index page that names these
-  // records, in the order the walk visits them. They are read now, in one
-  // batch, and are the walk's block from here on: its steps to them (Walk
-  // with `blockAllowed`) take them from there until it enters another page
-  // or the block is dropped. In exclusive use nothing happens.
+  // A walk's step entered an index page that names these records, in the
+  // order the walk visits them. They are read now, in one batch, and are
+  // the walk's block from here on: its steps to them (Walk with
+  // `blockAllowed`, always in exclusive use) take them from there until it
+  // enters another page or the block is dropped. A private table keeps its
+  // records anyway; nothing happens there.
   void EnterPage(std::span<const std::uint32_t> recnos);
   // Shared use: forgets the walk's block, so that every record is read from
   // disk again when it is next visited.
@@ -304,7 +305,7 @@ class TableFile {
   std::uint32_t lastRead_ = 0;
   std::uint64_t walkEpoch_ = 0;
   std::string cache_;
-  // Shared use: the records of the index page a walk entered last.
+  // The records of the index page a walk entered last.
   PageRecords pageBlock_;
   std::vector<platform::os::File::Piece> pieces_;
   // A private table's records from the first on (up to a size).

@@ -793,6 +793,42 @@ TEST_F(WorkAreaTest, MovementFollowsTheControllingOrder) {
   areas.CloseAll();  // the order writes to the log while it closes
 }
 
+// A walk in an index's order reads the records an index page names when it
+// enters the page; the area's own changes go into them, so the walk meets
+// them again as written.
+TEST_F(WorkAreaTest, AnIndexWalkMeetsTheAreasOwnChangesAgain) {
+  dbftest::MakeAreaTable(path, 300);
+  for (const char* driver : {"DBFNTX", "DBFCDX"}) {
+    for (bool shared : {false, true}) {
+      SCOPED_TRACE(std::string(driver) + (shared ? " shared" : " exclusive"));
+      areas.CloseAll();
+      ASSERT_TRUE(areas.Use(path, Options("A", true, shared, driver)));
+      dbf::WorkArea& a = areas.CurrentArea();
+      dbf::OrderCreation creation;
+      creation.bag = folder.win("NAMEN");
+      creation.tag = "NAMEN";
+      creation.keyExpression = "NAME";
+      ASSERT_TRUE(a.OrderCreate(creation));
+      // By name: records 1, 10, 100, 101 ... on the first page, which the
+      // step to record 10 enters.
+      a.GoTop();
+      a.Skip();
+      ASSERT_EQ(a.RecNo(), 10u);
+      if (shared) {
+        ASSERT_TRUE(a.RLock());
+      }
+      const long id = shared ? 7100 : 7000;
+      a.FieldPut("ID", id);
+      a.Skip();
+      EXPECT_EQ(a.RecNo(), 100u);
+      a.Skip(-1);
+      EXPECT_EQ(a.RecNo(), 10u);
+      EXPECT_EQ(Id(a), id);
+      a.Unlock();
+    }
+  }
+}
+
 TEST_F(WorkAreaTest, OrdersHearOfEveryChange) {
   dbftest::MakeAreaTable(path, 2);
   dbf::WorkArea& a = Open("A");
