@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -68,18 +69,56 @@ rt::Value DecodeField(const FieldDef& field, std::string_view bytes) {
 
 namespace {
 
-// 10^n for the widths a numeric field can have.
-double PowerOfTen(int n) {
-  static const auto table = [] {
-    std::array<double, 256> t{};
-    double p = 1.0;
-    for (double& v : t) {
-      v = p;
-      p *= 10.0;
-    }
-    return t;
-  }();
-  return table[static_cast<std::size_t>(std::clamp(n, 0, 255))];
+// 10^n for the widths a numeric field can have (each the one before times
+// ten, as the table was always built).
+constexpr std::array<double, 256> kPowersOfTen = [] {
+  std::array<double, 256> t{};
+  double p = 1.0;
+  for (double& v : t) {
+    v = p;
+    p *= 10.0;
+  }
+  return t;
+}();
+
+double PowerOfTen(int n) { return kPowersOfTen[static_cast<std::size_t>(std::clamp(n, 0, 255))]; }
+
+// 10^n as whole numbers, n = 0..19.
+constexpr std::array<unsigned long long, 20> kTens = [] {
+  std::array<unsigned long long, 20> t{};
+  unsigned long long p = 1;
+  for (auto& v : t) {
+    v = p;
+    p *= 10;
+  }
+  return t;
+}();
+
+// "00", "01", .. "99": two digits per division.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
+// Writes the lowest `count` digits of `v` so that they end at `end`;
+// returns what is left of `v` before them.
+[[gnu::always_inline]] inline unsigned long long PutDigits(unsigned long long v, int count, char* end) {
+  for (; count >= 2; count -= 2) {
+    const auto pair = static_cast<std::size_t>(v % 100);
+    v /= 100;
+    end -= 2;
+    end[0] = kDigitPairs[2 * pair];
+    end[1] = kDigitPairs[2 * pair + 1];
+  }
+  if (count == 1) {
+    end[-1] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return v;
 }
 
 // Writes a number right-aligned into the `width` bytes at `out`: its sign,
@@ -87,26 +126,27 @@ double PowerOfTen(int n) {
 // them (a zero before the point when no digit stands there), and zeros up
 // to `decimals` decimals (no point without decimals). False, writing
 // nothing, when it needs more room. At most 18 decimals.
-bool WriteDigitsRightAligned(unsigned long long magnitude, bool negative, int fraction, int decimals, int width,
-                             char* out) {
-  char text[48];
-  char* const end = text + sizeof text;
-  char* p = end;
-  for (int z = fraction; z < decimals; ++z) *--p = '0';
-  for (int d = 0; d < fraction; ++d) {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  }
-  if (decimals > 0) *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (negative) *--p = '-';
-  const auto size = static_cast<int>(end - p);
+[[gnu::always_inline]] inline bool WriteDigitsRightAligned(unsigned long long magnitude, bool negative, int fraction,
+                                                          int decimals, int width, char* out) {
+  // The size first, so that the digits go straight to their places. The
+  // digits follow from the bits: log10(2) is about 1233 / 4096.
+  // (0 counts as 1, which has as many digits; so has every even number
+  // plus one.)
+  const unsigned long long odd = magnitude | 1;
+  const int guess = std::bit_width(odd) * 1233 >> 12;  // the digits, or one less
+  const int digits = guess + (guess < 20 && odd >= kTens[static_cast<std::size_t>(guess)] ? 1 : 0);
+  const int wholeDigits = std::max(digits - fraction, 1);
+  const int size = (negative ? 1 : 0) + wholeDigits + (decimals > 0 ? 1 + decimals : 0);
   if (size > width) return false;
-  std::memset(out, ' ', static_cast<std::size_t>(width - size));
-  std::memcpy(out + (width - size), p, static_cast<std::size_t>(size));
+  char* p = out + width;
+  for (int z = fraction; z < decimals; ++z) *--p = '0';
+  const unsigned long long whole = PutDigits(magnitude, fraction, p);
+  p -= fraction;
+  if (decimals > 0) *--p = '.';
+  PutDigits(whole, wholeDigits, p);
+  p -= wholeDigits;
+  if (negative) *--p = '-';
+  while (p > out) *--p = ' ';
   return true;
 }
 
@@ -114,29 +154,11 @@ unsigned long long Magnitude(long long n) {
   return n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
 }
 
-// Writes the text of a number right-aligned into the `length` bytes at
-// `out`; false when it does not fit.
-bool WriteNumberText(double value, int length, int decimals, char* out) {
-  if (!std::isfinite(value) || std::fabs(value) >= PowerOfTen(length)) return false;
+// The rest of WriteNumberText: numbers of 10^15 and more, numbers with more
+// than 15 decimals, and values that are not a whole number of units of the
+// last decimal. Kept apart so that the usual numbers take a short path.
+[[gnu::noinline]] bool WriteNumberTextByRounding(double value, int length, int decimals, char* out) {
   const bool whole = value == std::trunc(value) && std::fabs(value) < 1e15;
-  if (decimals >= 0 && decimals <= 15) {
-    if (whole) {
-      // Whole numbers need no rounding: their digits, the point and zeros.
-      const auto n = static_cast<long long>(value);
-      return WriteDigitsRightAligned(Magnitude(n), n < 0, 0, decimals, length, out);
-    }
-    const double scale = PowerOfTen(decimals);
-    if (decimals > 0 && std::fabs(value) * scale < 0x1p51) {
-      // Most amounts: the value in units of the last decimal, as a whole
-      // number. When that number with the point set reads back as the
-      // value, it is the text the search below would find (no other text
-      // of as many decimals reads back as it at this size).
-      const double scaled = value * scale;
-      const auto units = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
-      if (static_cast<double>(units) / scale == value)
-        return WriteDigitsRightAligned(Magnitude(units), units < 0, decimals, decimals, length, out);
-    }
-  }
   char buffer[80];
   char* const begin = buffer;
   char* const end = buffer + sizeof buffer;
@@ -182,6 +204,32 @@ bool WriteNumberText(double value, int length, int decimals, char* out) {
   return true;
 }
 
+// Writes the text of a number right-aligned into the `length` bytes at
+// `out`; false when it does not fit.
+bool WriteNumberText(double value, int length, int decimals, char* out) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < PowerOfTen(length))) return false;  // also infinities and NaN
+  if (decimals >= 0 && decimals <= 15 && magnitude < 1e15) {
+    if (value == std::trunc(value)) {
+      // Whole numbers need no rounding: their digits, the point and zeros.
+      const auto n = static_cast<long long>(value);
+      return WriteDigitsRightAligned(Magnitude(n), n < 0, 0, decimals, length, out);
+    }
+    const double scale = kPowersOfTen[static_cast<std::size_t>(decimals)];
+    if (decimals > 0 && magnitude * scale < 0x1p51) {
+      // Most amounts: the value in units of the last decimal, as a whole
+      // number. When that number with the point set reads back as the
+      // value, it is the text the rounding would find (no other text of
+      // as many decimals reads back as it at this size).
+      const double scaled = value * scale;
+      const auto units = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+      if (static_cast<double>(units) / scale == value)
+        return WriteDigitsRightAligned(Magnitude(units), units < 0, decimals, decimals, length, out);
+    }
+  }
+  return WriteNumberTextByRounding(value, length, decimals, out);
+}
+
 }  // namespace
 
 std::optional<std::string> NumberFieldText(double value, int length, int decimals) {
@@ -210,46 +258,88 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// Writes a whole number the way WriteNumberText writes it as a double, its
+// digits straight from the integer where the double holds it exactly.
+bool WriteIntegerText(long long n, int length, int decimals, char* out) {
+  constexpr long long kExact = 1000000000000000;  // 1e15, below which the double path is the same
+  if (n <= -kExact || n >= kExact || decimals < 0 || decimals > 15)
+    return WriteNumberText(static_cast<double>(n), length, decimals, out);
+  if (static_cast<double>(Magnitude(n)) >= PowerOfTen(length)) return false;
+  return WriteDigitsRightAligned(Magnitude(n), n < 0, 0, decimals, length, out);
+}
+
+// Whether the text has no byte above 0x7F, eight bytes at a time.
+bool IsPlainAscii(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if ((word & 0x8080808080808080ull) != 0) return false;
+  }
+  for (; p < end; ++p) {
+    if (static_cast<unsigned char>(*p) >= 0x80) return false;
+  }
+  return true;
+}
+
+// A text with accented letters, in the table's code page, padded.
+[[gnu::noinline]] void EncodeTableText(std::string_view text, std::size_t width, char* out) {
+  const std::string bytes = ToTableText(text);
+  std::memcpy(out, bytes.data(), bytes.size());
+  std::memset(out + bytes.size(), ' ', width - bytes.size());
+}
+
+[[noreturn]] void NumberTooWide(const FieldDef& field, double value, std::string_view path) {
+  std::string message = "Zahl zu groß für Feld "_a;
+  message += field.name;
+  message += " (N " + std::to_string(field.length) + "," + std::to_string(field.decimals) + ") in ";
+  message += path;
+  message += ": ";
+  message += std::isfinite(value) ? rt::FormatFixed(value, field.decimals, '.') : std::string("keine Zahl");
+  ThrowEngineError(message);
+}
+
+}  // namespace
+
 void EncodeField(const FieldDef& field, const rt::Value& value, char* out, std::string_view path) {
   const auto width = static_cast<std::size_t>(field.length);
+  const rt::Type type = value.type();
   switch (field.type) {
     case 'C': {
-      if (!value.IsString()) TypeMismatch(field, path);
+      if (type != rt::Type::String) TypeMismatch(field, path);
       const std::string_view text = std::string_view(value.AsString()).substr(0, width);
       // Text without accented letters is the same in both code pages.
-      const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-      if (plain) {
-        std::memcpy(out, text.data(), text.size());
-        std::memset(out + text.size(), ' ', width - text.size());
-        return;
-      }
-      std::string bytes = ToTableText(text);
-      std::memcpy(out, bytes.data(), bytes.size());
-      std::memset(out + bytes.size(), ' ', width - bytes.size());
+      if (!IsPlainAscii(text)) return EncodeTableText(text, width, out);
+      std::memcpy(out, text.data(), text.size());
+      std::memset(out + text.size(), ' ', width - text.size());
       return;
     }
     case 'N': {
-      if (!value.IsNumeric()) TypeMismatch(field, path);
-      if (!WriteNumberText(value.AsNumber(), field.length, field.decimals, out)) {
-        std::string message = "Zahl zu groß für Feld "_a;
-        message += field.name;
-        message += " (N " + std::to_string(field.length) + "," + std::to_string(field.decimals) + ") in ";
-        message += path;
-        message += ": ";
-        message += std::isfinite(value.AsNumber()) ? rt::FormatFixed(value.AsNumber(), field.decimals, '.')
-                                                   : std::string("keine Zahl");
-        ThrowEngineError(message);
+      if (type == rt::Type::Integer) {
+        const std::int64_t n = value.AsInteger();
+        if (!WriteIntegerText(n, field.length, field.decimals, out)) NumberTooWide(field, static_cast<double>(n), path);
+        return;
+      }
+      if (type != rt::Type::Float) TypeMismatch(field, path);
+      const double number = value.AsNumber();
+      if (!WriteNumberText(number, field.length, field.decimals, out)) NumberTooWide(field, number, path);
+      return;
+    }
+    case 'D':
+      if (type != rt::Type::Date) TypeMismatch(field, path);
+      if (width == 8) {
+        rt::WriteDToS(value.AsDate(), out);
+      } else {
+        char text[8];
+        rt::WriteDToS(value.AsDate(), text);
+        std::memcpy(out, text, std::min<std::size_t>(width, 8));
       }
       return;
-    }
-    case 'D': {
-      if (!value.IsDate()) TypeMismatch(field, path);
-      std::string text = rt::DToS(value.AsDate());
-      std::memcpy(out, text.data(), width);
-      return;
-    }
     case 'L':
-      if (!value.IsLogical()) TypeMismatch(field, path);
+      if (type != rt::Type::Logical) TypeMismatch(field, path);
       out[0] = value.AsLogical() ? 'T' : 'F';
       return;
     default: TypeMismatch(field, path);

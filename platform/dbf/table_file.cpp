@@ -209,11 +209,10 @@ std::uint64_t TableFile::RecordOffset(std::uint64_t recno) const {
   return header_.headerLength + (recno - 1) * header_.recordLength;
 }
 
-void TableFile::RequireWritable() const {
+void TableFile::RefuseWrite() const {
   if (!file_.isOpen()) ThrowEngineError("Tabelle ist geschlossen");
   if (mode_.readOnly) ThrowEngineError("Tabelle ist schreibgeschützt geöffnet: "_a + Path());
-  if (journalLeft_)
-    ThrowEngineError("Nach einem Schreibfehler wird die Tabelle erst beim nächsten Öffnen zurückgesetzt: "_a + Path());
+  ThrowEngineError("Nach einem Schreibfehler wird die Tabelle erst beim nächsten Öffnen zurückgesetzt: "_a + Path());
 }
 
 std::uint32_t TableFile::RefreshRecordCount() {
@@ -458,15 +457,24 @@ rt::Value TableFile::GetField(std::string_view name) {
   return GetField(pos);
 }
 
+void TableFile::NoRecordToWrite() const {
+  ThrowEngineError("Kein Datensatz zum Schreiben (Dateiende) in " + Path());
+}
+
+void TableFile::PutMemo(int pos, const rt::Value& value) {
+  const FieldDef& field = Field(pos);
+  if (!value.IsString()) ThrowEngineError("Falscher Datentyp für Feld "_a + field.name + " (M) in " + Path());
+  std::string text = ToTableText(value.AsString());
+  RequireStorableMemo(text, "Feld " + field.name + " in " + Path());
+  pendingMemos_[pos] = std::move(text);
+}
+
 void TableFile::PutField(int pos, const rt::Value& value) {
   RequireWritable();
   const FieldDef& field = Field(pos);
-  if (IsPhantom()) ThrowEngineError("Kein Datensatz zum Schreiben (Dateiende) in " + Path());
+  if (IsPhantom()) NoRecordToWrite();
   if (field.type == 'M') {
-    if (!value.IsString()) ThrowEngineError("Falscher Datentyp für Feld "_a + field.name + " (M) in " + Path());
-    std::string text = ToTableText(value.AsString());
-    RequireStorableMemo(text, "Feld " + field.name + " in " + Path());
-    pendingMemos_[pos] = std::move(text);
+    PutMemo(pos, value);
   } else {
     // A value that does not fit raises before anything is written.
     EncodeField(field, value, record_.data() + header_.fields[static_cast<std::size_t>(pos - 1)].offset, Path());
@@ -482,7 +490,7 @@ void TableFile::PutField(std::string_view name, const rt::Value& value) {
 
 void TableFile::SetDeleted(bool deleted) {
   RequireWritable();
-  if (IsPhantom()) ThrowEngineError("Kein Datensatz zum Schreiben (Dateiende) in " + Path());
+  if (IsPhantom()) NoRecordToWrite();
   char flag = deleted ? kDeletedFlag : kLiveFlag;
   if (record_[0] == flag) return;
   record_[0] = flag;
@@ -495,21 +503,22 @@ std::uint32_t TableFile::AppendBlank() {
   if (!mode_.exclusive) RefreshRecordCount();
   if (count_ == 0xFFFFFFFFu) ThrowEngineError("Tabelle ist voll: " + Path());
   const std::uint32_t recno = count_ + 1;
-  std::string bytes = BlankRecord();
+  const std::size_t length = header_.recordLength;
   if (HeldAlone()) {
     // Held alone, new records gather in memory and reach the disk together
     // (FlushTail); the header follows on Commit and Close.
     if (tail_.size() >= kTailBytes) FlushTail();
-    tail_ += bytes;
+    tail_.append(length, ' ');
     headerPending_ = true;
   } else {
     // Other stations may visit the record as soon as the header counts it,
     // so it is on disk first.
-    os::Status status = file_.WriteAt(RecordOffset(recno), bytes + kEndOfFile);
+    std::string bytes = BlankRecord() + kEndOfFile;
+    os::Status status = file_.WriteAt(RecordOffset(recno), bytes);
     if (!status) ThrowOs(status);
     diskCount_ = recno;
-    if (private_ && kept_.Count() == recno - 1 &&
-        static_cast<std::uint64_t>(recno) * bytes.size() <= kPrivateCacheBytes)
+    bytes.pop_back();
+    if (private_ && kept_.Count() == recno - 1 && static_cast<std::uint64_t>(recno) * length <= kPrivateCacheBytes)
       kept_.Append(bytes);
   }
   count_ = recno;
@@ -517,7 +526,8 @@ std::uint32_t TableFile::AppendBlank() {
   changed_ = true;
   if (!HeldAlone()) WriteHeaderUpdate(true);
   recno_ = recno;
-  record_ = std::move(bytes);
+  // The blank record in the buffer the record before used.
+  record_.assign(length, ' ');
   recordDirty_ = false;
   pendingMemos_.clear();
   return recno;

@@ -235,8 +235,14 @@ class TableFile {
  private:
   TableFile() = default;
 
-  void RequireWritable() const;
+  void RequireWritable() const {
+    if (!file_.isOpen() || mode_.readOnly || journalLeft_) RefuseWrite();
+  }
+  [[noreturn]] void RefuseWrite() const;
   [[noreturn]] void NoSuchField(int pos) const;
+  [[noreturn]] void NoRecordToWrite() const;
+  // PutField for a memo field: the text waits for FlushRecord.
+  void PutMemo(int pos, const runtime::Value& value);
   // Where record `recno` (1-based; count + 1 gives the end of the data) starts.
   std::uint64_t RecordOffset(std::uint64_t recno) const;
   void LoadCurrent();

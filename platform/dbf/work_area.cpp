@@ -37,8 +37,8 @@ WorkArea::~WorkArea() {
 
 const std::string& WorkArea::Path() const { return table_ ? table_->Path() : kNoPath; }
 
-void WorkArea::RequireUsed() const {
-  if (!table_) ThrowEngineError("Arbeitsbereich " + std::to_string(number_) + " ist nicht in Benutzung");
+void WorkArea::RefuseUnused() const {
+  ThrowEngineError("Arbeitsbereich " + std::to_string(number_) + " ist nicht in Benutzung");
 }
 
 TableFile& WorkArea::Table() {
@@ -179,9 +179,13 @@ rt::Value WorkArea::FieldGet(int pos) { return Table().GetField(pos); }
 
 rt::Value WorkArea::FieldGet(std::string_view name) { return Table().GetField(name); }
 
-void WorkArea::RequireWritable() const {
+void WorkArea::RefuseUnlocked() const {
+  ThrowEngineError("Datensatz " + std::to_string(table_->RecNo()) + " ist nicht gesperrt: " + table_->Path());
+}
+
+void WorkArea::RefuseWrite() const {
   RequireUsed();
-  if (readOnly_) ThrowEngineError("Tabelle ist schreibgeschützt geöffnet: "_a + table_->Path());
+  ThrowEngineError("Tabelle ist schreibgeschützt geöffnet: "_a + table_->Path());
 }
 
 bool WorkArea::MayWriteCurrent() const {
@@ -193,9 +197,8 @@ void WorkArea::FieldPut(int pos, const rt::Value& value) {
   RequireWritable();
   TableFile& table = *table_;
   table.Field(pos);  // an unknown field is reported as such
-  if (!table.IsPhantom() && !HoldsLock(table.RecNo()))
-    ThrowEngineError("Datensatz " + std::to_string(table.RecNo()) + " ist nicht gesperrt: " + table.Path());
-  if (!table.IsPhantom()) AnnounceChange();
+  if (!table.IsPhantom() && !HoldsLock(table.RecNo())) RefuseUnlocked();
+  if (!table.IsPhantom() && !changeAnnounced_) AnnounceChange();
   table.PutField(pos, value);
 }
 
@@ -554,12 +557,6 @@ bool WorkArea::Granted(const os::Status& status) const {
   if (!IsConflict(status)) ThrowOs(status);
   rt::SetNetErr(true);
   return false;
-}
-
-bool WorkArea::HoldsLock(std::uint32_t recno) const {
-  if (!table_) return false;
-  if (!shared_ || fileLocked_) return true;
-  return std::find(lockList_.begin(), lockList_.end(), recno) != lockList_.end();
 }
 
 void WorkArea::WriteHeldBack() {

@@ -37,6 +37,7 @@
 // Every operation on an area without a table, other than the queries that
 // say so (Used, Alias, RecNo, Eof, Bof ...), raises an engine error.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -176,7 +177,10 @@ class WorkArea {
   bool FileLocked() const { return Used() && fileLocked_; }
   // Whether this area may change the record: it holds its lock, the file
   // lock, or the table alone.
-  bool HoldsLock(std::uint32_t recno) const;
+  bool HoldsLock(std::uint32_t recno) const {
+    if (!table_) return false;
+    return !shared_ || fileLocked_ || std::find(lockList_.begin(), lockList_.end(), recno) != lockList_.end();
+  }
   // Writes everything pending and hands it to the disk.
   void Commit();
   // Marks the open table as this process's own scratch table, which no
@@ -268,8 +272,15 @@ class WorkArea {
   const TableFile& Table() const;
 
  private:
-  void RequireUsed() const;
-  void RequireWritable() const;
+  void RequireUsed() const {
+    if (!table_) RefuseUnused();
+  }
+  void RequireWritable() const {
+    if (!table_ || readOnly_) RefuseWrite();
+  }
+  [[noreturn]] void RefuseUnused() const;
+  [[noreturn]] void RefuseWrite() const;
+  [[noreturn]] void RefuseUnlocked() const;
   // Whether the current record may be written; raises for a read-only
   // table, answers false for the phantom record and an unlocked record.
   bool MayWriteCurrent() const;

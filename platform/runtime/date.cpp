@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/runtime/settings.h"
 
@@ -132,16 +134,46 @@ Date CToD(std::string_view text) {
   return CToD(text, s.dateFormat, s.epoch);
 }
 
+void WriteDToS(Date date, char* out) {
+  // The day number of 1 January of the year 1; earlier days (and the empty
+  // date) are written as DToC writes them.
+  constexpr std::int32_t kFirstOfYearOne = 1721426;
+  if (date.DayNumber() < kFirstOfYearOne) {
+    const std::string text = date.IsEmpty() ? std::string(8, ' ') : DToC(date, "YYYYMMDD");
+    std::memcpy(out, text.data(), 8);
+    return;
+  }
+  // Year, month and day by multiplications and shifts only (Neri and
+  // Schneider's calendar algorithm; the day counted from a March 1 far
+  // enough back that every number stays positive): the engine writes a
+  // date for every date field of every record.
+  constexpr std::uint32_t kEras = 82;  // 400-year cycles before 1970
+  const std::uint32_t n = static_cast<std::uint32_t>(date.DayNumber() - 2440588 + 719468 + 146097 * kEras);
+  const std::uint32_t n1 = 4 * n + 3;
+  const std::uint32_t century = n1 / 146097;
+  const std::uint32_t n2 = n1 % 146097 | 3;
+  const std::uint64_t p2 = std::uint64_t{2939745} * n2;
+  const auto yearOfCentury = static_cast<std::uint32_t>(p2 >> 32);
+  const std::uint32_t dayOfYear = static_cast<std::uint32_t>(p2) / 2939745 / 4;
+  const std::uint32_t n3 = 2141 * dayOfYear + 197913;
+  const bool january = dayOfYear >= 306;  // or February: the next calendar year
+  const std::uint32_t year = 100 * century + yearOfCentury - 400 * kEras + (january ? 1 : 0);
+  const std::uint32_t month = (n3 >> 16) - (january ? 12 : 0);
+  const std::uint32_t day = (n3 & 0xFFFF) / 2141 + 1;
+  out[0] = static_cast<char>('0' + year / 1000);
+  out[1] = static_cast<char>('0' + year / 100 % 10);
+  out[2] = static_cast<char>('0' + year / 10 % 10);
+  out[3] = static_cast<char>('0' + year % 10);
+  out[4] = static_cast<char>('0' + month / 10);
+  out[5] = static_cast<char>('0' + month % 10);
+  out[6] = static_cast<char>('0' + day / 10);
+  out[7] = static_cast<char>('0' + day % 10);
+}
+
 std::string DToS(Date date) {
-  if (date.IsEmpty()) return std::string(8, ' ');
-  const Ymd p = Split(date);
-  if (p.year < 1 || p.year > 9999) return DToC(date, "YYYYMMDD");
-  // Index keys and date fields are made of this text: written directly.
-  const char out[8] = {static_cast<char>('0' + p.year / 1000),      static_cast<char>('0' + p.year / 100 % 10),
-                       static_cast<char>('0' + p.year / 10 % 10),   static_cast<char>('0' + p.year % 10),
-                       static_cast<char>('0' + p.month / 10),       static_cast<char>('0' + p.month % 10),
-                       static_cast<char>('0' + p.day / 10),         static_cast<char>('0' + p.day % 10)};
-  return std::string(out, 8);
+  std::string out(8, ' ');
+  WriteDToS(date, out.data());
+  return out;
 }
 
 Date SToD(std::string_view text) {

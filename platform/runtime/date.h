@@ -69,6 +69,9 @@ Date CToD(std::string_view text);
 Date CToD(std::string_view text, std::string_view format, int epoch);
 // "YYYYMMDD"; eight blanks for the empty date.
 std::string DToS(Date date);
+// The same eight bytes written at `out` (the date fields and keys of the
+// table engine).
+void WriteDToS(Date date, char* out);
 // Exactly eight digits naming a real day give that date; anything else the
 // empty date.
 Date SToD(std::string_view text);

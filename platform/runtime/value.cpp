@@ -18,15 +18,8 @@ Value Value::Weak(const std::shared_ptr<Object>& object) {
   return v;
 }
 
-Type Value::type() const {
+Type Value::ReferenceType() const {
   switch (data_.index()) {
-    case 0: return Type::Nil;
-    case 1: return Type::Integer;
-    case 2: return Type::Float;
-    case 3: return Type::Date;
-    case 4: return Type::String;
-    case 5: return Type::Logical;
-    case 6: return Type::Symbol;
     case 7: return std::get<ArrayRef>(data_) ? Type::Array : Type::Nil;
     case 8: return Type::Object;
     case 9: return std::get<ObjectWeak>(data_).expired() ? Type::Nil : Type::Object;
@@ -34,8 +27,7 @@ Type Value::type() const {
   }
 }
 
-std::int64_t Value::AsInteger() const {
-  if (auto* i = std::get_if<std::int64_t>(&data_)) return *i;
+std::int64_t Value::FloatAsInteger() const {
   if (auto* f = std::get_if<FloatValue>(&data_)) {
     // Beyond the range of 64 bits the nearest end stands in; not a number is 0.
     const double v = f->value;
@@ -47,32 +39,15 @@ std::int64_t Value::AsInteger() const {
   return 0;
 }
 
-double Value::AsNumber() const {
-  if (auto* i = std::get_if<std::int64_t>(&data_)) return static_cast<double>(*i);
-  if (auto* f = std::get_if<FloatValue>(&data_)) return f->value;
-  return 0.0;
-}
-
 int Value::Decimals() const {
   if (auto* f = std::get_if<FloatValue>(&data_))
     return f->decimals >= 0 ? f->decimals : ProcessSettings().decimals;
   return 0;
 }
 
-const std::string& Value::AsString() const {
+const std::string& Value::EmptyString() {
   static const std::string kEmpty;
-  auto* s = std::get_if<std::string>(&data_);
-  return s ? *s : kEmpty;
-}
-
-bool Value::AsLogical() const {
-  auto* b = std::get_if<bool>(&data_);
-  return b && *b;
-}
-
-Date Value::AsDate() const {
-  auto* d = std::get_if<Date>(&data_);
-  return d ? *d : Date();
+  return kEmpty;
 }
 
 Symbol Value::AsSymbol() const {

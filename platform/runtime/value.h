@@ -54,7 +54,20 @@ class Value {
   static Value Float(double v, int decimals) { return Value(FloatValue{v, decimals}); }
   static Value Weak(const std::shared_ptr<Object>& object);
 
-  Type type() const;
+  // The readers of the plain types stand here, inline: the table engine
+  // calls them for every field it reads or writes.
+  Type type() const {
+    switch (data_.index()) {
+      case 0: return Type::Nil;
+      case 1: return Type::Integer;
+      case 2: return Type::Float;
+      case 3: return Type::Date;
+      case 4: return Type::String;
+      case 5: return Type::Logical;
+      case 6: return Type::Symbol;
+      default: return ReferenceType();
+    }
+  }
   bool IsNil() const { return type() == Type::Nil; }
   bool IsNumeric() const { return type() == Type::Integer || type() == Type::Float; }
   bool IsString() const { return type() == Type::String; }
@@ -66,12 +79,29 @@ class Value {
   bool IsCodeBlock() const { return type() == Type::CodeBlock; }
 
   // Readers answer the type's empty value for a value of another type.
-  std::int64_t AsInteger() const;  // a float is truncated (saturated beyond 64 bits)
-  double AsNumber() const;
-  int Decimals() const;            // 0 for integers; the remembered or the process setting
-  const std::string& AsString() const;
-  bool AsLogical() const;
-  Date AsDate() const;
+  // A float is truncated (saturated beyond 64 bits).
+  std::int64_t AsInteger() const {
+    if (auto* i = std::get_if<std::int64_t>(&data_)) return *i;
+    return FloatAsInteger();
+  }
+  double AsNumber() const {
+    if (auto* i = std::get_if<std::int64_t>(&data_)) return static_cast<double>(*i);
+    if (auto* f = std::get_if<FloatValue>(&data_)) return f->value;
+    return 0.0;
+  }
+  int Decimals() const;  // 0 for integers; the remembered or the process setting
+  const std::string& AsString() const {
+    auto* s = std::get_if<std::string>(&data_);
+    return s ? *s : EmptyString();
+  }
+  bool AsLogical() const {
+    auto* b = std::get_if<bool>(&data_);
+    return b && *b;
+  }
+  Date AsDate() const {
+    auto* d = std::get_if<Date>(&data_);
+    return d ? *d : Date();
+  }
   Symbol AsSymbol() const;
   ArrayRef AsArray() const;
   std::shared_ptr<Object> AsObject() const;
@@ -90,6 +120,11 @@ class Value {
   using ObjectWeak = std::weak_ptr<Object>;
   using BlockRef = std::shared_ptr<const CodeBlock>;
   explicit Value(FloatValue v) : data_(v) {}
+  // The type of an array, object or code block (a weak reference whose
+  // object is gone is nil).
+  Type ReferenceType() const;
+  std::int64_t FloatAsInteger() const;
+  static const std::string& EmptyString();
 
   std::variant<std::monostate, std::int64_t, FloatValue, Date, std::string, bool, Symbol, ArrayRef,
                std::shared_ptr<Object>, ObjectWeak, BlockRef>

@@ -22,6 +22,11 @@
 // of 256 KiB with pwrite, never synced. Scanning: the table read in blocks
 // of 64 KiB with pread, the scanned field parsed with from_chars.
 //
+// The engine against a floor is also measured in rounds: each round runs
+// the engine's side and then the floor, back to back, and the summary gives
+// the medians of both sides and of the rounds' ratios, so that a slow
+// moment of a shared machine falls on one round instead of on one side.
+//
 // After the run a summary names, per operation, the best reference (the
 // faster SQLite setting, or the floor where there is one) and the engine's
 // ratio to it, in CPU time: the files stay in the page cache, so the time
@@ -33,8 +38,10 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -598,6 +605,112 @@ void BM_ScanField(benchmark::State& state, Side side, Sharing sharing) {
   state.SetItemsProcessed(state.iterations() * Records());
 }
 
+// --- rounds against the floors ------------------------------------------
+
+// The process's CPU time in seconds.
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct RoundsResult {
+  int rounds = 0;
+  double engine = 0;  // medians, CPU seconds
+  double floor = 0;
+  double ratio = 0;   // median of the rounds' ratios
+  double lowest = 0, highest = 0;
+  // Appending: of the engine's time, the median time its caller takes to
+  // build the values it passes (the floor has no values to build).
+  double values = 0;
+};
+
+// Builds every value EngineAppend passes, and nothing more.
+void BuildValues() {
+  std::size_t sizes = 0;
+  const std::uint32_t records = Records();
+  for (std::uint32_t i = 0; i < records; ++i) {
+    for (std::size_t f = 0; f < quorvell::kClaimFields.size(); ++f) {
+      const rt::Value value = FieldValue(f, i);
+      benchmark::DoNotOptimize(value);
+      sizes += value.AsString().size();
+    }
+  }
+  benchmark::DoNotOptimize(sizes);
+}
+
+// Filled by BM_Rounds, printed by the summary.
+std::vector<std::pair<std::string, RoundsResult>>& RoundsResults() {
+  static std::vector<std::pair<std::string, RoundsResult>> results;
+  return results;
+}
+
+// Rounds of the engine's side (DBFNTX, alone) and the floor, back to back.
+void BM_Rounds(benchmark::State& state, const char* operation, int rounds) {
+  const bool append = std::string_view(operation) == "Append";
+  if (!append) EnsureEngineTable(kNtx);
+  auto engine = [append] {
+    if (append) {
+      EngineAppend(kNtx);
+      engineAppended[kNtx] = true;
+      engineIndexed[kNtx][0] = engineIndexed[kNtx][1] = false;
+      return 0.0;
+    }
+    dbf::WorkAreas areas;
+    if (!Use(areas, false, kNtx)) abort();
+    dbf::WorkArea& area = areas.CurrentArea();
+    const int field = area.FieldPos("GBETRAG");
+    double sum = 0;
+    for (area.GoTop(); !area.Eof(); area.Skip()) sum += area.FieldGet(field).AsNumber();
+    areas.Close();
+    return sum;
+  };
+  auto floor = [append] {
+    if (append) {
+      FloorAppend();
+      return 0.0;
+    }
+    return FloorScan();
+  };
+  std::vector<double> engineTimes, floorTimes, ratios, valueTimes;
+  for (auto _ : state) {
+    for (int r = 0; r < rounds; ++r) {
+      if (append) {
+        const double start = CpuSeconds();
+        BuildValues();
+        valueTimes.push_back(CpuSeconds() - start);
+      }
+      double start = CpuSeconds();
+      const double engineSum = engine();
+      const double engineTime = CpuSeconds() - start;
+      start = CpuSeconds();
+      const double floorSum = floor();
+      const double floorTime = CpuSeconds() - start;
+      if (engineSum != floorSum) state.SkipWithError("the sides read different amounts");
+      engineTimes.push_back(engineTime);
+      floorTimes.push_back(floorTime);
+      ratios.push_back(engineTime / floorTime);
+    }
+  }
+  RoundsResult result;
+  result.rounds = static_cast<int>(ratios.size());
+  result.engine = Median(engineTimes);
+  result.floor = Median(floorTimes);
+  result.ratio = Median(ratios);
+  result.lowest = *std::min_element(ratios.begin(), ratios.end());
+  result.highest = *std::max_element(ratios.begin(), ratios.end());
+  if (!valueTimes.empty()) result.values = Median(valueTimes);
+  RoundsResults().emplace_back(operation, result);
+  state.counters["ratio"] = result.ratio;
+  state.SetItemsProcessed(state.iterations() * rounds * Records());
+}
+
 const char* SideName(Side side) {
   switch (side) {
     case kNtx: return "ntx";
@@ -620,6 +733,7 @@ void Register() {
   const Side sides[] = {kNtx, kCdx, kSqlite, kSqliteMmap};
   for (Side side : sides) Add("Append/" + std::string(SideName(side)), BM_Append, side, false);
   Add("Append/floor", BM_Append, kFloor, false);
+  Add("FloorRounds/Append", BM_Rounds, "Append", 5);
   for (int key : {0, 1}) {
     for (Side side : sides) {
       Add(std::string("BuildIndex/") + (key == 0 ? "date/" : "text/") + SideName(side), BM_BuildIndex, side, key);
@@ -634,7 +748,10 @@ void Register() {
     }
     for (Side side : sides) Add("SkipThroughDateIndex" + use + SideName(side), BM_SkipThroughIndex, side, sharing);
     for (Side side : sides) Add("ScanField" + use + SideName(side), BM_ScanField, side, sharing);
-    if (sharing == kAlone) Add("ScanField/alone/floor", BM_ScanField, kFloor, sharing);
+    if (sharing == kAlone) {
+      Add("ScanField/alone/floor", BM_ScanField, kFloor, sharing);
+      Add("FloorRounds/ScanField/alone", BM_Rounds, "ScanField/alone", 11);
+    }
   }
   for (Side side : sides) Add("AppendTwoIndexes/" + std::string(SideName(side)), BM_Append, side, true);
 }
@@ -650,7 +767,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       const std::string name = run.run_name.function_name;
       const auto slash = name.rfind('/');
-      if (slash == std::string::npos || run.iterations == 0) continue;
+      if (slash == std::string::npos || run.iterations == 0 || name.starts_with("FloorRounds/")) continue;
       if (operations_.find(name.substr(0, slash)) == operations_.end()) order_.push_back(name.substr(0, slash));
       operations_[name.substr(0, slash)][name.substr(slash + 1)] =
           run.cpu_accumulated_time / static_cast<double>(run.iterations);
@@ -681,6 +798,17 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         const char* sqlite = time("sqlite-mmap") > 0 && time("sqlite-mmap") < time("sqlite") ? "sqlite-mmap" : "sqlite";
         std::fprintf(out, "%-34s %10s %10s %10.1f  %-12s %8.2f %8.2f\n", "", "", "", time(sqlite) * 1e3, sqlite,
                      time("ntx") / time(sqlite), time("cdx") / time(sqlite));
+      }
+    }
+    if (RoundsResults().empty()) return;
+    std::fprintf(out, "\nagainst the floors, in rounds (CPU ms, medians; ntx held alone, then the floor)\n");
+    std::fprintf(out, "%-34s %6s %10s %10s %8s %16s\n", "operation", "rounds", "ntx", "floor", "ntx/ref", "lowest..highest");
+    for (const auto& [operation, r] : RoundsResults()) {
+      std::fprintf(out, "%-34s %6d %10.1f %10.1f %8.2f %7.2f..%-7.2f\n", operation.c_str(), r.rounds, r.engine * 1e3,
+                   r.floor * 1e3, r.ratio, r.lowest, r.highest);
+      if (r.values > 0) {
+        std::fprintf(out, "%-34s %6s %10.1f %10s %8.2f   (the caller building the values passed)\n", "  of which values", "",
+                     r.values * 1e3, "", r.values / r.floor);
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/dbf/dbf_field.h"
 #include "platform/runtime/recovery.h"
@@ -84,6 +85,64 @@ TEST(FieldCodec, AmountsFromUnitsOfTheLastDecimalAreWrittenExactly) {
       auto text = dbf::NumberFieldText(static_cast<double>(units) / scale, sweep.length, sweep.decimals);
       ASSERT_TRUE(text.has_value()) << units;
       ASSERT_EQ(*text, expected(units, sweep.decimals, sweep.length)) << units << " / 10^" << sweep.decimals;
+    }
+  }
+}
+
+// Whole numbers, given as integers or as floats: their text built here from
+// the decimal digits of the number, for every width around the number's
+// size (where it just fits, and where it needs one byte more).
+TEST(FieldCodec, WholeNumbersFromIntegersAndFloatsAreWrittenExactly) {
+  auto expected = [](long long n, int decimals) {
+    std::string text = n < 0 ? "-" + std::to_string(0ull - static_cast<unsigned long long>(n)) : std::to_string(n);
+    if (decimals > 0) text += "." + std::string(static_cast<std::size_t>(decimals), '0');
+    return text;
+  };
+  std::vector<long long> numbers = {0, 1, -1, 7, -7, 42, -42};
+  for (long long p = 10; p <= 1000000000000000000; p *= 10) {
+    for (long long n : {p - 1, p, p + 1}) {
+      numbers.push_back(n);
+      numbers.push_back(-n);
+    }
+  }
+  for (long long n = -2000; n <= 2000; n += 3) numbers.push_back(n);
+  numbers.push_back(std::numeric_limits<long long>::max());
+  numbers.push_back(std::numeric_limits<long long>::min());
+  for (long long n : numbers) {
+    for (int decimals : {0, 1, 2, 4, 15}) {
+      const std::string text = expected(n, decimals);
+      const auto size = static_cast<int>(text.size());
+      for (int length : {size - 1, size, size + 3}) {
+        if (length < 1 || length > 40) continue;
+        const dbf::FieldDef field{"N", 'N', length, decimals};
+        std::string fromInteger(static_cast<std::size_t>(length), '#');
+        std::string fromFloat(static_cast<std::size_t>(length), '#');
+        bool integerFits = true, floatFits = true;
+        try {
+          dbf::EncodeField(field, rt::Value(n), fromInteger.data(), "T.DBF");
+        } catch (const rt::RuntimeError&) {
+          integerFits = false;
+        }
+        try {
+          dbf::EncodeField(field, rt::Value::Float(static_cast<double>(n), decimals), fromFloat.data(), "T.DBF");
+        } catch (const rt::RuntimeError&) {
+          floatFits = false;
+        }
+        // An integer is written as the float it reads as.
+        ASSERT_EQ(integerFits, floatFits) << n << " N" << length << "." << decimals;
+        ASSERT_EQ(fromInteger, fromFloat) << n << " N" << length << "." << decimals;
+        // Below 10^15 the float is the number itself: exactly its digits,
+        // right-aligned, or nothing written when they do not fit.
+        if (n <= -1000000000000000 || n >= 1000000000000000) continue;
+        if (length < size) {
+          EXPECT_FALSE(integerFits) << n << " N" << length << "." << decimals;
+          EXPECT_EQ(fromInteger, std::string(static_cast<std::size_t>(length), '#')) << n;
+        } else {
+          ASSERT_TRUE(integerFits) << n << " N" << length << "." << decimals;
+          EXPECT_EQ(fromInteger, std::string(static_cast<std::size_t>(length - size), ' ') + text)
+              << n << " N" << length << "." << decimals;
+        }
+      }
     }
   }
 }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
 #include "platform/runtime/clock.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/settings.h"
@@ -79,6 +84,42 @@ TEST(Date, SortableTexts) {
   EXPECT_TRUE(rt::SToD("20241305").IsEmpty());
   EXPECT_TRUE(rt::SToD("2024 305").IsEmpty());
   EXPECT_TRUE(rt::SToD("        ").IsEmpty());
+}
+
+// Every day of the two centuries around today and a sweep over all years
+// against the calendar of the standard library; before the year 1 the text
+// is the one DToC gives.
+TEST(Date, SortableTextsOfEveryYear) {
+  using namespace std::chrono;
+  constexpr std::int64_t kUnixDayNumber = 2440588;  // 1 January 1970
+  auto expected = [](std::int64_t dayNumber) {
+    const year_month_day ymd{sys_days{days{dayNumber - kUnixDayNumber}}};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()));
+    return std::string(text);
+  };
+  auto check = [&](std::int64_t dayNumber) {
+    char out[8];
+    rt::WriteDToS(Date(dayNumber), out);
+    ASSERT_EQ(std::string(out, 8), expected(dayNumber)) << dayNumber;
+  };
+  const std::int64_t firstOfYearOne = Date::FromYmd(1, 1, 1).DayNumber();
+  const std::int64_t from1890 = Date::FromYmd(1890, 1, 1).DayNumber();
+  const std::int64_t to2110 = Date::FromYmd(2110, 12, 31).DayNumber();
+  for (std::int64_t d = from1890; d <= to2110; ++d) check(d);
+  for (std::int64_t d = firstOfYearOne; d <= Date::kLastDayNumber; d += 89) check(d);
+  for (std::int64_t d : {firstOfYearOne, firstOfYearOne + 1, std::int64_t{Date::kLastDayNumber} - 1,
+                         std::int64_t{Date::kLastDayNumber}})
+    check(d);
+  EXPECT_EQ(rt::DToS(Date(Date::kLastDayNumber)), "99991231");
+  EXPECT_EQ(rt::DToS(Date::FromYmd(1, 1, 1)), "00010101");
+  for (std::int64_t d : {std::int64_t{1}, firstOfYearOne - 1}) {
+    EXPECT_EQ(rt::DToS(Date(d)), rt::DToC(Date(d), "YYYYMMDD")) << d;
+  }
+  char out[8];
+  rt::WriteDToS(Date(), out);
+  EXPECT_EQ(std::string(out, 8), "        ");
 }
 
 TEST(Clock, ManualClockReplacesTheSystemClock) {
