@@ -24,6 +24,24 @@ std::string FromTableText(std::string_view bytes) {
   return rt::ProcessSettings().ansi ? std::string(bytes) : rt::Cp850ToCp1252(bytes);
 }
 
+namespace {
+
+// 10^n for the widths a numeric field can have (each the one before times
+// ten, as the table was always built).
+constexpr std::array<double, 256> kPowersOfTen = [] {
+  std::array<double, 256> t{};
+  double p = 1.0;
+  for (double& v : t) {
+    v = p;
+    p *= 10.0;
+  }
+  return t;
+}();
+
+double PowerOfTen(int n) { return kPowersOfTen[static_cast<std::size_t>(std::clamp(n, 0, 255))]; }
+
+}  // namespace
+
 double ParseFieldNumber(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\0')) ++i;
@@ -32,23 +50,38 @@ double ParseFieldNumber(std::string_view bytes) {
     ++i;
     if (i < bytes.size() && bytes[i] == '-') return 0.0;
   }
-  // Digits with at most one point, up to the first other character.
+  // Digits with at most one point, up to the first other character, read
+  // in one pass as a whole number and the count of digits after the point.
   const char* first = bytes.data() + i;
   const char* last = bytes.data() + bytes.size();
   const char* p = first;
-  if (p < last && *p == '-') ++p;
-  bool digits = false;
+  const bool negative = p < last && *p == '-';
+  if (negative) ++p;
+  std::uint64_t whole = 0;
+  int digits = 0;
+  int fraction = 0;
   bool point = false;
   for (; p < last; ++p) {
-    if (*p >= '0' && *p <= '9') {
-      digits = true;
-    } else if (*p == '.' && !point) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      if (digits < 19) whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+      ++digits;
+      if (point) ++fraction;
+    } else if (c == '.' && !point) {
       point = true;
     } else {
       break;
     }
   }
-  if (!digits) return 0.0;
+  if (digits == 0) return 0.0;
+  if (digits <= 19 && whole <= (std::uint64_t{1} << 53) && fraction <= 22) {
+    // Both the whole number and the power of ten are exact doubles, so the
+    // one rounding of the division gives the double nearest to the text,
+    // as a full reading of the text does.
+    const double value = static_cast<double>(whole) / kPowersOfTen[static_cast<std::size_t>(fraction)];
+    if (value == 0.0) return 0.0;
+    return negative ? -value : value;
+  }
   double value = 0.0;
   std::from_chars(first, p, value, std::chars_format::fixed);
   return value == 0.0 ? 0.0 : value;
@@ -68,20 +101,6 @@ rt::Value DecodeField(const FieldDef& field, std::string_view bytes) {
 }
 
 namespace {
-
-// 10^n for the widths a numeric field can have (each the one before times
-// ten, as the table was always built).
-constexpr std::array<double, 256> kPowersOfTen = [] {
-  std::array<double, 256> t{};
-  double p = 1.0;
-  for (double& v : t) {
-    v = p;
-    p *= 10.0;
-  }
-  return t;
-}();
-
-double PowerOfTen(int n) { return kPowersOfTen[static_cast<std::size_t>(std::clamp(n, 0, 255))]; }
 
 // 10^n as whole numbers, n = 0..19.
 constexpr std::array<unsigned long long, 20> kTens = [] {

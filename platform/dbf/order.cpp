@@ -111,9 +111,4 @@ bool OrderList::SetControlling(std::size_t position) {
   return true;
 }
 
-Order& OrderList::Controlling() {
-  if (controlling_ == 0) return recordOrder_;
-  return *orders_[controlling_ - 1];
-}
-
 }  // namespace platform::dbf

@@ -163,7 +163,7 @@ class OrderList {
   // and nothing changes, for a position outside 0..Count().
   bool SetControlling(std::size_t position);
   // The controlling order (the record order when no other controls).
-  Order& Controlling();
+  Order& Controlling() { return controlling_ == 0 ? recordOrder_ : *orders_[controlling_ - 1]; }
 
   const std::vector<std::unique_ptr<Order>>& All() const { return orders_; }
 

@@ -133,6 +133,7 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
     headerPending_ = other.headerPending_;
     recno_ = other.recno_;
     record_ = std::move(other.record_);
+    viewAt_ = std::exchange(other.viewAt_, kNoView);
     recordDirty_ = std::exchange(other.recordDirty_, false);
     pendingMemos_ = std::move(other.pendingMemos_);
     private_ = other.private_;
@@ -179,6 +180,7 @@ void TableFile::Close() {
         }
         t.memo_.reset();
       }
+      t.KeepCurrent();
       t.cache_.clear();
       t.kept_.Clear();
     }
@@ -233,6 +235,7 @@ std::uint32_t TableFile::RefreshRecordCount() {
     count_ = count;
     diskCount_ = count;
     header_.recordCount = count;
+    KeepCurrent();
     cache_.clear();
     pageBlock_.Clear();
     kept_.Clear();
@@ -252,6 +255,16 @@ void TableFile::ReadUncached(std::uint32_t recno, std::uint32_t records, std::st
 }
 
 void TableFile::ReadRecordBytes(std::uint32_t recno, std::string& out) {
+  KeepCurrent();
+  ReadRecord(recno, out, false);
+}
+
+void TableFile::CopyViewedRecord() {
+  record_.assign(cache_, viewAt_, header_.recordLength);
+  viewAt_ = kNoView;
+}
+
+void TableFile::ReadRecord(std::uint32_t recno, std::string& out, bool mayView) {
   if (recno < 1 || recno > count_)
     ThrowEngineError("Datensatz " + std::to_string(recno) + " gibt es nicht in " + Path());
   const std::size_t length = header_.recordLength;
@@ -304,7 +317,12 @@ void TableFile::ReadRecordBytes(std::uint32_t recno, std::string& out) {
     cacheFirst_ = recno;
   }
   lastRead_ = recno;
-  out.assign(cache_, static_cast<std::size_t>(recno - cacheFirst_) * length, length);
+  const std::size_t at = static_cast<std::size_t>(recno - cacheFirst_) * length;
+  if (mayView) {
+    viewAt_ = at;
+  } else {
+    out.assign(cache_, at, length);
+  }
 }
 
 void TableFile::WriteRecordBytes(std::uint32_t recno, std::string_view bytes) {
@@ -313,6 +331,7 @@ void TableFile::WriteRecordBytes(std::uint32_t recno, std::string_view bytes) {
     ThrowEngineError("Datensatz " + std::to_string(recno) + " gibt es nicht in " + Path());
   const std::size_t length = header_.recordLength;
   if (bytes.size() != length) ThrowEngineError("Datensatz mit falscher Länge für "_a + Path());
+  KeepCurrent();
   changed_ = true;
   if (recno > diskCount_) {
     tail_.replace(static_cast<std::size_t>(recno - diskCount_ - 1) * length, length, bytes);
@@ -355,11 +374,12 @@ void TableFile::FlushTail() {
 
 void TableFile::LoadCurrent() {
   recordDirty_ = false;
-  pendingMemos_.clear();
+  if (!pendingMemos_.empty()) pendingMemos_.clear();
+  viewAt_ = kNoView;
   if (IsPhantom()) {
     record_ = BlankRecord();
   } else {
-    ReadRecordBytes(recno_, record_);
+    ReadRecord(recno_, record_, true);
   }
 }
 
@@ -435,6 +455,7 @@ void TableFile::DropBlock() {
   ++walkEpoch_;
   pageBlock_.Clear();
   if (mode_.exclusive || private_) return;
+  KeepCurrent();
   cache_.clear();
 }
 
@@ -443,7 +464,7 @@ void TableFile::Reload() { LoadCurrent(); }
 rt::Value TableFile::GetField(int pos) {
   const FieldDef& field = Field(pos);
   const FieldLayout& layout = header_.fields[static_cast<std::size_t>(pos - 1)];
-  std::string_view bytes = std::string_view(record_).substr(layout.offset, static_cast<std::size_t>(field.length));
+  std::string_view bytes = Current().substr(layout.offset, static_cast<std::size_t>(field.length));
   if (field.type != 'M') return DecodeField(field, bytes);
   if (auto pending = pendingMemos_.find(pos); pending != pendingMemos_.end())
     return rt::Value(FromTableText(pending->second));
@@ -473,6 +494,7 @@ void TableFile::PutField(int pos, const rt::Value& value) {
   RequireWritable();
   const FieldDef& field = Field(pos);
   if (IsPhantom()) NoRecordToWrite();
+  KeepCurrent();
   if (field.type == 'M') {
     PutMemo(pos, value);
   } else {
@@ -491,6 +513,7 @@ void TableFile::PutField(std::string_view name, const rt::Value& value) {
 void TableFile::SetDeleted(bool deleted) {
   RequireWritable();
   if (IsPhantom()) NoRecordToWrite();
+  KeepCurrent();
   char flag = deleted ? kDeletedFlag : kLiveFlag;
   if (record_[0] == flag) return;
   record_[0] = flag;
@@ -528,6 +551,7 @@ std::uint32_t TableFile::AppendBlank() {
   recno_ = recno;
   // The blank record in the buffer the record before used.
   record_.assign(length, ' ');
+  viewAt_ = kNoView;
   recordDirty_ = false;
   pendingMemos_.clear();
   return recno;
@@ -739,6 +763,7 @@ void TableFile::SetPrivate(bool isPrivate) {
   private_ = isPrivate;
   // Records kept while the table was private may have been changed by
   // others since.
+  KeepCurrent();
   cache_.clear();
   pageBlock_.Clear();
   kept_ = isPrivate ? RecordBlocks(header_.recordLength) : RecordBlocks();
@@ -751,6 +776,7 @@ void TableFile::TruncateRecords(std::uint32_t count) {
   recordDirty_ = false;
   pendingMemos_.clear();
   FlushTail();
+  KeepCurrent();
   cache_.clear();
   pageBlock_.Clear();
   kept_.Clear();

@@ -176,7 +176,10 @@ class TableFile {
   void PutField(int pos, const runtime::Value& value);
   void PutField(std::string_view name, const runtime::Value& value);
 
-  bool IsDeleted() const { return !record_.empty() && record_[0] == kDeletedFlag; }
+  bool IsDeleted() const {
+    const std::string_view record = Current();
+    return !record.empty() && record[0] == kDeletedFlag;
+  }
   void SetDeleted(bool deleted);
   // Whether the current record holds unwritten changes.
   bool IsModified() const { return recordDirty_; }
@@ -246,6 +249,20 @@ class TableFile {
   // Where record `recno` (1-based; count + 1 gives the end of the data) starts.
   std::uint64_t RecordOffset(std::uint64_t recno) const;
   void LoadCurrent();
+  // Reads a record into `out`; with `mayView`, a record in the read-ahead
+  // block is not copied: the current record becomes a view of it.
+  void ReadRecord(std::uint32_t recno, std::string& out, bool mayView);
+  // The current record's bytes.
+  std::string_view Current() const {
+    if (viewAt_ == kNoView) return record_;
+    return std::string_view(cache_.data() + viewAt_, header_.recordLength);
+  }
+  // Before the current record or the block changes: a current record that
+  // is a view of the block becomes a copy in record_.
+  void KeepCurrent() {
+    if (viewAt_ != kNoView) CopyViewedRecord();
+  }
+  void CopyViewedRecord();
   // Writes the date of the last update and, with `withCount`, the record
   // count. In shared use only an append (under the append lock) knows the
   // count for sure; anyone else writing it could take back the records
@@ -281,7 +298,12 @@ class TableFile {
   bool headerPending_ = false;   // the count on disk lags behind (exclusive use)
 
   std::uint32_t recno_ = 1;
+  // The current record: its bytes in record_, or, while it is read from the
+  // read-ahead block and left unchanged, at viewAt_ in cache_ (a scan then
+  // copies nothing).
   std::string record_;
+  static constexpr std::size_t kNoView = std::string::npos;
+  std::size_t viewAt_ = kNoView;
   bool recordDirty_ = false;
   std::map<int, std::string> pendingMemos_;  // field position -> text in the table's code page
 

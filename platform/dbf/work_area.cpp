@@ -240,8 +240,7 @@ void WorkArea::WriteTable(Order::TableWrite kind, const std::function<void()>& w
   after();
 }
 
-void WorkArea::FlushCurrent() {
-  if (!table_) return;
+void WorkArea::WriteCurrent() {
   if (table_->IsModified()) {
     WriteTable(
         Order::TableWrite::kRecord, [this] { table_->FlushRecord(); },

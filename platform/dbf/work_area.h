@@ -285,7 +285,10 @@ class WorkArea {
   // table, answers false for the phantom record and an unlocked record.
   bool MayWriteCurrent() const;
   // Writes the current record's changes and tells the orders.
-  void FlushCurrent();
+  void FlushCurrent() {
+    if (table_ && (table_->IsModified() || changeAnnounced_)) WriteCurrent();
+  }
+  void WriteCurrent();
   // Runs a write to the table (`write`) and then the orders' upkeep of
   // their keys (`keys`) between the orders' BeforeWrite and AfterWrite.
   void WriteTable(Order::TableWrite kind, const std::function<void()>& write, const std::function<void()>& keys);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,69 @@ TEST(FieldCodec, ReadsNumbersLikeXbaseEngines) {
   EXPECT_EQ(v.type(), rt::Type::Float);
   EXPECT_EQ(v.Decimals(), 2);
   EXPECT_EQ(dbf::DecodeField({"H", 'N', 10, 0}, "        12").Decimals(), 0);
+}
+
+// Field texts of every shape against the C library's reading of the part
+// the rule takes (blanks, a plus sign, then a minus sign, digits and one
+// point): amounts, long digit strings, many decimals, signs and junk.
+TEST(FieldCodec, ReadsEveryNumberTextAsTheCLibraryReadsIt) {
+  auto reference = [](std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\0')) ++i;
+    if (i < bytes.size() && bytes[i] == '+') {
+      ++i;
+      if (i < bytes.size() && bytes[i] == '-') return 0.0;
+    }
+    std::string taken;
+    if (i < bytes.size() && bytes[i] == '-') taken += bytes[i++];
+    bool point = false, digit = false;
+    for (; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c >= '0' && c <= '9') {
+        digit = true;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+      taken += c;
+    }
+    if (!digit) return 0.0;
+    const double value = std::strtod(taken.c_str(), nullptr);
+    // Beyond the range of a double the field reads as unreadable: 0.
+    return value == 0.0 || std::isinf(value) ? 0.0 : value;
+  };
+  std::vector<std::string> texts = {"",           "-",          "+",           ".",          "-.",
+                                    ".5",         "-.5",        "5.",          "+-5",        "++5",
+                                    "1.2.3",      "  -0",       "9007199254740993", "9007199254740992.5",
+                                    "12345678901234567890", "0.0000000000000000000000123", "-99999999999999.99",
+                                    "0000000000000000000000001.5", "17976931348623157" + std::string(300, '0')};
+  std::mt19937 random(7);
+  const std::string alphabet = "0123456789012345678901234567890123456789..-- +a";
+  for (int k = 0; k < 60000; ++k) {
+    std::string text(random() % 3 == 0 ? random() % 4 : 0, ' ');
+    const std::size_t length = 1 + random() % 26;
+    for (std::size_t c = 0; c < length; ++c) text += alphabet[random() % alphabet.size()];
+    texts.push_back(text);
+  }
+  for (int k = 0; k < 60000; ++k) {
+    // Amounts as fields hold them, and numbers with up to 24 decimals.
+    const long long units = static_cast<long long>(random() % 2000000000000ull) - 1000000000000;
+    const int decimals = k % 3 == 0 ? static_cast<int>(random() % 25) : 2;
+    std::string digits = std::to_string(units < 0 ? -units : units);
+    if (decimals > 0) {
+      if (digits.size() <= static_cast<std::size_t>(decimals))
+        digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+      digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+    }
+    texts.push_back(std::string(k % 5, ' ') + (units < 0 ? "-" : "") + digits);
+  }
+  for (const std::string& text : texts) {
+    const double value = dbf::ParseFieldNumber(text);
+    const double expected = reference(text);
+    ASSERT_EQ(value, expected) << "\"" << text << "\"";
+    ASSERT_EQ(std::signbit(value), std::signbit(expected)) << "\"" << text << "\"";
+  }
 }
 
 TEST(FieldCodec, TextDatesAndLogicals) {

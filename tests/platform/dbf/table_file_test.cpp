@@ -253,6 +253,77 @@ TEST_F(TableFileTest, ManyAppendsHeldAloneReadBackBeforeAndAfterCommit) {
   }
 }
 
+// A walk reads its records from the read-ahead block without copying them.
+// Whatever happens to the block while a record stands current (another
+// record read or written, a copy of the table, the block dropped, the count
+// read again), the record stays itself, and a change to it is written.
+TEST_F(TableFileTest, AWalksCurrentRecordStaysItselfWhateverHappensToTheBlock) {
+  const std::uint32_t n = 5000;  // several blocks of read-ahead
+  {
+    dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
+    for (std::uint32_t i = 1; i <= n; ++i) {
+      t.AppendBlank();
+      t.PutField("NAME", "R" + std::to_string(i));
+      t.PutField("BETRAG", static_cast<double>(i));
+    }
+    t.Close();
+  }
+  struct Case {
+    const char* what;
+    bool exclusive;
+    std::function<void(dbf::TableFile&, std::uint32_t)> disturb;
+  };
+  std::string scratch;
+  const Case cases[] = {
+      {"another record read", true, [&](dbf::TableFile& t, std::uint32_t) { t.ReadRecordBytes(n - 10, scratch); }},
+      {"its own bytes read", true,
+       [&](dbf::TableFile& t, std::uint32_t r) {
+         t.ReadRecordBytes(r, scratch);
+         EXPECT_EQ(scratch.substr(1, 10), ("R" + std::to_string(r)).append(10 - 1 - std::to_string(r).size(), ' '));
+       }},
+      {"the next record written", true,
+       [&](dbf::TableFile& t, std::uint32_t r) {
+         t.ReadRecordBytes(r + 1, scratch);
+         scratch[0] = '*';
+         t.WriteRecordBytes(r + 1, scratch);
+       }},
+      {"the table copied", true,
+       [&](dbf::TableFile& t, std::uint32_t) { dbf::CopyTable(t, folder.win("KOPIE.DBF")); }},
+      {"the block dropped", false, [&](dbf::TableFile& t, std::uint32_t) { t.DropBlock(); }},
+      {"the count read after another append", false,
+       [&](dbf::TableFile& t, std::uint32_t) {
+         dbf::TableFile other = OpenTable(path);
+         other.AppendBlank();
+         other.Close();
+         EXPECT_EQ(t.RefreshRecordCount(), n + 1);
+       }},
+  };
+  std::uint32_t r = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    r += 300;
+    dbf::TableFile t = OpenTable(path, c.exclusive ? dbftest::Exclusive() : dbf::OpenMode{});
+    t.GoTo(r - 200);
+    for (std::uint32_t k = r - 199; k <= r; ++k) t.Walk(k, true);
+    c.disturb(t, r);
+    EXPECT_EQ(t.RecNo(), r);
+    EXPECT_EQ(t.GetField("NAME").AsString(), ("R" + std::to_string(r)).append(10 - 1 - std::to_string(r).size(), ' '));
+    EXPECT_EQ(t.GetField("BETRAG").AsNumber(), r);
+    EXPECT_FALSE(t.IsDeleted());
+    t.PutField("BETRAG", r + 0.5);
+    t.SetDeleted(true);
+    t.Walk(r + 1, true);
+    EXPECT_EQ(t.GetField("BETRAG").AsNumber(), r + 1);
+    t.GoTo(r);
+    EXPECT_EQ(t.GetField("BETRAG").AsNumber(), r + 0.5);
+    EXPECT_TRUE(t.IsDeleted());
+    t.GoTo(r - 1);
+    EXPECT_EQ(t.GetField("BETRAG").AsNumber(), r - 1);
+    EXPECT_FALSE(t.IsDeleted());
+    t.Close();
+  }
+}
+
 namespace {
 
 // Opens a table and reads every field of every record: what a damaged
