@@ -51,28 +51,28 @@ double ParseFieldNumber(std::string_view bytes) {
     if (i < bytes.size() && bytes[i] == '-') return 0.0;
   }
   // Digits with at most one point, up to the first other character, read
-  // in one pass as a whole number and the count of digits after the point.
+  // in one pass as a whole number (it overflows past 19 digits; those
+  // texts take the full reading below) and the place of the point.
   const char* first = bytes.data() + i;
   const char* last = bytes.data() + bytes.size();
   const char* p = first;
   const bool negative = p < last && *p == '-';
   if (negative) ++p;
+  const char* const start = p;
+  const char* point = nullptr;
   std::uint64_t whole = 0;
-  int digits = 0;
-  int fraction = 0;
-  bool point = false;
   for (; p < last; ++p) {
-    const char c = *p;
-    if (c >= '0' && c <= '9') {
-      if (digits < 19) whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-      ++digits;
-      if (point) ++fraction;
-    } else if (c == '.' && !point) {
-      point = true;
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0');
+    if (digit <= 9) {
+      whole = whole * 10 + digit;
+    } else if (*p == '.' && point == nullptr) {
+      point = p;
     } else {
       break;
     }
   }
+  const auto digits = static_cast<int>(p - start) - (point != nullptr ? 1 : 0);
+  const int fraction = point != nullptr ? static_cast<int>(p - point - 1) : 0;
   if (digits == 0) return 0.0;
   if (digits <= 19 && whole <= (std::uint64_t{1} << 53) && fraction <= 22) {
     // Both the whole number and the power of ten are exact doubles, so the

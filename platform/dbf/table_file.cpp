@@ -401,7 +401,7 @@ void TableFile::LoadCurrent() {
 // records, or the index page naming it) after it. The station's own writes
 // go into the block as well.
 void TableFile::MoveTo(std::uint32_t recno) {
-  FlushRecord();
+  if (recordDirty_) FlushRecord();
   if (!mode_.exclusive && recno > count_) RefreshRecordCount();
   recno_ = recno >= 1 && recno <= count_ ? recno : count_ + 1;
   LoadCurrent();
@@ -413,6 +413,19 @@ void TableFile::GoTo(std::uint32_t recno) {
 }
 
 void TableFile::Walk(std::uint32_t recno, bool blockAllowed) {
+  // The usual step of a scan held alone, in short: from an unchanged record
+  // to one the read-ahead block holds, which then becomes the current record
+  // where it stands (what MoveTo comes to on this path).
+  if (mode_.exclusive && !recordDirty_ && !private_ && !cache_.empty() && recno >= cacheFirst_ && recno >= 1 &&
+      recno <= diskCount_) {
+    const std::size_t at = static_cast<std::size_t>(recno - cacheFirst_) * header_.recordLength;
+    if (at < cache_.size()) {
+      recno_ = recno;
+      viewAt_ = at;
+      lastRead_ = recno;
+      return;
+    }
+  }
   if (mode_.exclusive || private_) {
     MoveTo(recno);
     return;
