@@ -214,7 +214,9 @@ TEST_F(DbBufServerTest, AMoveWithUnsavedChangesAsksFirst) {
     EXPECT_EQ(server->lUpdated(), !c.moved);
     EXPECT_EQ(server->OkToReplace(), !c.moved);
     EXPECT_EQ(Name(), c.buffered);
-    if (c.reply == gui::BoxReply::No) EXPECT_EQ(window->changedFields, (std::vector<std::string>{"NAME"}));
+    if (c.reply == gui::BoxReply::No) {
+      EXPECT_EQ(window->changedFields, (std::vector<std::string>{"NAME"}));
+    }
   }
 }
 
@@ -351,7 +353,9 @@ TEST_F(DbBufServerTest, ANewRecordReusesADeletedLastRecordOfTheOrderOrIsAppended
     SCOPED_TRACE(lastDeleted ? "last deleted" : "last live");
     BuildTable();
     Open();
-    if (lastDeleted) ASSERT_TRUE(server->Delete(false));  // Anna, record 2, sorts last now
+    if (lastDeleted) {  // Anna, record 2, sorts last now
+      ASSERT_TRUE(server->Delete(false));
+    }
     window->codes.clear();
 
     EXPECT_TRUE(server->Append());

@@ -256,7 +256,9 @@ TEST_F(BaseRateWindowTest, ClosedWhileEditingKeepsTheRatesAsTheyWere) {
   EXPECT_TRUE(reopened.Deleted());
   // In valid-from order no row has an empty date.
   for (reopened.GoTop(); !reopened.EoF(); reopened.Skip(1))
-    if (!reopened.Deleted()) EXPECT_FALSE(reopened.FieldGet(rt::Value(rt::Symbol("BZVON"))).AsDate().IsEmpty());
+    if (!reopened.Deleted()) {
+      EXPECT_FALSE(reopened.FieldGet(rt::Value(rt::Symbol("BZVON"))).AsDate().IsEmpty());
+    }
 }
 
 // "Neu" and "Löschen" of the browser's context menu, which the browse page

@@ -131,7 +131,9 @@ TEST_F(CodePickerTest, EachPickerIsMadeByNameWithItsFormAndOptionList) {
     EXPECT_EQ(picker->oCCPSHABBRECHEN->Caption(), "Abbrechen");
     ASSERT_EQ(picker->oDCList->ItemCount(), c.items);
     EXPECT_EQ(picker->oDCList->GetItem(1), c.first);
-    if (!c.last.empty()) EXPECT_EQ(picker->oDCList->GetItem(c.items), c.last);
+    if (!c.last.empty()) {
+      EXPECT_EQ(picker->oDCList->GetItem(c.items), c.last);
+    }
     picker->Destroy();
   }
 }
