@@ -37,7 +37,18 @@ bool SettleJournal(os::File& file, const OpenMode& mode, const std::function<boo
   const std::string journal = JournalPathFor(file.path());
   if (!os::FileExists(journal)) return false;
   if (!mode.readOnly && (mode.exclusive || (holdAlone && holdAlone()))) return RollBackJournal(file);
-  if (!mode.exclusive && !file.TestLock(kAppendLock, 1, os::LockKind::kExclusive)) return false;
+  // A writer holds the append lock for the whole of its call. Held shared
+  // here, it keeps the next writer from starting while the journal is
+  // looked at again: one found then is a stopped writer's.
+  const bool shared = !mode.exclusive;
+  if (shared && !file.Lock(kAppendLock, 1, os::LockKind::kShared)) return false;
+  struct Release {
+    os::File& file;
+    bool held;
+    ~Release() {
+      if (held) (void)file.Unlock(kAppendLock, 1);
+    }
+  } release{file, shared};
   if (!os::FileExists(journal)) return false;  // its writer was done meanwhile
   ThrowDamaged(file.path(),
                "Tabelle unvollständig geschrieben; sie wird zurückgesetzt, sobald niemand sonst sie geöffnet hat"_a);

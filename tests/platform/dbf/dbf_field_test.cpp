@@ -101,7 +101,9 @@ TEST(FieldCodec, WholeNumbersFromIntegersAndFloatsAreWrittenExactly) {
     return text;
   };
   std::vector<long long> numbers = {0, 1, -1, 7, -7, 42, -42};
-  for (long long p = 10; p <= 1000000000000000000; p *= 10) {
+  long long p = 1;  // 10, 100, ... 10^18; one more step would overflow
+  for (int digits = 1; digits <= 18; ++digits) {
+    p *= 10;
     for (long long n : {p - 1, p, p + 1}) {
       numbers.push_back(n);
       numbers.push_back(-n);
