@@ -22,8 +22,12 @@ namespace {
 
 [[noreturn]] void ThrowOs(const os::Status& status) { ThrowEngineError(status.message()); }
 
-// Records read ahead at once in exclusive use.
+// Records read ahead at once: the first block of a run in record order,
+// and the most a block grows to while the run goes on (each next block
+// twice the last): a long scan makes few system calls, a short walk reads
+// little in vain.
 constexpr std::size_t kReadAheadBytes = 64 * 1024;
+constexpr std::size_t kReadAheadMostBytes = 256 * 1024;
 // A private table is kept in memory whole up to this size.
 constexpr std::uint64_t kPrivateCacheBytes = 256ull * 1024 * 1024;
 // New records gathered before they are written, in exclusive use.
@@ -125,45 +129,11 @@ TableFile::TableFile(TableFile&&) noexcept = default;
 
 TableFile& TableFile::operator=(TableFile&& other) noexcept {
   if (this != &other) {
-    try {
-      Close();
-    } catch (...) {
-      // The table being replaced cannot report from here.
-    }
-    file_ = std::move(other.file_);
-    memo_ = std::move(other.memo_);
-    other.memo_.reset();
-    mode_ = other.mode_;
-    header_ = std::move(other.header_);
-    positions_ = std::move(other.positions_);
-    count_ = other.count_;
-    diskCount_ = other.diskCount_;
-    tail_ = std::move(other.tail_);
-    other.tail_.clear();
-    changed_ = other.changed_;
-    headerPending_ = other.headerPending_;
-    recno_ = other.recno_;
-    record_ = std::move(other.record_);
-    viewAt_ = std::exchange(other.viewAt_, kNoView);
-    recordDirty_ = std::exchange(other.recordDirty_, false);
-    pendingMemos_ = std::move(other.pendingMemos_);
-    private_ = other.private_;
-    heldAlone_ = other.heldAlone_;
-    journalLocked_ = std::exchange(other.journalLocked_, false);
-    journalPath_ = std::move(other.journalPath_);
-    head_ = std::move(other.head_);
-    inUnit_ = other.inUnit_;
-    unitDurable_ = other.unitDurable_;
-    unitAppends_ = other.unitAppends_;
-    journalOpen_ = std::exchange(other.journalOpen_, false);
-    journalLeft_ = other.journalLeft_;
-    cacheFirst_ = other.cacheFirst_;
-    lastRead_ = other.lastRead_;
-    cache_ = std::move(other.cache_);
-    pageBlock_ = std::move(other.pageBlock_);
-    other.pageBlock_.Clear();
-    kept_ = std::move(other.kept_);
-    other.kept_.Clear();
+    // The table being replaced closes as it goes (its destructor reports
+    // nothing); then this becomes the other table as a move would make it,
+    // every member included.
+    std::destroy_at(this);
+    std::construct_at(this, std::move(other));
   }
   return *this;
 }
@@ -321,7 +291,9 @@ void TableFile::ReadRecord(std::uint32_t recno, std::string& out, bool mayView) 
     // just the one record.
     std::uint32_t records = 1;
     if (recno == lastRead_ + 1) {
-      records = static_cast<std::uint32_t>(std::max<std::size_t>(1, kReadAheadBytes / length));
+      const bool runGoesOn = !cache_.empty() && recno == cacheFirst_ + cached;
+      aheadBytes_ = runGoesOn ? std::min(aheadBytes_ * 2, kReadAheadMostBytes) : kReadAheadBytes;
+      records = static_cast<std::uint32_t>(std::max<std::size_t>(1, aheadBytes_ / length));
       records = std::min(records, diskCount_ - recno + 1);
     }
     ReadUncached(recno, records, cache_);
@@ -397,7 +369,8 @@ void TableFile::LoadCurrent() {
 // Shared use: which records may come from memory.
 //   - A record reached by a walk (Walk) may come from the block the walk
 //     read when it entered that block. In record order a block is a run of
-//     records (visited in order they are read kReadAheadBytes at a time; a
+//     records (visited in order they are read in blocks of kReadAheadBytes,
+//     growing to kReadAheadMostBytes while the run goes on; a
 //     jump reads just its record). In an index's order it is the records
 //     one index page names: when a step enters a page, the order hands the
 //     records of its entries from there on to EnterPage, which reads them

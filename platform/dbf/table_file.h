@@ -328,6 +328,8 @@ class TableFile {
   // Read-ahead in exclusive use, and the walk's block in shared use:
   // records cacheFirst_ .. cacheFirst_ + n - 1.
   std::uint32_t cacheFirst_ = 0;
+  // The size of the block read last in a run in record order.
+  std::size_t aheadBytes_ = 0;
   // Shared use: the record being read may come from the walk's block.
   bool blockAllowed_ = false;
   std::uint32_t lastRead_ = 0;

@@ -59,7 +59,9 @@ TEST(ViewKeys, EnterTellsTheOwnerAndMenuKeysOpenTheContextMenu) {
       EXPECT_EQ(up.reachedDefault, c.result == 0);
       auto* answering = dynamic_cast<ReturnForm*>(form.get());
       EXPECT_EQ(answering != nullptr ? answering->returns.size() : 0u, c.returns);
-      if (c.returns > 0) EXPECT_EQ(answering->returns[0], &view);
+      if (c.returns > 0) {
+        EXPECT_EQ(answering->returns[0], &view);
+      }
       EXPECT_EQ(presenter.Menus().size(), c.menus);
 
       // A key press is no key release.

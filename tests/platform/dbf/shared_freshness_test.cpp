@@ -27,8 +27,8 @@ namespace rt = platform::runtime;
 
 namespace {
 
-// Records of the table: 48 bytes each, so a block of 64 KiB holds 1365 of
-// them and the table spans three blocks.
+// Records of the table: 48 bytes each, so the first block of a walk in
+// record order (64 KiB) holds 1365 of them.
 constexpr int kRecords = 4000;
 
 bool OpenShared(dbf::WorkAreas& areas, const std::string& path, const char* driver = "DBFNTX") {
@@ -150,6 +150,18 @@ TEST_F(SharedFreshnessTest, AWalkSeesAChangeInItsBlockOnlyAfterItReadsTheBlockAg
   area.Skip(-1380);
   EXPECT_EQ(area.RecNo(), 20u);
   EXPECT_EQ(area.FieldGet("ID").AsInteger(), 9020);
+}
+
+// While a walk goes on in record order each block is twice the last (up
+// to a limit): after records 2 .. 1366 the walk reads 1367 .. 4000 at once.
+TEST_F(SharedFreshnessTest, ABlockGrowsWhileTheWalkGoesOnInRecordOrder) {
+  dbf::WorkArea& area = Area();
+  area.GoTop();
+  EXPECT_EQ(WalkTo(1400), 1400);
+  OtherStationSets(3000, 9300);
+  EXPECT_EQ(WalkTo(3000), 3000);
+  area.GoTo(3000);
+  EXPECT_EQ(area.FieldGet("ID").AsInteger(), 9300);
 }
 
 TEST_F(SharedFreshnessTest, EveryPositioningReadsTheRecordAgain) {

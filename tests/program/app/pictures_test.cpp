@@ -69,7 +69,9 @@ TEST(ProgramPictures, TheAboutPointerIsFoundUnderItsMixedCaseName) {
       << "the library's forms never see the program's pictures";
   // The tip of the arrow is black at the hot spot's corner.
   const QImage image = pointer.ToQCursor().pixmap().toImage();
-  if (!image.isNull()) EXPECT_EQ(qGray(image.pixel(1, 1)), 0);
+  if (!image.isNull()) {
+    EXPECT_EQ(qGray(image.pixel(1, 1)), 0);
+  }
 }
 
 TEST(ProgramPictures, ButtonStatesDiffer) {
