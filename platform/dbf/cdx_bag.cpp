@@ -6,6 +6,7 @@
 #include "platform/dbf/cdx_bag.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/dbf/cdx_key.h"
@@ -135,6 +136,8 @@ void CdxBag::LoadDirectory() {
     }
   }
   tags_ = std::move(tags);
+  static std::atomic<std::uint64_t> loads{0};
+  tagsLoaded_ = ++loads;
   UpdateBlock();
 }
 

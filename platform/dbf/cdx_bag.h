@@ -166,10 +166,17 @@ class CdxTag {
   int ComparePhysical(const std::string& key, std::uint32_t recno, std::string_view target,
                       std::uint32_t targetRecno) const;
   Path Descend(const Before& before);
-  bool Settle(Path& path);
-  bool DescendEdge(std::uint32_t from, bool rightmost, Path& path);
-  bool StepForward(Path& path);
-  bool StepBackward(Path& path);
+  // `ahead`: a walk's step, which reads the leaves it visits next together
+  // (ReadChildrenAhead).
+  bool Settle(Path& path, bool ahead = false);
+  bool DescendEdge(std::uint32_t from, bool rightmost, Path& path, bool ahead = false);
+  bool StepForward(Path& path, bool ahead = false);
+  bool StepBackward(Path& path, bool ahead = false);
+  // Reads the nodes of an interior node's children from child `first` on,
+  // up or down the node, as far as they are not kept, in one batch: a walk
+  // visits them one after the other, and one read of many costs little
+  // more than one.
+  void ReadChildrenAhead(const cdx::Node& parent, std::size_t first, bool up);
   bool Take(const Path& path);
   void Unposition();
   // The path to the kept position, or to where it would be (exact false).
@@ -227,6 +234,10 @@ class CdxBag {
   CdxTag& tag(std::size_t i) { return *tags_.at(i); }
   // The tag of this name (any letter case); null when there is none.
   CdxTag* FindTag(std::string_view name);
+  // Changes whenever the tags are read anew from the directory (unique in
+  // the process): a tag found before stays what FindTag answers while it
+  // is the same.
+  std::uint64_t tagsLoaded() const { return tagsLoaded_; }
   // Raises the German error of the first unusable tag, if any.
   void RequireUsable() const;
 
@@ -281,6 +292,7 @@ class CdxBag {
   std::vector<FieldDef> structure_;
   std::unique_ptr<CdxTag> directory_;
   std::vector<std::unique_ptr<CdxTag>> tags_;
+  std::uint64_t tagsLoaded_ = 0;
 };
 
 }  // namespace platform::dbf

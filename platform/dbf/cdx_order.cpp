@@ -533,7 +533,14 @@ bool CdxOrder::Keeps() {
   return bag_->keeper_ == this;
 }
 
-CdxTag& CdxOrder::Tag() const { return bag_->Tag(tag_); }
+CdxTag& CdxOrder::Tag() const {
+  const std::uint64_t among = bag_->bag_.tagsLoaded();
+  if (!foundTag_ || foundAmong_ != among) {
+    foundTag_ = &bag_->Tag(tag_);
+    foundAmong_ = among;
+  }
+  return *foundTag_;
+}
 
 std::string CdxOrder::KeyExpression() const {
   const CdxTag* tag = bag_->bag_.FindTag(tag_);

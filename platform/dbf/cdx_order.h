@@ -259,6 +259,10 @@ class CdxOrder final : public Order {
 
   std::shared_ptr<CdxOpenBag> bag_;
   std::string tag_;
+  // The tag as last looked up, while the bag's tags stay those it was
+  // found among (a walk's steps need not search the directory each).
+  mutable CdxTag* foundTag_ = nullptr;
+  mutable std::uint64_t foundAmong_ = 0;
   // The bag's change count when this order last placed its tag.
   std::uint64_t positionedAt_ = 0;
   // Shared use: the leaf a walk entered, and the table's walk epoch then

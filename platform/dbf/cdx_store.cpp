@@ -38,6 +38,23 @@ std::string CdxStore::Read(std::uint32_t offset, std::size_t length) {
   return bytes;
 }
 
+std::vector<std::string> CdxStore::ReadAhead(std::span<const std::uint32_t> offsets, std::size_t length) {
+  std::vector<std::string> blocks(offsets.size());
+  std::vector<os::File::Piece> pieces;
+  std::vector<std::size_t> of;  // the block each piece reads
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    if (offsets[i] % kBlock != 0 || offsets[i] + length > size_) continue;
+    blocks[i].assign(length, '\0');
+    pieces.push_back({offsets[i], std::span<char>(blocks[i].data(), length)});
+    of.push_back(i);
+  }
+  if (os::Status status = file_.ReadPieces(pieces); !status) FileFailure(status);
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    if (pieces[p].got != length) blocks[of[p]].clear();
+  }
+  return blocks;
+}
+
 void CdxStore::Write(std::uint64_t offset, std::string_view bytes) {
   if (auto written = file_.WriteAt(offset, bytes); !written) FileFailure(written);
   size_ = std::max<std::uint64_t>(size_, offset + bytes.size());

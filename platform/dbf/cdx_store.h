@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dbf/cdx_format.h"
 #include "platform/os/file.h"
@@ -30,6 +32,9 @@ class CdxStore {
 
   // Reads `length` bytes at the offset; a block outside the file is damage.
   std::string Read(std::uint32_t offset, std::size_t length);
+  // Reads `length` bytes at each offset, in one batch. A block outside the
+  // file or cut short comes back empty: it is Read's to report.
+  std::vector<std::string> ReadAhead(std::span<const std::uint32_t> offsets, std::size_t length);
   void Write(std::uint64_t offset, std::string_view bytes);
   void WriteLe32(std::uint64_t offset, std::uint32_t value);
 

@@ -25,6 +25,8 @@ namespace {
 constexpr std::size_t kMaxDepth = 40;
 // Nodes kept in memory before they are dropped.
 constexpr std::size_t kMaxCachedNodes = 65536;
+// Nodes a walk reads ahead at once (ReadChildrenAhead).
+constexpr std::size_t kNodesAhead = 16;
 
 int Sign(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
 
@@ -223,7 +225,7 @@ CdxTag::Path CdxTag::Descend(const Before& before) {
   }
 }
 
-bool CdxTag::DescendEdge(std::uint32_t from, bool rightmost, Path& path) {
+bool CdxTag::DescendEdge(std::uint32_t from, bool rightmost, Path& path, bool ahead) {
   std::uint32_t offset = from;
   for (;;) {
     if (path.size() >= kMaxDepth) Damaged("Knotenverweise im Kreis");
@@ -235,31 +237,34 @@ bool CdxTag::DescendEdge(std::uint32_t from, bool rightmost, Path& path) {
     const std::size_t i = rightmost ? node.count() - 1 : 0;
     path.push_back({offset, i});
     if (node.leaf) return true;
+    if (ahead) ReadChildrenAhead(node, i, !rightmost);
     offset = node.children[i];
   }
 }
 
-bool CdxTag::Settle(Path& path) {
+bool CdxTag::Settle(Path& path, bool ahead) {
   // A leaf index past its last entry moves on to the next leaf.
   if (path.back().index < Get(path.back().node).count()) return true;
   path.pop_back();
   while (!path.empty()) {
     Frame& frame = path.back();
-    if (frame.index + 1 < Get(frame.node).count()) {
+    const Node& node = Get(frame.node);
+    if (frame.index + 1 < node.count()) {
       ++frame.index;
-      return DescendEdge(Get(frame.node).children[frame.index], false, path);
+      if (ahead) ReadChildrenAhead(node, frame.index, true);
+      return DescendEdge(node.children[frame.index], false, path, ahead);
     }
     path.pop_back();
   }
   return false;
 }
 
-bool CdxTag::StepForward(Path& path) {
+bool CdxTag::StepForward(Path& path, bool ahead) {
   ++path.back().index;
-  return Settle(path);
+  return Settle(path, ahead);
 }
 
-bool CdxTag::StepBackward(Path& path) {
+bool CdxTag::StepBackward(Path& path, bool ahead) {
   if (path.back().index > 0) {
     --path.back().index;
     return true;
@@ -269,11 +274,40 @@ bool CdxTag::StepBackward(Path& path) {
     Frame& frame = path.back();
     if (frame.index > 0) {
       --frame.index;
-      return DescendEdge(Get(frame.node).children[frame.index], true, path);
+      const Node& node = Get(frame.node);
+      if (ahead) ReadChildrenAhead(node, frame.index, false);
+      return DescendEdge(node.children[frame.index], true, path, ahead);
     }
     path.pop_back();
   }
   return false;
+}
+
+void CdxTag::ReadChildrenAhead(const Node& parent, std::size_t first, bool up) {
+  if (first >= parent.count() || cache_.count(parent.children[first]) != 0) return;
+  std::vector<std::uint32_t> offsets;
+  for (std::size_t i = first; offsets.size() < kNodesAhead;) {
+    const std::uint32_t offset = parent.children[i];
+    // The tag's own header is no node: Get reports a reference to it.
+    if (cache_.count(offset) == 0 && offset != headerOffset_ && offset != headerOffset_ + cdx::kBlock) {
+      offsets.push_back(offset);
+    }
+    if (up ? i + 1 == parent.count() : i == 0) break;
+    i = up ? i + 1 : i - 1;
+  }
+  // One node alone is Get's to read.
+  if (offsets.size() < 2) return;
+  const std::vector<std::string> blocks = store_->ReadAhead(offsets, cdx::kBlock);
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    // A node outside the file, cut short or damaged is Get's to report
+    // when the walk gets there.
+    if (blocks[i].empty()) continue;
+    try {
+      cache_.emplace(offsets[i], cdx::DecodeNode(blocks[i], offsets[i], header_.keyLength, pad_, store_->size(),
+                                                 store_->path()));
+    } catch (const rt::RuntimeError&) {
+    }
+  }
 }
 
 bool CdxTag::Take(const Path& path) {
@@ -332,13 +366,13 @@ bool CdxTag::Next() {
   const bool onEntry = Revalidate(path, exact);
   if (!header_.descending) {
     if (!exact) return onEntry ? Take(path) : false;
-    return StepForward(path) ? Take(path) : false;
+    return StepForward(path, true) ? Take(path) : false;
   }
   if (!exact && !onEntry) {
     path.clear();
     return DescendEdge(header_.root, true, path) ? Take(path) : false;
   }
-  return StepBackward(path) ? Take(path) : false;
+  return StepBackward(path, true) ? Take(path) : false;
 }
 
 bool CdxTag::StepInLeaf(bool forward) {
@@ -380,13 +414,13 @@ bool CdxTag::Prev() {
   const bool onEntry = Revalidate(path, exact);
   if (header_.descending) {
     if (!exact) return onEntry ? Take(path) : false;
-    return StepForward(path) ? Take(path) : false;
+    return StepForward(path, true) ? Take(path) : false;
   }
   if (!exact && !onEntry) {
     path.clear();
     return DescendEdge(header_.root, true, path) ? Take(path) : false;
   }
-  return StepBackward(path) ? Take(path) : false;
+  return StepBackward(path, true) ? Take(path) : false;
 }
 
 bool CdxTag::Seek(std::string_view key, bool soft) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -342,6 +343,45 @@ TEST_F(CdxBagTest, DamagedBagsReportTheFileAndNeverCrash) {
       const std::string text = e.what();
       EXPECT_EQ(text.rfind("Datei besch\xE4" "digt: " + path, 0), 0u) << damage.what << ": " << text;
     }
+  }
+}
+
+// A walk reads the leaves it visits next together; a damaged one among
+// them is reported when the walk reaches it, as any other node: going up
+// the tag to its last leaf, and down it to its first.
+TEST_F(CdxBagTest, AWalkReportsADamagedLeafWhenItReachesIt) {
+  std::vector<std::uint32_t> leaves;  // the leaf of each entry, in key order
+  {
+    auto bag = dbf::CdxBag::Open(path, kStructure);
+    dbf::CdxTag& tag = bag.tag(0);
+    for (bool on = tag.First(); on; on = tag.Next()) leaves.push_back(tag.currentNode());
+  }
+  ASSERT_EQ(leaves.size(), 2000u);
+  const std::string good = Bytes();
+  for (const bool up : {true, false}) {
+    SCOPED_TRACE(up ? "up" : "down");
+    const std::uint32_t leaf = up ? leaves.back() : leaves.front();
+    // Entries on other leaves come first: more than a few leaves' worth,
+    // so the walk reads this leaf ahead before it gets there.
+    const auto before = static_cast<std::size_t>(std::count_if(leaves.begin(), leaves.end(),
+                                                               [leaf](std::uint32_t l) { return l != leaf; }));
+    ASSERT_GT(before, 1000u);
+    std::string damaged = good;
+    damaged[leaf + 2] = '\xFF';  // more entries than a leaf holds
+    damaged[leaf + 3] = '\x7F';
+    cdxtest::WriteNative(dir.native("B.CDX"), damaged);
+
+    auto bag = dbf::CdxBag::Open(path, kStructure);
+    dbf::CdxTag& tag = bag.tag(0);
+    std::size_t walked = 0;
+    try {
+      for (bool on = up ? tag.First() : tag.Last(); on; on = up ? tag.Next() : tag.Prev()) ++walked;
+      ADD_FAILURE() << "no error";
+    } catch (const rt::RuntimeError& e) {
+      const std::string text = e.what();
+      EXPECT_EQ(text.rfind("Datei besch\xE4" "digt: " + path, 0), 0u) << text;
+    }
+    EXPECT_EQ(walked, before);
   }
 }
 
