@@ -123,19 +123,32 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return t;
 }();
 
+// v / 100 and v / 10 by multiplication with the reciprocal, written out:
+// the compiler turns a division by a constant into this only where it
+// deems the code hot, and a division instruction costs dozens of cycles.
+__extension__ typedef unsigned __int128 Wide;
+[[gnu::always_inline]] inline unsigned long long DivideBy100(unsigned long long v) {
+  return static_cast<unsigned long long>((static_cast<Wide>(v >> 2) * 0x28F5C28F5C28F5C3ull) >> 66);
+}
+[[gnu::always_inline]] inline unsigned long long DivideBy10(unsigned long long v) {
+  return static_cast<unsigned long long>((static_cast<Wide>(v) * 0xCCCCCCCCCCCCCCCDull) >> 67);
+}
+
 // Writes the lowest `count` digits of `v` so that they end at `end`;
 // returns what is left of `v` before them.
 [[gnu::always_inline]] inline unsigned long long PutDigits(unsigned long long v, int count, char* end) {
   for (; count >= 2; count -= 2) {
-    const auto pair = static_cast<std::size_t>(v % 100);
-    v /= 100;
+    const unsigned long long rest = DivideBy100(v);
+    const auto pair = static_cast<std::size_t>(v - rest * 100);
+    v = rest;
     end -= 2;
     end[0] = kDigitPairs[2 * pair];
     end[1] = kDigitPairs[2 * pair + 1];
   }
   if (count == 1) {
-    end[-1] = static_cast<char>('0' + v % 10);
-    v /= 10;
+    const unsigned long long rest = DivideBy10(v);
+    end[-1] = static_cast<char>('0' + (v - rest * 10));
+    v = rest;
   }
   return v;
 }
@@ -157,6 +170,12 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   const int wholeDigits = std::max(digits - fraction, 1);
   const int size = (negative ? 1 : 0) + wholeDigits + (decimals > 0 ? 1 + decimals : 0);
   if (size > width) return false;
+  // Blanks first, eight at a time while the field has room for them (the
+  // digits then overwrite what went past the blanks).
+  char* const blanksEnd = out + (width - size);
+  char* q = out;
+  for (; q < blanksEnd && width - (q - out) >= 8; q += 8) std::memcpy(q, "        ", 8);
+  for (; q < blanksEnd; ++q) *q = ' ';
   char* p = out + width;
   for (int z = fraction; z < decimals; ++z) *--p = '0';
   const unsigned long long whole = PutDigits(magnitude, fraction, p);
@@ -165,7 +184,6 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   PutDigits(whole, wholeDigits, p);
   p -= wholeDigits;
   if (negative) *--p = '-';
-  while (p > out) *--p = ' ';
   return true;
 }
 
@@ -223,30 +241,63 @@ unsigned long long Magnitude(long long n) {
   return true;
 }
 
-// Writes the text of a number right-aligned into the `length` bytes at
-// `out`; false when it does not fit.
-bool WriteNumberText(double value, int length, int decimals, char* out) {
+// What WriteNumberText leaves to the rounding: whole numbers below 10^15
+// (their digits, the point and zeros) and the rest (numbers of 10^15 and
+// more, more than 15 decimals, values that are not a whole number of units
+// of the last decimal).
+[[gnu::noinline]] bool WriteNumberTextSlowly(double value, int length, int decimals, char* out) {
   const double magnitude = std::fabs(value);
   if (!(magnitude < PowerOfTen(length))) return false;  // also infinities and NaN
-  if (decimals >= 0 && decimals <= 15 && magnitude < 1e15) {
-    if (value == std::trunc(value)) {
-      // Whole numbers need no rounding: their digits, the point and zeros.
-      const auto n = static_cast<long long>(value);
-      return WriteDigitsRightAligned(Magnitude(n), n < 0, 0, decimals, length, out);
-    }
-    const double scale = kPowersOfTen[static_cast<std::size_t>(decimals)];
-    if (decimals > 0 && magnitude * scale < 0x1p51) {
-      // Most amounts: the value in units of the last decimal, as a whole
-      // number. When that number with the point set reads back as the
-      // value, it is the text the rounding would find (no other text of
-      // as many decimals reads back as it at this size).
-      const double scaled = value * scale;
-      const auto units = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
-      if (static_cast<double>(units) / scale == value)
-        return WriteDigitsRightAligned(Magnitude(units), units < 0, decimals, decimals, length, out);
-    }
+  if (decimals >= 0 && decimals <= 15 && magnitude < 1e15 && value == std::trunc(value)) {
+    const auto n = static_cast<long long>(value);
+    return WriteDigitsRightAligned(Magnitude(n), n < 0, 0, decimals, length, out);
   }
   return WriteNumberTextByRounding(value, length, decimals, out);
+}
+
+// Whether `units` / 10^decimals, divided as doubles, gives `magnitude`
+// (positive, below 2^51 units); that is, whether `magnitude` is the double
+// nearest to that quotient. Proved in whole numbers where the answer is
+// clear: with magnitude = m / 2^s (m of 53 bits, not a power of two, so
+// that its neighbours lie 2^-s on either side), it is the nearest exactly
+// when |m * 10^d - units * 2^s| < 10^d / 2. A tie, a power of two and
+// tiny values take the division itself.
+[[gnu::always_inline]] inline bool UnitsReadBackAs(double magnitude, unsigned long long units, int decimals,
+                                                   double scale) {
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto exponent = static_cast<int>(bits >> 52);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  const int shift = 1075 - exponent;
+  if (exponent != 0 && fraction != 0 && shift >= 1 && shift <= 63) {
+    const Wide tens = kTens[static_cast<std::size_t>(decimals)];
+    const Wide a = static_cast<Wide>(fraction | std::uint64_t{1} << 52) * tens;
+    const Wide b = static_cast<Wide>(units) << shift;
+    const Wide twice = 2 * (a > b ? a - b : b - a);
+    if (twice < tens) return true;
+    if (twice > tens) return false;
+  }
+  return static_cast<double>(units) / scale == magnitude;
+}
+
+// Writes the text of a number right-aligned into the `length` bytes at
+// `out`; false when it does not fit.
+[[gnu::always_inline]] inline bool WriteNumberText(double value, int length, int decimals, char* out) {
+  if (decimals > 0 && decimals <= 15) {
+    // Most amounts: the value in units of the last decimal, as a whole
+    // number. When that number with the point set reads back as the value,
+    // it is the text the rounding would find (no other text of as many
+    // decimals reads back as it at this size); for a whole value it is its
+    // digits and zeros. Too wide a number has too many digits to fit.
+    const double scale = kPowersOfTen[static_cast<std::size_t>(decimals)];
+    const double magnitude = std::fabs(value);
+    const double scaled = magnitude * scale;
+    if (scaled < 0x1p51) {  // false for NaN
+      const auto units = static_cast<unsigned long long>(scaled + 0.5);
+      if (UnitsReadBackAs(magnitude, units, decimals, scale))
+        return WriteDigitsRightAligned(units, value < 0 && units != 0, decimals, decimals, length, out);
+    }
+  }
+  return WriteNumberTextSlowly(value, length, decimals, out);
 }
 
 }  // namespace

@@ -487,20 +487,6 @@ void TableFile::PutMemo(int pos, const rt::Value& value) {
   pendingMemos_[pos] = std::move(text);
 }
 
-void TableFile::PutField(int pos, const rt::Value& value) {
-  RequireWritable();
-  const FieldDef& field = Field(pos);
-  if (IsPhantom()) NoRecordToWrite();
-  KeepCurrent();
-  if (field.type == 'M') {
-    PutMemo(pos, value);
-  } else {
-    // A value that does not fit raises before anything is written.
-    EncodeField(field, value, record_.data() + header_.fields[static_cast<std::size_t>(pos - 1)].offset, Path());
-  }
-  recordDirty_ = true;
-}
-
 void TableFile::PutField(std::string_view name, const rt::Value& value) {
   int pos = FieldPos(name);
   if (pos == 0) ThrowEngineError("Feld " + std::string(name) + " gibt es nicht in " + Path());

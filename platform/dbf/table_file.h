@@ -32,6 +32,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dbf/dbf_field.h"
 #include "platform/dbf/dbf_header.h"
 #include "platform/dbf/dbf_structure.h"
 #include "platform/dbf/dbt_memo.h"
@@ -172,8 +173,21 @@ class TableFile {
   runtime::Value GetField(std::string_view name);
   // Changes a field of the current record; a value that does not fit leaves
   // the record as it was and raises an engine error. Not on the phantom
-  // record or a table opened read-only.
-  void PutField(int pos, const runtime::Value& value);
+  // record or a table opened read-only. Inline: an append or a change
+  // calls it for every field.
+  void PutField(int pos, const runtime::Value& value) {
+    RequireWritable();
+    const FieldDef& field = Field(pos);
+    if (IsPhantom()) NoRecordToWrite();
+    KeepCurrent();
+    if (field.type == 'M') {
+      PutMemo(pos, value);
+    } else {
+      // A value that does not fit raises before anything is written.
+      EncodeField(field, value, record_.data() + header_.fields[static_cast<std::size_t>(pos - 1)].offset, Path());
+    }
+    recordDirty_ = true;
+  }
   void PutField(std::string_view name, const runtime::Value& value);
 
   bool IsDeleted() const {

@@ -193,15 +193,6 @@ bool WorkArea::MayWriteCurrent() const {
   return !table_->IsPhantom() && HoldsLock(table_->RecNo());
 }
 
-void WorkArea::FieldPut(int pos, const rt::Value& value) {
-  RequireWritable();
-  TableFile& table = *table_;
-  table.Field(pos);  // an unknown field is reported as such
-  if (!table.IsPhantom() && !HoldsLock(table.RecNo())) RefuseUnlocked();
-  if (!table.IsPhantom() && !changeAnnounced_) AnnounceChange();
-  table.PutField(pos, value);
-}
-
 void WorkArea::FieldPut(std::string_view name, const rt::Value& value) {
   RequireUsed();
   int pos = table_->FieldPos(name);

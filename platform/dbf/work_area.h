@@ -119,8 +119,18 @@ class WorkArea {
   runtime::Value FieldGet(std::string_view name);
   // Changes a field of the current record. In shared use the record must be
   // locked; a value that does not fit, the phantom record and a read-only
-  // table raise engine errors.
-  void FieldPut(int pos, const runtime::Value& value);
+  // table raise engine errors. Inline, as it runs for every field of every
+  // append or change.
+  void FieldPut(int pos, const runtime::Value& value) {
+    RequireWritable();
+    TableFile& table = *table_;
+    table.Field(pos);  // an unknown field is reported as such
+    if (!table.IsPhantom()) {
+      if (!HoldsLock(table.RecNo())) RefuseUnlocked();
+      if (!changeAnnounced_) AnnounceChange();
+    }
+    table.PutField(pos, value);
+  }
   void FieldPut(std::string_view name, const runtime::Value& value);
 
   // Movement in the controlling order.

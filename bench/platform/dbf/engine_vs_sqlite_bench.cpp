@@ -22,6 +22,11 @@
 // of 256 KiB with pwrite, never synced. Scanning: the table read in blocks
 // of 64 KiB with pread, the scanned field parsed with from_chars.
 //
+// Appending, every side receives the very same rt::Value per field through
+// its public calls (the engine's FieldPut, SQLite's bind). The values are
+// built as a careful caller would build them: what each field holds worked
+// out once, the posting text in one string.
+//
 // The engine against a floor is also measured in rounds: each round runs
 // the engine's side and then the floor, back to back, and the summary gives
 // the medians of both sides and of the rounds' ratios, so that a slow
@@ -42,6 +47,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -92,28 +98,58 @@ rt::Date PostingDate(std::uint32_t i) { return kFirstDay + static_cast<int>(i * 
 
 // Posting texts: unique, in no order of the records.
 std::string PostingText(std::uint32_t i) {
-  return "Zahlung Nr. " + std::to_string(i * 2654435761u % 1000003u) + " des Schuldners";
+  // Built in one string, as a careful caller would: one allocation, the
+  // number written in place.
+  char text[48] = "Zahlung Nr. ";
+  char* end = std::to_chars(text + 12, text + 24, i * 2654435761u % 1000003u).ptr;
+  std::memcpy(end, " des Schuldners", 15);
+  return std::string(text, static_cast<std::size_t>(end + 15 - text));
 }
 
-// The value of field `f` of record `i`, the same for both sides.
+// What each field of the layout holds, worked out once instead of by its
+// name for every value.
+enum class FieldKind : unsigned char { kPostingDate, kDate, kPostingText, kBart, kZart, kZtext, kBlank, kLogical, kCount, kAmount };
+
+const std::array<FieldKind, quorvell::kClaimFields.size()>& FieldKinds() {
+  static const auto kinds = [] {
+    std::array<FieldKind, quorvell::kClaimFields.size()> k{};
+    for (std::size_t f = 0; f < k.size(); ++f) {
+      const quorvell::ClaimField& field = quorvell::kClaimFields[f];
+      const std::string_view name = field.name;
+      switch (field.type) {
+        case 'D': k[f] = name == "BDATUM" ? FieldKind::kPostingDate : FieldKind::kDate; break;
+        case 'C':
+          k[f] = name == "BTEXT"   ? FieldKind::kPostingText
+                 : name == "BART"  ? FieldKind::kBart
+                 : name == "ZART"  ? FieldKind::kZart
+                 : name == "ZTEXT" ? FieldKind::kZtext
+                                   : FieldKind::kBlank;
+          break;
+        case 'L': k[f] = FieldKind::kLogical; break;
+        default: k[f] = field.decimals == 0 ? FieldKind::kCount : FieldKind::kAmount;
+      }
+    }
+    return k;
+  }();
+  return kinds;
+}
+
+// The value of field `f` of record `i`, the same for both sides (the
+// engine's FieldPut and SQLite's bind receive this very value).
 rt::Value FieldValue(std::size_t f, std::uint32_t i) {
-  const quorvell::ClaimField& field = quorvell::kClaimFields[f];
-  const std::string_view name = field.name;
-  switch (field.type) {
-    case 'D':
-      if (name == "BDATUM") return PostingDate(i);
-      return kFirstDay + static_cast<int>((i + f * 31) % 2000);
-    case 'C':
-      if (name == "BTEXT") return PostingText(i);
-      if (name == "BART") return std::string(i % 3 == 0 ? "ZS" : "HF");
-      if (name == "ZART") return std::string(i % 3 == 0 ? "" : "BASIS");
-      if (name == "ZTEXT") return std::string("Zinsen");
-      return std::string();
-    case 'L': return (i + f) % 2 == 0;
-    default:
-      if (field.decimals == 0) return static_cast<long long>((i + f) % 1000);
-      return rt::Value::Float(static_cast<double>((i * 37 + f) % 100000) / 100.0, 2);
+  switch (FieldKinds()[f]) {
+    case FieldKind::kPostingDate: return PostingDate(i);
+    case FieldKind::kDate: return kFirstDay + static_cast<int>((i + f * 31) % 2000);
+    case FieldKind::kPostingText: return PostingText(i);
+    case FieldKind::kBart: return std::string(i % 3 == 0 ? "ZS" : "HF");
+    case FieldKind::kZart: return std::string(i % 3 == 0 ? "" : "BASIS");
+    case FieldKind::kZtext: return std::string("Zinsen");
+    case FieldKind::kBlank: return std::string();
+    case FieldKind::kLogical: return (i + f) % 2 == 0;
+    case FieldKind::kCount: return static_cast<long long>((i + f) % 1000);
+    case FieldKind::kAmount: break;
   }
+  return rt::Value::Float(static_cast<double>((i * 37 + f) % 100000) / 100.0, 2);
 }
 
 // --- the engine -------------------------------------------------------------

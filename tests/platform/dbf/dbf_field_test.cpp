@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -145,6 +146,83 @@ TEST(FieldCodec, WholeNumbersFromIntegersAndFloatsAreWrittenExactly) {
           ASSERT_TRUE(integerFits) << n << " N" << length << "." << decimals;
           EXPECT_EQ(fromInteger, std::string(static_cast<std::size_t>(length - size), ' ') + text)
               << n << " N" << length << "." << decimals;
+        }
+      }
+    }
+  }
+}
+
+// Amounts at, next to and between the units of the last decimal, positive
+// and negative, in widths that just fit, fall one short or leave room: the
+// field's text against one built here from the shortest text of the double
+// (what the user sees), rounded half away from zero on its digits.
+TEST(FieldCodec, AmountsAroundTheLastDecimalMatchTheirShortestTextRounded) {
+  auto expected = [](double value, int decimals) {
+    char buffer[400];
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
+    std::string text(static_cast<const char*>(buffer), end);
+    const bool negative = text.front() == '-';
+    if (negative) text.erase(0, 1);
+    if (text.find('.') == std::string::npos) text += '.';
+    const std::size_t point = text.find('.');
+    text.append(static_cast<std::size_t>(decimals) + 1, '0');
+    bool up = text[point + static_cast<std::size_t>(decimals) + 1] >= '5';
+    text.resize(point + static_cast<std::size_t>(decimals) + 1);
+    for (std::size_t i = text.size(); up && i-- > 0;) {
+      if (text[i] == '.') continue;
+      if (text[i] != '9') {
+        ++text[i];
+        up = false;
+      } else {
+        text[i] = '0';
+      }
+    }
+    if (up) text.insert(0, "1");
+    if (decimals == 0) text.pop_back();
+    if (negative && text.find_first_not_of("0.") != std::string::npos) text.insert(0, "-");
+    return text;
+  };
+  std::vector<long long> units;
+  for (long long u = 0; u <= 1000; ++u) units.push_back(u);
+  for (long long p = 10; p <= 100000000000; p *= 10) {
+    for (long long u : {p - 1, p, p + 1}) units.push_back(u);
+  }
+  std::mt19937_64 random(20261215);
+  for (int i = 0; i < 600; ++i) units.push_back(static_cast<long long>(random() % 100000000000ull >> (i % 30)));
+  // Up to 2^51 units, where a double holds only a few values per unit and
+  // most of them are none of the units.
+  for (int i = 0; i < 1500; ++i) units.push_back(static_cast<long long>(random() >> (13 + i % 12)));
+  for (int decimals : {1, 2, 3, 4}) {
+    double scale = 1;
+    for (int d = 0; d < decimals; ++d) scale *= 10;
+    for (long long u : units) {
+      for (int sign : {1, -1}) {
+        const double exact = static_cast<double>(sign * u) / scale;
+        const double values[] = {exact,
+                                 std::nextafter(exact, -1e300),
+                                 std::nextafter(exact, 1e300),
+                                 std::nextafter(std::nextafter(exact, 1e300), 1e300),
+                                 (static_cast<double>(sign * u) + 0.25) / scale,
+                                 (static_cast<double>(sign * u) + 0.5) / scale,
+                                 (static_cast<double>(sign * u) + 0.75) / scale};
+        for (double value : values) {
+          if (value != 0 && std::fabs(value) < 1e-9) continue;  // the neighbours of zero
+          const std::string text = expected(value, decimals);
+          const auto size = static_cast<int>(text.size());
+          for (int length : {size - 1, size, size + 3}) {
+            const dbf::FieldDef field{"BETRAG", 'N', length, decimals};
+            std::string out(static_cast<std::size_t>(length), '#');
+            if (length < size) {
+              ASSERT_THROW(dbf::EncodeField(field, rt::Value::Float(value, decimals), out.data(), "T.DBF"),
+                           rt::RuntimeError)
+                  << value << " N" << length << "." << decimals;
+              ASSERT_EQ(out, std::string(static_cast<std::size_t>(length), '#')) << value;
+              continue;
+            }
+            dbf::EncodeField(field, rt::Value::Float(value, decimals), out.data(), "T.DBF");
+            ASSERT_EQ(out, std::string(static_cast<std::size_t>(length - size), ' ') + text)
+                << std::hexfloat << value << std::defaultfloat << " = " << value << " N" << length << "." << decimals;
+          }
         }
       }
     }
