@@ -260,8 +260,11 @@ unsigned long long Magnitude(long long n) {
 // nearest to that quotient. Proved in whole numbers where the answer is
 // clear: with magnitude = m / 2^s (m of 53 bits, not a power of two, so
 // that its neighbours lie 2^-s on either side), it is the nearest exactly
-// when |m * 10^d - units * 2^s| < 10^d / 2. A tie, a power of two and
-// tiny values take the division itself.
+// when |m * 10^d - units * 2^s| < 10^d / 2, that is when
+// m * 10^d - units * 2^s + 10^d / 2 lies strictly between 0 and 10^d (one
+// comparison in wrapping arithmetic, as the sign of the difference is
+// anyone's guess). A tie, a power of two and tiny values take the division
+// itself.
 [[gnu::always_inline]] inline bool UnitsReadBackAs(double magnitude, unsigned long long units, int decimals,
                                                    double scale) {
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
@@ -272,9 +275,9 @@ unsigned long long Magnitude(long long n) {
     const Wide tens = kTens[static_cast<std::size_t>(decimals)];
     const Wide a = static_cast<Wide>(fraction | std::uint64_t{1} << 52) * tens;
     const Wide b = static_cast<Wide>(units) << shift;
-    const Wide twice = 2 * (a > b ? a - b : b - a);
-    if (twice < tens) return true;
-    if (twice > tens) return false;
+    const Wide shifted = a - b + tens / 2;
+    if (shifted - 1 < tens - 1) return true;
+    if (shifted != 0 && shifted != tens) return false;
   }
   return static_cast<double>(units) / scale == magnitude;
 }
