@@ -113,16 +113,6 @@ constexpr std::array<unsigned long long, 20> kTens = [] {
   return t;
 }();
 
-// "00", "01", .. "99": two digits per division.
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> t{};
-  for (int i = 0; i < 100; ++i) {
-    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-  }
-  return t;
-}();
-
 // v / 100 and v / 10 by multiplication with the reciprocal, written out:
 // the compiler turns a division by a constant into this only where it
 // deems the code hot, and a division instruction costs dozens of cycles.
@@ -142,8 +132,8 @@ __extension__ typedef unsigned __int128 Wide;
     const auto pair = static_cast<std::size_t>(v - rest * 100);
     v = rest;
     end -= 2;
-    end[0] = kDigitPairs[2 * pair];
-    end[1] = kDigitPairs[2 * pair + 1];
+    end[0] = rt::kDigitPairs[2 * pair];
+    end[1] = rt::kDigitPairs[2 * pair + 1];
   }
   if (count == 1) {
     const unsigned long long rest = DivideBy10(v);

@@ -106,7 +106,8 @@ class TableFile {
   int FieldPos(std::string_view name) const;
   // The field at a position; an engine error for a position out of range.
   const FieldDef& Field(int pos) const {
-    if (pos < 1 || static_cast<std::size_t>(pos) > header_.fields.size()) NoSuchField(pos);
+    // One comparison: a position below 1 wraps around to a large number.
+    if (static_cast<unsigned>(pos) - 1u >= header_.fields.size()) NoSuchField(pos);
     return header_.fields[static_cast<std::size_t>(pos - 1)].def;
   }
   Structure GetStructure() const { return header_.ToStructure(); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/runtime/numbers.h"
 #include "platform/runtime/settings.h"
 
 namespace platform::runtime {
@@ -156,18 +157,17 @@ void WriteDToS(Date date, char* out) {
   const auto yearOfCentury = static_cast<std::uint32_t>(p2 >> 32);
   const std::uint32_t dayOfYear = static_cast<std::uint32_t>(p2) / 2939745 / 4;
   const std::uint32_t n3 = 2141 * dayOfYear + 197913;
-  const bool january = dayOfYear >= 306;  // or February: the next calendar year
-  const std::uint32_t year = 100 * century + yearOfCentury - 400 * kEras + (january ? 1 : 0);
-  const std::uint32_t month = (n3 >> 16) - (january ? 12 : 0);
+  // January or February: the next calendar year (as a number, not a
+  // branch: which days come is anyone's guess).
+  const std::uint32_t january = dayOfYear >= 306 ? 1 : 0;
+  const std::uint32_t year = 100 * century + yearOfCentury - 400 * kEras + january;
+  const std::uint32_t month = (n3 >> 16) - 12 * january;
   const std::uint32_t day = (n3 & 0xFFFF) / 2141 + 1;
-  out[0] = static_cast<char>('0' + year / 1000);
-  out[1] = static_cast<char>('0' + year / 100 % 10);
-  out[2] = static_cast<char>('0' + year / 10 % 10);
-  out[3] = static_cast<char>('0' + year % 10);
-  out[4] = static_cast<char>('0' + month / 10);
-  out[5] = static_cast<char>('0' + month % 10);
-  out[6] = static_cast<char>('0' + day / 10);
-  out[7] = static_cast<char>('0' + day % 10);
+  const std::uint32_t hundreds = year / 100;
+  std::memcpy(out, &kDigitPairs[2 * hundreds], 2);
+  std::memcpy(out + 2, &kDigitPairs[2 * (year - 100 * hundreds)], 2);
+  std::memcpy(out + 4, &kDigitPairs[2 * month], 2);
+  std::memcpy(out + 6, &kDigitPairs[2 * day], 2);
 }
 
 std::string DToS(Date date) {

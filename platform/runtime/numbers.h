@@ -2,11 +2,22 @@
 // The one rounding rule of the system and number texts that never depend on
 // the C locale.
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <optional>
 
 namespace platform::runtime {
+
+// "00", "01", .. "99": the writers of digits put two at a time.
+inline constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
 
 // Rounds half away from zero at `decimals` places (negative: to tens,
 // hundreds ...), taking the value as the decimal number it prints as:

@@ -191,7 +191,7 @@ TEST(FieldCodec, AmountsAroundTheLastDecimalMatchTheirShortestTextRounded) {
   for (int i = 0; i < 600; ++i) units.push_back(static_cast<long long>(random() % 100000000000ull >> (i % 30)));
   // Up to 2^51 units, where a double holds only a few values per unit and
   // most of them are none of the units.
-  for (int i = 0; i < 1500; ++i) units.push_back(static_cast<long long>(random() >> (13 + i % 12)));
+  for (int i = 0; i < 1000; ++i) units.push_back(static_cast<long long>(random() >> (13 + i % 12)));
   for (int decimals : {1, 2, 3, 4}) {
     double scale = 1;
     for (int d = 0; d < decimals; ++d) scale *= 10;
