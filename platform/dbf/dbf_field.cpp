@@ -160,12 +160,15 @@ __extension__ typedef unsigned __int128 Wide;
   const int wholeDigits = std::max(digits - fraction, 1);
   const int size = (negative ? 1 : 0) + wholeDigits + (decimals > 0 ? 1 + decimals : 0);
   if (size > width) return false;
-  // Blanks first, eight at a time while the field has room for them (the
-  // digits then overwrite what went past the blanks).
-  char* const blanksEnd = out + (width - size);
-  char* q = out;
-  for (; q < blanksEnd && width - (q - out) >= 8; q += 8) std::memcpy(q, "        ", 8);
-  for (; q < blanksEnd; ++q) *q = ' ';
+  // Blanks over the whole field first, eight at a time (the last eight
+  // overlapping the ones before), so that how many there are decides no
+  // branch; the digits then overwrite their part.
+  if (width >= 8) {
+    for (char* q = out; q < out + width - 8; q += 8) std::memcpy(q, "        ", 8);
+    std::memcpy(out + width - 8, "        ", 8);
+  } else {
+    for (int i = 0; i < width - size; ++i) out[i] = ' ';
+  }
   char* p = out + width;
   for (int z = fraction; z < decimals; ++z) *--p = '0';
   const unsigned long long whole = PutDigits(magnitude, fraction, p);

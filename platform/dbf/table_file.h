@@ -104,12 +104,14 @@ class TableFile {
   // Position (1-based) of a field by name, without regard to case; 0 when
   // the table has no such field.
   int FieldPos(std::string_view name) const;
-  // The field at a position; an engine error for a position out of range.
-  const FieldDef& Field(int pos) const {
+  // The field at a position, with its place in the record; an engine error
+  // for a position out of range.
+  const FieldLayout& Layout(int pos) const {
     // One comparison: a position below 1 wraps around to a large number.
     if (static_cast<unsigned>(pos) - 1u >= header_.fields.size()) NoSuchField(pos);
-    return header_.fields[static_cast<std::size_t>(pos - 1)].def;
+    return header_.fields[static_cast<std::size_t>(pos - 1)];
   }
+  const FieldDef& Field(int pos) const { return Layout(pos).def; }
   Structure GetStructure() const { return header_.ToStructure(); }
   runtime::Value StructureRows() const;
 
@@ -178,14 +180,20 @@ class TableFile {
   // calls it for every field.
   void PutField(int pos, const runtime::Value& value) {
     RequireWritable();
-    const FieldDef& field = Field(pos);
+    const FieldLayout& layout = Layout(pos);
     if (IsPhantom()) NoRecordToWrite();
+    PutCheckedField(pos, layout, value);
+  }
+  // The same for a caller that found the field's layout at `pos` and knows
+  // the current record is not the phantom record (WorkArea::FieldPut).
+  void PutCheckedField(int pos, const FieldLayout& layout, const runtime::Value& value) {
+    RequireWritable();
     KeepCurrent();
-    if (field.type == 'M') {
+    if (layout.def.type == 'M') {
       PutMemo(pos, value);
     } else {
       // A value that does not fit raises before anything is written.
-      EncodeField(field, value, record_.data() + header_.fields[static_cast<std::size_t>(pos - 1)].offset, Path());
+      EncodeField(layout.def, value, record_.data() + layout.offset, Path());
     }
     recordDirty_ = true;
   }

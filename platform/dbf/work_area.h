@@ -124,12 +124,11 @@ class WorkArea {
   void FieldPut(int pos, const runtime::Value& value) {
     RequireWritable();
     TableFile& table = *table_;
-    table.Field(pos);  // an unknown field is reported as such
-    if (!table.IsPhantom()) {
-      if (!HoldsLock(table.RecNo())) RefuseUnlocked();
-      if (!changeAnnounced_) AnnounceChange();
-    }
-    table.PutField(pos, value);
+    const FieldLayout& layout = table.Layout(pos);  // an unknown field is reported as such
+    if (table.IsPhantom()) return table.PutField(pos, value);  // which refuses
+    if (!HoldsLock(table.RecNo())) RefuseUnlocked();
+    if (!changeAnnounced_) AnnounceChange();
+    table.PutCheckedField(pos, layout, value);
   }
   void FieldPut(std::string_view name, const runtime::Value& value);
 
