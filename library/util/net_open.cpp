@@ -13,8 +13,7 @@ os::Result<os::File> NetOpen__(std::string_view fileName, os::Access mode, const
     rt::SetNetErr(false);
     auto file = open ? open(fileName, mode) : os::File::Open(fileName, mode);
     if (file) return file;
-    const os::ErrorCode code = file.status().code();
-    if (code == os::ErrorCode::kSharingViolation || code == os::ErrorCode::kLockViolation) rt::SetNetErr(true);
+    if (os::IsLockConflict(file.status())) rt::SetNetErr(true);
     if (!rt::NetErr() || attempt >= kNetOpenTries) return file.status();
     rt::SleepMilliseconds(kNetOpenPauseMs);
   }

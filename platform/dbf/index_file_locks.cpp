@@ -14,10 +14,6 @@ constexpr int kLockWaitMs = 30000;
 
 }  // namespace
 
-bool IsLockConflict(const os::Status& status) {
-  return status.code() == os::ErrorCode::kLockViolation || status.code() == os::ErrorCode::kSharingViolation;
-}
-
 void FileFailure(const os::Status& status) { ThrowEngineError(status.message()); }
 
 void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind) {

@@ -12,10 +12,6 @@
 
 namespace platform::dbf {
 
-// True when the failure is another station's lock (the lock may be tried
-// again), false for any other failure.
-bool IsLockConflict(const os::Status& status);
-
 // Raises the engine error of a failure of the file system.
 [[noreturn]] void FileFailure(const os::Status& status);
 

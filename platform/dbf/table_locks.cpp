@@ -20,17 +20,13 @@ namespace {
 constexpr int kAppendLockSpins = 64;
 constexpr std::uint32_t kAppendLockWaitMs = 1000;
 
-bool IsConflict(const os::Status& status) {
-  return status.code() == os::ErrorCode::kLockViolation || status.code() == os::ErrorCode::kSharingViolation;
-}
-
 }  // namespace
 
 os::Status TableLocks::LockAppendWaiting() {
   std::uint32_t waited = 0;
   for (int attempt = 0;; ++attempt) {
     os::Status status = LockAppend();
-    if (status || !IsConflict(status)) return status;
+    if (status || !os::IsLockConflict(status)) return status;
     if (attempt < kAppendLockSpins) {
       std::this_thread::yield();
     } else if (waited < kAppendLockWaitMs) {

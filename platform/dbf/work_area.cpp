@@ -19,10 +19,6 @@ namespace {
 
 [[noreturn]] void ThrowOs(const os::Status& status) { ThrowEngineError(status.message()); }
 
-bool IsConflict(const os::Status& status) {
-  return status.code() == os::ErrorCode::kLockViolation || status.code() == os::ErrorCode::kSharingViolation;
-}
-
 const std::string kNoPath;
 
 }  // namespace
@@ -88,7 +84,7 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
   TableLocks locks(file, writableLocks);
   os::Status status = locks.LockOpenMode(!shared);
   if (!status) {
-    if (!IsConflict(status)) ThrowOs(status);
+    if (!os::IsLockConflict(status)) ThrowOs(status);
     rt::SetNetErr(true);
     return false;
   }
@@ -544,7 +540,7 @@ bool WorkArea::Deleted() const { return table_ && !table_->IsPhantom() && table_
 
 bool WorkArea::Granted(const os::Status& status) const {
   if (status) return true;
-  if (!IsConflict(status)) ThrowOs(status);
+  if (!os::IsLockConflict(status)) ThrowOs(status);
   rt::SetNetErr(true);
   return false;
 }
@@ -642,7 +638,7 @@ void WorkArea::Unlock(std::uint32_t recno) {
 bool WorkArea::AcquireAppendLock() {
   os::Status status = locks_.LockAppendWaiting();
   if (status) return true;
-  if (!IsConflict(status)) ThrowOs(status);
+  if (!os::IsLockConflict(status)) ThrowOs(status);
   return false;
 }
 

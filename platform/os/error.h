@@ -54,6 +54,12 @@ class Status {
   std::string message_;
 };
 
+// Whether a failure is another holder's lock or sharing mode (the caller
+// may wait, or report the file in use) rather than a fault.
+inline bool IsLockConflict(const Status& status) {
+  return status.code() == ErrorCode::kLockViolation || status.code() == ErrorCode::kSharingViolation;
+}
+
 // A value or the Status that explains why there is none.
 template <typename T>
 class Result {
