@@ -405,34 +405,28 @@ void FloorAppend() {
     const std::size_t start = buffer.size();
     buffer.resize(start + recordLength, ' ');
     char* record = buffer.data() + start;
+    // What each field holds is worked out once, as for the engine's caller.
     for (std::size_t f = 0; f < quorvell::kClaimFields.size(); ++f) {
       const quorvell::ClaimField& field = quorvell::kClaimFields[f];
       char* out = record + offsets[f];
-      const std::string_view name = field.name;
-      switch (field.type) {
-        case 'D':
-          PutDate(out, name == "BDATUM" ? static_cast<int>(i * 7919u % 1500u) : static_cast<int>((i + f * 31) % 2000));
+      switch (FieldKinds()[f]) {
+        case FieldKind::kPostingDate: PutDate(out, static_cast<int>(i * 7919u % 1500u)); break;
+        case FieldKind::kDate: PutDate(out, static_cast<int>((i + f * 31) % 2000)); break;
+        case FieldKind::kPostingText: {
+          std::memcpy(out, "Zahlung Nr. ", 12);
+          char* end = std::to_chars(out + 12, out + field.length, i * 2654435761u % 1000003u).ptr;
+          std::memcpy(end, " des Schuldners", 15);
           break;
-        case 'C':
-          if (name == "BTEXT") {
-            std::memcpy(out, "Zahlung Nr. ", 12);
-            char* end = std::to_chars(out + 12, out + field.length, i * 2654435761u % 1000003u).ptr;
-            std::memcpy(end, " des Schuldners", 15);
-          } else if (name == "BART") {
-            std::memcpy(out, i % 3 == 0 ? "ZS" : "HF", 2);
-          } else if (name == "ZART") {
-            if (i % 3 != 0) std::memcpy(out, "BASIS", 5);
-          } else if (name == "ZTEXT") {
-            std::memcpy(out, "Zinsen", 6);
-          }
+        }
+        case FieldKind::kBart: std::memcpy(out, i % 3 == 0 ? "ZS" : "HF", 2); break;
+        case FieldKind::kZart:
+          if (i % 3 != 0) std::memcpy(out, "BASIS", 5);
           break;
-        case 'L': *out = (i + f) % 2 == 0 ? 'T' : 'F'; break;
-        default:
-          if (field.decimals == 0) {
-            PutInteger(out, field.length, static_cast<long long>((i + f) % 1000));
-          } else {
-            PutCents(out, field.length, static_cast<long long>((i * 37ull + f) % 100000));
-          }
+        case FieldKind::kZtext: std::memcpy(out, "Zinsen", 6); break;
+        case FieldKind::kBlank: break;
+        case FieldKind::kLogical: *out = (i + f) % 2 == 0 ? 'T' : 'F'; break;
+        case FieldKind::kCount: PutInteger(out, field.length, static_cast<long long>((i + f) % 1000)); break;
+        case FieldKind::kAmount: PutCents(out, field.length, static_cast<long long>((i * 37ull + f) % 100000)); break;
       }
     }
     if (buffer.size() >= kBlock) writeOut();
