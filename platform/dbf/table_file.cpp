@@ -459,8 +459,8 @@ void TableFile::DropBlock() {
 void TableFile::Reload() { LoadCurrent(); }
 
 rt::Value TableFile::GetField(int pos) {
-  const FieldDef& field = Field(pos);
-  const FieldLayout& layout = header_.fields[static_cast<std::size_t>(pos - 1)];
+  const FieldLayout& layout = Layout(pos);
+  const FieldDef& field = layout.def;
   std::string_view bytes = Current().substr(layout.offset, static_cast<std::size_t>(field.length));
   if (field.type != 'M') return DecodeField(field, bytes);
   if (auto pending = pendingMemos_.find(pos); pending != pendingMemos_.end())
