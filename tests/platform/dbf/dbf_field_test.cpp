@@ -24,6 +24,21 @@ std::string Encode(const dbf::FieldDef& f, const rt::Value& v) {
   return out;
 }
 
+// The text of units / 10^decimals built from the units' decimal digits: the
+// sign, the whole digits (a zero when there are none), the point and the
+// decimals.
+std::string UnitsText(long long units, int decimals) {
+  const std::string digits = std::to_string(units < 0 ? -units : units);
+  std::string text = std::string(digits.size() <= static_cast<std::size_t>(decimals)
+                                     ? static_cast<std::size_t>(decimals) + 1 - digits.size()
+                                     : 0,
+                                 '0') +
+                     digits;
+  if (decimals > 0) text.insert(text.size() - static_cast<std::size_t>(decimals), ".");
+  if (units < 0) text.insert(0, "-");
+  return text;
+}
+
 }  // namespace
 
 TEST(FieldCodec, NumbersAreRoundedRightAlignedAndNeverStars) {
@@ -58,15 +73,8 @@ TEST(FieldCodec, NumbersAreRoundedRightAlignedAndNeverStars) {
 // those units with the point set, whatever path the writing takes.
 TEST(FieldCodec, AmountsFromUnitsOfTheLastDecimalAreWrittenExactly) {
   auto expected = [](long long units, int decimals, int length) {
-    const std::string digits = std::to_string(units < 0 ? -units : units);
-    std::string padded = std::string(digits.size() <= static_cast<std::size_t>(decimals)
-                                         ? static_cast<std::size_t>(decimals) + 1 - digits.size()
-                                         : 0,
-                                     '0') +
-                         digits;
-    padded.insert(padded.size() - static_cast<std::size_t>(decimals), ".");
-    if (units < 0) padded.insert(0, "-");
-    return std::string(static_cast<std::size_t>(length) - padded.size(), ' ') + padded;
+    const std::string text = UnitsText(units, decimals);
+    return std::string(static_cast<std::size_t>(length) - text.size(), ' ') + text;
   };
   struct Sweep {
     int decimals;
@@ -88,6 +96,51 @@ TEST(FieldCodec, AmountsFromUnitsOfTheLastDecimalAreWrittenExactly) {
       auto text = dbf::NumberFieldText(static_cast<double>(units) / scale, sweep.length, sweep.decimals);
       ASSERT_TRUE(text.has_value()) << units;
       ASSERT_EQ(*text, expected(units, sweep.decimals, sweep.length)) << units << " / 10^" << sweep.decimals;
+    }
+  }
+}
+
+// Numbers of up to nine digits with up to eight decimals, in every width
+// from one byte to 26: right-aligned and padded with blanks where they fit,
+// nothing written where they need one byte more. Whole numbers are given
+// both as integers and as floats, amounts as floats of their units.
+TEST(FieldCodec, ShortNumbersInEveryWidthAndDecimals) {
+  std::vector<long long> units = {0, 1, 5, 9, 10, 99, 100, 1234, 99999, 1000000, 12345678, 99999999, 100000000,
+                                  123456789, 999999999};
+  std::mt19937_64 random(1215);
+  for (int i = 0; i < 40; ++i) units.push_back(static_cast<long long>(random() % 1000000000ull >> (i % 28)));
+  for (long long magnitude : units) {
+    for (long long u : {magnitude, -magnitude}) {
+      for (int decimals = 0; decimals <= 8; ++decimals) {
+        double scale = 1;
+        for (int d = 0; d < decimals; ++d) scale *= 10;
+        struct Given {
+          rt::Value value;
+          std::string text;
+        };
+        std::vector<Given> given = {{rt::Value::Float(static_cast<double>(u) / scale, decimals), UnitsText(u, decimals)}};
+        if (u > -1000000 && u < 1000000) {
+          long long tens = 1;
+          for (int d = 0; d < decimals; ++d) tens *= 10;
+          given.push_back({rt::Value(u), UnitsText(u * tens, decimals)});
+        }
+        for (const Given& g : given) {
+          const auto size = static_cast<int>(g.text.size());
+          for (int length = 1; length <= 26; ++length) {
+            const dbf::FieldDef field{"N", 'N', length, decimals};
+            std::string out(static_cast<std::size_t>(length), '#');
+            if (length < size) {
+              ASSERT_THROW(dbf::EncodeField(field, g.value, out.data(), "T.DBF"), rt::RuntimeError)
+                  << g.text << " N" << length << "." << decimals;
+              ASSERT_EQ(out, std::string(static_cast<std::size_t>(length), '#')) << g.text << " N" << length;
+              continue;
+            }
+            dbf::EncodeField(field, g.value, out.data(), "T.DBF");
+            ASSERT_EQ(out, std::string(static_cast<std::size_t>(length - size), ' ') + g.text)
+                << " N" << length << "." << decimals;
+          }
+        }
+      }
     }
   }
 }
