@@ -489,33 +489,66 @@ bool NtxIndex::Next() {
   return StepForward(path) ? Take(path) : false;
 }
 
-bool NtxIndex::StepInLeaf(bool forward) {
-  if (!positioned_ || !pathExact_ || pathEpoch_ != treeEpoch_ || path_.empty()) return false;
+const Page* NtxIndex::KeptLeaf() const {
+  if (!positioned_ || !pathExact_ || pathEpoch_ != treeEpoch_ || path_.empty()) return nullptr;
   auto kept = cache_.find(path_.back().page);
-  if (kept == cache_.end()) return false;
+  if (kept == cache_.end()) return nullptr;
   const Page& page = kept->second;
+  const std::size_t at = path_.back().index;
+  if (!page.leaf() || at >= page.count() || page.recnos[at] != currentRecno_) return nullptr;
+  return &page;
+}
+
+bool NtxIndex::StepInLeaf(bool forward) {
+  const Page* page = KeptLeaf();
+  if (page == nullptr) return false;
   Frame& top = path_.back();
-  if (!page.leaf() || top.index >= page.count() || page.recnos[top.index] != currentRecno_) return false;
-  if (forward ? top.index + 1 >= page.count() : top.index == 0) return false;
+  if (forward ? top.index + 1 >= page->count() : top.index == 0) return false;
   top.index = forward ? top.index + 1 : top.index - 1;
-  currentKey_.assign(page.key(top.index, header_.keySize));
-  currentRecno_ = page.recnos[top.index];
+  currentKey_.assign(page->key(top.index, header_.keySize));
+  currentRecno_ = page->recnos[top.index];
+  return true;
+}
+
+std::optional<NtxIndex::Above> NtxIndex::EntryAboveLeaf(bool forward) const {
+  // As SettleForward and SettleBack go up from the leaf's edge: the first
+  // page above with an entry after (before) the child taken.
+  for (std::size_t k = path_.size() - 1; k-- > 0;) {
+    auto kept = cache_.find(path_[k].page);
+    if (kept == cache_.end()) return std::nullopt;
+    const std::size_t child = path_[k].index;
+    if (forward && child < kept->second.count()) return Above{k, child};
+    if (!forward && child > 0) return Above{k, child - 1};
+  }
+  return std::nullopt;
+}
+
+bool NtxIndex::StepAboveLeaf(bool forward) {
+  const Page* leaf = KeptLeaf();
+  if (leaf == nullptr) return false;
+  if (forward ? path_.back().index + 1 < leaf->count() : path_.back().index > 0) return false;
+  const std::optional<Above> above = EntryAboveLeaf(forward);
+  if (!above) return false;
+  const Page& page = cache_.find(path_[above->frame].page)->second;
+  path_.resize(above->frame + 1);
+  path_.back().index = above->entry;
+  currentKey_.assign(page.key(above->entry, header_.keySize));
+  currentRecno_ = page.recnos[above->entry];
   return true;
 }
 
 void NtxIndex::LeafRecnosAhead(bool forward, std::vector<std::uint32_t>& out) const {
   out.clear();
-  if (!positioned_ || !pathExact_ || pathEpoch_ != treeEpoch_ || path_.empty()) return;
-  auto kept = cache_.find(path_.back().page);
-  if (kept == cache_.end()) return;
-  const Page& page = kept->second;
+  const Page* page = KeptLeaf();
+  if (page == nullptr) return;
   const std::size_t at = path_.back().index;
-  if (!page.leaf() || at >= page.count() || page.recnos[at] != currentRecno_) return;
   if (forward) {
-    out.assign(page.recnos.begin() + static_cast<std::ptrdiff_t>(at), page.recnos.end());
+    out.assign(page->recnos.begin() + static_cast<std::ptrdiff_t>(at), page->recnos.end());
   } else {
-    out.assign(page.recnos.rbegin() + static_cast<std::ptrdiff_t>(page.count() - 1 - at), page.recnos.rend());
+    out.assign(page->recnos.rbegin() + static_cast<std::ptrdiff_t>(page->count() - 1 - at), page->recnos.rend());
   }
+  if (const std::optional<Above> above = EntryAboveLeaf(forward))
+    out.push_back(cache_.find(path_[above->frame].page)->second.recnos[above->entry]);
 }
 
 bool NtxIndex::Prev() {

@@ -126,9 +126,18 @@ class NtxIndex {
   // with the position unchanged, when the step would leave the page, or the
   // page is not kept or no longer the one the position was found on.
   bool StepInLeaf(bool forward);
+  // From the entry at the edge of a leaf page, the step to the entry of a
+  // page above it that comes next in the direction given (the key between
+  // this leaf and the next), from the pages as kept in memory; nothing is
+  // read. False, with the position unchanged, when the position is not on
+  // the edge of a kept leaf, a page on the way up is not kept, or no entry
+  // follows (the edge of the index).
+  bool StepAboveLeaf(bool forward);
   // The records of the entries from the position on to the edge of its
-  // leaf page in the direction given, the position's own first, from the
-  // page as kept in memory; none when the position is not on a kept leaf.
+  // leaf page in the direction given, the position's own first, and then
+  // the record of the entry StepAboveLeaf reaches from that edge (when
+  // there is one), from the pages as kept in memory; none when the
+  // position is not on a kept leaf.
   void LeafRecnosAhead(bool forward, std::vector<std::uint32_t>& out) const;
   // The page the position stands on; 0 on none.
   std::uint32_t currentPage() const { return positioned_ && !path_.empty() ? path_.back().page : 0; }
@@ -187,6 +196,18 @@ class NtxIndex {
   void ReadChildrenAhead(const ntx::Page& parent, std::size_t first, bool forward);
   bool StepForward(Path& path);
   bool StepBackward(Path& path);
+  // The entry a step from the edge of the position's leaf page reaches on
+  // a page above it, in the direction given: its frame in path_ and its
+  // index on that page, from kept pages only (nullopt when a page on the
+  // way up is not kept, or no entry follows).
+  struct Above {
+    std::size_t frame;
+    std::size_t entry;
+  };
+  std::optional<Above> EntryAboveLeaf(bool forward) const;
+  // The kept leaf page the position stands on, with the position's entry
+  // on it as found; nullptr otherwise.
+  const ntx::Page* KeptLeaf() const;
   bool Take(const Path& path);  // stands on the entry the path ends at
   void Unposition();
   // Makes the kept path match the tree again after a change.

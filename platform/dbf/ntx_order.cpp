@@ -393,18 +393,21 @@ std::uint32_t NtxOrder::Last(TableFile& table) {
 
 // Shared use: a walk reads the header's first bytes when a step enters a
 // leaf page, not at every step. The entries of that page count as read
-// then, as the records of the table's block do (table_file.cpp): the steps
-// on it see the page as it was when the walk entered it, for as long as the
-// walk goes on uninterrupted; the next positioning, lock, unlock, commit or
-// refresh, and the step that leaves the page, read the header again. The
-// records the page names from the step on are read then too: they are the
-// table's block for the steps on the page.
+// then, as the records of the table's block do (table_file.cpp), and so
+// does the entry of a page above it that the walk reaches when it leaves
+// the leaf (the key between this leaf and the next): the steps on the leaf
+// and the step from its edge to that entry see the pages as they were when
+// the walk entered the leaf, for as long as the walk goes on uninterrupted;
+// the next positioning, lock, unlock, commit or refresh, and the step after
+// that entry (into the next leaf), read the header again. The records of
+// those entries from the step on are read then too: they are the table's
+// block for the steps that follow.
 bool NtxOrder::StepOnEnteredLeaf(TableFile& table, bool forward) {
   if (!shared_ || walkLeaf_ == 0 || walkEpoch_ != table.WalkEpoch() || !OnCurrent(table) ||
       index_->currentPage() != walkLeaf_) {
     return false;
   }
-  return index_->StepInLeaf(forward);
+  return index_->StepInLeaf(forward) || index_->StepAboveLeaf(forward);
 }
 
 void NtxOrder::EnteredLeaf(TableFile& table, bool forward) {

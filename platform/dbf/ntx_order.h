@@ -16,8 +16,9 @@
 // stay valid while the update counter is unchanged: a reading operation
 // that finds the header as it last saw it runs on them without the lock,
 // and takes it only for a page it must read; a walk reads the header when
-// a step enters a page, not at the steps on it, and the table reads the
-// records the page names then (ntx_order.cpp). Every change
+// a step enters a leaf page, not at the steps on it nor at the step from
+// its edge to the key above it that comes next, and the table reads the
+// records of those entries then (ntx_order.cpp). Every change
 // reaches the file before the lock is released. In exclusive use no lock is
 // taken and changed pages are written on Commit and Close.
 //

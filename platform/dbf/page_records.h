@@ -1,6 +1,7 @@
 #pragma once
-// The records an index page names, read together when a walk entered the
-// page, in the order the walk visits them (TableFile::EnterPage). A walk
+// The records an index page names (and the key the walk reaches after it),
+// read together when a walk entered the page, in the order the walk visits
+// them (TableFile::EnterPage). A walk
 // asks for them one after the other, so a lookup starts after the record
 // found last.
 

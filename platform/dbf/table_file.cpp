@@ -372,17 +372,21 @@ void TableFile::LoadCurrent() {
 //     records (visited in order they are read in blocks of kReadAheadBytes,
 //     growing to kReadAheadMostBytes while the run goes on; a
 //     jump reads just its record). In an index's order it is the records
-//     one index page names: when a step enters a page, the order hands the
-//     records of its entries from there on to EnterPage, which reads them
-//     in one batch (records of one key lie anywhere in the table, and one
-//     read each would cost a system call per step).
+//     one index page names: when a step enters a leaf page, the order hands
+//     the records of its entries from there on to EnterPage, which reads
+//     them in one batch (records of one key lie anywhere in the table, and
+//     one read each would cost a system call per step); with them goes the
+//     record of the key between this leaf and the next, on a page above
+//     it, where the index keeps keys there (NTX): the walk reaches it right
+//     after the leaf, on the pages as they were when it entered the leaf.
 //   - GoTo (and so every positioning above: GoTop, GoBottom, Seek, GoTo),
 //     and DropBlock (a lock, an unlock, a commit, Refresh) drop the block.
 //   - A locked record is always read from disk (the caller walks to it
 //     without blockAllowed, and the lock reads it again).
 // Another station's committed change is therefore seen at the next
 // positioning, and by a walk that enters the record's block (the run of
-// records, or the index page naming it) after it. The station's own writes
+// records, or the leaf page naming it or the key after it) after it. The
+// station's own writes
 // go into the block as well.
 void TableFile::MoveTo(std::uint32_t recno) {
   if (recordDirty_) FlushRecord();

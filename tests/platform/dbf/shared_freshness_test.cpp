@@ -418,6 +418,101 @@ TEST_F(SharedFreshnessTest, AnIndexWalkReadsTheRecordsAPageNamesWhenItEntersTheP
   }
 }
 
+// An index that keeps keys on the pages above its leaves (NTX) has one key
+// between two leaves there; a walk reaches it right after the leaf before
+// it, and its record is read with that leaf's records. So a change to it
+// made after the walk entered the leaf shows at the next positioning, while
+// the next leaf's records, read when the walk enters that leaf, show theirs
+// at once. Both directions.
+TEST_F(SharedFreshnessTest, AnIndexWalkReadsTheKeyAfterALeafWithTheLeaf) {
+  dbf::OrderCreation creation;
+  creation.bag = folder.win("FRISCHNM");
+  creation.keyExpression = "NAME";
+  ASSERT_TRUE(Area().OrderCreate(creation));
+  // The entries in key order: their records, and the pages they stand on.
+  std::vector<std::uint32_t> recnos, pages;
+  {
+    dbf::NtxIndex index = dbf::NtxIndex::Open(folder.win("FRISCHNM.NTX"), true);
+    for (bool on = index.First(); on; on = index.Next()) {
+      recnos.push_back(index.currentRecno());
+      pages.push_back(index.currentPage());
+    }
+  }
+  ASSERT_EQ(recnos.size(), static_cast<std::size_t>(kRecords));
+  // The first leaf runs up to `edge`; the key after it stands on the page
+  // above, and the second leaf begins after that key.
+  std::size_t edge = 0;
+  while (pages[edge + 1] == pages[0]) ++edge;
+  const std::size_t above = edge + 1;
+  ASSERT_GE(edge, 3u);
+  ASSERT_NE(pages[above + 1], pages[above]) << "the second leaf begins after the key above";
+  ASSERT_EQ(pages[above + 2], pages[above + 1]);
+
+  auto walkTo = [&](std::size_t entry, int direction) {
+    dbf::WorkArea& area = Area();
+    while (area.RecNo() != recnos[entry] && !area.Eof() && !area.Bof()) area.Skip(direction);
+    EXPECT_EQ(area.RecNo(), recnos[entry]);
+    return static_cast<long>(area.FieldGet("ID").AsInteger());
+  };
+  auto originalId = [&](std::size_t entry) { return static_cast<long>(recnos[entry]); };
+
+  SCOPED_TRACE("forwards");
+  dbf::WorkArea& area = Area();
+  area.GoTop();
+  area.Skip();  // enters the first leaf at its second entry
+  OtherStationSets(recnos[above], 70001);
+  OtherStationSets(recnos[above + 1], 70002);
+  EXPECT_EQ(walkTo(above, 1), originalId(above));
+  EXPECT_EQ(walkTo(above + 1, 1), 70002);
+  area.GoTo(recnos[above]);
+  EXPECT_EQ(area.FieldGet("ID").AsInteger(), 70001);
+
+  SCOPED_TRACE("backwards");
+  ASSERT_TRUE(area.Seek(rt::Value("R" + std::to_string(recnos[above + 2]))));
+  area.Skip(-1);  // enters the second leaf at its first entry
+  ASSERT_EQ(area.RecNo(), recnos[above + 1]);
+  OtherStationSets(recnos[above], 70003);
+  OtherStationSets(recnos[edge], 70004);
+  EXPECT_EQ(walkTo(above, -1), 70001);
+  EXPECT_EQ(walkTo(edge, -1), 70004);
+  area.GoTo(recnos[above]);
+  EXPECT_EQ(area.FieldGet("ID").AsInteger(), 70003);
+}
+
+// The key after a leaf is as far as the entries read when the walk entered
+// the leaf go: the step after it reads the header again, so another
+// station's change to the next leaf, made while the walk was on the leaf
+// before, is seen although this station keeps that next leaf (read ahead
+// when the walk entered the leaf before).
+TEST_F(SharedFreshnessTest, AnIndexWalkChecksTheHeaderAgainAfterTheKeyAfterALeaf) {
+  const std::vector<std::uint32_t> pages = IndexById();
+  ASSERT_EQ(pages.size(), static_cast<std::size_t>(kRecords));
+  // IDs are the record numbers: entry i of the index is record i + 1. The
+  // second leaf, the key after it, and the first entry of the third leaf.
+  std::size_t second = 1;
+  while (pages[second] == pages[0]) ++second;
+  ++second;  // past the key above the first leaf
+  std::size_t above = second;
+  while (pages[above] == pages[second]) ++above;
+  const std::size_t third = above + 1;
+  ASSERT_NE(pages[second], pages[0]);
+  ASSERT_NE(pages[third], pages[above]);
+  ASSERT_EQ(pages[third + 1], pages[third]);
+
+  dbf::WorkArea& area = Area();
+  area.GoTop();
+  // Onto the second leaf: the step into it reads the leaves after it too.
+  while (area.RecNo() < second + 2 && !area.Eof()) area.Skip();
+  ASSERT_EQ(area.RecNo(), second + 2);
+  // The first entry of the third leaf moves to the end of the index.
+  OtherStationSets(static_cast<std::uint32_t>(third + 1), 90000 + static_cast<long>(third + 1), IdIndex());
+  while (area.RecNo() < above + 1 && !area.Eof()) area.Skip();
+  ASSERT_EQ(area.RecNo(), above + 1);
+  area.Skip();
+  EXPECT_EQ(area.RecNo(), third + 2);
+  EXPECT_EQ(area.FieldGet("ID").AsInteger(), static_cast<long>(third + 2));
+}
+
 // The race between the lock-free check of the index header and the pages
 // read after it: the other station's change lands exactly between the two
 // (the seam of ntx_order.h), and the operation must answer from the index
