@@ -256,8 +256,12 @@ unsigned long long Magnitude(long long n) {
 // when |m * 10^d - units * 2^s| < 10^d / 2, that is when
 // m * 10^d - units * 2^s + 10^d / 2 lies strictly between 0 and 10^d (one
 // comparison in wrapping arithmetic, as the sign of the difference is
-// anyone's guess). A tie, a power of two and tiny values take the division
-// itself.
+// anyone's guess). The products need not fit in 64 bits: `units` lies
+// within one of m * 10^d / 2^s (the roundings of the scaled value, below
+// 2^51, and of the half added to it), so the difference is at most
+// 2^s <= 2^63 in size and its remainder modulo 2^64 tells whether it lies
+// in the window. A tie, a
+// power of two and tiny values take the division itself.
 [[gnu::always_inline]] inline bool UnitsReadBackAs(double magnitude, unsigned long long units, int decimals,
                                                    double scale) {
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
@@ -265,10 +269,10 @@ unsigned long long Magnitude(long long n) {
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
   const int shift = 1075 - exponent;
   if (exponent != 0 && fraction != 0 && shift >= 1 && shift <= 63) {
-    const Wide tens = kTens[static_cast<std::size_t>(decimals)];
-    const Wide a = static_cast<Wide>(fraction | std::uint64_t{1} << 52) * tens;
-    const Wide b = static_cast<Wide>(units) << shift;
-    const Wide shifted = a - b + tens / 2;
+    const std::uint64_t tens = kTens[static_cast<std::size_t>(decimals)];
+    const std::uint64_t a = (fraction | std::uint64_t{1} << 52) * tens;
+    const std::uint64_t b = units << shift;
+    const std::uint64_t shifted = a - b + tens / 2;
     if (shifted - 1 < tens - 1) return true;
     if (shifted != 0 && shifted != tens) return false;
   }
