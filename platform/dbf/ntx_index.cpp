@@ -73,7 +73,7 @@ bool NtxIndex::Refresh() {
   // update counter, the root and the free list. While those bytes are as
   // this index last read or wrote them, nothing changed (and the file did
   // not grow either).
-  std::array<char, 24> head{};
+  Head head{};
   auto read = file_.ReadAt(0, head);
   if (!read) FileFailure(read.status());
   if (*read == head.size() && head == knownHead_) return false;
@@ -86,8 +86,8 @@ bool NtxIndex::Refresh() {
 }
 
 bool NtxIndex::HeadUnchanged() {
-  if (!dirty_.empty() || headerDirty_) return false;
-  std::array<char, 24> head{};
+  if (!CanReadLockFree()) return false;
+  Head head{};
   auto read = file_.ReadAt(0, head);
   if (!read) FileFailure(read.status());
   return *read == head.size() && head == knownHead_;

@@ -84,6 +84,16 @@ class NtxIndex {
   // writes its pages, then the raised counter), and may be read on; a page
   // it does not keep must be read under the lock after Refresh().
   bool HeadUnchanged();
+  // The same check for a caller that reads the bytes in a batch of its own
+  // (a walk, with the records it reads): HeadPiece() is the piece to read into
+  // `into`, HeadUnchangedAs() answers for what it read. Nothing of its own
+  // may wait to be written (CanReadLockFree()).
+  using Head = std::array<char, 24>;
+  os::File::Piece HeadPiece(Head& into) { return {0, into, 0, &file_}; }
+  bool HeadUnchangedAs(const os::File::Piece& read, const Head& head) const {
+    return read.got == head.size() && head == knownHead_;
+  }
+  bool CanReadLockFree() const { return dirty_.empty() && !headerDirty_; }
   // Called before a page is read from the file (never for a kept page): an
   // order that reads on the strength of HeadUnchanged() takes the lock there.
   // Empty: none.
@@ -227,7 +237,7 @@ class NtxIndex {
   bool markHeld_ = false;  // write-through held back while the mark is set
   ntx::Header header_;
   // The first bytes of the header as last read or written here.
-  std::array<char, 24> knownHead_{};
+  Head knownHead_{};
   std::uint64_t fileSize_ = 0;
   std::uint64_t pendingEnd_ = 0;  // end of the pages appended but not yet written
   bool headerDirty_ = false;

@@ -111,9 +111,13 @@ std::string NtxBagPath(std::string_view path) {
 // step). Should it need a page it does not keep, the lock is taken there
 // and the header read again; when another station changed the index
 // meanwhile, the operation starts over under the lock (NtxOrder::Read).
+// A walk's step that enters a leaf reads the header's first bytes after
+// the step instead, in one batch with the records of the leaf
+// (kReadCheckAfter, NtxOrder::Step): a step on pages that no longer stand
+// is thrown away then, with the records, and taken again under the lock.
 class NtxOrder::Access {
  public:
-  enum Kind { kRead, kChange, kReadOptimistic };
+  enum Kind { kRead, kChange, kReadOptimistic, kReadCheckAfter };
 
   Access(NtxOrder& order, Kind kind) : order_(order), file_(order.Index().file()) {
     // Held back, the order holds the lock already.
@@ -121,7 +125,8 @@ class NtxOrder::Access {
       order.RequireInStep();
       return;
     }
-    if (kind == kReadOptimistic && order.Index().HeadUnchanged()) {
+    if ((kind == kReadOptimistic && order.Index().HeadUnchanged()) ||
+        (kind == kReadCheckAfter && order.Index().CanReadLockFree())) {
       if (AfterLockFreeCheck()) AfterLockFreeCheck()();
       order.RequireInStep();
       order.Index().SetBeforePageRead([this] { LockForPage(); });
@@ -401,7 +406,11 @@ std::uint32_t NtxOrder::Last(TableFile& table) {
 // the next positioning, lock, unlock, commit or refresh, and the step after
 // that entry (into the next leaf), read the header again. The records of
 // those entries from the step on are read then too: they are the table's
-// block for the steps that follow.
+// block for the steps that follow. A step into a leaf reads the header in
+// the same batch as those records, after the step on the pages it keeps
+// (Step): when the header moved on, the step and the records read with it
+// are thrown away and the step is taken again under the lock, so it ends
+// on the index as it is then, as a step that read the header first does.
 bool NtxOrder::StepOnEnteredLeaf(TableFile& table, bool forward) {
   if (!shared_ || walkLeaf_ == 0 || walkEpoch_ != table.WalkEpoch() || !OnCurrent(table) ||
       index_->currentPage() != walkLeaf_) {
@@ -410,7 +419,7 @@ bool NtxOrder::StepOnEnteredLeaf(TableFile& table, bool forward) {
   return index_->StepInLeaf(forward) || index_->StepAboveLeaf(forward);
 }
 
-void NtxOrder::EnteredLeaf(TableFile& table, bool forward) {
+void NtxOrder::EnteredLeaf(TableFile& table, bool forward, os::File::Piece* header) {
   const std::uint32_t page = index_->currentPage();
   // Held alone, every step comes here, also those that stay on the page.
   const bool entered = shared_ || page != walkLeaf_ || walkEpoch_ != table.WalkEpoch();
@@ -418,36 +427,68 @@ void NtxOrder::EnteredLeaf(TableFile& table, bool forward) {
   walkEpoch_ = table.WalkEpoch();
   if (!entered) return;
   index_->LeafRecnosAhead(forward, leafRecnos_);
-  if (leafRecnos_.size() > 1) table.EnterPage(leafRecnos_);
+  if (leafRecnos_.size() > 1 || header != nullptr) table.EnterPage(leafRecnos_, header);
+}
+
+std::uint32_t NtxOrder::Step(TableFile& table, bool forward) {
+  auto step = [&] {
+    if (forward) {
+      // A record without an entry (left out of a unique index, or not yet
+      // entered by the station that appended it) is followed by the entry
+      // after the place its key would have.
+      if (!OnCurrent(table) && !FindCurrent(table)) return Entry(table);
+      return index_->Next() ? Entry(table) : 0;
+    }
+    // Found or not, the entry before the place of the record's key comes
+    // before it (from no place at all: the last entry).
+    if (!OnCurrent(table)) FindCurrent(table);
+    return index_->Prev() ? Entry(table) : 0;
+  };
+  if (shared_ && !heldBack_) {
+    // The header is checked after the step, with the records of the leaf
+    // it enters, in one batch.
+    std::optional<std::uint32_t> recno;
+    try {
+      Access access(*this, Access::kReadCheckAfter);
+      recno = step();
+    } catch (const Access::StartOver&) {
+      // Another station changed the index; the lock was released with the
+      // access.
+    }
+    if (recno) {
+      NtxIndex::Head head{};
+      os::File::Piece piece = index_->HeadPiece(head);
+      EnteredLeaf(table, forward, &piece);
+      if (index_->HeadUnchangedAs(piece, head)) return *recno;
+      // The step went by pages that no longer stand: it is taken again from
+      // the table's record, under the lock, without the records read.
+      table.DropBlock();
+    }
+    stale_ = true;
+    {
+      Access access(*this, Access::kRead);
+      recno = step();
+    }
+    EnteredLeaf(table, forward);
+    return *recno;
+  }
+  const std::uint32_t recno = Read(step);
+  EnteredLeaf(table, forward);
+  return recno;
 }
 
 std::uint32_t NtxOrder::Next(TableFile& table) {
   if (table.IsPhantom()) return 0;
   InsertPendingAppend();
   if (StepOnEnteredLeaf(table, true)) return Entry(table);
-  const std::uint32_t recno = Read([&] {
-    // A record without an entry (left out of a unique index, or not yet
-    // entered by the station that appended it) is followed by the entry
-    // after the place its key would have.
-    if (!OnCurrent(table) && !FindCurrent(table)) return Entry(table);
-    return index_->Next() ? Entry(table) : 0;
-  });
-  EnteredLeaf(table, true);
-  return recno;
+  return Step(table, true);
 }
 
 std::uint32_t NtxOrder::Prev(TableFile& table) {
   if (table.IsPhantom()) return Last(table);
   InsertPendingAppend();
   if (StepOnEnteredLeaf(table, false)) return Entry(table);
-  const std::uint32_t recno = Read([&] {
-    // Found or not, the entry before the place of the record's key comes
-    // before it (from no place at all: the last entry).
-    if (!OnCurrent(table)) FindCurrent(table);
-    return index_->Prev() ? Entry(table) : 0;
-  });
-  EnteredLeaf(table, false);
-  return recno;
+  return Step(table, false);
 }
 
 Order::SeekResult NtxOrder::Seek(TableFile& table, const rt::Value& key, bool soft) {

@@ -97,9 +97,11 @@ std::string NtxBagPath(std::string_view path);
 
 // A seam for the tests of the lock-free reads of shared use: `hook` is
 // called each time a reading operation has found the header's first bytes
-// as it last saw them, before it goes on to read or walk the pages (so a
-// test can have another station change the index exactly there). Empty (the
-// default): nothing is called.
+// as it last saw them, before it goes on to read or walk the pages, and
+// each time a walk's step that checks the header after it (with the records
+// of the leaf it enters) goes on to walk the pages (so a test can have
+// another station change the index exactly there). Empty (the default):
+// nothing is called.
 void SetAfterLockFreeCheck(std::function<void()> hook);
 
 // What a new index holds and how its build reports.
@@ -188,8 +190,14 @@ class NtxOrder final : public Order {
   bool StepOnEnteredLeaf(TableFile& table, bool forward);
   // Notes the page a walk's step entered (in shared use with the header
   // checked); the table reads the records the page names from there on at
-  // once (TableFile::EnterPage).
-  void EnteredLeaf(TableFile& table, bool forward);
+  // once (TableFile::EnterPage), with `header` (the piece of the index
+  // header that checks the step after it) in the same batch.
+  void EnteredLeaf(TableFile& table, bool forward, os::File::Piece* header = nullptr);
+  // A walk's step to the next (previous) entry that leaves the leaf page
+  // the walk entered, or one that no entered leaf stands for; in shared use
+  // it checks the header after the step, with the records of the page it
+  // enters, and is taken again under the lock when the index changed.
+  std::uint32_t Step(TableFile& table, bool forward);
   // Inserts the key of a record appended in exclusive use that has not
   // been changed since.
   void InsertPendingAppend();

@@ -426,23 +426,33 @@ void TableFile::Walk(std::uint32_t recno, bool blockAllowed) {
   MoveTo(recno);
 }
 
-void TableFile::EnterPage(std::span<const std::uint32_t> recnos) {
-  if (private_) return;
+void TableFile::EnterPage(std::span<const std::uint32_t> recnos, os::File::Piece* alongside) {
   pageBlock_.Clear();
   // Records the table does not count (yet) are read when the walk gets
   // there, with what that finds.
   std::vector<std::uint32_t> wanted;
-  wanted.reserve(recnos.size());
-  for (std::uint32_t recno : recnos) {
-    if (recno >= 1 && recno <= diskCount_) wanted.push_back(recno);
+  if (!private_) {
+    wanted.reserve(recnos.size());
+    for (std::uint32_t recno : recnos) {
+      if (recno >= 1 && recno <= diskCount_) wanted.push_back(recno);
+    }
   }
   const std::size_t length = header_.recordLength;
   pageBlock_.Prepare(wanted, length);
   pieces_.clear();
   for (std::size_t i = 0; i < wanted.size(); ++i)
     pieces_.push_back({RecordOffset(wanted[i]), std::span<char>(pageBlock_.Slot(i), length)});
+  if (alongside != nullptr) pieces_.push_back(*alongside);
+  if (pieces_.empty()) return;
   os::Status status = file_.ReadPieces(pieces_);
-  if (!status) ThrowOs(status);
+  if (alongside != nullptr) {
+    *alongside = pieces_.back();
+    pieces_.pop_back();
+  }
+  if (!status) {
+    pageBlock_.Clear();
+    ThrowOs(status);
+  }
   for (const os::File::Piece& piece : pieces_) {
     // A record the file lacks is left to the step that reaches it.
     if (piece.got != length) {

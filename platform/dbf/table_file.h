@@ -161,8 +161,10 @@ class TableFile {
   // the walk's block from here on: its steps to them (Walk with
   // `blockAllowed`, always in exclusive use) take them from there until it
   // enters another page or the block is dropped. A private table keeps its
-  // records anyway; nothing happens there.
-  void EnterPage(std::span<const std::uint32_t> recnos);
+  // records anyway; nothing is read for it there. `alongside`: a piece of
+  // another file read in the same batch (the index header that says
+  // whether the pages the step went by still stand), read in any case.
+  void EnterPage(std::span<const std::uint32_t> recnos, platform::os::File::Piece* alongside = nullptr);
   // Shared use: forgets the walk's block, so that every record is read from
   // disk again when it is next visited.
   void DropBlock();

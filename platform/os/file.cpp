@@ -143,27 +143,31 @@ Result<std::size_t> File::ReadAt(std::uint64_t offset, std::span<char> into) {
 }
 
 Status File::ReadPieces(std::span<Piece> pieces) {
-  // The ring takes a piece of up to 2 GiB; longer ones are read here.
+  // The ring takes a piece of up to 2 GiB; longer ones, and those of a
+  // closed file (whose read fails), are read here.
   constexpr std::size_t kRingPiece = std::size_t{1} << 31;
+  auto byRing = [](const Piece& piece) {
+    return piece.into.size() < kRingPiece && (piece.from == nullptr || piece.from->isOpen());
+  };
   std::vector<internal::RingRead> reads;
   reads.reserve(pieces.size());
   for (Piece& piece : pieces) {
     if (piece.offset > kMaxOffset || piece.into.size() > kMaxOffset - piece.offset) return BadRange(path_);
     piece.got = 0;
-    if (piece.into.size() >= kRingPiece) continue;
-    reads.push_back({piece.offset, piece.into.data(), piece.into.size(), -1});
+    if (!byRing(piece)) continue;
+    reads.push_back({piece.offset, piece.into.data(), piece.into.size(), -1, piece.from ? piece.from->fd_ : -1});
   }
   if (!reads.empty()) (void)internal::IoRingRead(fd_, reads);
   // What the ring read stands; the rest (a piece it did not take or that
   // failed, the end of one it read short) is read here.
   std::size_t r = 0;
   for (Piece& piece : pieces) {
-    if (piece.into.size() < kRingPiece) {
+    if (byRing(piece)) {
       const long result = reads[r++].result;
       if (result > 0) piece.got = static_cast<std::size_t>(result);
       if (piece.got == piece.into.size()) continue;
     }
-    auto rest = ReadAt(piece.offset + piece.got, piece.into.subspan(piece.got));
+    auto rest = (piece.from ? *piece.from : *this).ReadAt(piece.offset + piece.got, piece.into.subspan(piece.got));
     if (!rest) return rest.status();
     piece.got += *rest;
   }

@@ -91,11 +91,14 @@ class File {
   // file. The result is the number of bytes read.
   Result<std::size_t> ReadAt(std::uint64_t offset, std::span<char> into);
   // One piece of ReadPieces: into.size() bytes at the offset; `got` gets
-  // the number of bytes read (fewer only at the end of the file).
+  // the number of bytes read (fewer only at the end of the file). `from`:
+  // another open file to read the piece from in the same batch (nullptr:
+  // this one).
   struct Piece {
     std::uint64_t offset = 0;
     std::span<char> into;
     std::size_t got = 0;
+    File* from = nullptr;
   };
   // Reads many pieces at once, as ReadAt each: where the kernel offers it,
   // all in one system call (pieces far apart cost little more than one),

@@ -112,7 +112,7 @@ class Ring {
       io_uring_sqe& sqe = sqes_[slot];
       std::memset(&sqe, 0, sizeof sqe);
       sqe.opcode = IORING_OP_READ;
-      sqe.fd = fd;
+      sqe.fd = read.fd >= 0 ? read.fd : fd;
       sqe.off = read.offset;
       sqe.addr = reinterpret_cast<std::uint64_t>(read.data);
       sqe.len = static_cast<std::uint32_t>(read.length);

@@ -16,15 +16,18 @@ namespace platform::os::internal {
 
 // One read: `length` bytes at `offset` into `data`. `result`: the bytes
 // read (fewer at the end of the file, or where the kernel stopped short),
-// or a negative errno; -1 for a piece the ring never answered.
+// or a negative errno; -1 for a piece the ring never answered. `fd`: the
+// descriptor to read from when it is not the one IoRingRead is given.
 struct RingRead {
   std::uint64_t offset = 0;
   char* data = nullptr;
   std::size_t length = 0;
   long result = -1;
+  int fd = -1;
 };
 
-// Reads the pieces from the descriptor. False when this thread has no
+// Reads the pieces from the descriptor (each read that names one of its own
+// from that one). False when this thread has no
 // working ring: then pieces may be answered in part, and the caller reads
 // every piece whose result is not its length again.
 bool IoRingRead(int fd, std::span<RingRead> reads);

@@ -71,6 +71,35 @@ TEST_P(ReadPiecesTest, EachPieceGetsTheBytesAtItsOffset) {
   }
 }
 
+// A piece may come from another open file, in the same batch.
+TEST_P(ReadPiecesTest, APieceOfAnotherFileComesFromThatFile) {
+  const std::string otherPath = Win(dir.path()) + "\\index.ntx";
+  {
+    auto created = os::File::Create(otherPath);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(created->WriteAt(0, "Kopf des Index"));
+  }
+  auto file = os::File::Open(path, os::Access::kRead);
+  auto other = os::File::Open(otherPath, os::Access::kRead);
+  ASSERT_TRUE(file && other);
+  char a[6], head[8], b[6], tail[10];
+  std::vector<os::File::Piece> pieces = {
+      {1000, a}, {0, head, 0, &*other}, {2000, b}, {10, tail, 0, &*other}};
+  ASSERT_TRUE(file->ReadPieces(pieces));
+  EXPECT_EQ(std::string(head, pieces[1].got), "Kopf des");
+  EXPECT_EQ(std::string(tail, pieces[3].got), "ndex");
+  ASSERT_EQ(pieces[0].got, sizeof a);
+  ASSERT_EQ(pieces[2].got, sizeof b);
+  for (std::size_t i = 0; i < sizeof a; ++i) {
+    EXPECT_EQ(a[i], ByteAt(1000 + i));
+    EXPECT_EQ(b[i], ByteAt(2000 + i));
+  }
+  // A closed file's piece fails the batch.
+  os::File closed;
+  pieces[1].from = &closed;
+  EXPECT_EQ(file->ReadPieces(pieces).code(), os::ErrorCode::kInvalidHandle);
+}
+
 TEST_P(ReadPiecesTest, AFailureIsTheResult) {
   char buffer[16];
   std::vector<os::File::Piece> pieces = {{0, buffer}};
