@@ -260,8 +260,8 @@ unsigned long long Magnitude(long long n) {
 // within one of m * 10^d / 2^s (the roundings of the scaled value, below
 // 2^51, and of the half added to it), so the difference is at most
 // 2^s <= 2^63 in size and its remainder modulo 2^64 tells whether it lies
-// in the window. A tie, a
-// power of two and tiny values take the division itself.
+// in the window. A tie, a power of two and tiny values take the division
+// itself.
 [[gnu::always_inline]] inline bool UnitsReadBackAs(double magnitude, unsigned long long units, int decimals,
                                                    double scale) {
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);

@@ -517,8 +517,8 @@ std::optional<NtxIndex::Above> NtxIndex::EntryAboveLeaf(bool forward) const {
     auto kept = cache_.find(path_[k].page);
     if (kept == cache_.end()) return std::nullopt;
     const std::size_t child = path_[k].index;
-    if (forward && child < kept->second.count()) return Above{k, child};
-    if (!forward && child > 0) return Above{k, child - 1};
+    if (forward && child < kept->second.count()) return Above{k, &kept->second, child};
+    if (!forward && child > 0) return Above{k, &kept->second, child - 1};
   }
   return std::nullopt;
 }
@@ -529,11 +529,10 @@ bool NtxIndex::StepAboveLeaf(bool forward) {
   if (forward ? path_.back().index + 1 < leaf->count() : path_.back().index > 0) return false;
   const std::optional<Above> above = EntryAboveLeaf(forward);
   if (!above) return false;
-  const Page& page = cache_.find(path_[above->frame].page)->second;
   path_.resize(above->frame + 1);
   path_.back().index = above->entry;
-  currentKey_.assign(page.key(above->entry, header_.keySize));
-  currentRecno_ = page.recnos[above->entry];
+  currentKey_.assign(above->page->key(above->entry, header_.keySize));
+  currentRecno_ = above->page->recnos[above->entry];
   return true;
 }
 
@@ -548,7 +547,7 @@ void NtxIndex::LeafRecnosAhead(bool forward, std::vector<std::uint32_t>& out) co
     out.assign(page->recnos.rbegin() + static_cast<std::ptrdiff_t>(page->count() - 1 - at), page->recnos.rend());
   }
   if (const std::optional<Above> above = EntryAboveLeaf(forward))
-    out.push_back(cache_.find(path_[above->frame].page)->second.recnos[above->entry]);
+    out.push_back(above->page->recnos[above->entry]);
 }
 
 bool NtxIndex::Prev() {

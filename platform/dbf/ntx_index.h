@@ -207,11 +207,12 @@ class NtxIndex {
   bool StepForward(Path& path);
   bool StepBackward(Path& path);
   // The entry a step from the edge of the position's leaf page reaches on
-  // a page above it, in the direction given: its frame in path_ and its
-  // index on that page, from kept pages only (nullopt when a page on the
-  // way up is not kept, or no entry follows).
+  // a page above it, in the direction given: its frame in path_, that page
+  // as kept and the entry's index on it, from kept pages only (nullopt when
+  // a page on the way up is not kept, or no entry follows).
   struct Above {
     std::size_t frame;
+    const ntx::Page* page;
     std::size_t entry;
   };
   std::optional<Above> EntryAboveLeaf(bool forward) const;

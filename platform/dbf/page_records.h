@@ -1,9 +1,8 @@
 #pragma once
 // The records an index page names (and the key the walk reaches after it),
 // read together when a walk entered the page, in the order the walk visits
-// them (TableFile::EnterPage). A walk
-// asks for them one after the other, so a lookup starts after the record
-// found last.
+// them (TableFile::EnterPage). A walk asks for them one after the other, so
+// a lookup starts after the record found last.
 
 #include <cstddef>
 #include <cstdint>

@@ -386,8 +386,7 @@ void TableFile::LoadCurrent() {
 // Another station's committed change is therefore seen at the next
 // positioning, and by a walk that enters the record's block (the run of
 // records, or the leaf page naming it or the key after it) after it. The
-// station's own writes
-// go into the block as well.
+// station's own writes go into the block as well.
 void TableFile::MoveTo(std::uint32_t recno) {
   if (recordDirty_) FlushRecord();
   if (!mode_.exclusive && recno > count_) RefreshRecordCount();

@@ -10,9 +10,9 @@
 //     disk (Reload() reads it again), one reached by a walk (Walk) may come
 //     from the block read when the walk entered it (a run of records, or
 //     the records an index leaf page names and the key after it:
-//     EnterPage); appends re-read the
-//     record count from the header and write it back at once, so a caller
-//     holding the append lock never overwrites another station's record;
+//     EnterPage); appends re-read the record count from the header and
+//     write it back at once, so a caller holding the append lock never
+//     overwrites another station's record;
 //   - in exclusive use records are read ahead in blocks while they are
 //     visited in order, new records gather in memory and are written
 //     together, and the header is written on Commit and Close;
@@ -157,7 +157,8 @@ class TableFile {
   void Walk(std::uint32_t recno, bool blockAllowed);
   // A walk's step entered an index page that names these records, in the
   // order the walk visits them (with the record of the key the walk
-  // reaches after the page, where there is one). They are read now, in one batch, and are
+  // reaches after the page, where there is one). They are read now, in one
+  // batch, and are
   // the walk's block from here on: its steps to them (Walk with
   // `blockAllowed`, always in exclusive use) take them from there until it
   // enters another page or the block is dropped. A private table keeps its
