@@ -124,16 +124,20 @@ __extension__ typedef unsigned __int128 Wide;
   return static_cast<unsigned long long>((static_cast<Wide>(v) * 0xCCCCCCCCCCCCCCCDull) >> 67);
 }
 
+// Writes the two digits of `pair` (below 100) at `at`.
+[[gnu::always_inline]] inline void PutPair(unsigned long long pair, char* at) {
+  at[0] = rt::kDigitPairs[2 * pair];
+  at[1] = rt::kDigitPairs[2 * pair + 1];
+}
+
 // Writes the lowest `count` digits of `v` so that they end at `end`;
 // returns what is left of `v` before them.
 [[gnu::always_inline]] inline unsigned long long PutDigits(unsigned long long v, int count, char* end) {
   for (; count >= 2; count -= 2) {
     const unsigned long long rest = DivideBy100(v);
-    const auto pair = static_cast<std::size_t>(v - rest * 100);
-    v = rest;
     end -= 2;
-    end[0] = rt::kDigitPairs[2 * pair];
-    end[1] = rt::kDigitPairs[2 * pair + 1];
+    PutPair(v - rest * 100, end);
+    v = rest;
   }
   if (count == 1) {
     const unsigned long long rest = DivideBy10(v);
@@ -150,16 +154,13 @@ __extension__ typedef unsigned __int128 Wide;
 // nothing, when it needs more room. At most 18 decimals.
 [[gnu::always_inline]] inline bool WriteDigitsRightAligned(unsigned long long magnitude, bool negative, int fraction,
                                                           int decimals, int width, char* out) {
-  // The size first, so that the digits go straight to their places. The
-  // digits follow from the bits: log10(2) is about 1233 / 4096.
-  // (0 counts as 1, which has as many digits; so has every even number
-  // plus one.)
-  const unsigned long long odd = magnitude | 1;
-  const int guess = std::bit_width(odd) * 1233 >> 12;  // the digits, or one less
-  const int digits = guess + (guess < 20 && odd >= kTens[static_cast<std::size_t>(guess)] ? 1 : 0);
-  const int wholeDigits = std::max(digits - fraction, 1);
-  const int size = (negative ? 1 : 0) + wholeDigits + (decimals > 0 ? 1 + decimals : 0);
-  if (size > width) return false;
+  // Whether it fits follows from the field alone: the whole digits have
+  // `room` places, so the magnitude must stay below 10^(room + fraction).
+  // How many digits it has is left to the writing below, which stops when
+  // they are done (no count of digits ahead of them).
+  const int room = width - (negative ? 1 : 0) - (decimals > 0 ? 1 + decimals : 0);
+  if (room < 1) return false;
+  if (room + fraction < 20 && magnitude >= kTens[static_cast<std::size_t>(room + fraction)]) return false;
   // Blanks over the whole field first, eight at a time (the last eight
   // overlapping the ones before), so that how many there are decides no
   // branch; the digits then overwrite their part.
@@ -167,15 +168,26 @@ __extension__ typedef unsigned __int128 Wide;
     for (char* q = out; q < out + width - 8; q += 8) std::memcpy(q, "        ", 8);
     std::memcpy(out + width - 8, "        ", 8);
   } else {
-    for (int i = 0; i < width - size; ++i) out[i] = ' ';
+    std::memset(out, ' ', static_cast<std::size_t>(width));
   }
   char* p = out + width;
   for (int z = fraction; z < decimals; ++z) *--p = '0';
-  const unsigned long long whole = PutDigits(magnitude, fraction, p);
+  unsigned long long whole = PutDigits(magnitude, fraction, p);
   p -= fraction;
   if (decimals > 0) *--p = '.';
-  PutDigits(whole, wholeDigits, p);
-  p -= wholeDigits;
+  // The whole digits, two at a time from the right, at least one.
+  while (whole >= 100) {
+    const unsigned long long rest = DivideBy100(whole);
+    p -= 2;
+    PutPair(whole - rest * 100, p);
+    whole = rest;
+  }
+  if (whole >= 10) {
+    p -= 2;
+    PutPair(whole, p);
+  } else {
+    *--p = static_cast<char>('0' + whole);
+  }
   if (negative) *--p = '-';
   return true;
 }
