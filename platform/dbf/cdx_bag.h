@@ -148,7 +148,6 @@ class CdxTag {
     std::size_t index;  // interior: the child taken; leaf: the entry
   };
   using Path = std::vector<Frame>;
-  using Before = std::function<bool(const std::string& key, std::uint32_t recno)>;
 
   void ReadHeader();
   void Resolve(std::span<const FieldDef> structure);
@@ -165,6 +164,10 @@ class CdxTag {
 
   int ComparePhysical(const std::string& key, std::uint32_t recno, std::string_view target,
                       std::uint32_t targetRecno) const;
+  // Descends to the first entry for which `before(key, recno)` is false.
+  // A template (instantiated in cdx_tag.cpp, its only user), so that the
+  // comparison of every step is inlined.
+  template <class Before>
   Path Descend(const Before& before);
   // `ahead`: a walk's step, which reads the leaves it visits next together
   // (ReadChildrenAhead).

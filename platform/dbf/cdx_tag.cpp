@@ -192,6 +192,7 @@ int CdxTag::ComparePhysical(const std::string& key, std::uint32_t recno, std::st
   return less ? -1 : 1;
 }
 
+template <class Before>
 CdxTag::Path CdxTag::Descend(const Before& before) {
   if (cache_.size() > kMaxCachedNodes && dirty_.empty()) {
     // Nodes whose changes wait for a flush stay.
