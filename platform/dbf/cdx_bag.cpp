@@ -411,7 +411,7 @@ std::uint32_t CdxBag::WriteTag(const CdxTagDefinition& definition, const KeyShap
       parent.right = p + 1 == parents ? kNone : next + static_cast<std::uint32_t>((p + 1) * kBlock);
       const std::size_t take = levelCount / parents + (p < levelCount % parents ? 1 : 0);
       for (std::size_t k = 0; k < take; ++k, ++at) {
-        parent.keys.emplace_back(std::string_view(lastKeys).substr(at * size, size));
+        parent.keys.push_back(std::string_view(lastKeys).substr(at * size, size));
         parent.recnos.push_back(lastRecnos[at]);
         parent.children.push_back(levelFirst + static_cast<std::uint32_t>(at * kBlock));
       }

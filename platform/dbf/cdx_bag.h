@@ -162,7 +162,7 @@ class CdxTag {
   [[noreturn]] void TooLong();
   void SetRoot(std::uint32_t offset);
 
-  int ComparePhysical(const std::string& key, std::uint32_t recno, std::string_view target,
+  int ComparePhysical(std::string_view key, std::uint32_t recno, std::string_view target,
                       std::uint32_t targetRecno) const;
   // Descends to the first entry for which `before(key, recno)` is false.
   // A template (instantiated in cdx_tag.cpp, its only user), so that the

@@ -140,7 +140,7 @@ std::size_t StoredBytes(std::string_view previous, std::string_view key, char pa
 std::size_t LeafKeyBytes(const Node& leaf, int keyLength, char pad) {
   std::size_t stored = 0;
   for (std::size_t i = 0; i < leaf.count(); ++i) {
-    stored += StoredBytes(i == 0 ? std::string_view() : std::string_view(leaf.keys[i - 1]), leaf.keys[i], pad);
+    stored += StoredBytes(i == 0 ? std::string_view() : leaf.keys[i - 1], leaf.keys[i], pad);
   }
   return stored;
 }
@@ -153,7 +153,9 @@ std::size_t LeafBytes(const Node& leaf, int keyLength, char pad) {
 
 std::string EncodeNode(const Node& node, int keyLength, char pad) {
   if (node.leaf) {
-    std::vector<std::string_view> keys(node.keys.begin(), node.keys.end());
+    std::vector<std::string_view> keys;
+    keys.reserve(node.count());
+    for (std::size_t i = 0; i < node.count(); ++i) keys.push_back(node.keys[i]);
     return EncodeLeaf(node.root, node.left, node.right, keys, node.recnos, keyLength, pad);
   }
   std::string b(kBlock, '\0');
@@ -230,14 +232,14 @@ Node DecodeNode(std::string_view b, std::uint32_t offset, int keyLength, char pa
   }
   const std::size_t count = Le16(b, 2);
   const auto size = static_cast<std::size_t>(keyLength);
-  node.keys.reserve(count);
+  node.keys.reserve(count, size);
   node.recnos.reserve(count);
   if (!node.leaf) {
     if (count > InteriorCapacity(keyLength)) damaged(std::to_string(count) + " Schlüssel"_a);
     node.children.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t at = 12 + i * (size + 8);
-      node.keys.emplace_back(b.substr(at, size));
+      node.keys.push_back(b.substr(at, size));
       node.recnos.push_back(Be32(b, at + size));
       const std::uint32_t child = Be32(b, at + size + 4);
       if (!IsNodeOffset(child, fileSize) || child == offset) damaged("Verweis auf Knoten bei " + std::to_string(child));
@@ -259,7 +261,8 @@ Node DecodeNode(std::string_view b, std::uint32_t offset, int keyLength, char pa
   if (count * static_cast<std::size_t>(bytes) > kLeafArea) damaged(std::to_string(count) + " Schlüssel"_a);
   std::size_t end = kBlock;
   const std::size_t entriesEnd = 24 + count * static_cast<std::size_t>(bytes);
-  std::string previous;
+  // Each key starts with the bytes it shares with the one before.
+  std::string key;
   for (std::size_t i = 0; i < count; ++i) {
     std::uint64_t entry = 0;
     const std::size_t at = 24 + i * static_cast<std::size_t>(bytes);
@@ -275,12 +278,11 @@ Node DecodeNode(std::string_view b, std::uint32_t offset, int keyLength, char pa
     const std::size_t stored = size - duplicate - trailing;
     if (end < entriesEnd + stored) damaged("Schlüssel "_a + std::to_string(i + 1) + " außerhalb des Knotens"_a);
     end -= stored;
-    std::string key = previous.substr(0, duplicate);
+    key.resize(duplicate);
     key.append(b.substr(end, stored));
     key.append(trailing, pad);
     node.recnos.push_back(recno);
-    previous = key;
-    node.keys.push_back(std::move(key));
+    node.keys.push_back(key);
   }
   node.keyBytes = kBlock - end;
   return node;

@@ -46,6 +46,7 @@
 
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,13 +98,70 @@ Header DecodeHeader(std::string_view bytes, std::uint32_t offset, std::uint64_t 
 
 inline constexpr std::size_t kUnknownBytes = static_cast<std::size_t>(-1);
 
+// The keys of a node, all of one length, one after another in one string:
+// every descent compares a node's keys in turn, and kept together they are
+// read from a few cache lines instead of one allocation each. The length
+// is that of the first key put in; a key of another length is refused.
+class KeyList {
+ public:
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  std::string_view operator[](std::size_t i) const { return std::string_view(bytes_).substr(i * width_, width_); }
+  std::string_view back() const { return (*this)[count_ - 1]; }
+
+  void reserve(std::size_t count, std::size_t width) { bytes_.reserve(count * width); }
+  void push_back(std::string_view key) { insert(count_, key); }
+  void insert(std::size_t i, std::string_view key) {
+    Fit(key);
+    bytes_.insert(i * width_, key);
+    ++count_;
+  }
+  void set(std::size_t i, std::string_view key) {
+    Fit(key);
+    bytes_.replace(i * width_, width_, key);
+  }
+  void erase(std::size_t i) {
+    bytes_.erase(i * width_, width_);
+    --count_;
+  }
+  // Keeps the first `count` keys.
+  void truncate(std::size_t count) {
+    bytes_.resize(count * width_);
+    count_ = count;
+  }
+  // Keys first..last-1 as a list of their own.
+  KeyList slice(std::size_t first, std::size_t last) const {
+    KeyList part;
+    part.width_ = width_;
+    part.bytes_.assign(bytes_, first * width_, (last - first) * width_);
+    part.count_ = last - first;
+    return part;
+  }
+  void append(const KeyList& more) {
+    if (more.empty()) return;
+    Fit(more[0]);
+    bytes_ += more.bytes_;
+    count_ += more.count_;
+  }
+
+ private:
+  void Fit(std::string_view key) {
+    if (count_ == 0) width_ = key.size();
+    if (key.size() != width_) throw std::logic_error("CDX key of another length in a node");
+  }
+
+  std::string bytes_;
+  std::size_t width_ = 0;
+  std::size_t count_ = 0;
+};
+
 // A node, decoded: its keys at full length.
 struct Node {
   bool leaf = true;
   bool root = false;
   std::uint32_t left = kNone;
   std::uint32_t right = kNone;
-  std::vector<std::string> keys;
+  KeyList keys;
   std::vector<std::uint32_t> recnos;
   std::vector<std::uint32_t> children;  // interior nodes only
   // A leaf: the bytes its keys take as stored (LeafKeyBytes), for whoever

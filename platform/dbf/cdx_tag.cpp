@@ -30,7 +30,7 @@ constexpr std::size_t kNodesAhead = 16;
 
 int Sign(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
 
-int ComparePrefix(const std::string& key, std::string_view prefix) {
+int ComparePrefix(std::string_view key, std::string_view prefix) {
   return Sign(std::memcmp(key.data(), prefix.data(), std::min(key.size(), prefix.size())));
 }
 
@@ -181,7 +181,7 @@ void CdxTag::SetRoot(std::uint32_t offset) {
   }
 }
 
-int CdxTag::ComparePhysical(const std::string& key, std::uint32_t recno, std::string_view target,
+int CdxTag::ComparePhysical(std::string_view key, std::uint32_t recno, std::string_view target,
                             std::uint32_t targetRecno) const {
   const int c = Sign(std::memcmp(key.data(), target.data(), std::min(key.size(), target.size())));
   if (c != 0) return c;
@@ -336,7 +336,7 @@ bool CdxTag::Revalidate(Path& path, bool& exact) {
   }
   const std::string key = currentKey_;
   const std::uint32_t recno = currentRecno_;
-  path = Descend([&](const std::string& k, std::uint32_t r) { return ComparePhysical(k, r, key, recno) < 0; });
+  path = Descend([&](std::string_view k, std::uint32_t r) { return ComparePhysical(k, r, key, recno) < 0; });
   if (!Settle(path)) {
     exact = false;
     return false;
@@ -429,11 +429,11 @@ bool CdxTag::Seek(std::string_view key, bool soft) {
   Path path;
   bool on = false;
   if (!header_.descending) {
-    path = Descend([&](const std::string& k, std::uint32_t) { return ComparePrefix(k, key) < 0; });
+    path = Descend([&](std::string_view k, std::uint32_t) { return ComparePrefix(k, key) < 0; });
     on = Settle(path);
   } else {
     // The last entry whose key does not exceed the sought one.
-    path = Descend([&](const std::string& k, std::uint32_t) { return ComparePrefix(k, key) <= 0; });
+    path = Descend([&](std::string_view k, std::uint32_t) { return ComparePrefix(k, key) <= 0; });
     if (Settle(path)) {
       on = StepBackward(path);
     } else {
@@ -461,14 +461,14 @@ bool CdxTag::GoTo(std::string_view key, std::uint32_t recno) {
 
 bool CdxTag::FindEntry(std::string_view key, std::uint32_t recno, Path& path) {
   if (key.size() != header_.keyLength) return false;
-  path = Descend([&](const std::string& k, std::uint32_t r) { return ComparePhysical(k, r, key, recno) < 0; });
+  path = Descend([&](std::string_view k, std::uint32_t r) { return ComparePhysical(k, r, key, recno) < 0; });
   if (Settle(path)) {
     const Node& node = Get(path.back().node);
     if (node.keys[path.back().index] == key && node.recnos[path.back().index] == recno) return true;
   }
   // Files of other engines may hold equal keys in another record order:
   // look through all entries of the key.
-  path = Descend([&](const std::string& k, std::uint32_t) { return ComparePrefix(k, key) < 0; });
+  path = Descend([&](std::string_view k, std::uint32_t) { return ComparePrefix(k, key) < 0; });
   for (bool on = Settle(path); on; on = StepForward(path)) {
     const Node& node = Get(path.back().node);
     if (node.keys[path.back().index] != key) return false;
@@ -486,10 +486,10 @@ bool CdxTag::Insert(std::string_view key, std::uint32_t recno) {
   if (recno == 0) throw rt::RuntimeError("Satznummer 0 in einem Index");
   Path path;
   if (header_.unique()) {
-    path = Descend([&](const std::string& k, std::uint32_t) { return ComparePrefix(k, key) < 0; });
+    path = Descend([&](std::string_view k, std::uint32_t) { return ComparePrefix(k, key) < 0; });
     if (Settle(path) && Get(path.back().node).keys[path.back().index] == key) return false;
   }
-  path = Descend([&](const std::string& k, std::uint32_t r) { return ComparePhysical(k, r, key, recno) < 0; });
+  path = Descend([&](std::string_view k, std::uint32_t r) { return ComparePhysical(k, r, key, recno) < 0; });
   {
     const Node& leaf = Get(path.back().node);
     const std::size_t i = path.back().index;
@@ -501,13 +501,13 @@ bool CdxTag::Insert(std::string_view key, std::uint32_t recno) {
     // The new key is stored after the one before it, and the one after it
     // follows the new key instead.
     const std::size_t i = path.back().index;
-    const std::string_view before = i == 0 ? std::string_view() : std::string_view(leaf.keys[i - 1]);
+    const std::string_view before = i == 0 ? std::string_view() : leaf.keys[i - 1];
     leaf.keyBytes += cdx::StoredBytes(before, key, pad_);
     if (i < leaf.count()) {
       leaf.keyBytes = leaf.keyBytes + cdx::StoredBytes(key, leaf.keys[i], pad_) - cdx::StoredBytes(before, leaf.keys[i], pad_);
     }
   }
-  leaf.keys.insert(leaf.keys.begin() + at, std::string(key));
+  leaf.keys.insert(path.back().index, key);
   leaf.recnos.insert(leaf.recnos.begin() + at, recno);
   Fix(path);
   store_->Changed();
@@ -522,14 +522,14 @@ bool CdxTag::Remove(std::string_view key, std::uint32_t recno) {
   const auto at = static_cast<std::ptrdiff_t>(path.back().index);
   if (leaf.keyBytes != cdx::kUnknownBytes) {
     const std::size_t i = path.back().index;
-    const std::string_view before = i == 0 ? std::string_view() : std::string_view(leaf.keys[i - 1]);
+    const std::string_view before = i == 0 ? std::string_view() : leaf.keys[i - 1];
     leaf.keyBytes -= cdx::StoredBytes(before, leaf.keys[i], pad_);
     if (i + 1 < leaf.count()) {
       leaf.keyBytes = leaf.keyBytes + cdx::StoredBytes(before, leaf.keys[i + 1], pad_) -
                       cdx::StoredBytes(leaf.keys[i], leaf.keys[i + 1], pad_);
     }
   }
-  leaf.keys.erase(leaf.keys.begin() + at);
+  leaf.keys.erase(path.back().index);
   leaf.recnos.erase(leaf.recnos.begin() + at);
   Fix(path);
   store_->Changed();
@@ -571,9 +571,9 @@ namespace {
 void MoveTail(Node& from, Node& to, std::size_t first) {
   from.keyBytes = to.keyBytes = cdx::kUnknownBytes;
   const auto f = static_cast<std::ptrdiff_t>(first);
-  to.keys.assign(from.keys.begin() + f, from.keys.end());
+  to.keys = from.keys.slice(first, from.count());
   to.recnos.assign(from.recnos.begin() + f, from.recnos.end());
-  from.keys.resize(first);
+  from.keys.truncate(first);
   from.recnos.resize(first);
   if (!from.leaf) {
     to.children.assign(from.children.begin() + f, from.children.end());
@@ -583,20 +583,20 @@ void MoveTail(Node& from, Node& to, std::size_t first) {
 
 void Append(Node& to, const Node& from) {
   to.keyBytes = cdx::kUnknownBytes;
-  to.keys.insert(to.keys.end(), from.keys.begin(), from.keys.end());
+  to.keys.append(from.keys);
   to.recnos.insert(to.recnos.end(), from.recnos.begin(), from.recnos.end());
   to.children.insert(to.children.end(), from.children.begin(), from.children.end());
 }
 
 void EraseEntry(Node& node, std::size_t i) {
   const auto at = static_cast<std::ptrdiff_t>(i);
-  node.keys.erase(node.keys.begin() + at);
+  node.keys.erase(i);
   node.recnos.erase(node.recnos.begin() + at);
   node.children.erase(node.children.begin() + at);
 }
 
 void SetEntry(Node& parent, std::size_t i, const Node& child) {
-  parent.keys[i] = child.keys.back();
+  parent.keys.set(i, child.keys.back());
   parent.recnos[i] = child.recnos.back();
 }
 
@@ -620,9 +620,9 @@ void CdxTag::Fix(Path& path) {
       if (node.leaf) {
         auto fitsAt = [&](std::size_t at) {
           Node left, right;
-          left.keys.assign(node.keys.begin(), node.keys.begin() + static_cast<std::ptrdiff_t>(at));
+          left.keys = node.keys.slice(0, at);
           left.recnos.assign(node.recnos.begin(), node.recnos.begin() + static_cast<std::ptrdiff_t>(at));
-          right.keys.assign(node.keys.begin() + static_cast<std::ptrdiff_t>(at), node.keys.end());
+          right.keys = node.keys.slice(at, node.count());
           right.recnos.assign(node.recnos.begin() + static_cast<std::ptrdiff_t>(at), node.recnos.end());
           return Fits(left) && Fits(right);
         };
@@ -656,7 +656,8 @@ void CdxTag::Fix(Path& path) {
         Node root;
         root.leaf = false;
         root.root = true;
-        root.keys = {left.keys.back(), moved.keys.back()};
+        root.keys.push_back(left.keys.back());
+        root.keys.push_back(moved.keys.back());
         root.recnos = {left.recnos.back(), moved.recnos.back()};
         root.children = {offset, rightOffset};
         cache_[rootOffset] = std::move(root);
@@ -665,7 +666,7 @@ void CdxTag::Fix(Path& path) {
         break;
       }
       SetEntry(*parent, ci, left);
-      parent->keys.insert(parent->keys.begin() + static_cast<std::ptrdiff_t>(ci) + 1, moved.keys.back());
+      parent->keys.insert(ci + 1, moved.keys.back());
       parent->recnos.insert(parent->recnos.begin() + static_cast<std::ptrdiff_t>(ci) + 1, moved.recnos.back());
       parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(ci) + 1, rightOffset);
       continue;
@@ -804,7 +805,7 @@ CdxCheck CdxTag::Check() {
         ++result.entries;
       }
       if (node.count() == 0) return {};
-      return {node.keys.back(), node.recnos.back()};
+      return {std::string(node.keys.back()), node.recnos.back()};
     }
     std::pair<std::string, std::uint32_t> last;
     for (std::size_t i = 0; i < node.count(); ++i) {
@@ -812,7 +813,7 @@ CdxCheck CdxTag::Check() {
       if (last.first != node.keys[i] || last.second != node.recnos[i]) {
         problem(offset, "Schlüssel "_a + std::to_string(i + 1) + " ist nicht der letzte seines Kindknotens");
       }
-      last = {node.keys[i], node.recnos[i]};
+      last = {std::string(node.keys[i]), node.recnos[i]};
     }
     return last;
   };
