@@ -37,6 +37,7 @@
 
 #include "platform/dbf/cdx_format.h"
 #include "platform/dbf/cdx_store.h"
+#include "platform/dbf/page_cache.h"
 #include "platform/dbf/dbf_structure.h"
 #include "platform/dbf/key_expr.h"
 
@@ -204,7 +205,7 @@ class CdxTag {
   std::string problem_;
   std::shared_ptr<Expression> keyBlock_;
   std::shared_ptr<Expression> forBlock_;
-  std::unordered_map<std::uint32_t, cdx::Node> cache_;
+  PageCache<cdx::Node, cdx::kBlock> cache_;
   std::vector<std::uint32_t> dirty_;  // changed by the change under way
   std::unordered_set<std::uint32_t> waiting_;  // changed, not yet written
   bool rootWaiting_ = false;

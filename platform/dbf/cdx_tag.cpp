@@ -124,14 +124,13 @@ std::optional<std::string> CdxTag::KeyOf(const RecordAccessor& record) const {
 }
 
 const Node& CdxTag::Get(std::uint32_t offset) {
-  auto found = cache_.find(offset);
-  if (found != cache_.end()) return found->second;
+  if (const Node* held = cache_.find(offset)) return *held;
   if (offset == headerOffset_ || offset == headerOffset_ + cdx::kBlock) {
     Damaged("Verweis auf den Kopf bei " + std::to_string(offset));
   }
   Node node = cdx::DecodeNode(store_->Read(offset, cdx::kBlock), offset, header_.keyLength, pad_, store_->size(),
                               store_->path());
-  return cache_.emplace(offset, std::move(node)).first->second;
+  return cache_.emplace(offset, std::move(node));
 }
 
 Node& CdxTag::Mutable(std::uint32_t offset) {
@@ -160,14 +159,13 @@ void CdxTag::TooLong() {
 void CdxTag::WriteDirty() {
   if (Deferred()) {
     for (std::uint32_t offset : dirty_) {
-      if (cache_.count(offset) != 0) waiting_.insert(offset);
+      if (cache_.contains(offset)) waiting_.insert(offset);
     }
     dirty_.clear();
     return;
   }
   for (std::uint32_t offset : dirty_) {
-    auto found = cache_.find(offset);
-    if (found != cache_.end()) store_->Write(offset, cdx::EncodeNode(found->second, header_.keyLength, pad_));
+    if (const Node* held = cache_.find(offset)) store_->Write(offset, cdx::EncodeNode(*held, header_.keyLength, pad_));
   }
   dirty_.clear();
 }
@@ -196,9 +194,7 @@ template <class Before>
 CdxTag::Path CdxTag::Descend(const Before& before) {
   if (cache_.size() > kMaxCachedNodes && dirty_.empty()) {
     // Nodes whose changes wait for a flush stay.
-    for (auto it = cache_.begin(); it != cache_.end();) {
-      it = waiting_.count(it->first) != 0 ? std::next(it) : cache_.erase(it);
-    }
+    cache_.retain([this](std::uint32_t offset, const Node&) { return waiting_.count(offset) != 0; });
   }
   Path path;
   std::uint32_t offset = header_.root;
@@ -285,12 +281,12 @@ bool CdxTag::StepBackward(Path& path, bool ahead) {
 }
 
 void CdxTag::ReadChildrenAhead(const Node& parent, std::size_t first, bool up) {
-  if (first >= parent.count() || cache_.count(parent.children[first]) != 0) return;
+  if (first >= parent.count() || cache_.contains(parent.children[first])) return;
   std::vector<std::uint32_t> offsets;
   for (std::size_t i = first; offsets.size() < kNodesAhead;) {
     const std::uint32_t offset = parent.children[i];
     // The tag's own header is no node: Get reports a reference to it.
-    if (cache_.count(offset) == 0 && offset != headerOffset_ && offset != headerOffset_ + cdx::kBlock) {
+    if (!cache_.contains(offset) && offset != headerOffset_ && offset != headerOffset_ + cdx::kBlock) {
       offsets.push_back(offset);
     }
     if (up ? i + 1 == parent.count() : i == 0) break;
@@ -378,9 +374,9 @@ bool CdxTag::Next() {
 
 bool CdxTag::StepInLeaf(bool forward) {
   if (!positioned_ || path_.empty() || pathEpoch_ != store_->epoch()) return false;
-  auto kept = cache_.find(path_.back().node);
-  if (kept == cache_.end()) return false;
-  const Node& node = kept->second;
+  const Node* kept = cache_.find(path_.back().node);
+  if (kept == nullptr) return false;
+  const Node& node = *kept;
   Frame& top = path_.back();
   if (!node.leaf || top.index >= node.count() || node.recnos[top.index] != currentRecno_) return false;
   // Next in key order is the following entry of an ascending tag.
@@ -395,9 +391,9 @@ bool CdxTag::StepInLeaf(bool forward) {
 void CdxTag::LeafRecnosAhead(bool forward, std::vector<std::uint32_t>& out) const {
   out.clear();
   if (!positioned_ || path_.empty() || pathEpoch_ != store_->epoch()) return;
-  auto kept = cache_.find(path_.back().node);
-  if (kept == cache_.end()) return;
-  const Node& node = kept->second;
+  const Node* kept = cache_.find(path_.back().node);
+  if (kept == nullptr) return;
+  const Node& node = *kept;
   const std::size_t at = path_.back().index;
   if (!node.leaf || at >= node.count() || node.recnos[at] != currentRecno_) return;
   // Forward in key order runs up the node in an ascending tag.
@@ -555,7 +551,7 @@ void CdxTag::Unlink(const Node& node) {
 std::uint32_t CdxTag::NewNode() {
   const std::uint32_t offset = store_->Allocate();
   // A free list that leads into this tree's own nodes: never overwrite them.
-  if (cache_.count(offset) != 0) Damaged("freier Knoten bei " + std::to_string(offset) + " ist belegt");
+  if (cache_.contains(offset)) Damaged("freier Knoten bei " + std::to_string(offset) + " ist belegt");
   return offset;
 }
 
@@ -647,7 +643,7 @@ void CdxTag::Fix(Path& path) {
       if (node.right != kNone) Mutable(node.right).left = rightOffset;
       node.right = rightOffset;
       node.root = false;
-      cache_[rightOffset] = std::move(right);
+      cache_.put(rightOffset, std::move(right));
       Touch(rightOffset);
       Node& left = cache_.at(offset);
       const Node& moved = cache_.at(rightOffset);
@@ -660,7 +656,7 @@ void CdxTag::Fix(Path& path) {
         root.keys.push_back(moved.keys.back());
         root.recnos = {left.recnos.back(), moved.recnos.back()};
         root.children = {offset, rightOffset};
-        cache_[rootOffset] = std::move(root);
+        cache_.put(rootOffset, std::move(root));
         Touch(rootOffset);
         SetRoot(rootOffset);
         break;

@@ -170,18 +170,13 @@ void NtxIndex::RequireWritable() const {
 void NtxIndex::TrimCache() {
   if (cache_.size() <= kMaxCachedPages) return;
   // Leaves go first: the few inner pages above them are on every way down.
-  for (auto it = cache_.begin(); it != cache_.end();) {
-    it = dirty_.count(it->first) != 0 || !it->second.leaf() ? std::next(it) : cache_.erase(it);
-  }
+  cache_.retain([this](std::uint32_t offset, const Page& page) { return dirty_.count(offset) != 0 || !page.leaf(); });
   if (cache_.size() <= kMaxCachedPages / 2) return;
-  for (auto it = cache_.begin(); it != cache_.end();) {
-    it = dirty_.count(it->first) != 0 ? std::next(it) : cache_.erase(it);
-  }
+  cache_.retain([this](std::uint32_t offset, const Page&) { return dirty_.count(offset) != 0; });
 }
 
 Page& NtxIndex::GetPage(std::uint32_t offset) {
-  auto found = cache_.find(offset);
-  if (found != cache_.end()) return found->second;
+  if (Page* held = cache_.find(offset)) return *held;
   if (beforePageRead_) beforePageRead_();
   // The size known is the file's own: read with the header, raised by every
   // page written here; only a page past it calls for asking the file.
@@ -193,7 +188,7 @@ Page& NtxIndex::GetPage(std::uint32_t offset) {
   if (!read) FileFailure(read.status());
   bytes.resize(*read);
   Page page = ntx::DecodePage(bytes, offset, header_, fileSize_, file_.path());
-  return cache_.emplace(offset, std::move(page)).first->second;
+  return cache_.emplace(offset, std::move(page));
 }
 
 void NtxIndex::MarkDirty(std::uint32_t offset) {
@@ -222,7 +217,7 @@ std::uint32_t NtxIndex::AllocatePage() {
       Damaged("Kette freier Seiten bei " + std::to_string(offset));
     }
     // A free page that is a page of the tree in use: never overwrite it.
-    if (cache_.count(offset) != 0) Damaged("freie Seite bei " + std::to_string(offset) + " ist belegt");
+    if (cache_.contains(offset)) Damaged("freie Seite bei " + std::to_string(offset) + " ist belegt");
     header_.freePage = next;
   } else {
     std::uint64_t end = FileSize();
@@ -233,7 +228,7 @@ std::uint32_t NtxIndex::AllocatePage() {
     pendingEnd_ = end + kPageSize;
   }
   headerDirty_ = true;
-  cache_[offset] = Page{};
+  cache_.put(offset, Page{});
   MarkDirty(offset);
   return offset;
 }
@@ -386,11 +381,11 @@ bool NtxIndex::StepBackward(Path& path) {
 }
 
 void NtxIndex::ReadChildrenAhead(const Page& parent, std::size_t first, bool forward) {
-  if (cache_.count(parent.children[first]) != 0) return;
+  if (cache_.contains(parent.children[first])) return;
   std::vector<std::uint32_t> offsets;
   for (std::size_t i = first; offsets.size() < kPagesAhead;) {
     const std::uint32_t offset = parent.children[i];
-    if (cache_.count(offset) == 0 && ntx::IsPageOffset(offset, fileSize_)) offsets.push_back(offset);
+    if (!cache_.contains(offset) && ntx::IsPageOffset(offset, fileSize_)) offsets.push_back(offset);
     if (forward ? i == parent.count() : i == 0) break;
     i = forward ? i + 1 : i - 1;
   }
@@ -491,9 +486,9 @@ bool NtxIndex::Next() {
 
 const Page* NtxIndex::KeptLeaf() const {
   if (!positioned_ || !pathExact_ || pathEpoch_ != treeEpoch_ || path_.empty()) return nullptr;
-  auto kept = cache_.find(path_.back().page);
-  if (kept == cache_.end()) return nullptr;
-  const Page& page = kept->second;
+  const Page* kept = cache_.find(path_.back().page);
+  if (kept == nullptr) return nullptr;
+  const Page& page = *kept;
   const std::size_t at = path_.back().index;
   if (!page.leaf() || at >= page.count() || page.recnos[at] != currentRecno_) return nullptr;
   return &page;
@@ -514,11 +509,11 @@ std::optional<NtxIndex::Above> NtxIndex::EntryAboveLeaf(bool forward) const {
   // As SettleForward and SettleBack go up from the leaf's edge: the first
   // page above with an entry after (before) the child taken.
   for (std::size_t k = path_.size() - 1; k-- > 0;) {
-    auto kept = cache_.find(path_[k].page);
-    if (kept == cache_.end()) return std::nullopt;
+    const Page* kept = cache_.find(path_[k].page);
+    if (kept == nullptr) return std::nullopt;
     const std::size_t child = path_[k].index;
-    if (forward && child < kept->second.count()) return Above{k, &kept->second, child};
-    if (!forward && child > 0) return Above{k, &kept->second, child - 1};
+    if (forward && child < kept->count()) return Above{k, kept, child};
+    if (!forward && child > 0) return Above{k, kept, child - 1};
   }
   return std::nullopt;
 }

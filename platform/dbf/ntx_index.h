@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/dbf/ntx_format.h"
+#include "platform/dbf/page_cache.h"
 #include "platform/os/file.h"
 
 namespace platform::dbf {
@@ -242,7 +243,7 @@ class NtxIndex {
   std::uint64_t fileSize_ = 0;
   std::uint64_t pendingEnd_ = 0;  // end of the pages appended but not yet written
   bool headerDirty_ = false;
-  std::unordered_map<std::uint32_t, ntx::Page> cache_;
+  PageCache<ntx::Page, ntx::kPageSize> cache_;
   std::unordered_map<std::uint32_t, bool> dirty_;  // page -> freed
   std::unordered_map<std::uint32_t, std::uint32_t> freedNext_;
 
