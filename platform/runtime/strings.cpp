@@ -1,6 +1,7 @@
 #include "platform/runtime/strings.h"
 
 #include <algorithm>
+#include <array>
 
 namespace platform::runtime {
 namespace {
@@ -11,33 +12,54 @@ std::string_view Clip(std::string_view text, long start0, long count) {
   return text.substr(static_cast<std::size_t>(start0), static_cast<std::size_t>(count));
 }
 
+// The case mapping of the Windows-1252 letters, one table per direction:
+// Upper and Lower map every byte of a text (an index key of upper-case
+// text maps every record's field as the index is built).
+constexpr unsigned char UpperOf(unsigned char b) {
+  if (b >= 'a' && b <= 'z') return static_cast<unsigned char>(b - 32);
+  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<unsigned char>(b - 32);
+  switch (b) {
+    case 0x9A: return 0x8A;  // š -> Š
+    case 0x9C: return 0x8C;  // œ -> Œ
+    case 0x9E: return 0x8E;  // ž -> Ž
+    case 0xFF: return 0x9F;  // ÿ -> Ÿ
+    default: return b;
+  }
+}
+
+constexpr unsigned char LowerOf(unsigned char b) {
+  if (b >= 'A' && b <= 'Z') return static_cast<unsigned char>(b + 32);
+  if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return static_cast<unsigned char>(b + 32);
+  switch (b) {
+    case 0x8A: return 0x9A;
+    case 0x8C: return 0x9C;
+    case 0x8E: return 0x9E;
+    case 0x9F: return 0xFF;
+    default: return b;
+  }
+}
+
+template <unsigned char (*Map)(unsigned char)>
+constexpr std::array<char, 256> CaseTable() {
+  std::array<char, 256> table{};
+  for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = static_cast<char>(Map(static_cast<unsigned char>(b)));
+  return table;
+}
+
+constexpr std::array<char, 256> kUpper = CaseTable<UpperOf>();
+constexpr std::array<char, 256> kLower = CaseTable<LowerOf>();
+
+std::string Mapped(std::string_view text, const std::array<char, 256>& table) {
+  std::string out(text);
+  for (char& c : out) c = table[static_cast<unsigned char>(c)];
+  return out;
+}
+
 }  // namespace
 
-char UpperChar(char c) {
-  auto b = static_cast<unsigned char>(c);
-  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
-  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 32);
-  switch (b) {
-    case 0x9A: return static_cast<char>(0x8A);  // š -> Š
-    case 0x9C: return static_cast<char>(0x8C);  // œ -> Œ
-    case 0x9E: return static_cast<char>(0x8E);  // ž -> Ž
-    case 0xFF: return static_cast<char>(0x9F);  // ÿ -> Ÿ
-    default: return c;
-  }
-}
+char UpperChar(char c) { return kUpper[static_cast<unsigned char>(c)]; }
 
-char LowerChar(char c) {
-  auto b = static_cast<unsigned char>(c);
-  if (b >= 'A' && b <= 'Z') return static_cast<char>(b + 32);
-  if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return static_cast<char>(b + 32);
-  switch (b) {
-    case 0x8A: return static_cast<char>(0x9A);
-    case 0x8C: return static_cast<char>(0x9C);
-    case 0x8E: return static_cast<char>(0x9E);
-    case 0x9F: return static_cast<char>(0xFF);
-    default: return c;
-  }
-}
+char LowerChar(char c) { return kLower[static_cast<unsigned char>(c)]; }
 
 bool IsAlphaChar(char c) {
   auto b = static_cast<unsigned char>(c);
@@ -45,17 +67,9 @@ bool IsAlphaChar(char c) {
          b == 0xB5 || b == 0x83;
 }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), UpperChar);
-  return out;
-}
+std::string Upper(std::string_view text) { return Mapped(text, kUpper); }
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), LowerChar);
-  return out;
-}
+std::string Lower(std::string_view text) { return Mapped(text, kLower); }
 
 std::string LTrim(std::string_view text) {
   auto first = text.find_first_not_of(' ');
