@@ -37,9 +37,9 @@
 
 #include "platform/dbf/cdx_format.h"
 #include "platform/dbf/cdx_store.h"
-#include "platform/dbf/page_cache.h"
 #include "platform/dbf/dbf_structure.h"
 #include "platform/dbf/key_expr.h"
+#include "platform/dbf/page_cache.h"
 
 namespace platform::dbf {
 

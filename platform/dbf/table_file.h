@@ -158,10 +158,9 @@ class TableFile {
   // A walk's step entered an index page that names these records, in the
   // order the walk visits them (with the record of the key the walk
   // reaches after the page, where there is one). They are read now, in one
-  // batch, and are
-  // the walk's block from here on: its steps to them (Walk with
-  // `blockAllowed`, always in exclusive use) take them from there until it
-  // enters another page or the block is dropped. A private table keeps its
+  // batch, and are the walk's block from here on: its steps to them (Walk
+  // with `blockAllowed`, always in exclusive use) take them from there
+  // until it enters another page or the block is dropped. A private table keeps its
   // records anyway; nothing is read for it there. `alongside`: a piece of
   // another file read in the same batch (the index header that says
   // whether the pages the step went by still stand), read in any case.

@@ -15,9 +15,9 @@
 //     page names, and the key after it), unless the area holds its lock
 //     (table_file.cpp gives the rule in full). A record may be changed only
 //     while it is locked (record or file lock); changes are written at the
-//     latest when its lock is released. Appends take the append lock, read the record
-//     count again under it and lock the new record before writing it, so
-//     two stations never write the same record.
+//     latest when its lock is released. Appends take the append lock, read
+//     the record count again under it and lock the new record before
+//     writing it, so two stations never write the same record.
 //   - In exclusive use nobody else has the table open: locks always
 //     succeed, records are read ahead and new ones written together.
 //   - A shared area that holds the file lock is the only one that can write

@@ -42,7 +42,9 @@ constexpr unsigned char LowerOf(unsigned char b) {
 template <unsigned char (*Map)(unsigned char)>
 constexpr std::array<char, 256> CaseTable() {
   std::array<char, 256> table{};
-  for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = static_cast<char>(Map(static_cast<unsigned char>(b)));
+  for (int b = 0; b < 256; ++b) {
+    table[static_cast<std::size_t>(b)] = static_cast<char>(Map(static_cast<unsigned char>(b)));
+  }
   return table;
 }
 

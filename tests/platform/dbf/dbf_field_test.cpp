@@ -118,7 +118,8 @@ TEST(FieldCodec, ShortNumbersInEveryWidthAndDecimals) {
           rt::Value value;
           std::string text;
         };
-        std::vector<Given> given = {{rt::Value::Float(static_cast<double>(u) / scale, decimals), UnitsText(u, decimals)}};
+        std::vector<Given> given = {
+            {rt::Value::Float(static_cast<double>(u) / scale, decimals), UnitsText(u, decimals)}};
         if (u > -1000000 && u < 1000000) {
           long long tens = 1;
           for (int d = 0; d < decimals; ++d) tens *= 10;
