@@ -6,11 +6,12 @@
 # against.
 BUILD_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev
                 libgtest-dev libgmock-dev libbenchmark-dev fonts-urw-base35 libsqlite3-dev)
-# Independent readers the tests check the system's files with (LibreOffice
-# for RTF documents), clang with libFuzzer for the fuzz targets, and the
-# fonts the dialogs' labels are measured in.
-TEST_PACKAGES=(python3 python3-dbf qpdf poppler-utils libreoffice-writer-nogui clang libclang-rt-dev
-               qt6-translations-l10n fonts-liberation)
+# Independent readers the tests check the system's files with (python3-dbf
+# and python3-dbfread for tables, LibreOffice for RTF documents), clang with
+# libFuzzer for the fuzz targets, and the fonts the dialogs' labels are
+# measured in.
+TEST_PACKAGES=(python3 python3-dbf python3-dbfread qpdf poppler-utils libreoffice-writer-nogui clang
+               libclang-rt-dev qt6-translations-l10n fonts-liberation)
 # What the running program calls on: fonts of its dialogs, the desktop's
 # file associations, Qt's own texts in German.
 RUN_PACKAGES=(fonts-liberation xdg-utils qt6-translations-l10n)

@@ -4,6 +4,7 @@
 #include "library/util/file_names.h"
 #include "library/util/folders.h"
 #include "library/util/message_box.h"
+#include "platform/dbf/table_file.h"
 #include "platform/os/copy.h"
 #include "platform/os/file.h"
 #include "platform/runtime/app_object.h"
@@ -13,6 +14,7 @@
 
 namespace tessaral {
 
+namespace dbf = platform::dbf;
 namespace os = platform::os;
 namespace rt = platform::runtime;
 
@@ -51,9 +53,8 @@ std::string FreeTempCopyName(std::string_view sourcePath, std::string_view after
 void CopyTableWithCompanions(std::string_view sourcePath, std::string_view tempName) {
   const std::string name(tempName);
   (void)os::CopyFile(sourcePath, name + ".qvd");
-  const std::string companions = QVPath(sourcePath) + QVHFName(sourcePath);
-  CopyIfPresent(companions + ".dbt", name + ".dbt");
-  CopyIfPresent(companions + ".ini", name + ".ini");
+  CopyIfPresent(dbf::MemoPathFor(sourcePath), dbf::MemoPathFor(name + ".qvd"));
+  CopyIfPresent(QVPath(sourcePath) + QVHFName(sourcePath) + ".ini", name + ".ini");
 }
 
 bool Sy_OpenTemp(std::string_view sourcePath, std::string& tempName, std::string_view alias) {

@@ -5,6 +5,7 @@
 #include "library/util/file_names.h"
 #include "library/util/temp_names.h"
 #include "platform/data/db_server.h"
+#include "platform/dbf/table_file.h"
 #include "platform/os/copy.h"
 #include "platform/os/file.h"
 #include "platform/runtime/binding.h"
@@ -15,6 +16,7 @@
 namespace tessaral {
 
 namespace data = platform::data;
+namespace dbf = platform::dbf;
 namespace os = platform::os;
 namespace rt = platform::runtime;
 using rt::Args;
@@ -69,15 +71,6 @@ std::string TableFolder(const dbShellServer& server) {
   return folder;
 }
 
-// The path with its extension (from the last "." of the file name)
-// replaced.
-std::string WithExtension(const std::string& path, const std::string& extension) {
-  const std::size_t slash = path.find_last_of("\\/:");
-  const std::size_t dot = path.rfind('.');
-  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasDot ? path.substr(0, dot) : path) + extension;
-}
-
 void EraseQuietly(const std::string& path) {
   if (!path.empty() && os::FileExists(path)) (void)os::EraseFile(path);
 }
@@ -87,11 +80,11 @@ void EraseQuietly(const std::string& path) {
 // over its original, so that a failure on the way leaves the table and its
 // memo file as they were. False when the copy could not be put in place.
 bool PutInPlace(const std::string& copy, const std::string& table) {
-  const std::string copyMemo = WithExtension(copy, ".DBT");
-  const std::string tableMemo = WithExtension(table, ".DBT");
+  const std::string copyMemo = dbf::MemoPathFor(copy);
+  const std::string tableMemo = dbf::MemoPathFor(table);
   const bool memo = os::FileExists(copyMemo);
   const std::string staged = QVPath(table) + QVFName(copy);
-  const std::string stagedMemo = WithExtension(staged, ".DBT");
+  const std::string stagedMemo = dbf::MemoPathFor(staged);
   auto unstage = [&] {
     EraseQuietly(staged);
     EraseQuietly(stagedMemo);
@@ -371,7 +364,7 @@ void winShellServer::PackTable(dbShellServer& server, const ServerDefinition& de
     }
   }
   EraseQuietly(target);
-  EraseQuietly(WithExtension(target, ".DBT"));
+  EraseQuietly(dbf::MemoPathFor(target));
 }
 
 void winShellServer::PackServer() {

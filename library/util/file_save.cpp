@@ -1,9 +1,11 @@
 #include "library/util/file_save.h"
 
 #include <string>
+#include <utility>
 
 #include "library/util/file_names.h"
 #include "library/util/message_box.h"
+#include "platform/dbf/table_file.h"
 #include "platform/os/copy.h"
 #include "platform/os/file.h"
 #include "platform/runtime/app_object.h"
@@ -12,6 +14,7 @@
 
 namespace tessaral {
 
+namespace dbf = platform::dbf;
 namespace os = platform::os;
 namespace rt = platform::runtime;
 
@@ -26,10 +29,13 @@ bool FiSaveAs(std::string_view newName) {
   const std::string sourceFile = rt::AppText("FILE");
   const std::string sourceStem = sourceFolder + QVHFName(sourceFile);
 
-  if (!os::CopyFile(sourceFolder + sourceFile, targetStem + ".dbf")) return false;
-  for (const char* companion : {".dbt", ".ini"}) {
-    const std::string source = sourceStem + companion;
-    if (os::FileExists(source) && !os::CopyFile(source, targetStem + companion)) return false;
+  const std::string target = targetStem + ".dbf";
+  if (!os::CopyFile(sourceFolder + sourceFile, target)) return false;
+  const std::pair<std::string, std::string> companions[] = {
+      {dbf::MemoPathFor(sourceFolder + sourceFile), dbf::MemoPathFor(target)},
+      {sourceStem + ".ini", targetStem + ".ini"}};
+  for (const auto& [source, copy] : companions) {
+    if (os::FileExists(source) && !os::CopyFile(source, copy)) return false;
   }
   return true;
 }

@@ -59,6 +59,7 @@ std::string EncodeHeader(const Header& h) {
   PutLe(b, 502, h.descending ? 1 : 0, 2);
   const std::size_t keyPool = h.keyExpression.size() + 1;
   const std::size_t forPool = h.forExpression.size() + 1;
+  PutLe(b, 504, keyPool, 2);
   PutLe(b, 506, forPool, 2);
   PutLe(b, 510, keyPool, 2);
   std::memcpy(b.data() + 512, h.keyExpression.data(), h.keyExpression.size());

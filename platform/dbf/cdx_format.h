@@ -13,7 +13,12 @@
 //            128 the bag's tag directory
 //   15  u8   signature (1)
 //  502  u16  1: descending
+//  504  u16  offset of the FOR expression in the pool: the key expression's
+//            length + 1, also when there is none (its text is then empty);
+//            read from the key expression's NUL on, so that bags that left
+//            the offset 0 open alike
 //  506  u16  length of the FOR expression with its NUL
+//  508  u16  offset of the key expression in the pool: 0
 //  510  u16  length of the key expression with its NUL
 //  512       expression pool: the key expression, NUL, the FOR expression,
 //            NUL

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/dbf/dbf_error.h"
+#include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 
@@ -29,6 +30,8 @@ void WriteLe16(char* p, std::uint16_t v) {
 void WriteLe32(char* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
+
+std::uint8_t CodePageMark() { return rt::ProcessSettings().ansi ? kCodePageMarkAnsi : kCodePageMarkOem; }
 
 bool DbfHeader::HasMemoFields() const {
   for (const FieldLayout& f : fields)
@@ -136,6 +139,7 @@ std::string EncodeDbfHeader(const Structure& structure, rt::Date lastUpdate, std
   std::memcpy(out.data() + kUpdateDateOffset, update.data(), update.size());
   WriteLe16(out.data() + 8, static_cast<std::uint16_t>(headerLength));
   WriteLe16(out.data() + 10, static_cast<std::uint16_t>(RecordLength(structure)));
+  out[kCodePageMarkOffset] = static_cast<char>(CodePageMark());
   char* d = out.data() + kFileHeaderSize;
   for (const FieldDef& f : structure) {
     std::memcpy(d, f.name.data(), std::min<std::size_t>(f.name.size(), 10));

@@ -6,10 +6,15 @@
 //   4..7   number of records, 32-bit little-endian
 //   8..9   length of the header, 16-bit little-endian (records start here)
 //   10..11 length of a record including its deletion flag, 16-bit
-//   12..31 reserved, zero; byte 14 (the flag dBASE IV keeps for a
-//          transaction it did not complete, which other xBase programs
-//          ignore) is 1 while a shared writer's journaled call runs
-//          (table_journal.h)
+//   12..31 reserved, zero, but for two bytes:
+//          14 (the flag dBASE IV keeps for a transaction it did not
+//          complete, which other xBase programs ignore) is 1 while a shared
+//          writer's journaled call runs (table_journal.h);
+//          29 the code page of the table's text, the mark other programs
+//          read it by: 0x02 code page 850, 0x03 Windows-1252. A new table
+//          gets the mark of the process's ANSI mode; a table keeps the mark
+//          it has. The engine itself reads and writes text by the process's
+//          mode alone, whatever the mark says.
 //   then one 32-byte descriptor per field:
 //     0..10  name, ASCII, padded with NUL
 //     11     type letter C, N, D, L or M
@@ -46,6 +51,13 @@ inline constexpr char kDeletedFlag = '*';
 inline constexpr std::size_t kUpdateDateOffset = 1;
 inline constexpr std::size_t kRecordCountOffset = 4;
 inline constexpr std::size_t kUnfinishedCallOffset = 14;
+inline constexpr std::size_t kCodePageMarkOffset = 29;
+
+inline constexpr std::uint8_t kCodePageMarkOem = 0x02;   // code page 850
+inline constexpr std::uint8_t kCodePageMarkAnsi = 0x03;  // Windows-1252
+
+// The mark of the text the engine writes now: by the process's ANSI mode.
+std::uint8_t CodePageMark();
 
 // A field as a table holds it: its definition and where it sits in a record
 // (the deletion flag is byte 0, so the first field starts at 1).
@@ -80,7 +92,8 @@ std::uint16_t DeclaredHeaderLength(std::string_view first32, std::string_view pa
 DbfHeader ParseDbfHeader(std::string_view bytes, std::string_view path);
 
 // The header of a new table with this (normalized) structure: zeros in
-// every reserved byte, the version by whether a memo field is present.
+// every reserved byte but the code-page mark (CodePageMark), the version by
+// whether a memo field is present.
 std::string EncodeDbfHeader(const Structure& structure, runtime::Date lastUpdate, std::uint32_t recordCount);
 
 // The seven bytes from offset 1: date of the last update and record count.

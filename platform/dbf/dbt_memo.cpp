@@ -1,16 +1,20 @@
 #include "platform/dbf/dbt_memo.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_header.h"
 #include "platform/dbf/dbt_format.h"
+#include "platform/os/path.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/recovery.h"
+#include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 
 namespace platform::dbf {
 namespace os = platform::os;
+namespace rt = platform::runtime;
 
 namespace {
 
@@ -20,6 +24,27 @@ namespace {
 // station holds for the few writes of one addition.
 constexpr int kLockAttempts = 200;
 constexpr std::uint32_t kLockPauseMs = 5;
+
+// A memo file found under both spellings of its extension (T.DBT and
+// T.dbt, two files where letter case counts) may belong to the table either
+// way: the open is refused, naming both, until one of them is gone.
+void RequireOneSpelling(const std::string& memoPath) {
+  if (memoPath.size() < 4) return;
+  const std::string extension = memoPath.substr(memoPath.size() - 4);
+  if (rt::Upper(extension) != ".DBT") return;
+  auto found = os::ResolvePath(memoPath);
+  if (!found || !found->exists) return;
+  const std::string stem = found->native.substr(0, found->native.size() - 4);
+  for (const char* other : {".dbt", ".DBT"}) {
+    if (extension == other) continue;
+    std::error_code ignored;
+    const std::string otherNative = stem + other;
+    if (!std::filesystem::exists(otherNative, ignored)) continue;
+    if (std::filesystem::equivalent(otherNative, found->native, ignored)) continue;
+    ThrowEngineError("Die Memodatei ist in zwei Schreibweisen vorhanden: "_a + memoPath + " und " +
+                     memoPath.substr(0, memoPath.size() - 4) + other + "; eine davon muss entfernt werden");
+  }
+}
 
 }  // namespace
 
@@ -44,6 +69,7 @@ MemoFile::~MemoFile() {
 MemoFile MemoFile::Open(std::string_view path, bool writable, bool shared) {
   auto file = os::File::Open(path, writable ? os::Access::kReadWrite : os::Access::kRead);
   if (!file) ThrowEngineError("Memodatei kann nicht geöffnet werden: "_a + file.status().message());
+  RequireOneSpelling(file->path());
   std::string header(kMemoBlockSize, '\0');
   auto read = file->ReadAt(0, header);
   if (!read) ThrowOs(read.status());

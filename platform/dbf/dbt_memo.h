@@ -27,8 +27,9 @@ void RequireStorableMemo(std::string_view text, std::string_view where);
 
 class MemoFile {
  public:
-  // Opens a memo file; a missing, unreadable or damaged file raises an
-  // engine error naming it.
+  // Opens a memo file, found in any letter case; a missing, unreadable or
+  // damaged file raises an engine error naming it, and so does a memo file
+  // present under both spellings of its extension (".DBT" and ".dbt").
   static MemoFile Open(std::string_view path, bool writable, bool shared);
   // Creates an empty memo file, replacing one of that name.
   static MemoFile Create(std::string_view path);

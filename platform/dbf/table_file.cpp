@@ -65,7 +65,13 @@ std::string MemoPathFor(std::string_view tablePath) {
   auto dot = tablePath.rfind('.');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
     return std::string(tablePath) + ".dbt";
-  return std::string(tablePath.substr(0, dot)) + ".dbt";
+  // Other programs look for the memo file in the letter case of the
+  // table's extension, letter by letter: T.DBF has T.DBT, t.dbf has t.dbt.
+  const std::string_view extension = tablePath.substr(dot + 1);
+  std::string memo = std::string(tablePath.substr(0, dot)) + ".dbt";
+  for (std::size_t i = 0; i < 3 && i < extension.size(); ++i)
+    if (extension[i] >= 'A' && extension[i] <= 'Z') memo[dot + 1 + i] = static_cast<char>(memo[dot + 1 + i] - 'a' + 'A');
+  return memo;
 }
 
 std::string PlacedMemoPath(std::string_view memoPath) { return std::string(memoPath) + "~~"; }

@@ -52,7 +52,8 @@ struct OpenMode {
 };
 
 // The memo file that belongs to a table: its path with the extension
-// replaced by ".dbt".
+// replaced by ".dbt" in the letter case of the extension, letter by letter
+// (T.DBF: T.DBT). Opened, the name is looked up in any case.
 std::string MemoPathFor(std::string_view tablePath);
 
 // A new table and its memo file take the place of an earlier pair in steps

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/dbf/cdx_order.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_field.h"
 #include "platform/dbf/dbf_header.h"
@@ -24,6 +25,25 @@ namespace {
 
 [[noreturn]] void ThrowOs(const os::Status& status) { ThrowEngineError(status.message()); }
 
+// The structural bag of a table that is about to be replaced as a whole
+// would open with the new table and hold keys of records it does not have:
+// it goes before the new table is written.
+os::Status RemoveStructuralBag(std::string_view tablePath) {
+  const std::string bag = StructuralBagPath(tablePath);
+  return os::FileExists(bag) ? os::EraseFile(bag) : os::Status();
+}
+
+// A new memo file placed over one of an earlier table keeps the earlier
+// file's name; when that was in the other letter case, it takes the name
+// the table's extension as it stands on disk gives (MemoPathFor). The table
+// works either way, so a refused rename changes nothing.
+void SpellMemoAsTable(std::string_view tablePath) {
+  auto table = os::ResolvePath(tablePath);
+  if (!table) return;
+  const std::string memo = MemoPathFor(table->windows);
+  (void)os::RenameFile(memo, memo);
+}
+
 // Writes a new table front to back: the header, the records through a
 // buffer, the end-of-file byte and the final count. Memo texts go to a new
 // memo file as they come. Both files are written under the names with "~"
@@ -38,6 +58,7 @@ class TableWriter {
     auto target = os::ResolvePath(path);
     if (!target) ThrowEngineError("Tabelle kann nicht angelegt werden: "_a + target.status().message());
     target_ = target->windows;
+    if (os::Status removed = RemoveStructuralBag(target_); !removed) ThrowOs(removed);
     auto file = os::File::Create(Staged(target_));
     if (!file) ThrowEngineError("Tabelle kann nicht angelegt werden: "_a + file.status().message());
     file_ = std::move(file).value();
@@ -94,6 +115,7 @@ class TableWriter {
       if (status = os::ReplaceFile(Staged(memoTarget_), PlacedMemoPath(memoTarget_)); !status) ThrowOs(status);
       finished_ = true;
       CompleteTableReplacement(target_);
+      SpellMemoAsTable(target_);
       return;
     }
     if (status = os::ReplaceFile(Staged(target_), target_); !status) ThrowOs(status);
@@ -347,6 +369,7 @@ void SortTable(TableFile& source, std::string_view targetPath, const std::vector
 }
 
 os::Status MoveTable(std::string_view fromPath, std::string_view toPath) {
+  if (os::Status removed = RemoveStructuralBag(toPath); !removed) return removed;
   struct Move {
     std::string from, staged, to;
   };
@@ -365,6 +388,7 @@ os::Status MoveTable(std::string_view fromPath, std::string_view toPath) {
   for (const Move& move : moves)
     if (os::Status placed = os::ReplaceFile(move.staged, move.to); !placed.ok()) return placed;
   for (const Move& move : moves) (void)os::EraseFile(move.from);
+  if (moves.size() > 1) SpellMemoAsTable(toPath);
   return {};
 }
 

@@ -16,7 +16,9 @@
 namespace platform::dbf {
 
 // Creates an empty table (and its memo file when a memo field is present),
-// replacing files of those names. The structure is checked and normalized
+// replacing files of those names. A table written whole (here, by CopyTable
+// and by SortTable) or moved (MoveTable) onto a name loses the structural
+// bag of that name first: its keys are of the records that were there. The structure is checked and normalized
 // first (NormalizeStructure); failures raise engine errors.
 void CreateTable(std::string_view path, const Structure& structure);
 void CreateTableFromRows(std::string_view path, const runtime::Value& structureRows);

@@ -53,16 +53,8 @@ std::string IndexExtension(std::string_view driver) {
 }
 
 void DbCreate(std::string_view path, const rt::Value& structureRows, std::string_view driver) {
-  const std::string used = UsableDriver(driver);
+  (void)UsableDriver(driver);  // an unknown driver is refused before anything is written
   CreateTableFromRows(path, structureRows);
-  // A structural bag of an earlier table of that name would open with the
-  // new, empty one and hold keys of records it does not have.
-  if (used == kDriverCdx) {
-    const std::string bag = StructuralBagPath(path);
-    if (os::FileExists(bag)) {
-      if (os::Status erased = os::EraseFile(bag); !erased) ThrowEngineError(erased.message());
-    }
-  }
 }
 
 WorkAreas::WorkAreas() = default;

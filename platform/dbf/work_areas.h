@@ -58,8 +58,8 @@ std::string SetDefaultDriver(std::string_view name);
 std::string IndexExtension(std::string_view driver);
 
 // Creates a table from a structure array (rows {name, type, length,
-// decimals}) with a driver (empty: the default one). With "DBFCDX" a
-// structural bag of that name is removed.
+// decimals}) with a driver (empty: the default one). A structural bag of
+// that name is removed (CreateTable).
 void DbCreate(std::string_view path, const runtime::Value& structureRows, std::string_view driver = {});
 
 struct UseOptions {

@@ -41,7 +41,10 @@ std::string GETCLABDATE() { return rt::DToC(GETLABDATE()); }
 std::string GETCFIBDATE() { return rt::DToC(GETFIBDATE()); }
 
 std::string GETCHFSAL() {
-  SY_SELECT(kAliasStatement);
+  // Under DBFCDX the statement table's index is its structural bag, open
+  // with the table since FOBE_OPEN: asked for without indexes, SY_SELECT
+  // would close the table. Asked for as FOBE_OPEN left it, it stays open.
+  SY_SELECT(kAliasStatement, false, SY_INDEXEXT() == ".cdx");
   platform::dbf::WorkArea& statement = CalcArea(kAliasStatement);
   statement.GoTop();
   if (statement.LastRec() == 0) return {};

@@ -95,6 +95,7 @@ class CdxCrosscheckTest : public ::testing::Test {
     EXPECT_EQ(tags["BETRAG"].keyLength, 8u);
     EXPECT_TRUE(tags["BETRAG"].descending);
     EXPECT_EQ(tags["BETRAG"].forExpression, "BETRAG > 0");
+    EXPECT_EQ(tags["NAME"].forExpression, "");  // not the key expression
     EXPECT_EQ(tags["AKTIV"].keyLength, 1u);
     EXPECT_TRUE(tags["KURZ"].unique);
     EXPECT_FALSE(tags["NAME"].unique);

@@ -128,10 +128,12 @@ class HandLaidBag : public ::testing::Test {
     file += cdxtest::HeaderBlock(dateTree.root, kNone, 8, 0x60, false, "DATUM", "") + dateTree.blocks;
     file += cdxtest::HeaderBlock(amountTree.root, kNone, 8, 0x68, true, "BETRAG", "BETRAG > 100") + amountTree.blocks;
     cdxtest::WriteNative(dir.native("HAND.CDX"), file);
+    headers = {0, nameHeader, dateHeader, amountHeader};
   }
 
   dbftest::Folder dir;
   std::vector<Entry> names, dates, amounts;
+  std::vector<std::uint32_t> headers;  // the directory's and the tags' headers
 };
 
 TEST_F(HandLaidBag, ListsItsTagsWithExpressionsLengthsAndFlags) {
@@ -241,6 +243,32 @@ TEST_F(HandLaidBag, SeeksExactPartialAndSoft) {
   // entry follows.
   EXPECT_FALSE(amount.Seek(cdxtest::NumberKey(100.0), true));
   EXPECT_TRUE(amount.AtEnd());
+}
+
+// Bags written with the FOR expression's offset left at 0 (the start of the
+// key expression) open, list and read alike: the FOR expression is the text
+// after the key expression's NUL.
+TEST_F(HandLaidBag, BagsWithTheForOffsetAtZeroReadAlike) {
+  std::string file = cdxtest::ReadNative(dir.native("HAND.CDX"));
+  for (std::uint32_t header : headers) {
+    ASSERT_NE(cdxtest::GetLe(file, header + 504, 2), 0u);
+    file[header + 504] = file[header + 505] = '\0';
+  }
+  cdxtest::WriteNative(dir.native("ALT.CDX"), file);
+  auto bag = dbf::CdxBag::Open(dir.win("ALT.CDX"), kStructure, true);
+  ASSERT_EQ(bag.tagCount(), 3u);
+  const char* conditions[] = {"BETRAG > 100", "", ""};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(bag.tag(i).forExpression(), conditions[i]) << bag.tag(i).name();
+    EXPECT_TRUE(bag.tag(i).usable()) << bag.tag(i).problem();
+  }
+  dbf::CdxTag& name = *bag.FindTag("NAME");
+  EXPECT_EQ(cdxtest::Forward(name), names);
+  EXPECT_TRUE(name.Seek("N1", false));
+  EXPECT_EQ(name.currentKey(), Padded("N1"));
+  dbf::CdxTag& amount = *bag.FindTag("BETRAG");
+  EXPECT_TRUE(amount.Seek(cdxtest::NumberKey(150.5), false));
+  EXPECT_EQ(amount.currentRecno(), 3u);
 }
 
 TEST_F(HandLaidBag, TagThatCannotBeComputedLeavesTheOthersAndBlocksChanges) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -353,6 +354,69 @@ TEST_F(CdxOrderTest, ZapAndPackRebuildTheBag) {
     files.push_back(rt::Upper(entry.path().filename().string()));
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"KUNDEN.CDX", "KUNDEN.DBF", "KUNDEN.DBT"}));
+}
+
+// A table written whole onto the name of a table that has a structural bag
+// (a sort, a copy, a move) loses that bag before it is written: its keys
+// are of the earlier records. Reopened, the table has no order until one
+// is built again, and seeks then find the new records.
+TEST_F(CdxOrderTest, ATableWrittenOntoATableWithABagLosesThatBag) {
+  Model model;
+  dbf::WorkArea& source = Open(false, "QUELLE");
+  for (const Model::Rec& rec : kRows) {
+    ASSERT_TRUE(source.Append());
+    Put(source, rec);
+    model.recs.push_back(rec);
+  }
+  source.Commit();
+  const std::string target = folder.win("ZIEL.DBF");
+  const std::string staged = folder.win("NEU.DBF");
+  auto use = [this](const std::string& table) -> dbf::WorkArea& {
+    dbf::UseOptions options;
+    options.newArea = true;
+    options.shared = false;
+    options.driver = "DBFCDX";
+    EXPECT_TRUE(areas.Use(table, options));
+    return areas.CurrentArea();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+  };
+  const Case cases[] = {
+      {"sort", [&] { source.Sort(target, {"ID"}); }},
+      {"copy", [&] { source.Copy(target); }},
+      {"move", [&] {
+         source.Copy(staged);
+         EXPECT_TRUE(dbf::MoveTable(staged, target).ok());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The earlier table of that name, its bag holding its own two records:
+    // its second record is "Zander".
+    dbf::DbCreate(target, dbf::StructureToRows(dbftest::kAreaLayout), "DBFCDX");
+    {
+      dbf::WorkArea& earlier = use(target);
+      ASSERT_TRUE(earlier.OrderCreate(Tag("NAME", "Upper(NAME)")));
+      for (const Model::Rec& rec : {Model::Rec{20, "Alt", 1}, Model::Rec{30, "Zander", 2}}) {
+        ASSERT_TRUE(earlier.Append());
+        Put(earlier, rec);
+      }
+      earlier.Close();
+    }
+    ASSERT_TRUE(os::FileExists(folder.win("ZIEL.cdx")));
+
+    c.write();
+    EXPECT_FALSE(os::FileExists(folder.win("ZIEL.cdx")));
+    dbf::WorkArea& area = use(target);
+    EXPECT_EQ(area.OrderCount(), 0u);
+    ASSERT_TRUE(area.OrderCreate(Tag("NAME", "Upper(NAME)")));
+    EXPECT_TRUE(area.Seek(rt::Value("ZAN")));
+    EXPECT_EQ(area.FieldGet("ID").AsInteger(), 3);
+    EXPECT_EQ(Walk(area), model.ByName());
+    area.Close();
+  }
 }
 
 // In exclusive use the bag's changes wait in memory: Commit writes them

@@ -65,7 +65,9 @@ inline std::uint32_t GetBe32(const std::string& b, std::size_t at) {
   return v;
 }
 
-// A header block laid out by hand.
+// A header block laid out by hand. The pool holds the key expression at 0
+// and the FOR expression right after the key's NUL (offset key length + 1,
+// also when it is empty), each with its NUL.
 inline std::string HeaderBlock(std::uint32_t root, std::uint32_t freeList, unsigned keyLength, unsigned options,
                                bool descending, const std::string& key, const std::string& forExpr,
                                std::uint32_t counter = 0) {
@@ -73,7 +75,7 @@ inline std::string HeaderBlock(std::uint32_t root, std::uint32_t freeList, unsig
   b += static_cast<char>(options);
   b += '\x01';
   b.resize(502, '\0');
-  b += Le(descending ? 1 : 0, 2) + Le(0, 2) + Le(forExpr.size() + 1, 2) + Le(0, 2) + Le(key.size() + 1, 2);
+  b += Le(descending ? 1 : 0, 2) + Le(key.size() + 1, 2) + Le(forExpr.size() + 1, 2) + Le(0, 2) + Le(key.size() + 1, 2);
   b += key + '\0' + forExpr + '\0';
   b.resize(1024, '\0');
   return b;
@@ -187,7 +189,13 @@ class IndependentReader {
       tag.keyExpression = std::string(b_.c_str() + offset + 512);
       const std::size_t keyPool = GetLe(b_, offset + 510, 2);
       EXPECT_EQ(keyPool, tag.keyExpression.size() + 1);
-      if (tagOptions & 8) tag.forExpression = std::string(b_.c_str() + offset + 512 + keyPool);
+      // The FOR expression is the text at the offset and of the length its
+      // entry states: an empty text where the tag has none.
+      const std::size_t forOffset = GetLe(b_, offset + 504, 2);
+      EXPECT_EQ(forOffset, keyPool);
+      tag.forExpression = std::string(b_.c_str() + offset + 512 + forOffset);
+      EXPECT_EQ(GetLe(b_, offset + 506, 2), tag.forExpression.size() + 1);
+      EXPECT_EQ((tagOptions & 8) != 0, !tag.forExpression.empty());
       tag.entries = Walk(offset, pad == pads.end() ? ' ' : pad->second);
       tags[trimmed] = std::move(tag);
     }

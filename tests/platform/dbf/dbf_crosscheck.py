@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Independent reader and writer for the table engine's tests (python3-dbf).
+"""Independent readers and writer for the table engine's tests (python3-dbf,
+python3-dbfread).
 
   dbf_crosscheck.py read  <table.dbf> <codepage>
       prints the table: one line "NAME TYPE LENGTH DECIMALS" per field, a
@@ -11,7 +12,13 @@
   dbf_crosscheck.py write <table.dbf> <codepage> memo|plain
       creates a table with fixed content for the engine to read.
 
-Exit status 3 when the dbf module is missing (the test then skips).
+  dbf_crosscheck.py values dbf|dbfread <table> <field>...
+      prints the named fields of every live record, one line per record,
+      the values separated by tabs (texts without trailing blanks, escaped as
+      above), read by python3-dbf or python3-dbfread without a code page
+      named: each reader takes it from the table. Output is UTF-8.
+
+Exit status 3 when the reader's module is missing (the test then skips).
 """
 import datetime
 import sys
@@ -79,11 +86,33 @@ def write(path, codepage, variant):
     table.close()
 
 
+def values(reader, path, fields):
+    rows = []
+    if reader == "dbf":
+        table = dbf.Table(path)
+        table.open(mode=dbf.READ_ONLY)
+        for record in table:
+            if not dbf.is_deleted(record):
+                rows.append([record[name.lower()] for name in fields])
+        table.close()
+    else:
+        try:
+            import dbfread
+        except ImportError:
+            sys.exit(3)
+        for record in dbfread.DBF(path):
+            rows.append([record[name.upper()] for name in fields])
+    lines = ["\t".join(escape((value or "").rstrip()) for value in row) for row in rows]
+    sys.stdout.buffer.write("".join(line + "\n" for line in lines).encode("utf-8"))
+
+
 def main(args):
     if len(args) == 3 and args[0] == "read":
         read(args[1], args[2])
     elif len(args) == 4 and args[0] == "write":
         write(args[1], args[2], args[3])
+    elif len(args) >= 4 and args[0] == "values" and args[1] in ("dbf", "dbfread"):
+        values(args[1], args[2], args[3:])
     else:
         sys.stderr.write(__doc__)
         return 2

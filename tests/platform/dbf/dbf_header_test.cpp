@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/dbf/dbf_header.h"
 #include "platform/dbf/dbt_format.h"
 #include "platform/runtime/recovery.h"
+#include "platform/runtime/settings.h"
 
 namespace dbf = platform::dbf;
 namespace rt = platform::runtime;
@@ -32,6 +35,19 @@ TEST(DbfHeader, EncodedHeaderReadsBack) {
   // Without memo fields the version says so.
   std::string plain = dbf::EncodeDbfHeader({{"A", 'L', 1, 0}}, rt::Date(), 0);
   EXPECT_EQ(static_cast<unsigned char>(plain[0]), dbf::kVersionPlain);
+}
+
+// Byte 29 of a new header marks the code page of the text the process
+// writes; it is the only reserved byte that is not zero.
+TEST(DbfHeader, ANewHeaderMarksTheCodePageOfTheProcessMode) {
+  rt::ScopedSettings settings;
+  const std::pair<bool, char> cases[] = {{false, '\x02'}, {true, '\x03'}};
+  for (const auto& [ansi, mark] : cases) {
+    rt::ProcessSettings().ansi = ansi;
+    const std::string bytes = dbf::EncodeDbfHeader(kStructure, rt::Date(), 0);
+    EXPECT_EQ(bytes[29], mark) << ansi;
+    EXPECT_EQ(bytes.substr(12, 17) + bytes.substr(30, 2), std::string(19, '\0')) << ansi;
+  }
 }
 
 TEST(DbfHeader, HonoursALongerDeclaredHeader) {

@@ -38,7 +38,8 @@ std::string ExpectedDbf() {
                               3, 0, 0, 0,       // 3 records
                               193, 0,           // header: 32 + 5 * 32 + 1
                               40, 0})           // record: 1 + 10 + 10 + 8 + 1 + 10
-                       + Zeros(20);
+                       + Zeros(17) + Bytes({0x02})  // byte 29: text in code page 850
+                       + Zeros(2);
   header += Descriptor("NAME", 'C', 10, 0);
   header += Descriptor("BETRAG", 'N', 10, 2);
   header += Descriptor("DATUM", 'D', 8, 0);
@@ -102,7 +103,7 @@ TEST_F(GoldenTable, WrittenTableMatchesTheHandWrittenBytes) {
     t.Close();
   }
   EXPECT_EQ(dbftest::ReadNative(folder.native("GOLDEN.DBF")), ExpectedDbf());
-  EXPECT_EQ(dbftest::ReadNative(folder.native("GOLDEN.dbt")), ExpectedDbt());
+  EXPECT_EQ(dbftest::ReadNative(folder.native("GOLDEN.DBT")), ExpectedDbt());
 }
 
 TEST_F(GoldenTable, HandWrittenBytesReadBackFully) {

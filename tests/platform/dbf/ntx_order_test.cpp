@@ -631,7 +631,7 @@ TEST_F(NtxOrderTest, DamagedOrMissingIndexFilesGiveAClearEngineError) {
 TEST_F(NtxOrderTest, AnIndexHeldAloneElsewhereIsRefusedWithTheNetworkErrorFlag) {
   Fill(kRows);
   std::filesystem::copy_file(folder.native("KUNDEN.DBF"), folder.native("KOPIE.DBF"));
-  std::filesystem::copy_file(folder.native("KUNDEN.dbt"), folder.native("KOPIE.dbt"));
+  std::filesystem::copy_file(folder.native("KUNDEN.DBT"), folder.native("KOPIE.DBT"));
   dbf::WorkArea& holder = Open(false);
   ASSERT_TRUE(holder.OrderCreate(On(folder.win("DATUM"), "DATUM")));
 

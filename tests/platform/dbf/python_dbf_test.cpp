@@ -1,6 +1,8 @@
 // Tables checked against an independent reader and writer (python3-dbf):
 // it reads every field of tables the engine writes, and the engine reads
-// tables it writes, with and without memo file, in both code pages.
+// tables it writes, with and without memo file, in both code pages. Both
+// python3-dbf and python3-dbfread read the engine's tables without being
+// told the code page.
 
 #include <gtest/gtest.h>
 
@@ -82,7 +84,7 @@ TEST_F(PythonDbf, ReadsEveryFieldOfTablesWeWrite) {
     }
     std::filesystem::copy_file(folder.native("CROSS.QVD"), folder.native("cross.dbf"),
                                std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(folder.native("CROSS.dbt"), folder.native("cross.dbt"),
+    std::filesystem::copy_file(folder.native("CROSS.DBT"), folder.native("cross.dbt"),
                                std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(folder.native("PLAIN.QVD"), folder.native("plain.dbf"),
                                std::filesystem::copy_options::overwrite_existing);
@@ -157,5 +159,35 @@ TEST_F(PythonDbf, WeReadTablesItWrites) {
     CommandResult out = Script("read " + memoPath + " " + cp.python);
     ASSERT_EQ(out.exitCode, 0);
     EXPECT_NE(out.output.find("\tF\tnachgetragen\n"), std::string::npos) << out.output.substr(0, 300);
+  }
+}
+
+// Other programs take the code page from the table's mark and look for the
+// memo file in the letter case of the table's extension: neither reader is
+// told the code page, for tables named in capitals and in small letters,
+// written in either of the process's modes.
+TEST_F(PythonDbf, BothReadersTakeTheCodePageFromTheTable) {
+  if (RunCommand(std::string(kPython) + " -c 'import dbfread' 2>/dev/null").exitCode != 0)
+    GTEST_SKIP() << "python3-dbfread is not installed";
+  const std::string text = "Müller § 13 Gebühr"_a;
+  for (const CodePage& cp : kCodePages) {
+    rt::ProcessSettings().ansi = cp.ansi;
+    for (const char* name : {"AKTE.DBF", "akte.dbf"}) {
+      SCOPED_TRACE(std::string(name) + " " + cp.python);
+      dbf::CreateTable(folder.win(name), {{"BTEXT", 'C', 30, 0}, {"TFELD", 'M', 10, 0}});
+      {
+        dbf::TableFile t = OpenTable(folder.win(name), dbftest::Exclusive());
+        t.AppendBlank();
+        t.PutField("BTEXT", text);
+        t.PutField("TFELD", text);
+        t.Close();
+      }
+      for (const char* reader : {"dbf", "dbfread"}) {
+        CommandResult out = Script(std::string("values ") + reader + " " + folder.native(name) + " BTEXT TFELD");
+        ASSERT_EQ(out.exitCode, 0) << reader << ": " << out.output;
+        EXPECT_EQ(out.output, rt::Cp1252ToUtf8(text + "\t" + text + "\n")) << reader;
+      }
+      std::filesystem::remove(folder.native(name));
+    }
   }
 }

@@ -43,7 +43,7 @@ class TableFileTest : public ::testing::Test {
   }
 
   std::string DbfBytes() const { return dbftest::ReadNative(folder.native("T.DBF")); }
-  std::string DbtBytes() const { return dbftest::ReadNative(folder.native("T.dbt")); }
+  std::string DbtBytes() const { return dbftest::ReadNative(folder.native("T.DBT")); }
 
   rt::ScopedSettings settings;
   rt::ManualClock clock{rt::LocalTime{rt::Date::FromYmd(2024, 5, 17), 10, 30, 0, 0}};
@@ -369,20 +369,20 @@ TEST_F(TableFileTest, DamagedFilesGiveEngineErrors) {
     std::string m = dbt;
     c.damage(d, m);
     dbftest::WriteNative(folder.native("T.DBF"), d);
-    dbftest::WriteNative(folder.native("T.dbt"), m);
+    dbftest::WriteNative(folder.native("T.DBT"), m);
     EXPECT_THROW(ReadEverything(path), rt::RuntimeError) << c.what;
   }
   // A record count the file cannot hold is found when the table opens.
   std::string d = dbf;
   d.replace(4, 4, "\xFF\xFF\xFF\xFF");
   dbftest::WriteNative(folder.native("T.DBF"), d);
-  dbftest::WriteNative(folder.native("T.dbt"), dbt);
+  dbftest::WriteNative(folder.native("T.DBT"), dbt);
   EXPECT_THROW(dbf::TableFile::Open(path), rt::RuntimeError);
 
   // A missing memo file is an engine error too; a missing table is the
   // operating system's "file not found".
   dbftest::WriteNative(folder.native("T.DBF"), dbf);
-  std::remove(folder.native("T.dbt").c_str());
+  std::remove(folder.native("T.DBT").c_str());
   EXPECT_THROW(ReadEverything(path), rt::RuntimeError);
   auto missing = dbf::TableFile::Open(folder.win("NIRGENDS.DBF"));
   ASSERT_FALSE(missing.ok());
@@ -408,4 +408,61 @@ TEST_F(TableFileTest, TextInTheCodePageOfTheAnsiSetting) {
   const std::string memo = DbtBytes();
   EXPECT_EQ(memo.substr(512, 9), "\x9A" "bergr\x94\xE1" "e");
   EXPECT_EQ(memo.substr(1024, 9), "Übergröße"_a);
+}
+
+// Byte 29 tells other programs the code page of the text: a new table gets
+// the mark of the process's ANSI mode, an existing one keeps the byte it
+// has through every write, and the engine reads and writes text by the
+// process's mode whatever the byte says.
+TEST_F(TableFileTest, TheCodePageMarkIsSetAtCreationAndKeptAfterwards) {
+  EXPECT_EQ(DbfBytes()[29], '\x02');
+  rt::ProcessSettings().ansi = true;
+  dbf::CreateTable(folder.win("ANSI.DBF"), kLayout);
+  EXPECT_EQ(dbftest::ReadNative(folder.native("ANSI.DBF"))[29], '\x03');
+  rt::ProcessSettings().ansi = false;
+
+  for (const char mark : {'\x00', '\x03', '\x57'}) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(mark)));
+    dbf::CreateTable(path, kLayout);
+    std::string bytes = DbfBytes();
+    bytes[29] = mark;
+    dbftest::WriteNative(folder.native("T.DBF"), bytes);
+    {
+      dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
+      t.AppendBlank();
+      t.PutField("NAME", "Größe"_a);
+      t.PutField("NOTIZ", "Übergröße"_a);
+      t.AppendBlank();
+      t.SetDeleted(true);
+      t.Commit();
+      dbf::Pack(t);
+      EXPECT_EQ(t.GetField("NAME").AsString(), "Größe     "_a);
+      EXPECT_EQ(t.GetField("NOTIZ").AsString(), "Übergröße"_a);
+      t.Close();
+    }
+    bytes = DbfBytes();
+    EXPECT_EQ(bytes[29], mark);
+    EXPECT_EQ(bytes.substr(kHeaderLength + 1, 5), "Gr\x94\xE1" "e");  // code page 850, as the mode says
+    dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
+    dbf::Zap(t);
+    t.Close();
+    EXPECT_EQ(DbfBytes()[29], mark);
+  }
+}
+
+// Characters code page 850 lacks keep the bytes tables have always held
+// for them (stored files rely on them), whatever the mark tells others.
+TEST_F(TableFileTest, CharactersCodePage850LacksKeepTheirBytes) {
+  {
+    dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
+    t.AppendBlank();
+    t.PutField("NAME", "€„“…"_a);
+    t.PutField("NOTIZ", "€„“…"_a);
+    t.Close();
+  }
+  EXPECT_EQ(DbfBytes().substr(kHeaderLength + 1, 4), "\xB0\xB3\xCA\xB4");
+  EXPECT_EQ(DbtBytes().substr(512, 4), "\xB0\xB3\xCA\xB4");
+  dbf::TableFile t = OpenTable(path);
+  EXPECT_EQ(t.GetField("NAME").AsString(), "€„“…      "_a);
+  EXPECT_EQ(t.GetField("NOTIZ").AsString(), "€„“…"_a);
 }

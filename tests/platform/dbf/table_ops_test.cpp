@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/dbf/dbt_format.h"
 #include "platform/dbf/table_file.h"
@@ -106,7 +109,7 @@ TEST_F(TableOpsTest, ZapEmptiesTableAndMemoFile) {
   EXPECT_TRUE(t.IsPhantom());
   t.Close();
   EXPECT_EQ(dbftest::ReadNative(folder.native("T.DBF")).size(), 32u + 4 * 32 + 1 + 1);
-  EXPECT_EQ(dbftest::ReadNative(folder.native("T.dbt")), dbf::EncodeDbtHeader(1));
+  EXPECT_EQ(dbftest::ReadNative(folder.native("T.DBT")), dbf::EncodeDbtHeader(1));
 }
 
 TEST_F(TableOpsTest, ZapAndPackNeedTheTableAlone) {
@@ -136,7 +139,7 @@ TEST_F(TableOpsTest, CopyLeavesUnusedMemoBlocksBehind) {
   EXPECT_EQ(Rows(target), (std::vector<std::string>{"Anna|" + std::string(600, 'a'),
                                                     "Clara|" + std::string(900, 'c'), "Emil|fuenfte"}));
   // Header block, 2 + 2 + 1 blocks of texts.
-  EXPECT_EQ(dbftest::ReadNative(folder.native("KOPIE.dbt")).size(), 6u * 512);
+  EXPECT_EQ(dbftest::ReadNative(folder.native("KOPIE.DBT")).size(), 6u * 512);
 
   // With deleted records shown, they are copied with their mark.
   rt::ProcessSettings().deletedHidden = false;
@@ -164,7 +167,7 @@ TEST_F(TableOpsTest, CopyCutShortByItsWhileCondition) {
 TEST_F(TableOpsTest, CopyNeverOverwritesItsSource) {
   Make(path, kRows);
   const std::string before = dbftest::ReadNative(folder.native("T.DBF"));
-  const std::string memo = dbftest::ReadNative(folder.native("T.dbt"));
+  const std::string memo = dbftest::ReadNative(folder.native("T.DBT"));
   dbf::TableFile t = OpenTable(path);
   EXPECT_THROW(dbf::CopyTable(t, folder.win("t.dbf")), rt::RuntimeError);
   // Another table name whose memo file would be the source's own.
@@ -172,7 +175,7 @@ TEST_F(TableOpsTest, CopyNeverOverwritesItsSource) {
   EXPECT_THROW(dbf::SortTable(t, folder.win("T.DBF"), {"NAME"}), rt::RuntimeError);
   t.Close();
   EXPECT_EQ(dbftest::ReadNative(folder.native("T.DBF")), before);
-  EXPECT_EQ(dbftest::ReadNative(folder.native("T.dbt")), memo);
+  EXPECT_EQ(dbftest::ReadNative(folder.native("T.DBT")), memo);
 }
 
 TEST_F(TableOpsTest, SortByAFieldListIntoANewFile) {
@@ -208,22 +211,22 @@ TEST_F(TableOpsTest, MoveTableReplacesATableWithItsMemoFileOrLeavesItAsItWas) {
   Make(sorted, {{"Zoe", 1.0, std::string(700, 'z')}, {"Yann", 2.0, "y"}});
 
   // A folder standing where the memo file is staged: nothing moves.
-  std::filesystem::create_directory(folder.native("T.dbt~"));
+  std::filesystem::create_directory(folder.native("T.DBT~"));
   const std::string before = dbftest::ReadNative(folder.native("T.DBF"));
   EXPECT_FALSE(dbf::MoveTable(sorted, path).ok());
   EXPECT_EQ(dbftest::ReadNative(folder.native("T.DBF")), before);
   EXPECT_EQ(Rows(path).size(), kRows.size());
   EXPECT_EQ(Rows(sorted).size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(folder.native("T.DBF~")));
-  std::filesystem::remove(folder.native("T.dbt~"));
+  std::filesystem::remove(folder.native("T.DBT~"));
 
   // The records read their own memo texts from the memo file that came
   // along, and the source's files are gone.
   ASSERT_TRUE(dbf::MoveTable(sorted, path).ok());
   EXPECT_EQ(Rows(path), (std::vector<std::string>{"Zoe|" + std::string(700, 'z'), "Yann|y"}));
   EXPECT_FALSE(std::filesystem::exists(folder.native("S.DBF")));
-  EXPECT_FALSE(std::filesystem::exists(folder.native("S.dbt")));
-  EXPECT_FALSE(std::filesystem::exists(folder.native("T.dbt~")));
+  EXPECT_FALSE(std::filesystem::exists(folder.native("S.DBT")));
+  EXPECT_FALSE(std::filesystem::exists(folder.native("T.DBT~")));
 }
 
 TEST_F(TableOpsTest, CreateFromAStructureArray) {
@@ -234,8 +237,64 @@ TEST_F(TableOpsTest, CreateFromAStructureArray) {
   EXPECT_FALSE(t.HasMemoFile());
   EXPECT_EQ(t.RecordCount(), 0u);
   t.Close();
-  EXPECT_FALSE(std::ifstream(folder.native("T.dbt")).good());
+  EXPECT_FALSE(std::ifstream(folder.native("T.DBT")).good());
   EXPECT_THROW(dbf::CreateTableFromRows(folder.win("X.DBF"), rt::Value(rt::Array{rt::Value(rt::Array{"A", "X", 1})})),
                rt::RuntimeError);
   EXPECT_THROW(dbf::CreateTable(folder.win("FEHLT\\X.DBF"), dbf::Structure{{"A", 'C', 1, 0}}), rt::RuntimeError);
+}
+
+// The memo file's name takes the letter case of the table's extension,
+// letter by letter, as other programs look for it there.
+TEST(MemoPath, FollowsTheLetterCaseOfTheTablesExtension) {
+  struct Case {
+    const char* table;
+    const char* memo;
+  };
+  const Case cases[] = {{"Z:\\AKTEN\\T.DBF", "Z:\\AKTEN\\T.DBT"}, {"Z:\\akten\\t.dbf", "Z:\\akten\\t.dbt"},
+                        {"FGGEN.QVD", "FGGEN.DBT"},               {"5073921_FGGEN.qvd", "5073921_FGGEN.dbt"},
+                        {"Akte.Dbf", "Akte.Dbt"},                 {"Z:\\A.B\\T", "Z:\\A.B\\T.dbt"}};
+  for (const Case& c : cases) EXPECT_EQ(dbf::MemoPathFor(c.table), c.memo) << c.table;
+}
+
+// Created, copied and sorted, a table's memo file is written under the name
+// its extension gives; a table written anew or moved onto a table whose memo
+// file has the other case gives it that name. Opening finds it in any case;
+// found under both spellings it is refused, naming both.
+TEST_F(TableOpsTest, TheMemoFileIsNamedInTheCaseOfTheTablesExtension) {
+  auto names = [this] {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.native("")))
+      out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  Make(path, kRows);
+  Make(folder.win("klein.dbf"), {{"Anna", 1.0, "a"}});
+  {
+    dbf::TableFile t = OpenTable(path);
+    dbf::CopyTable(t, folder.win("KOPIE.QVD"));
+    dbf::SortTable(t, folder.win("sortiert.dbf"), {"NAME"});
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"KOPIE.DBT", "KOPIE.QVD", "T.DBF", "T.DBT", "klein.dbf", "klein.dbt",
+                                               "sortiert.dbf", "sortiert.dbt"}));
+  const std::vector<std::string> rows = Rows(path);
+
+  std::filesystem::rename(folder.native("T.DBT"), folder.native("T.dbt"));
+  EXPECT_EQ(Rows(folder.win("t.dbf")), rows);
+  Make(path, {{"Neu", 1.0, "neu"}});
+  EXPECT_TRUE(std::filesystem::exists(folder.native("T.DBT")));
+  EXPECT_FALSE(std::filesystem::exists(folder.native("T.dbt")));
+  EXPECT_EQ(Rows(path), (std::vector<std::string>{"Neu|neu"}));
+
+  std::filesystem::rename(folder.native("T.DBT"), folder.native("T.dbt"));
+  const std::vector<std::string> copied = Rows(folder.win("KOPIE.QVD"));
+  ASSERT_TRUE(dbf::MoveTable(folder.win("KOPIE.QVD"), path).ok());
+  EXPECT_TRUE(std::filesystem::exists(folder.native("T.DBT")));
+  EXPECT_FALSE(std::filesystem::exists(folder.native("T.dbt")));
+  EXPECT_EQ(Rows(path), copied);
+
+  std::filesystem::copy_file(folder.native("T.DBT"), folder.native("T.dbt"));
+  const std::string error = dbftest::ErrorOf([&] { OpenTable(path); });
+  EXPECT_NE(error.find("T.DBT"), std::string::npos) << error;
+  EXPECT_NE(error.find("T.dbt"), std::string::npos) << error;
 }

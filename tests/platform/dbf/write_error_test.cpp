@@ -177,16 +177,16 @@ TEST_F(WriteErrorTest, SortOnFullDiskKeepsTheEarlierTarget) {
   dbftest::MakeAreaTable(path, 300);
   dbftest::MakeAreaTable(folder.win("ZIEL.DBF"), 2);
   const std::string table = dbftest::ReadNative(folder.native("ZIEL.DBF"));
-  const std::string memo = dbftest::ReadNative(folder.native("ZIEL.dbt"));
+  const std::string memo = dbftest::ReadNative(folder.native("ZIEL.DBT"));
   dbf::TableFile source = dbftest::OpenTable(path);
   {
     FileSizeLimit full(8 * 1024);
     EXPECT_FALSE(ErrorOf([&] { dbf::SortTable(source, folder.win("ZIEL.DBF"), {"NAME/D"}); }).empty());
   }
   EXPECT_EQ(dbftest::ReadNative(folder.native("ZIEL.DBF")), table);
-  EXPECT_EQ(dbftest::ReadNative(folder.native("ZIEL.dbt")), memo);
+  EXPECT_EQ(dbftest::ReadNative(folder.native("ZIEL.DBT")), memo);
   EXPECT_FALSE(NativeExists(folder.native("ZIEL.DBF~")));
-  EXPECT_FALSE(NativeExists(folder.native("ZIEL.dbt~")));
+  EXPECT_FALSE(NativeExists(folder.native("ZIEL.DBT~")));
 
   dbf::SortTable(source, folder.win("ZIEL.DBF"), {"NAME/D"});
   dbf::TableFile sorted = dbftest::OpenTable(folder.win("ZIEL.DBF"));

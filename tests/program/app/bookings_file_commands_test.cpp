@@ -1,7 +1,8 @@
 // The bookings window's commands on the claim file as a whole: the
 // calculation run (what it gives back on every way out, engine errors
-// included), reorganisation, save-as and closing with the save question,
-// and what a close in the edit state keeps.
+// included), reorganisation, save-as (and other programs reading what it
+// saved) and closing with the save question, and what a close in the edit
+// state keeps.
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,16 @@
 
 #include "bookings_fixture.h"
 #include "platform/data/db_server.h"
+#include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 #include "program/app/parameter_dialog.h"
+#include "program/calc/claim_layout.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/other_station.h"
+#include "tests/support/run_command.h"
 
 namespace qvtest_app {
 namespace {
@@ -271,6 +275,45 @@ TEST_F(FileCommandsTest, ReorganisationNeedsASavedFileAndReopensIt) {
   EXPECT_NE(reopened, window);
   EXPECT_EQ(reopened->Caption(), "Forderungsdatei: " + Folder() + "\\AKTE.DBF");
   EXPECT_EQ(reopened->Server()->RecCount(), 1u);
+}
+
+// --------------------------------------------------------------- other programs
+
+// A claim file as the program writes it, read by other programs: Datei →
+// Neu from a template that has the memo field TFELD, a posting with its
+// text and memo, Datei → Speichern unter. python3-dbf and python3-dbfread,
+// told no code page, read the text from the field and from the memo.
+TEST_F(FileCommandsTest, OtherProgramsReadASavedClaimFileWithoutBeingToldItsCodePage) {
+  const std::string python = "/usr/bin/python3";
+  const std::string script = std::string(QV_SOURCE_DIR) + "/tests/platform/dbf/dbf_crosscheck.py";
+  if (qvtest::RunCommand(python + " -c 'import dbf, dbfread' 2>/dev/null").exitCode != 0)
+    GTEST_SKIP() << "python3-dbf or python3-dbfread is not installed";
+  platform::dbf::Structure layout = quorvell::ClaimFileStructure();
+  layout.push_back({"TFELD", 'M', 10, 0});
+  platform::dbf::CreateTable(Folder() + "\\FGGEN.QVD", layout);
+  const std::string text = "Müller § 13 Gebühr"_a;
+
+  DTATABAUTOR& window = NewClaimFile();
+  const auto& server = window.Server();
+  ASSERT_TRUE(server->Append());
+  server->FieldPut(Value(Symbol("BDATUM")), Value(Date::FromYmd(2024, 1, 15)));
+  server->FieldPut(Value(Symbol("BART")), Value("HF"));
+  server->FieldPut(Value(Symbol("BBETRAG")), Value(1000.0));
+  server->FieldPut(Value(Symbol("BTEXT")), Value(text));
+  server->FieldPut(Value(Symbol("TFELD")), Value(text));
+  ASSERT_TRUE(server->Commit());
+  files.Answer({Folder() + "\\AKTE.DBF", false});
+  shell->FILESAVEAS();
+  Pump();
+  ASSERT_TRUE(std::filesystem::exists(NativePath("AKTE.dbf"))) << LastBox();
+  EXPECT_TRUE(std::filesystem::exists(NativePath("AKTE.dbt")));
+
+  for (const char* reader : {"dbf", "dbfread"}) {
+    const qvtest::CommandResult out =
+        qvtest::RunCommand(python + " " + script + " values " + reader + " " + NativePath("AKTE.dbf") + " BTEXT TFELD");
+    ASSERT_EQ(out.exitCode, 0) << reader;
+    EXPECT_EQ(out.output, rt::Cp1252ToUtf8(text + "\t" + text + "\n")) << reader;
+  }
 }
 
 // --------------------------------------------------------------- close

@@ -577,4 +577,19 @@ TEST_F(StatementRun, TheGettersOverTheRunsTables) {
   EXPECT_EQ(q::GETCHFSAL(), "");
 }
 
+// Under DBFCDX the statement table's index is its structural bag, which
+// opens with the table: the final balance is read all the same, and the
+// table stays open as the run left it.
+TEST_F(StatementRun, TheFinalBalanceUnderTheCompoundDriver) {
+  rt::ScopedSettings settings;
+  dbf::SetDefaultDriver("DBFCDX");
+  Calculate({P("HF", D(1, 3, 2024), 1000), P("ZS", D(15, 1, 2024), 100), P("KMB", D(1, 2, 2024), 50)},
+            D(31, 3, 2024));
+  ASSERT_GT(q::CalcArea("Tm_Fggen").OrderCount(), 0u);  // its bag is open with it
+  EXPECT_EQ(q::GETCHFSAL(), "950,00");
+  dbf::WorkArea& statement = q::CalcArea("Tm_Fggen");
+  EXPECT_EQ(statement.RecNo(), 1u);
+  EXPECT_EQ(&dbf::Areas().CurrentArea(), &statement);  // selected, not closed
+}
+
 }  // namespace
