@@ -269,6 +269,17 @@ TEST_F(HandLaidBag, BagsWithTheForOffsetAtZeroReadAlike) {
   dbf::CdxTag& amount = *bag.FindTag("BETRAG");
   EXPECT_TRUE(amount.Seek(cdxtest::NumberKey(150.5), false));
   EXPECT_EQ(amount.currentRecno(), 3u);
+
+  // And it takes changes: a key added is there when the bag is read again.
+  {
+    auto writable = dbf::CdxBag::Open(dir.win("ALT.CDX"), kStructure);
+    ASSERT_TRUE(writable.FindTag("NAME")->Insert(Padded("N99"), 61));
+  }
+  auto reread = dbf::CdxBag::Open(dir.win("ALT.CDX"), kStructure, true);
+  std::vector<Entry> expected = names;
+  expected.emplace_back(Padded("N99"), 61);
+  EXPECT_EQ(cdxtest::Forward(*reread.FindTag("NAME")), expected);
+  EXPECT_EQ(reread.FindTag("BETRAG")->forExpression(), "BETRAG > 100");
 }
 
 TEST_F(HandLaidBag, TagThatCannotBeComputedLeavesTheOthersAndBlocksChanges) {
