@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include <filesystem>
 
@@ -226,6 +227,43 @@ TEST_F(BookingsWindowTest, DatesAreTypedAsDigits) {
     }
     EXPECT_EQ(edit->TextValue(), "01.02.2024") << edit->NameSym().Name();
   }
+}
+
+// A posting date that names no day is refused as the focus leaves its
+// edit: the text stays as typed, the box names it, the focus stays; mended,
+// the focus goes on and the date is saved.
+TEST_F(BookingsWindowTest, APostingDateThatNamesNoDayIsRefusedOnLeavingTheEdit) {
+  shell->Show();
+  Pump();
+  DTATABAUTOR& window = NewClaimFile();
+  window.Show();
+  window.oCCPSHADD->Click();
+  Pump();
+  Pick(window, "BART", rt::Value("HF"));
+  tessaral::sleStandard& date = *window.oTABAUTORFORM->oDCBDATUM;
+  QWidget* line = date.Handle();
+  line->setFocus();
+  Pump();
+  ASSERT_EQ(QApplication::focusWidget(), line);
+  boxes.Clear();
+  QTest::keyClicks(line, "31022024");
+  QTest::keyClick(line, Qt::Key_Tab);
+  Pump();
+  EXPECT_EQ(QApplication::focusWidget(), line);
+  EXPECT_EQ(date.TextValue(), "31.02.2024");
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Kein zulässiges Datum: 31.02.2024"_a);
+
+  QTest::keyClick(line, Qt::Key_Home);
+  QTest::keyClicks(line, "29022024");
+  QTest::keyClick(line, Qt::Key_Tab);
+  Pump();
+  EXPECT_NE(QApplication::focusWidget(), line);
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+  Type(*window.oTABAUTORFORM->oDCBBETRAG, "10,00");
+  window.oCCPSHEDIT->Click();
+  EXPECT_TRUE(window.ReadOnly()) << LastBox();
+  EXPECT_EQ(Field(window, "BDATUM").AsDate(), rt::Date::FromYmd(2024, 2, 29));
 }
 
 // ----------------------------------------------------- main-claim numbers
