@@ -320,6 +320,7 @@ void DTATABAUTOR::PSHEDIT() {
     SetReadWrite();
   } else {
     LBEARBEITUNG_ = false;
+    if (FormRefusesImpossibleDate()) return;
     // What the ZBIS edit holds before the commit reads it: a text that is
     // no date would otherwise arrive as the empty date, which passes.
     const std::string typedZbis = oTABAUTORFORM->oDCZBIS->TextValue();

@@ -1,5 +1,6 @@
 #include "program/app/data_entry_window.h"
 
+#include "library/dialogs/standard_edits.h"
 #include "library/dialogs/window_functions.h"
 #include "library/shell/menu_functions.h"
 #include "library/shell/win_shell_abstract.h"
@@ -363,6 +364,14 @@ bool DataEntryWindow::QueryClose(Event&) {
       return true;
     default: return false;
   }
+}
+
+bool DataEntryWindow::FormRefusesImpossibleDate() {
+  for (gui::Control* control : formPage_->Controls()) {
+    auto* edit = dynamic_cast<tessaral::sleStandard*>(control);
+    if (edit != nullptr && edit->RefuseImpossibleDate()) return true;
+  }
+  return false;
 }
 
 void DataEntryWindow::DropEdit() {

@@ -201,6 +201,11 @@ class DataEntryWindow : public tessaral::dtaWindow {
   void RefreshBrowser();
   // Writes what was typed on the form page into the server and commits.
   void CommitRecord();
+  // Before a save: the first edit of the form page that holds a date naming
+  // no day refuses it as on leaving it (its box, the focus in it, the text
+  // kept) and the save does not go on, so that a save by its key (Alt+P),
+  // which takes no focus from the edit, loses no typed date either.
+  bool FormRefusesImpossibleDate();
   // Drops what was typed in the edit state (UNDOALL, then the commit) and
   // lets the close that follows go without the question.
   void DropEdit();
