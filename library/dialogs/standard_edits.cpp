@@ -2,12 +2,19 @@
 
 #include <algorithm>
 
+#include <QApplication>
+#include <QMetaObject>
+#include <QWidget>
+
 #include "library/dialogs/library_resources.h"
 #include "library/util/global_registry.h"
+#include "library/util/message_box.h"
 #include "platform/gui/drawing.h"
+#include "platform/gui/input_picture.h"
 #include "platform/gui/menu.h"
 #include "platform/runtime/binding.h"
 #include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
 
 namespace tessaral {
 namespace {
@@ -61,6 +68,15 @@ void PastePhrase(Edit& edit, unsigned command, bool lines) {
   const std::string before =
       start >= 1 && start <= static_cast<int>(text.size()) ? text.substr(static_cast<std::size_t>(start - 1), 1) : "";
   edit.Paste(before.empty() || before == " " ? phrase : " " + phrase);
+}
+
+// True when the focus that an edit loses goes to another control of its own
+// window: not to another window (a box, a dialog, a deactivation), and not
+// because the edit is hidden with its page or window.
+bool FocusStaysInWindow(const gui::Control& control) {
+  QWidget* edit = control.Handle();
+  QWidget* next = QApplication::focusWidget();
+  return edit != nullptr && next != nullptr && next != edit && edit->isVisible() && next->window() == edit->window();
 }
 
 bool IsMenuCommand(const Event& event) { return gui::HiWord(event.wParam) == 0 && event.lParam == 0; }
@@ -127,6 +143,7 @@ long sleStandard::Dispatch(Event& event) {
       if (!whenBlock_.IsNil()) whenBlock_.Eval({&self, 1});
       break;
     case gui::WM_KILLFOCUS:
+      if (FocusStaysInWindow(*this) && RefuseImpossibleDate()) return 1;
       if (!validBlock_.IsNil()) {
         const Value valid = validBlock_.Eval({&self, 1});
         Object* owner = Owner();
@@ -164,15 +181,40 @@ void sleStandard::FocusChange(Event& event) {
   SingleLineEdit::FocusChange(event);
   const std::shared_ptr<platform::data::FIELDSPEC>& fieldSpec = FieldSpec();
   const std::string type = fieldSpec ? fieldSpec->ValType() : std::string();
+  const bool date = gui::IsDateFormat(Format());
   if (event.GotFocus() && !ReadOnly()) {
     TakeBrush(*this, "BRUSHFOCUS");
-    SetOverwrite(type == "N" || type == "D" ? 2 : 0);
+    SetOverwrite(type == "N" || date ? 2 : 0);
   } else {
     TakeBrush(*this, "BRUSHNOTFOCUS");
   }
+  if (!event.GotFocus() || type == "N") return;
   // A number field keeps the selection it was given; every other field
   // starts with the caret at its beginning.
-  if (event.GotFocus() && type != "N") SetSelection({0, 0});
+  SetSelection({0, 0});
+  // A date is typed over from its first place, also when a click brought
+  // the focus and put the caret where it hit: once the click is handled the
+  // caret goes back to the start, so that the digits of a date typed next
+  // replace the date shown. A drag that selected text keeps its selection.
+  if (date && Handle() != nullptr) {
+    QPointer<QWidget> handle = Handle();
+    auto self = std::weak_ptr<Object>(weak_from_this());
+    QMetaObject::invokeMethod(
+        handle,
+        [this, handle, self] {
+          if (self.expired() || handle.isNull() || !handle->hasFocus() || GetSelection().start != GetSelection().finish)
+            return;
+          SetSelection({0, 0});
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+bool sleStandard::RefuseImpossibleDate() {
+  if (ReadOnly() || !HoldsInvalidDate()) return false;
+  Info__("Kein zulässiges Datum: "_a + platform::runtime::AllTrim(TextValue()));
+  SetFocus();
+  return true;
 }
 
 void sleStandard::KeyUp(Event& event) {

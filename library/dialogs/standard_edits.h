@@ -10,7 +10,14 @@
 //   moves once the key is handled; the key still reaches the edit, and an
 //   Enter that moved on presses no default button);
 // - overwrite typing in number and date fields, the caret at the start on
-//   entering any field but a number field;
+//   entering any field but a number field; a date edit (a date field, or
+//   a date picture such as "@D") puts it there also after the click that
+//   brought the focus, so that a date typed as digits replaces the one
+//   shown;
+// - a date edit refuses a date that names no day ("31.02.2024") when the
+//   focus moves on to another control of its window: the text stays, the
+//   information box "Kein zulässiges Datum: 31.02.2024" names it and the
+//   focus stays in the edit (before any valid block is asked);
 // - a phrase menu: a context menu (opened also by the context-menu key or
 //   Shift+F1, at the edit's origin) whose picked item's caption is pasted,
 //   after a blank when the character before the caret is not blank;
@@ -80,6 +87,10 @@ class sleStandard : public platform::gui::SingleLineEdit {
   long Dispatch(Event& event) override;
   void FocusChange(Event& event) override;
   void KeyUp(Event& event) override;
+  // When the edit is writable and holds a date that names no day: the
+  // information box "Kein zulässiges Datum: " with the text, the focus back
+  // in the edit, and true. The text stays as typed.
+  bool RefuseImpossibleDate();
   void MouseButtonDown(Event& event) override;
 
   bool Gather__() override;

@@ -107,7 +107,17 @@ FileDialogAnswer ScriptedFileDialogPresenter::Show(const FileDialogRequest& requ
 
 FileDialogAnswer ShowFileDialog(FileDialogRequest request, const Window* owner) {
   if (owner != nullptr) request.owner = owner->Handle();
-  return GetFileDialogPresenter().Show(request);
+  FileDialogAnswer answer = GetFileDialogPresenter().Show(request);
+  if (!answer.fileName.empty()) answer.fileName = WithDefaultExtension(answer.fileName, request.defaultExtension);
+  return answer;
+}
+
+std::string WithDefaultExtension(const std::string& path, const std::string& extension) {
+  if (extension.empty()) return path;
+  const std::size_t slash = path.find_last_of("\\/:");
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  if (nameStart >= path.size() || path.find('.', nameStart) != std::string::npos) return path;
+  return path + "." + extension;
 }
 
 StandardFileDialog::StandardFileDialog(FileDialogKind kind, const Window* owner, std::string initialName)

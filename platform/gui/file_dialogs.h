@@ -32,6 +32,9 @@ struct FileDialogRequest {
   // {pattern, description} rows, for example {"*.DBF", "Forderungsdatei *.DBF"}.
   std::vector<std::pair<std::string, std::string>> filters;
   bool hideReadOnly = false;  // the read-only check box is hidden
+  // Given to a chosen name whose last component has no extension, for
+  // example "DBF"; empty: names stay as chosen.
+  std::string defaultExtension;
   // The dialog object being shown (valid while it is shown); null for a
   // dialog shown without one.
   runtime::Object* dialog = nullptr;
@@ -83,7 +86,14 @@ class ScriptedFileDialogPresenter : public FileDialogPresenter {
 };
 
 // Shows the dialog through the installed presenter, owned by the window.
+// A chosen name without an extension gets the request's default
+// extension.
 FileDialogAnswer ShowFileDialog(FileDialogRequest request, const Window* owner);
+
+// The Windows path with "." and the extension added when its last
+// component has no "." of its own; otherwise, or with an empty extension,
+// the path as it is.
+std::string WithDefaultExtension(const std::string& path, const std::string& extension);
 
 // A file dialog as an object: made with its owner window and initial file
 // name, given its caption, filters and initial folder, then shown.
@@ -100,6 +110,8 @@ class StandardFileDialog : public runtime::Object {
   void SetInitialFolder(std::string folder) { request_.initialFolder = std::move(folder); }
   // The read-only check box hidden (true) or shown.
   void SetHideReadOnly(bool hide) { request_.hideReadOnly = hide; }
+  // The extension a name typed without one gets ("DBF").
+  void SetDefaultExtension(std::string extension) { request_.defaultExtension = std::move(extension); }
 
   // Shows the dialog modally; true when the user chose a file.
   bool Show();

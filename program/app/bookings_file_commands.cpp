@@ -170,8 +170,11 @@ void DTATABAUTOR::PSHREORGOK() {
 }
 
 void DTATABAUTOR::PSHCLOSE() {
-  if (!ReadOnly()) UndoAll();
-  CommitRecord();
+  if (ReadOnly()) {
+    CommitRecord();
+  } else {
+    DropEdit();
+  }
   EndWindow();
 }
 
@@ -181,12 +184,7 @@ void DTATABAUTOR::Close(Event& event) {
   if (app != nullptr && !app->saveDa &&
       tessaral::Sy_YesNo_Am("BENUTZERHINWEIS:",
                             "Diese Datei ist noch nicht gespeichert worden! Möchten Sie die Datei speichern?"_a)) {
-    // Made shared, as the dialog's HELP answers the dialog object itself.
-    auto dialog = std::make_shared<gui::SAVEASDIALOG>(this, "*.DBF");
-    dialog->SetCaption("Datei speichern unter ...");
-    dialog->SetFilter(ClaimFileFilter());
-    dialog->SetInitialFolder(rt::AppText("PATHDBF"));
-    dialog->Show();
+    const auto dialog = AskClaimFileSaveName(this, rt::AppText("PATHDBF"));
     const std::string chosen = dialog->FileName();
     const std::string current = rt::AppText("PATH") + rt::AppText("FILE");
     if (!chosen.empty() && rt::Upper(chosen) != rt::Upper(current)) {

@@ -6,7 +6,6 @@
 #include "platform/data/notification.h"
 #include "platform/gui/box.h"
 #include "platform/gui/image_list.h"
-#include "platform/gui/input_picture.h"
 #include "platform/gui/picture.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/binding.h"
@@ -320,12 +319,12 @@ void DTATABAUTOR::PSHEDIT() {
     SetReadWrite();
   } else {
     LBEARBEITUNG_ = false;
-    // What the ZBIS edit holds before the commit reads it: a text that is
-    // no date would otherwise arrive as the empty date, which passes.
-    const std::string typedZbis = oTABAUTORFORM->oDCZBIS->TextValue();
+    // A date edit holding no day (ZBIS among them) stops the save here: the
+    // commit would store it as the empty date, which an empty ZBIS passes.
+    if (FormRefusesImpossibleDate()) return;
     CommitRecord();
     const BUCHG posting = DB_GETBG(*server);
-    const std::string message = CheckPosting(posting, typedZbis);
+    const std::string message = CheckPosting(posting);
     if (!message.empty()) {
       Hint(message);
       return;
@@ -339,7 +338,7 @@ void DTATABAUTOR::PSHEDIT() {
   Notify(data::kNotifyGoTop);
 }
 
-std::string DTATABAUTOR::CheckPosting(const BUCHG& posting, const std::string& typedZbis) {
+std::string DTATABAUTOR::CheckPosting(const BUCHG& posting) {
   if (!posting.VALIDBUCHG()) return "HINWEIS ZUR BUCHUNGSART:\r\nWählen Sie bitte eine Buchungsart aus."_a;
   bool error = false;
   std::string message;
@@ -355,12 +354,6 @@ std::string DTATABAUTOR::CheckPosting(const BUCHG& posting, const std::string& t
   if (interest) {
     CONVVAR(Value(DateText(posting.DZVON_)), Value("C"), range, error, message);
     if (error) return WithMessage("HINWEIS ZUM ZINSDATUM AB:\r\n", message);
-  }
-  const auto& format = oTABAUTORFORM->oDCZBIS->Format();
-  const bool zbisUnreadable = !typedZbis.empty() && !gui::ParseFromEdit(typedZbis, format);
-  if (zbisUnreadable) {
-    CONVVAR(Value(rt::AllTrim(typedZbis)), Value("C"), interest ? range : 200, error, message);
-    if (error) return WithMessage("HINWEIS ZUM ZINSDATUM BIS:\r\n", message);
   }
   if (interest && !posting.DZBIS_.IsEmpty()) {
     CONVVAR(Value(DateText(posting.DZBIS_)), Value("C"), range, error, message);

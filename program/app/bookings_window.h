@@ -187,7 +187,7 @@ class DTATABAUTOR : public DTATABAUTOR_WD {
 
  private:
   // The checks of a save, in order; the first message, or empty.
-  std::string CheckPosting(const BUCHG& posting, const std::string& typedZbis);
+  std::string CheckPosting(const BUCHG& posting);
   // Numbers the posting by its type; false (and the user told) when a cost
   // posting names a main claim that does not exist.
   bool NumberPosting(const BUCHG& posting);

@@ -1,12 +1,16 @@
 #include "program/app/data_entry_window.h"
 
+#include "library/dialogs/standard_edits.h"
 #include "library/dialogs/window_functions.h"
 #include "library/shell/menu_functions.h"
 #include "library/shell/win_shell_abstract.h"
 #include "library/util/message_box.h"
 #include "platform/data/notification.h"
+#include "platform/gui/box.h"
 #include "platform/gui/status_bar.h"
 #include "platform/runtime/binding.h"
+#include "platform/runtime/convert.h"
+#include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 #include "program/app/app_menus.h"
 #include "program/app/window_command_refusal.h"
@@ -32,7 +36,20 @@ void ShellStatusText(Object* shellObject, const std::string& text) {
     if (auto bar = shell->StatusBar()) bar->SetControlText(text);
 }
 
+// True when a field holds the value it held before: same type and, for
+// text, the same text without trailing blanks.
+bool SameFieldValue(const Value& now, const Value& before) {
+  if (rt::ValType(now) != rt::ValType(before)) return false;
+  if (now.IsString()) return rt::RTrim(now.AsString()) == rt::RTrim(before.AsString());
+  if (now.IsDate()) return now.AsDate() == before.AsDate();
+  if (now.IsNumeric()) return now.AsNumber() == before.AsNumber();
+  if (now.IsLogical()) return now.AsLogical() == before.AsLogical();
+  return now.IsNil() && before.IsNil();
+}
+
 }  // namespace
+
+const char kUnsavedEditQuestion[] = "Die Eingabe ist noch nicht gespeichert. Speichern?";
 
 std::shared_ptr<data::DATASERVER> PageServer(Object* owner, std::shared_ptr<data::DATASERVER> server) {
   if (server) return server;
@@ -181,8 +198,12 @@ void DataEntryWindow::StoreOnClose() {
   if (snapshot.appended) {
     server->Delete();
   } else {
-    for (std::size_t i = 0; i < snapshot.fields.size(); ++i)
-      server->FieldPut(Value(static_cast<int>(i + 1)), snapshot.fields[i]);
+    // Only a field that changed is put back: putting a memo writes a new
+    // block, and an unchanged record must leave the file as it was.
+    for (std::size_t i = 0; i < snapshot.fields.size(); ++i) {
+      const Value field(static_cast<int>(i + 1));
+      if (!SameFieldValue(server->FieldGet(field), snapshot.fields[i])) server->FieldPut(field, snapshot.fields[i]);
+    }
   }
   server->Commit();
 }
@@ -327,7 +348,37 @@ Value DataEntryWindow::Notify(int code, const Value& description) {
   return result;
 }
 
-bool DataEntryWindow::QueryClose(Event&) { return true; }
+bool DataEntryWindow::QueryClose(Event&) {
+  if (ReadOnly() || editDropped_) return true;
+  auto keep = weak_from_this().lock();
+  gui::TEXTBOX question(Handle(), "Quorvell", std::string(kUnsavedEditQuestion),
+                        gui::kBoxYesNoCancel | gui::kBoxIconQuestion);
+  switch (question.Show()) {
+    case gui::BoxReply::Yes:
+      // The window's own save with its checks; a failed check has shown its
+      // message and left the edit state on.
+      PSHEDIT();
+      return !IsDestroyed() && ReadOnly();
+    case gui::BoxReply::No:
+      DropEdit();
+      return true;
+    default: return false;
+  }
+}
+
+bool DataEntryWindow::FormRefusesImpossibleDate() {
+  for (gui::Control* control : formPage_->Controls()) {
+    auto* edit = dynamic_cast<tessaral::sleStandard*>(control);
+    if (edit != nullptr && edit->RefuseImpossibleDate()) return true;
+  }
+  return false;
+}
+
+void DataEntryWindow::DropEdit() {
+  UndoAll();
+  CommitRecord();
+  editDropped_ = true;
+}
 
 int DataEntryWindow::CountRecords() {
   const auto& server = Server();

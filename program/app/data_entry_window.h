@@ -33,6 +33,9 @@ namespace quorvell {
 
 class DataEntryWindow;
 
+// The question before an edit is closed unsaved.
+extern const char kUnsavedEditQuestion[];
+
 // The browser of a browse page: a double click in a cell opens the form
 // page, a character key is named in the shell's status bar ("Gedrücktes
 // Zeichen: x"), the right mouse button opens the browser's context menu
@@ -108,7 +111,12 @@ class DataEntryWindow : public tessaral::dtaWindow {
   // refresh of the other windows on the file), "Datenbank ist leer!" for
   // an empty table.
   platform::runtime::Value Notify(int code, const platform::runtime::Value& description = {}) override;
-  // The window may always close.
+  // Outside the edit state the window may always close. In the edit state
+  // (the program ends, "Alle schließen", the shell's close box) it asks
+  // kUnsavedEditQuestion with Ja, Nein and Abbrechen: Ja saves through
+  // PSHEDIT and lets the window close only when the save's checks passed
+  // (a failed check has shown its message and the edit goes on); Nein
+  // drops the edit (DropEdit); Abbrechen keeps the window open.
   bool QueryClose(Event& event) override;
 
   // The view commands "Formular" and "Tabelle", the button "&Browser".
@@ -193,6 +201,14 @@ class DataEntryWindow : public tessaral::dtaWindow {
   void RefreshBrowser();
   // Writes what was typed on the form page into the server and commits.
   void CommitRecord();
+  // Before a save: the first edit of the form page that holds a date naming
+  // no day refuses it as on leaving it (its box, the focus in it, the text
+  // kept) and the save does not go on, so that a save by its key (Alt+P),
+  // which takes no focus from the edit, loses no typed date either.
+  bool FormRefusesImpossibleDate();
+  // Drops what was typed in the edit state (UNDOALL, then the commit) and
+  // lets the close that follows go without the question.
+  void DropEdit();
   // What a close stores. In the edit state the record goes back to what it
   // was when editing began: a record appended by "&Neu" and never saved is
   // deleted, another gets its fields of that moment back (what was typed
@@ -221,6 +237,7 @@ class DataEntryWindow : public tessaral::dtaWindow {
     std::vector<platform::runtime::Value> fields;
   };
   std::optional<EditSnapshot> editSnapshot_;
+  bool editDropped_ = false;  // DropEdit ran: the window is closing
   bool appendedForEdit_ = false;  // set by PSHADD until the edit begins
 };
 

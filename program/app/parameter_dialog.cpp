@@ -64,6 +64,8 @@ DLGFORDGPARAM_WD::DLGFORDGPARAM_WD(Object* owner, const Value& extra)
   oDCCHECKBOXDATEI = BindControl<tessaral::chkStandard>(*this, 115, "CHECKBOXDATEI", "gr. Datei:");
   oDCSLEINTERNESAZ->SetTextLimit(40);
   oDCSLEBERDATUM->SetTextLimit(10);
+  // A date edit like the form pages': digits fill the places of the date.
+  oDCSLEBERDATUM->SetPicture("@D");
   SetCaption("Globale Forderungsparameter");
   PostInit(owner, extra);
 }

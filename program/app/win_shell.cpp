@@ -182,6 +182,17 @@ const std::vector<std::pair<std::string, std::string>>& ClaimFileFilter() {
   return filter;
 }
 
+std::shared_ptr<gui::SAVEASDIALOG> AskClaimFileSaveName(const gui::Window* owner, const std::string& folder) {
+  // Made shared, as the dialog's HELP answers the dialog object itself.
+  auto dialog = std::make_shared<gui::SAVEASDIALOG>(owner, "*.DBF");
+  dialog->SetCaption("Datei speichern unter ...");
+  dialog->SetFilter(ClaimFileFilter());
+  dialog->SetDefaultExtension("DBF");
+  dialog->SetInitialFolder(folder);
+  dialog->Show();
+  return dialog;
+}
+
 void WINSHELL::FILEOPEN() {
   if (BookingsWindowOpen(*this)) {
     tessaral::Info__("Schließen Sie bitte zunächst das Dateneingabefenster!"_a);
@@ -284,11 +295,8 @@ void WINSHELL::FILESAVEAS() {
   }
   MYAPP* app = CurrentApp();
   const std::string current = rt::AppText("PATH") + rt::AppText("FILE");
-  auto dialog = std::make_shared<gui::SAVEASDIALOG>(this, "*.DBF");
-  dialog->SetCaption("Datei speichern unter ...");
-  dialog->SetFilter(ClaimFileFilter());
-  dialog->SetInitialFolder(app != nullptr && app->saveDa ? rt::AppText("PATH") : rt::AppText("PATHDBF"));
-  dialog->Show();
+  const auto dialog =
+      AskClaimFileSaveName(this, app != nullptr && app->saveDa ? rt::AppText("PATH") : rt::AppText("PATHDBF"));
   const std::string chosen = dialog->FileName();
   if (rt::Upper(chosen) == rt::Upper(current)) {
     tessaral::Info__("Aktuelle Datei kann nicht überschrieben werden!"_a);

@@ -17,11 +17,13 @@
 // BDATUM (built anew at every opening) and the side ini ([Data]
 // StartDatum and StartZeit written at every opening).
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "library/shell/win_shell_server.h"
+#include "platform/gui/file_dialogs.h"
 
 namespace quorvell {
 
@@ -73,6 +75,14 @@ const std::string& WindowNotAvailableHint();
 // The file dialogs' one filter for claim files: "*.DBF",
 // "Forderungsdatei *.DBF".
 const std::vector<std::pair<std::string, std::string>>& ClaimFileFilter();
+
+// The save-as dialog for a claim file, shown modally with the owner and
+// the initial folder: caption "Datei speichern unter ...", the claim-file
+// filter, initial name "*.DBF". A name typed without an extension comes
+// back with ".DBF", as a clerk types "Akte_Müller" and means the claim
+// file; a name with another extension comes back as typed.
+std::shared_ptr<platform::gui::SAVEASDIALOG> AskClaimFileSaveName(const platform::gui::Window* owner,
+                                                                  const std::string& folder);
 
 // True when the name is longer than 3 characters and its last four
 // characters, upper-cased, are one of the extensions (".DBF", ".QVD").

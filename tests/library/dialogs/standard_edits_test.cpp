@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 
 #include "dialogs_fixture.h"
 #include "library/dialogs/standard_edits.h"
 #include "platform/data/db_server.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/gui/box.h"
 #include "platform/gui/menu.h"
 #include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
@@ -287,6 +289,72 @@ TEST_F(StandardEdits, ValidBlockKeepsTheFocusAndMarksTheOwner) {
   Pump();
   EXPECT_EQ(QApplication::focusWidget(), form->second->Handle());
   EXPECT_TRUE(form->Valid());
+}
+
+// A date edit, bound to a date field or given the date picture "@D":
+// digits typed after entering it replace the date shown, whether the focus
+// came by a key or by a click into the middle of the date; a date that
+// names no day is refused when the focus moves on, its text kept and
+// named in an information box; a date that exists lets the focus go.
+TEST_F(StandardEdits, ADateEditTakesDigitsOverItsDateAndRefusesADayThatDoesNotExist) {
+  gui::ScriptedBoxPresenter boxes;
+  gui::ScopedBoxPresenter scopedBoxes(boxes);
+  struct Case {
+    const char* name;
+    bool field;  // a date field; else the picture "@D"
+    bool click;  // entered by a click; else by Up from the next field
+  };
+  const Case cases[] = {
+      {"field, key", true, false}, {"field, click", true, true}, {"picture, key", false, false}, {"picture, click", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingEdit& date = *form->first;
+    if (c.field) {
+      date.SetPicture("");
+      date.SetFieldSpec(MakeFieldSpec("DATUM", "D", 8));
+      date.SetRawValue__(rt::Value(rt::Date::FromYmd(2024, 3, 1)));
+    } else {
+      date.SetFieldSpec(nullptr);
+      date.SetPicture("@D");
+      date.SetTextValue("01.03.2024");
+    }
+    form->second->SetFocus();
+    Pump();
+    if (c.click) {
+      QWidget* line = date.Handle();
+      QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(line->width() / 2, line->height() / 2));
+      Pump();
+    } else {
+      Key(*form, Qt::Key_Up);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), date.Handle());
+    EXPECT_EQ(date.TextValue(), "01.03.2024");
+    boxes.Clear();
+    Type(date.Handle(), "31022024");
+    Key(*form, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), date.Handle());
+    EXPECT_EQ(date.TextValue(), "31.02.2024");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Kein zulässiges Datum: 31.02.2024"_a);
+
+    Key(*form, Qt::Key_Home);
+    Type(date.Handle(), "31122024");
+    EXPECT_EQ(date.TextValue(), "31.12.2024");
+    Key(*form, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), date.Handle());
+    EXPECT_EQ(date.GetValue().AsDate(), rt::Date::FromYmd(2024, 12, 31));
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+  }
+  // A text edit knows no dates: "31.02.2024" goes as it is.
+  CountingEdit& text = *form->first;
+  text.SetPicture("");
+  text.SetFieldSpec(MakeFieldSpec("NAME", "C", 20));
+  text.SetFocus();
+  Pump();
+  text.SetTextValue("31.02.2024");
+  Key(*form, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), text.Handle());
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
 }
 
 TEST_F(StandardEdits, KeyBlocksRunOnReleaseFirstRegisteredWins) {

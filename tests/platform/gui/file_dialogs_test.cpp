@@ -79,4 +79,36 @@ TEST_P(FileDialogTest, AnUnspellableNameIsRefusedAndTheDialogStaysOpen) {
 INSTANTIATE_TEST_SUITE_P(OpenAndSaveAs, FileDialogTest,
                          testing::Values(gui::FileDialogKind::Open, gui::FileDialogKind::SaveAs));
 
+// A name chosen without an extension gets the dialog's default extension;
+// a name with any extension, a cancel and a dialog without a default come
+// back as they were.
+TEST(FileDialogDefaultExtension, OnlyANameWithoutExtensionGetsIt) {
+  struct Case {
+    std::string chosen;
+    std::string extension;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Z:\\HOME\\ANNA\\Akte_M\xFCller", "DBF", "Z:\\HOME\\ANNA\\Akte_M\xFCller.DBF"},
+      {"Z:\\HOME\\ANNA\\Akte.txt", "DBF", "Z:\\HOME\\ANNA\\Akte.txt"},
+      {"Z:\\HOME\\ANNA\\akte.dbf", "DBF", "Z:\\HOME\\ANNA\\akte.dbf"},
+      // A point in a folder's name is no extension of the file.
+      {"Z:\\HOME\\AKTEN.2024\\Kunde", "DBF", "Z:\\HOME\\AKTEN.2024\\Kunde.DBF"},
+      {"Z:\\HOME\\ANNA\\Kunde", "", "Z:\\HOME\\ANNA\\Kunde"},
+      {"", "DBF", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    gui::ScriptedFileDialogPresenter files;
+    gui::ScopedFileDialogPresenter scoped(files);
+    files.Answer({c.chosen, false});
+    gui::SAVEASDIALOG dialog(nullptr, "*.DBF");
+    dialog.SetDefaultExtension(c.extension);
+    EXPECT_EQ(dialog.Show(), !c.expected.empty());
+    EXPECT_EQ(dialog.FileName(), c.expected);
+    ASSERT_EQ(files.Requests().size(), 1u);
+    EXPECT_EQ(files.Requests()[0].defaultExtension, c.extension);
+  }
+}
+
 }  // namespace

@@ -225,6 +225,7 @@ TEST_F(BaseRateWindowTest, ClosedWhileEditingKeepsTheRatesAsTheyWere) {
   const std::uint32_t records = window->Server()->RecCount();
   auto closeProgram = [this] {
     boxes.Answer(BoxReply::Yes);
+    boxes.Answer(BoxReply::No);  // the unsaved rate is not saved
     gui::Event close{gui::WM_CLOSE};
     EXPECT_TRUE(shell->QueryClose(close));
     Pump();
@@ -259,6 +260,101 @@ TEST_F(BaseRateWindowTest, ClosedWhileEditingKeepsTheRatesAsTheyWere) {
     if (!reopened.Deleted()) {
       EXPECT_FALSE(reopened.FieldGet(rt::Value(rt::Symbol("BZVON"))).AsDate().IsEmpty());
     }
+}
+
+// The program's end while a rate is edited asks whether to save it: "Ja"
+// saves through the window's check of the valid-from date and ends only
+// when it passes, "Nein" drops the edit, "Abbrechen" keeps the window in
+// its edit state with what was typed.
+TEST_F(BaseRateWindowTest, TheProgramsEndWhileARateIsEditedAsksToSaveIt) {
+  const rt::Date firstDate = Field("BZVON").AsDate();
+  const double firstRate = Field("BZSATZ").AsNumber();
+  struct Case {
+    const char* name;
+    const char* date;  // typed into BZVON
+    BoxReply answer;
+    bool ends;
+    double storedRate;    // the first record's rate once the window is gone
+    std::string message;  // the box after the question; empty: none
+  };
+  const Case cases[] = {
+      {"Ja", nullptr, BoxReply::Yes, true, 4.25, ""},
+      {"Ja, the check fails", "  .  .    ", BoxReply::Yes, false, firstRate, "HINWEIS ZUM BASISZINSDATUM VON:\r\n"},
+      {"Nein", nullptr, BoxReply::No, true, firstRate, ""},
+      {"Abbrechen", nullptr, BoxReply::Cancel, false, firstRate, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (shell->IsDestroyed()) {
+      shell = std::make_shared<WINSHELL>(app.get());
+      Command(quorvell::IDM_MENDATA_WD_KONFIGURATION_BASISZINSSAETZE_ID);
+      window = dynamic_cast<DTATABBZSATZ*>(shell->FirstChild(rt::Symbol("DTATABBZSATZ")));
+      ASSERT_NE(window, nullptr);
+    }
+    window->GoTop();
+    window->oCCPSHEDIT->Click();
+    ASSERT_FALSE(window->ReadOnly());
+    Type(*window->oTABBZSATZFORM->oDCBZSATZ, "4,25");
+    if (c.date != nullptr) Type(*window->oTABBZSATZFORM->oDCBZVON, c.date);
+    boxes.Clear();
+    boxes.Answer(BoxReply::Yes);  // "Möchten Sie das Programm wirklich beenden?"
+    boxes.Answer(c.answer);
+    Command(quorvell::IDM_MENDATA_WD_DATEI_ENDE_ID);
+    Pump();
+    ASSERT_GE(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].text, quorvell::kUnsavedEditQuestion);
+    EXPECT_EQ(boxes.Boxes()[1].style & gui::kBoxButtonMask, gui::kBoxYesNoCancel);
+    const std::string after = boxes.Boxes().size() > 2 ? boxes.Boxes()[2].text : "";
+    EXPECT_EQ(after.substr(0, c.message.size()), c.message);
+    EXPECT_EQ(after.empty(), c.message.empty()) << after;
+    EXPECT_EQ(shell->IsDestroyed(), c.ends);
+    if (!c.ends) {
+      EXPECT_FALSE(window->ReadOnly());
+      EXPECT_EQ(window->Caption(), "Datensatz in Bearbeitung...");
+      EXPECT_EQ(window->oTABBZSATZFORM->oDCBZSATZ->TextValue(), "4,25");
+      // Dropped after all, so that the next case starts afresh.
+      boxes.Answer(BoxReply::No);
+      EXPECT_TRUE(window->EndWindow());
+      Pump();
+      ASSERT_EQ(shell->CountChild(rt::Symbol("DTATABBZSATZ")), 0);
+    }
+    quorvell::DBBASISZINS reopened;
+    reopened.GoTop();
+    EXPECT_EQ(reopened.FieldGet(rt::Value(rt::Symbol("BZVON"))).AsDate(), firstDate);
+    EXPECT_DOUBLE_EQ(reopened.FieldGet(rt::Value(rt::Symbol("BZSATZ"))).AsNumber(), c.storedRate);
+    reopened.FieldPut(rt::Value(rt::Symbol("BZSATZ")), rt::Value(firstRate));
+    reopened.Commit();
+    reopened.Close();
+    if (!shell->IsDestroyed()) {
+      Command(quorvell::IDM_MENDATA_WD_KONFIGURATION_BASISZINSSAETZE_ID);
+      window = dynamic_cast<DTATABBZSATZ*>(shell->FirstChild(rt::Symbol("DTATABBZSATZ")));
+      ASSERT_NE(window, nullptr);
+    }
+  }
+}
+
+// A close without a change, after browsing or after an edit begun and
+// dropped, leaves the base-rate table and its memo file byte for byte as
+// they were.
+TEST_F(BaseRateWindowTest, ACloseWithoutAChangeWritesNothing) {
+  for (const bool editing : {false, true}) {
+    SCOPED_TRACE(editing ? "editing" : "browsing");
+    const std::string table = ReadFile("bzins.qvd");
+    const std::string memo = ReadFile("bzins.dbt");
+    if (editing) {
+      window->oCCPSHEDIT->Click();
+      ASSERT_FALSE(window->ReadOnly());
+      boxes.Answer(BoxReply::No);
+    }
+    shell->FENSTERSCHLIESSEN();
+    Pump();
+    ASSERT_EQ(shell->CountChild(rt::Symbol("DTATABBZSATZ")), 0);
+    EXPECT_EQ(ReadFile("bzins.qvd"), table);
+    EXPECT_EQ(ReadFile("bzins.dbt"), memo);
+    Command(quorvell::IDM_MENDATA_WD_KONFIGURATION_BASISZINSSAETZE_ID);
+    window = dynamic_cast<DTATABBZSATZ*>(shell->FirstChild(rt::Symbol("DTATABBZSATZ")));
+    ASSERT_NE(window, nullptr);
+  }
 }
 
 // "Neu" and "Löschen" of the browser's context menu, which the browse page

@@ -10,13 +10,18 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QApplication>
+#include <QTest>
+
 #include "bookings_fixture.h"
 #include "platform/data/db_server.h"
 #include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/os/path.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
+#include "program/app/app_menus.h"
 #include "program/app/parameter_dialog.h"
 #include "program/calc/claim_layout.h"
 #include "tests/support/file_size_limit.h"
@@ -333,6 +338,8 @@ TEST_F(FileCommandsTest, ClosingANewClaimFileAsksToSaveIt) {
   const Case cases[] = {
       {"", {BoxReply::No}, false, {}},
       {"ablage\\KUNDE.DBF", {BoxReply::Yes}, true, {}},
+      // Typed as a clerk types it: the claim file's extension is added.
+      {"ablage\\KUNDE", {BoxReply::Yes}, true, {}},
       {"", {BoxReply::Yes}, false, {}},
       {"OWN", {BoxReply::Yes}, false, {}},
       {"ablage\\KUNDE.TXT",
@@ -402,11 +409,17 @@ TEST_F(FileCommandsTest, AnUnsavedEditDoesNotOutliveTheWindow) {
     std::function<void(DTATABAUTOR&)> close;
   };
   const Case cases[] = {
-      {"Alle schliessen", [this](DTATABAUTOR&) { shell->CloseChildren(); }},
+      // "Alle schließen", the unsaved edit's question answered "Nein".
+      {"Alle schliessen", [this](DTATABAUTOR&) {
+         boxes.Answer(BoxReply::No);
+         shell->CloseChildren();
+       }},
       {"the close button", [](DTATABAUTOR& w) { w.PSHCLOSE(); }},
-      // The main window's close box, answered "Ja".
+      // The main window's close box, answered "Ja", the edit's question
+      // "Nein".
       {"program end", [this](DTATABAUTOR&) {
          boxes.Answer(BoxReply::Yes);
+         boxes.Answer(BoxReply::No);
          gui::Event close{gui::WM_CLOSE};
          EXPECT_TRUE(shell->QueryClose(close));
        }},
@@ -451,6 +464,200 @@ TEST_F(FileCommandsTest, AnUnsavedEditDoesNotOutliveTheWindow) {
     EXPECT_TRUE(added.Deleted());
     added.Close();
     std::filesystem::remove(NativePath("AKTE.DBF"));
+  }
+}
+
+// "Speichern unter" with the name typed as a clerk types it, without an
+// extension: the claim file is saved as Akte_Müller.DBF, opened in its new
+// window, and opens again after it was closed.
+TEST_F(FileCommandsTest, ANameWithoutExtensionIsSavedAsClaimFileAndOpensAgain) {
+  ClaimFileWithPostings();
+  files.Answer({Folder() + "\\" + "Akte_Müller"_a, false});
+  Command(27430);  // "Speichern unter ..."
+  Pump();
+  EXPECT_TRUE(boxes.Boxes().empty()) << LastBox();
+  ASSERT_EQ(files.Requests().size(), 1u);
+  EXPECT_EQ(files.Requests()[0].defaultExtension, "DBF");
+  EXPECT_TRUE(app->saveDa);
+  EXPECT_EQ(rt::AppText("FILE"), "Akte_Müller.DBF"_a);
+  EXPECT_TRUE(std::filesystem::exists(NativePath("Akte_M\xC3\xBCller.dbf")));
+  DTATABAUTOR* saved = Window();
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->Server()->RecCount(), 2u);
+
+  saved->oCCPSHCLOSE->Click();
+  Pump();
+  ASSERT_EQ(Window(), nullptr);
+  DTATABAUTOR* reopened = Open("Akte_Müller.DBF"_a);
+  ASSERT_NE(reopened, nullptr) << LastBox();
+  EXPECT_EQ(reopened->Server()->RecCount(), 2u);
+  reopened->Server()->GoTop();
+  EXPECT_EQ(rt::RTrim(Field(*reopened, "BTEXT").AsString()), "Rechnung 1");
+
+  // Another extension keeps the refusal.
+  boxes.Clear();
+  files.Answer({Folder() + "\\Akte.txt", false});
+  Command(27430);
+  EXPECT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Fehler 10701: Unzulässiges Dateiformat!"_a);
+  EXPECT_EQ(Window(), reopened);
+}
+
+// Closing the window while a posting is edited (the program's end, "Alle
+// schließen", the main window's close box) asks whether to save it: "Ja"
+// saves through the window's checks and closes only when they pass, "Nein"
+// drops the edit, "Abbrechen" keeps the window in its edit state with what
+// was typed.
+TEST_F(FileCommandsTest, ClosingWhileAPostingIsEditedAsksToSaveIt) {
+  struct Case {
+    const char* name;
+    const char* amount;      // typed into the posting
+    BoxReply answer;         // to the question
+    bool closes;
+    std::string storedText;  // BTEXT in the file once the window is gone
+    std::string message;     // the box after the question; empty: none
+  };
+  const Case cases[] = {
+      {"Ja", "250,00", BoxReply::Yes, true, "getippt", ""},
+      {"Ja, the check fails", "1.000.000.000,00", BoxReply::Yes, false, "Rechnung",
+       "HINWEIS ZUM BUCHUNGSBETRAG:\r\n"},
+      {"Nein", "250,00", BoxReply::No, true, "Rechnung", ""},
+      {"Abbrechen", "250,00", BoxReply::Cancel, false, "Rechnung", ""},
+  };
+  struct Route {
+    const char* name;
+    std::function<void()> close;
+  };
+  const Route routes[] = {
+      {"Ende", [this] { Command(quorvell::IDM_MENDATA_WD_DATEI_ENDE_ID); }},
+      {"Alle schliessen", [this] { shell->FENSTERSCHLIESSEN(); }},
+      {"close box", [this] { shell->Handle()->close(); }},
+  };
+  for (const Route& route : routes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(route.name) + ": " + c.name);
+      if (shell->IsDestroyed()) {
+        shell = std::make_shared<WINSHELL>(app.get());
+      }
+      MakeClaimFile("AKTE.DBF", {{Date::FromYmd(2024, 1, 15), "HF", "Rechnung"}});
+      DTATABAUTOR* window = Open("AKTE.DBF");
+      ASSERT_NE(window, nullptr);
+      window->oCCPSHEDIT->Click();
+      ASSERT_FALSE(window->ReadOnly());
+      Type(*window->oTABAUTORFORM->oDCBTEXT, "getippt");
+      Type(*window->oTABAUTORFORM->oDCBBETRAG, c.amount);
+      boxes.Clear();
+      // The program's end asks its own question first.
+      if (std::string(route.name) != "Alle schliessen") boxes.Answer(BoxReply::Yes);
+      boxes.Answer(c.answer);
+      route.close();
+      Pump();
+      std::vector<std::string> texts;
+      for (const auto& box : boxes.Boxes()) texts.push_back(box.text);
+      const auto asked = std::find(texts.begin(), texts.end(), quorvell::kUnsavedEditQuestion);
+      ASSERT_NE(asked, texts.end());
+      const auto& question = boxes.Boxes()[static_cast<std::size_t>(asked - texts.begin())];
+      EXPECT_EQ(question.style & gui::kBoxButtonMask, gui::kBoxYesNoCancel);
+      const std::string after = asked + 1 == texts.end() ? "" : *(asked + 1);
+      EXPECT_EQ(after.substr(0, c.message.size()), c.message);
+      EXPECT_EQ(after.empty(), c.message.empty()) << after;
+      EXPECT_EQ(Window() == nullptr, c.closes);
+      if (!c.closes) {
+        ASSERT_NE(Window(), nullptr);
+        EXPECT_FALSE(shell->IsDestroyed());
+        EXPECT_FALSE(window->ReadOnly());
+        EXPECT_EQ(window->Caption(), "Datensatz in Bearbeitung...");
+        EXPECT_EQ(window->oTABAUTORFORM->oDCBTEXT->TextValue(), "getippt");
+        EXPECT_EQ(window->oTABAUTORFORM->oDCBBETRAG->TextValue(), c.amount);
+        // Dropped after all ("Sch&ließen" drops an edit), so that the next
+        // case starts afresh.
+        window->PSHCLOSE();
+        Pump();
+        ASSERT_EQ(Window(), nullptr);
+      }
+      quorvell::DBDATABLANC check(Value(Folder() + "\\AKTE.DBF"));
+      check.GoTop();
+      EXPECT_EQ(rt::RTrim(check.FieldGet(Value(Symbol("BTEXT"))).AsString()), c.storedText);
+      check.Close();
+      std::filesystem::remove(NativePath("AKTE.DBF"));
+    }
+  }
+}
+
+// A claim file whose window closes without a change, after browsing or
+// after an edit begun and dropped, keeps its table's bytes.
+TEST_F(FileCommandsTest, ACloseWithoutAChangeWritesNothing) {
+  for (const bool editing : {false, true}) {
+    SCOPED_TRACE(editing ? "editing" : "browsing");
+    MakeClaimFile("AKTE.DBF", {{Date::FromYmd(2024, 1, 15), "HF", "Rechnung"}});
+    const std::string before = ReadFile("AKTE.DBF");
+    DTATABAUTOR* window = Open("AKTE.DBF");
+    ASSERT_NE(window, nullptr);
+    if (editing) {
+      window->oCCPSHEDIT->Click();
+      ASSERT_FALSE(window->ReadOnly());
+      boxes.Answer(BoxReply::No);
+    }
+    shell->FENSTERSCHLIESSEN();
+    Pump();
+    ASSERT_EQ(Window(), nullptr);
+    EXPECT_EQ(ReadFile("AKTE.DBF"), before);
+    std::filesystem::remove(NativePath("AKTE.DBF"));
+  }
+}
+
+// The calculation date shows the latest posting's date; a date typed over
+// it as digits replaces it, whether the dialog opened with the focus in the
+// edit or a click put it there, and the statement runs to that date. A
+// date that names no day is refused when the focus leaves the edit, its
+// text kept.
+TEST_F(FileCommandsTest, TheCalculationDateTypedAsDigitsGivesTheStatementItsDate) {
+  DTATABAUTOR& window = ClaimFileWithPostings();
+  for (const bool click : {false, true}) {
+    SCOPED_TRACE(click ? "click" : "keyboard");
+    launcher.opened.clear();
+    boxes.Clear();
+    std::string shown, refused, typed;
+    bool focusStayed = false;
+    modal.part = [&](gui::DialogWindow& dialog) {
+      auto& parameters = dynamic_cast<DLGFORDGPARAM&>(dialog);
+      parameters.gui::Window::Show(gui::SW_SHOWNORMAL);
+      Pump();
+      QWidget* date = parameters.oDCSLEBERDATUM->Handle();
+      shown = parameters.oDCSLEBERDATUM->TextValue();
+      if (click) {
+        parameters.oDCSLEINTERNESAZ->SetFocus();
+        Pump();
+        QTest::mouseClick(date, Qt::LeftButton, Qt::NoModifier, QPoint(date->width() / 2, date->height() / 2));
+      } else {
+        parameters.oDCSLEBERDATUM->SetFocus();
+      }
+      Pump();
+      QTest::keyClicks(date, "31022024");
+      QTest::keyClick(date, Qt::Key_Tab);
+      Pump();
+      refused = parameters.oDCSLEBERDATUM->TextValue();
+      focusStayed = QApplication::focusWidget() == date;
+      QTest::keyClick(date, Qt::Key_Home);
+      QTest::keyClicks(date, "31122024");
+      typed = parameters.oDCSLEBERDATUM->TextValue();
+      parameters.oCCPSHWEITER->Click();
+    };
+    window.oCCPSHBERECHNEN->Click();
+    modal.part = nullptr;
+    EXPECT_EQ(shown, "01.02.2024");
+    EXPECT_EQ(refused, "31.02.2024");
+    EXPECT_TRUE(focusStayed);
+    ASSERT_GE(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Kein zulässiges Datum: 31.02.2024"_a);
+    EXPECT_EQ(typed, "31.12.2024");
+    EXPECT_EQ(app->fDatum, Date::FromYmd(2024, 12, 31));
+    ASSERT_EQ(launcher.opened.size(), 1u) << LastBox();
+    const auto document = os::ResolvePath(launcher.opened[0].target);
+    ASSERT_TRUE(document.ok());
+    std::ifstream in(document.value().native, std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(html.find("31.12.2024"), std::string::npos);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include <filesystem>
 
@@ -175,7 +176,8 @@ TEST_F(BookingsWindowTest, SaveChecksInOrderWithTheirTexts) {
       {"fixed rate at its first day", "HF", "FEST", "1,00", "06.05.1981", nullptr, ""},
       {"interest without from", "HF", "FEST", "1,00", nullptr, nullptr, "HINWEIS ZUM ZINSDATUM AB:\r\n"},
       {"empty until passes", "HF", "BASIS", "1,00", "01.05.2000", nullptr, ""},
-      {"until that is no date", "HF", "FEST", "1,00", "01.02.2024", "31.02.2024", "HINWEIS ZUM ZINSDATUM BIS:\r\n"},
+      // Refused by its edit before anything is stored: the text stays.
+      {"until that is no date", "HF", "FEST", "1,00", "01.02.2024", "31.02.2024", "Kein zulässiges Datum: 31.02.2024"_a},
       {"until before the range", "HF", "BASIS", "1,00", "01.05.2000", "30.04.2000", "HINWEIS ZUM ZINSDATUM BIS:\r\n"},
   };
   for (const Case& c : cases) {
@@ -187,21 +189,24 @@ TEST_F(BookingsWindowTest, SaveChecksInOrderWithTheirTexts) {
     if (c.until) Type(*window.oTABAUTORFORM->oDCZBIS, c.until);
     boxes.Clear();
     window.PSHEDIT();
+    const bool refusedByItsEdit = std::string(c.name) == "until that is no date";
     if (c.message.empty()) {
       EXPECT_TRUE(window.ReadOnly()) << LastBox();
       EXPECT_TRUE(boxes.Boxes().empty());
     } else {
       const std::string& expected = c.message;
       EXPECT_EQ(LastBox().substr(0, expected.size()), expected) << LastBox();
-      EXPECT_EQ(Status(), LastBox());
+      if (!refusedByItsEdit) EXPECT_EQ(Status(), LastBox());
       EXPECT_FALSE(window.ReadOnly());
       EXPECT_EQ(window.Caption(), "Datensatz in Bearbeitung...");
       if (std::string(c.name) == "base rate before its range") {
         EXPECT_NE(LastBox().find(range2000), std::string::npos);
       }
     }
-    // What was typed is stored before the checks.
-    EXPECT_EQ(Field(window, "BDATUM").AsDate(), rt::Date::FromYmd(2024, 2, 1));
+    // What was typed is stored before the checks; a date that names no day
+    // stops the save before it stores anything.
+    EXPECT_EQ(Field(window, "BDATUM").AsDate(), refusedByItsEdit ? rt::Date() : rt::Date::FromYmd(2024, 2, 1));
+    if (refusedByItsEdit) EXPECT_EQ(window.oTABAUTORFORM->oDCZBIS->TextValue(), "31.02.2024");
     window.Destroy();
     Pump();
     app->file.clear();
@@ -226,6 +231,57 @@ TEST_F(BookingsWindowTest, DatesAreTypedAsDigits) {
     }
     EXPECT_EQ(edit->TextValue(), "01.02.2024") << edit->NameSym().Name();
   }
+}
+
+// A posting date that names no day is refused as the focus leaves its
+// edit: the text stays as typed, the box names it, the focus stays; mended,
+// the focus goes on and the date is saved.
+TEST_F(BookingsWindowTest, APostingDateThatNamesNoDayIsRefusedOnLeavingTheEdit) {
+  shell->Show();
+  Pump();
+  DTATABAUTOR& window = NewClaimFile();
+  window.Show();
+  window.oCCPSHADD->Click();
+  Pump();
+  Pick(window, "BART", rt::Value("HF"));
+  tessaral::sleStandard& date = *window.oTABAUTORFORM->oDCBDATUM;
+  QWidget* line = date.Handle();
+  line->setFocus();
+  Pump();
+  ASSERT_EQ(QApplication::focusWidget(), line);
+  boxes.Clear();
+  QTest::keyClicks(line, "31022024");
+  QTest::keyClick(line, Qt::Key_Tab);
+  Pump();
+  EXPECT_EQ(QApplication::focusWidget(), line);
+  EXPECT_EQ(date.TextValue(), "31.02.2024");
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Kein zulässiges Datum: 31.02.2024"_a);
+
+  // "S&peichern" by its key takes no focus from the edit: the save refuses
+  // the date the same way and stores nothing.
+  boxes.Clear();
+  QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_P, Qt::AltModifier);
+  QTest::qWait(200);
+  Pump();
+  EXPECT_FALSE(window.ReadOnly());
+  EXPECT_EQ(date.TextValue(), "31.02.2024");
+  EXPECT_EQ(QApplication::focusWidget(), line);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Kein zulässiges Datum: 31.02.2024"_a);
+  EXPECT_TRUE(Field(window, "BDATUM").AsDate().IsEmpty());
+
+  boxes.Clear();
+  QTest::keyClick(line, Qt::Key_Home);
+  QTest::keyClicks(line, "29022024");
+  QTest::keyClick(line, Qt::Key_Tab);
+  Pump();
+  EXPECT_NE(QApplication::focusWidget(), line);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  Type(*window.oTABAUTORFORM->oDCBBETRAG, "10,00");
+  window.oCCPSHEDIT->Click();
+  EXPECT_TRUE(window.ReadOnly()) << LastBox();
+  EXPECT_EQ(Field(window, "BDATUM").AsDate(), rt::Date::FromYmd(2024, 2, 29));
 }
 
 // ----------------------------------------------------- main-claim numbers
@@ -431,8 +487,9 @@ TEST_F(BookingsWindowTest, SaveAsAndClose) {
   EXPECT_NE(&NewClaimFile(), nullptr);
 }
 
-// A date typed over a posting's valid date that is no date reaches the
-// check as the empty date and is refused; the edit state stays.
+// A date typed over a posting's valid date that is no date is refused at
+// the save, by its edit, before anything is stored; the text and the edit
+// state stay, the stored date is the valid one.
 TEST_F(BookingsWindowTest, AnImpossibleDateOverAValidOneIsRefused) {
   DTATABAUTOR& window = NewClaimFile();
   NewPosting(window, "HF", "01.02.2024", "1,00");
@@ -443,8 +500,10 @@ TEST_F(BookingsWindowTest, AnImpossibleDateOverAValidOneIsRefused) {
   Type(*window.oTABAUTORFORM->oDCBDATUM, "31.02.2024");
   boxes.Clear();
   window.PSHEDIT();
-  EXPECT_EQ(LastBox().rfind("HINWEIS ZUM BUCHUNGSDATUM:\r\n", 0), 0u) << LastBox();
+  EXPECT_EQ(LastBox(), "Kein zulässiges Datum: 31.02.2024"_a);
   EXPECT_FALSE(window.ReadOnly());
+  EXPECT_EQ(window.oTABAUTORFORM->oDCBDATUM->TextValue(), "31.02.2024");
+  EXPECT_EQ(Field(window, "BDATUM").AsDate(), rt::Date::FromYmd(2024, 2, 1));
 }
 
 // In the edit state the accelerators of the disabled menu items give no

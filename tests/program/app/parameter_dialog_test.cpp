@@ -182,7 +182,8 @@ TEST_F(ParameterDialogTest, TheDateChecks) {
     std::string message;  // of the failed check
   };
   const Case cases[] = {
-      {"1.3.2024", false, "Kein zulässiges Datum."_a},
+      // The edit's mask keeps the points in place: a date left unfinished.
+      {"01.03.    ", false, "Kein zulässiges Datum."_a},
       {"31.02.2024", false, "Kein zulässiges Datum."_a},
       {"29.02.2024", false, "Das Berechnungsdatum darf nicht kleiner als das letzte Buchungsdatum sein!"},
       {"01.03.2024", true, ""},  // the latest posting date itself
