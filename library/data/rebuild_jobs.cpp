@@ -41,8 +41,9 @@ void SetShellPointer(gui::Window* parent, int kind) {
 }
 
 // Opens the table file exclusively under the alias, retrying behind the
-// busy box, and runs the job in a Sub_Progress window; then closes the alias. The
-// area that was current is current again after, also after an error.
+// busy box, and runs the job in a Sub_Progress window; then closes the
+// alias. The area that was current is current again after, also after an
+// error.
 bool RunJob(gui::Window* parent, std::string_view table, std::string_view alias,
             const std::function<bool(Sub_Progress&)>& job) {
   dbf::WorkAreas& areas = dbf::Areas();
@@ -191,8 +192,7 @@ bool statusPack(gui::Window* parent, std::string_view file, const IndexRows& row
 }
 
 bool statusSort(gui::Window* parent, std::string_view file, const IndexRows& rows, bool pack, std::string_view alias) {
-  return RunJob(parent, file, alias,
-                [&](Sub_Progress& window) { return window.DoSort(file, rows, pack, alias); });
+  return RunJob(parent, file, alias, [&](Sub_Progress& window) { return window.DoSort(file, rows, pack, alias); });
 }
 
 }  // namespace tessaral
