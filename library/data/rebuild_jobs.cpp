@@ -3,17 +3,13 @@
 #include <functional>
 
 #include "library/data/work_area_functions.h"
-#include "library/util/temp_names.h"
+#include "library/util/message_box.h"
 #include "library/util/time_of_day.h"
 #include "platform/dbf/dbf_error.h"
-#include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/gui/picture.h"
 #include "platform/os/file.h"
-#include "platform/runtime/app_object.h"
 #include "platform/runtime/binding.h"
-#include "platform/runtime/cipher.h"
-#include "platform/runtime/codepage.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/strings.h"
@@ -45,10 +41,10 @@ void SetShellPointer(gui::Window* parent, int kind) {
 }
 
 // Opens the table file exclusively under the alias, retrying behind the
-// busy box (which names the file as the caller gave it),
-// and runs the job in a Sub_Progress window; then closes the alias. The
-// area that was current is current again after, also after an error.
-bool RunJob(gui::Window* parent, std::string_view file, std::string_view table, std::string_view alias,
+// busy box, and runs the job in a Sub_Progress window; then closes the
+// alias. The area that was current is current again after, also after an
+// error.
+bool RunJob(gui::Window* parent, std::string_view table, std::string_view alias,
             const std::function<bool(Sub_Progress&)>& job) {
   dbf::WorkAreas& areas = dbf::Areas();
   struct Restore {
@@ -70,7 +66,7 @@ bool RunJob(gui::Window* parent, std::string_view file, std::string_view table, 
   for (int attempt = 1;; ++attempt) {
     rt::SetNetErr(false);
     if (areas.Use(table, options) && !rt::NetErr()) break;
-    SY_USED(parent, file, attempt);
+    SY_USED(parent, table, attempt);
     if (attempt >= kBusyAttempts) {
       sy_close(alias);
       return false;
@@ -116,8 +112,7 @@ void Sub_Progress::StartRecords(std::uint32_t records) {
   Restart(oDCProgressBar2(), kFull, std::max(1, unit));
 }
 
-void Sub_Progress::DoIndex(std::string_view, const IndexRows& rows, bool pack, std::string_view alias) {
-  Prepare(rows, pack, alias);
+void Sub_Progress::BuildOrders(const IndexRows& rows, std::string_view alias) {
   dbf::WorkArea& area = AreaOf(alias);
   Restart(oDCProgressBar1(), static_cast<int>(rows.size()), 1);
   for (const IndexRow& row : rows) {
@@ -136,72 +131,48 @@ void Sub_Progress::DoIndex(std::string_view, const IndexRows& rows, bool pack, s
     oDCProgressBar2().SetPosition(kFull);
     area.Commit();
   }
+}
+
+void Sub_Progress::DoIndex(std::string_view, const IndexRows& rows, bool pack, std::string_view alias) {
+  Prepare(rows, pack, alias);
+  BuildOrders(rows, alias);
   oDCProgressBar1().SetPosition(kFull);
   oDCFT_NOM_DE_INDEX->SetCaption("Indexing is now finished...");
   Finish();
 }
 
-bool Sub_Progress::DoSort(std::string_view, const IndexRows& rows, bool pack, std::string_view alias) {
-  const std::optional<rt::Value> key = rt::AppGet("KEY");
-  if (!key || !key->IsString()) {
-    Finish();
-    return false;
-  }
-  const std::string scratch = TempFilename();
-  if (scratch.empty()) {
-    Finish();
-    return false;
-  }
-  const std::string target = scratch.substr(0, scratch.size() - 4) + ".DBF";
-  // The reserved name and what was left under it go when the job ends,
-  // also after an engine error; a copy that was put in place is gone.
-  struct Scratch {
-    const std::string& reserved;
-    const std::string& copy;
-    ~Scratch() {
-      (void)os::EraseFile(copy);
-      (void)os::EraseFile(dbf::MemoPathFor(copy));
-      (void)os::EraseFile(reserved);
-    }
-  } cleanup{scratch, target};
-
-  dbf::WorkArea& area = AreaOf(alias);
-  // A table that does not name its sort field is left as it is, its index
-  // files included.
-  if (area.FieldPos("USERNA") == 0) {
+bool Sub_Progress::DoSort(std::string_view file, const IndexRows& rows, bool pack, std::string_view alias) {
+  // The table is sorted on the key of its first index, so that its records
+  // stand in the order that index walks them. Without a key there is no
+  // order to sort by: the table is left as it is, its index files included.
+  if (rows.empty() || rt::AllTrim(rows.front().key).empty()) {
+    Info__("Die Tabelle " + std::string(file) +
+           " wird nicht sortiert: ihr erster Index hat keinen Schlüsselausdruck."_a);
     Finish();
     return false;
   }
   Prepare(rows, pack, alias);
+  dbf::WorkArea& area = AreaOf(alias);
   Restart(oDCProgressBar1(), 1, 1);
+  const IndexRow& first = rows.front();
+  oDCProgressBar1().Advance();
+  area.GoTop();
   bool sorted = false;
-  if (!rows.empty()) {
-    const IndexRow& row = rows.front();
-    oDCProgressBar1().Advance();
-    area.GoTop();
-    if (!row.file.empty()) {
-      oDCFT_NOM_DE_INDEX->SetCaption("Name of the index file:" + row.file + " Tag für Sortierung:"_a + row.tag);
-      StartRecords(area.LastRec());
-      // The table names its own sort field: the first record's USERNA,
-      // ciphered under the application's key, in the OEM code page.
-      const std::string field =
-          rt::AllTrim(rt::Cp850ToCp1252(rt::Crypt(area.FieldGet("USERNA").AsString(), key->AsString())));
-      area.Sort(target, {field});
-      oDCProgressBar2().SetPosition(kFull);
-      area.Commit();
-      sorted = true;
-    }
-  }
-  bool moved = false;
-  if (sorted) {
-    const std::string table = area.Path();
-    area.Close();
-    moved = dbf::MoveTable(target, table).ok();
+  if (!first.file.empty()) {
+    oDCFT_NOM_DE_INDEX->SetCaption("Name of the index file:" + first.file + " Tag für Sortierung:"_a + first.tag);
+    StartRecords(area.LastRec());
+    // The sorted records replace the table's in one step while the table
+    // is still held alone; then its orders are built for the new order.
+    area.SortRecords(first.key);
+    oDCProgressBar2().SetPosition(kFull);
+    area.Commit();
+    BuildOrders(rows, alias);
+    sorted = true;
   }
   oDCProgressBar1().SetPosition(kFull);
   oDCFT_NOM_DE_INDEX->SetCaption("Sort is now finished...");
   Finish();
-  return moved;
+  return sorted;
 }
 
 std::shared_ptr<gui::INFOBOX> SY_USED(gui::Window* parent, std::string_view file, int attempt) {
@@ -214,16 +185,14 @@ std::shared_ptr<gui::INFOBOX> SY_USED(gui::Window* parent, std::string_view file
 }
 
 bool statusPack(gui::Window* parent, std::string_view file, const IndexRows& rows, bool pack, std::string_view alias) {
-  return RunJob(parent, file, file, alias, [&](Sub_Progress& window) {
+  return RunJob(parent, file, alias, [&](Sub_Progress& window) {
     window.DoIndex(file, rows, pack, alias);
     return true;
   });
 }
 
 bool statusSort(gui::Window* parent, std::string_view file, const IndexRows& rows, bool pack, std::string_view alias) {
-  // The path names the table without its extension.
-  return RunJob(parent, file, std::string(file) + ".dbf", alias,
-                [&](Sub_Progress& window) { return window.DoSort(file, rows, pack, alias); });
+  return RunJob(parent, file, alias, [&](Sub_Progress& window) { return window.DoSort(file, rows, pack, alias); });
 }
 
 }  // namespace tessaral

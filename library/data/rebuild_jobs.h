@@ -39,14 +39,14 @@ class Sub_Progress : public ProgressBarWindow {
   // Ends the window.
   void DoIndex(std::string_view file, const IndexRows& rows, bool pack, std::string_view alias);
 
-  // Sorts the table open under the alias into a temporary copy, keyed on
-  // the field named by the table's own first record (its field USERNA,
-  // deciphered under the application object's KEY), then closes the table
-  // and puts the copy with its memo file in its place. Only the first index
-  // row is shown. False, with the table untouched, when the application
-  // object has no KEY or the table has no field USERNA; false when the copy
-  // could not be put in place (the table then stays as it was). Ends the
-  // window.
+  // Sorts the table open under the alias on the key expression of the
+  // first index row (the tag the window names): clears the order list,
+  // deletes the first row's index file and packs when asked, as DoIndex
+  // does; the records sorted as that index walks them then replace the
+  // table's in one step, and the orders of every row are built again. A
+  // first row without file sorts nothing (false). Without a first row or
+  // its key expression the sort is refused with a message naming the table
+  // and nothing is touched (false). Ends the window.
   bool DoSort(std::string_view file, const IndexRows& rows, bool pack, std::string_view alias);
 
   // Advances bar 2 by one unit; true. The order creation calls it every
@@ -58,6 +58,9 @@ class Sub_Progress : public ProgressBarWindow {
   // the first row's index file deleted, the subject shown, packed when
   // asked.
   void Prepare(const IndexRows& rows, bool pack, std::string_view alias);
+  // Creates the order of every row with a file, in row order, bar 1
+  // counting the rows.
+  void BuildOrders(const IndexRows& rows, std::string_view alias);
   // Bar 2 for one step over the records of the current table.
   void StartRecords(std::uint32_t records);
 };
@@ -74,8 +77,7 @@ std::shared_ptr<platform::gui::INFOBOX> SY_USED(platform::gui::Window* parent, s
 bool statusPack(platform::gui::Window* parent, std::string_view file, const IndexRows& rows, bool pack,
                 std::string_view alias);
 
-// As statusPack with Sub_Progress::DoSort; the file must exist with ".dbf"
-// appended to the path given. The answer is the sort's.
+// As statusPack with Sub_Progress::DoSort. The answer is the sort's.
 bool statusSort(platform::gui::Window* parent, std::string_view file, const IndexRows& rows, bool pack,
                 std::string_view alias);
 

@@ -9,6 +9,8 @@
 #include "platform/dbf/dbf_field.h"
 #include "platform/dbf/dbf_header.h"
 #include "platform/dbf/dbt_memo.h"
+#include "platform/dbf/key_expr.h"
+#include "platform/dbf/key_sort.h"
 #include "platform/os/copy.h"
 #include "platform/os/file.h"
 #include "platform/os/path.h"
@@ -230,31 +232,13 @@ int Compare(const rt::Value& a, const rt::Value& b) {
   }
 }
 
-}  // namespace
-
-void CreateTable(std::string_view path, const Structure& structure) {
-  TableWriter writer(path, NormalizeStructure(structure));
-  writer.Finish();
-}
-
-void CreateTableFromRows(std::string_view path, const rt::Value& structureRows) {
-  CreateTable(path, StructureFromRows(structureRows));
-}
-
-void Zap(TableFile& table, const BeforeRewrite& beforeRewrite) {
-  RequireExclusive(table);
-  if (beforeRewrite) beforeRewrite();
-  table.TruncateRecords(0);
-  if (table.HasMemoFile()) table.Memo().Zap();
-}
-
-void Pack(TableFile& table, const BeforeRewrite& beforeRewrite, const BeforePlace& beforePlace) {
-  RequireExclusive(table);
-  table.FlushRecord();
-  if (beforeRewrite) beforeRewrite();
-  // The records kept go to a new file beside the table (its header as the
-  // table has it, the count last), which then takes the table's place in
-  // one step. The memo file stays as it is: the records keep their blocks.
+// Writes the table's records to a new file beside it (its header as the
+// table has it, the count last), in the sequence given (empty: record
+// order), leaving out the deleted ones when asked; the new file then takes
+// the table's place in one step and the table is opened on it. The memo
+// file stays as it is: the records keep their blocks.
+void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, bool dropDeleted,
+                  const BeforePlace& beforePlace) {
   const std::string path = table.Path();
   const std::string staged = path + "~";
   const std::uint32_t headerLength = table.Header().headerLength;
@@ -281,10 +265,10 @@ void Pack(TableFile& table, const BeforeRewrite& beforeRewrite, const BeforePlac
       written += bytes.size();
       bytes.clear();
     };
-    const std::uint32_t count = table.RecordCount();
-    for (std::uint32_t recno = 1; recno <= count; ++recno) {
-      table.ReadRecordBytes(recno, record);
-      if (record[0] == kDeletedFlag) continue;
+    const std::uint32_t count = sequence.empty() ? table.RecordCount() : static_cast<std::uint32_t>(sequence.size());
+    for (std::uint32_t i = 1; i <= count; ++i) {
+      table.ReadRecordBytes(sequence.empty() ? i : sequence[i - 1], record);
+      if (dropDeleted && record[0] == kDeletedFlag) continue;
       ++kept;
       bytes += record;
       if (bytes.size() >= 256 * 1024) drain();
@@ -305,6 +289,61 @@ void Pack(TableFile& table, const BeforeRewrite& beforeRewrite, const BeforePlac
   if (!reopened) ThrowOs(reopened.status());
   table = std::move(reopened).value();
   table.SetPrivate(isPrivate);
+}
+
+}  // namespace
+
+void CreateTable(std::string_view path, const Structure& structure) {
+  TableWriter writer(path, NormalizeStructure(structure));
+  writer.Finish();
+}
+
+void CreateTableFromRows(std::string_view path, const rt::Value& structureRows) {
+  CreateTable(path, StructureFromRows(structureRows));
+}
+
+void Zap(TableFile& table, const BeforeRewrite& beforeRewrite) {
+  RequireExclusive(table);
+  if (beforeRewrite) beforeRewrite();
+  table.TruncateRecords(0);
+  if (table.HasMemoFile()) table.Memo().Zap();
+}
+
+void Pack(TableFile& table, const BeforeRewrite& beforeRewrite, const BeforePlace& beforePlace) {
+  RequireExclusive(table);
+  table.FlushRecord();
+  if (beforeRewrite) beforeRewrite();
+  PlaceRecords(table, {}, true, beforePlace);
+}
+
+void SortRecords(TableFile& table, std::string_view keyExpression, const BeforeRewrite& beforeRewrite,
+                 const BeforePlace& beforePlace) {
+  RequireExclusive(table);
+  table.FlushRecord();
+  // The keys as an index on the expression holds them, so that the records
+  // come to stand in the order such an index walks them.
+  const Expression key = Expression::Compile(keyExpression, table.GetStructure());
+  const KeyShape shape = key.Shape();
+  const auto keyLength = static_cast<std::size_t>(shape.length);
+  const std::uint32_t count = table.RecordCount();
+  std::string keys;
+  keys.reserve(static_cast<std::size_t>(count) * keyLength);
+  std::vector<std::uint32_t> recnos;
+  recnos.reserve(count);
+  {
+    TableRecord record(table);
+    for (std::uint32_t recno = 1; recno <= count; ++recno) {
+      table.GoTo(recno);
+      const std::string bytes = KeyBytes(key.Evaluate(record), shape);
+      if (bytes.size() != keyLength) ThrowEngineError("Schlüssel passt nicht zum Ausdruck "_a + key.text());
+      keys += bytes;
+      recnos.push_back(recno);
+    }
+  }
+  std::vector<std::uint32_t> order = SortedKeyOrder(keys, keyLength, recnos);
+  for (std::uint32_t& position : order) position = recnos[position];
+  if (beforeRewrite) beforeRewrite();
+  PlaceRecords(table, order, false, beforePlace);
 }
 
 CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyWhile& whileCondition) {

@@ -43,6 +43,16 @@ using BeforePlace = std::function<void(const std::string& packedPath)>;
 // leaves the table as it was.
 void Pack(TableFile& table, const BeforeRewrite& beforeRewrite = {}, const BeforePlace& beforePlace = {});
 
+// Puts the records in the order of a key expression (key_expr.h) as an
+// index on it walks them: by their keys as the index holds them, equal keys
+// in record order. Every record stays, a deleted one with its mark, and
+// keeps its memo texts. The table must be open exclusively. The sorted
+// records go to a new file that replaces the table in one step, as in Pack;
+// an expression the table cannot satisfy is an engine error before
+// anything changes.
+void SortRecords(TableFile& table, std::string_view keyExpression, const BeforeRewrite& beforeRewrite = {},
+                 const BeforePlace& beforePlace = {});
+
 struct CopyResult {
   std::uint32_t records = 0;  // records written to the copy
   bool complete = true;       // false when the while-condition cut it short

@@ -729,16 +729,20 @@ void WorkArea::Commit() {
 
 // Whole table.
 
-void WorkArea::Rewrite(bool pack) {
+void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
   RequireUsed();
   FlushCurrent();
   TableFile& table = *table_;
-  // Every index is built for the table as it will be before the table
-  // changes; a failure on the way leaves the table and every index whole.
-  auto prepare = [this, &table, pack] {
-    std::function<bool(TableFile&)> kept;
-    if (pack) kept = [](TableFile& t) { return !t.IsDeleted(); };
-    orders_.ForEach([&](Order& order) { order.PrepareRewrite(table, kept); });
+  // For a zap or pack every index is built for the table as it will be
+  // before the table changes; a failure on the way leaves the table and
+  // every index whole. Sorted records take new numbers in an order only
+  // the sort knows: their indexes are built once they stand there.
+  auto prepare = [this, &table, kind] {
+    if (kind != Rewriting::kSort) {
+      std::function<bool(TableFile&)> kept;
+      if (kind == Rewriting::kPack) kept = [](TableFile& t) { return !t.IsDeleted(); };
+      orders_.ForEach([&](Order& order) { order.PrepareRewrite(table, kept); });
+    }
     orders_.ForEachByFile([&](Order& order) { order.BeforeWrite(table, Order::TableWrite::kRewrite); });
   };
   // The packed table takes the old one's place already locked as this
@@ -751,10 +755,10 @@ void WorkArea::Rewrite(bool pack) {
     packedLock = std::move(opened).value();
   };
   try {
-    if (pack) {
-      ::platform::dbf::Pack(table, prepare, lockPacked);
-    } else {
-      ::platform::dbf::Zap(table, prepare);
+    switch (kind) {
+      case Rewriting::kZap: ::platform::dbf::Zap(table, prepare); break;
+      case Rewriting::kPack: ::platform::dbf::Pack(table, prepare, lockPacked); break;
+      case Rewriting::kSort: ::platform::dbf::SortRecords(table, sortKey, prepare, lockPacked); break;
     }
   } catch (...) {
     try {
@@ -774,9 +778,11 @@ void WorkArea::Rewrite(bool pack) {
   GoTop();
 }
 
-void WorkArea::Zap() { Rewrite(false); }
+void WorkArea::Zap() { Rewrite(Rewriting::kZap); }
 
-void WorkArea::Pack() { Rewrite(true); }
+void WorkArea::Pack() { Rewrite(Rewriting::kPack); }
+
+void WorkArea::SortRecords(std::string_view keyExpression) { Rewrite(Rewriting::kSort, keyExpression); }
 
 CopyResult WorkArea::Copy(std::string_view targetPath, const CopyWhile& whileCondition) {
   RequireUsed();

@@ -203,6 +203,11 @@ class WorkArea {
   // otherwise) and leave the area on its first record.
   void Zap();
   void Pack();
+  // Puts the records in the order of a key expression in one step
+  // (table_ops.h SortRecords); the table must be open exclusively. The open
+  // orders are built again for the records' new numbers; the area stands on
+  // its first record.
+  void SortRecords(std::string_view keyExpression);
   // Copies or sorts the table into a new file (table_ops.h).
   CopyResult Copy(std::string_view targetPath, const CopyWhile& whileCondition = {});
   void Sort(std::string_view targetPath, const std::vector<std::string>& fieldList);
@@ -309,8 +314,9 @@ class WorkArea {
   // held alone takes its change mark away as it closes, after the table
   // holds what its keys say.
   void CloseOrders();
-  // Packs (or zaps) the table and rebuilds its indexes.
-  void Rewrite(bool pack);
+  // Zaps, packs or sorts the table and rebuilds its indexes.
+  enum class Rewriting { kZap, kPack, kSort };
+  void Rewrite(Rewriting kind, std::string_view sortKey = {});
   // The compound-index side (driver DBFCDX, work_area_cdx.cpp).
   bool IsCdx() const;
   // Opens the bag of the table's own name, when there is one, with its

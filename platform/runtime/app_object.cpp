@@ -84,6 +84,7 @@ ClassInfo& MinimalAppObject::StaticClass() {
                               .Prop<&M::tZinsen, &M::tZinsen>("TZINSEN")
                               .Prop<&M::uBetrag, &M::uBetrag>("UBETRAG")
                               .Prop<&M::fDatum, &M::fDatum>("FDATUM")
+                              .Prop<&M::key, &M::key>("KEY")
                               .Prop<&M::icoApp, &M::icoApp>("ICOAPP")
                               .Prop<&M::dlgLog, &M::dlgLog>("DLGLOG");
   return info;

@@ -66,6 +66,8 @@ class MinimalAppObject : public Object {
   bool error = false;
   std::string errorString;
   Date fDatum;
+  // KEY: a text that library code reads by name; empty unless set.
+  std::string key;
   // Results of the last calculation run that reached its end.
   double gBetrag = 0.0, tZinsen = 0.0, uBetrag = 0.0;
   bool calcComplete = false;

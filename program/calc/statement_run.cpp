@@ -11,8 +11,8 @@
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
+#include "program/calc/balance_allocation.h"
 #include "program/calc/base_rate_area.h"
-#include "program/calc/calc_error.h"
 #include "program/calc/calc_progress.h"
 #include "program/calc/claim_ledger.h"
 #include "program/calc/claim_layout.h"
@@ -65,7 +65,9 @@ bool BaseRatesComplete() {
 // totals, an allocation meets only the items it pays, and the credit pool
 // is a running total of the payments' rests. The rows it writes, and the
 // errors it ends with, are those of a run that walks the table from its
-// first row at every balance, allocation and credit.
+// first row at every balance, allocation and credit. Its balances and
+// allocations are the steps TM_RECOLSAL and TM_RECOLVER take over the
+// table's rows (balance_allocation.h), here over the items it keeps.
 class Run {
  public:
   Run(bool details, std::uint8_t globalMethod, std::uint8_t globalOrder)
@@ -89,25 +91,6 @@ class Run {
   void Final(Date calcDate) { Balance(kRowFinalBalance, calcDate); }
 
  private:
-  // The latest new balance (NEUS): the claim items before it earn interest
-  // only after its date, and its open interest starts the next balance.
-  struct Settled {
-    std::uint32_t recno;
-    Date date;
-    Cents principalInterest;
-    Cents costInterest;
-  };
-  // An error the walk of a balance would meet at a row: before the row's
-  // interest (phase 0) or after it (phase 1).
-  struct Pending {
-    std::uint32_t recno = 0;
-    int phase = 0;
-    std::string text;
-    bool Before(std::uint32_t row, int rowPhase) const {
-      return recno != 0 && (recno < row || (recno == row && phase <= rowPhase));
-    }
-  };
-
   std::uint32_t Append(const BUCHG& row) {
     TM_APPBG(row);
     const std::uint32_t recno = table_.RecNo();
@@ -120,103 +103,11 @@ class Run {
   // of what accrued since the settled balance, then the balance row (SALDO,
   // ENDS) with the five columns and their total.
   Columns Balance(std::string_view code, Date date) {
-    Columns sums;
-    if (settled_) {
-      sums.principalInterest = settled_->principalInterest;
-      sums.costInterest = settled_->costInterest;
-    }
-    const ClaimLedger::OpenSum principal = ledger_.Open(Group::Principal);
-    const ClaimLedger::OpenSum bearing = ledger_.Open(Group::OtherCosts);
-    const ClaimLedger::OpenSum freeCosts = ledger_.Open(Group::FreeCosts);
-
-    // The first error a walk over the rows would meet outside the interest:
-    // a row without date once a balance is settled, an open sum passing
-    // the limit.
-    Pending pending;
-    auto consider = [&pending](std::uint32_t recno, int phase, const std::string& text) {
-      if (recno != 0 && (pending.recno == 0 || recno < pending.recno || (recno == pending.recno && phase < pending.phase)))
-        pending = {recno, phase, text};
-    };
-    if (settled_) consider(firstUndated_, 0, "Fehler 1011: Ungültiges Datum: "_a + rt::DToC(Date()));
-    const std::string limitText = "Fehler 5001: Bereichsüberschreitung bei derAddierung! Maximalwert lautet: 4294967295"_a;
-    for (const auto* sum : {&principal, &bearing, &freeCosts}) consider(sum->passesAt, 1, limitText);
-
-    std::vector<std::size_t> ended;
-    for (const std::size_t index : ledger_.InterestRows()) {
-      const ClaimLedger::Entry& entry = ledger_.At(index);
-      if (pending.Before(entry.recno, 0)) CalcError(pending.text);
-      const BUCHG& row = entry.row;
-      const bool beforeSettled = settled_ && entry.recno < settled_->recno;
-      const Date start = InterestStart(row, beforeSettled ? std::optional(settled_->date) : std::nullopt);
-      Date end = date;
-      if (IsValid(start) && IsValid(date) && IsValid(row.DZBIS_) && row.DZBIS_ < date) end = row.DZBIS_;
-      Cents interest = 0;
-      if (IsValid(start) && IsValid(end)) {
-        const std::uint8_t method = globalMethod_ > 0 ? globalMethod_ : row.GETZINSMETH();
-        if (DAYSDFROMTO(start, end, method) > 0)
-          interest = ToCents(TM_REZINSEN(row, start, end, method, globalMethod_, true, details_));
-      }
-      // Interest that ended before the day after the settled balance does
-      // not start again: later settled balances lie later still.
-      if (beforeSettled && IsValid(row.DZBIS_) && IsValid(start) && row.DZBIS_ < start) ended.push_back(index);
-      if (pending.Before(entry.recno, 1)) CalcError(pending.text);
-      if (row.ISHF())
-        AddBounded(sums.principalInterest, interest);
-      else if (row.ISKOSTEN())
-        AddBounded(sums.costInterest, interest);
-    }
-    if (pending.recno != 0) CalcError(pending.text);
-    for (const std::size_t index : ended) ledger_.DropInterestRow(index);
-
-    sums.principal = principal.total;
-    sums.bearingCosts = bearing.total;
-    sums.freeCosts = freeCosts.total;
+    const Columns sums = BalanceColumns(ledger_, {settled_, firstUndated_, details_, globalMethod_}, date);
     BUCHG row = NewRow(code, date);
     sums.CopyTo(row, true);
     Append(row);
     return sums;
-  }
-
-  // Allocates an amount in the order's sequence: the open parts of the
-  // balance just written; what each column took goes to `taken`. The rest
-  // is returned.
-  Cents Allocate(std::uint8_t order, Cents amount, const Columns& balance, Columns& taken) {
-    Cents rest = amount;
-    taken = Columns();
-    auto interestStep = [&rest](Cents open, Cents& sum) {
-      if (rest < open) {
-        sum = rest;
-        rest = 0;
-      } else {
-        rest -= open;
-        sum = open;
-      }
-    };
-    switch (order) {
-      case 1:
-        ledger_.Pay(Group::FreeCosts, rest, taken.freeCosts, true);
-        ledger_.Pay(Group::BearingCosts, rest, taken.bearingCosts, true);
-        interestStep(balance.costInterest, taken.costInterest);
-        interestStep(balance.principalInterest, taken.principalInterest);
-        ledger_.Pay(Group::Principal, rest, taken.principal, true);
-        break;
-      case 2:
-        ledger_.Pay(Group::FreeCosts, rest, taken.freeCosts, true);
-        ledger_.Pay(Group::BearingCosts, rest, taken.bearingCosts, true);
-        ledger_.Pay(Group::Principal, rest, taken.principal, true);
-        interestStep(balance.principalInterest, taken.principalInterest);
-        interestStep(balance.costInterest, taken.costInterest);
-        break;
-      case 3:
-        break;
-      case 100:
-        interestStep(balance.costInterest, taken.costInterest);
-        ledger_.Pay(Group::AllCosts, rest, taken.bearingCosts, false);
-        break;
-      default:
-        tessaral::Info__("Fehler: Unbekannte Verrechnungsart: " + std::to_string(order));
-    }
-    return rest;
   }
 
   // The allocation row and the new balance after it.
@@ -229,7 +120,7 @@ class Run {
     BUCHG renewed = NewRow(kRowNewBalance, date);
     const Columns left = balance.Minus(taken);
     left.CopyTo(renewed, true);
-    settled_ = Settled{Append(renewed), date, left.principalInterest, left.costInterest};
+    settled_ = SettledBalance{Append(renewed), date, left.principalInterest, left.costInterest};
   }
 
   void Payment(BUCHG payment) {
@@ -240,7 +131,7 @@ class Run {
     const std::uint8_t order = globalOrder_ > 0 ? globalOrder_ : payment.GETVERREART();
     ledger_.AddPayment(Append(payment), payment);
     Columns taken;
-    ledger_.SetLastPaymentRest(Allocate(order, ToCents(payment.NBBETRAG_), balance, taken));
+    ledger_.SetLastPaymentRest(AllocateAmount(ledger_, order, ToCents(payment.NBBETRAG_), balance, taken));
     lastOrder_ = order;
     std::string text = NewRow(kRowAllocation, date).CBTEXT_;
     if (globalOrder_ == 0) text += " [" + BUCHG::GETVATEXT(order) + "]";
@@ -268,7 +159,7 @@ class Run {
     credit.NBBETRAG_ = FromCents(pool);
     const std::uint32_t creditRecno = Append(credit);
     Columns taken;
-    credit.NUBETRAG_ = FromCents(Allocate(lastOrder_, pool, balance, taken));
+    credit.NUBETRAG_ = FromCents(AllocateAmount(ledger_, lastOrder_, pool, balance, taken));
     table_.GoTo(creditRecno);
     TM_REPLBG(credit);
     AllocationRows(balance, taken, date, NewRow(kRowAllocation, date).CBTEXT_);
@@ -286,7 +177,7 @@ class Run {
   std::uint8_t globalOrder_;
   dbf::WorkArea& table_;
   ClaimLedger ledger_;
-  std::optional<Settled> settled_;
+  std::optional<SettledBalance> settled_;
   std::uint32_t firstUndated_ = 0;  // the first row written without a date
   std::uint8_t lastOrder_ = 0;      // the allocation order of the payment processed last
 };

@@ -1,8 +1,8 @@
 // Index maintenance over the table dictionary: which tables are rebuilt
 // (missing and small index files, system tables, forced), the walk over all
 // tables or one alias, report tables in the system folder, the dictionary's
-// own index, tables another station holds, and the sort that leaves every
-// index fitting its table.
+// own index, tables another station holds, and the sort on each table's
+// first index that leaves every index fitting its table.
 #include "library/data/dictionary_indexes.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,6 @@
 #include <filesystem>
 
 #include "library/data/table_dictionary.h"
-#include "platform/runtime/binding.h"
-#include "platform/runtime/cipher.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 #include "tests/library/data/dictionary_fixture.h"
@@ -245,22 +243,10 @@ TEST_F(DictionaryIndexesTest, AForcedRunDoesNotWaitForADictionaryInUseElsewhere)
   EXPECT_EQ(KeyOf(win("dbf/artikel.dbf"), win("dbf/a_id")), "ID") << "the tables are still forced";
 }
 
-// An application object with the key the sort deciphers with.
-class KeyedApp : public rt::MinimalAppObject {
- public:
-  static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info =
-        rt::ClassTable("KEYEDAPP", &rt::MinimalAppObject::StaticClass()).Prop<&KeyedApp::key>("KEY");
-    return info;
-  }
-  rt::ClassInfo& Class() const override { return StaticClass(); }
-  std::string key = "geheim";
-};
-
 class DictionarySortTest : public DictionaryIndexesTest {
  protected:
   DictionarySortTest() {
-    const dbf::Structure layout = {{"USERNA", 'C', 10, 0}, {"ID", 'N', 4, 0}, {"NAME", 'C', 10, 0}};
+    const dbf::Structure layout = {{"ID", 'N', 4, 0}, {"NAME", 'C', 10, 0}};
     dbf::CreateTable(win("dbf/adr.dbf"), layout);
     dbf::WorkAreas areas;
     dbf::UseOptions options;
@@ -269,59 +255,57 @@ class DictionarySortTest : public DictionaryIndexesTest {
     int id = 0;
     for (const char* name : {"Otto", "Anna", "Emil", "Berta"}) {
       EXPECT_TRUE(areas.CurrentArea().Append());
-      areas.CurrentArea().FieldPut("USERNA", rt::Crypt(rt::PadR("NAME", 10), "geheim"));
       areas.CurrentArea().FieldPut("ID", ++id);
       areas.CurrentArea().FieldPut("NAME", name);
     }
     std::vector<Entry> rows = rows_;
-    rows.push_back({"ADR", "1", "adr", "D", "adr_id", "ID", "ID"});
-    rows.push_back({"ADR", "2", "adr", "D", "adr_name", "NAME", "NAME"});
+    rows.push_back({"ADR", "1", "adr", "D", "adr_name", "NAME", "NAME"});
+    rows.push_back({"ADR", "2", "adr", "D", "adr_id", "ID", "ID"});
     MakeDictionary(rows);
   }
 
-  // Names in record order.
-  std::vector<std::string> Names() {
+  // Names in the order of an index (none: record order).
+  std::vector<std::string> Names(const std::string& index = {}) {
     dbf::WorkAreas areas;
     EXPECT_TRUE(areas.Use(win("dbf/adr.dbf")));
+    dbf::WorkArea& area = areas.CurrentArea();
+    if (!index.empty()) {
+      EXPECT_TRUE(area.OrderListAdd(win(index)));
+    }
     std::vector<std::string> names;
-    for (dbf::WorkArea& area = areas.CurrentArea(); !area.Eof(); area.Skip(1))
-      names.push_back(rt::Trim(area.FieldGet("NAME").AsString()));
+    for (area.GoTop(); !area.Eof(); area.Skip(1)) names.push_back(rt::Trim(area.FieldGet("NAME").AsString()));
     return names;
   }
 };
 
-TEST_F(DictionarySortTest, TablesListedWithTheirExtensionAreNotSortedAndTheDictionaryGetsItsIndexBack) {
-  auto app = std::make_shared<KeyedApp>();
-  app->pathSys = app_->pathSys;
-  app->pathDbf = app_->pathDbf;
-  app->pathRep = app_->pathRep;
-  rt::SetMyAppObject(app);
-  const std::string adr = ReadNative(native("dbf/adr.dbf"));
-  const std::string kunden = ReadNative(native("dbf/kunden.dbf"));
-
-  // The dictionary lists table files with their extension, and the sort job
-  // looks for the path with ".dbf" appended: no table is sorted.
+TEST_F(DictionarySortTest, EveryTableIsSortedOnItsFirstIndexAndKeepsIndexesThatFit) {
   tl::sy_sort(nullptr, true);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"Otto", "Anna", "Emil", "Berta"}));
-  EXPECT_EQ(ReadNative(native("dbf/adr.dbf")), adr);
-  EXPECT_EQ(ReadNative(native("dbf/kunden.dbf")), kunden);
-  EXPECT_TRUE(Untouched("dbf/k_id"));
-  EXPECT_TRUE(Untouched("dbf/a_id"));
-  // The dictionary's index, deleted for its sort, is built again.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Anna", "Berta", "Emil", "Otto"}));
+  EXPECT_EQ(Names("dbf/adr_name"), (std::vector<std::string>{"Anna", "Berta", "Emil", "Otto"}));
+  EXPECT_EQ(Names("dbf/adr_id"), (std::vector<std::string>{"Otto", "Anna", "Emil", "Berta"}));
+  // The other listed tables went the same way: their indexes are built.
+  EXPECT_EQ(KeyOf(win("dbf/kunden.dbf"), win("dbf/k_id")), "ID");
+  EXPECT_EQ(KeyOf(win("dbf/kunden.dbf"), win("dbf/k_name")), "NAME");
+  EXPECT_EQ(KeyOf(win("dbf/artikel.dbf"), win("dbf/a_id")), "ID");
+  // The dictionary, sorted on its own index first, is read through it.
   EXPECT_EQ(KeyOf(win("sys/sy_dbf.qvd"), win("sys/sy_dbf")), "db_alias + db_ntxordr");
+  ASSERT_NE(dbf::Areas().Find("SY_DBF"), nullptr);
   EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
-TEST_F(DictionarySortTest, WithoutTheApplicationsKeyNothingIsSortedAndTheDictionaryKeepsItsIndex) {
+TEST_F(DictionarySortTest, UnforcedOnlyTablesWhoseIndexFilesNeedItAreSorted) {
+  tl::sy_indx(nullptr, true);
   const std::string adr = ReadNative(native("dbf/adr.dbf"));
-  tl::sy_sort(nullptr, true);
-  EXPECT_EQ(ReadNative(native("dbf/adr.dbf")), adr);
-  EXPECT_FALSE(fs::exists(native("dbf/adr_id.ntx"))) << "the sort did not run, so it builds nothing";
-  EXPECT_EQ(KeyOf(win("sys/sy_dbf.qvd"), win("sys/sy_dbf")), "db_alias + db_ntxordr");
-  ASSERT_NE(dbf::Areas().Find("SY_DBF"), nullptr);
-  // Unforced, the walk reaches only tables whose index files need it.
+  Garbage("dbf/a_id", 100);
   tl::sy_sort(nullptr);
+  EXPECT_EQ(ReadNative(native("dbf/adr.dbf")), adr) << "its index files are whole";
+  EXPECT_EQ(KeyOf(win("dbf/artikel.dbf"), win("dbf/a_id")), "ID");
+  tl::sy_sort(nullptr, false, "adr");
   EXPECT_EQ(ReadNative(native("dbf/adr.dbf")), adr);
+  fs::remove(native("dbf/adr_id.ntx"));
+  tl::sy_sort(nullptr, false, "adr");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Anna", "Berta", "Emil", "Otto"}));
+  EXPECT_EQ(Names("dbf/adr_id"), (std::vector<std::string>{"Otto", "Anna", "Emil", "Berta"}));
 }
 
 }  // namespace

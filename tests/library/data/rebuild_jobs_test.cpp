@@ -1,7 +1,7 @@
 // The rebuild and sort jobs: index files built row by row, packing first,
 // the busy box while another station holds the table, the shell window's
-// pointer, and the sort that needs the application's key and brings the
-// memo texts along.
+// pointer, and the sort on the first index's key that brings the memo texts
+// along and leaves every index fitting the table.
 #include "library/data/rebuild_jobs.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,6 @@
 
 #include "library/data/work_area_functions.h"
 #include "platform/gui/picture.h"
-#include "platform/runtime/binding.h"
-#include "platform/runtime/cipher.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -43,18 +41,6 @@ class ShellStandIn : public gui::Window {
 class OtherWindow : public gui::Window {
  public:
   OtherWindow() : gui::Window(nullptr) {}
-};
-
-// An application object that has the key the sort deciphers with.
-class KeyedApp : public rt::MinimalAppObject {
- public:
-  static rt::ClassInfo& StaticClass() {
-    static rt::ClassInfo info =
-        rt::ClassTable("KEYEDAPP", &rt::MinimalAppObject::StaticClass()).Prop<&KeyedApp::key>("KEY");
-    return info;
-  }
-  rt::ClassInfo& Class() const override { return StaticClass(); }
-  std::string key = "geheim";
 };
 
 class RebuildJobsTest : public DataTest {
@@ -160,8 +146,9 @@ TEST_F(RebuildJobsTest, ATableHeldElsewhereGivesTwelveBusyBoxesAndFalse) {
 
 TEST_F(RebuildJobsTest, AMissingTableOpensNothing) {
   EXPECT_FALSE(tl::statusPack(nullptr, win("fehlt.dbf"), rows_, false, "FEHLT"));
-  // The sort looks for the path with ".dbf" appended.
-  EXPECT_FALSE(tl::statusSort(nullptr, win("kunden.dbf"), rows_, false, "KUNDEN"));
+  EXPECT_FALSE(tl::statusSort(nullptr, win("fehlt.dbf"), rows_, false, "FEHLT"));
+  // The path is taken as given: nothing is appended to it.
+  EXPECT_FALSE(tl::statusSort(nullptr, win("kunden"), rows_, false, "KUNDEN"));
   EXPECT_TRUE(boxes_.Boxes().empty());
   EXPECT_EQ(dbf::Areas().Find("KUNDEN"), nullptr);
 }
@@ -187,27 +174,31 @@ TEST_F(RebuildJobsTest, AShellWindowShowsTheBusyPointerOnlyWhileTheJobRuns) {
 class SortJobTest : public RebuildJobsTest {
  protected:
   SortJobTest() {
-    const dbf::Structure layout = {{"USERNA", 'C', 10, 0}, {"NAME", 'C', 10, 0}, {"NOTIZ", 'M', 10, 0}};
+    const dbf::Structure layout = {{"ID", 'N', 4, 0}, {"NAME", 'C', 10, 0}, {"NOTIZ", 'M', 10, 0}};
     dbf::CreateTable(win("adr.dbf"), layout);
     dbf::WorkAreas areas;
     dbf::UseOptions options;
     options.shared = false;
     EXPECT_TRUE(areas.Use(win("adr.dbf"), options));
+    int id = 0;
     for (const char* name : {"Otto", "Anna", "Emil", "Berta"}) {
       EXPECT_TRUE(areas.CurrentArea().Append());
-      areas.CurrentArea().FieldPut("USERNA", rt::Crypt(rt::PadR("NAME", 10), "geheim"));
+      areas.CurrentArea().FieldPut("ID", ++id);
       areas.CurrentArea().FieldPut("NAME", name);
       areas.CurrentArea().FieldPut("NOTIZ", std::string("Notiz von ") + name + std::string(600, '.'));
     }
   }
 
-  // The names in record order, each marked "+" while the record still
-  // reads its own memo text.
-  std::vector<std::string> Records() {
+  // The names in the order of an index (none: record order), each marked
+  // "+" while the record still reads its own memo text.
+  std::vector<std::string> Records(const std::string& index = {}) {
     dbf::WorkAreas areas;
     EXPECT_TRUE(areas.Use(win("adr.dbf")));
-    std::vector<std::string> out;
     dbf::WorkArea& area = areas.CurrentArea();
+    if (!index.empty()) {
+      EXPECT_TRUE(area.OrderListAdd(index));
+    }
+    std::vector<std::string> out;
     for (area.GoTop(); !area.Eof(); area.Skip(1)) {
       const std::string name = rt::Trim(area.FieldGet("NAME").AsString());
       const bool own = area.FieldGet("NOTIZ").AsString() == "Notiz von " + name + std::string(600, '.');
@@ -216,49 +207,73 @@ class SortJobTest : public RebuildJobsTest {
     return out;
   }
 
-  const tl::IndexRows sortRows_ = {{win("adr_name"), "NAME", "NAME"}};
+  // Files other than the table's own left in its folder or the temporary
+  // folder.
+  void ExpectNothingLeftBehind() {
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_directory() || name.rfind("kunden", 0) == 0 || name.rfind("k_", 0) == 0) continue;
+      EXPECT_TRUE(name == "adr.dbf" || name == "adr.dbt" || name == "adr_name.ntx" || name == "adr_id.ntx")
+          << "left behind: " << name;
+    }
+    if (fs::exists(dir_.path() + "/cache/quorvell/tmp"))
+      for (const auto& entry : fs::directory_iterator(dir_.path() + "/cache/quorvell/tmp"))
+        ADD_FAILURE() << "left behind: " << entry.path();
+  }
+
+  const tl::IndexRows sortRows_ = {{win("adr_name"), "NAME", "NAME"}, {win("adr_id"), "ID", "ID"}};
 };
 
-TEST_F(SortJobTest, WithoutTheApplicationsKeyTheTableStaysUntouched) {
-  ASSERT_EQ(Records(), (std::vector<std::string>{"Otto+", "Anna+", "Emil+", "Berta+"}));
-  const std::string before = ReadNative(native("adr.dbf"));
-  EXPECT_FALSE(tl::statusSort(nullptr, win("adr"), sortRows_, false, "ADR"));
-  EXPECT_EQ(ReadNative(native("adr.dbf")), before);
-  EXPECT_EQ(dbf::Areas().Find("ADR"), nullptr);
-}
-
-TEST_F(SortJobTest, SortsOnTheFieldTheTableNamesAndKeepsEachMemoWithItsRecord) {
-  auto app = std::make_shared<KeyedApp>();
-  rt::SetMyAppObject(app);
-  ASSERT_TRUE(tl::statusSort(nullptr, win("adr"), sortRows_, false, "ADR"));
+TEST_F(SortJobTest, SortsOnTheFirstIndexsKeyKeepingEachMemoAndRebuildsEveryIndex) {
+  fs::remove(native("adr_id.ntx"));
+  const std::string memo = ReadNative(native("adr.dbt"));
+  dbf::Areas().Select(5);
+  ASSERT_TRUE(tl::statusSort(nullptr, win("adr.dbf"), sortRows_, false, "ADR"));
+  EXPECT_EQ(dbf::Areas().Current(), 5);
+  EXPECT_EQ(dbf::Areas().Find("ADR"), nullptr) << "the table is closed after the job";
   EXPECT_EQ(Records(), (std::vector<std::string>{"Anna+", "Berta+", "Emil+", "Otto+"}));
-  // Nothing of the sorted copy is left in the temporary folder.
-  for (const auto& entry : fs::directory_iterator(dir_.path() + "/cache/quorvell/tmp"))
-    ADD_FAILURE() << "left behind: " << entry.path();
+  // The records took new places, their memo texts stayed where they were.
+  EXPECT_EQ(ReadNative(native("adr.dbt")), memo);
+  // Both indexes were built for the sorted table.
+  EXPECT_EQ(Records(win("adr_name")), (std::vector<std::string>{"Anna+", "Berta+", "Emil+", "Otto+"}));
+  EXPECT_EQ(Records(win("adr_id")), (std::vector<std::string>{"Otto+", "Anna+", "Emil+", "Berta+"}));
+  {
+    dbf::WorkAreas areas;
+    ASSERT_TRUE(areas.Use(win("adr.dbf")));
+    ASSERT_TRUE(areas.CurrentArea().OrderListAdd(win("adr_id")));
+    EXPECT_TRUE(areas.CurrentArea().Seek(rt::Value(4)));
+    EXPECT_EQ(areas.CurrentArea().RecNo(), 2u) << "Berta";
+  }
+  EXPECT_TRUE(boxes_.Boxes().empty());
+  ExpectNothingLeftBehind();
 }
 
-TEST_F(SortJobTest, ASortFieldTheTableLacksIsTheEnginesErrorAndLeavesNoCopyBehind) {
-  auto app = std::make_shared<KeyedApp>();
-  app->key = "anders";  // deciphers USERNA into no field name
-  rt::SetMyAppObject(app);
-  EXPECT_THROW(tl::statusSort(nullptr, win("adr"), sortRows_, false, "ADR"), rt::RuntimeError);
+TEST_F(SortJobTest, ASortOnAKeyTheTableLacksIsTheEnginesErrorAndChangesNothing) {
+  const std::string table = ReadNative(native("adr.dbf"));
+  tl::IndexRows rows = sortRows_;
+  rows[0].key = "FEHLT";
+  EXPECT_THROW(tl::statusSort(nullptr, win("adr.dbf"), rows, false, "ADR"), rt::RuntimeError);
   dbf::Areas().CloseAll();  // the error reached the caller with the table still open
-  EXPECT_EQ(Records(), (std::vector<std::string>{"Otto+", "Anna+", "Emil+", "Berta+"}));
-  for (const auto& entry : fs::directory_iterator(dir_.path() + "/cache/quorvell/tmp"))
-    ADD_FAILURE() << "left behind: " << entry.path();
+  EXPECT_EQ(ReadNative(native("adr.dbf")), table);
+  ExpectNothingLeftBehind();
 }
 
-TEST_F(SortJobTest, ATableThatNamesNoSortFieldKeepsItsRecordsAndIndexFiles) {
-  auto app = std::make_shared<KeyedApp>();
-  rt::SetMyAppObject(app);
-  MakeIndex(win("kunden.dbf"), win("k_id"));
-  const std::string table = ReadNative(native("kunden.dbf"));
-  const std::string index = ReadNative(native("k_id.ntx"));
-  ASSERT_TRUE(fs::exists(native("k_id.ntx")));
-  EXPECT_FALSE(tl::statusSort(nullptr, win("kunden"), {rows_[0]}, true, "KUNDEN"));
-  EXPECT_EQ(ReadNative(native("kunden.dbf")), table);
-  EXPECT_EQ(ReadNative(native("k_id.ntx")), index);
-  EXPECT_EQ(dbf::Areas().Find("KUNDEN"), nullptr);
+TEST_F(SortJobTest, WithoutAKeyExpressionTheSortIsRefusedNamingTheTable) {
+  MakeIndex(win("adr.dbf"), win("adr_name"));
+  const std::string table = ReadNative(native("adr.dbf"));
+  const std::string index = ReadNative(native("adr_name.ntx"));
+  const tl::IndexRows noKey = {{win("adr_name"), " ", "NAME"}, {win("adr_id"), "ID", "ID"}};
+  for (const tl::IndexRows& rows : {noKey, tl::IndexRows{}}) {
+    boxes_.Clear();
+    EXPECT_FALSE(tl::statusSort(nullptr, win("adr.dbf"), rows, true, "ADR"));
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_EQ(boxes_.Boxes()[0].text, "Die Tabelle " + win("adr.dbf") +
+                                          " wird nicht sortiert: ihr erster Index hat keinen Schlüsselausdruck."_a);
+    EXPECT_EQ(ReadNative(native("adr.dbf")), table);
+    EXPECT_EQ(ReadNative(native("adr_name.ntx")), index);
+    EXPECT_FALSE(fs::exists(native("adr_id.ntx")));
+    EXPECT_EQ(dbf::Areas().Find("ADR"), nullptr);
+  }
 }
 
 }  // namespace

@@ -317,6 +317,26 @@ TEST_F(CdxOrderTest, ATagAddedByAnotherAreaIsKeptCurrentByEveryArea) {
   ExpectBagAgrees(model);
 }
 
+TEST_F(CdxOrderTest, SortingTheRecordsRebuildsTheBag) {
+  dbf::WorkArea& area = Open(false);
+  MakeTags(area);
+  for (const Model::Rec& rec : kRows) {
+    ASSERT_TRUE(area.Append());
+    Put(area, rec);
+  }
+  area.SortRecords("DTOS(DATUM)");
+  // The empty dates first, then by day, equal days in their record order.
+  const std::vector<int> ids = {3, 7, 2, 4, 6, 1, 5};
+  Model sorted;
+  for (const int id : ids) sorted.recs.push_back(kRows[static_cast<std::size_t>(id - 1)]);
+  ASSERT_TRUE(area.SetOrder(std::size_t{0}));
+  EXPECT_EQ(Walk(area), ids);
+  ASSERT_TRUE(area.SetOrder("NAME"));
+  EXPECT_EQ(Walk(area), sorted.ByName());
+  area.Commit();
+  ExpectBagAgrees(sorted);
+}
+
 TEST_F(CdxOrderTest, ZapAndPackRebuildTheBag) {
   Model model;
   dbf::WorkArea& area = Open(false);

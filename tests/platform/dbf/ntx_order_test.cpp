@@ -725,6 +725,28 @@ TEST_F(NtxOrderTest, ZapAndPackRebuildTheIndexes) {
   EXPECT_EQ(FileEntries("NAME.ntx").size(), 1u);
 }
 
+TEST_F(NtxOrderTest, SortingTheRecordsRebuildsTheOpenIndexes) {
+  Fill(kRows);
+  {
+    dbf::WorkArea& shared = Open(true);
+    EXPECT_THROW(shared.SortRecords("ID"), rt::RuntimeError) << "the table must be held alone";
+    shared.Close();
+  }
+  dbf::WorkArea& area = Open(false);
+  ASSERT_TRUE(area.OrderCreate(On(folder.win("NAME"), "Upper (NAME)")));
+  const std::vector<int> byName = Walk(area);
+  area.SortRecords("DTOS(DATUM)");
+  // The empty dates first, then by day, equal days in their record order.
+  ASSERT_TRUE(area.SetOrder(std::size_t{0}));
+  EXPECT_EQ(Walk(area), (std::vector<int>{3, 7, 2, 4, 6, 1, 5}));
+  ASSERT_TRUE(area.SetOrder(1));
+  EXPECT_EQ(Walk(area), byName);
+  EXPECT_TRUE(area.Seek(rt::Value("ZANDER")));
+  EXPECT_EQ(area.RecNo(), 1u);
+  area.Close();
+  EXPECT_EQ(FileEntries("NAME.ntx").size(), 7u);
+}
+
 TEST_F(NtxOrderTest, StrInAKeyWritesTheDecimalPoint) {
   rt::ProcessSettings().decimalSeparator = ',';
   dbf::WorkArea& area = Open(false);

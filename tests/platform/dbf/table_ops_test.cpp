@@ -205,6 +205,51 @@ TEST_F(TableOpsTest, SortByAFieldListIntoANewFile) {
   EXPECT_THROW(dbf::SortTable(t, target, {}), rt::RuntimeError);
 }
 
+TEST_F(TableOpsTest, SortRecordsPutsTheRecordsInTheKeysOrderInOneStep) {
+  const std::vector<Row> rows = {{"bert", 2.0, "b2"}, {"Anna", 1.0, "a1"}, {"Carl", -2.0, "c2"},
+                                 {"anna", 3.0, "a3", true}, {"Berta", 1.0, "b1"}};
+  struct Case {
+    const char* key;
+    std::vector<std::string> rows;
+  };
+  // Keys compare as an index holds them: text by its bytes, numbers with
+  // the negative ones first, equal keys in record order. The deleted record
+  // stays with its mark.
+  const Case cases[] = {
+      {"NAME", {"Anna|a1", "Berta|b1", "Carl|c2", "anna|a3|*", "bert|b2"}},
+      {"UPPER(NAME)", {"Anna|a1", "anna|a3|*", "bert|b2", "Berta|b1", "Carl|c2"}},
+      {"BETRAG", {"Carl|c2", "Anna|a1", "Berta|b1", "bert|b2", "anna|a3|*"}},
+      {"DTOS(DATUM)", {"Carl|c2", "Anna|a1", "Berta|b1", "bert|b2", "anna|a3|*"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Make(path, rows);
+    const std::string memo = dbftest::ReadNative(folder.native("T.dbt"));
+    dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
+    dbf::SortRecords(t, c.key);
+    EXPECT_EQ(t.RecordCount(), 5u);
+    t.Close();
+    EXPECT_EQ(Rows(path), c.rows);
+    EXPECT_EQ(dbftest::ReadNative(folder.native("T.dbt")), memo) << "the memo texts keep their blocks";
+  }
+
+  // A key the table cannot satisfy, or a table not held alone: nothing
+  // changes and nothing is left beside the table.
+  Make(path, rows);
+  const std::string table = dbftest::ReadNative(folder.native("T.DBF"));
+  {
+    dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
+    EXPECT_THROW(dbf::SortRecords(t, "FEHLT"), rt::RuntimeError);
+  }
+  {
+    dbf::TableFile shared = OpenTable(path);
+    EXPECT_THROW(dbf::SortRecords(shared, "NAME"), rt::RuntimeError);
+  }
+  EXPECT_EQ(dbftest::ReadNative(folder.native("T.DBF")), table);
+  for (const auto& entry : std::filesystem::directory_iterator(folder.native("")))
+    EXPECT_NE(entry.path().filename().string().back(), '~') << entry.path();
+}
+
 TEST_F(TableOpsTest, MoveTableReplacesATableWithItsMemoFileOrLeavesItAsItWas) {
   Make(path, kRows);
   const std::string sorted = folder.win("S.DBF");

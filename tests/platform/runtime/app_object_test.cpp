@@ -68,8 +68,14 @@ TEST_F(AppObjectTest, AnswersTheContractAndLacksTheProbedNames) {
                            "UBETRAG", "CALCCOMPLETE", "TEMPFILE"})
     EXPECT_TRUE(app->hasAccess(name)) << name;
   for (const char* name : {"ERRORMSG", "LOG"}) EXPECT_TRUE(app->hasMethod(name)) << name;
-  for (const char* name : {"BRUSHWINDOWSXP", "DRIVER", "KEY", "USERACCESS", "LOGINNAME"})
+  for (const char* name : {"BRUSHWINDOWSXP", "DRIVER", "USERACCESS", "LOGINNAME"})
     EXPECT_EQ(rt::AppGet(name), std::nullopt) << name;
+  // KEY is a text, empty until it is set.
+  ASSERT_TRUE(rt::AppGet("KEY").has_value());
+  EXPECT_TRUE(rt::AppGet("KEY")->IsString());
+  EXPECT_EQ(rt::AppText("key"), "");
+  EXPECT_TRUE(app->set("KEY", Value(std::string("geheim"))));
+  EXPECT_EQ(rt::AppText("KEY"), "geheim");
   EXPECT_TRUE(app->IsInstanceOf("APP"));
   EXPECT_EQ(app->ClassName(), rt::Symbol("MYAPP"));
   EXPECT_EQ(rt::AppText("INIFILENAME"), "App.ini");

@@ -116,10 +116,10 @@ TEST_F(ObjectTest, LibraryReadsTheApplicationByName) {
   for (const char* name : {"PRONAME", "PROVERSION", "CAPTION", "INIFILENAME", "PATHSYS", "PATHDBF", "PATHREP",
                            "PATH", "FILE", "TEMPFILE", "TEMPPATH", "APPDBF", "SAVEDA", "FDATUM", "TZINSEN",
                            "GBETRAG", "UBETRAG", "ICOAPP", "OINI", "OINIDATA", "DLGLOG", "LOGSHOW", "LOGTOP",
-                           "LISTVIEW", "ERROR", "ERRORSTRING", "_LERROR", "_CERROR"})
+                           "LISTVIEW", "ERROR", "ERRORSTRING", "_LERROR", "_CERROR", "KEY"})
     EXPECT_TRUE(object->get(name).has_value()) << name;
   for (const char* absent : {"BRUSHWINDOWSXP", "DRIVER", "USERACCESS", "USERRIGHTS", "LOGINNAME", "USERNAME",
-                             "USERLANG", "KEY"})
+                             "USERLANG"})
     EXPECT_FALSE(object->get(absent).has_value()) << absent;
   for (const char* method : {"START", "LOG", "SETGLOBALS", "CHECKFORNETWORK", "INITIALIZE", "AXITGLOBALS", "HILFE",
                              "ASKLOGIN", "ASKAGSB", "FILLZINSMETH", "FILLVERREART", "FILLBUCHGART", "FILLZINSART",
@@ -127,6 +127,7 @@ TEST_F(ObjectTest, LibraryReadsTheApplicationByName) {
     EXPECT_TRUE(object->hasMethod(method)) << method;
 
   EXPECT_EQ(rt::AppText("PATHSYS"), app->pathSys);
+  EXPECT_EQ(rt::AppText("KEY"), "") << "empty unless set";
   EXPECT_EQ(object->get("OINI")->AsObject(), app->oIni);
   EXPECT_TRUE(object->get("OINIDATA")->IsNil());
   // The calculation clears the error flag by writing the property itself.

@@ -1,9 +1,10 @@
 // The parts of a calculation run on a statement table of their own: the
 // interest rows of one claim item, the balance over the statement rows and
-// the allocation of a payment. Every expected figure is worked by hand in
-// the comment beside it.
+// the allocation of a payment, each through the program's own entry point.
+// Every expected figure is worked by hand in the comment beside it.
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
+#include "program/calc/balance_allocation.h"
 #include "program/calc/calc_work_areas.h"
 #include "program/calc/interest_rows.h"
 #include "program/calc/record_io.h"
@@ -27,6 +28,17 @@ BUCHG Item(const std::string& bart, const std::string& zart, double open, double
   b.NZMETH_ = zmeth;
   b.NHNR_ = 4;
   return b;
+}
+
+// The program's balance and allocation with their five sums in one record.
+void Balance(bool details, std::uint8_t globalMethod, std::uint32_t lastRecno, const BUCHG& balance,
+             BalanceSums& sums) {
+  q::TM_RECOLSAL(details, globalMethod, lastRecno, balance, sums.principal, sums.principalInterest,
+                 sums.costInterest, sums.bearingCosts, sums.freeCosts);
+}
+double Allocate(std::uint8_t order, BalanceSums& sums) {
+  return q::TM_RECOLVER(order, sums.principal, sums.principalInterest, sums.costInterest, sums.bearingCosts,
+                        sums.freeCosts);
 }
 
 class StatementParts : public RunTest {
@@ -174,7 +186,7 @@ TEST_F(StatementParts, ABalanceStartsAfterTheSettledBalanceAndEndsAtZbis) {
   BalanceSums sums;
   BUCHG balance;
   balance.DBDATUM_ = D(31, 1, 2020);
-  ASSERT_EQ(ErrorOf([&] { calcref::TM_RECOLSAL(false, 0, 5, balance, sums); }), "");
+  ASSERT_EQ(ErrorOf([&] { Balance(false, 0, 5, balance, sums); }), "");
   // first: 1000*5*15/36000 = 2.0833; second: 1000*5*31/36000 = 4.3056;
   // cost: 200*4*31/36000 = 0.6889; later: nothing.
   EXPECT_DOUBLE_EQ(sums.principal, 2500.0);
@@ -198,7 +210,7 @@ TEST_F(StatementParts, ABalanceStartsAfterTheSettledBalanceAndEndsAtZbis) {
   q::TM_APPBG(renewed);
   const std::uint32_t last = Statement().RecNo();
   balance.DBDATUM_ = D(29, 2, 2020);
-  calcref::TM_RECOLSAL(false, 2, last, balance, sums);
+  Balance(false, 2, last, balance, sums);
   // second: 1000*5*29/36000 = 4.0278; later from its own ZVON 01.02.:
   // 500*5*29/36000 = 2.0139; cost: 200*4*29/36000 = 0.6444; first ended.
   EXPECT_DOUBLE_EQ(sums.principalInterest, 1.0 + 4.03 + 2.01);
@@ -209,11 +221,31 @@ TEST_F(StatementParts, ABalanceStartsAfterTheSettledBalanceAndEndsAtZbis) {
   EXPECT_EQ(rt::AllTrim(after[9].CBTEXT_), "Zins für 29 Tag(e)"_a);
 }
 
+TEST_F(StatementParts, ARowWithoutDateUnderASettledBalanceEndsTheBalance) {
+  BUCHG item = Item("HF", "FEST", 1000, 5, 2);
+  item.DZVON_ = D(1, 1, 2020);
+  q::TM_APPBG(item);  // no posting date
+  BUCHG renewed;
+  renewed.CBART_ = "NEUS";
+  renewed.DBDATUM_ = D(31, 1, 2020);
+  q::TM_APPBG(renewed);
+  BalanceSums sums;
+  BUCHG balance;
+  balance.DBDATUM_ = D(29, 2, 2020);
+  EXPECT_EQ(ErrorOf([&] { Balance(false, 2, 2, balance, sums); }),
+            "Fehler 1011: Ungültiges Datum: "_a + rt::DToC(Date()));
+  EXPECT_EQ(Rows().size(), 2u) << "no interest row before the error";
+  // Without the settled balance the same row bears its interest.
+  Statement().GoTo(1);
+  ASSERT_EQ(ErrorOf([&] { Balance(false, 2, 1, balance, sums); }), "");
+  EXPECT_DOUBLE_EQ(sums.principalInterest, 8.33);  // 1000*5*60/36000 = 8.3333
+}
+
 TEST_F(StatementParts, ABalanceOverAnEmptyTableIsZero) {
   BalanceSums sums{1, 2, 3, 4, 5};
   BUCHG balance;
   balance.DBDATUM_ = D(31, 1, 2020);
-  calcref::TM_RECOLSAL(false, 2, 1, balance, sums);
+  Balance(false, 2, 1, balance, sums);
   EXPECT_EQ(sums.Total(), 0.0);
   EXPECT_TRUE(Rows().empty());
 }
@@ -260,7 +292,7 @@ TEST_F(StatementParts, AllocationFollowsTheOrder) {
 
     BalanceSums sums{9, 9, 9, 9, 9};
     double rest = -1;
-    ASSERT_EQ(ErrorOf([&] { rest = calcref::TM_RECOLVER(c.order, sums); }), "");
+    ASSERT_EQ(ErrorOf([&] { rest = Allocate(c.order, sums); }), "");
     EXPECT_DOUBLE_EQ(rest, c.rest);
     EXPECT_DOUBLE_EQ(sums.principal, c.sums.principal);
     EXPECT_DOUBLE_EQ(sums.principalInterest, c.sums.principalInterest);
@@ -293,7 +325,7 @@ TEST_F(StatementParts, AllocationPaysTheOlderItemFirstAndTakesANegativeOne) {
   BalanceSums sums;
   // 150 - 100 = 50; the negative item adds 20 to the rest (70) and -20 to
   // the sum; the third item takes 70.
-  EXPECT_DOUBLE_EQ(calcref::TM_RECOLVER(1, sums), 0.0);
+  EXPECT_DOUBLE_EQ(Allocate(1, sums), 0.0);
   EXPECT_DOUBLE_EQ(sums.principal, 100 - 20 + 70);
   const auto rows = Rows();
   EXPECT_DOUBLE_EQ(rows[0].NRBETRAG_, 0.0);
