@@ -81,8 +81,8 @@ void WriteStatement(const DLGFORDGPARAM& parameters) {
 // (a RuntimeError, not the calculation's own reported break) unwinds the
 // run, so that after the error box's "Wiederholen" or "Ignorieren" the
 // window is usable again: areas closed, the statement table removed, error
-// flag clear, index, position and notifications back, run flag off. The error then goes on to the
-// default error handler.
+// flag clear, index, position and notifications back, run flag off. The
+// error then goes on to the default error handler.
 void DTATABAUTOR::PSHBERECHNEN() {
   if (!CHKEDIT()) return;
   if (LBERECHNUNG_) return;
