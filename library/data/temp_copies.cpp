@@ -84,4 +84,10 @@ bool Sy_NewTemp(std::string_view sourcePath, std::string& tempName) {
   return result;
 }
 
+void RemoveTempCopy(std::string_view tempName) {
+  if (tempName.empty()) return;
+  const std::string name(tempName);
+  for (std::string_view extension : kTempCopyExtensions) (void)os::EraseFile(name + std::string(extension));
+}
+
 }  // namespace tessaral

@@ -4,13 +4,13 @@
 // A copy's name is the temporary folder + a number + "_" + the source's
 // name without folder and extension; the table copy is that name + ".qvd"
 // whatever the source's extension, the companions that name + ".dbt" and
-// + ".ini". The number starts from the tick count. Copies are never
-// deleted, and the tick count starts again at every boot, so a name may
-// already belong to an earlier copy: a table copy beside an earlier memo or
-// ini file would take them for its own. The name chosen is therefore one
-// for which no file of the name exists with any of the companion
-// extensions (also the index extensions); the number counts on from the
-// tick count until such a name is found.
+// + ".ini". The number starts from the tick count. The copy of a claim
+// file that was never saved stays, and the tick count starts again at every
+// boot, so a name may already belong to an earlier copy: a table copy
+// beside an earlier memo or ini file would take them for its own. The name
+// chosen is therefore one for which no file of the name exists with any of
+// the companion extensions (also the index extensions); the number counts
+// on from the tick count until such a name is found.
 
 #include <string>
 #include <string_view>
@@ -55,5 +55,10 @@ bool Sy_OpenTemp(std::string_view sourcePath, std::string& tempName, std::string
 // name (no usable temporary folder) nothing is copied and the result is
 // false.
 bool Sy_NewTemp(std::string_view sourcePath, std::string& tempName);
+
+// Removes a copy its user is done with: the files of the name (without
+// extension) with each of kTempCopyExtensions, the index and the ini file
+// beside the table included. Nothing for an empty name.
+void RemoveTempCopy(std::string_view tempName);
 
 }  // namespace tessaral

@@ -2,6 +2,7 @@
 
 #include "library/dialogs/window_functions.h"
 #include "library/shell/win_shell_abstract.h"
+#include "library/util/document_display.h"
 #include "library/util/ini_file.h"
 #include "library/util/message_box.h"
 #include "platform/gui/event.h"
@@ -70,6 +71,8 @@ void MYAPP::START() {
     }
   }
 
+  // Statements of more than a week ago are not wanted any more.
+  tessaral::RemoveOldDocuments();
   INITIALIZE();
 
   const rt::Value owner[] = {rt::Value(keep)};

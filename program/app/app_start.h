@@ -8,6 +8,8 @@
 //   program, asked on the single-instance channel) means the program runs
 //   already: an information box says so, that window comes to the front
 //   and the start ends;
+// - the documents written into the temporary folder more than a week ago
+//   are removed (RemoveOldDocuments);
 // - the splash window;
 // - the shell window, made from the class registered as WINSHELL with the
 //   application object as owner, placed and shown (PlaceShell); from then

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "library/data/temp_copies.h"
 #include "library/dialogs/window_functions.h"
 #include "library/util/file_names.h"
 #include "library/util/file_save.h"
@@ -79,9 +80,9 @@ void WriteStatement(const DLGFORDGPARAM& parameters) {
 // statement; then the closing steps, which run also when an engine error
 // (a RuntimeError, not the calculation's own reported break) unwinds the
 // run, so that after the error box's "Wiederholen" or "Ignorieren" the
-// window is usable again: areas closed, error flag clear, index, position
-// and notifications back, run flag off. The error then goes on to the
-// default error handler.
+// window is usable again: areas closed, the statement table removed, error
+// flag clear, index, position and notifications back, run flag off. The
+// error then goes on to the default error handler.
 void DTATABAUTOR::PSHBERECHNEN() {
   if (!CHKEDIT()) return;
   if (LBERECHNUNG_) return;
@@ -94,9 +95,12 @@ void DTATABAUTOR::PSHBERECHNEN() {
   const std::uint32_t recno = server->RecNo();
   server->SuspendNotification();
 
+  // The statement table of this run; it goes with the run's work areas.
+  std::string tempName;
   auto closingSteps = [&] {
     ClosingSteps steps;
     steps.Run([] { FOBE_CLOSE(); });
+    steps.Run([&] { tessaral::RemoveTempCopy(tempName); });
     steps.Run([app] {
       if (app != nullptr && app->error) app->error = false;
     });
@@ -113,7 +117,6 @@ void DTATABAUTOR::PSHBERECHNEN() {
     if (tableServer != nullptr) tableServer->ClearIndex();
     bool opened = false;
     try {
-      std::string tempName;
       opened = FOBE_OPEN(tempName);
     } catch (const rt::Break&) {
       opened = false;
@@ -202,6 +205,10 @@ void DTATABAUTOR::Close(Event& event) {
     app->tempPath.clear();
   }
   DTATABAUTOR_WD::Close(event);
+  if (!newFileCopy.empty() && app != nullptr && app->saveDa) {
+    tessaral::RemoveTempCopy(newFileCopy);
+    newFileCopy.clear();
+  }
 }
 
 }  // namespace quorvell

@@ -177,6 +177,11 @@ class DTATABAUTOR : public DTATABAUTOR_WD {
   bool LBERECHNUNG_ = false;
   bool LBEARBEITUNG_ = false;
   std::string CBARTALT_;
+  // For a new claim file, its copy in the temporary folder (the name
+  // without extension). Saved under a name of the user's, the claim file
+  // lives on there and the copy goes when the window closes; never saved,
+  // the copy is all there is of it and stays.
+  std::string newFileCopy;
 
  protected:
   std::string SaveCaption() const override { return "S&peichern"; }

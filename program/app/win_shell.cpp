@@ -26,6 +26,7 @@
 #include "program/app/app_menus.h"
 #include "program/app/app_object.h"
 #include "program/app/app_tables.h"
+#include "program/app/bookings_window.h"
 #include "program/app/modal_run.h"
 
 namespace quorvell {
@@ -259,6 +260,8 @@ void WINSHELL::NEWDATAWINDOW(const std::string& name, bool) {
   if (app != nullptr) app->oIniData = sideIni;
 
   const bool saved = app == nullptr || app->saveDa;
+  if (auto* bookings = dynamic_cast<DTATABAUTOR*>(window.get()); bookings != nullptr && !saved)
+    bookings->newFileCopy = base;
   const std::string caption = saved ? "Forderungsdatei: " + name : std::string("Datei wurde noch NICHT gespeichert!");
   window->SetCaption(caption);
   window->set("_CCAPTION", Value(caption));

@@ -100,9 +100,11 @@ bool FOBE_OPEN(std::string& tempName) {
 
     // The statement table: an emptied copy of the claim file.
     std::string name;
-    if (!SY_OPENTEMP(claimFile, name, kAliasStatement))
-      CalcError("Fehler 10505: Temporäre Datei "_a + name + ".qvd konnte nicht geöffnet werden!"_a);
-    tempName = name;
+    const bool openedCopy = SY_OPENTEMP(claimFile, name, kAliasStatement);
+    // The caller learns the name of a copy made, also of one that failed to
+    // open, so that it can remove it.
+    if (!name.empty()) tempName = name;
+    if (!openedCopy) CalcError("Fehler 10505: Temporäre Datei "_a + name + ".qvd konnte nicht geöffnet werden!"_a);
     rt::GetMyAppObject()->set("TEMPFILE", rt::Value(name));
     dbf::Areas().CurrentArea().Zap();
     CreateIndex(name, kClaimIndexKey);

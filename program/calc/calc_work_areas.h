@@ -53,9 +53,10 @@ std::string SY_INDEXEXT();
 // (its name is new, nobody else has it; held alone its appends gather in
 // memory instead of each taking a lock and two writes). The
 // temporary name (without extension) goes to the application object's
-// TEMPFILE and to tempName. A failure is reported through the application
-// object's ERRORMSG ("Fehler 10501" to "Fehler 10506"); the result is then
-// false and the areas opened before stay open.
+// TEMPFILE and to tempName (there also when a copy was made under it but
+// did not open, so that the caller can remove it). A failure is reported through
+// the application object's ERRORMSG ("Fehler 10501" to "Fehler 10506"); the
+// result is then false and the areas opened before stay open.
 bool FOBE_OPEN(std::string& tempName);
 
 // Closes "Sy_Bzins", "Sy_Fggen" and "Tm_Fggen"; the result of the last.

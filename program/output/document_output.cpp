@@ -27,11 +27,11 @@ void OpenWithShell(const std::string& fileName) { tessaral::MyShExecute("open", 
 
 }  // namespace
 
-void ShowWriterError(bool& errorFlag, std::string& errorText, const std::string& text, std::string_view caption,
-                     std::string_view prefix) {
+void ShowWriterError(bool& errorFlag, std::string& errorText, const std::string& text, std::string_view caption) {
   errorFlag = true;
   errorText = text;
-  gui::TEXTBOX(nullptr, std::string(caption), std::string(prefix) + text, gui::kBoxOk | gui::kBoxTaskModal).Show();
+  gui::TEXTBOX(nullptr, std::string(caption), std::string(kDocumentNotWritten) + text, gui::kBoxOk | gui::kBoxTaskModal)
+      .Show();
   throw rt::Break();
 }
 

@@ -20,11 +20,15 @@ namespace quorvell {
 // A writer's error report (its ERRORMSG): it never returns.
 using WriterErrorReport = std::function<void(const std::string& text)>;
 
-// Records the error in the writer's flag and text, shows prefix + text in a
-// task-modal box without owner window (OK only, no icon) under the caption,
-// and breaks out with platform::runtime::Break.
+// Every writer error ends the document: the box says so in front of the
+// writer's own text.
+inline constexpr std::string_view kDocumentNotWritten = "Das Dokument konnte nicht geschrieben werden: ";
+
+// Records the error in the writer's flag and text, shows kDocumentNotWritten
+// + text in a task-modal box without owner window (OK only, no icon) under
+// the writer's caption, and breaks out with platform::runtime::Break.
 [[noreturn]] void ShowWriterError(bool& errorFlag, std::string& errorText, const std::string& text,
-                                  std::string_view caption, std::string_view prefix);
+                                  std::string_view caption);
 
 // Empty, or nothing but blanks, tabs, carriage returns and line feeds: the
 // writers' output primitives write nothing for such a piece.

@@ -65,7 +65,7 @@ QVHTM& QVHTM::DESTROY() {
 }
 
 void QVHTM::ERRORMSG(const rt::Value& message) {
-  ShowWriterError(LERROR_, CERROR_, message.IsString() ? message.AsString() : std::string(), "HTM-Fehler", "QVHtm: ");
+  ShowWriterError(LERROR_, CERROR_, message.IsString() ? message.AsString() : std::string(), "HTM-Fehler");
 }
 
 WriterErrorReport QVHTM::Report_() {

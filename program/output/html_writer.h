@@ -12,7 +12,8 @@
 // Windows-1252, under the charset the head block declares.
 //
 // A failure is reported through ERRORMSG: a task-modal box "HTM-Fehler" with
-// "QVHtm: " and the text, then platform::runtime::Break leaves the operation.
+// "Das Dokument konnte nicht geschrieben werden: " and the text, then
+// platform::runtime::Break leaves the operation.
 // The caller catches it at its recovery point and still calls DESTROY, which
 // closes a document file left open; the destructor does the same.
 //
@@ -83,7 +84,7 @@ class QVHTM {
 
   // --- error report ----------------------------------------------------
   // Stores the message (a value that is not a text counts as empty), shows
-  // "QVHtm: " and the message in a task-modal box "HTM-Fehler" without
+  // it after kDocumentNotWritten in a task-modal box "HTM-Fehler" without
   // owner window, OK only, no icon, and breaks out.
   [[noreturn]] void ERRORMSG(const platform::runtime::Value& message = {});
   // ERRORMSG as the shared output functions (document_output.h) take it.

@@ -17,8 +17,6 @@ namespace rt = platform::runtime;
 
 namespace {
 
-constexpr int kMaxObjects = 8192;
-
 // The PDFDocEncoding code of a code point, or nullopt when the encoding has
 // none. Only the code points Windows-1252 can spell are asked for.
 std::optional<unsigned char> PdfDocCode(char32_t cp) {
@@ -120,8 +118,9 @@ void QVPDF::BUFOUT_(std::string_view text) {
   NLENGTH_ += text.size();
 }
 
+// Object numbers have no fixed limit: a statement of thousands of pages
+// takes three objects a page.
 QVPDF& QVPDF::NEWOBJ_() {
-  if (NOBJ_ >= kMaxObjects) ERRORMSG("Too many objects");
   ++NOBJ_;
   AOFFSETS_.push_back(NLENGTH_);
   PUTOUT_(std::to_string(NOBJ_) + " 0 obj");

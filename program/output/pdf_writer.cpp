@@ -103,7 +103,7 @@ QVPDF::QVPDF(const std::string& fileName, std::string_view orientation, std::str
   LOPEN_ = true;
 }
 
-void QVPDF::ERRORMSG(const std::string& text) { ShowWriterError(LERROR_, CERROR_, text, "PDF-Fehler", "QVPdf: "); }
+void QVPDF::ERRORMSG(const std::string& text) { ShowWriterError(LERROR_, CERROR_, text, "PDF-Fehler"); }
 
 WriterErrorReport QVPDF::Report_() {
   return [this](const std::string& text) { ERRORMSG(text); };

@@ -15,8 +15,9 @@
 // edge, so ordinates are written negated.
 //
 // A failure is reported through ERRORMSG: a task-modal box "PDF-Fehler"
-// with "QVPdf: " and the text, then platform::runtime::Break leaves the
-// operation. The owner catches it and still calls DESTROY.
+// with "Das Dokument konnte nicht geschrieben werden: " and the text, then
+// platform::runtime::Break leaves the operation. The owner catches it and
+// still calls DESTROY.
 
 #include <array>
 #include <cstdint>

@@ -173,7 +173,7 @@ QVRTF::QVRTF(const std::string& fileName, std::optional<std::vector<RtfLayout>> 
   LOPEN_ = true;
 }
 
-void QVRTF::ERRORMSG(const std::string& text) { ShowWriterError(LERROR_, CERROR_, text, "RTF-Fehler", "QVRtf: "); }
+void QVRTF::ERRORMSG(const std::string& text) { ShowWriterError(LERROR_, CERROR_, text, "RTF-Fehler"); }
 
 WriterErrorReport QVRTF::Report_() {
   return [this](const std::string& text) { ERRORMSG(text); };

@@ -20,9 +20,10 @@
 // ";" only separate the columns for TABLEROW).
 //
 // A failure is reported through ERRORMSG: a task-modal box "RTF-Fehler"
-// with "QVRtf: " and the text, then platform::runtime::Break leaves the
-// operation. The owner catches it and still calls DESTROY, which closes an
-// output file that the broken-off run left open.
+// with "Das Dokument konnte nicht geschrieben werden: " and the text, then
+// platform::runtime::Break leaves the operation. The owner catches it and
+// still calls DESTROY, which closes an output file that the broken-off run
+// left open.
 
 #include <array>
 #include <cstdint>

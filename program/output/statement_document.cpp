@@ -1,6 +1,7 @@
 #include "program/output/statement_document.h"
 
 #include "library/util/folders.h"
+#include "platform/os/file.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/strings.h"
@@ -64,6 +65,10 @@ std::optional<std::string> StatementDocumentName(bool toFile, std::string_view e
   const std::string folder = tessaral::GetTempDirectory();
   if (folder.empty()) return std::nullopt;
   return folder + std::to_string(rt::TickCount()) + "." + std::string(extension);
+}
+
+void DiscardDocument(const std::string& name) {
+  if (!name.empty()) (void)platform::os::EraseFile(name);
 }
 
 std::string NoTempFolderMessage(std::string_view extension) {

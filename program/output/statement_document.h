@@ -99,26 +99,38 @@ std::optional<std::string> StatementDocumentName(bool toFile, std::string_view e
 // The message for that case, in the words of the writers' error 101.
 std::string NoTempFolderMessage(std::string_view extension);
 
+// Removes a document that could not be written whole; nothing for an
+// empty name.
+void DiscardDocument(const std::string& name);
+
 // One run of a statement function with a writer of the type Writer: `make`
 // creates the writer in the optional for the document's name (empty: the
 // writer keeps the document in its memory); without a usable temporary
 // folder the writer reports NoTempFolderMessage; `write` writes the
 // statement; `output` (the writer's delivery) opens the named file ("E"),
 // or, from memory, shows the document ("T"). A writer error is shown by the
-// writer and ends the run; the writer is destroyed however the run ends,
-// which closes a document file that an error left open.
+// writer and ends the run. The writer is destroyed however the run ends,
+// which closes its document file; a run that did not reach its delivery
+// (a writer error, or an engine error on its way to the error handler)
+// removes the partly written file, so that no broken document is left.
 template <typename Writer, typename Make, typename Write>
 void RunStatement(bool toFile, std::string_view extension, Make make, Write write,
                   std::string (Writer::*output)(std::string, std::string, bool)) {
   const std::optional<std::string> name = StatementDocumentName(toFile, extension);
 
   std::optional<Writer> writer;
-  struct Destroy {
+  bool delivered = false;
+  struct End {
     std::optional<Writer>& writer;
-    ~Destroy() {
-      if (writer) writer->DESTROY();
+    const std::optional<std::string>& name;
+    const bool& delivered;
+    ~End() {
+      if (!writer) return;  // no writer, no file of its own
+      writer->DESTROY();
+      writer.reset();
+      if (!delivered && name) DiscardDocument(*name);
     }
-  } destroy{writer};
+  } end{writer, name, delivered};
 
   try {
     make(writer, name.value_or(std::string()));
@@ -129,6 +141,7 @@ void RunStatement(bool toFile, std::string_view extension, Make make, Write writ
     } else {
       ((*writer).*output)("T", {}, false);
     }
+    delivered = true;
   } catch (const platform::runtime::Break&) {
     // The writer has shown its error; the document is abandoned.
   }

@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
 #include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <memory>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -20,6 +26,7 @@
 #include "program/app/app_start.h"
 #include "program/app/terms_dialog.h"
 #include "tests/program/app/app_fixture.h"
+#include "tests/support/env.h"
 
 namespace {
 
@@ -31,6 +38,8 @@ class StartTest : public AppTest {
   void SetUp() override {
     AppTest::SetUp();
     MadeShells().clear();
+    // The start tidies the temporary folder: the test's own.
+    cache_ = std::make_unique<qvtest::ScopedEnv>("XDG_CACHE_HOME", NativePath("cache"));
   }
   // The terms are accepted in the dialog.
   void AcceptTerms() {
@@ -40,6 +49,8 @@ class StartTest : public AppTest {
       terms.PSHWEITER();
     };
   }
+  std::unique_ptr<qvtest::ScopedEnv> cache_;
+
   std::shared_ptr<TestShell> LastShell() const {
     return MadeShells().empty() ? nullptr : MadeShells().back().lock();
   }
@@ -146,6 +157,58 @@ TEST_F(StartTest, StartWindowAndCloseReachTheShell) {
   EXPECT_TRUE(kept->IsDestroyed());
   // The shell's close asked the application to end its loop.
   EXPECT_TRUE(app->QuitRequested());
+}
+
+// At start the documents written into the temporary folder more than a
+// week before go; younger ones, and every file that is not such a document
+// (above all the copy of a claim file never saved), stay.
+TEST_F(StartTest, DocumentsOlderThanAWeekAreRemovedAtStart) {
+  WriteFile("App.ini", "[System]\r\nAgsb=1\r\n");
+  struct Case {
+    const char* name;
+    long ageSeconds;
+    bool kept;
+  };
+  constexpr long kDay = 24 * 60 * 60;
+  const Case cases[] = {
+      {"1234.PDF", 8 * kDay, false},
+      {"98765.htm", 7 * kDay + 60, false},
+      {"4711.RTF", 30 * kDay, false},
+      {"5.HTM", 7 * kDay - 60, true},
+      {"4712.PDF", 0, true},
+      {"1000_FGGEN.qvd", 30 * kDay, true},  // a new claim file, never saved
+      {"1000_FGGEN.ini", 30 * kDay, true},
+      {"1000_FGGEN.ntx", 30 * kDay, true},
+      {"Akte.PDF", 30 * kDay, true},  // not a name the program gives
+      {"4711.TXT", 30 * kDay, true},
+      {"4711.PDF.bak", 30 * kDay, true},
+  };
+  const std::string folder = NativePath("cache") + "/quorvell/tmp";
+  std::filesystem::create_directories(folder);
+  // The clock's time (05.03.2024 09:07:03) in seconds of the system.
+  std::tm now{};
+  now.tm_year = 2024 - 1900;
+  now.tm_mon = 2;
+  now.tm_mday = 5;
+  now.tm_hour = 9;
+  now.tm_min = 7;
+  now.tm_sec = 3;
+  now.tm_isdst = -1;
+  const std::time_t clockNow = std::mktime(&now);
+  for (const Case& c : cases) {
+    const std::string path = folder + "/" + c.name;
+    std::ofstream(path) << "x";
+    const timeval times[2] = {{clockNow - c.ageSeconds, 0}, {clockNow - c.ageSeconds, 0}};
+    ASSERT_EQ(utimes(path.c_str(), times), 0) << path;
+  }
+  std::filesystem::create_directory(folder + "/1111.PDF");  // a folder is no document
+
+  bool removedBeforeTheLoop = false;
+  loop.part = [&](q::MYAPP&) { removedBeforeTheLoop = !std::filesystem::exists(folder + "/1234.PDF"); };
+  app->START();
+  EXPECT_TRUE(removedBeforeTheLoop);
+  for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(folder + "/" + c.name), c.kept) << c.name;
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "/1111.PDF"));
 }
 
 TEST_F(StartTest, ShellClosedByTheUserIsNotClosedTwice) {

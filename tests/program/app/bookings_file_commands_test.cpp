@@ -17,6 +17,7 @@
 #include "platform/data/db_server.h"
 #include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/os/file.h"
 #include "platform/os/path.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
@@ -92,6 +93,15 @@ class FileCommandsTest : public BookingsWindowTest {
     EXPECT_EQ(server->OrderInfo(platform::data::kDboiExpression).AsString(), "BDATUM");
     EXPECT_EQ(server->RecNo(), recno);
     EXPECT_EQ(server->SuspendedNotifications(), 0);
+  }
+  // The names in the temporary folder, sorted.
+  std::vector<std::string> TempFolderNames() const {
+    std::vector<std::string> names;
+    const std::filesystem::path folder = NativePath("cache") + "/quorvell/tmp";
+    if (std::filesystem::exists(folder))
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   std::vector<std::string> Documents() const {
     std::vector<std::string> targets;
@@ -387,6 +397,12 @@ TEST_F(FileCommandsTest, ClosingANewClaimFileAsksToSaveIt) {
     for (const auto& entry : std::filesystem::directory_iterator(NativePath("ablage")))
       std::filesystem::remove(entry.path());
     for (const char* name : {"PATH", "FILE", "TEMPFILE", "TEMPPATH"}) EXPECT_EQ(rt::AppText(name), "") << name;
+    // The new file's copy in the temporary folder (table, index, side ini)
+    // goes once the claim file is saved elsewhere; unsaved, it is all there
+    // is of the claim file and stays.
+    const std::string stem = own.substr(0, own.size() - 4);
+    for (const char* extension : {".qvd", ".ntx", ".ini"})
+      EXPECT_EQ(platform::os::FileExists(stem + extension), !c.saved) << stem << extension;
   }
 
   MakeClaimFile("AKTE.DBF", {{Date::FromYmd(2024, 1, 15), "HF", "Rechnung"}});
@@ -397,6 +413,57 @@ TEST_F(FileCommandsTest, ClosingANewClaimFileAsksToSaveIt) {
   Pump();
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_EQ(rt::AppText("FILE"), "");
+}
+
+// The temporary folder after a day's work: a new claim file's copy while
+// it is unsaved, and the documents; no statement table outlives its run,
+// and the copy goes once the claim file is saved under the user's name.
+TEST_F(FileCommandsTest, TheTemporaryFolderKeepsNoStatementTableOrCopyOfASavedFile) {
+  DTATABAUTOR& fresh = ClaimFileWithPostings();
+  const std::string file = rt::AppText("FILE");
+  const std::string stem = file.substr(0, file.size() - 4);
+  const std::vector<std::string> copy = {stem + ".ini", stem + ".ntx", stem + ".qvd"};
+  EXPECT_EQ(TempFolderNames(), copy);
+
+  // A run on the unsaved file: its statement table goes, its document stays.
+  AnswerParameters("29.02.2024", 1);
+  std::vector<std::string> during;
+  modal.part = [this, inner = modal.part, &during](gui::DialogWindow& dialog) {
+    during = TempFolderNames();
+    inner(dialog);
+  };
+  fresh.send("PSHBERECHNEN");
+  ASSERT_EQ(launcher.opened.size(), 1u) << LastBox();
+  // While the dialog showed, the statement table lay beside the copy.
+  const std::string statementTable = rt::AppText("TEMPFILE");
+  const std::string tableName = statementTable.substr(statementTable.rfind('\\') + 1);
+  EXPECT_NE(std::find(during.begin(), during.end(), tableName + ".qvd"), during.end()) << tableName;
+  EXPECT_NE(std::find(during.begin(), during.end(), tableName + ".ntx"), during.end()) << tableName;
+  const std::string document = launcher.opened[0].target.substr(launcher.opened[0].target.rfind('\\') + 1);
+  std::vector<std::string> expected = copy;
+  expected.insert(expected.begin(), document);
+  EXPECT_EQ(TempFolderNames(), expected);
+
+  // Saved under the user's name: the window closes and opens the saved
+  // file; the copy is gone.
+  files.Answer({Folder() + "\\KUNDE.DBF", false});
+  Command(quorvell::IDM_MENDATA_WD_DATEI_SPEICHERN_UNTER_ID);
+  Pump();
+  DTATABAUTOR* saved = Window();
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->Server()->RecCount(), 2u);
+  EXPECT_EQ(TempFolderNames(), std::vector<std::string>{document});
+
+  // A run on the saved file, and its window closed: only the document.
+  AnswerParameters("29.02.2024", 1);
+  launcher.opened.clear();
+  saved->send("PSHBERECHNEN");
+  ASSERT_EQ(launcher.opened.size(), 1u) << LastBox();
+  saved->send("PSHCLOSE");
+  Pump();
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_EQ(TempFolderNames(), std::vector<std::string>{document});
+  EXPECT_TRUE(std::filesystem::exists(NativePath("KUNDE.dbf")));
 }
 
 // A record in the edit state when the window closes otherwise than by its

@@ -3,7 +3,8 @@
 // into the bookings window and coded with its pickers, "&Forderung
 // berechnen" with the parameters, the statement as PDF, HTML and RTF with
 // the figures worked out by hand, the save question on closing, the file
-// opened again, and an edit dropped when the program is closed meanwhile.
+// opened again, and an edit dropped when the program is closed meanwhile;
+// and a claim of 2,000 postings as a statement of hundreds of pages.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "program/app/app_menus.h"
 #include "program/app/code_pickers.h"
 #include "program/app/parameter_dialog.h"
+#include "program/calc/buchg.h"
 #include "platform/os/path.h"
 #include "platform/runtime/strings.h"
 #include "tests/program/output/pdf_test_util.h"
@@ -262,6 +264,107 @@ TEST_F(EndToEndTest, FromPostingsToTheStatementAndBack) {
   }
   EXPECT_EQ(texts, (std::vector<std::string>{"Rechnung 4711", kLongText, "Teilzahlung"}));
   reopened.Close();
+}
+
+// A claim file of 2,000 postings made in code, in 400 blocks of five from
+// 2005 to 2022: a main claim at 5 points over the base rate, court costs at
+// 4 % and dunning costs without interest, and two payments of 800,00 that
+// leave part of the claims open, so that the balances carry interest rows
+// for the claims still open.
+void MakeLargeClaimFile(const std::string& windowsPath) {
+  quorvell::DBDATABLANC server{Value(windowsPath)};
+  const rt::Date start = rt::Date::FromYmd(2005, 1, 3);
+  std::uint32_t number = 0;
+  auto post = [&](quorvell::BUCHG& posting) {
+    posting.NBNR_ = ++number;
+    ASSERT_TRUE(server.Append());
+    posting.WriteFields([&server](std::string_view name, const Value& v) { server.FieldPut(Value(Symbol(name)), v); });
+    ASSERT_TRUE(server.Commit());
+  };
+  for (int block = 0; block < 400; ++block) {
+    const rt::Date date = start + 16 * block;
+    quorvell::BUCHG claim;
+    claim.DBDATUM_ = date;
+    claim.CBART_ = "HF";
+    claim.NHNR_ = block + 1;
+    claim.CBTEXT_ = "Rechnung " + std::to_string(block + 1);
+    claim.NBBETRAG_ = 1000.0 + 10.0 * (block % 50);
+    claim.CZART_ = "BASIS";
+    claim.NZSATZ_ = 5.0;
+    claim.DZVON_ = date;
+    claim.NZMETH_ = 1 + block % 4;
+    post(claim);
+    for (const char* kind : {"GK", "MK"}) {
+      quorvell::BUCHG cost;
+      cost.DBDATUM_ = date + 2;
+      cost.CBART_ = kind;
+      cost.NHNR_ = block + 1;
+      cost.CBTEXT_ = std::string(kind) + " zu Rechnung " + std::to_string(block + 1);
+      cost.NBBETRAG_ = 40.0 + block % 60;
+      if (cost.CBART_ == "GK") {
+        cost.CZART_ = "FEST";
+        cost.NZSATZ_ = 4.0;
+        cost.DZVON_ = cost.DBDATUM_;
+        cost.NZMETH_ = 2;
+      }
+      post(cost);
+    }
+    for (int payment = 0; payment < 2; ++payment) {
+      quorvell::BUCHG paid;
+      paid.DBDATUM_ = date + 9 + 6 * payment;
+      paid.CBART_ = "ZS";
+      paid.CBTEXT_ = "Zahlung";
+      paid.NBBETRAG_ = 800.0;
+      post(paid);
+    }
+  }
+  server.Close();
+}
+
+// The claim of 2,000 postings, opened and calculated through the window,
+// gives its statement whole as PDF (hundreds of pages, checked by qpdf), as
+// HTML and as RTF, without a box.
+TEST_F(EndToEndTest, TwoThousandPostingsGiveTheirStatementInEveryMedium) {
+  std::filesystem::copy_file(NativePath("FGGEN.QVD"), NativePath("GROSS.DBF"));
+  ASSERT_NO_FATAL_FAILURE(MakeLargeClaimFile(Folder() + "\\GROSS.DBF"));
+  bool ran = false;
+  loop.part = [&](quorvell::MYAPP& running) {
+    ran = true;
+    auto* shell = dynamic_cast<WINSHELL*>(running.Shell().get());
+    ASSERT_NE(shell, nullptr);
+    files.Answer({Folder() + "\\GROSS.DBF", false});
+    Command(*shell, quorvell::IDM_MENDATA_WD_DATEI_OEFFNEN_ID);
+    auto* window = dynamic_cast<DTATABAUTOR*>(shell->FirstChild(Symbol("DTATABAUTOR")));
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->Server()->RecCount(), 2000u);
+
+    const std::string total = "Der Gesamtforderungsbetrag per 31.03.2024 lautet: ";
+    const std::string pdf = Calculate(*window, "PDF-Ausgabe", true);
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_TRUE(pdftest::QpdfChecks(pdf));
+    const int pages = std::stoi(RunTool("qpdf --show-npages " + Quoted(pdf)).output);
+    EXPECT_GT(pages, 400) << pages;
+    const std::string last = RunTool("pdftotext -f " + std::to_string(pages) + " -l " + std::to_string(pages) +
+                                     " -enc UTF-8 " + Quoted(pdf) + " -")
+                                 .output;
+    EXPECT_NE(last.find(total), std::string::npos) << last;
+    EXPECT_NE(last.find("Seite " + std::to_string(pages)), std::string::npos) << last;
+
+    const std::string html = ReadNative(Calculate(*window, "HTML-Ausgabe", true));
+    EXPECT_NE(html.find(total), std::string::npos);
+    EXPECT_NE(html.find("</html>"), std::string::npos);
+    const std::string rtf = ReadNative(Calculate(*window, "RTF-Ausgabe", true));
+    EXPECT_NE(rtf.find(total), std::string::npos);
+    ASSERT_FALSE(rtf.empty());
+    EXPECT_EQ(rtf[rtf.find_last_not_of("\r\n")], '}');
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().back().text;
+
+    boxes.Answer(BoxReply::Yes);  // "Möchten Sie das Programm wirklich beenden?"
+    shell->Handle()->close();
+    Pump();
+  };
+  app->START();
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace

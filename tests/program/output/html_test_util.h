@@ -36,13 +36,13 @@ class HtmlTest : public outtest::OutputTest {
   }
 
   // Runs the step and expects it to break out after one "HTM-Fehler" box
-  // with "QVHtm: " and the message.
+  // with "Das Dokument konnte nicht geschrieben werden: " and the message.
   void ExpectError(const std::function<void()>& step, const std::string& message) {
     boxes.Clear();
     EXPECT_THROW(step(), rt::Break);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, "HTM-Fehler");
-    EXPECT_EQ(boxes.Boxes()[0].text, "QVHtm: " + message);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Das Dokument konnte nicht geschrieben werden: " + message);
     EXPECT_EQ(boxes.Boxes()[0].style, gui::kBoxOk | gui::kBoxTaskModal);
     EXPECT_FALSE(boxes.Boxes()[0].owned);
   }

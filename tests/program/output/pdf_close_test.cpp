@@ -204,7 +204,7 @@ TEST_F(PdfFixture, DisplayModesChooseTheOpenAction) {
   pdf.SETDISPLAYMODE("zoom", 150);
   EXPECT_EQ(pdf.State().CZOOMMODE_, "150");
   EXPECT_TRUE(Breaks([&] { pdf.SETDISPLAYMODE("Fullpage"); }));
-  EXPECT_EQ(LastBoxText(), "QVPdf: Incorrect display mode: Fullpage");
+  EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: Incorrect display mode: Fullpage");
   EXPECT_EQ(pdf.State().CZOOMMODE_, "150");
 }
 
@@ -212,7 +212,7 @@ TEST_F(PdfFixture, ClosingWithoutAPageIsRefusedAndClosingTwiceDoesNothing) {
   TestPdf empty;
   empty.PDFOPEN();
   EXPECT_TRUE(Breaks([&] { empty.PDFCLOSE(); }));
-  EXPECT_EQ(LastBoxText(), "QVPdf: Document contains no page");
+  EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: Document contains no page");
   EXPECT_TRUE(empty.State().LOPEN_);
 
   TestPdf pdf;

@@ -141,7 +141,8 @@ TEST_F(PdfFontFixture, AWidthTableOf32000BytesIsReadOneOf32001Refused) {
   EXPECT_FALSE(HeldOpen(Native("helvetica.ftb")));
 
   EXPECT_TRUE(Breaks([&] { pdf.PDFFONT("Arial", "B", 10); }));
-  EXPECT_EQ(LastBoxText(), "QVPdf: File too big: " + Folder() + "helveticab.ftb");
+  EXPECT_EQ(LastBoxText(),
+            "Das Dokument konnte nicht geschrieben werden: File too big: " + Folder() + "helveticab.ftb");
   EXPECT_EQ(boxes.Boxes().back().caption, "PDF-Fehler");
   // The abandoned run leaves the table open until the writer is destroyed.
   EXPECT_TRUE(HeldOpen(Native("helveticab.ftb")));
@@ -170,7 +171,7 @@ TEST_F(PdfFontFixture, WidthTableFailuresEndTheRunWithTheirTexts) {
     TestPdf pdf({}, "P", "mm", Folder());
     pdf.PDFFONT("Times", "", 9);
     EXPECT_TRUE(Breaks([&] { pdf.PDFFONT(c.family, c.style, 12); })) << c.text;
-    EXPECT_EQ(LastBoxText(), "QVPdf: " + c.text);
+    EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: " + c.text);
     EXPECT_EQ(pdf.ERRORSTRING(), c.text);
     // The font chosen before stays current.
     EXPECT_EQ(pdf.State().CFONTFAMILY_, "times");
@@ -200,7 +201,7 @@ TEST_F(PdfFontFixture, AWidthTableThatWouldPrintTextInvisiblyIsRefused) {
     Table("helvetica.ftb", c.table);
     TestPdf pdf({}, "P", "mm", Folder());
     EXPECT_TRUE(Breaks([&] { pdf.PDFFONT("Arial", "", 8); }));
-    EXPECT_EQ(LastBoxText(), "QVPdf: Error in font width table: " + c.error);
+    EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: Error in font width table: " + c.error);
     EXPECT_EQ(boxes.Boxes().back().caption, "PDF-Fehler");
     // The font keeps no widths and does not become current.
     ASSERT_EQ(pdf.State().AFONTS_.size(), 1u);

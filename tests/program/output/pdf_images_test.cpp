@@ -186,7 +186,7 @@ TEST_F(PdfImageTest, TypesAndNamesThatAreRefused) {
     TestPdf pdf;
     pdf.PDFADDPAGE();
     EXPECT_TRUE(Breaks([&] { pdf.IMAGE(c.name, 0, 0, 10, 0, c.type); })) << c.message;
-    EXPECT_EQ(LastBoxText(), "QVPdf: " + c.message);
+    EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: " + c.message);
   }
 }
 
@@ -216,7 +216,8 @@ TEST_F(PdfImageTest, JpegHeaderAndSizeLimit) {
   EXPECT_EQ(pdf.State().AIMAGES_[0].data.size(), 65000u);
   WriteNative(Native("big.jpg"), JpegHead(10, 10, 3, 65001));
   EXPECT_TRUE(Breaks([&] { pdf.IMAGE(Windows("big.jpg"), 0, 0, 10); }));
-  EXPECT_EQ(LastBoxText(), "QVPdf: Jpeg file is too large: " + Windows("big.jpg"));
+  EXPECT_EQ(LastBoxText(),
+            "Das Dokument konnte nicht geschrieben werden: Jpeg file is too large: " + Windows("big.jpg"));
 
   // No frame header before the scan data, or a truncated header: no JPEG.
   quorvell::JpegHeader header;
@@ -311,7 +312,7 @@ TEST_F(PdfImageTest, DamagedOrUnsupportedPngsAreRefused) {
     WriteNative(Native("bad.png"), c.bytes);
     TestPdf pdf;
     EXPECT_TRUE(Breaks([&] { pdf.IMAGE(Windows("bad.png"), 0, 0, 10); }));
-    EXPECT_EQ(LastBoxText(), "QVPdf: " + c.message + Windows("bad.png"));
+    EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: " + c.message + Windows("bad.png"));
     // The clean-up closes the image file the break left open.
     pdf.DESTROY();
     EXPECT_FALSE(HeldOpen(Native("bad.png")));

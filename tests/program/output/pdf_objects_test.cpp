@@ -64,21 +64,31 @@ TEST_F(PdfFixture, TheBufferHoldsExactly64000Bytes) {
   EXPECT_EQ(pdf.GETCODE().size(), 64000u);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].caption, "PDF-Fehler");
-  EXPECT_EQ(boxes.Boxes()[0].text, "QVPdf: Fehler 100: Interner Speicherüberlauf!"_a);
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "Das Dokument konnte nicht geschrieben werden: Fehler 100: Interner Speicherüberlauf!"_a);
   EXPECT_EQ(boxes.Boxes()[0].style, platform::gui::kBoxOk | platform::gui::kBoxTaskModal);
   EXPECT_FALSE(boxes.Boxes()[0].owned);
   EXPECT_TRUE(pdf.ERROR());
   EXPECT_EQ(pdf.ERRORSTRING(), "Fehler 100: Interner Speicherüberlauf!"_a);
 }
 
-TEST_F(PdfFixture, Object8192IsTheLast) {
-  TestPdf pdf(Windows("many.pdf"));
-  for (int i = 2; i <= 8192; ++i) pdf.NEWOBJ_();
-  EXPECT_EQ(pdf.State().NOBJ_, 8192);
-  EXPECT_EQ(pdf.State().AOFFSETS_.size(), 8192u);
-  EXPECT_TRUE(Breaks([&] { pdf.NEWOBJ_(); }));
-  EXPECT_EQ(LastBoxText(), "QVPdf: Too many objects");
-  EXPECT_EQ(pdf.State().NOBJ_, 8192);
+TEST_F(PdfFixture, ObjectNumbersRunOnPast8192) {
+  // 3,000 pages take 9,000 objects of their own: the document is whole and
+  // every object is where the cross-reference table says.
+  TestPdf pdf(Windows("many.pdf"), "P", "mm", pdftest::BuiltFontFolder());
+  pdf.PDFOPEN();
+  pdf.PDFFONT("Arial", "", 8);
+  for (int page = 1; page <= 3000; ++page) {
+    pdf.PDFADDPAGE();
+    pdf.PDFCELL(40, 5, "Seite " + std::to_string(page), 0, 0, "");
+  }
+  pdf.PDFCLOSE();
+  EXPECT_TRUE(boxes.Boxes().empty()) << LastBoxText();
+  EXPECT_EQ(pdf.State().NOBJ_, 3 * 3000 + 1 + 1 + 2);  // pages, page tree, one font, info and catalog
+  const std::string written = ostest::ReadNative(Native("many.pdf"));
+  EXPECT_TRUE(pdftest::XrefPointsAtObjects(written));
+  EXPECT_NE(written.find("/Count 3000\n"), std::string::npos);
+  EXPECT_TRUE(pdftest::QpdfChecks(Native("many.pdf")));
 }
 
 TEST_F(PdfFixture, APageTakesThreeObjectsWithAnIndirectLength) {
@@ -121,7 +131,7 @@ TEST_F(PdfFixture, AWriteErrorInFileModeEndsTheRun) {
   TestPdf pdf(Windows("closed.pdf"));
   pdf.State().HFILE_.Close();
   EXPECT_TRUE(Breaks([&] { pdf.PUTOUT_("%PDF-1.3"); }));
-  EXPECT_EQ(LastBoxText(), "QVPdf: Fehler 310: Schreibfehler in Ausgabedatei!");
+  EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: Fehler 310: Schreibfehler in Ausgabedatei!");
   EXPECT_EQ(pdf.State().NLENGTH_, 0u);
 }
 

@@ -101,9 +101,9 @@ TEST_F(PdfFixture, UnknownOrientationOrUnitIsRefused) {
     const char* message;
   };
   const Case cases[] = {
-      {"Quer", "mm", "QVPdf: Incorrect orientation: quer"},
-      {"P", "MM", "QVPdf: Incorrect unit: MM"},
-      {"P", "", "QVPdf: Incorrect unit: "},
+      {"Quer", "mm", "Das Dokument konnte nicht geschrieben werden: Incorrect orientation: quer"},
+      {"P", "MM", "Das Dokument konnte nicht geschrieben werden: Incorrect unit: MM"},
+      {"P", "", "Das Dokument konnte nicht geschrieben werden: Incorrect unit: "},
   };
   for (const Case& c : cases) {
     boxes.Clear();
@@ -116,7 +116,7 @@ TEST_F(PdfFixture, UnknownOrientationOrUnitIsRefused) {
 
 TEST_F(PdfFixture, AFailedConstructionLeavesItsFileEmptyAndClosed) {
   EXPECT_TRUE(Breaks([&] { TestPdf pdf(Windows("out.pdf"), "X"); }));
-  EXPECT_EQ(LastBoxText(), "QVPdf: Incorrect orientation: x");
+  EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: Incorrect orientation: x");
   ASSERT_TRUE(NativeExists(Native("out.pdf")));
   EXPECT_EQ(ReadNative(Native("out.pdf")), "");
   EXPECT_FALSE(HeldOpen(Native("out.pdf")));
@@ -125,7 +125,9 @@ TEST_F(PdfFixture, AFailedConstructionLeavesItsFileEmptyAndClosed) {
 TEST_F(PdfFixture, AFileThatCannotBeCreatedIsReported) {
   const std::string name = Windows("missing\\out.pdf");
   EXPECT_TRUE(Breaks([&] { TestPdf pdf(name); }));
-  EXPECT_EQ(LastBoxText(), "QVPdf: Fehler 101: Folgende Datei konnte nicht erstellt werden: " + name);
+  EXPECT_EQ(
+      LastBoxText(),
+      "Das Dokument konnte nicht geschrieben werden: Fehler 101: Folgende Datei konnte nicht erstellt werden: " + name);
 }
 
 TEST_F(PdfFixture, BufferModeDeliversToEveryTarget) {
@@ -174,14 +176,14 @@ TEST_F(PdfFixture, BufferModeRefusesOtherTargets) {
   TestPdf pdf;
   Fill(pdf);
   EXPECT_TRUE(Breaks([&] { pdf.PDFOUTPUT("X"); }));
-  EXPECT_EQ(LastBoxText(), "QVPdf: Fehler 501: Falsches Outputziel: X");
+  EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: Fehler 501: Falsches Outputziel: X");
   EXPECT_FALSE(pdf.State().LOPEN_);  // closed before the target was looked at
 
   TestPdf other;
   Fill(other);
   const std::string name = Windows("missing\\x.pdf");
   EXPECT_TRUE(Breaks([&] { other.PDFOUTPUT("F", name); }));
-  EXPECT_EQ(LastBoxText(), "QVPdf: Unable to create output file: " + name);
+  EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: Unable to create output file: " + name);
 }
 
 TEST_F(PdfFixture, TargetSTwiceGivesTheSameDocument) {
@@ -213,7 +215,7 @@ TEST_F(PdfFixture, FileModeKnowsOnlyTargetE) {
   TestPdf pdf(name);
   Fill(pdf);
   EXPECT_TRUE(Breaks([&] { pdf.PDFOUTPUT(); }));
-  EXPECT_EQ(LastBoxText(), "QVPdf: Fehler 502: Falsches Outputziel: T");
+  EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: Fehler 502: Falsches Outputziel: T");
   // The document was closed before the target was refused.
   EXPECT_FALSE(HeldOpen(Native("direct.pdf")));
   EXPECT_TRUE(QpdfChecks(Native("direct.pdf")));

@@ -216,10 +216,18 @@ TEST_F(RtfFixture, RowsTheLayoutCannotHoldAreRefused) {
     std::string message;
   };
   const Case cases[] = {
-      {5, {MKRTFCELL("x")}, "QVRtf: Fehler 11: Tabellenlayout 5 ist nicht definiert!"},
-      {-1, {MKRTFCELL("x")}, "QVRtf: Fehler 11: Tabellenlayout -1 ist nicht definiert!"},
-      {2, {MKRTFCELL("a"), MKRTFCELL("b"), MKRTFCELL("c")}, "QVRtf: Fehler 12: Zu viele Zellen für Tabellenlayout 2!"_a},
-      {1, {MKRTFCELL(rt::Value(12))}, "QVRtf: Fehler 13: Zelleninhalt ist weder Text noch Codeblock!"},
+      {5,
+       {MKRTFCELL("x")},
+       "Das Dokument konnte nicht geschrieben werden: Fehler 11: Tabellenlayout 5 ist nicht definiert!"},
+      {-1,
+       {MKRTFCELL("x")},
+       "Das Dokument konnte nicht geschrieben werden: Fehler 11: Tabellenlayout -1 ist nicht definiert!"},
+      {2,
+       {MKRTFCELL("a"), MKRTFCELL("b"), MKRTFCELL("c")},
+       "Das Dokument konnte nicht geschrieben werden: Fehler 12: Zu viele Zellen für Tabellenlayout 2!"_a},
+      {1,
+       {MKRTFCELL(rt::Value(12))},
+       "Das Dokument konnte nicht geschrieben werden: Fehler 13: Zelleninhalt ist weder Text noch Codeblock!"},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(Breaks([&] { rtf.TABLEROW(c.layout, c.cells); }));
@@ -266,8 +274,10 @@ TEST_F(RtfFixture, AParagraphFromAFileCopiesItsBytesInFileModeOnly) {
 
   TestRtf memory("", StatementLayouts(), "L");
   EXPECT_TRUE(Breaks([&] { memory.WRITELINE(MKRTFCELL(block, "16")); }));
-  EXPECT_EQ(LastBoxText(),
-            "QVRtf: Fehler 88: Das Lesen einer Datei über einen Codeblock ist nur mit dem Dateiparameter möglich!"_a);
+  EXPECT_EQ(
+      LastBoxText(),
+      "Das Dokument konnte nicht geschrieben werden: "
+      "Fehler 88: Das Lesen einer Datei über einen Codeblock ist nur mit dem Dateiparameter möglich!"_a);
 }
 
 }  // namespace

@@ -102,8 +102,10 @@ TEST_F(RtfFixture, ReadFileInBufferModeIsRefused) {
   TestRtf rtf("", StatementLayouts(), "L");
   const std::size_t mark = rtf.GETCODE().size();
   EXPECT_TRUE(Breaks([&] { rtf.READFILE(Windows("part.rtf")); }));
-  EXPECT_EQ(LastBoxText(),
-            "QVRtf: Fehler 88: Das Lesen einer Datei über einen Codeblock ist nur mit dem Dateiparameter möglich!"_a);
+  EXPECT_EQ(
+      LastBoxText(),
+      "Das Dokument konnte nicht geschrieben werden: "
+      "Fehler 88: Das Lesen einer Datei über einen Codeblock ist nur mit dem Dateiparameter möglich!"_a);
   EXPECT_EQ(rtf.GETCODE().size(), mark);
 }
 
@@ -124,7 +126,9 @@ TEST_F(RtfFixture, BitmapJoinsTheLinesOfAFile) {
 
 TEST_F(RtfFixture, AFileThatCannotBeOpenedIsReported) {
   const std::string name = Windows("nowhere.txt");
-  const std::string message = "QVRtf: Fehler 102: Folgende Datei konnte nicht geöffnet werden: "_a + name;
+  const std::string message =
+      "Das Dokument konnte nicht geschrieben werden: Fehler 102: Folgende Datei konnte nicht geöffnet werden: "_a +
+      name;
   TestRtf file(Windows("doc.rtf"), StatementLayouts(), "L");
   EXPECT_TRUE(Breaks([&] { file.READFILE(name); }));
   EXPECT_EQ(LastBoxText(), message);

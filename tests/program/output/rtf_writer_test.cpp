@@ -144,7 +144,8 @@ TEST_F(RtfFixture, WithoutLayoutsNothingIsCreated) {
   EXPECT_TRUE(Breaks([&] { TestRtf rtf(Windows("out.rtf")); }));
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].caption, "RTF-Fehler");
-  EXPECT_EQ(boxes.Boxes()[0].text, "QVRtf: Fehler 10: Tabellendefinition fehlt!");
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "Das Dokument konnte nicht geschrieben werden: Fehler 10: Tabellendefinition fehlt!");
   EXPECT_EQ(boxes.Boxes()[0].style, platform::gui::kBoxOk | platform::gui::kBoxTaskModal);
   EXPECT_FALSE(NativeExists(Native("out.rtf")));
 }
@@ -152,7 +153,9 @@ TEST_F(RtfFixture, WithoutLayoutsNothingIsCreated) {
 TEST_F(RtfFixture, AnOutputFileThatCannotBeCreatedIsReported) {
   const std::string name = Windows("missing\\out.rtf");
   EXPECT_TRUE(Breaks([&] { TestRtf rtf(name, StatementLayouts(), "L"); }));
-  EXPECT_EQ(LastBoxText(), "QVRtf: Fehler 101: Folgende Datei konnte nicht erstellt werden: " + name);
+  EXPECT_EQ(
+      LastBoxText(),
+      "Das Dokument konnte nicht geschrieben werden: Fehler 101: Folgende Datei konnte nicht erstellt werden: " + name);
 }
 
 TEST_F(RtfFixture, TitlePageModes) {
@@ -218,7 +221,7 @@ TEST_F(RtfFixture, TheBufferHoldsAtMost64000Bytes) {
   EXPECT_EQ(rtf.GETCODE().size(), 64000u);
   rtf.State().CBUFFER_.assign(63990, 'x');
   EXPECT_TRUE(Breaks([&] { rtf.BUFOUT_("0123456789A"); }));
-  EXPECT_EQ(LastBoxText(), "QVRtf: Fehler 100: Interner Speicherüberlauf!"_a);
+  EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: Fehler 100: Interner Speicherüberlauf!"_a);
   EXPECT_EQ(rtf.GETCODE().size(), 63990u);
   EXPECT_TRUE(rtf.ERROR());
   EXPECT_EQ(rtf.ERRORSTRING(), "Fehler 100: Interner Speicherüberlauf!"_a);
@@ -241,9 +244,10 @@ TEST_F(RtfFixture, BufferModeDeliveryTargets) {
     EXPECT_EQ(rtf.RTFOUTPUT("C"), "");
     EXPECT_EQ(rtf.RTFOUTPUT("D"), "");
     EXPECT_TRUE(Breaks([&] { rtf.RTFOUTPUT("X"); }));
-    EXPECT_EQ(LastBoxText(), "QVRtf: Fehler 501: Falsches Outputziel: X");
+    EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: Fehler 501: Falsches Outputziel: X");
     EXPECT_TRUE(Breaks([&] { rtf.RTFOUTPUT("F", Windows("missing\\x.rtf")); }));
-    EXPECT_EQ(LastBoxText(), "QVRtf: Unable to create output file: " + Windows("missing\\x.rtf"));
+    EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: Unable to create output file: " +
+                                 Windows("missing\\x.rtf"));
   }
   {
     // No arguments: shown through a file of the temporary folder.
@@ -278,14 +282,14 @@ TEST_F(RtfFixture, FileModeWritesStraightIntoTheFileAndOpensIt) {
   EXPECT_FALSE(HeldOpen(Native("stmt.rtf")));
   // Written after the close: nothing reaches the file.
   EXPECT_TRUE(Breaks([&] { file.WRITETEXT("more"); }));
-  EXPECT_EQ(LastBoxText(), "QVRtf: Fehler 310: Schreibfehler in Ausgabedatei!");
+  EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: Fehler 310: Schreibfehler in Ausgabedatei!");
 }
 
 TEST_F(RtfFixture, FileModeKnowsOnlyTheTargetE) {
   const std::string name = Windows("t.rtf");
   TestRtf rtf(name, StatementLayouts(), "L");
   EXPECT_TRUE(Breaks([&] { rtf.RTFOUTPUT("T"); }));
-  EXPECT_EQ(LastBoxText(), "QVRtf: Fehler 502: Falsches Outputziel: T");
+  EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: Fehler 502: Falsches Outputziel: T");
   // The document was closed before the target was refused.
   EXPECT_TRUE(ReadNative(Native("t.rtf")).ends_with("\\sectd}\r\n"));
   EXPECT_TRUE(launcher.opened.empty());
@@ -295,7 +299,8 @@ TEST_F(RtfFixture, DestroyClosesTheFileOfABrokenOffRun) {
   TestRtf rtf(Windows("broken.rtf"), StatementLayouts(), "L");
   rtf.WRITELINE(MKRTFCELL("Titel"));
   EXPECT_TRUE(Breaks([&] { rtf.TABLEROW(9, {MKRTFCELL("x")}); }));
-  EXPECT_EQ(LastBoxText(), "QVRtf: Fehler 11: Tabellenlayout 9 ist nicht definiert!");
+  EXPECT_EQ(LastBoxText(),
+            "Das Dokument konnte nicht geschrieben werden: Fehler 11: Tabellenlayout 9 ist nicht definiert!");
   EXPECT_TRUE(HeldOpen(Native("broken.rtf")));
   rtf.DESTROY();
   EXPECT_FALSE(HeldOpen(Native("broken.rtf")));

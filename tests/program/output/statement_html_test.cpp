@@ -169,8 +169,11 @@ TEST_F(StatementHtmlTest, WithoutAUsableTemporaryFolderNothingIsWrittenOrOpened)
 
   Run(GETAUSGHTM);
 
-  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("HTM-Fehler", "QVHtm: Fehler 101: Folgende Datei konnte nicht erstellt werden: "
-                                                    "4711.HTM (kein tempor\xE4rer Ordner verf\xFC" "gbar)"));
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox(
+      "HTM-Fehler",
+      "Das Dokument konnte nicht geschrieben werden: Fehler 101: Folgende Datei konnte nicht erstellt werden: "
+      "4711.HTM (kein tempor\xE4rer Ordner verf\xFC"
+      "gbar)"));
   EXPECT_TRUE(launcher.opened.empty());
   EXPECT_FALSE(std::filesystem::exists(before / "4711.HTM"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/4711.HTM"));
@@ -184,22 +187,27 @@ TEST_F(StatementHtmlTest, AFileThatCannotBeCreatedIsReportedAndNothingOpens) {
   MakeStatementTable(stmttest::SampleStatement());
   Run(GETAUSGHTM);
   ASSERT_NO_FATAL_FAILURE(ExpectOneBox(
-      "HTM-Fehler", "QVHtm: Fehler 101: Folgende Datei konnte nicht erstellt werden: " + TempWindows("4711.HTM")));
+      "HTM-Fehler",
+      "Das Dokument konnte nicht geschrieben werden: Fehler 101: Folgende Datei konnte nicht erstellt werden: " +
+          TempWindows("4711.HTM")));
   EXPECT_TRUE(launcher.opened.empty());
 }
 
-TEST_F(StatementHtmlTest, AWriteErrorInTheMiddleEndsTheDocumentAndClosesItsFile) {
+TEST_F(StatementHtmlTest, AWriteErrorInTheMiddleEndsTheDocumentAndRemovesItsFile) {
   dbf::WorkArea& statement = MakeStatementTable(stmttest::RepeatedSample(20));
   statement.GoTo(9);
+  const std::string witness = WitnessOf("4711.HTM");
   {
     // The head block fits, the table does not.
     FileSizeLimit limit(3000);
     Run(GETAUSGHTM);
   }
-  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("HTM-Fehler", "QVHtm: Fehler 310: Schreibfehler in Ausgabedatei!"));
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox(
+      "HTM-Fehler", "Das Dokument konnte nicht geschrieben werden: Fehler 310: Schreibfehler in Ausgabedatei!"));
   EXPECT_TRUE(launcher.opened.empty());
-  EXPECT_FALSE(HeldOpen(TempNative("4711.HTM")));
-  const std::string written = ostest::ReadNative(TempNative("4711.HTM"));
+  EXPECT_FALSE(HeldOpen(witness));
+  EXPECT_FALSE(std::filesystem::exists(TempNative("4711.HTM")));
+  const std::string written = ostest::ReadNative(witness);
   EXPECT_NE(written.find("<H1>Forderungsaufstellung</H1>"), std::string::npos);
   EXPECT_EQ(written.find("</html>"), std::string::npos);
   EXPECT_EQ(statement.RecNo(), 9u);
@@ -210,7 +218,9 @@ TEST_F(StatementHtmlTest, AnErrorOfTheMemoryDocumentIsShownAndNothingOpens) {
   // 64000 bytes: a long statement does not fit.
   MakeStatementTable(stmttest::RepeatedSample(80));
   Run(GETAUSGHTM, false);
-  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("HTM-Fehler", "QVHtm: Fehler 100: Interner Speicher\xFC" "berlauf!"));
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("HTM-Fehler",
+                                       "Das Dokument konnte nicht geschrieben werden: Fehler 100: Interner Speicher\xFC"
+                                       "berlauf!"));
   EXPECT_TRUE(launcher.opened.empty());
 
   // A short one is shown through a temporary file.
@@ -224,9 +234,9 @@ TEST_F(StatementHtmlTest, AnErrorOfTheMemoryDocumentIsShownAndNothingOpens) {
   EXPECT_NE(ostest::ReadNative(TempNative("4711.HTM")).find("Endsaldo"), std::string::npos);
 }
 
-TEST_F(StatementHtmlTest, AWriteErrorAtAnyBlockOrAtTheCloseIsTheWritersBoxAndOpensNothing) {
+TEST_F(StatementHtmlTest, AWriteErrorAtAnyBlockOrAtTheCloseIsReportedAndLeavesNoDocument) {
   MakeStatementTable(stmttest::RepeatedSample(600));
-  ExpectEveryWriteErrorReported(GETAUSGHTM, "4711.HTM", "HTM-Fehler", "QVHtm: ");
+  ExpectEveryWriteErrorReported(GETAUSGHTM, "4711.HTM", "HTM-Fehler");
 }
 
 }  // namespace

@@ -456,13 +456,15 @@ TEST_F(StatementPdfTest, WithoutAUsableTemporaryFolderNothingIsWrittenOrOpened) 
   MakeStatementTable(stmttest::SampleStatement());
   const auto before = std::filesystem::current_path();
   Run(GETAUSGPDF);
-  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("PDF-Fehler", "QVPdf: Fehler 101: Folgende Datei konnte nicht erstellt werden: "
-                                                    "4711.PDF (kein tempor\xE4rer Ordner verf\xFCgbar)"));
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox(
+      "PDF-Fehler",
+      "Das Dokument konnte nicht geschrieben werden: Fehler 101: Folgende Datei konnte nicht erstellt werden: "
+      "4711.PDF (kein tempor\xE4rer Ordner verf\xFCgbar)"));
   EXPECT_TRUE(launcher.opened.empty());
   EXPECT_FALSE(std::filesystem::exists(before / "4711.PDF"));
 }
 
-TEST_F(StatementPdfTest, AnErrorEndsTheDocumentClosesItsFileAndOpensNothing) {
+TEST_F(StatementPdfTest, AnErrorEndsTheDocumentRemovesItsFileAndOpensNothing) {
   dbf::WorkArea& statement = MakeStatementTable(stmttest::RepeatedSample(30));
   const std::string sys = app->pathSys;
   struct Case {
@@ -473,35 +475,36 @@ TEST_F(StatementPdfTest, AnErrorEndsTheDocumentClosesItsFileAndOpensNothing) {
   };
   const Case cases[] = {
       // The disk fills in the middle of the table.
-      {"write error", [] {}, "QVPdf: Fehler 310: Schreibfehler in Ausgabedatei!", true},
+      {"write error", [] {}, "Das Dokument konnte nicht geschrieben werden: Fehler 310: Schreibfehler in Ausgabedatei!",
+       true},
       // The body font's width table is missing: the document ends before its
       // first page.
-      {"missing width table",
-       [this] { std::filesystem::remove(dir.path() + "/sys/helvetica.ftb"); },
-       "QVPdf: File not found: " + sys + "helvetica.ftb", false},
+      {"missing width table", [this] { std::filesystem::remove(dir.path() + "/sys/helvetica.ftb"); },
+       "Das Dokument konnte nicht geschrieben werden: File not found: " + sys + "helvetica.ftb", false},
       // Width tables that would print the amounts invisibly or overlapping
       // are refused as damaged.
-      {"width table without widths",
-       [this] { ostest::WriteNative(dir.path() + "/sys/helvetica.ftb", "*=>0\r\n"); },
-       "QVPdf: Error in font width table: " + sys + "helvetica.ftb", false},
+      {"width table without widths", [this] { ostest::WriteNative(dir.path() + "/sys/helvetica.ftb", "*=>0\r\n"); },
+       "Das Dokument konnte nicht geschrieben werden: Error in font width table: " + sys + "helvetica.ftb", false},
       {"negative width",
        [this] { ostest::WriteNative(dir.path() + "/sys/helvetica.ftb", "*=>556\r\nCHR(48)=>-556\r\n"); },
-       "QVPdf: Error in font width table: CHR(48)=>-556", false},
+       "Das Dokument konnte nicht geschrieben werden: Error in font width table: CHR(48)=>-556", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     boxes.Clear();
     statement.GoTo(7);
     c.prepare();
+    const std::string witness = WitnessOf("4711.PDF");
     {
       FileSizeLimit limit(6000);
       Run(GETAUSGPDF);
     }
     ASSERT_NO_FATAL_FAILURE(ExpectOneBox("PDF-Fehler", c.text));
     EXPECT_TRUE(launcher.opened.empty());
-    // The partly written file is closed and stays.
-    EXPECT_FALSE(HeldOpen(TempNative("4711.PDF")));
-    const std::string written = ostest::ReadNative(TempNative("4711.PDF"));
+    // The partly written file is closed and removed.
+    EXPECT_FALSE(HeldOpen(witness));
+    EXPECT_FALSE(std::filesystem::exists(TempNative("4711.PDF")));
+    const std::string written = ostest::ReadNative(witness);
     EXPECT_TRUE(written.starts_with("%PDF-1.3\n"));
     EXPECT_EQ(written.find("%%EOF"), std::string::npos);
     EXPECT_EQ(written.find("(Buchungstext) Tj") != std::string::npos, c.tableStarted);
@@ -516,7 +519,9 @@ TEST_F(StatementPdfTest, TheMemoryDocumentIsShownThroughATemporaryFileOrItsError
   // 64000 bytes: a long statement does not fit.
   MakeStatementTable(stmttest::RepeatedSample(100));
   Run(GETAUSGPDF, false);
-  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("PDF-Fehler", "QVPdf: Fehler 100: Interner Speicher\xFC" "berlauf!"));
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("PDF-Fehler",
+                                       "Das Dokument konnte nicht geschrieben werden: Fehler 100: Interner Speicher\xFC"
+                                       "berlauf!"));
   EXPECT_TRUE(launcher.opened.empty());
 
   // A short one is shown through a temporary file.
@@ -531,9 +536,9 @@ TEST_F(StatementPdfTest, TheMemoryDocumentIsShownThroughATemporaryFileOrItsError
   EXPECT_NE(ostest::ReadNative(TempNative("4711.PDF")).find("(Endsaldo) Tj"), std::string::npos);
 }
 
-TEST_F(StatementPdfTest, AWriteErrorAtAnyBlockOrAtTheCloseIsTheWritersBoxAndOpensNothing) {
+TEST_F(StatementPdfTest, AWriteErrorAtAnyBlockOrAtTheCloseIsReportedAndLeavesNoDocument) {
   MakeStatementTable(stmttest::RepeatedSample(600));
-  ExpectEveryWriteErrorReported(GETAUSGPDF, "4711.PDF", "PDF-Fehler", "QVPdf: ");
+  ExpectEveryWriteErrorReported(GETAUSGPDF, "4711.PDF", "PDF-Fehler");
 }
 
 }  // namespace

@@ -174,23 +174,31 @@ TEST_F(StatementRtfTest, WithoutAUsableTemporaryFolderNothingIsWrittenOrOpened) 
   MakeStatementTable(stmttest::SampleStatement());
   const auto before = std::filesystem::current_path();
   Run(GETAUSGRTF);
-  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("RTF-Fehler", "QVRtf: Fehler 101: Folgende Datei konnte nicht erstellt werden: "
-                                                    "4711.RTF (kein tempor\xE4rer Ordner verf\xFC" "gbar)"));
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox(
+      "RTF-Fehler",
+      "Das Dokument konnte nicht geschrieben werden: Fehler 101: Folgende Datei konnte nicht erstellt werden: "
+      "4711.RTF (kein tempor\xE4rer Ordner verf\xFC"
+      "gbar)"));
   EXPECT_TRUE(launcher.opened.empty());
   EXPECT_FALSE(std::filesystem::exists(before / "4711.RTF"));
 }
 
-TEST_F(StatementRtfTest, AWriteErrorInTheMiddleEndsTheDocumentAndClosesItsFile) {
+TEST_F(StatementRtfTest, AWriteErrorInTheMiddleEndsTheDocumentAndRemovesItsFile) {
   dbf::WorkArea& statement = MakeStatementTable(stmttest::RepeatedSample(30));
   statement.GoTo(7);
+  const std::string witness = WitnessOf("4711.RTF");
   {
     FileSizeLimit limit(6000);
     Run(GETAUSGRTF);
   }
-  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("RTF-Fehler", "QVRtf: Fehler 310: Schreibfehler in Ausgabedatei!"));
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox(
+      "RTF-Fehler", "Das Dokument konnte nicht geschrieben werden: Fehler 310: Schreibfehler in Ausgabedatei!"));
   EXPECT_TRUE(launcher.opened.empty());
-  EXPECT_FALSE(HeldOpen(TempNative("4711.RTF")));
-  EXPECT_EQ(ostest::ReadNative(TempNative("4711.RTF")).find("Ende der Forderungsaufstellung."), std::string::npos);
+  EXPECT_FALSE(HeldOpen(witness));
+  EXPECT_FALSE(std::filesystem::exists(TempNative("4711.RTF")));
+  const std::string written = ostest::ReadNative(witness);
+  EXPECT_TRUE(written.starts_with("{\\rtf1"));
+  EXPECT_EQ(written.find("Ende der Forderungsaufstellung."), std::string::npos);
   // The table broke off in the middle; the work area is put back.
   EXPECT_EQ(dbf::Areas().CurrentArea().Alias(), "TM_FGGEN");
   EXPECT_EQ(statement.RecNo(), 7u);
@@ -226,14 +234,16 @@ TEST_F(StatementRtfTest, WithoutColumnsEveryFieldIsAColumnTooManyForTheLayout) {
   // The 39 fields of the claim layout do not fit the eleven columns: the
   // writer reports it, and the work area is put back all the same.
   EXPECT_THROW(writer.RTFBROWSE("Tm_Fggen"), rt::Break);
-  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("RTF-Fehler", "QVRtf: Fehler 12: Zu viele Zellen f\xFCr Tabellenlayout 3!"));
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox(
+      "RTF-Fehler",
+      "Das Dokument konnte nicht geschrieben werden: Fehler 12: Zu viele Zellen f\xFCr Tabellenlayout 3!"));
   EXPECT_EQ(dbf::Areas().Current(), other.Number());
   EXPECT_EQ(statement.RecNo(), 3u);
 }
 
-TEST_F(StatementRtfTest, AWriteErrorAtAnyBlockOrAtTheCloseIsTheWritersBoxAndOpensNothing) {
+TEST_F(StatementRtfTest, AWriteErrorAtAnyBlockOrAtTheCloseIsReportedAndLeavesNoDocument) {
   MakeStatementTable(stmttest::RepeatedSample(600));
-  ExpectEveryWriteErrorReported(GETAUSGRTF, "4711.RTF", "RTF-Fehler", "QVRtf: ");
+  ExpectEveryWriteErrorReported(GETAUSGRTF, "4711.RTF", "RTF-Fehler");
 }
 
 }  // namespace

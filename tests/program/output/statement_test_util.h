@@ -142,14 +142,28 @@ class StatementTest : public outtest::OutputTest {
     EXPECT_EQ(boxes.Boxes()[0].text, text);
   }
 
+  // The document of that name is made empty in the temporary folder, with a
+  // second name for the same file in the test folder: what a run writes into
+  // the document stays readable there after the run has removed the
+  // document's own name. Answers the second name's Linux path.
+  std::string WitnessOf(const std::string& document) const {
+    const std::string witness = Native(document + ".seen");
+    std::filesystem::create_directories(dir.path() + "/quorvell/tmp");
+    std::filesystem::remove(TempNative(document));
+    std::filesystem::remove(witness);
+    ostest::WriteNative(TempNative(document), "");
+    std::filesystem::create_hard_link(TempNative(document), witness);
+    return witness;
+  }
+
   // A write error at each of the writer's writes to its file. The document
   // is written whole first, then again with the disk full within its
   // second block, and within the rest written as the file is closed. Each
-  // time exactly the writer's box (caption, prefix and the error 310),
-  // nothing opened, the file closed, holding the document's bytes up to
-  // where the disk filled.
-  void ExpectEveryWriteErrorReported(StatementFunction run, const std::string& document, const std::string& caption,
-                                     const std::string& prefix) {
+  // time exactly the writer's box (its caption, "Das Dokument konnte nicht
+  // geschrieben werden: " and the error 310), nothing opened, and the
+  // document closed and removed after it had received its bytes up to where
+  // the disk filled.
+  void ExpectEveryWriteErrorReported(StatementFunction run, const std::string& document, const std::string& caption) {
     Run(run);
     ASSERT_TRUE(boxes.Boxes().empty());
     const std::string whole = ostest::ReadNative(TempNative(document));
@@ -159,14 +173,17 @@ class StatementTest : public outtest::OutputTest {
       SCOPED_TRACE(limit);
       boxes.Clear();
       launcher.opened.clear();
+      const std::string witness = WitnessOf(document);
       {
         FileSizeLimit full(limit);
         Run(run);
       }
-      ASSERT_NO_FATAL_FAILURE(ExpectOneBox(caption, prefix + "Fehler 310: Schreibfehler in Ausgabedatei!"));
+      ASSERT_NO_FATAL_FAILURE(ExpectOneBox(
+          caption, "Das Dokument konnte nicht geschrieben werden: Fehler 310: Schreibfehler in Ausgabedatei!"));
       EXPECT_TRUE(launcher.opened.empty());
-      EXPECT_FALSE(HeldOpen(TempNative(document)));
-      EXPECT_EQ(ostest::ReadNative(TempNative(document)), whole.substr(0, limit));
+      EXPECT_FALSE(HeldOpen(witness));
+      EXPECT_FALSE(std::filesystem::exists(TempNative(document)));
+      EXPECT_EQ(ostest::ReadNative(witness), whole.substr(0, limit));
     }
   }
 
