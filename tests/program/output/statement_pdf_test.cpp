@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <initializer_list>
 
+#include "platform/os/path.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/text.h"
 #include "program/output/output_settings.h"
@@ -478,7 +479,7 @@ TEST_F(StatementPdfTest, AnErrorEndsTheDocumentClosesItsFileAndOpensNothing) {
       // first page.
       {"missing width table",
        [this] { std::filesystem::remove(dir.path() + "/sys/helvetica.ftb"); },
-       "QVPdf: File not found: " + sys + "helvetica.ftb", false},
+       "QVPdf: File not found: " + platform::os::DisplayPath(sys + "helvetica.ftb"), false},
       // Width tables that would print the amounts invisibly or overlapping
       // are refused as damaged.
       {"width table without widths",
