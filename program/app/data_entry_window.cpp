@@ -1,5 +1,6 @@
 #include "program/app/data_entry_window.h"
 
+#include <QApplication>
 #include <QKeySequence>
 #include <QShortcut>
 
@@ -154,7 +155,8 @@ void DataEntryWindow::InstallPageKeys() {
 }
 
 void DataEntryWindow::SwitchPage(bool forward) {
-  if (tabs_ == nullptr || IsDestroyed()) return;
+  // An open menu has the keys.
+  if (tabs_ == nullptr || IsDestroyed() || QApplication::activePopupWidget() != nullptr) return;
   auto keep = weak_from_this().lock();
   using Tabs = tessaral::tabStandard;
   const Symbol current = tabs_->SelectedTab();
