@@ -175,6 +175,35 @@ TEST_F(KeysAndShownTextsTest, PathsAreShownInTheLinuxSpelling) {
   EXPECT_EQ(LastBox(), "Kann die Datei " + linuxFolder + "/KAPUTT.DBF nicht öffnen."_a);
 }
 
+// Without a program for PDF files the box also tells where the statement
+// lies, in the Linux spelling.
+TEST_F(KeysAndShownTextsTest, TheNoProgramBoxNamesTheStatementsFile) {
+  DTATABAUTOR& window = OpenShown();
+  // The statement's text and the PDF writer's font widths.
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(QV_BINARY_DIR) + "/data/system"))
+    if (!std::filesystem::exists(NativePath(entry.path().filename())))
+      std::filesystem::copy_file(entry.path(), NativePath(entry.path().filename()));
+  launcher.shellResult = os::kShellNoAssociation;
+  modal.part = [](gui::DialogWindow& dialog) {
+    auto& parameters = dynamic_cast<quorvell::DLGFORDGPARAM&>(dialog);
+    const auto choose = [](gui::ComboBox& list, const std::string& text) {
+      list.SetCurrentItemNo(list.FindItem(text));
+    };
+    parameters.oDCSLEBERDATUM->SetTextValue("31.03.2024");
+    choose(*parameters.oDCCMBVERREART, "\xA7 367 BGB");
+    choose(*parameters.oDCCMBZINSMETH, "Echt/365");
+    choose(*parameters.oDCCMBAUSGABE, "PDF-Ausgabe");
+    parameters.oCCPSHWEITER->Click();
+  };
+  window.oCCPSHBERECHNEN->Click();
+  modal.part = nullptr;
+  ASSERT_EQ(launcher.opened.size(), 1u) << LastBox();
+  const std::string target = launcher.opened[0].target;
+  const std::string document = target.substr(target.rfind('\\') + 1);
+  EXPECT_EQ(LastBox(), "Es ist kein Programm mit diesem Dateityp verbunden: *.PDF\r\nDie Datei liegt hier: " +
+                           NativePath("cache") + "/quorvell/tmp/" + document);
+}
+
 // The parameter dialog is wide enough for its caption in a bold title font
 // beside the frame's icon and buttons.
 TEST_F(KeysAndShownTextsTest, TheParameterDialogsCaptionFits) {
