@@ -6,6 +6,7 @@
 
 #include "platform/gui/box.h"
 #include "platform/os/file.h"
+#include "platform/os/path.h"
 #include "platform/runtime/binding.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/convert.h"
@@ -133,7 +134,8 @@ void dbAbstract::ExportData() {
 
   os::Result<os::File> created = os::File::Create(exportPath);
   if (!created.ok()) {
-    ShowBox("Die ASCII-Datei " + exportPath + " konnte nicht erzeugt werden.\r\n" + created.status().message(),
+    ShowBox("Die ASCII-Datei " + os::DisplayPath(exportPath) + " konnte nicht erzeugt werden.\r\n" +
+                created.status().message(),
             gui::kBoxOk | gui::kBoxIconStop);
     return;
   }
@@ -194,12 +196,12 @@ void dbAbstract::ExportData() {
   out.Close();
   if (!written) {
     os::EraseFile(exportPath);
-    ShowBox("Die ASCII-Datei " + exportPath + " konnte nicht vollständig geschrieben werden.\r\n"_a +
+    ShowBox("Die ASCII-Datei " + os::DisplayPath(exportPath) + " konnte nicht vollständig geschrieben werden.\r\n"_a +
                 out.Failure().message(),
             gui::kBoxOk | gui::kBoxIconStop);
     return;
   }
-  ShowBox("ASCII-Datei " + exportPath + " erfolgreich erzeugt.", gui::kBoxOk);
+  ShowBox("ASCII-Datei " + os::DisplayPath(exportPath) + " erfolgreich erzeugt.", gui::kBoxOk);
 }
 
 // --- the class table ---

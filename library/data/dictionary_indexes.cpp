@@ -9,6 +9,7 @@
 #include "library/util/message_box.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/os/file.h"
+#include "platform/os/path.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/strings.h"
@@ -102,7 +103,7 @@ bool PrepareDictionary(gui::Window* parent, bool force, Job job) {
       // The rebuild could not have the dictionary to itself: build the index
       // in a shared open.
       if (!sy_open(table, "sy_dbf", {}, false)) {
-        Info__("Datei " + table + " konnte nicht geöffnet werden!"_a);
+        Info__("Datei " + os::DisplayPath(table) + " konnte nicht geöffnet werden!"_a);
       } else {
         dbf::OrderCreation creation;
         creation.bag = index;
@@ -113,7 +114,8 @@ bool PrepareDictionary(gui::Window* parent, bool force, Job job) {
       }
     }
     if (!sy_open(table, "sy_dbf", index, false)) {
-      Info__("Datei " + table + " oder Index " + indexFile + " konnte nicht geöffnet werden!"_a);
+      Info__("Datei " + os::DisplayPath(table) + " oder Index " + os::DisplayPath(indexFile) +
+             " konnte nicht geöffnet werden!"_a);
       return false;
     }
     return true;

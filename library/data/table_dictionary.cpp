@@ -7,6 +7,7 @@
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/os/file.h"
+#include "platform/os/path.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/strings.h"
@@ -82,7 +83,7 @@ dbf::WorkArea& DictionaryArea() {
   if (areas.Find(kDictionaryAlias) == nullptr) SY_GETDBF();
   dbf::WorkArea* dictionary = areas.Find(kDictionaryAlias);
   if (dictionary == nullptr)
-    dbf::ThrowEngineError("Datei " + DictionaryTablePath() + " konnte nicht geöffnet werden!"_a);
+    dbf::ThrowEngineError("Datei " + os::DisplayPath(DictionaryTablePath()) + " konnte nicht geöffnet werden!"_a);
   areas.Select(kDictionaryAlias);
   return *dictionary;
 }

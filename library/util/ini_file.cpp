@@ -68,7 +68,8 @@ void IniFile::Written(const os::Status& status) const {
   // could not be written (a full disk, no right, a lock held too long)
   // stays as it was, and the caller hears of it.
   if (status || status.code() == os::ErrorCode::kInvalidParameter) return;
-  throw rt::RuntimeError("Ini-Datei kann nicht geschrieben werden: " + FullPath() + ": " + status.message());
+  throw rt::RuntimeError("Ini-Datei kann nicht geschrieben werden: " + os::DisplayPath(FullPath()) + ": " +
+                         status.message());
 }
 
 IniFile& IniFile::DeleteEntry(std::string_view section, std::string_view key) {

@@ -100,6 +100,19 @@ class HeaderWatch : public QObject {
   std::function<void(bool)> pressed_;
 };
 
+// Takes the window system's context-menu requests (the right button, the
+// menu key) off the view: the browser only reports the right button
+// (BRN_RBUTTONDOWN), and the request Qt sends after the press, once a
+// pop-up opened on that report has closed, would otherwise open the
+// browser's context menu as a whole second time.
+class ContextMenuRequestFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ContextMenu; }
+};
+
 }  // namespace
 
 DATABROWSER::DATABROWSER(Window& owner, int id) : DATABROWSER(owner, id, Point{0, 0}, owner.CanvasArea()) {}
@@ -128,6 +141,9 @@ void DATABROWSER::Init() {
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
   view_->setSelectionMode(QAbstractItemView::SingleSelection);
   view_->setContextMenuPolicy(Qt::PreventContextMenu);
+  auto* requests = new ContextMenuRequestFilter(view_);
+  view_->installEventFilter(requests);
+  view_->viewport()->installEventFilter(requests);
   view_->setWordWrap(false);
   view_->verticalHeader()->hide();
   view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(view_->font()).height() + 4);

@@ -4,9 +4,14 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QPushButton>
 #include <QStringList>
 #include <QThread>
+#include <QTreeView>
 
 #include "platform/gui/box.h"
 #include "platform/gui/protect.h"
@@ -48,6 +53,36 @@ class WindowsNameFileDialog : public QFileDialog {
   }
 };
 
+// Qt's file list writes sizes and dates in the forms of the system's locale,
+// which LANG decides ("Dec 15, 2026" under C.UTF-8): these columns show the
+// German forms whatever LANG says, the dates with the century as every
+// date of the program.
+class GermanFileColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || files == nullptr || !index.isValid()) return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    switch (index.column()) {
+      case kSizeColumn:
+        if (files->isDir(source)) break;
+        return german.formattedDataSize(files->size(source));
+      case kDateColumn:
+        return german.toString(files->lastModified(source), QStringLiteral("dd.MM.yyyy HH:mm"));
+      default:
+        break;
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+
+ private:
+  static constexpr int kSizeColumn = 1;
+  static constexpr int kDateColumn = 3;
+};
+
 }  // namespace
 
 FileDialogPresenter& GetFileDialogPresenter() { return *Installed(); }
@@ -58,21 +93,28 @@ ScopedFileDialogPresenter::ScopedFileDialogPresenter(FileDialogPresenter& presen
 
 ScopedFileDialogPresenter::~ScopedFileDialogPresenter() { Installed() = previous_; }
 
-FileDialogAnswer QtFileDialogPresenter::Show(const FileDialogRequest& request) {
-  if (QApplication::instance() == nullptr || QThread::currentThread() != QApplication::instance()->thread()) {
-    return {};
-  }
-  WindowsNameFileDialog dialog(request.owner, ToQString(request.caption));
-  dialog.setAcceptMode(request.kind == FileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-  dialog.setFileMode(request.kind == FileDialogKind::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request) {
+  auto dialog = std::make_unique<WindowsNameFileDialog>(request.owner, ToQString(request.caption));
+  dialog->setAcceptMode(request.kind == FileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog->setFileMode(request.kind == FileDialogKind::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   // Qt's own dialog: it checks a choice before it closes, speaks the
   // translations the program loads and can take a help button.
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog->setProxyModel(new GermanFileColumns(dialog.get()));
+  // The columns of the detail view take the width their captions and texts
+  // need; the name column takes the rest.
+  if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = details->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
   if (request.dialog != nullptr && request.dialog->hasMethod("HELP")) {
-    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+    if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
       QPushButton* button = buttons->addButton(ToQString("Hilfe"), QDialogButtonBox::HelpRole);
       runtime::Object* object = request.dialog;
-      QObject::connect(button, &QPushButton::clicked, &dialog, [object] { Protect([&] { object->send("HELP"); }); });
+      QObject::connect(button, &QPushButton::clicked, dialog.get(),
+                       [object] { Protect([&] { object->send("HELP"); }); });
     }
   }
   QStringList filters;
@@ -82,17 +124,25 @@ FileDialogAnswer QtFileDialogPresenter::Show(const FileDialogRequest& request) {
     const QString lower = ToQString(pattern).toLower();
     filters << ToQString(description) + " (" + upper + " " + lower + ")";
   }
-  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  if (!filters.isEmpty()) dialog->setNameFilters(filters);
   if (!request.initialFolder.empty()) {
     if (auto folder = os::ResolvePath(request.initialFolder); folder.ok()) {
-      dialog.setDirectory(QString::fromStdString(folder.value().native));
+      dialog->setDirectory(QString::fromStdString(folder.value().native));
     }
   }
   if (request.kind == FileDialogKind::SaveAs && request.initialName.find('*') == std::string::npos) {
-    dialog.selectFile(ToQString(request.initialName));
+    dialog->selectFile(ToQString(request.initialName));
   }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  auto windows = os::WindowsPathOf(dialog.selectedFiles().front().toStdString());
+  return dialog;
+}
+
+FileDialogAnswer QtFileDialogPresenter::Show(const FileDialogRequest& request) {
+  if (QApplication::instance() == nullptr || QThread::currentThread() != QApplication::instance()->thread()) {
+    return {};
+  }
+  std::unique_ptr<QFileDialog> dialog = MakeFileDialog(request);
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+  auto windows = os::WindowsPathOf(dialog->selectedFiles().front().toStdString());
   if (!windows.ok()) return {};
   return {windows.value(), false};
 }

@@ -9,12 +9,14 @@
 // shows a "Hilfe" button that sends it, the dialog staying open.
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/runtime/object.h"
 
+class QFileDialog;
 class QWidget;
 
 namespace platform::gui {
@@ -64,7 +66,13 @@ class ScopedFileDialogPresenter {
   FileDialogPresenter* previous_;
 };
 
-// A modal QFileDialog (Qt's own, never the desktop's). A chosen file that
+// Qt's own file dialog (never the desktop's) for the request, not shown yet:
+// caption, filters, folder, name, the help button; its list of files shows
+// sizes and dates in German forms whatever LANG says, and its columns are
+// as wide as their texts.
+std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request);
+
+// A modal QFileDialog made by MakeFileDialog. A chosen file that
 // has no Windows path is refused with the path layer's message in an
 // information box, and the dialog stays open.
 class QtFileDialogPresenter : public FileDialogPresenter {

@@ -50,7 +50,11 @@ void TabControl::SetBarIndex(int index) {
 
 void TabControl::UserSelected(int index) {
   if (index < 0 || index >= TabCount()) return;
-  const runtime::Symbol name = pages_[static_cast<std::size_t>(index)].name;
+  ChooseTab(pages_[static_cast<std::size_t>(index)].name);
+}
+
+void TabControl::ChooseTab(runtime::Symbol name) {
+  if (GetIndexFromSymbol__(name) < 0) return;
   auto keep = weak_from_this().lock();
   Protect([&] { SelectTab(name); });
   if (IsDestroyed()) return;

@@ -51,6 +51,10 @@ class TabControl : public Control {
   // Selects the tab and shows its page (hiding the page shown before);
   // false when there is no such tab.
   virtual bool SelectTab(runtime::Symbol name);
+  // Selects the tab as the user's choice of it does: through SelectTab, and
+  // then, unless the selection was declined, the owner hears of it
+  // (TabSelect). Nothing for a name the control lacks.
+  void ChooseTab(runtime::Symbol name);
   // Removes a tab (its page is hidden and let go); false when there is
   // none. Removing the selected tab selects the first one left.
   virtual bool DeleteTab(runtime::Symbol name);

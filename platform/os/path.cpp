@@ -258,9 +258,14 @@ Result<std::string> NativeCurrentFolder() {
   return std::string(buffer.data());
 }
 
-}  // namespace
+// A Windows path taken apart: its drive letter and its components below the
+// drive's root, "." and ".." applied.
+struct PathParts {
+  char drive = 0;
+  std::vector<std::string> parts;
+};
 
-Result<HostPath> ResolvePath(std::string_view path) {
+Result<PathParts> SplitPath(std::string_view path) {
   if (path.empty()) return Status(ErrorCode::kPathNotFound, ErrorText(ErrorCode::kPathNotFound));
   if (HasForbiddenCharacter(path)) {
     return Status(ErrorCode::kInvalidName, ErrorText(ErrorCode::kInvalidName) + ": " + std::string(path));
@@ -269,25 +274,53 @@ Result<HostPath> ResolvePath(std::string_view path) {
     return Status(ErrorCode::kBadNetPath, ErrorText(ErrorCode::kBadNetPath) + ": " + std::string(path));
   }
 
-  char drive = 0;
+  PathParts split;
   std::string_view rest = path;
   if (path.size() >= 2 && path[1] == ':') {
-    drive = UpperLetter(path[0]);
+    split.drive = UpperLetter(path[0]);
     rest = path.substr(2);
   }
-  std::vector<std::string> parts;
   const bool rooted = !rest.empty() && IsSeparator(rest[0]);
-  if (drive == 0 || !rooted) {
+  if (split.drive == 0 || !rooted) {
     // The current folder supplies the drive, and for a relative path the
     // folders in front of it (on another drive: its root).
     auto current = CurrentFolder();
     if (!current) return current.status();
     const char currentDrive = (*current)[0];
-    if (drive == 0) drive = currentDrive;
-    if (!rooted && drive == currentDrive) AppendComponents(std::string_view(*current).substr(2), IsSeparator, parts);
+    if (split.drive == 0) split.drive = currentDrive;
+    if (!rooted && split.drive == currentDrive)
+      AppendComponents(std::string_view(*current).substr(2), IsSeparator, split.parts);
   }
-  AppendComponents(rest, IsSeparator, parts);
-  return Walk(drive, parts, path);
+  AppendComponents(rest, IsSeparator, split.parts);
+  return split;
+}
+
+}  // namespace
+
+Result<HostPath> ResolvePath(std::string_view path) {
+  auto split = SplitPath(path);
+  if (!split) return split.status();
+  return Walk(split->drive, split->parts, path);
+}
+
+std::string DisplayPath(std::string_view windowsPath) {
+  if (windowsPath.empty()) return {};
+  std::string shown;
+  if (auto resolved = ResolvePath(windowsPath)) {
+    shown = rt::Utf8ToCp1252(resolved->native);
+  } else if (auto split = SplitPath(windowsPath); split && DriveFolder(split->drive)) {
+    // A folder on the way is missing: the names as given, below the drive's
+    // Linux folder.
+    shown = rt::Utf8ToCp1252(*DriveFolder(split->drive));
+    for (const std::string& part : split->parts) {
+      if (shown.empty() || shown.back() != '/') shown += '/';
+      shown += part;
+    }
+  } else {
+    return std::string(windowsPath);
+  }
+  if (IsSeparator(windowsPath.back()) && (shown.empty() || shown.back() != '/')) shown += '/';
+  return shown;
 }
 
 Result<std::string> WindowsPathOf(std::string_view nativePath) {

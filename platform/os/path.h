@@ -38,6 +38,14 @@ struct HostPath {
 // component is no failure: `exists` is false and the name keeps its case.
 Result<HostPath> ResolvePath(std::string_view windowsPath);
 
+// A path as a person reads it in a caption, a box or the status bar: the
+// Linux path (as Windows-1252 text, like every text of the system), with a
+// closing "/" where the Windows path closes with a separator. Where a folder
+// on the way is missing the names are taken as given; a path that cannot be
+// mapped at all (an unmapped drive, a forbidden character) is shown as it
+// is. Only for display: the system keeps and compares the Windows path.
+std::string DisplayPath(std::string_view windowsPath);
+
 // The Windows path of an absolute Linux path (UTF-8): the drive whose folder
 // holds it most closely, then its components. Fails with 123 when a
 // component cannot be spelled in Windows-1252 or holds a character Windows

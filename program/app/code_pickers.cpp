@@ -52,8 +52,8 @@ CodePickerForm::CodePickerForm(Object* owner, const Value& extra, const CodePick
   oDCList = tessaral::BindControl<tessaral::cmbStandard>(*this, 100, kind.listName.c_str(), "");
   oDCList->SetHyperLabel(data::HyperLabel(Symbol(kind.listName), "", "", kind.listHelp));
   oDCLabel = tessaral::BindControl<tessaral::txtStandard>(*this, 101, kind.labelName.c_str(), kind.labelText);
-  oCCPSHUEBERNEHMEN = tessaral::BindControl<gui::PushButton>(*this, 102, "PSHUEBERNEHMEN", "Übernehmen"_a);
-  oCCPSHABBRECHEN = tessaral::BindControl<gui::PushButton>(*this, 103, "PSHABBRECHEN", "Abbrechen");
+  oCCPSHUEBERNEHMEN = tessaral::BindControl<gui::PushButton>(*this, 102, "PSHUEBERNEHMEN", "&Übernehmen"_a);
+  oCCPSHABBRECHEN = tessaral::BindControl<gui::PushButton>(*this, 103, "PSHABBRECHEN", "&Abbrechen");
   SetCaption(kind.caption);
   PostInit(owner, extra);
 }

@@ -18,7 +18,8 @@
 // nothing is selected), commits, ends the dialog with 1 and then sends the
 // server the field-change notification for the field, so that every window
 // on it shows the new value. "Abbrechen", Esc and the close box end it
-// without writing anything.
+// without writing anything. "&Übernehmen" is the default button, so Enter
+// in the list takes the item; both buttons have mnemonics (Alt+Ü, Alt+A).
 
 #include <cstdint>
 #include <memory>

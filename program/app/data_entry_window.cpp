@@ -1,5 +1,9 @@
 #include "program/app/data_entry_window.h"
 
+#include <QApplication>
+#include <QKeySequence>
+#include <QShortcut>
+
 #include "library/dialogs/standard_edits.h"
 #include "library/dialogs/window_functions.h"
 #include "library/shell/menu_functions.h"
@@ -7,6 +11,7 @@
 #include "library/util/message_box.h"
 #include "platform/data/notification.h"
 #include "platform/gui/box.h"
+#include "platform/gui/protect.h"
 #include "platform/gui/status_bar.h"
 #include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
@@ -146,6 +151,38 @@ void DataEntryWindow::SetFormParts(tessaral::tabStandard& tabs, EntryBrowsePage&
   closeButton_ = &close;
   editButton_ = &edit;
   addButton_ = &add;
+  InstallPageKeys();
+}
+
+void DataEntryWindow::InstallPageKeys() {
+  QWidget* widget = Handle();
+  if (widget == nullptr) return;
+  const auto install = [this, widget](const QList<QKeySequence>& keys, bool forward) {
+    auto* shortcut = new QShortcut(widget);
+    shortcut->setKeys(keys);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    gui::ConnectProtected(shortcut, &QShortcut::activated, shortcut, [ref = gui::WindowRef(this), forward] {
+      if (auto* window = dynamic_cast<DataEntryWindow*>(ref.Get())) window->SwitchPage(forward);
+    });
+  };
+  install({QKeySequence(Qt::CTRL | Qt::Key_Tab)}, true);
+  // The window system reports Shift+Tab as a back tab.
+  install({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)},
+          false);
+}
+
+void DataEntryWindow::SwitchPage(bool forward) {
+  // An open menu has the keys.
+  if (tabs_ == nullptr || IsDestroyed() || QApplication::activePopupWidget() != nullptr) return;
+  auto keep = weak_from_this().lock();
+  using Tabs = tessaral::tabStandard;
+  const Symbol current = tabs_->SelectedTab();
+  Symbol next = tabs_->SearchTab(Value(forward ? Tabs::kNext : Tabs::kPrevious));
+  if (next == current) next = tabs_->SearchTab(Value(forward ? Tabs::kFirst : Tabs::kLast));
+  if (next == current || next.IsEmpty()) return;
+  tabs_->ChooseTab(next);
+  // The keys go on from the tabs, as after the arrow keys on them.
+  if (!IsDestroyed() && tabs_->SelectedTab() == next) tabs_->SetFocus();
 }
 
 Symbol DataEntryWindow::BrowsePageName() const { return tabs_->GetSymbolFromIndex__(0); }

@@ -12,8 +12,9 @@
 //             commands stay off until a save passes the window's checks.
 // The windows differ in their form, their save check (PSHEDIT), their
 // deletion question and a few details of the two states, which they give
-// through the hooks below. Esc and the window commands are refused with a
-// notice (window_command_refusal.h). Hints go to an information box and
+// through the hooks below. Ctrl+Tab and Ctrl+Shift+Tab switch the pages.
+// Esc and the window commands are refused with a notice
+// (window_command_refusal.h). Hints go to an information box and
 // into the control-text area of the shell's status bar.
 
 #include <cstdint>
@@ -228,6 +229,11 @@ class DataEntryWindow : public tessaral::dtaWindow {
  private:
   // Counts the records with the notifications suspended and goes back.
   int CountRecords();
+  // Ctrl+Tab and Ctrl+Shift+Tab anywhere in the window choose the next and
+  // the previous enabled page, round the end (SwitchPage), as a click on
+  // its tab does.
+  void InstallPageKeys();
+  void SwitchPage(bool forward);
 
   // The record as editing found it (SetReadWrite), until a save passes
   // (SetReadOnly).

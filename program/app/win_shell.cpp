@@ -16,6 +16,7 @@
 #include "platform/gui/menu.h"
 #include "platform/gui/picture.h"
 #include "platform/gui/status_bar.h"
+#include "platform/os/path.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/binding.h"
 #include "platform/runtime/clock.h"
@@ -58,7 +59,9 @@ std::shared_ptr<gui::ICON> AppIcon() {
 // The error box of a refused file name: the error number as caption, OK,
 // no icon.
 void CannotOpen(const gui::Window& owner, const char* number, const std::string& name) {
-  gui::TEXTBOX(owner.Handle(), number, "Kann die Datei " + name + " nicht öffnen."_a, gui::kBoxOk).Show();
+  gui::TEXTBOX(owner.Handle(), number, "Kann die Datei " + platform::os::DisplayPath(name) + " nicht öffnen."_a,
+               gui::kBoxOk)
+      .Show();
 }
 
 bool BookingsWindowOpen(const WINSHELL& shell) { return shell.CountChild(rt::Symbol(kBookingsClass)) > 0; }
@@ -262,7 +265,10 @@ void WINSHELL::NEWDATAWINDOW(const std::string& name, bool) {
   const bool saved = app == nullptr || app->saveDa;
   if (auto* bookings = dynamic_cast<DTATABAUTOR*>(window.get()); bookings != nullptr && !saved)
     bookings->newFileCopy = base;
-  const std::string caption = saved ? "Forderungsdatei: " + name : std::string("Datei wurde noch NICHT gespeichert!");
+  // The caption shows the file as the user spells it; the application
+  // object keeps its Windows name.
+  const std::string caption = saved ? "Forderungsdatei: " + platform::os::DisplayPath(name)
+                                    : std::string("Datei wurde noch NICHT gespeichert!");
   window->SetCaption(caption);
   window->set("_CCAPTION", Value(caption));
   tessaral::CenterWindowC(window.get(), this);

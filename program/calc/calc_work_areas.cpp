@@ -5,6 +5,7 @@
 #include "library/util/message_box.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/os/file.h"
+#include "platform/os/path.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/recovery.h"
@@ -17,6 +18,7 @@
 namespace quorvell {
 
 namespace dbf = platform::dbf;
+namespace os = platform::os;
 namespace rt = platform::runtime;
 
 namespace {
@@ -85,18 +87,18 @@ bool FOBE_OPEN(std::string& tempName) {
     // The base-rate table with its index on the valid-from date.
     if (!platform::os::FileExists(baseRateIndex + ext) &&
         !BuildIndex(baseRates, kAliasBaseRates, baseRateIndex, kBaseRateIndexKey))
-      CalcError("Fehler 10501: Datei " + baseRates + " konnte nicht geöffnet werden!"_a);
+      CalcError("Fehler 10501: Datei " + os::DisplayPath(baseRates) + " konnte nicht geöffnet werden!"_a);
     if (!SY_OPEN(baseRates, kAliasBaseRates, baseRateIndex))
-      CalcError("Fehler 10502: Datei " + baseRates + " oder Index " + baseRateIndex + ext +
-                " konnte nicht geöffnet werden!"_a);
+      CalcError("Fehler 10502: Datei " + os::DisplayPath(baseRates) + " oder Index " +
+                os::DisplayPath(baseRateIndex + ext) + " konnte nicht geöffnet werden!"_a);
 
     // The claim file with its index on the posting date.
     if (!platform::os::FileExists(claimIndex + ext) &&
         !BuildIndex(claimFile, kAliasClaimFile, claimIndex, kClaimIndexKey))
-      CalcError("Fehler 10503: Datei " + claimFile + " konnte nicht geöffnet werden!"_a);
+      CalcError("Fehler 10503: Datei " + os::DisplayPath(claimFile) + " konnte nicht geöffnet werden!"_a);
     if (!SY_OPEN(claimFile, kAliasClaimFile, claimIndex))
-      CalcError("Fehler 10504: Datei " + claimFile + " oder Index " + claimIndex + ext +
-                " konnte nicht geöffnet werden!"_a);
+      CalcError("Fehler 10504: Datei " + os::DisplayPath(claimFile) + " oder Index " +
+                os::DisplayPath(claimIndex + ext) + " konnte nicht geöffnet werden!"_a);
 
     // The statement table: an emptied copy of the claim file.
     std::string name;
@@ -104,13 +106,16 @@ bool FOBE_OPEN(std::string& tempName) {
     // The caller learns the name of a copy made, also of one that failed to
     // open, so that it can remove it.
     if (!name.empty()) tempName = name;
-    if (!openedCopy) CalcError("Fehler 10505: Temporäre Datei "_a + name + ".qvd konnte nicht geöffnet werden!"_a);
+    if (!openedCopy)
+      CalcError("Fehler 10505: Temporäre Datei "_a + os::DisplayPath(name) +
+                ".qvd konnte nicht geöffnet werden!"_a);
     rt::GetMyAppObject()->set("TEMPFILE", rt::Value(name));
     dbf::Areas().CurrentArea().Zap();
     CreateIndex(name, kClaimIndexKey);
     SY_CLOSE(kAliasStatement);
     if (!SY_OPEN(name + ".qvd", kAliasStatement, {}, true))
-      CalcError("Fehler 10506: Temporäre Datei "_a + name + ".qvd konnte nicht geöffnet werden!"_a);
+      CalcError("Fehler 10506: Temporäre Datei "_a + os::DisplayPath(name) +
+                ".qvd konnte nicht geöffnet werden!"_a);
     // The statement table is the run's own (its name is new), held alone
     // and never read after a crash: its records may be kept in memory as
     // they are written and read, and its commits need not reach the disk.

@@ -4,6 +4,7 @@
 
 #include "library/util/shell_open.h"
 #include "platform/gui/box.h"
+#include "platform/os/path.h"
 #include "platform/os/shell.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
@@ -79,7 +80,7 @@ bool DocumentFile::Close() {
 
 DocumentFile CreateDocumentFile(const std::string& fileName, const WriterErrorReport& report) {
   auto file = os::File::Create(fileName, os::Creation::kAlways);
-  if (!file) Fail(report, FileNotCreatedText(fileName));
+  if (!file) Fail(report, FileNotCreatedText(os::DisplayPath(fileName)));
   return DocumentFile(std::move(*file));
 }
 
@@ -130,7 +131,7 @@ std::string DeliverDocument(const DeliveryTarget& to, bool direct, const std::st
   }
   if (target == "F") {
     auto file = os::File::Create(to.fileName, os::Creation::kAlways);
-    if (!file) Fail(report, "Unable to create output file: " + to.fileName);
+    if (!file) Fail(report, "Unable to create output file: " + os::DisplayPath(to.fileName));
     const bool written = static_cast<bool>(file->WriteAt(0, buffer));
     file->Close();
     if (!written) Fail(report, "Error writing output file");

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/os/file.h"
+#include "platform/os/path.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/strings.h"
 #include "program/output/pdf_objects.h"
@@ -176,17 +177,17 @@ void QVPDF::LOADFONTTABLE_(int fontNumber, std::string_view family, std::string_
   name += ".ftb";
   if (!CFONTPATH_.empty()) name = CFONTPATH_ + name;
 
-  if (!os::FileExists(name)) ERRORMSG("File not found: " + name);
+  if (!os::FileExists(name)) ERRORMSG("File not found: " + os::DisplayPath(name));
   auto opened = os::File::Open(name, os::Access::kRead);
-  if (!opened) ERRORMSG("Error opening file: " + name);
+  if (!opened) ERRORMSG("Error opening file: " + os::DisplayPath(name));
   // Held as the scratch file until read, so that the clean-up closes it
   // should the run break off here.
   HTARGETFILE_.emplace(PdfScratchFile{std::move(*opened), 0});
   const auto size = HTARGETFILE_->file.Size();
-  if (!size) ERRORMSG("Error reading file: " + name);
-  if (*size > kFontTableLimit) ERRORMSG("File too big: " + name);
+  if (!size) ERRORMSG("Error reading file: " + os::DisplayPath(name));
+  if (*size > kFontTableLimit) ERRORMSG("File too big: " + os::DisplayPath(name));
   const std::string contents = ReadScratch_(*HTARGETFILE_, *size);
-  if (contents.size() != *size) ERRORMSG("Error reading file: " + name);
+  if (contents.size() != *size) ERRORMSG("Error reading file: " + os::DisplayPath(name));
   HTARGETFILE_.reset();
 
   auto& widths = AFONTS_[static_cast<std::size_t>(fontNumber) - 1].widths;

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "platform/os/file.h"
+#include "platform/os/path.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/strings.h"
 #include "program/output/pdf_objects.h"
@@ -106,7 +107,7 @@ QVPDF& QVPDF::IMAGE(std::string fileName, double x, double y, double w, double h
     if (type.empty()) {
       const std::size_t dot = fileName.find('.');
       if (dot == std::string::npos)
-        ERRORMSG("Image file has no extension and no type was specified: " + fileName);
+        ERRORMSG("Image file has no extension and no type was specified: " + os::DisplayPath(fileName));
       type = fileName.substr(dot + 1);
     }
     PdfImage entry;
@@ -132,18 +133,18 @@ QVPDF& QVPDF::IMAGE(std::string fileName, double x, double y, double w, double h
 
 void QVPDF::PARSEJPG_(const std::string& fileName, int n) {
   JpegHeader header;
-  if (!MDGETJPEGINFO(fileName, header)) ERRORMSG("Missing or incorrect image file: " + fileName);
+  if (!MDGETJPEGINFO(fileName, header)) ERRORMSG("Missing or incorrect image file: " + os::DisplayPath(fileName));
   const char* colorSpace = header.channels == 3 ? "DeviceRGB" : header.channels == 4 ? "DeviceCMYK" : "DeviceGray";
 
   auto opened = os::File::Open(fileName, os::Access::kRead);
-  if (!opened) ERRORMSG("Error opening file: " + fileName);
+  if (!opened) ERRORMSG("Error opening file: " + os::DisplayPath(fileName));
   HTARGETFILE_.emplace(PdfScratchFile{std::move(*opened), 0});
   auto size = HTARGETFILE_->file.Size();
-  if (!size) ERRORMSG("Error opening file: " + fileName);
-  if (*size > kMaxJpegSize) ERRORMSG("Jpeg file is too large: " + fileName);
+  if (!size) ERRORMSG("Error opening file: " + os::DisplayPath(fileName));
+  if (*size > kMaxJpegSize) ERRORMSG("Jpeg file is too large: " + os::DisplayPath(fileName));
   std::string data = ReadScratch_(*HTARGETFILE_, *size);
   HTARGETFILE_.reset();
-  if (data.size() != *size) ERRORMSG("Missing or incorrect image file: " + fileName);
+  if (data.size() != *size) ERRORMSG("Missing or incorrect image file: " + os::DisplayPath(fileName));
 
   PdfImage& image = AIMAGES_[static_cast<std::size_t>(n) - 1];
   image.width = header.width;
@@ -159,7 +160,7 @@ void QVPDF::PARSEJPG_(const std::string& fileName, int n) {
 
 void QVPDF::PARSEPNG_(const std::string& fileName, int n) {
   auto opened = os::File::Open(fileName, os::Access::kRead);
-  if (!opened) ERRORMSG("Cant open image file: " + fileName);
+  if (!opened) ERRORMSG("Cant open image file: " + os::DisplayPath(fileName));
   HTARGETFILE_.emplace(PdfScratchFile{std::move(*opened), 0});
   PdfScratchFile& in = *HTARGETFILE_;
   auto size = in.file.Size();
@@ -169,13 +170,14 @@ void QVPDF::PARSEPNG_(const std::string& fileName, int n) {
     return b.empty() ? 0 : static_cast<unsigned char>(b[0]);
   };
 
-  if (ReadScratch_(in, 8) != std::string("\x89PNG\r\n\x1A\n", 8)) ERRORMSG("Not a PNG file: " + fileName);
+  if (ReadScratch_(in, 8) != std::string("\x89PNG\r\n\x1A\n", 8))
+    ERRORMSG("Not a PNG file: " + os::DisplayPath(fileName));
   in.position += 4;
-  if (ReadScratch_(in, 4) != "IHDR") ERRORMSG("Incorrect PNG file: " + fileName);
+  if (ReadScratch_(in, 4) != "IHDR") ERRORMSG("Incorrect PNG file: " + os::DisplayPath(fileName));
   const std::uint32_t width = FREADINT_(in);
   const std::uint32_t height = FREADINT_(in);
   const int bits = byte();
-  if (bits > 8) ERRORMSG("16-bit depth not supported: " + fileName);
+  if (bits > 8) ERRORMSG("16-bit depth not supported: " + os::DisplayPath(fileName));
   const int colorType = byte();
   std::string colorSpace;
   if (colorType == 0) {
@@ -185,11 +187,11 @@ void QVPDF::PARSEPNG_(const std::string& fileName, int n) {
   } else if (colorType == 3) {
     colorSpace = "Indexed";
   } else {
-    ERRORMSG("Alpha channel not supported: " + fileName);
+    ERRORMSG("Alpha channel not supported: " + os::DisplayPath(fileName));
   }
-  if (byte() != 0) ERRORMSG("Unknown compression method: " + fileName);
-  if (byte() != 0) ERRORMSG("Unknown filter method: " + fileName);
-  if (byte() != 0) ERRORMSG("Interlacing not supported: " + fileName);
+  if (byte() != 0) ERRORMSG("Unknown compression method: " + os::DisplayPath(fileName));
+  if (byte() != 0) ERRORMSG("Unknown filter method: " + os::DisplayPath(fileName));
+  if (byte() != 0) ERRORMSG("Interlacing not supported: " + os::DisplayPath(fileName));
   in.position += 4;
   const std::string parms = "/DecodeParms << /Predictor 15 /Colors " + std::string(colorType == 2 ? "3" : "1") +
                             " /BitsPerComponent " + std::to_string(bits) + " /Columns " + std::to_string(width) +
@@ -203,7 +205,7 @@ void QVPDF::PARSEPNG_(const std::string& fileName, int n) {
     const std::string type = ReadScratch_(in, 4);
     // A length read from the file never reaches past its end.
     const std::uint64_t left = in.position < fileSize ? fileSize - in.position : 0;
-    if (length > left) ERRORMSG("Incorrect PNG file: " + fileName);
+    if (length > left) ERRORMSG("Incorrect PNG file: " + os::DisplayPath(fileName));
     if (type == "PLTE") {
       palette = ReadScratch_(in, length);
       in.position += 4;
@@ -233,7 +235,7 @@ void QVPDF::PARSEPNG_(const std::string& fileName, int n) {
     if (length == 0) break;
   }
   HTARGETFILE_.reset();
-  if (colorType == 3 && palette.empty()) ERRORMSG("Missing palette in: " + fileName);
+  if (colorType == 3 && palette.empty()) ERRORMSG("Missing palette in: " + os::DisplayPath(fileName));
 
   PdfImage& image = AIMAGES_[static_cast<std::size_t>(n) - 1];
   image.width = width;

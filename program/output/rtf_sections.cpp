@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/os/path.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/strings.h"
@@ -119,7 +120,7 @@ QVRTF& QVRTF::LINKPAGE(const std::string& shown, const std::string& bookmark, co
 
 os::File QVRTF::OpenSource_(const std::string& fileName) {
   auto file = os::File::Open(fileName, os::Access::kRead);
-  if (!file) ERRORMSG("Fehler 102: Folgende Datei konnte nicht geöffnet werden: "_a + fileName);
+  if (!file) ERRORMSG("Fehler 102: Folgende Datei konnte nicht geöffnet werden: "_a + os::DisplayPath(fileName));
   return std::move(*file);
 }
 
@@ -131,7 +132,7 @@ QVRTF& QVRTF::READFILE(const std::string& fileName) {
   std::uint64_t offset = 0;
   while (true) {
     auto read = source.ReadAt(offset, block);
-    if (!read) ERRORMSG("Fehler 103: Lesefehler in Datei "_a + fileName);
+    if (!read) ERRORMSG("Fehler 103: Lesefehler in Datei "_a + os::DisplayPath(fileName));
     if (*read == 0) break;
     // The bytes go into the document as they are, blank or not.
     WriteFile_(std::string_view(block.data(), *read));
@@ -145,7 +146,7 @@ QVRTF& QVRTF::BITMAP(const std::string& fileName) {
   auto size = source.Size();
   std::string content(size ? *size : 0, '\0');
   if (!size || (!content.empty() && !source.ReadAt(0, content)))
-    ERRORMSG("Fehler 103: Lesefehler in Datei "_a + fileName);
+    ERRORMSG("Fehler 103: Lesefehler in Datei "_a + os::DisplayPath(fileName));
   source.Close();
   // Each line (at most 5000 characters, a longer one continues as the next
   // line) without its line end; blank lines vanish in PUTOUT_.

@@ -217,7 +217,8 @@ TEST_F(ExportTest, ColumnsAreAsWideAsTheNameOrTheLengthAndADateCountsTen) {
   EXPECT_EQ(server->RecNo(), 2u) << "the record position comes back";
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].caption, "");
-  EXPECT_EQ(boxes.shown[0].text, "ASCII-Datei " + folder.win("WIDTHS.TXT") + " erfolgreich erzeugt.");
+  // The box names the file as the user spells it.
+  EXPECT_EQ(boxes.shown[0].text, "ASCII-Datei " + folder.native("WIDTHS.TXT") + " erfolgreich erzeugt.");
   EXPECT_EQ(boxes.shown[0].style, gui::kBoxOk);
 }
 
@@ -238,8 +239,9 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedIsReportedNotAnnouncedAsDone) {
   auto server = std::make_shared<dbAbstract>(rt::Value(path));
   server->ExportData();
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].text.rfind("Die ASCII-Datei " + folder.win("KUNDEN.TXT") + " konnte nicht erzeugt werden.", 0),
-            0u)
+  EXPECT_EQ(
+      boxes.shown[0].text.rfind("Die ASCII-Datei " + folder.native("KUNDEN.TXT") + " konnte nicht erzeugt werden.", 0),
+      0u)
       << boxes.shown[0].text;
   EXPECT_EQ(boxes.shown[0].style, gui::kBoxOk | gui::kBoxIconStop);
 }

@@ -210,8 +210,9 @@ TEST_F(DictionaryIndexesTest, TablesHeldElsewhereOrMissingArePassedOverSilently)
 TEST_F(DictionaryIndexesTest, ADictionaryThatCannotBeOpenedIsReportedAndEndsTheWalk) {
   fs::remove(native("sys/sy_dbf.qvd"));
   tl::sy_indx(nullptr);
-  const std::string table = win("sys") + "\\sy_dbf.qvd";
-  const std::string index = win("sys") + "\\sy_dbf.ntx";
+  // The boxes name the files as the user spells them.
+  const std::string table = native("sys/sy_dbf.qvd");
+  const std::string index = native("sys/sy_dbf.ntx");
   ASSERT_EQ(boxes_.Boxes().size(), 2u);
   EXPECT_EQ(boxes_.Boxes()[0].caption, "Information");
   EXPECT_EQ(boxes_.Boxes()[0].text, "Datei " + table + " konnte nicht geöffnet werden!"_a);

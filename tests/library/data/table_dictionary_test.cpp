@@ -200,7 +200,7 @@ TEST_F(TableDictionaryTest, AMissingDictionaryIsAnErrorNamingItsFile) {
     tl::Sy_select("KUNDEN");
     ADD_FAILURE() << "no error";
   } catch (const rt::RuntimeError& error) {
-    EXPECT_NE(std::string(error.what()).find(win("sys") + "\\sy_dbf.qvd"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find(native("sys/sy_dbf.qvd")), std::string::npos) << error.what();
   }
   EXPECT_FALSE(fs::exists(native("sys/sy_dbf.qvd"))) << "the dictionary is never created";
   EXPECT_TRUE(boxes_.Boxes().empty());

@@ -80,7 +80,8 @@ TEST_F(DisplayTest, AFailedOpenAnswersFalseWithTheMessage) {
   EXPECT_FALSE(tl::DisplayRTF("{\\rtf1}"));
   EXPECT_EQ(ReadNative(Native("4711.RTF")), "{\\rtf1}");
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text, "Es ist kein Programm mit diesem Dateityp verbunden: *.RTF");
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "Es ist kein Programm mit diesem Dateityp verbunden: *.RTF\r\nDie Datei liegt hier: " + Native("4711.RTF"));
 }
 
 TEST_F(DisplayTest, AFileThatCannotBeWrittenOpensNothing) {

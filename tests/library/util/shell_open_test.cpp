@@ -32,7 +32,7 @@ TEST_F(MyShExecuteTest, SuccessOpensWithoutABox) {
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-TEST_F(MyShExecuteTest, FailuresNameTheExtensionInTheHintBox) {
+TEST_F(MyShExecuteTest, FailuresNameTheExtensionAndTheFileInTheHintBox) {
   const std::string noProgram = "Es ist kein Programm mit diesem Dateityp verbunden: *.";
   const std::string otherFailure =
       "Beim Versuch, ein Programm für diesen Dateityp zu starten, ist ein Fehler aufgetreten: *."_a;
@@ -41,13 +41,15 @@ TEST_F(MyShExecuteTest, FailuresNameTheExtensionInTheHintBox) {
     const char* file;
     std::string text;
   };
+  // The box ends with the file where it lies, in the Linux spelling.
+  const auto at = [](const char* linuxPath) { return std::string("\r\nDie Datei liegt hier: ") + linuxPath; };
   const Case cases[] = {
-      {os::kShellNoAssociation, "Z:\\TMP\\bericht.xyz", noProgram + "xyz"},
-      {os::kShellFileNotFound, "Z:\\TMP\\fehlt.Pdf", otherFailure + "Pdf"},
-      {os::kShellPathNotFound, "Z:\\FEHLT\\a.b.RTF", otherFailure + "RTF"},
-      {27, "Z:\\TMP\\4711.HTM", otherFailure + "HTM"},
-      {32, "Z:\\TMP\\4711.HTM", otherFailure + "HTM"},  // 32 is no success yet
-      {os::kShellNoAssociation, "Z:\\TMP\\OHNEPUNKT", noProgram},
+      {os::kShellNoAssociation, "Z:\\TMP\\bericht.xyz", noProgram + "xyz" + at("/tmp/bericht.xyz")},
+      {os::kShellFileNotFound, "Z:\\TMP\\fehlt.Pdf", otherFailure + "Pdf" + at("/tmp/fehlt.Pdf")},
+      {os::kShellPathNotFound, "Z:\\FEHLT\\a.b.RTF", otherFailure + "RTF" + at("/FEHLT/a.b.RTF")},
+      {27, "Z:\\TMP\\4711.HTM", otherFailure + "HTM" + at("/tmp/4711.HTM")},
+      {32, "Z:\\TMP\\4711.HTM", otherFailure + "HTM" + at("/tmp/4711.HTM")},  // 32 is no success yet
+      {os::kShellNoAssociation, "Z:\\TMP\\OHNEPUNKT", noProgram + at("/tmp/OHNEPUNKT")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

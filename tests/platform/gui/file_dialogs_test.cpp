@@ -1,13 +1,19 @@
 // The real file dialog, shown through the dialog seam and played by a
 // timer: a chosen file whose Linux name Windows-1252 cannot spell is
-// refused with the path layer's message, and the dialog stays open.
+// refused with the path layer's message, and the dialog stays open. Its
+// list shows German sizes and dates in columns that fit.
 #include "platform/gui/file_dialogs.h"
 
 #include <fstream>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include "platform/gui/box.h"
@@ -108,6 +114,56 @@ TEST(FileDialogDefaultExtension, OnlyANameWithoutExtensionGetsIt) {
     EXPECT_EQ(dialog.FileName(), c.expected);
     ASSERT_EQ(files.Requests().size(), 1u);
     EXPECT_EQ(files.Requests()[0].defaultExtension, c.extension);
+  }
+}
+
+// Whatever the system's locale (LANG=C.UTF-8 gives "Dec 15, 2026"), sizes
+// and dates are German, and every column is as wide as its caption and its
+// texts.
+TEST(FileDialogListTest, SizesAndDatesAreGermanAndTheColumnsFit) {
+  qvtest::TempDir dir;
+  const std::string file = dir.path() + "/Akte.dbf";
+  std::ofstream(file) << std::string(1536, 'x');
+  {
+    QFile stamp(QString::fromStdString(file));
+    ASSERT_TRUE(stamp.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(stamp.setFileTime(QDateTime(QDate(2026, 12, 15), QTime(19, 40)), QFileDevice::FileModificationTime));
+  }
+  gui::FileDialogRequest request;
+  request.caption = "Datei öffnen ..."_a;
+  request.initialFolder = platform::os::WindowsPathOf(dir.path()).value();
+  request.filters = {{"*.DBF", "Forderungsdatei *.DBF"}};
+  std::unique_ptr<QFileDialog> dialog = gui::MakeFileDialog(request);
+  dialog->setViewMode(QFileDialog::Detail);
+  dialog->show();
+
+  auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(details, nullptr);
+  QAbstractItemModel* shown = details->model();
+  QModelIndex row;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QModelIndex root = details->rootIndex();
+        for (int r = 0; r < shown->rowCount(root); ++r) {
+          const QModelIndex name = shown->index(r, 0, root);
+          if (name.data().toString() == "Akte.dbf" && !shown->index(r, 3, root).data().toString().isEmpty()) {
+            row = name;
+            return true;
+          }
+        }
+        return false;
+      },
+      5000));
+  EXPECT_EQ(shown->index(row.row(), 3, row.parent()).data().toString(), QString("15.12.2026 19:40"));
+  const QString size = shown->index(row.row(), 1, row.parent()).data().toString();
+  EXPECT_TRUE(size.startsWith("1,5")) << size.toStdString();
+
+  QTest::qWait(50);
+  QHeaderView* header = details->header();
+  for (int column = 1; column < header->count(); ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+    EXPECT_GE(header->sectionSize(column), static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column));
   }
 }
 

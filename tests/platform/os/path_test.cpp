@@ -189,6 +189,27 @@ TEST_F(PathTest, CurrentFolderReadsAsWindowsPathAndPlacesRelativeNames) {
   EXPECT_EQ(std::filesystem::current_path(), "/");
 }
 
+// What a person reads: the Linux path, in the case found on disk.
+TEST_F(PathTest, DisplayPathShowsTheLinuxSpelling) {
+  ostest::WriteNative(dir.path() + "/Data/Akte_M\xC3\xBCller.DBF", "x");
+  ASSERT_TRUE(os::MapDrive('Q', dir.path() + "/Data"));
+  const std::string linuxRoot = platform::runtime::Utf8ToCp1252(dir.path());
+  const struct {
+    std::string asked;
+    std::string shown;
+  } cases[] = {
+      {root + "\\DATA\\AKTE_M\xDCLLER.dbf", linuxRoot + "/Data/Akte_M\xFCller.DBF"},  // case as on disk
+      {root + "\\Data\\", linuxRoot + "/Data/"},                      // a folder keeps its "/"
+      {root + "\\Data\\Neu.DBF", linuxRoot + "/Data/Neu.DBF"},        // a file still to be made
+      {root + "\\Fehlt\\Neu.DBF", linuxRoot + "/Fehlt/Neu.DBF"},      // a missing folder
+      {"Q:\\fall.dbf", linuxRoot + "/Data/Fall.DBF"},                 // another drive
+      {"R:\\Akte.DBF", "R:\\Akte.DBF"},                               // an unmapped drive
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(os::DisplayPath(c.asked), c.shown) << c.asked;
+  os::UnmapDrive('Q');
+}
+
 TEST_F(PathTest, DriveTypes) {
   EXPECT_EQ(os::GetDriveType('P'), os::DriveType::kNoRootDir);
   ASSERT_TRUE(os::MapDrive('P', dir.path() + "/Fehlt"));

@@ -188,7 +188,9 @@ TEST_F(ObjectTest, HelpWithoutHelpFilePointsToTheManual) {
   launcher.shellResult = os::kShellNoAssociation;
   EXPECT_TRUE(app->HILFE());
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text, "Es ist kein Programm mit diesem Dateityp verbunden: *.hlp");
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "Es ist kein Programm mit diesem Dateityp verbunden: *.hlp\r\nDie Datei liegt hier: " +
+                NativePath("QV-Welkarn.hlp"));
 }
 
 TEST_F(ObjectTest, DialogHelpSendsHilfe) {

@@ -288,7 +288,7 @@ TEST_F(FileCommandsTest, ReorganisationNeedsASavedFileAndReopensIt) {
   DTATABAUTOR* reopened = Window();
   ASSERT_NE(reopened, nullptr);
   EXPECT_NE(reopened, window);
-  EXPECT_EQ(reopened->Caption(), "Forderungsdatei: " + Folder() + "\\AKTE.DBF");
+  EXPECT_EQ(reopened->Caption(), "Forderungsdatei: " + NativePath("AKTE.DBF"));
   EXPECT_EQ(reopened->Server()->RecCount(), 1u);
 }
 

@@ -70,7 +70,7 @@ TEST_F(BookingsWindowTest, OpenShowsThePostingsInDateOrderAndStampsTheSideIni) {
                               {rt::Date::FromYmd(2023, 6, 30), "MK", "zweite"}});
   DTATABAUTOR* window = Open("KUNDE.DBF");
   ASSERT_NE(window, nullptr) << LastBox();
-  EXPECT_EQ(window->Caption(), "Forderungsdatei: " + Folder() + "\\KUNDE.DBF");
+  EXPECT_EQ(window->Caption(), "Forderungsdatei: " + NativePath("KUNDE.DBF"));
   ASSERT_EQ(Browser(*window).RowCount(), 3);
   EXPECT_EQ(rt::AllTrim(Browser(*window).CellText(1, 3)), "erste");
   EXPECT_EQ(rt::AllTrim(Browser(*window).CellText(2, 3)), "zweite");
@@ -85,7 +85,7 @@ TEST_F(BookingsWindowTest, DamagedClaimFileOpensNothing) {
   EXPECT_EQ(Open("KAPUTT.DBF"), nullptr);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler 101011");
-  EXPECT_EQ(LastBox(), "Kann die Datei " + Folder() + "\\KAPUTT.DBF nicht öffnen."_a);
+  EXPECT_EQ(LastBox(), "Kann die Datei " + NativePath("KAPUTT.DBF") + " nicht öffnen."_a);
   EXPECT_EQ(rt::AppText("FILE"), "");
   EXPECT_EQ(shell->CountChild(rt::Symbol("DTATABAUTOR")), 0);
 }

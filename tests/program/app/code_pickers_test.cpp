@@ -127,8 +127,8 @@ TEST_F(CodePickerTest, EachPickerIsMadeByNameWithItsFormAndOptionList) {
     EXPECT_EQ(picker->oDCLabel->Caption(), c.label);
     EXPECT_EQ(picker->oDCList->NameSym(), rt::Symbol(c.listName));
     EXPECT_EQ(picker->oDCList->GetHyperLabel().HelpContext(), c.help);
-    EXPECT_EQ(picker->oCCPSHUEBERNEHMEN->Caption(), "Übernehmen"_a);
-    EXPECT_EQ(picker->oCCPSHABBRECHEN->Caption(), "Abbrechen");
+    EXPECT_EQ(picker->oCCPSHUEBERNEHMEN->Caption(), "&Übernehmen"_a);
+    EXPECT_EQ(picker->oCCPSHABBRECHEN->Caption(), "&Abbrechen");
     ASSERT_EQ(picker->oDCList->ItemCount(), c.items);
     EXPECT_EQ(picker->oDCList->GetItem(1), c.first);
     if (!c.last.empty()) {

@@ -237,7 +237,8 @@ TEST_F(EndToEndTest, FromPostingsToTheStatementAndBack) {
     Command(*shell, quorvell::IDM_MENDATA_WD_DATEI_OEFFNEN_ID);
     window = dynamic_cast<DTATABAUTOR*>(shell->FirstChild(Symbol("DTATABAUTOR")));
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->Caption(), "Forderungsdatei: " + Folder() + "\\KUNDE.DBF");
+    // The copy the save wrote, as it is spelled on disk.
+    EXPECT_EQ(window->Caption(), "Forderungsdatei: " + NativePath("KUNDE.dbf"));
     EXPECT_EQ(window->Server()->RecCount(), 3u);
 
     // A posting being edited when the program is closed by the main

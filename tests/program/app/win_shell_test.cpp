@@ -151,7 +151,9 @@ TEST_F(WinShellTest, RefusedNamesShowTheirErrorNumber) {
   shell->DOREORGAUTOR("A.txt", false);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Fehler 101011|Kann die Datei C:\\X\\A.qvd nicht öffnen."_a,
                                                   "Fehler 101012|Kann die Datei C:\\X\\A.txt nicht öffnen."_a,
-                                                  "Fehler 101019|Kann die Datei A.txt nicht öffnen."_a}));
+                                                  // a name alone lies in the current folder
+                                                  "Fehler 101019|Kann die Datei " + NativePath("A.txt") +
+                                                      " nicht öffnen."_a}));
   EXPECT_EQ(Bookings(), nullptr);
 }
 
@@ -230,7 +232,7 @@ TEST_F(WinShellTest, SaveAsCopiesAndReopensUnderTheChosenName) {
   EXPECT_TRUE(app->saveDa);
   ASSERT_NE(Bookings(), nullptr);
   EXPECT_EQ(shell->CountChild(rt::Symbol("DTATABAUTOR")), 1);
-  EXPECT_EQ(Bookings()->Caption(), "Forderungsdatei: " + Folder() + "\\KUNDE.DBF");
+  EXPECT_EQ(Bookings()->Caption(), "Forderungsdatei: " + NativePath("KUNDE.dbf"));
   EXPECT_EQ(rt::Upper(rt::AppText("FILE")), "KUNDE.DBF");
   auto resolved = os::ResolvePath(temp);
   ASSERT_TRUE(resolved.ok());
@@ -282,8 +284,8 @@ TEST_F(WinShellTest, MissingClaimFileOpensNoWindow) {
   shell->FILEOPEN();
   EXPECT_EQ(Bookings(), nullptr);
   EXPECT_EQ(rt::AppText("FILE"), "");
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Fehler 101011|Kann die Datei " + Folder() +
-                                                  "\\FEHLT.DBF nicht öffnen."_a}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Fehler 101011|Kann die Datei " + NativePath("FEHLT.DBF") +
+                                                  " nicht öffnen."_a}));
 }
 
 TEST_F(WinShellTest, MenuCommandsGoToTheCurrentDataWindowOrHint) {

@@ -118,8 +118,9 @@ TEST_F(CalcWorkAreas, AClaimFileOfAnotherTypeShowsBothMessages) {
 }
 
 TEST_F(CalcWorkAreas, EachStepReportsItsFailure) {
-  const std::string sys = Win(sysNative(""));
-  const std::string data = Win(dataNative(""));
+  // The boxes name the files as the user spells them.
+  const std::string sys = sysNative("");
+  const std::string data = dataNative("");
   struct Case {
     const char* name;
     std::function<void()> setUp;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/os/path.h"
 #include "platform/runtime/text.h"
 #include "tests/program/output/html_test_util.h"
 
@@ -163,7 +164,8 @@ TEST_F(HtmlWriterTest, FileTargetFailures) {
   ostest::WriteNative(Native("datei"), "x");
   const std::string blocked = Windows("datei") + "\\doc.htm";
   QVHTM writer;
-  ExpectError([&] { writer.HTMOUTPUT("F", blocked); }, "Unable to create output file: " + blocked);
+  ExpectError([&] { writer.HTMOUTPUT("F", blocked); },
+              "Unable to create output file: " + platform::os::DisplayPath(blocked));
 
   // A device that takes no byte: the write fails and the file is not left
   // open.
@@ -216,7 +218,7 @@ TEST_F(HtmlWriterTest, AFileThatCannotBeCreatedEndsTheConstruction) {
   ostest::WriteNative(Native("datei"), "x");
   const std::string blocked = Windows("datei") + "\\doc.htm";
   ExpectError([&] { QVHTM writer(blocked); },
-              "Fehler 101: Folgende Datei konnte nicht erstellt werden: " + blocked);
+              "Fehler 101: Folgende Datei konnte nicht erstellt werden: " + platform::os::DisplayPath(blocked));
 }
 
 // --- the error report and the files an error leaves behind -------------------

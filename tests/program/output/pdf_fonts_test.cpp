@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "platform/os/path.h"
 #include "platform/runtime/text.h"
 #include "tests/program/output/pdf_test_util.h"
 
@@ -141,8 +142,7 @@ TEST_F(PdfFontFixture, AWidthTableOf32000BytesIsReadOneOf32001Refused) {
   EXPECT_FALSE(HeldOpen(Native("helvetica.ftb")));
 
   EXPECT_TRUE(Breaks([&] { pdf.PDFFONT("Arial", "B", 10); }));
-  EXPECT_EQ(LastBoxText(),
-            "Das Dokument konnte nicht geschrieben werden: File too big: " + Folder() + "helveticab.ftb");
+  EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: File too big: " + platform::os::DisplayPath(Folder() + "helveticab.ftb"));
   EXPECT_EQ(boxes.Boxes().back().caption, "PDF-Fehler");
   // The abandoned run leaves the table open until the writer is destroyed.
   EXPECT_TRUE(HeldOpen(Native("helveticab.ftb")));
@@ -161,9 +161,9 @@ TEST_F(PdfFontFixture, WidthTableFailuresEndTheRunWithTheirTexts) {
     std::string text;
   };
   const Case cases[] = {
-      {"Times", "B", "File not found: " + Folder() + "timesb.ftb"},
+      {"Times", "B", "File not found: " + platform::os::DisplayPath(Folder() + "timesb.ftb")},
       {"times", "i", "Error in font width table: kaputt"},
-      {"Courier", "", "File not found: " + Folder() + "courier.ftb"},
+      {"Courier", "", "File not found: " + platform::os::DisplayPath(Folder() + "courier.ftb")},
       {"Arial", "U", "QVPdf - Folgenden Font nicht gefunden: helveticaU"},
       {"Wingdings", "", "QVPdf - Folgenden Font nicht gefunden: wingdings"},
   };

@@ -174,13 +174,14 @@ TEST_F(PdfImageTest, TypesAndNamesThatAreRefused) {
   WriteNative(Native("bild"), "x");
   const std::string dotted = Windows("v1.0\\bild");
   const Case cases[] = {
-      {Windows("bild"), "", "Image file has no extension and no type was specified: " + Windows("bild")},
+      {Windows("bild"), "", "Image file has no extension and no type was specified: " + Native("bild")},
       {Windows("bild.gif"), "", "Unsupported image file type: gif"},
       {Windows("bild"), "Tiff", "Unsupported image file type: Tiff"},
       {dotted, "", "Unsupported image file type: 0\\bild"},
-      {Windows("fehlt.jpg"), "", "Missing or incorrect image file: " + Windows("fehlt.jpg")},
-      {Windows("bild"), "JPEG", "Missing or incorrect image file: " + Windows("bild")},
-      {Windows("fehlt.png"), "", "Cant open image file: " + Windows("fehlt.png")},
+      // The messages name the files as the user spells them.
+      {Windows("fehlt.jpg"), "", "Missing or incorrect image file: " + Native("fehlt.jpg")},
+      {Windows("bild"), "JPEG", "Missing or incorrect image file: " + Native("bild")},
+      {Windows("fehlt.png"), "", "Cant open image file: " + Native("fehlt.png")},
   };
   for (const Case& c : cases) {
     TestPdf pdf;
@@ -216,8 +217,7 @@ TEST_F(PdfImageTest, JpegHeaderAndSizeLimit) {
   EXPECT_EQ(pdf.State().AIMAGES_[0].data.size(), 65000u);
   WriteNative(Native("big.jpg"), JpegHead(10, 10, 3, 65001));
   EXPECT_TRUE(Breaks([&] { pdf.IMAGE(Windows("big.jpg"), 0, 0, 10); }));
-  EXPECT_EQ(LastBoxText(),
-            "Das Dokument konnte nicht geschrieben werden: Jpeg file is too large: " + Windows("big.jpg"));
+  EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: Jpeg file is too large: " + Native("big.jpg"));
 
   // No frame header before the scan data, or a truncated header: no JPEG.
   quorvell::JpegHeader header;
@@ -312,7 +312,7 @@ TEST_F(PdfImageTest, DamagedOrUnsupportedPngsAreRefused) {
     WriteNative(Native("bad.png"), c.bytes);
     TestPdf pdf;
     EXPECT_TRUE(Breaks([&] { pdf.IMAGE(Windows("bad.png"), 0, 0, 10); }));
-    EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: " + c.message + Windows("bad.png"));
+    EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: " + c.message + Native("bad.png"));
     // The clean-up closes the image file the break left open.
     pdf.DESTROY();
     EXPECT_FALSE(HeldOpen(Native("bad.png")));

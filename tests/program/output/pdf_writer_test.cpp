@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/os/path.h"
 #include "platform/runtime/text.h"
 #include "tests/program/output/pdf_test_util.h"
 
@@ -125,9 +126,8 @@ TEST_F(PdfFixture, AFailedConstructionLeavesItsFileEmptyAndClosed) {
 TEST_F(PdfFixture, AFileThatCannotBeCreatedIsReported) {
   const std::string name = Windows("missing\\out.pdf");
   EXPECT_TRUE(Breaks([&] { TestPdf pdf(name); }));
-  EXPECT_EQ(
-      LastBoxText(),
-      "Das Dokument konnte nicht geschrieben werden: Fehler 101: Folgende Datei konnte nicht erstellt werden: " + name);
+  EXPECT_EQ(LastBoxText(),
+            "Das Dokument konnte nicht geschrieben werden: Fehler 101: Folgende Datei konnte nicht erstellt werden: " + platform::os::DisplayPath(name));
 }
 
 TEST_F(PdfFixture, BufferModeDeliversToEveryTarget) {
@@ -183,7 +183,7 @@ TEST_F(PdfFixture, BufferModeRefusesOtherTargets) {
   Fill(other);
   const std::string name = Windows("missing\\x.pdf");
   EXPECT_TRUE(Breaks([&] { other.PDFOUTPUT("F", name); }));
-  EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: Unable to create output file: " + name);
+  EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: Unable to create output file: " + platform::os::DisplayPath(name));
 }
 
 TEST_F(PdfFixture, TargetSTwiceGivesTheSameDocument) {

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "platform/os/path.h"
 #include "platform/runtime/text.h"
 #include "tests/program/output/rtf_test_util.h"
 
@@ -127,8 +128,7 @@ TEST_F(RtfFixture, BitmapJoinsTheLinesOfAFile) {
 TEST_F(RtfFixture, AFileThatCannotBeOpenedIsReported) {
   const std::string name = Windows("nowhere.txt");
   const std::string message =
-      "Das Dokument konnte nicht geschrieben werden: Fehler 102: Folgende Datei konnte nicht geöffnet werden: "_a +
-      name;
+      "Das Dokument konnte nicht geschrieben werden: Fehler 102: Folgende Datei konnte nicht geöffnet werden: "_a + platform::os::DisplayPath(name);
   TestRtf file(Windows("doc.rtf"), StatementLayouts(), "L");
   EXPECT_TRUE(Breaks([&] { file.READFILE(name); }));
   EXPECT_EQ(LastBoxText(), message);

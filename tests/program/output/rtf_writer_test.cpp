@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/os/path.h"
 #include "platform/runtime/text.h"
 #include "tests/program/output/rtf_test_util.h"
 
@@ -153,9 +154,8 @@ TEST_F(RtfFixture, WithoutLayoutsNothingIsCreated) {
 TEST_F(RtfFixture, AnOutputFileThatCannotBeCreatedIsReported) {
   const std::string name = Windows("missing\\out.rtf");
   EXPECT_TRUE(Breaks([&] { TestRtf rtf(name, StatementLayouts(), "L"); }));
-  EXPECT_EQ(
-      LastBoxText(),
-      "Das Dokument konnte nicht geschrieben werden: Fehler 101: Folgende Datei konnte nicht erstellt werden: " + name);
+  EXPECT_EQ(LastBoxText(),
+            "Das Dokument konnte nicht geschrieben werden: Fehler 101: Folgende Datei konnte nicht erstellt werden: " + platform::os::DisplayPath(name));
 }
 
 TEST_F(RtfFixture, TitlePageModes) {
@@ -246,8 +246,8 @@ TEST_F(RtfFixture, BufferModeDeliveryTargets) {
     EXPECT_TRUE(Breaks([&] { rtf.RTFOUTPUT("X"); }));
     EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: Fehler 501: Falsches Outputziel: X");
     EXPECT_TRUE(Breaks([&] { rtf.RTFOUTPUT("F", Windows("missing\\x.rtf")); }));
-    EXPECT_EQ(LastBoxText(), "Das Dokument konnte nicht geschrieben werden: Unable to create output file: " +
-                                 Windows("missing\\x.rtf"));
+    EXPECT_EQ(LastBoxText(),
+              "Das Dokument konnte nicht geschrieben werden: Unable to create output file: " + platform::os::DisplayPath(Windows("missing\\x.rtf")));
   }
   {
     // No arguments: shown through a file of the temporary folder.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <initializer_list>
 
+#include "platform/os/path.h"
 #include "platform/runtime/text.h"
 #include "tests/program/output/statement_test_util.h"
 
@@ -187,9 +188,8 @@ TEST_F(StatementHtmlTest, AFileThatCannotBeCreatedIsReportedAndNothingOpens) {
   MakeStatementTable(stmttest::SampleStatement());
   Run(GETAUSGHTM);
   ASSERT_NO_FATAL_FAILURE(ExpectOneBox(
-      "HTM-Fehler",
-      "Das Dokument konnte nicht geschrieben werden: Fehler 101: Folgende Datei konnte nicht erstellt werden: " +
-          TempWindows("4711.HTM")));
+      "HTM-Fehler", "Das Dokument konnte nicht geschrieben werden: Fehler 101: Folgende Datei konnte nicht erstellt werden: " +
+                                platform::os::DisplayPath(TempWindows("4711.HTM"))));
   EXPECT_TRUE(launcher.opened.empty());
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <initializer_list>
 
+#include "platform/os/path.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/text.h"
 #include "program/output/output_settings.h"
@@ -479,8 +480,9 @@ TEST_F(StatementPdfTest, AnErrorEndsTheDocumentRemovesItsFileAndOpensNothing) {
        true},
       // The body font's width table is missing: the document ends before its
       // first page.
-      {"missing width table", [this] { std::filesystem::remove(dir.path() + "/sys/helvetica.ftb"); },
-       "Das Dokument konnte nicht geschrieben werden: File not found: " + sys + "helvetica.ftb", false},
+      {"missing width table",
+       [this] { std::filesystem::remove(dir.path() + "/sys/helvetica.ftb"); },
+       "Das Dokument konnte nicht geschrieben werden: File not found: " + platform::os::DisplayPath(sys + "helvetica.ftb"), false},
       // Width tables that would print the amounts invisibly or overlapping
       // are refused as damaged.
       {"width table without widths", [this] { ostest::WriteNative(dir.path() + "/sys/helvetica.ftb", "*=>0\r\n"); },
