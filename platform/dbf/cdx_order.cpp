@@ -352,7 +352,7 @@ void CdxOpenBag::BeforeWrite(TableFile& table, Order::TableWrite kind) {
   bag_.SetChangeMark(true);
   marked_ = true;
   MarkUnsynced();
-  if (table.HeldAlone()) {
+  if (table.HoldsBackKeys(kind == Order::TableWrite::kRecord)) {
     heldBack_ = true;
     bag_.SetWriteThrough(false);
   }
@@ -507,8 +507,19 @@ void CdxOpenBag::Commit() {
   Unmark();
 }
 
+void CdxOpenBag::Abandon() {
+  // The change mark stays on disk, and so does the sync mark, for the next
+  // open, which rebuilds; what waits in memory is dropped.
+  abandoned_ = true;
+  opened_ = false;
+  marked_ = false;
+  heldBack_ = false;
+  pendingAppend_ = 0;
+  held_.reset();
+}
+
 void CdxOpenBag::Close() {
-  if (readOnly_) return;
+  if (readOnly_ || abandoned_) return;
   WriteHeldBack();
   InsertPendingAppend();
   bag_.Flush();
@@ -718,6 +729,12 @@ void CdxOrder::WriteHeldBack() {
 
 void CdxOrder::Commit() {
   if (Keeps()) bag_->Commit();
+}
+
+void CdxOrder::Abandon() {
+  if (closed_) return;
+  closed_ = true;
+  bag_->Abandon();
 }
 
 void CdxOrder::Close() {

@@ -167,6 +167,10 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   // changed nodes, as held alone, until this writes them (after the table),
   // takes the mark away and releases the lock; Commit and Close call it.
   void WriteHeldBack();
+  // The table could not store the unit the keys were changed for: the
+  // bag's changes in memory are dropped and its marks stay on disk, so
+  // that the next open rebuilds it (order.h, Abandon).
+  void Abandon();
   void Commit();
   void Close();
   // Takes the change mark away where it is this area's own.
@@ -203,6 +207,7 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   // The open found the bag in step (or rebuilt it): only then may this area
   // take a sync mark away.
   bool opened_ = false;
+  bool abandoned_ = false;
 };
 
 class CdxOrder final : public Order {
@@ -232,6 +237,7 @@ class CdxOrder final : public Order {
   void BeforeWrite(TableFile& table, TableWrite kind) override;
   void AfterWrite() override;
   void WriteHeldBack() override;
+  void Abandon() override;
   void Commit() override;
   void Close() override;
 

@@ -568,7 +568,7 @@ void NtxOrder::BeforeWrite(TableFile& table, TableWrite kind) {
   index_->SetChangeMark(true);
   marked_ = true;
   MarkUnsynced();
-  heldBack_ = table.HeldAlone();
+  heldBack_ = table.HoldsBackKeys(kind == TableWrite::kRecord);
 }
 
 void NtxOrder::AfterWrite() {
@@ -667,6 +667,16 @@ void NtxOrder::Commit() {
     index_->SetChangeMark(false);
   }
   index_->Flush();
+}
+
+void NtxOrder::Abandon() {
+  if (!index_) return;
+  // The change mark stays on disk for the next open, which rebuilds.
+  held_.reset();
+  heldBack_ = false;
+  marked_ = false;
+  pendingAppend_ = 0;
+  index_.reset();
 }
 
 void NtxOrder::Close() {

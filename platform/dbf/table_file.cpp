@@ -253,6 +253,14 @@ void TableFile::ReadRecord(std::uint32_t recno, std::string& out, bool mayView) 
     out.assign(tail_, static_cast<std::size_t>(recno - diskCount_ - 1) * length, length);
     return;
   }
+  if (!waiting_.empty()) {
+    // A changed record waiting for its unit is read as changed.
+    if (auto it = waiting_.find(recno); it != waiting_.end()) {
+      lastRead_ = recno;
+      out.assign(it->second);
+      return;
+    }
+  }
   if (private_ && static_cast<std::uint64_t>(diskCount_) * length <= kPrivateCacheBytes) {
     // Nobody else changes a private table: every record read once stays
     // in memory (from the first on), and so does every record it appends.
@@ -320,12 +328,22 @@ void TableFile::WriteRecordBytes(std::uint32_t recno, std::string_view bytes) {
     tail_.replace(static_cast<std::size_t>(recno - diskCount_ - 1) * length, length, bytes);
     return;
   }
+  waiting_.erase(recno);
+  WriteOnDisk(recno, bytes);
+  KeepWritten(recno, bytes);
+}
+
+void TableFile::WriteOnDisk(std::uint32_t recno, std::string_view bytes) {
   // The last record is followed by the end-of-file byte. In shared use the
   // count may lag behind another station's appends, whose records must not
   // be touched; there the append wrote the byte.
   os::Status status = HeldAlone() && recno == count_ ? file_.WriteAt(RecordOffset(recno), std::string(bytes) + kEndOfFile)
                                                          : file_.WriteAt(RecordOffset(recno), bytes);
   if (!status) ThrowOs(status);
+}
+
+void TableFile::KeepWritten(std::uint32_t recno, std::string_view bytes) {
+  const std::size_t length = header_.recordLength;
   if (!cache_.empty() && recno >= cacheFirst_ && recno < cacheFirst_ + cache_.size() / length)
     cache_.replace(static_cast<std::size_t>(recno - cacheFirst_) * length, length, bytes);
   pageBlock_.Put(recno, bytes);
@@ -403,8 +421,8 @@ void TableFile::Walk(std::uint32_t recno, bool blockAllowed) {
   // The usual step of a scan held alone, in short: from an unchanged record
   // to one the read-ahead block holds, which then becomes the current record
   // where it stands (what MoveTo comes to on this path).
-  if (mode_.exclusive && !recordDirty_ && !private_ && !cache_.empty() && recno >= cacheFirst_ && recno >= 1 &&
-      recno <= diskCount_) {
+  if (mode_.exclusive && !recordDirty_ && !private_ && waiting_.empty() && !cache_.empty() && recno >= cacheFirst_ &&
+      recno >= 1 && recno <= diskCount_) {
     const std::size_t at = static_cast<std::size_t>(recno - cacheFirst_) * header_.recordLength;
     if (at < cache_.size()) {
       recno_ = recno;
@@ -558,81 +576,175 @@ void TableFile::FlushRecord() {
     recordDirty_ = false;
     return;
   }
+  RequireWritable();
   // New texts go to new blocks before the record names them (MemoFile::Append).
-  for (const auto& [pos, text] : pendingMemos_) {
-    const FieldLayout& layout = header_.fields[static_cast<std::size_t>(pos - 1)];
-    EncodeMemoBlock(Memo().Append(text), record_.data() + layout.offset);
+  for (auto it = pendingMemos_.begin(); it != pendingMemos_.end();) {
+    const FieldLayout& layout = header_.fields[static_cast<std::size_t>(it->first - 1)];
+    EncodeMemoBlock(Memo().Append(it->second), record_.data() + layout.offset);
+    memoWritten_ = true;
+    it = pendingMemos_.erase(it);
   }
-  pendingMemos_.clear();
-  // A write that fails after the journal was written leaves it for the
-  // next open, and this table writes nothing more.
-  struct LeftOnFailure {
-    TableFile& t;
-    int uncaught = std::uncaught_exceptions();
-    ~LeftOnFailure() {
-      if (!t.journalOpen_ || std::uncaught_exceptions() <= uncaught) return;
-      t.journalLeft_ = true;
-      t.UnlockForJournal();
-    }
-  } leftOnFailure{*this};
-  const bool tailFirst = recno_ <= diskCount_ && !tail_.empty() && !private_;
-  if (tailFirst || (inUnit_ && unitAppends_ && recno_ <= diskCount_)) {
-    // The older record is written in one call with more: journaled.
-    JournalCurrent(tailFirst ? count_ : 0);
-  }
-  if (tailFirst) {
-    // Held alone, the records appended so far wait in memory; this one was
-    // changed after them. They reach the file first, with their count.
-    FlushTail();
-    WriteHeaderUpdate(true);
-  }
-  WriteRecordBytes(recno_, record_);
+  PlaceCurrent();
   recordDirty_ = false;
-  if (!inUnit_) EndJournal();
+  if (!changesWait_ && !waiting_.empty()) StoreUnit(false);
 }
 
-void TableFile::JournalCurrent(std::uint32_t countAfter) {
-  RequireWritable();
+void TableFile::PlaceCurrent() {
+  if (private_ || recno_ > diskCount_) {
+    // A new record joins the others in memory; a private table's record is
+    // written at once (it takes no journal).
+    WriteRecordBytes(recno_, record_);
+    return;
+  }
+  changed_ = true;
+  waiting_[recno_] = record_;
+}
+
+void TableFile::StoreUnit(bool durable) {
+  if (mode_.readOnly || !file_.isOpen()) return;
+  if (journalLeft_) RefuseWrite();
+  FlushRecord();
+  const bool syncs = durable && !private_;
+  const bool counts = HeldAlone();  // the header's count is this unit's to write
+  if (waiting_.empty() && tail_.empty() && !changed_ && !headerPending_) {
+    if (memo_) memo_->Flush(syncs && memoWritten_);
+    memoWritten_ = false;
+    if (syncs) {
+      if (os::Status status = file_.Flush(); !status) ThrowOs(status);
+    }
+    return;
+  }
+  // The table as the unit finds it on disk: what a failure puts back.
   JournalImage image;
-  image.header.assign(kFileHeaderSize, '\0');
-  auto read = file_.ReadAt(0, image.header);
-  if (!read) ThrowOs(read.status());
-  if (*read != kFileHeaderSize) ThrowDamaged(Path(), "Dateikopf unvollständig"_a);
+  image.headerLength = header_.headerLength;
+  image.recordLength = header_.recordLength;
+  image.header.assign(header_.headerLength, '\0');
+  if (auto read = file_.ReadAt(0, image.header); !read) {
+    ThrowOs(read.status());
+  } else if (*read != image.header.size()) {
+    ThrowDamaged(Path(), "Dateikopf unvollständig"_a);
+  }
   auto size = file_.Size();
   if (!size) ThrowOs(size.status());
   image.size = *size;
-  // An append that follows adds one record to the count on disk (read
-  // under the append lock).
-  image.countAfter = countAfter != 0 ? countAfter : ReadLe32(image.header.data() + kRecordCountOffset) + 1;
-  image.headerLength = header_.headerLength;
-  image.recordLength = header_.recordLength;
-  JournalRecord record;
-  record.recno = recno_;
-  ReadUncached(recno_, 1, record.before);
-  record.after = record_;
-  image.records.push_back(std::move(record));
-  LockForJournal();
+  const std::uint32_t countOnDisk = ReadLe32(image.header.data() + kRecordCountOffset);
+  image.countAfter = counts ? count_ : countOnDisk;
+  std::size_t overwritten = 0;
+  for (const auto& [recno, bytes] : waiting_) {
+    if (recno <= countOnDisk) ++overwritten;
+  }
+  // One record overwritten alone is one write; more, or one with new
+  // records counted, take a journal.
+  const bool journal = !private_ && (overwritten > 1 || (overwritten == 1 && counts && count_ != countOnDisk));
+  // The memo texts the records name reach the disk before the records do.
+  if (memo_) memo_->Flush((syncs || journal) && memoWritten_);
+  const bool wasChanged = changed_;
+  const bool wasPending = headerPending_;
+  bool marked = false;
   try {
-    if (!journalPath_) journalPath_ = ResolveJournalPath(Path());
-    WriteJournal(*journalPath_, Path(), image, inUnit_ && unitDurable_);
+    if (journal) LockForJournal();
+    // Under the append lock in shared use: nobody appends meanwhile.
+    for (const auto& [recno, bytes] : waiting_) {
+      if (recno > countOnDisk) continue;
+      JournalRecord record;
+      record.recno = recno;
+      ReadUncached(recno, 1, record.before);
+      record.after = bytes;
+      image.records.push_back(std::move(record));
+    }
+    if (journal) {
+      if (!journalPath_) journalPath_ = ResolveJournalPath(Path());
+      WriteJournal(*journalPath_, Path(), image);
+      // Shared, the areas that have the table open find the unit by its mark.
+      if (!mode_.exclusive) {
+        marked = true;
+        WriteCallMark(true);
+      }
+    }
   } catch (...) {
     UnlockForJournal();
     throw;
   }
-  journalOpen_ = true;
-  // Shared, the areas that have the table open find the call by its mark.
-  if (!mode_.exclusive) WriteCallMark(true);
+  try {
+    for (const auto& [recno, bytes] : waiting_) WriteOnDisk(recno, bytes);
+    if (!tail_.empty()) {
+      const std::uint64_t end = RecordOffset(diskCount_ + 1ull);
+      // The end-of-file byte rides on the tail for the one write.
+      tail_ += kEndOfFile;
+      os::Status status = file_.WriteAt(end, tail_);
+      tail_.pop_back();
+      if (!status) ThrowOs(status);
+    }
+    if (changed_ || headerPending_) WriteHeaderUpdate(counts);
+    if (syncs || journal) {
+      if (os::Status status = file_.Flush(); !status) ThrowOs(status);
+    }
+    if (journal) EraseJournal(*journalPath_);
+  } catch (...) {
+    // Nothing of the unit stays: the table goes back as the unit found it,
+    // and its changes wait for another attempt.
+    changed_ = wasChanged;
+    headerPending_ = wasPending;
+    try {
+      if (counts || journal) {
+        PutBack(file_, image, false);
+      } else {
+        // Shared, without the append lock: the header is other stations'
+        // as well; only the record goes back.
+        for (const JournalRecord& record : image.records) WriteOnDisk(record.recno, record.before);
+      }
+      if (journal) EraseJournal(*journalPath_);
+    } catch (...) {
+      // The journal stays (or could not be written whole, and nothing was
+      // written after it): the next open puts the table back.
+      if (journal) journalLeft_ = true;
+    }
+    UnlockForJournal();
+    throw;
+  }
+  if (marked) {
+    // Stored: a mark that cannot be taken away now is taken away by the
+    // next positioning of any area (SettleStoppedWriter).
+    try {
+      WriteCallMark(false);
+    } catch (...) {
+    }
+  }
+  UnlockForJournal();
+  for (const auto& [recno, bytes] : waiting_) KeepWritten(recno, bytes);
+  waiting_.clear();
+  if (!tail_.empty()) {
+    if (private_ && kept_.Count() == diskCount_ &&
+        static_cast<std::uint64_t>(count_) * header_.recordLength <= kPrivateCacheBytes)
+      kept_.Append(tail_);
+    tail_.clear();
+    diskCount_ = count_;
+  }
+  memoWritten_ = false;
 }
 
-void TableFile::EndJournal() {
-  if (!journalOpen_) return;
-  journalOpen_ = false;
-  struct Unlock {
-    TableFile& t;
-    ~Unlock() { t.UnlockForJournal(); }
-  } unlock{*this};
-  EraseJournal(*journalPath_);
-  if (!mode_.exclusive) WriteCallMark(false);
+void TableFile::Abandon() {
+  if (!file_.isOpen()) return;
+  waiting_.clear();
+  tail_.clear();
+  pendingMemos_.clear();
+  recordDirty_ = false;
+  changed_ = false;
+  headerPending_ = false;
+  diskCount_ = count_ = header_.recordCount;
+  head_ = {};
+  file_.Close();
+  if (memo_) {
+    try {
+      memo_->Close();
+    } catch (...) {
+      // The memo file's header only lags behind texts no record names.
+    }
+    memo_.reset();
+  }
+  KeepCurrent();
+  cache_.clear();
+  kept_.Clear();
 }
 
 void TableFile::WriteCallMark(bool on) {
@@ -674,9 +786,8 @@ bool TableFile::SettleStoppedWriter(const std::function<bool()>& holdAlone) {
 }
 
 void TableFile::LockForJournal() {
-  // A writer in shared use holds the append lock already; held alone
-  // exclusively nobody else has the table open.
-  if (!heldAlone_ || mode_.exclusive) return;
+  // Held alone exclusively nobody else has the table open.
+  if (mode_.exclusive) return;
   os::Status status = TableLocks(file_, true).LockAppendWaiting();
   if (!status) ThrowOs(status);
   journalLocked_ = true;
@@ -688,27 +799,6 @@ void TableFile::UnlockForJournal() {
   TableLocks(file_, true).UnlockAppend();
 }
 
-TableFile::Unit::Unit(TableFile& table, bool durable, bool appendFollows) : table_(table) {
-  table.inUnit_ = true;
-  table.unitDurable_ = durable;
-  table.unitAppends_ = appendFollows;
-}
-
-void TableFile::Unit::Done() {
-  done_ = true;
-  table_.inUnit_ = false;
-  table_.EndJournal();
-}
-
-TableFile::Unit::~Unit() {
-  if (done_) return;
-  table_.inUnit_ = false;
-  // The call failed on the way: what it wrote is put back at the next open.
-  if (!table_.journalOpen_) return;
-  table_.journalLeft_ = true;
-  table_.UnlockForJournal();
-}
-
 void TableFile::WriteHeaderUpdate(bool withCount) {
   std::string bytes = EncodeUpdateBytes(rt::Today(), count_);
   if (!withCount) bytes.resize(kRecordCountOffset - kUpdateDateOffset);
@@ -718,14 +808,7 @@ void TableFile::WriteHeaderUpdate(bool withCount) {
   headerPending_ = false;
 }
 
-void TableFile::WritePending() {
-  if (mode_.readOnly || !file_.isOpen()) return;
-  if (journalLeft_) RequireWritable();
-  FlushRecord();
-  FlushTail();
-  if (changed_ || headerPending_) WriteHeaderUpdate(HeldAlone());
-  if (memo_) memo_->Flush(false);
-}
+void TableFile::WritePending() { StoreUnit(false); }
 
 void TableFile::SetHeldAlone(bool held) {
   if (held == heldAlone_ || mode_.exclusive || mode_.readOnly || !file_.isOpen()) return;
@@ -747,11 +830,7 @@ void TableFile::Commit() {
     FlushRecord();
     return;
   }
-  WritePending();
-  if (memo_) memo_->Flush(!private_);
-  if (private_) return;
-  os::Status status = file_.Flush();
-  if (!status) ThrowOs(status);
+  StoreUnit(true);
 }
 
 void TableFile::SetPrivate(bool isPrivate) {
@@ -771,6 +850,7 @@ void TableFile::TruncateRecords(std::uint32_t count) {
   if (count > count_) ThrowEngineError("Tabelle hat weniger Datensätze: "_a + Path());
   recordDirty_ = false;
   pendingMemos_.clear();
+  waiting_.clear();
   FlushTail();
   KeepCurrent();
   cache_.clear();

@@ -100,6 +100,7 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
   lockFile_ = std::move(file);
   locks_ = TableLocks(lockFile_, writableLocks);
   table_.emplace(std::move(table).value());
+  table_->SetChangesWait(true);
   alias_ = rt::Upper(rt::AllTrim(alias));
   driver_ = rt::Upper(rt::AllTrim(driver));
   shared_ = shared;
@@ -122,7 +123,19 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
 
 void WorkArea::Close() {
   if (!table_) return;
-  std::exception_ptr first;
+  // The unit reaches the files while the locks are still held: the table
+  // first, then the orders (an index held alone takes its change mark away
+  // only after the table holds what its keys say). A unit that cannot be
+  // stored leaves the table as it was before it; the orders then leave
+  // their change marks for the next open, which rebuilds them.
+  std::exception_ptr failed;
+  try {
+    FlushCurrent();
+    table_->WritePending();
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  std::exception_ptr first = failed;
   auto attempt = [&first](auto&& step) {
     try {
       step();
@@ -130,14 +143,13 @@ void WorkArea::Close() {
       if (!first) first = std::current_exception();
     }
   };
-  // The data reaches the disk while the locks are still held; the table and
-  // its orders are closed whatever fails on the way.
-  // The table is written before the orders: an index held alone takes
-  // its change mark away only after the table holds what its keys say.
-  attempt([this] { FlushCurrent(); });
-  attempt([this] { table_->WritePending(); });
-  attempt([this] { orders_.Clear(); });
-  attempt([this] { table_->Close(); });
+  if (failed) {
+    attempt([this] { orders_.Abandon(); });
+    table_->Abandon();
+  } else {
+    attempt([this] { orders_.Clear(); });
+    attempt([this] { table_->Close(); });
+  }
   table_.reset();
   lockFile_.Close();
   locks_ = TableLocks();
@@ -414,7 +426,7 @@ void WorkArea::OrderListClear() {
   FlushCurrent();
   if (IsCdx()) {
     // The orders of the structural bag stay open.
-    table_->WritePending();
+    StoreUnit();
     CdxListClear();
     return;
   }
@@ -426,7 +438,7 @@ bool WorkArea::OrderCreate(const OrderCreation& creation) {
   FlushCurrent();
   rt::SetNetErr(false);
   if (IsCdx()) {
-    table_->WritePending();
+    StoreUnit();
     return CdxCreate(creation);
   }
   CloseOrders();
@@ -547,14 +559,24 @@ bool WorkArea::Granted(const os::Status& status) const {
 
 void WorkArea::WriteHeldBack() {
   // The table first: an index's keys never name a record it does not count.
-  table_->SetHeldAlone(false);
+  if (fileLocked_) {
+    table_->SetHeldAlone(false);
+  } else {
+    table_->WritePending();
+  }
+  orders_.ForEach([](Order& order) { order.WriteHeldBack(); });
+}
+
+void WorkArea::StoreUnit() {
+  FlushCurrent();
+  table_->WritePending();
   orders_.ForEach([](Order& order) { order.WriteHeldBack(); });
 }
 
 void WorkArea::ReleaseLocks(std::optional<std::uint32_t> keep) {
-  // What waits is written while the file lock still keeps others out; when
-  // that fails, the lock stays.
-  if (shared_ && fileLocked_) WriteHeldBack();
+  // In shared use the unit ends with the locks: what waits is written while
+  // they still keep others out; when that fails, they stay.
+  if (shared_) WriteHeldBack();
   // Records read under the locks may change as soon as they are released.
   table_->DropBlock();
   const bool keptHeld = keep && HoldsLock(*keep);
@@ -629,9 +651,11 @@ void WorkArea::Unlock(std::uint32_t recno) {
   RequireUsed();
   auto it = std::find(lockList_.begin(), lockList_.end(), recno);
   if (it == lockList_.end()) return;
-  if (recno == table_->RecNo()) FlushCurrent();
+  FlushCurrent();
+  // The unit ends before another station may change the record.
+  if (shared_ && !fileLocked_) WriteHeldBack();
   table_->DropBlock();
-  lockList_.erase(it);
+  lockList_.erase(std::find(lockList_.begin(), lockList_.end(), recno));
   if (shared_ && !fileLocked_) locks_.UnlockRecord(recno);
 }
 
@@ -652,13 +676,12 @@ bool WorkArea::Append(bool releaseLocks) {
     ReleaseLocks(std::nullopt);
   }
   if (shared_ && !fileLocked_) {
-    // A changed current record is written under the append lock, in one
-    // unit with the new record (its journal stands only while the lock is
-    // held, table_journal.h).
+    // The unit so far ends with the locks it releases; the new record is
+    // visible to other stations at once, blank (its own unit's "before").
     rt::SetNetErr(false);
+    FlushCurrent();
+    if (releaseLocks) ReleaseLocks(std::nullopt);
     if (!AcquireAppendLock()) {
-      FlushCurrent();
-      if (releaseLocks) ReleaseLocks(std::nullopt);
       rt::SetNetErr(true);
       return false;
     }
@@ -666,20 +689,13 @@ bool WorkArea::Append(bool releaseLocks) {
       TableLocks& locks;
       ~AppendLockRelease() { locks.UnlockAppend(); }
     } release{locks_};
-    TableFile::Unit unit(table, false, true);
-    FlushCurrent();
-    if (releaseLocks) ReleaseLocks(std::nullopt);
-    rt::SetNetErr(false);
     // Under the append lock the count read now is the one this record
     // follows; no other station can add a record until it is released.
     const std::uint32_t count = table.RefreshRecordCount();
     if (count == 0xFFFFFFFFu) ThrowEngineError("Tabelle ist voll: " + table.Path());
     const std::uint32_t recno = count + 1;
     const bool held = HoldsLock(recno);
-    if (!held && !Granted(locks_.LockRecord(recno))) {
-      unit.Done();
-      return false;
-    }
+    if (!held && !Granted(locks_.LockRecord(recno))) return false;
     bool appended = false;
     try {
       WriteTable(
@@ -694,7 +710,6 @@ bool WorkArea::Append(bool releaseLocks) {
       if (!appended && !held) locks_.UnlockRecord(recno);
       throw;
     }
-    unit.Done();
   } else {
     // Held alone, or under the file lock: nobody else appends.
     FlushCurrent();
@@ -719,11 +734,9 @@ void WorkArea::SetPrivate(bool isPrivate) {
 
 void WorkArea::Commit() {
   RequireUsed();
-  TableFile::Unit unit(*table_, true, false);
   FlushCurrent();
   table_->DropBlock();
   table_->Commit();
-  unit.Done();
   orders_.ForEach([](Order& order) { order.Commit(); });
 }
 
@@ -731,7 +744,7 @@ void WorkArea::Commit() {
 
 void WorkArea::Rewrite(bool pack) {
   RequireUsed();
-  FlushCurrent();
+  StoreUnit();
   TableFile& table = *table_;
   // Every index is built for the table as it will be before the table
   // changes; a failure on the way leaves the table and every index whole.

@@ -340,9 +340,12 @@ class WorkArea {
   bool RecordInRange(std::uint32_t recno);
   bool AcquireAppendLock();
   void ReleaseLocks(std::optional<std::uint32_t> keep);
-  // Before the file lock goes: writes what the table and its orders held
-  // back under it.
+  // Shared use, before locks go: stores the unit, what the table and its
+  // orders held back under the locks (the file lock ends as well).
   void WriteHeldBack();
+  // Stores the unit (the table, then the keys the orders held back); the
+  // locks stay as they are.
+  void StoreUnit();
   // A refused lock sets the network-error flag; any other failure raises.
   bool Granted(const platform::os::Status& status) const;
   void ResetState();

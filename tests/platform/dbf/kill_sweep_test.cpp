@@ -152,10 +152,13 @@ std::vector<Step> OperationSteps(const std::string& op, const std::string& folde
               Require(area.RLock());
               area.Delete();
             },
-            // The move off the record writes its deletion mark.
+            // The move off the record ends its change, which waits for
+            // the lock's release.
             [](dbf::WorkArea& area) { area.GoTo(4); },
+            // Locking the next record releases the first: in shared use
+            // its deletion mark is written then.
+            [](dbf::WorkArea& area) { Require(area.RLock()); },
             [](dbf::WorkArea& area) {
-              Require(area.RLock());
               area.Recall();
               area.Unlock();
             }};

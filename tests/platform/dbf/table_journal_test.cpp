@@ -49,7 +49,6 @@ class TableJournalTest : public ::testing::Test {
   void LeaveStoppedCall(bool changeSince = false) {
     dbf::JournalImage image;
     image.size = original.size();
-    image.header = original.substr(0, dbf::kFileHeaderSize);
     image.countAfter = 4;
     dbf::JournalRecord record;
     record.recno = 2;
@@ -57,6 +56,7 @@ class TableJournalTest : public ::testing::Test {
       dbf::TableFile t = dbftest::OpenTable(table, dbftest::Exclusive());
       image.headerLength = t.Header().headerLength;
       image.recordLength = t.Header().recordLength;
+      image.header = original.substr(0, image.headerLength);
       t.ReadRecordBytes(2, record.before);
       t.GoTo(2);
       t.PutField("NAME", "NEU");
@@ -73,7 +73,7 @@ class TableJournalTest : public ::testing::Test {
       t.Close();
     }
     image.records.push_back(record);
-    dbf::WriteJournal(dbf::ResolveJournalPath(table), table, image, false);
+    dbf::WriteJournal(dbf::ResolveJournalPath(table), table, image);
   }
 
   bool JournalStands() const { return fs::exists(folder.native("J.DBF.qvj")); }
