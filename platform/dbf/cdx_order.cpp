@@ -507,6 +507,21 @@ void CdxOpenBag::Commit() {
   Unmark();
 }
 
+void CdxOpenBag::LeaveOutOfStep() {
+  if (readOnly_) return;
+  heldBack_ = false;
+  pendingAppend_ = 0;
+  try {
+    bag_.SetChangeMark(true);
+    bag_.Flush();
+  } catch (...) {
+    // The file refuses even its header: the mark it has stays.
+  }
+  held_.reset();
+  // The mark is no longer this area's to take away.
+  marked_ = false;
+}
+
 void CdxOpenBag::Abandon() {
   // The change mark stays on disk, and so does the sync mark, for the next
   // open, which rebuilds; what waits in memory is dropped.
@@ -729,6 +744,10 @@ void CdxOrder::WriteHeldBack() {
 
 void CdxOrder::Commit() {
   if (Keeps()) bag_->Commit();
+}
+
+void CdxOrder::LeaveOutOfStep() {
+  if (Keeps()) bag_->LeaveOutOfStep();
 }
 
 void CdxOrder::Abandon() {

@@ -171,6 +171,8 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   // bag's changes in memory are dropped and its marks stay on disk, so
   // that the next open rebuilds it (order.h, Abandon).
   void Abandon();
+  // The keys of a unit could not all be written (order.h, LeaveOutOfStep).
+  void LeaveOutOfStep();
   void Commit();
   void Close();
   // Takes the change mark away where it is this area's own.
@@ -237,6 +239,7 @@ class CdxOrder final : public Order {
   void BeforeWrite(TableFile& table, TableWrite kind) override;
   void AfterWrite() override;
   void WriteHeldBack() override;
+  void LeaveOutOfStep() override;
   void Abandon() override;
   void Commit() override;
   void Close() override;

@@ -669,6 +669,20 @@ void NtxOrder::Commit() {
   index_->Flush();
 }
 
+void NtxOrder::LeaveOutOfStep() {
+  if (!index_ || readOnly_) return;
+  held_.reset();
+  heldBack_ = false;
+  pendingAppend_ = 0;
+  try {
+    if (!index_->changeMarked() || !marked_) index_->SetChangeMark(true);
+  } catch (...) {
+    // The file refuses even its header: the mark it has stays.
+  }
+  // The mark is no longer this order's to take away.
+  marked_ = false;
+}
+
 void NtxOrder::Abandon() {
   if (!index_) return;
   // The change mark stays on disk for the next open, which rebuilds.

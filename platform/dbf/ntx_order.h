@@ -159,6 +159,7 @@ class NtxOrder final : public Order {
   void BeforeWrite(TableFile& table, TableWrite kind) override;
   void AfterWrite() override;
   void WriteHeldBack() override;
+  void LeaveOutOfStep() override;
   void Abandon() override;
   void Commit() override;
   void Close() override;

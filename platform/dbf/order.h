@@ -47,6 +47,10 @@
 //                   as held alone; the table holds its writes now, so the
 //                   pages are written, the mark taken away and the lock
 //                   released (Commit and Close do the same)
+//   LeaveOutOfStep  the keys of a unit could not all be written, and the
+//                   table was put back: the index takes its change mark so
+//                   that it is known to be out of step (every operation on it
+//                   raises until the next open rebuilds it)
 //   Abandon         the table could not store the unit (the area closes
 //                   after a failure): the order leaves the list without
 //                   writing what it holds back and without taking its marks
@@ -117,8 +121,10 @@ class Order {
   virtual void BeforeWrite(TableFile&, TableWrite) {}
   virtual void AfterWrite() {}
   virtual void WriteHeldBack() {}
+  virtual void LeaveOutOfStep() {}
   virtual void Abandon() {}
-  // The area commits: hand what is pending to the disk.
+  // The area commits (or closes, before Close): write what is pending, as
+  // part of the area's unit of work.
   virtual void Commit() {}
   // The order leaves the area's list (the area closes, or the list is
   // cleared): write what is pending and close its file. Without a file of

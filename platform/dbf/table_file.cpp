@@ -600,8 +600,11 @@ void TableFile::PlaceCurrent() {
   waiting_[recno_] = record_;
 }
 
-void TableFile::StoreUnit(bool durable) {
-  if (mode_.readOnly || !file_.isOpen()) return;
+void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) {
+  if (mode_.readOnly || !file_.isOpen()) {
+    if (alongside) alongside();
+    return;
+  }
   if (journalLeft_) RefuseWrite();
   FlushRecord();
   const bool syncs = durable && !private_;
@@ -612,6 +615,7 @@ void TableFile::StoreUnit(bool durable) {
     if (syncs) {
       if (os::Status status = file_.Flush(); !status) ThrowOs(status);
     }
+    if (alongside) alongside();
     return;
   }
   // The table as the unit finds it on disk: what a failure puts back.
@@ -675,10 +679,17 @@ void TableFile::StoreUnit(bool durable) {
       tail_.pop_back();
       if (!status) ThrowOs(status);
     }
+    if (!journal && !private_ && counts && count_ != countOnDisk) {
+      // Without a journal the new records reach the disk before the count
+      // that makes them part of the table.
+      if (os::Status status = file_.Flush(); !status) ThrowOs(status);
+    }
     if (changed_ || headerPending_) WriteHeaderUpdate(counts);
     if (syncs || journal) {
       if (os::Status status = file_.Flush(); !status) ThrowOs(status);
     }
+    // What else belongs to the unit, while the journal still stands.
+    if (alongside) alongside();
     if (journal) EraseJournal(*journalPath_);
   } catch (...) {
     // Nothing of the unit stays: the table goes back as the unit found it,
@@ -808,9 +819,9 @@ void TableFile::WriteHeaderUpdate(bool withCount) {
   headerPending_ = false;
 }
 
-void TableFile::WritePending() { StoreUnit(false); }
+void TableFile::WritePending(const std::function<void()>& alongside) { StoreUnit(false, alongside); }
 
-void TableFile::SetHeldAlone(bool held) {
+void TableFile::SetHeldAlone(bool held, const std::function<void()>& alongside) {
   if (held == heldAlone_ || mode_.exclusive || mode_.readOnly || !file_.isOpen()) return;
   if (held) {
     // Other stations may have appended until the lock was taken.
@@ -818,19 +829,19 @@ void TableFile::SetHeldAlone(bool held) {
     heldAlone_ = true;
     return;
   }
-  WritePending();
+  WritePending(alongside);
   heldAlone_ = false;
 }
 
-void TableFile::Commit() {
-  if (mode_.readOnly || !file_.isOpen()) return;
-  if (private_ && mode_.exclusive) {
+void TableFile::Commit(const std::function<void()>& alongside) {
+  if (!mode_.readOnly && file_.isOpen() && private_ && mode_.exclusive) {
     // Nobody else reads a private table held alone: the appended records
     // may wait in memory until the tail is full or the table closes.
     FlushRecord();
+    if (alongside) alongside();
     return;
   }
-  StoreUnit(true);
+  StoreUnit(true, alongside);
 }
 
 void TableFile::SetPrivate(bool isPrivate) {

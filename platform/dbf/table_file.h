@@ -129,7 +129,7 @@ class TableFile {
   // their count, as in exclusive use; giving it up writes what waits (an
   // error leaves the table held so, with nothing lost). Nothing happens in
   // exclusive or read-only use.
-  void SetHeldAlone(bool held);
+  void SetHeldAlone(bool held, const std::function<void()>& alongside = {});
   // Whether nobody else writes the table: opened exclusively, or held so.
   bool HeldAlone() const { return mode_.exclusive || heldAlone_; }
 
@@ -221,9 +221,9 @@ class TableFile {
   // Stores everything pending (StoreUnit), the header's date and count
   // included (in shared use the date only: the count is the appends' to
   // write).
-  void WritePending();
+  void WritePending(const std::function<void()>& alongside = {});
   // Stores everything pending and hands both files to the disk.
-  void Commit();
+  void Commit(const std::function<void()>& alongside = {});
 
   // The unit of work: what is stored whole or not at all. Changed records
   // wait in memory (their memo texts already in new blocks of the memo
@@ -250,7 +250,10 @@ class TableFile {
   // Stores the unit: the current record's change, the records waiting and
   // the new ones, with the header. `durable`: the files are on the disk
   // when it returns. In shared use the header's count stays the appends'.
-  void StoreUnit(bool durable);
+  // `alongside`: what else belongs to the unit (the keys the indexes held
+  // back), run once the table holds the unit and before its journal goes;
+  // when it raises, the table is put back as well.
+  void StoreUnit(bool durable, const std::function<void()>& alongside = {});
   // Closes without storing what waits (the unit could not be stored):
   // the table stays as it was before the unit.
   void Abandon();

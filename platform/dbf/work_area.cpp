@@ -131,30 +131,32 @@ void WorkArea::Close() {
   std::exception_ptr failed;
   try {
     FlushCurrent();
-    table_->WritePending();
+    table_->WritePending([this] {
+      KeysOfUnit([](Order& order) { order.Commit(); });
+      orders_.Clear();
+    });
   } catch (...) {
     failed = std::current_exception();
   }
-  std::exception_ptr first = failed;
-  auto attempt = [&first](auto&& step) {
-    try {
-      step();
-    } catch (...) {
-      if (!first) first = std::current_exception();
-    }
-  };
   if (failed) {
-    attempt([this] { orders_.Abandon(); });
+    try {
+      orders_.Abandon();
+    } catch (...) {
+      // The error that stopped the store is the one to report.
+    }
     table_->Abandon();
   } else {
-    attempt([this] { orders_.Clear(); });
-    attempt([this] { table_->Close(); });
+    try {
+      table_->Close();
+    } catch (...) {
+      failed = std::current_exception();
+    }
   }
   table_.reset();
   lockFile_.Close();
   locks_ = TableLocks();
   ResetState();
-  if (first) std::rethrow_exception(first);
+  if (failed) std::rethrow_exception(failed);
 }
 
 // Structure and fields.
@@ -417,8 +419,10 @@ bool WorkArea::OrderListAdd(std::string_view bagPath) {
 }
 
 void WorkArea::CloseOrders() {
-  table_->WritePending();
-  orders_.Clear();
+  table_->WritePending([this] {
+    KeysOfUnit([](Order& order) { order.Commit(); });
+    orders_.Clear();
+  });
 }
 
 void WorkArea::OrderListClear() {
@@ -559,18 +563,27 @@ bool WorkArea::Granted(const os::Status& status) const {
 
 void WorkArea::WriteHeldBack() {
   // The table first: an index's keys never name a record it does not count.
+  auto keys = [this] { KeysOfUnit([](Order& order) { order.WriteHeldBack(); }); };
   if (fileLocked_) {
-    table_->SetHeldAlone(false);
+    table_->SetHeldAlone(false, keys);
   } else {
-    table_->WritePending();
+    table_->WritePending(keys);
   }
-  orders_.ForEach([](Order& order) { order.WriteHeldBack(); });
 }
 
 void WorkArea::StoreUnit() {
   FlushCurrent();
-  table_->WritePending();
-  orders_.ForEach([](Order& order) { order.WriteHeldBack(); });
+  table_->WritePending([this] { KeysOfUnit([](Order& order) { order.WriteHeldBack(); }); });
+}
+
+void WorkArea::KeysOfUnit(const std::function<void(Order&)>& step) {
+  try {
+    orders_.ForEach(step);
+  } catch (...) {
+    // The table goes back: no index may keep keys of the unit unmarked.
+    orders_.ForEach([](Order& order) { order.LeaveOutOfStep(); });
+    throw;
+  }
 }
 
 void WorkArea::ReleaseLocks(std::optional<std::uint32_t> keep) {
@@ -736,8 +749,7 @@ void WorkArea::Commit() {
   RequireUsed();
   FlushCurrent();
   table_->DropBlock();
-  table_->Commit();
-  orders_.ForEach([](Order& order) { order.Commit(); });
+  table_->Commit([this] { KeysOfUnit([](Order& order) { order.Commit(); }); });
 }
 
 // Whole table.

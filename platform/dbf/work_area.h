@@ -346,6 +346,10 @@ class WorkArea {
   // Stores the unit (the table, then the keys the orders held back); the
   // locks stay as they are.
   void StoreUnit();
+  // Writes the keys of a unit (a step on every order) while the table's
+  // journal stands; when one fails, every index is left known to be out of
+  // step, and the error is raised (the table then goes back).
+  void KeysOfUnit(const std::function<void(Order&)>& step);
   // A refused lock sets the network-error flag; any other failure raises.
   bool Granted(const platform::os::Status& status) const;
   void ResetState();
