@@ -33,6 +33,19 @@ constexpr std::uint64_t kPrivateCacheBytes = 256ull * 1024 * 1024;
 // New records gathered before they are written, in exclusive use.
 constexpr std::size_t kTailBytes = 256 * 1024;
 
+// A record of zero bytes (after the end mark that stood there, perhaps) was
+// never written: a power cut kept the count of its append in shared use,
+// and the file's length, but not its blank record (an append's "before",
+// which no stored unit had filled: a unit reaches the disk before it counts
+// as stored). It reads as blank.
+void BlankUnwritten(char* bytes, std::size_t size, std::size_t length) {
+  for (std::size_t at = 0; at + length <= size; at += length) {
+    if (bytes[at] != '\0' && bytes[at] != kEndOfFile) continue;
+    if (std::all_of(bytes + at + 1, bytes + at + length, [](char c) { return c == '\0'; }))
+      std::memset(bytes + at, ' ', length);
+  }
+}
+
 // A journal beside the table at open (table_journal.h): rolled back when
 // the opener holds the table alone; left alone while a station holds the
 // append lock (a writer inside its call); otherwise the open is refused.
@@ -105,8 +118,25 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
 
   auto size = t.file_.Size();
   if (!size) ThrowOs(size.status());
-  if (*size < t.RecordOffset(t.header_.recordCount + 1ull))
-    ThrowDamaged(where, "Datei kürzer als ihre "_a + std::to_string(t.header_.recordCount) + " Datensätze"_a);
+  if (*size < t.RecordOffset(t.header_.recordCount + 1ull)) {
+    // A power cut may keep the count of an append in shared use without
+    // its blank record, which no unit had filled on the disk yet (a stored
+    // unit reaches the disk before its count): held alone, the count goes
+    // back to the records the file holds.
+    const std::uint64_t held = *size < t.header_.headerLength
+                                   ? std::uint64_t{t.header_.recordCount} + 1
+                                   : (*size - t.header_.headerLength) / t.header_.recordLength;
+    if (held >= t.header_.recordCount || mode.readOnly || !(mode.exclusive || (holdAlone && holdAlone())))
+      ThrowDamaged(where, "Datei kürzer als ihre "_a + std::to_string(t.header_.recordCount) + " Datensätze"_a);
+    t.header_.recordCount = static_cast<std::uint32_t>(held);
+    t.count_ = t.header_.recordCount;
+    t.WriteHeaderUpdate(true);
+    const std::uint64_t end = t.RecordOffset(held + 1);
+    os::Status status = t.file_.Truncate(end);
+    if (status) status = t.file_.WriteAt(end, std::string(1, kEndOfFile));
+    if (status) status = t.file_.Flush();
+    if (!status) ThrowOs(status);
+  }
   t.count_ = t.header_.recordCount;
   t.diskCount_ = t.count_;
   // The file holds its whole header (checked above).
@@ -233,6 +263,7 @@ void TableFile::ReadUncached(std::uint32_t recno, std::uint32_t records, std::st
   auto read = file_.ReadAt(RecordOffset(recno), out);
   if (!read) ThrowOs(read.status());
   if (*read != out.size()) ThrowDamaged(Path(), "Datensatz " + std::to_string(recno) + " fehlt");
+  BlankUnwritten(out.data(), out.size(), header_.recordLength);
 }
 
 void TableFile::ReadRecordBytes(std::uint32_t recno, std::string& out) {
@@ -476,6 +507,7 @@ void TableFile::EnterPage(std::span<const std::uint32_t> recnos, os::File::Piece
       pageBlock_.Clear();
       return;
     }
+    BlankUnwritten(piece.into.data(), length, length);
   }
 }
 
@@ -659,17 +691,17 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
     if (journal) {
       if (!journalPath_) journalPath_ = ResolveJournalPath(Path());
       WriteJournal(*journalPath_, Path(), image);
-      // Shared, the areas that have the table open find the unit by its mark.
-      if (!mode_.exclusive) {
-        marked = true;
-        WriteCallMark(true);
-      }
     }
   } catch (...) {
     UnlockForJournal();
     throw;
   }
   try {
+    // Shared, the areas that have the table open find the unit by its mark.
+    if (journal && !mode_.exclusive) {
+      marked = true;
+      WriteCallMark(true);
+    }
     for (const auto& [recno, bytes] : waiting_) WriteOnDisk(recno, bytes);
     if (!tail_.empty()) {
       const std::uint64_t end = RecordOffset(diskCount_ + 1ull);

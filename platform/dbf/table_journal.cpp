@@ -179,7 +179,9 @@ void WriteJournal(const os::HostPath& journal, std::string_view tablePath, const
 }
 
 void EraseJournal(const os::HostPath& journal) {
-  if (os::Status status = os::EraseFile(journal); !status) ThrowOs(status);
+  // A journal gone already (its folder's sync failed after it went) is done.
+  os::Status status = os::EraseFile(journal);
+  if (!status && status.code() != os::ErrorCode::kFileNotFound) ThrowOs(status);
 }
 
 void PutBack(os::File& table, const JournalImage& image, bool atOpen) {

@@ -87,7 +87,7 @@ platform::os::HostPath ResolveJournalPath(std::string_view tablePath);
 // table failed before and left it for the next open).
 void WriteJournal(const platform::os::HostPath& journal, std::string_view tablePath, const JournalImage& image);
 
-// Deletes the journal (an engine error when that fails).
+// Deletes the journal (an engine error when that fails; none when it is gone).
 void EraseJournal(const platform::os::HostPath& journal);
 
 // Puts the table back as the image says and hands it to the disk. At an

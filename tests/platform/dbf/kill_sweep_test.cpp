@@ -50,19 +50,6 @@ using namespace sweeptest;
 // after the last step it runs.
 using Step = std::function<void(dbf::WorkArea&)>;
 
-void Require(bool granted) {
-  if (!granted) throw std::runtime_error("refused");
-}
-
-Step Fill(int id, const std::string& name, const std::string& memo, bool unlock) {
-  return [=](dbf::WorkArea& area) {
-    area.FieldPut("ID", id);
-    area.FieldPut("NAME", name);
-    area.FieldPut("NOTIZ", memo);
-    if (unlock) area.Unlock();
-  };
-}
-
 std::vector<Step> OperationSteps(const std::string& op, const std::string& folder) {
   if (op == "append") {
     auto append = [](dbf::WorkArea& area) { Require(area.Append()); };
@@ -160,42 +147,11 @@ std::vector<Step> OperationSteps(const std::string& op, const std::string& folde
       Require(area.OrderCreate(creation));
     }};
   }
-  if (op == "batch") {
-    // One unit under the file lock: two older records changed (one of
-    // them twice, around the appends), four records appended with memo
-    // texts, committed, then the lock released.
-    return {[](dbf::WorkArea& area) {
-      Require(area.FLock());
-      area.GoTo(2);
-      area.FieldPut("NAME", "B2");
-      area.GoTo(5);
-      area.FieldPut("NAME", "B5");
-      area.FieldPut("NOTIZ", "Stapel 5");
-      for (int id : {150, 160, 170, 180}) {
-        Require(area.Append(false));
-        Fill(id, "S" + std::to_string(id), "Stapel " + std::to_string(id), false)(area);
-      }
-      area.GoTo(2);
-      area.FieldPut("NAME", "B2b");
-      area.Commit();
-      area.Unlock();
-    }};
-  }
-  if (op == "unit") {
-    // One commit holding two changed older records (one with its memo
-    // text) and three appends with memo texts; the locks are kept.
-    return {[](dbf::WorkArea& area) {
-      area.GoTo(3);
-      Require(area.RLock());
-      Fill(33, "U3", "Neu 3", false)(area);
-      Require(area.RLock(6, true));
-      area.GoTo(6);
-      area.FieldPut("NAME", "U6");
-      for (int id : {190, 200, 210}) {
-        Require(area.Append(false));
-        Fill(id, "E" + std::to_string(id), "Einheit " + std::to_string(id), false)(area);
-      }
-      area.Commit();
+  if (op == "batch" || op == "unit") {
+    const UnitOfWork unit = UnitNamed(op);
+    return {[unit](dbf::WorkArea& area) {
+      unit.prepare(area);
+      unit.store(area);
     }};
   }
   if (op == "retag") {
@@ -444,15 +400,6 @@ INSTANTIATE_TEST_SUITE_P(WholeTableBag, KillSweep,
                          ::testing::Combine(::testing::Values("pack", "zap"), ::testing::Values(false),
                                             ::testing::Values(true)),
                          SweepName);
-
-// The blank records a shared unit's appends leave at once: other stations
-// may see them before the unit is stored, so they are an allowed "before".
-std::string WithoutTrailingBlanks(std::string state) {
-  const std::string blank = " 0|          |\n";
-  while (state.size() >= blank.size() && state.compare(state.size() - blank.size(), blank.size(), blank) == 0)
-    state.resize(state.size() - blank.size());
-  return state;
-}
 
 // One unit of work (a file-lock batch; a commit of changed older records
 // and appends with memo texts, shared and exclusive), killed at each of its

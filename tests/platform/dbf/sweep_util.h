@@ -5,6 +5,7 @@
 // agrees with its table or carries its marks).
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -171,6 +172,80 @@ inline std::string Snapshot(const std::string& table) {
     out = std::string("nicht lesbar: ") + error.what();
   }
   return out;
+}
+
+inline void Require(bool granted) {
+  if (!granted) throw std::runtime_error("refused");
+}
+
+// Fills the current record; with `unlock` its lock is released then.
+inline std::function<void(dbf::WorkArea&)> Fill(int id, const std::string& name, const std::string& memo,
+                                                 bool unlock) {
+  return [=](dbf::WorkArea& area) {
+    area.FieldPut("ID", id);
+    area.FieldPut("NAME", name);
+    area.FieldPut("NOTIZ", memo);
+    if (unlock) area.Unlock();
+  };
+}
+
+// One unit of work on the start tables: what changes the records
+// (`prepare`), and the calls that store it (`store`).
+struct UnitOfWork {
+  std::function<void(dbf::WorkArea&)> prepare;
+  std::function<void(dbf::WorkArea&)> store;
+};
+
+// "batch": under the file lock, two older records changed (one of them
+// twice, around the appends), four records appended with memo texts; then
+// Commit and Unlock. "unit": two older records changed (one with its memo
+// text) and three appends with memo texts, the locks kept; then Commit.
+inline UnitOfWork UnitNamed(const std::string& op) {
+  if (op == "batch") {
+    return {[](dbf::WorkArea& area) {
+              Require(area.FLock());
+              area.GoTo(2);
+              area.FieldPut("NAME", "B2");
+              area.GoTo(5);
+              area.FieldPut("NAME", "B5");
+              area.FieldPut("NOTIZ", "Stapel 5");
+              for (int id : {150, 160, 170, 180}) {
+                Require(area.Append(false));
+                Fill(id, "S" + std::to_string(id), "Stapel " + std::to_string(id), false)(area);
+              }
+              area.GoTo(2);
+              area.FieldPut("NAME", "B2b");
+            },
+            [](dbf::WorkArea& area) {
+              area.Commit();
+              area.Unlock();
+            }};
+  }
+  if (op == "unit") {
+    return {[](dbf::WorkArea& area) {
+              area.GoTo(3);
+              Require(area.RLock());
+              Fill(33, "U3", "Neu 3", false)(area);
+              Require(area.RLock(6, true));
+              area.GoTo(6);
+              area.FieldPut("NAME", "U6");
+              for (int id : {190, 200, 210}) {
+                Require(area.Append(false));
+                Fill(id, "E" + std::to_string(id), "Einheit " + std::to_string(id), false)(area);
+              }
+            },
+            [](dbf::WorkArea& area) { area.Commit(); }};
+  }
+  throw std::runtime_error("unknown unit " + op);
+}
+
+// The blank records a shared unit's appends leave at once: other stations
+// may see them before the unit is stored, so they are an allowed "before".
+inline std::string WithoutTrailingBlanks(std::string state) {
+  const std::string blank = " 0|          |\n";
+  while (state.size() >= blank.size() && state.compare(state.size() - blank.size(), blank.size(), blank) == 0)
+    state.resize(state.size() - blank.size());
+  return state;
 }
 
 }  // namespace sweeptest
