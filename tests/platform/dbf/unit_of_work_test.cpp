@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/dbf_header.h"
 #include "platform/os/kill_point.h"
 #include "platform/runtime/net_error.h"
 #include "tests/platform/dbf/dbf_test_util.h"
@@ -415,5 +416,149 @@ INSTANTIATE_TEST_SUITE_P(Units, UnitTest,
                                            std::make_tuple("unit", false, false), std::make_tuple("unit", false, true),
                                            std::make_tuple("unit", true, false), std::make_tuple("unit", true, true)),
                          UnitName);
+
+// "An error means nothing stored", case by case: a station's change of one
+// record (RLock, FieldPut, Unlock) in shared use meets another station that
+// stopped inside a change (the index is out of step), a full disk at each
+// file step of its Unlock, or a failing write of an index. Whenever the
+// Unlock raises, the record on disk and its keys are as before the change;
+// the next open that holds the table alone finds every index in step.
+class NothingStoredTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    rt::ProcessSettings().ansi = false;
+    rt::SetNetErr(false);
+    start = root.native("start");
+    work = root.native("work");
+    fs::create_directories(start);
+    MakeStart(start);
+  }
+  const Kind& kind() const { return KindOf(GetParam()); }
+  std::string Table() const { return In(work, kind().table); }
+  void Reset() {
+    fs::remove_all(work);
+    fs::copy(start, work);
+  }
+  // The area on record 2, locked and changed (its key too), not yet written.
+  dbf::WorkArea& Change(dbf::WorkAreas& areas) {
+    if (!UseWithIndexes(areas, work, kind(), true)) throw std::runtime_error("refused");
+    dbf::WorkArea& area = areas.CurrentArea();
+    area.GoTo(2);
+    Require(area.RLock());
+    area.FieldPut("NAME", "X2");
+    area.FieldPut("NOTIZ", "Geändert"_a);
+    return area;
+  }
+  std::string NameOnDisk() {
+    dbf::TableFile t = dbftest::OpenTable(Table(), {true, false});
+    t.GoTo(2);
+    return rt::AllTrim(t.GetField("NAME").AsString()) + "|" + t.GetField("NOTIZ").AsString();
+  }
+
+  rt::ScopedSettings settings;
+  dbftest::Folder root;
+  std::string start;
+  std::string work;
+};
+
+TEST_P(NothingStoredTest, AnUnlockThatRaisesLeavesTheRecordAndItsKeysAsBefore) {
+  Disarm disarm;
+  // The file steps of an undisturbed Unlock, and which of them write an
+  // index file.
+  std::vector<os::FileStep> steps;
+  Reset();
+  {
+    dbf::WorkAreas areas;
+    dbf::WorkArea& area = Change(areas);
+    os::RecordFileSteps([&steps](const os::FileStep& step) {
+      steps.push_back(step);
+      steps.back().bytes = {};
+    });
+    area.Unlock();
+    os::RecordFileSteps({});
+  }
+  ASSERT_EQ(NameOnDisk(), "X2|Geändert"_a);
+  struct Failure {
+    std::string name;
+    std::function<void()> arm;
+  };
+  std::vector<Failure> failures = {{"another station stopped inside a change", [this] {
+                                      const std::string index = In(work, kind().indexFiles.back());
+                                      if (IsBag(index)) {
+                                        dbf::TableFile t = dbftest::OpenTable(Table());
+                                        dbf::CdxBag::Open(index, t.GetStructure()).SetChangeMark(true);
+                                      } else {
+                                        dbf::NtxIndex::Open(index).SetChangeMark(true);
+                                      }
+                                    }}};
+  int indexWrites = 0;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const std::uint64_t n = i + 1;
+    failures.push_back({"disk full at file step " + std::to_string(n), [n] { os::FailAtFileStep(n); }});
+    if (steps[i].kind == os::FileStepKind::kWrite && (IsBag(steps[i].path) || steps[i].path.ends_with(".NTX"))) {
+      ++indexWrites;
+      failures.push_back({"an index write fails at file step " + std::to_string(n), [n] { os::FailAtFileStep(n); }});
+    }
+  }
+  EXPECT_GT(indexWrites, 0);
+  const std::string before = "N68|Notiz 2";
+  int raised = 0;
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    Reset();
+    {
+      dbf::WorkAreas areas;
+      dbf::WorkArea& area = Change(areas);
+      failure.arm();
+      const std::string error = ErrorOf([&] { area.Unlock(); });
+      os::FailAtFileStep(0);
+      if (!error.empty()) {
+        ++raised;
+        EXPECT_EQ(NameOnDisk(), before) << error;
+        for (const std::string& file : kind().indexFiles) {
+          if (!ChangeMarked(In(work, file), Table())) EXPECT_EQ(AgainstTable(Table(), In(work, file)), "") << file;
+        }
+      } else {
+        EXPECT_EQ(NameOnDisk(), "X2|Geändert"_a);
+      }
+      (void)ErrorOf([&] { areas.CloseAll(); });
+    }
+    {
+      dbf::WorkAreas areas;
+      ASSERT_TRUE(UseWithIndexes(areas, work, kind(), true));
+      areas.CloseAll();
+    }
+    for (const std::string& file : kind().indexFiles) EXPECT_EQ(AgainstTable(Table(), In(work, file)), "") << file;
+  }
+  EXPECT_GT(raised, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, NothingStoredTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Bag" : "Ntx"; });
+
+// A bag whose tag directory holds no key: refused when the file holds more
+// than the directory's own pages (it lost its tags), opened when the
+// engine made it empty.
+TEST(EmptyTagDirectoryTest, IsRefusedWhenTheFileHoldsMoreThanTheDirectory) {
+  rt::ScopedSettings settings;
+  rt::ProcessSettings().ansi = false;
+  dbftest::Folder folder;
+  MakeStart(folder.native(""));
+  dbf::TableFile t = dbftest::OpenTable(folder.win("B.DBF"));
+  {
+    dbf::CdxBag empty = dbf::CdxBag::Create(folder.win("E.CDX"), t.GetStructure());
+    EXPECT_EQ(empty.tagCount(), 0u);
+  }
+  EXPECT_EQ(dbf::CdxBag::Open(folder.win("E.CDX"), t.GetStructure(), true).tagCount(), 0u);
+
+  std::string bytes = dbftest::ReadNative(folder.native("B.cdx"));
+  ASSERT_EQ(dbf::CdxBag::Open(folder.win("B.cdx"), t.GetStructure(), true).tagCount(), 2u);
+  const std::uint32_t root = dbf::ReadLe32(bytes.data());
+  bytes.at(root + 2) = '\0';
+  bytes.at(root + 3) = '\0';
+  dbftest::WriteNative(folder.native("B.cdx"), bytes);
+  const std::string error = ErrorOf([&] { dbf::CdxBag::Open(folder.win("B.cdx"), t.GetStructure(), true); });
+  EXPECT_NE(error.find("Datei beschädigt: "_a + folder.win("B.cdx")), std::string::npos) << error;
+}
 
 }  // namespace
