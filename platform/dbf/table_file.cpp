@@ -630,27 +630,13 @@ void TableFile::PlaceCurrent() {
   }
   changed_ = true;
   waiting_[recno_] = record_;
+  // Held alone, a unit larger than the memory for waiting changes goes to
+  // the table as it goes, its journal taking the records' old bytes first.
+  if (HeldAlone() && waiting_.size() * header_.recordLength >= waitingLimit_) SpillWaiting();
 }
 
-void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) {
-  if (mode_.readOnly || !file_.isOpen()) {
-    if (alongside) alongside();
-    return;
-  }
-  if (journalLeft_) RefuseWrite();
-  FlushRecord();
-  const bool syncs = durable && !private_;
-  const bool counts = HeldAlone();  // the header's count is this unit's to write
-  if (waiting_.empty() && tail_.empty() && !changed_ && !headerPending_) {
-    if (memo_) memo_->Flush(syncs && memoWritten_);
-    memoWritten_ = false;
-    if (syncs) {
-      if (os::Status status = file_.Flush(); !status) ThrowOs(status);
-    }
-    if (alongside) alongside();
-    return;
-  }
-  // The table as the unit finds it on disk: what a failure puts back.
+// The header and size of the table on disk, its count, for a journal.
+JournalImage TableFile::ImageOnDisk() {
   JournalImage image;
   image.headerLength = header_.headerLength;
   image.recordLength = header_.recordLength;
@@ -663,6 +649,94 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   auto size = file_.Size();
   if (!size) ThrowOs(size.status());
   image.size = *size;
+  return image;
+}
+
+void TableFile::JournalWaiting(JournalImage& part, std::uint32_t countOnDisk) {
+  for (const auto& [recno, bytes] : waiting_) {
+    if (recno > countOnDisk) continue;
+    JournalRecord record;
+    record.recno = recno;
+    ReadUncached(recno, 1, record.before);
+    record.after = bytes;
+    part.records.push_back(std::move(record));
+  }
+  if (!journalPath_) journalPath_ = ResolveJournalPath(Path());
+  if (journalStands_) {
+    AddToJournal(*journalPath_, part);
+  } else {
+    WriteJournal(*journalPath_, Path(), part);
+    journalStands_ = true;
+  }
+}
+
+void TableFile::SpillWaiting() {
+  JournalImage part = ImageOnDisk();
+  const std::uint32_t countOnDisk = ReadLe32(part.header.data() + kRecordCountOffset);
+  part.countAfter = count_;
+  // The memo texts the records name reach the disk before the records do.
+  if (memo_) memo_->Flush(memoWritten_);
+  memoWritten_ = false;
+  LockForJournal();
+  JournalWaiting(part, countOnDisk);
+  try {
+    if (!mode_.exclusive) WriteCallMark(true);
+    for (const auto& [recno, bytes] : waiting_) WriteOnDisk(recno, bytes);
+  } catch (...) {
+    UndoSpilled();
+    throw;
+  }
+  for (const auto& [recno, bytes] : waiting_) KeepWritten(recno, bytes);
+  waiting_.clear();
+}
+
+void TableFile::UndoSpilled() {
+  journalStands_ = false;
+  try {
+    const JournalImage spilled = ReadJournal(*journalPath_);
+    PutBack(file_, spilled, false);
+    EraseJournal(*journalPath_);
+    // The records the table took wait again, as the unit last changed
+    // them (a change still waiting is newer).
+    std::map<std::uint32_t, std::pair<const std::string*, const std::string*>> records;  // first before, last after
+    for (const JournalRecord& record : spilled.records) {
+      auto& entry = records[record.recno];
+      if (!entry.first) entry.first = &record.before;
+      entry.second = &record.after;
+    }
+    for (const auto& [recno, entry] : records) {
+      KeepWritten(recno, *entry.first);
+      waiting_.emplace(recno, *entry.second);
+    }
+  } catch (...) {
+    // The journal stays for the next open, and this table writes nothing more.
+    journalLeft_ = true;
+  }
+  UnlockForJournal();
+}
+
+void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) {
+  if (mode_.readOnly || !file_.isOpen()) {
+    if (alongside) alongside();
+    return;
+  }
+  if (journalLeft_) RefuseWrite();
+  FlushRecord();
+  const bool syncs = durable && !private_;
+  const bool counts = HeldAlone();  // the header's count is this unit's to write
+  if (waiting_.empty() && tail_.empty() && !changed_ && !headerPending_ && !journalStands_) {
+    if (memo_) memo_->Flush(syncs && memoWritten_);
+    memoWritten_ = false;
+    if (syncs) {
+      if (os::Status status = file_.Flush(); !status) ThrowOs(status);
+    }
+    if (alongside) alongside();
+    return;
+  }
+  // The table as the unit finds it on disk: what a failure puts back (for
+  // a unit that went to the table as it went, its journal says that).
+  const bool spilled = journalStands_;
+  JournalImage image = ImageOnDisk();
   const std::uint32_t countOnDisk = ReadLe32(image.header.data() + kRecordCountOffset);
   image.countAfter = counts ? count_ : countOnDisk;
   std::size_t overwritten = 0;
@@ -671,29 +745,32 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   }
   // One record overwritten alone is one write; more, or one with new
   // records counted, take a journal.
-  const bool journal = !private_ && (overwritten > 1 || (overwritten == 1 && counts && count_ != countOnDisk));
+  const bool journal =
+      spilled || (!private_ && (overwritten > 1 || (overwritten == 1 && counts && count_ != countOnDisk)));
   // The memo texts the records name reach the disk before the records do.
   if (memo_) memo_->Flush((syncs || journal) && memoWritten_);
   const bool wasChanged = changed_;
   const bool wasPending = headerPending_;
   bool marked = false;
   try {
-    if (journal) LockForJournal();
-    // Under the append lock in shared use: nobody appends meanwhile.
-    for (const auto& [recno, bytes] : waiting_) {
-      if (recno > countOnDisk) continue;
-      JournalRecord record;
-      record.recno = recno;
-      ReadUncached(recno, 1, record.before);
-      record.after = bytes;
-      image.records.push_back(std::move(record));
-    }
     if (journal) {
-      if (!journalPath_) journalPath_ = ResolveJournalPath(Path());
-      WriteJournal(*journalPath_, Path(), image);
+      // Under the append lock in shared use: nobody appends meanwhile.
+      LockForJournal();
+      JournalWaiting(image, countOnDisk);
+    } else {
+      // The old bytes of the one record overwritten, for a failure.
+      for (const auto& [recno, bytes] : waiting_) {
+        if (recno > countOnDisk) continue;
+        JournalRecord record;
+        record.recno = recno;
+        ReadUncached(recno, 1, record.before);
+        image.records.push_back(std::move(record));
+      }
     }
   } catch (...) {
-    UnlockForJournal();
+    // A unit that went to the table as it went keeps its journal, and the
+    // lock, for another attempt (or the next open).
+    if (!spilled) UnlockForJournal();
     throw;
   }
   try {
@@ -728,23 +805,24 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
     // and its changes wait for another attempt.
     changed_ = wasChanged;
     headerPending_ = wasPending;
-    try {
-      if (counts || journal) {
-        PutBack(file_, image, false);
-      } else {
-        // Shared, without the append lock: the header is other stations'
-        // as well; only the record goes back.
-        for (const JournalRecord& record : image.records) WriteOnDisk(record.recno, record.before);
+    if (journal) {
+      UndoSpilled();
+    } else {
+      try {
+        if (counts) {
+          PutBack(file_, image, false);
+        } else {
+          // Shared, without the append lock: the header is other stations'
+          // as well; only the record goes back.
+          for (const JournalRecord& record : image.records) WriteOnDisk(record.recno, record.before);
+        }
+      } catch (...) {
+        // Nothing was counted that the table does not hold whole.
       }
-      if (journal) EraseJournal(*journalPath_);
-    } catch (...) {
-      // The journal stays (or could not be written whole, and nothing was
-      // written after it): the next open puts the table back.
-      if (journal) journalLeft_ = true;
     }
-    UnlockForJournal();
     throw;
   }
+  journalStands_ = false;
   if (marked) {
     // Stored: a mark that cannot be taken away now is taken away by the
     // next positioning of any area (SettleStoppedWriter).
@@ -830,7 +908,7 @@ bool TableFile::SettleStoppedWriter(const std::function<bool()>& holdAlone) {
 
 void TableFile::LockForJournal() {
   // Held alone exclusively nobody else has the table open.
-  if (mode_.exclusive) return;
+  if (mode_.exclusive || journalLocked_) return;
   os::Status status = TableLocks(file_, true).LockAppendWaiting();
   if (!status) ThrowOs(status);
   journalLocked_ = true;

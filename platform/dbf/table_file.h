@@ -40,6 +40,7 @@
 #include "platform/dbf/dbt_memo.h"
 #include "platform/dbf/page_records.h"
 #include "platform/dbf/record_blocks.h"
+#include "platform/dbf/table_journal.h"
 #include "platform/os/file.h"
 #include "platform/runtime/value.h"
 
@@ -69,6 +70,9 @@ std::string PlacedMemoPath(std::string_view memoPath);
 
 class TableFile {
  public:
+  // The memory for the changed records of a unit (LimitWaiting).
+  static constexpr std::size_t kWaitingBytes = 4 * 1024 * 1024;
+
   // Opens a table. What the operating system refuses (a missing file, no
   // right to it) comes back as its Status; a damaged table, or a memo file
   // that is missing or damaged, raises an engine error. A journal left by a
@@ -255,8 +259,14 @@ class TableFile {
   // when it raises, the table is put back as well.
   void StoreUnit(bool durable, const std::function<void()>& alongside = {});
   // Closes without storing what waits (the unit could not be stored):
-  // the table stays as it was before the unit.
+  // the table stays as it was before the unit (a unit that went to the
+  // table as it went leaves its journal for the next open to put it back).
   void Abandon();
+  // The memory for waiting changes: held alone, a unit whose changed
+  // records outgrow it goes to the table as it goes, each part journaled
+  // first, so that it stays whole (table_journal.h). Changes of the
+  // default size; smaller for the tests.
+  void LimitWaiting(std::size_t bytes) { waitingLimit_ = bytes; }
 
   // A private table: this process's own scratch table, which no other
   // holder changes. Its records are kept in memory once read or appended
@@ -317,6 +327,17 @@ class TableFile {
   // Places the current record's bytes: among the new records, or waiting
   // (a private table's: written at once).
   void PlaceCurrent();
+  // The header and size of the table on disk, for a journal.
+  JournalImage ImageOnDisk();
+  // Journals the waiting records on disk (their old bytes and new ones) in
+  // `part`: a new journal, or a part added to the unit's journal.
+  void JournalWaiting(JournalImage& part, std::uint32_t countOnDisk);
+  // Held alone, a unit outgrowing the memory for waiting changes: its
+  // waiting records are journaled and written to the table.
+  void SpillWaiting();
+  // A unit's journal puts the table back, and what the table took of the
+  // unit waits again; when that fails the journal stays for the next open.
+  void UndoSpilled();
   // Writes a record on disk (the end-of-file byte after the last one).
   void WriteOnDisk(std::uint32_t recno, std::string_view bytes);
   // After a unit was stored: what the blocks hold of its records.
@@ -365,6 +386,9 @@ class TableFile {
   // number; whether the memo file took texts since the last store.
   bool changesWait_ = false;
   std::map<std::uint32_t, std::string> waiting_;
+  std::size_t waitingLimit_ = kWaitingBytes;
+  // A unit that went to the table as it went: its journal stands.
+  bool journalStands_ = false;
   bool memoWritten_ = false;
   bool journalLeft_ = false;  // a unit failed; the next open rolls back
   // Sets the current record (GoTo and Walk).

@@ -1,5 +1,8 @@
 #include "platform/dbf/table_journal.h"
 
+#include <map>
+#include <set>
+
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_header.h"
 #include "platform/runtime/text.h"
@@ -98,6 +101,20 @@ bool DecodeFields(Reader& in, JournalImage& image) {
 
 enum class Found { kIncomplete, kDamaged, kComplete, kEarlier };
 
+// One part of the current format at the start of `bytes`; `length` its
+// length when it is complete.
+Found DecodePart(std::string_view bytes, JournalImage& image, std::size_t& length) {
+  const std::size_t least = kMagic.size() + 4 + 4 + kEndMark.size();
+  if (bytes.size() < least || bytes.substr(0, kMagic.size()) != kMagic) return Found::kIncomplete;
+  length = ReadLe32(bytes.data() + kMagic.size());
+  if (length < least || length > bytes.size() || bytes.substr(length - kEndMark.size(), kEndMark.size()) != kEndMark)
+    return Found::kIncomplete;
+  const std::string_view body = bytes.substr(0, length - kEndMark.size() - 4);
+  if (Checksum(body) != ReadLe32(bytes.data() + body.size())) return Found::kDamaged;
+  Reader in(body.substr(kMagic.size() + 4));
+  return DecodeFields(in, image) ? Found::kComplete : Found::kDamaged;
+}
+
 Found Decode(std::string_view bytes, JournalImage& image) {
   if (bytes.size() >= kEarlierMagic.size() + 4 && bytes.substr(0, kEarlierMagic.size()) == kEarlierMagic) {
     // The earlier format knows no end mark: a journal whose checksum fails
@@ -107,14 +124,25 @@ Found Decode(std::string_view bytes, JournalImage& image) {
     Reader in(body.substr(kEarlierMagic.size()));
     return DecodeFields(in, image) ? Found::kEarlier : Found::kDamaged;
   }
-  const std::size_t least = kMagic.size() + 4 + 4 + kEndMark.size();
-  if (bytes.size() < least || bytes.substr(0, kMagic.size()) != kMagic) return Found::kIncomplete;
-  if (ReadLe32(bytes.data() + kMagic.size()) != bytes.size() || bytes.substr(bytes.size() - kEndMark.size()) != kEndMark)
-    return Found::kIncomplete;
-  const std::string_view body = bytes.substr(0, bytes.size() - kEndMark.size() - 4);
-  if (Checksum(body) != ReadLe32(bytes.data() + body.size())) return Found::kDamaged;
-  Reader in(body.substr(kMagic.size() + 4));
-  return DecodeFields(in, image) ? Found::kComplete : Found::kDamaged;
+  // The first part, then those added as the unit went on: each complete
+  // one was on the disk before the table took its records. One that is not
+  // complete was being added when its writer stopped, before the table took
+  // any of its records.
+  std::size_t length = 0;
+  const Found first = DecodePart(bytes, image, length);
+  if (first != Found::kComplete) return first;
+  for (std::size_t at = length; at < bytes.size(); at += length) {
+    JournalImage part;
+    const Found found = DecodePart(bytes.substr(at), part, length);
+    if (found == Found::kIncomplete) break;
+    // A later part's header may differ in the unit's mark; its layout may not.
+    if (found == Found::kDamaged || part.headerLength != image.headerLength ||
+        part.recordLength != image.recordLength)
+      return Found::kDamaged;
+    image.countAfter = part.countAfter;
+    for (JournalRecord& record : part.records) image.records.push_back(std::move(record));
+  }
+  return Found::kComplete;
 }
 
 void Write(os::File& file, std::uint64_t offset, std::string_view bytes) {
@@ -178,19 +206,49 @@ void WriteJournal(const os::HostPath& journal, std::string_view tablePath, const
   }
 }
 
+void AddToJournal(const os::HostPath& journal, const JournalImage& part) {
+  auto file = os::File::Open(journal.windows, os::Access::kReadWrite);
+  if (!file) ThrowOs(file.status());
+  auto size = file->Size();
+  if (!size) ThrowOs(size.status());
+  os::Status status = file->WriteAt(*size, Encode(part));
+  if (status) status = file->Flush();
+  if (!status) {
+    // The journal stays as it was: complete without this part.
+    (void)file->Truncate(*size);
+    ThrowOs(status);
+  }
+}
+
+JournalImage ReadJournal(const os::HostPath& journal) {
+  auto bytes = os::ReadWholeFile(journal.windows);
+  if (!bytes) ThrowOs(bytes.status());
+  JournalImage image;
+  if (Decode(*bytes, image) != Found::kComplete) ThrowDamaged(journal.windows, "Journal unvollständig"_a);
+  return image;
+}
+
 void EraseJournal(const os::HostPath& journal) {
-  // A journal gone already (its folder's sync failed after it went) is done.
+  // A journal gone (also when its folder's sync failed after it went) is
+  // done with.
   os::Status status = os::EraseFile(journal);
-  if (!status && status.code() != os::ErrorCode::kFileNotFound) ThrowOs(status);
+  if (!status && os::FileExists(journal.windows)) ThrowOs(status);
 }
 
 void PutBack(os::File& table, const JournalImage& image, bool atOpen) {
-  std::string now;
+  // A record journaled again as the unit went on: its first old bytes are
+  // the ones from before the unit, and each new one was the unit's.
+  std::map<std::uint32_t, std::pair<const std::string*, std::set<std::string_view>>> records;
   for (const JournalRecord& record : image.records) {
-    const std::uint64_t offset = image.headerLength + (record.recno - 1ull) * image.recordLength;
+    auto& entry = records[record.recno];
+    if (!entry.first) entry.first = &record.before;
+    entry.second.insert(record.after);
+  }
+  for (const auto& [recno, entry] : records) {
+    const std::uint64_t offset = image.headerLength + (recno - 1ull) * image.recordLength;
     // At an open, a record another station changed since keeps its change.
-    if (atOpen && ReadAt(table, offset, image.recordLength) != record.after) continue;
-    Write(table, offset, record.before);
+    if (atOpen && !entry.second.count(ReadAt(table, offset, image.recordLength))) continue;
+    Write(table, offset, *entry.first);
   }
   const std::string header = image.header.substr(0, kFileHeaderSize);
   const std::uint32_t countBefore = ReadLe32(header.data() + kRecordCountOffset);

@@ -18,7 +18,10 @@
 // A journal is complete when it holds its stated length and ends with its
 // end mark. Only a complete journal can have been followed by a write to
 // the table; one that is not complete (its writer stopped while writing
-// it) is deleted, and the table stays as it is.
+// it) is deleted, and the table stays as it is. A unit too large to wait in
+// memory adds parts to its journal as it goes, each complete and on the
+// disk before the table takes its records; a part that is not complete was
+// being added when its writer stopped, and counts for nothing.
 //
 // In shared use the unit marks the table's header (kUnfinishedCallOffset)
 // once its journal is written and takes the mark away after deleting it: so
@@ -86,6 +89,16 @@ platform::os::HostPath ResolveJournalPath(std::string_view tablePath);
 // no journal), and when a journal stands there already (a unit of this
 // table failed before and left it for the next open).
 void WriteJournal(const platform::os::HostPath& journal, std::string_view tablePath, const JournalImage& image);
+
+// Adds a part to a journal written before (a unit too large to wait in
+// memory journals its records as it goes); it is on the disk when this
+// returns. Raises an engine error when it cannot be written, the journal
+// then as it was. Each part states the count after the unit; the last
+// complete one counts.
+void AddToJournal(const platform::os::HostPath& journal, const JournalImage& part);
+// The journal of the writer's own unit, its parts together (an engine
+// error when it cannot be read).
+JournalImage ReadJournal(const platform::os::HostPath& journal);
 
 // Deletes the journal (an engine error when that fails; none when it is gone).
 void EraseJournal(const platform::os::HostPath& journal);

@@ -147,7 +147,7 @@ std::vector<Step> OperationSteps(const std::string& op, const std::string& folde
       Require(area.OrderCreate(creation));
     }};
   }
-  if (op == "batch" || op == "unit") {
+  if (op == "batch" || op == "bigbatch" || op == "unit") {
     const UnitOfWork unit = UnitNamed(op);
     return {[unit](dbf::WorkArea& area) {
       unit.prepare(area);
@@ -436,7 +436,12 @@ TEST_P(UnitSweep, TheNextOpenFindsTheUnitWholeOrNotAtAll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileLockBatch, UnitSweep,
-                         ::testing::Combine(::testing::Values("batch"), ::testing::Values(true), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values("batch", "bigbatch"), ::testing::Values(true),
+                                            ::testing::Bool()),
+                         SweepName);
+INSTANTIATE_TEST_SUITE_P(ExclusiveBatch, UnitSweep,
+                         ::testing::Combine(::testing::Values("bigbatch"), ::testing::Values(false),
+                                            ::testing::Values(false)),
                          SweepName);
 INSTANTIATE_TEST_SUITE_P(Commit, UnitSweep,
                          ::testing::Combine(::testing::Values("unit"), ::testing::Bool(), ::testing::Bool()),

@@ -200,6 +200,8 @@ struct UnitOfWork {
 // twice, around the appends), four records appended with memo texts; then
 // Commit and Unlock. "unit": two older records changed (one with its memo
 // text) and three appends with memo texts, the locks kept; then Commit.
+// "bigbatch": a batch under the file lock larger than the memory for
+// waiting changes; then Commit and Unlock.
 inline UnitOfWork UnitNamed(const std::string& op) {
   if (op == "batch") {
     return {[](dbf::WorkArea& area) {
@@ -215,6 +217,30 @@ inline UnitOfWork UnitNamed(const std::string& op) {
               }
               area.GoTo(2);
               area.FieldPut("NAME", "B2b");
+            },
+            [](dbf::WorkArea& area) {
+              area.Commit();
+              area.Unlock();
+            }};
+  }
+  if (op == "bigbatch") {
+    // A batch larger than the memory for waiting changes (here three
+    // records): it goes to the table as it goes, journaled part by part.
+    return {[](dbf::WorkArea& area) {
+              Require(area.FLock());
+              area.Table().LimitWaiting(3 * area.Table().Header().recordLength);
+              for (std::uint32_t recno = 1; recno <= 6; ++recno) {
+                area.GoTo(recno);
+                area.FieldPut("NAME", "G" + std::to_string(recno));
+              }
+              for (int id : {220, 230}) {
+                Require(area.Append(false));
+                Fill(id, "G" + std::to_string(id), "Groß "_a + std::to_string(id), false)(area);
+              }
+              area.GoTo(2);
+              area.FieldPut("NAME", "G2b");
+              area.FieldPut("NOTIZ", "Groß 2"_a);
+              area.GoTo(1);
             },
             [](dbf::WorkArea& area) {
               area.Commit();

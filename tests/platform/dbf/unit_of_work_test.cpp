@@ -176,8 +176,9 @@ TEST_P(UnitTest, AfterAFailedCommitACommitOnFreedSpaceStoresTheWholeUnit) {
       os::FailAtFileStep(0);
       if (raised) {
         ++failed;
-        // Nothing of the unit is in the table yet.
-        EXPECT_FALSE(fs::exists(work + "/" + kind().table + ".qvj"));
+        // Nothing of the unit is in the table yet (but for a unit too
+        // large to wait in memory, whose journal stands).
+        if (op() != "bigbatch") EXPECT_FALSE(fs::exists(work + "/" + kind().table + ".qvj"));
         unit.store(area);
       }
       areas.CloseAll();
@@ -413,6 +414,8 @@ TEST_P(UnitTest, APowerCutAnywhereLeavesEveryReturnedCommitAndNoUnitInPart) {
 
 INSTANTIATE_TEST_SUITE_P(Units, UnitTest,
                          ::testing::Values(std::make_tuple("batch", true, false), std::make_tuple("batch", true, true),
+                                           std::make_tuple("bigbatch", true, false),
+                                           std::make_tuple("bigbatch", false, true),
                                            std::make_tuple("unit", false, false), std::make_tuple("unit", false, true),
                                            std::make_tuple("unit", true, false), std::make_tuple("unit", true, true)),
                          UnitName);
