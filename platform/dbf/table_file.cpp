@@ -198,6 +198,8 @@ void TableFile::Close() {
   } closeFiles{*this};
   if (!mode_.readOnly) {
     WritePending();
+    // The date of a shared table's last update, which waited for the close.
+    if (changed_) WriteHeaderUpdate(HeldAlone());
     if (memo_) memo_->Close();
   }
 }
@@ -724,7 +726,10 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   FlushRecord();
   const bool syncs = durable && !private_;
   const bool counts = HeldAlone();  // the header's count is this unit's to write
-  if (waiting_.empty() && tail_.empty() && !changed_ && !headerPending_ && !journalStands_) {
+  // In shared use the date of the last update waits for a commit or the
+  // close (the count is the appends' to write).
+  const bool dateDue = (changed_ || headerPending_) && (counts || durable);
+  if (waiting_.empty() && tail_.empty() && !dateDue && !journalStands_) {
     if (memo_) memo_->Flush(syncs && memoWritten_);
     memoWritten_ = false;
     if (syncs) {
@@ -736,8 +741,18 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   // The table as the unit finds it on disk: what a failure puts back (for
   // a unit that went to the table as it went, its journal says that).
   const bool spilled = journalStands_;
-  JournalImage image = ImageOnDisk();
-  const std::uint32_t countOnDisk = ReadLe32(image.header.data() + kRecordCountOffset);
+  // In shared use without the file lock every waiting record is one the
+  // count on disk covers (counts only grow there), and one alone is
+  // written without a journal: the header need not be read for it.
+  const bool alone = !counts && !spilled && waiting_.size() <= 1;
+  JournalImage image;
+  if (alone) {
+    image.headerLength = header_.headerLength;
+    image.recordLength = header_.recordLength;
+  } else {
+    image = ImageOnDisk();
+  }
+  const std::uint32_t countOnDisk = alone ? diskCount_ : ReadLe32(image.header.data() + kRecordCountOffset);
   image.countAfter = counts ? count_ : countOnDisk;
   std::size_t overwritten = 0;
   for (const auto& [recno, bytes] : waiting_) {
@@ -793,7 +808,7 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
       // that makes them part of the table.
       if (os::Status status = file_.Flush(); !status) ThrowOs(status);
     }
-    if (changed_ || headerPending_) WriteHeaderUpdate(counts);
+    if (dateDue || ((changed_ || headerPending_) && journal)) WriteHeaderUpdate(counts);
     if (syncs || journal) {
       if (os::Status status = file_.Flush(); !status) ThrowOs(status);
     }
