@@ -106,9 +106,12 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   std::unique_ptr<CdxOrder> OrderOf(std::string_view tag);
   // Builds a tag over every record of the table (deleted ones too),
   // replacing one of that name. `eval` is called after every `every`
-  // records; false stops the build and leaves the bag as it was.
+  // records; false stops the build and leaves the bag as it was. A tag
+  // made again while the bag can be held alone (`holdTableAlone` answers
+  // true and no other area has the bag open) goes into a bag built beside
+  // this one, which takes its place in one rename.
   bool AddTag(TableFile& table, const CdxTagDefinition& definition, const std::function<bool()>& eval,
-              std::uint64_t every);
+              std::uint64_t every, const std::function<bool()>& holdTableAlone = {});
 
  private:
   friend class CdxOrder;
@@ -119,8 +122,12 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   // network-error flag set, when another station refuses it.
   static std::optional<os::File> LockOpen(const std::string& path, bool shared, bool readOnly);
   // Builds a bag with the same tags beside this one from the table's
-  // records `records` (numbered anew from 1) and answers its path.
-  std::string BuildBeside(TableFile& table, const std::vector<std::uint32_t>& records);
+  // records `records` (numbered anew from 1) and answers its path; with
+  // `anew`, that tag is made from its definition instead (added or
+  // replacing one of its name), reporting to `progress`, which may stop
+  // the build: then nothing is left and the path is empty.
+  std::string BuildBeside(TableFile& table, const std::vector<std::uint32_t>& records,
+                          const CdxTagDefinition* anew = nullptr, const CdxProgress& progress = {});
   // Puts a bag built beside this one in its place and opens it.
   void PutInPlace(TableFile& table, const std::string& built);
   // Raises "Datei beschädigt" while the bag carries a change mark that is

@@ -449,7 +449,9 @@ INSTANTIATE_TEST_SUITE_P(Commit, UnitSweep,
 
 // A tag made again in its bag, killed at each file step: the bag opens with
 // every tag it had, or is refused as damaged; it never opens silently
-// without the tag.
+// without the tag. Held alone (here, exclusively or shared with nobody
+// else) the bag is built anew beside the old one and takes its place in one
+// rename: it is never even refused.
 class RetagSweep : public KillSweep {};
 
 TEST_P(RetagSweep, TheBagNeverLosesTheTagSilently) {
@@ -470,6 +472,7 @@ TEST_P(RetagSweep, TheBagNeverLosesTheTagSilently) {
     }
   });
   EXPECT_GT(points, 0);
+  EXPECT_EQ(refused, 0);
   std::printf("retag (%s): %d file steps, %d kills left a bag refused as damaged\n", shared ? "shared" : "exclusive",
               points, refused);
 }
