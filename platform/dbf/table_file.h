@@ -244,13 +244,10 @@ class TableFile {
   // FlushRecord that overwrites a record on disk stores at once, with the
   // new records gathered so far.
   void SetChangesWait(bool wait) { changesWait_ = wait; }
-  bool ChangesWait() const { return changesWait_; }
   // Whether an index should hold its changed keys back until the unit is
   // stored (order.h, WriteHeldBack): always while the table is held alone,
   // and for a change of a record (`recordChange`) while changes wait.
   bool HoldsBackKeys(bool recordChange) const { return HeldAlone() || (recordChange && changesWait_); }
-  // Whether changes wait to be stored.
-  bool HasWaiting() const { return recordDirty_ || !waiting_.empty() || !tail_.empty(); }
   // Stores the unit: the current record's change, the records waiting and
   // the new ones, with the header. `durable`: the files are on the disk
   // when it returns. In shared use the header's count stays the appends'.
@@ -264,8 +261,8 @@ class TableFile {
   void Abandon();
   // The memory for waiting changes: held alone, a unit whose changed
   // records outgrow it goes to the table as it goes, each part journaled
-  // first, so that it stays whole (table_journal.h). Changes of the
-  // default size; smaller for the tests.
+  // first, so that it stays whole (table_journal.h). kWaitingBytes unless
+  // set (the tests set less).
   void LimitWaiting(std::size_t bytes) { waitingLimit_ = bytes; }
 
   // A private table: this process's own scratch table, which no other

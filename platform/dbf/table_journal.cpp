@@ -292,7 +292,8 @@ bool RollBackJournal(os::File& table) {
   const Found found = Decode(*bytes, image);
   auto resolved = os::ResolvePath(path);
   const std::string shown = resolved ? resolved->windows : path;
-  if (found == Found::kDamaged) ThrowDamaged(shown, "Journal mit falscher Prüfsumme; Tabelle und Journal bleiben unverändert"_a);
+  if (found == Found::kDamaged)
+    ThrowDamaged(shown, "Journal mit falscher Prüfsumme; Tabelle und Journal bleiben unverändert"_a);
   if (found != Found::kIncomplete) {
     if (const std::string why = Mismatch(table, image, found == Found::kEarlier); !why.empty())
       ThrowDamaged(shown, "Journal einer anderen Tabelle: " + why + "; Tabelle und Journal bleiben unverändert"_a);
