@@ -618,7 +618,12 @@ void TableFile::FlushRecord() {
     memoWritten_ = true;
     it = pendingMemos_.erase(it);
   }
-  PlaceCurrent();
+  if (!changesWait_ && tail_.empty() && waiting_.empty() && recno_ <= diskCount_) {
+    // Nothing else waits: one record overwritten alone is one write.
+    WriteRecordBytes(recno_, record_);
+  } else {
+    PlaceCurrent();
+  }
   recordDirty_ = false;
   if (!changesWait_ && !waiting_.empty()) StoreUnit(false);
 }

@@ -241,8 +241,8 @@ class TableFile {
   //
   // With `wait` (the work areas) changes wait until the layer above stores
   // them (StoreUnit, WritePending, Commit, Close). Without (the default) a
-  // FlushRecord that overwrites a record on disk stores at once, with the
-  // new records gathered so far.
+  // FlushRecord that overwrites a record on disk writes it at once, and
+  // stores the new records gathered so far with it.
   void SetChangesWait(bool wait) { changesWait_ = wait; }
   // Whether an index should hold its changed keys back until the unit is
   // stored (order.h, WriteHeldBack): always while the table is held alone,
