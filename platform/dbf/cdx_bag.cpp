@@ -90,6 +90,10 @@ CdxBag CdxBag::Open(std::string_view path, std::span<const FieldDef> structure, 
   bag.store_->LoadBagHeader();
   bag.directory_ = std::make_unique<CdxTag>(*bag.store_, std::string(), 0, bag.structure_, true);
   bag.LoadDirectory();
+  // A bag made empty holds its header and the directory's root alone; a
+  // directory without tags in a file with more lost them.
+  if (bag.tags_.empty() && bag.store_->RefreshSize() > cdx::kHeaderSize + kBlock)
+    bag.store_->Damaged("Tagverzeichnis ohne Tags in einer Datei mit Tags");
   return bag;
 }
 
@@ -261,11 +265,15 @@ bool CdxBag::AddTag(const CdxTagDefinition& definition, std::uint32_t recordCoun
   try {
     const std::uint32_t offset = WriteTag(stored, shape, entries);
     const std::string directoryKey = DirectoryKey(name);
+    // A tag of that name is replaced: the new entry goes in before the old
+    // one goes out, so that a process stopped between the two leaves the
+    // name twice, which every open refuses as damage, and never a bag that
+    // has silently lost the tag.
+    directory_->Insert(directoryKey, offset);
     if (CdxTag* old = FindTag(name)) {
       oldOffset = old->headerOffset();
       directory_->Remove(directoryKey, oldOffset);
     }
-    directory_->Insert(directoryKey, offset);
   } catch (...) {
     // Nothing of the new tag stays; the directory is read again as the
     // file holds it.

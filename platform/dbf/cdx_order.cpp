@@ -187,10 +187,10 @@ std::optional<std::string> CdxOpenBag::KeyOf(const CdxTag& tag, TableFile& table
 }
 
 bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, const std::function<bool()>& eval,
-                        std::uint64_t every) {
+                        std::uint64_t every, const std::function<bool()>& holdTableAlone) {
   if (readOnly_) ThrowEngineError("Indexdatei ist nur zum Lesen geöffnet: "_a + path());
   InsertPendingAppend();
-  Access access(*this, true);
+  std::optional<Access> access(std::in_place, *this, true);
   if (shared_) table.RefreshRecordCount();
   // The build reports in steps of its own; the callback hears of every
   // `every` records all the same.
@@ -205,7 +205,34 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
       return true;
     };
   }
-  const bool built = bag_.AddTag(definition, table, progress);
+  bool built = false;
+  if (bag_.FindTag(definition.name) != nullptr && holdTableAlone && holdTableAlone() && !OpenElsewhere()) {
+    // A tag made again: the bag with it built anew (and the other tags as
+    // they are) goes beside this one and takes its place in one rename, so
+    // that a process stopped on the way leaves this bag whole.
+    std::vector<std::uint32_t> records(table.RecordCount());
+    for (std::uint32_t recno = 1; recno <= records.size(); ++recno) records[recno - 1] = recno;
+    const std::uint32_t before = table.RecNo();
+    std::string beside;
+    try {
+      beside = BuildBeside(table, records, &definition, progress);
+    } catch (...) {
+      table.GoTo(before);
+      throw;
+    }
+    table.GoTo(before);
+    built = !beside.empty();
+    if (built) {
+      // The update lock held for the build lies on the file that goes.
+      access.reset();
+      held_.reset();
+      PutInPlace(table, beside);
+    }
+  } else {
+    // Beside other holders of the bag the tag is replaced in place: its new
+    // entry goes into the directory before the old one leaves it.
+    built = bag_.AddTag(definition, table, progress);
+  }
   blankKeys_.reset();
   ++changes_;
   return built;
@@ -352,7 +379,7 @@ void CdxOpenBag::BeforeWrite(TableFile& table, Order::TableWrite kind) {
   bag_.SetChangeMark(true);
   marked_ = true;
   MarkUnsynced();
-  if (table.HeldAlone()) {
+  if (table.HoldsBackKeys(kind == Order::TableWrite::kRecord)) {
     heldBack_ = true;
     bag_.SetWriteThrough(false);
   }
@@ -433,7 +460,8 @@ void CdxOpenBag::PrepareRewrite(TableFile& table, const std::function<bool(Table
   rewritten_ = BuildBeside(table, keptRecords);
 }
 
-std::string CdxOpenBag::BuildBeside(TableFile& table, const std::vector<std::uint32_t>& records) {
+std::string CdxOpenBag::BuildBeside(TableFile& table, const std::vector<std::uint32_t>& records,
+                                    const CdxTagDefinition* anew, const CdxProgress& progress) {
   auto temp = os::CreateTempFile(FolderOf(path()), "CDX");
   if (!temp) FileFailure(temp.status());
   try {
@@ -446,9 +474,15 @@ std::string CdxOpenBag::BuildBeside(TableFile& table, const std::vector<std::uin
     };
     for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
       const CdxTag& tag = bag_.tag(i);
+      if (anew && rt::Upper(anew->name) == tag.name()) continue;
       const CdxTagDefinition definition{tag.name(), tag.keyExpression(), tag.forExpression(), tag.unique(),
                                         tag.descending()};
       fresh.AddTag(definition, static_cast<std::uint32_t>(records.size()), read);
+    }
+    if (anew && !fresh.AddTag(*anew, static_cast<std::uint32_t>(records.size()), read, progress)) {
+      // The build was stopped: nothing takes the bag's place.
+      (void)os::EraseFile(*temp);
+      return {};
     }
     // On the disk before it takes the place of the bag: a power cut leaves
     // the earlier bag or the whole new one.
@@ -507,8 +541,34 @@ void CdxOpenBag::Commit() {
   Unmark();
 }
 
-void CdxOpenBag::Close() {
+void CdxOpenBag::LeaveOutOfStep() {
   if (readOnly_) return;
+  heldBack_ = false;
+  pendingAppend_ = 0;
+  try {
+    bag_.SetChangeMark(true);
+    bag_.Flush();
+  } catch (...) {
+    // The file refuses even its header: the mark it has stays.
+  }
+  held_.reset();
+  // The mark is no longer this area's to take away.
+  marked_ = false;
+}
+
+void CdxOpenBag::Abandon() {
+  // The change mark stays on disk, and so does the sync mark, for the next
+  // open, which rebuilds; what waits in memory is dropped.
+  abandoned_ = true;
+  opened_ = false;
+  marked_ = false;
+  heldBack_ = false;
+  pendingAppend_ = 0;
+  held_.reset();
+}
+
+void CdxOpenBag::Close() {
+  if (readOnly_ || abandoned_) return;
   WriteHeldBack();
   InsertPendingAppend();
   bag_.Flush();
@@ -718,6 +778,16 @@ void CdxOrder::WriteHeldBack() {
 
 void CdxOrder::Commit() {
   if (Keeps()) bag_->Commit();
+}
+
+void CdxOrder::LeaveOutOfStep() {
+  if (Keeps()) bag_->LeaveOutOfStep();
+}
+
+void CdxOrder::Abandon() {
+  if (closed_) return;
+  closed_ = true;
+  bag_->Abandon();
 }
 
 void CdxOrder::Close() {

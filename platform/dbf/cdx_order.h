@@ -106,9 +106,12 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   std::unique_ptr<CdxOrder> OrderOf(std::string_view tag);
   // Builds a tag over every record of the table (deleted ones too),
   // replacing one of that name. `eval` is called after every `every`
-  // records; false stops the build and leaves the bag as it was.
+  // records; false stops the build and leaves the bag as it was. A tag
+  // made again while the bag can be held alone (`holdTableAlone` answers
+  // true and no other area has the bag open) goes into a bag built beside
+  // this one, which takes its place in one rename.
   bool AddTag(TableFile& table, const CdxTagDefinition& definition, const std::function<bool()>& eval,
-              std::uint64_t every);
+              std::uint64_t every, const std::function<bool()>& holdTableAlone = {});
 
  private:
   friend class CdxOrder;
@@ -119,8 +122,12 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   // network-error flag set, when another station refuses it.
   static std::optional<os::File> LockOpen(const std::string& path, bool shared, bool readOnly);
   // Builds a bag with the same tags beside this one from the table's
-  // records `records` (numbered anew from 1) and answers its path.
-  std::string BuildBeside(TableFile& table, const std::vector<std::uint32_t>& records);
+  // records `records` (numbered anew from 1) and answers its path; with
+  // `anew`, that tag is made from its definition instead (added or
+  // replacing one of its name), reporting to `progress`, which may stop
+  // the build: then nothing is left and the path is empty.
+  std::string BuildBeside(TableFile& table, const std::vector<std::uint32_t>& records,
+                          const CdxTagDefinition* anew = nullptr, const CdxProgress& progress = {});
   // Puts a bag built beside this one in its place and opens it.
   void PutInPlace(TableFile& table, const std::string& built);
   // Raises "Datei beschädigt" while the bag carries a change mark that is
@@ -167,6 +174,12 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   // changed nodes, as held alone, until this writes them (after the table),
   // takes the mark away and releases the lock; Commit and Close call it.
   void WriteHeldBack();
+  // The table could not store the unit the keys were changed for: the
+  // bag's changes in memory are dropped and its marks stay on disk, so
+  // that the next open rebuilds it (order.h, Abandon).
+  void Abandon();
+  // The keys of a unit could not all be written (order.h, LeaveOutOfStep).
+  void LeaveOutOfStep();
   void Commit();
   void Close();
   // Takes the change mark away where it is this area's own.
@@ -203,6 +216,7 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   // The open found the bag in step (or rebuilt it): only then may this area
   // take a sync mark away.
   bool opened_ = false;
+  bool abandoned_ = false;
 };
 
 class CdxOrder final : public Order {
@@ -232,6 +246,8 @@ class CdxOrder final : public Order {
   void BeforeWrite(TableFile& table, TableWrite kind) override;
   void AfterWrite() override;
   void WriteHeldBack() override;
+  void LeaveOutOfStep() override;
+  void Abandon() override;
   void Commit() override;
   void Close() override;
 

@@ -568,7 +568,7 @@ void NtxOrder::BeforeWrite(TableFile& table, TableWrite kind) {
   index_->SetChangeMark(true);
   marked_ = true;
   MarkUnsynced();
-  heldBack_ = table.HeldAlone();
+  heldBack_ = table.HoldsBackKeys(kind == TableWrite::kRecord);
 }
 
 void NtxOrder::AfterWrite() {
@@ -667,6 +667,30 @@ void NtxOrder::Commit() {
     index_->SetChangeMark(false);
   }
   index_->Flush();
+}
+
+void NtxOrder::LeaveOutOfStep() {
+  if (!index_ || readOnly_) return;
+  held_.reset();
+  heldBack_ = false;
+  pendingAppend_ = 0;
+  try {
+    if (!index_->changeMarked() || !marked_) index_->SetChangeMark(true);
+  } catch (...) {
+    // The file refuses even its header: the mark it has stays.
+  }
+  // The mark is no longer this order's to take away.
+  marked_ = false;
+}
+
+void NtxOrder::Abandon() {
+  if (!index_) return;
+  // The change mark stays on disk for the next open, which rebuilds.
+  held_.reset();
+  heldBack_ = false;
+  marked_ = false;
+  pendingAppend_ = 0;
+  index_.reset();
 }
 
 void NtxOrder::Close() {

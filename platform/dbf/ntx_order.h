@@ -47,7 +47,9 @@
 //     the table and stays until Commit or Close has written the table and
 //     then every page of the index.
 //   - Shared use while the area holds the table's file lock (nobody else
-//     writes the table, TableFile::HeldAlone): from the first such write on
+//     writes the table, TableFile::HeldAlone), and for a changed record
+//     while the table's changes wait for their unit (TableFile::
+//     HoldsBackKeys): from the first such write on
 //     the order keeps the update lock and the mark, and the changed pages in
 //     memory, as in exclusive use, until Commit, WriteHeldBack or Close has
 //     written the table and then the pages. Other stations' reads wait for
@@ -157,6 +159,8 @@ class NtxOrder final : public Order {
   void BeforeWrite(TableFile& table, TableWrite kind) override;
   void AfterWrite() override;
   void WriteHeldBack() override;
+  void LeaveOutOfStep() override;
+  void Abandon() override;
   void Commit() override;
   void Close() override;
 

@@ -72,6 +72,12 @@ void OrderList::Clear() {
   RunOnEach(orders, [](Order& order) { order.Close(); });
 }
 
+void OrderList::Abandon() {
+  const std::vector<std::unique_ptr<Order>> orders = std::exchange(orders_, {});
+  controlling_ = 0;
+  RunOnEach(orders, [](Order& order) { order.Abandon(); });
+}
+
 void OrderList::RemoveIf(const std::function<bool(const Order&)>& which) {
   std::vector<std::unique_ptr<Order>> removed;
   std::vector<std::unique_ptr<Order>> kept;

@@ -39,12 +39,22 @@
 //   AfterWrite      the table and the keys are written (or the write was
 //                   dropped before the table changed): the index takes its
 //                   mark away again where that is due now
-//   WriteHeldBack   a shared area gives up its file lock: while it held it
-//                   (TableFile::HeldAlone) an index kept its update lock and
-//                   mark from the first such write on and its changed pages
-//                   in memory, as held alone; the table holds its writes now,
-//                   so the pages are written, the mark taken away and the
-//                   lock released (Commit and Close do the same)
+//   WriteHeldBack   a shared area stored its unit of work (it gives up its
+//                   locks): while the unit stood (TableFile::HoldsBackKeys:
+//                   under the file lock, or for changed records waiting for
+//                   their unit) an index kept its update lock and mark from
+//                   the first such write on and its changed pages in memory,
+//                   as held alone; the table holds its writes now, so the
+//                   pages are written, the mark taken away and the lock
+//                   released (Commit and Close do the same)
+//   LeaveOutOfStep  the keys of a unit could not all be written, and the
+//                   table was put back: the index takes its change mark so
+//                   that it is known to be out of step (every operation on it
+//                   raises until the next open rebuilds it)
+//   Abandon         the table could not store the unit (the area closes
+//                   after a failure): the order leaves the list without
+//                   writing what it holds back and without taking its marks
+//                   away, so that the next open rebuilds the index
 // BeforeWrite runs for the orders in the order of their files' names, so
 // that two stations that hold several index files never wait for each
 // other in a circle.
@@ -111,7 +121,10 @@ class Order {
   virtual void BeforeWrite(TableFile&, TableWrite) {}
   virtual void AfterWrite() {}
   virtual void WriteHeldBack() {}
-  // The area commits: hand what is pending to the disk.
+  virtual void LeaveOutOfStep() {}
+  virtual void Abandon() {}
+  // The area commits (or closes, before Close): write what is pending, as
+  // part of the area's unit of work.
   virtual void Commit() {}
   // The order leaves the area's list (the area closes, or the list is
   // cleared): write what is pending and close its file. Without a file of
@@ -146,6 +159,8 @@ class OrderList {
   std::size_t Add(std::unique_ptr<Order> order);
   // Closes and removes every order; the record order controls again.
   void Clear();
+  // Removes every order as Abandon says; the record order controls again.
+  void Abandon();
   // Closes and removes the orders `which` answers true for; the others keep
   // their sequence, and the controlling one goes on controlling (when it
   // goes, the record order controls).

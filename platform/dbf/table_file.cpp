@@ -33,6 +33,19 @@ constexpr std::uint64_t kPrivateCacheBytes = 256ull * 1024 * 1024;
 // New records gathered before they are written, in exclusive use.
 constexpr std::size_t kTailBytes = 256 * 1024;
 
+// A record of zero bytes (after the end mark that stood there, perhaps) was
+// never written: a power cut kept the count of its append in shared use,
+// and the file's length, but not its blank record (an append's "before",
+// which no stored unit had filled: a unit reaches the disk before it counts
+// as stored). It reads as blank.
+void BlankUnwritten(char* bytes, std::size_t size, std::size_t length) {
+  for (std::size_t at = 0; at + length <= size; at += length) {
+    if (bytes[at] != '\0' && bytes[at] != kEndOfFile) continue;
+    if (std::all_of(bytes + at + 1, bytes + at + length, [](char c) { return c == '\0'; }))
+      std::memset(bytes + at, ' ', length);
+  }
+}
+
 // A journal beside the table at open (table_journal.h): rolled back when
 // the opener holds the table alone; left alone while a station holds the
 // append lock (a writer inside its call); otherwise the open is refused.
@@ -111,8 +124,25 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
 
   auto size = t.file_.Size();
   if (!size) ThrowOs(size.status());
-  if (*size < t.RecordOffset(t.header_.recordCount + 1ull))
-    ThrowDamaged(where, "Datei kürzer als ihre "_a + std::to_string(t.header_.recordCount) + " Datensätze"_a);
+  if (*size < t.RecordOffset(t.header_.recordCount + 1ull)) {
+    // A power cut may keep the count of an append in shared use without
+    // its blank record, which no unit had filled on the disk yet (a stored
+    // unit reaches the disk before its count): held alone, the count goes
+    // back to the records the file holds.
+    const std::uint64_t held = *size < t.header_.headerLength
+                                   ? std::uint64_t{t.header_.recordCount} + 1
+                                   : (*size - t.header_.headerLength) / t.header_.recordLength;
+    if (held >= t.header_.recordCount || mode.readOnly || !(mode.exclusive || (holdAlone && holdAlone())))
+      ThrowDamaged(where, "Datei kürzer als ihre "_a + std::to_string(t.header_.recordCount) + " Datensätze"_a);
+    t.header_.recordCount = static_cast<std::uint32_t>(held);
+    t.count_ = t.header_.recordCount;
+    t.WriteHeaderUpdate(true);
+    const std::uint64_t end = t.RecordOffset(held + 1);
+    os::Status status = t.file_.Truncate(end);
+    if (status) status = t.file_.WriteAt(end, std::string(1, kEndOfFile));
+    if (status) status = t.file_.Flush();
+    if (!status) ThrowOs(status);
+  }
   t.count_ = t.header_.recordCount;
   t.diskCount_ = t.count_;
   // The file holds its whole header (checked above).
@@ -174,6 +204,8 @@ void TableFile::Close() {
   } closeFiles{*this};
   if (!mode_.readOnly) {
     WritePending();
+    // The date of a shared table's last update, which waited for the close.
+    if (changed_) WriteHeaderUpdate(HeldAlone());
     if (memo_) memo_->Close();
   }
 }
@@ -239,6 +271,7 @@ void TableFile::ReadUncached(std::uint32_t recno, std::uint32_t records, std::st
   auto read = file_.ReadAt(RecordOffset(recno), out);
   if (!read) ThrowOs(read.status());
   if (*read != out.size()) ThrowDamaged(Path(), "Datensatz " + std::to_string(recno) + " fehlt");
+  BlankUnwritten(out.data(), out.size(), header_.recordLength);
 }
 
 void TableFile::ReadRecordBytes(std::uint32_t recno, std::string& out) {
@@ -258,6 +291,14 @@ void TableFile::ReadRecord(std::uint32_t recno, std::string& out, bool mayView) 
   if (recno > diskCount_) {
     out.assign(tail_, static_cast<std::size_t>(recno - diskCount_ - 1) * length, length);
     return;
+  }
+  if (!waiting_.empty()) {
+    // A changed record waiting for its unit is read as changed.
+    if (auto it = waiting_.find(recno); it != waiting_.end()) {
+      lastRead_ = recno;
+      out.assign(it->second);
+      return;
+    }
   }
   if (private_ && static_cast<std::uint64_t>(diskCount_) * length <= kPrivateCacheBytes) {
     // Nobody else changes a private table: every record read once stays
@@ -326,12 +367,22 @@ void TableFile::WriteRecordBytes(std::uint32_t recno, std::string_view bytes) {
     tail_.replace(static_cast<std::size_t>(recno - diskCount_ - 1) * length, length, bytes);
     return;
   }
+  waiting_.erase(recno);
+  WriteOnDisk(recno, bytes);
+  KeepWritten(recno, bytes);
+}
+
+void TableFile::WriteOnDisk(std::uint32_t recno, std::string_view bytes) {
   // The last record is followed by the end-of-file byte. In shared use the
   // count may lag behind another station's appends, whose records must not
   // be touched; there the append wrote the byte.
   os::Status status = HeldAlone() && recno == count_ ? file_.WriteAt(RecordOffset(recno), std::string(bytes) + kEndOfFile)
                                                          : file_.WriteAt(RecordOffset(recno), bytes);
   if (!status) ThrowOs(status);
+}
+
+void TableFile::KeepWritten(std::uint32_t recno, std::string_view bytes) {
+  const std::size_t length = header_.recordLength;
   if (!cache_.empty() && recno >= cacheFirst_ && recno < cacheFirst_ + cache_.size() / length)
     cache_.replace(static_cast<std::size_t>(recno - cacheFirst_) * length, length, bytes);
   pageBlock_.Put(recno, bytes);
@@ -409,8 +460,8 @@ void TableFile::Walk(std::uint32_t recno, bool blockAllowed) {
   // The usual step of a scan held alone, in short: from an unchanged record
   // to one the read-ahead block holds, which then becomes the current record
   // where it stands (what MoveTo comes to on this path).
-  if (mode_.exclusive && !recordDirty_ && !private_ && !cache_.empty() && recno >= cacheFirst_ && recno >= 1 &&
-      recno <= diskCount_) {
+  if (mode_.exclusive && !recordDirty_ && !private_ && waiting_.empty() && !cache_.empty() && recno >= cacheFirst_ &&
+      recno >= 1 && recno <= diskCount_) {
     const std::size_t at = static_cast<std::size_t>(recno - cacheFirst_) * header_.recordLength;
     if (at < cache_.size()) {
       recno_ = recno;
@@ -464,6 +515,7 @@ void TableFile::EnterPage(std::span<const std::uint32_t> recnos, os::File::Piece
       pageBlock_.Clear();
       return;
     }
+    BlankUnwritten(piece.into.data(), length, length);
   }
 }
 
@@ -564,81 +616,282 @@ void TableFile::FlushRecord() {
     recordDirty_ = false;
     return;
   }
+  RequireWritable();
   // New texts go to new blocks before the record names them (MemoFile::Append).
-  for (const auto& [pos, text] : pendingMemos_) {
-    const FieldLayout& layout = header_.fields[static_cast<std::size_t>(pos - 1)];
-    EncodeMemoBlock(Memo().Append(text), record_.data() + layout.offset);
+  for (auto it = pendingMemos_.begin(); it != pendingMemos_.end();) {
+    const FieldLayout& layout = header_.fields[static_cast<std::size_t>(it->first - 1)];
+    EncodeMemoBlock(Memo().Append(it->second), record_.data() + layout.offset);
+    memoWritten_ = true;
+    it = pendingMemos_.erase(it);
   }
-  pendingMemos_.clear();
-  // A write that fails after the journal was written leaves it for the
-  // next open, and this table writes nothing more.
-  struct LeftOnFailure {
-    TableFile& t;
-    int uncaught = std::uncaught_exceptions();
-    ~LeftOnFailure() {
-      if (!t.journalOpen_ || std::uncaught_exceptions() <= uncaught) return;
-      t.journalLeft_ = true;
-      t.UnlockForJournal();
-    }
-  } leftOnFailure{*this};
-  const bool tailFirst = recno_ <= diskCount_ && !tail_.empty() && !private_;
-  if (tailFirst || (inUnit_ && unitAppends_ && recno_ <= diskCount_)) {
-    // The older record is written in one call with more: journaled.
-    JournalCurrent(tailFirst ? count_ : 0);
+  if (!changesWait_ && tail_.empty() && waiting_.empty() && recno_ <= diskCount_) {
+    // Nothing else waits: one record overwritten alone is one write.
+    WriteRecordBytes(recno_, record_);
+  } else {
+    PlaceCurrent();
   }
-  if (tailFirst) {
-    // Held alone, the records appended so far wait in memory; this one was
-    // changed after them. They reach the file first, with their count.
-    FlushTail();
-    WriteHeaderUpdate(true);
-  }
-  WriteRecordBytes(recno_, record_);
   recordDirty_ = false;
-  if (!inUnit_) EndJournal();
+  if (!changesWait_ && !waiting_.empty()) StoreUnit(false);
 }
 
-void TableFile::JournalCurrent(std::uint32_t countAfter) {
-  RequireWritable();
+void TableFile::PlaceCurrent() {
+  if (private_ || recno_ > diskCount_) {
+    // A new record joins the others in memory; a private table's record is
+    // written at once (it takes no journal).
+    WriteRecordBytes(recno_, record_);
+    return;
+  }
+  changed_ = true;
+  waiting_[recno_] = record_;
+  // Held alone, a unit larger than the memory for waiting changes goes to
+  // the table as it goes, its journal taking the records' old bytes first.
+  if (HeldAlone() && waiting_.size() * header_.recordLength >= waitingLimit_) SpillWaiting();
+}
+
+// The header and size of the table on disk, its count, for a journal.
+JournalImage TableFile::ImageOnDisk() {
   JournalImage image;
-  image.header.assign(kFileHeaderSize, '\0');
-  auto read = file_.ReadAt(0, image.header);
-  if (!read) ThrowOs(read.status());
-  if (*read != kFileHeaderSize) ThrowDamaged(Path(), "Dateikopf unvollständig"_a);
+  image.headerLength = header_.headerLength;
+  image.recordLength = header_.recordLength;
+  image.header.assign(header_.headerLength, '\0');
+  if (auto read = file_.ReadAt(0, image.header); !read) {
+    ThrowOs(read.status());
+  } else if (*read != image.header.size()) {
+    ThrowDamaged(Path(), "Dateikopf unvollständig"_a);
+  }
   auto size = file_.Size();
   if (!size) ThrowOs(size.status());
   image.size = *size;
-  // An append that follows adds one record to the count on disk (read
-  // under the append lock).
-  image.countAfter = countAfter != 0 ? countAfter : ReadLe32(image.header.data() + kRecordCountOffset) + 1;
-  image.headerLength = header_.headerLength;
-  image.recordLength = header_.recordLength;
-  JournalRecord record;
-  record.recno = recno_;
-  ReadUncached(recno_, 1, record.before);
-  record.after = record_;
-  image.records.push_back(std::move(record));
-  LockForJournal();
-  try {
-    if (!journalPath_) journalPath_ = ResolveJournalPath(Path());
-    WriteJournal(*journalPath_, Path(), image, inUnit_ && unitDurable_);
-  } catch (...) {
-    UnlockForJournal();
-    throw;
-  }
-  journalOpen_ = true;
-  // Shared, the areas that have the table open find the call by its mark.
-  if (!mode_.exclusive) WriteCallMark(true);
+  return image;
 }
 
-void TableFile::EndJournal() {
-  if (!journalOpen_) return;
-  journalOpen_ = false;
-  struct Unlock {
-    TableFile& t;
-    ~Unlock() { t.UnlockForJournal(); }
-  } unlock{*this};
-  EraseJournal(*journalPath_);
-  if (!mode_.exclusive) WriteCallMark(false);
+void TableFile::JournalWaiting(JournalImage& part, std::uint32_t countOnDisk) {
+  for (const auto& [recno, bytes] : waiting_) {
+    if (recno > countOnDisk) continue;
+    JournalRecord record;
+    record.recno = recno;
+    ReadUncached(recno, 1, record.before);
+    record.after = bytes;
+    part.records.push_back(std::move(record));
+  }
+  if (!journalPath_) journalPath_ = ResolveJournalPath(Path());
+  if (journalStands_) {
+    AddToJournal(*journalPath_, part);
+  } else {
+    WriteJournal(*journalPath_, Path(), part);
+    journalStands_ = true;
+  }
+}
+
+void TableFile::SpillWaiting() {
+  JournalImage part = ImageOnDisk();
+  const std::uint32_t countOnDisk = ReadLe32(part.header.data() + kRecordCountOffset);
+  part.countAfter = count_;
+  // The memo texts the records name reach the disk before the records do.
+  if (memo_) memo_->Flush(memoWritten_);
+  memoWritten_ = false;
+  LockForJournal();
+  JournalWaiting(part, countOnDisk);
+  try {
+    if (!mode_.exclusive) WriteCallMark(true);
+    for (const auto& [recno, bytes] : waiting_) WriteOnDisk(recno, bytes);
+  } catch (...) {
+    UndoSpilled();
+    throw;
+  }
+  for (const auto& [recno, bytes] : waiting_) KeepWritten(recno, bytes);
+  waiting_.clear();
+}
+
+void TableFile::UndoSpilled() {
+  journalStands_ = false;
+  try {
+    const JournalImage spilled = ReadJournal(*journalPath_);
+    PutBack(file_, spilled, false);
+    EraseJournal(*journalPath_);
+    // The records the table took wait again, as the unit last changed
+    // them (a change still waiting is newer).
+    std::map<std::uint32_t, std::pair<const std::string*, const std::string*>> records;  // first before, last after
+    for (const JournalRecord& record : spilled.records) {
+      auto& entry = records[record.recno];
+      if (!entry.first) entry.first = &record.before;
+      entry.second = &record.after;
+    }
+    for (const auto& [recno, entry] : records) {
+      KeepWritten(recno, *entry.first);
+      waiting_.emplace(recno, *entry.second);
+    }
+  } catch (...) {
+    // The journal stays for the next open, and this table writes nothing more.
+    journalLeft_ = true;
+  }
+  UnlockForJournal();
+}
+
+void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) {
+  if (mode_.readOnly || !file_.isOpen()) {
+    if (alongside) alongside();
+    return;
+  }
+  if (journalLeft_) RefuseWrite();
+  FlushRecord();
+  const bool syncs = durable && !private_;
+  const bool counts = HeldAlone();  // the header's count is this unit's to write
+  // In shared use the date of the last update waits for a commit or the
+  // close (the count is the appends' to write).
+  const bool dateDue = (changed_ || headerPending_) && (counts || durable);
+  if (waiting_.empty() && tail_.empty() && !dateDue && !journalStands_) {
+    if (memo_) memo_->Flush(syncs && memoWritten_);
+    memoWritten_ = false;
+    if (syncs) {
+      if (os::Status status = file_.Flush(); !status) ThrowOs(status);
+    }
+    if (alongside) alongside();
+    return;
+  }
+  // The table as the unit finds it on disk: what a failure puts back (for
+  // a unit that went to the table as it went, its journal says that).
+  const bool spilled = journalStands_;
+  // In shared use without the file lock every waiting record is one the
+  // count on disk covers (counts only grow there), and one alone is
+  // written without a journal: the header need not be read for it.
+  const bool alone = !counts && !spilled && waiting_.size() <= 1;
+  JournalImage image;
+  if (alone) {
+    image.headerLength = header_.headerLength;
+    image.recordLength = header_.recordLength;
+  } else {
+    image = ImageOnDisk();
+  }
+  const std::uint32_t countOnDisk = alone ? diskCount_ : ReadLe32(image.header.data() + kRecordCountOffset);
+  image.countAfter = counts ? count_ : countOnDisk;
+  std::size_t overwritten = 0;
+  for (const auto& [recno, bytes] : waiting_) {
+    if (recno <= countOnDisk) ++overwritten;
+  }
+  // One record overwritten alone is one write; more, or one with new
+  // records counted, take a journal.
+  const bool journal =
+      spilled || (!private_ && (overwritten > 1 || (overwritten == 1 && counts && count_ != countOnDisk)));
+  // The memo texts the records name reach the disk before the records do.
+  if (memo_) memo_->Flush((syncs || journal) && memoWritten_);
+  const bool wasChanged = changed_;
+  const bool wasPending = headerPending_;
+  bool marked = false;
+  try {
+    if (journal) {
+      // Under the append lock in shared use: nobody appends meanwhile.
+      LockForJournal();
+      JournalWaiting(image, countOnDisk);
+    } else {
+      // The old bytes of the one record overwritten, for a failure.
+      for (const auto& [recno, bytes] : waiting_) {
+        if (recno > countOnDisk) continue;
+        JournalRecord record;
+        record.recno = recno;
+        ReadUncached(recno, 1, record.before);
+        image.records.push_back(std::move(record));
+      }
+    }
+  } catch (...) {
+    // A unit that went to the table as it went keeps its journal, and the
+    // lock, for another attempt (or the next open).
+    if (!spilled) UnlockForJournal();
+    throw;
+  }
+  try {
+    // Shared, the areas that have the table open find the unit by its mark.
+    if (journal && !mode_.exclusive) {
+      marked = true;
+      WriteCallMark(true);
+    }
+    for (const auto& [recno, bytes] : waiting_) WriteOnDisk(recno, bytes);
+    if (!tail_.empty()) {
+      const std::uint64_t end = RecordOffset(diskCount_ + 1ull);
+      // The end-of-file byte rides on the tail for the one write.
+      tail_ += kEndOfFile;
+      os::Status status = file_.WriteAt(end, tail_);
+      tail_.pop_back();
+      if (!status) ThrowOs(status);
+    }
+    if (!journal && !private_ && counts && count_ != countOnDisk) {
+      // Without a journal the new records reach the disk before the count
+      // that makes them part of the table.
+      if (os::Status status = file_.Flush(); !status) ThrowOs(status);
+    }
+    if (dateDue || ((changed_ || headerPending_) && journal)) WriteHeaderUpdate(counts);
+    if (syncs || journal) {
+      if (os::Status status = file_.Flush(); !status) ThrowOs(status);
+    }
+    // What else belongs to the unit, while the journal still stands.
+    if (alongside) alongside();
+    if (journal) EraseJournal(*journalPath_);
+  } catch (...) {
+    // Nothing of the unit stays: the table goes back as the unit found it,
+    // and its changes wait for another attempt.
+    changed_ = wasChanged;
+    headerPending_ = wasPending;
+    if (journal) {
+      UndoSpilled();
+    } else {
+      try {
+        if (counts) {
+          PutBack(file_, image, false);
+        } else {
+          // Shared, without the append lock: the header is other stations'
+          // as well; only the record goes back.
+          for (const JournalRecord& record : image.records) WriteOnDisk(record.recno, record.before);
+        }
+      } catch (...) {
+        // Nothing was counted that the table does not hold whole.
+      }
+    }
+    throw;
+  }
+  journalStands_ = false;
+  if (marked) {
+    // Stored: a mark that cannot be taken away now is taken away by the
+    // next positioning of any area (SettleStoppedWriter).
+    try {
+      WriteCallMark(false);
+    } catch (...) {
+    }
+  }
+  UnlockForJournal();
+  for (const auto& [recno, bytes] : waiting_) KeepWritten(recno, bytes);
+  waiting_.clear();
+  if (!tail_.empty()) {
+    if (private_ && kept_.Count() == diskCount_ &&
+        static_cast<std::uint64_t>(count_) * header_.recordLength <= kPrivateCacheBytes)
+      kept_.Append(tail_);
+    tail_.clear();
+    diskCount_ = count_;
+  }
+  memoWritten_ = false;
+}
+
+void TableFile::Abandon() {
+  if (!file_.isOpen()) return;
+  waiting_.clear();
+  tail_.clear();
+  pendingMemos_.clear();
+  recordDirty_ = false;
+  changed_ = false;
+  headerPending_ = false;
+  diskCount_ = count_ = header_.recordCount;
+  head_ = {};
+  file_.Close();
+  if (memo_) {
+    try {
+      memo_->Close();
+    } catch (...) {
+      // The memo file's header only lags behind texts no record names.
+    }
+    memo_.reset();
+  }
+  KeepCurrent();
+  cache_.clear();
+  kept_.Clear();
 }
 
 void TableFile::WriteCallMark(bool on) {
@@ -680,9 +933,8 @@ bool TableFile::SettleStoppedWriter(const std::function<bool()>& holdAlone) {
 }
 
 void TableFile::LockForJournal() {
-  // A writer in shared use holds the append lock already; held alone
-  // exclusively nobody else has the table open.
-  if (!heldAlone_ || mode_.exclusive) return;
+  // Held alone exclusively nobody else has the table open.
+  if (mode_.exclusive || journalLocked_) return;
   os::Status status = TableLocks(file_, true).LockAppendWaiting();
   if (!status) ThrowOs(status);
   journalLocked_ = true;
@@ -694,27 +946,6 @@ void TableFile::UnlockForJournal() {
   TableLocks(file_, true).UnlockAppend();
 }
 
-TableFile::Unit::Unit(TableFile& table, bool durable, bool appendFollows) : table_(table) {
-  table.inUnit_ = true;
-  table.unitDurable_ = durable;
-  table.unitAppends_ = appendFollows;
-}
-
-void TableFile::Unit::Done() {
-  done_ = true;
-  table_.inUnit_ = false;
-  table_.EndJournal();
-}
-
-TableFile::Unit::~Unit() {
-  if (done_) return;
-  table_.inUnit_ = false;
-  // The call failed on the way: what it wrote is put back at the next open.
-  if (!table_.journalOpen_) return;
-  table_.journalLeft_ = true;
-  table_.UnlockForJournal();
-}
-
 void TableFile::WriteHeaderUpdate(bool withCount) {
   std::string bytes = EncodeUpdateBytes(rt::Today(), count_);
   if (!withCount) bytes.resize(kRecordCountOffset - kUpdateDateOffset);
@@ -724,16 +955,9 @@ void TableFile::WriteHeaderUpdate(bool withCount) {
   headerPending_ = false;
 }
 
-void TableFile::WritePending() {
-  if (mode_.readOnly || !file_.isOpen()) return;
-  if (journalLeft_) RequireWritable();
-  FlushRecord();
-  FlushTail();
-  if (changed_ || headerPending_) WriteHeaderUpdate(HeldAlone());
-  if (memo_) memo_->Flush(false);
-}
+void TableFile::WritePending(const std::function<void()>& alongside) { StoreUnit(false, alongside); }
 
-void TableFile::SetHeldAlone(bool held) {
+void TableFile::SetHeldAlone(bool held, const std::function<void()>& alongside) {
   if (held == heldAlone_ || mode_.exclusive || mode_.readOnly || !file_.isOpen()) return;
   if (held) {
     // Other stations may have appended until the lock was taken.
@@ -741,23 +965,19 @@ void TableFile::SetHeldAlone(bool held) {
     heldAlone_ = true;
     return;
   }
-  WritePending();
+  WritePending(alongside);
   heldAlone_ = false;
 }
 
-void TableFile::Commit() {
-  if (mode_.readOnly || !file_.isOpen()) return;
-  if (private_ && mode_.exclusive) {
+void TableFile::Commit(const std::function<void()>& alongside) {
+  if (!mode_.readOnly && file_.isOpen() && private_ && mode_.exclusive) {
     // Nobody else reads a private table held alone: the appended records
     // may wait in memory until the tail is full or the table closes.
     FlushRecord();
+    if (alongside) alongside();
     return;
   }
-  WritePending();
-  if (memo_) memo_->Flush(!private_);
-  if (private_) return;
-  os::Status status = file_.Flush();
-  if (!status) ThrowOs(status);
+  StoreUnit(true, alongside);
 }
 
 void TableFile::SetPrivate(bool isPrivate) {
@@ -777,6 +997,7 @@ void TableFile::TruncateRecords(std::uint32_t count) {
   if (count > count_) ThrowEngineError("Tabelle hat weniger Datensätze: "_a + Path());
   recordDirty_ = false;
   pendingMemos_.clear();
+  waiting_.clear();
   FlushTail();
   KeepCurrent();
   cache_.clear();

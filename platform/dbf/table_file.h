@@ -19,9 +19,10 @@
 //   - in shared use under the file lock (SetHeldAlone) no other station
 //     writes anything, so writes gather as in exclusive use until the lock
 //     is given up; records are still read as in shared use.
-// Changes to the current record are written when another record is
-// visited, on FlushRecord, Commit and Close. Engine errors (damaged files,
-// unknown fields, values that do not fit) raise runtime::RuntimeError.
+// Changes to the current record end when another record is visited and on
+// FlushRecord; they reach the file with the unit they belong to (StoreUnit),
+// on Commit and Close. Engine errors (damaged files, unknown fields, values
+// that do not fit) raise runtime::RuntimeError.
 
 #include <cstdint>
 #include <functional>
@@ -39,6 +40,7 @@
 #include "platform/dbf/dbt_memo.h"
 #include "platform/dbf/page_records.h"
 #include "platform/dbf/record_blocks.h"
+#include "platform/dbf/table_journal.h"
 #include "platform/os/file.h"
 #include "platform/runtime/value.h"
 
@@ -69,6 +71,9 @@ std::string PlacedMemoPath(std::string_view memoPath);
 
 class TableFile {
  public:
+  // The memory for the changed records of a unit (LimitWaiting).
+  static constexpr std::size_t kWaitingBytes = 4 * 1024 * 1024;
+
   // Opens a table. What the operating system refuses (a missing file, no
   // right to it) comes back as its Status; a damaged table, or a memo file
   // that is missing or damaged, raises an engine error. A journal left by a
@@ -129,7 +134,7 @@ class TableFile {
   // their count, as in exclusive use; giving it up writes what waits (an
   // error leaves the table held so, with nothing lost). Nothing happens in
   // exclusive or read-only use.
-  void SetHeldAlone(bool held);
+  void SetHeldAlone(bool held, const std::function<void()>& alongside = {});
   // Whether nobody else writes the table: opened exclusively, or held so.
   bool HeldAlone() const { return mode_.exclusive || heldAlone_; }
 
@@ -215,33 +220,51 @@ class TableFile {
   // Adds a blank record at the end and makes it current; returns its number.
   std::uint32_t AppendBlank();
 
-  // Writes the current record's changes (memo texts first).
+  // Ends the current record's changes: its memo texts go to new blocks and
+  // the record waits with the unit (see StoreUnit).
   void FlushRecord();
-  // Writes everything pending, the header's date and count included (in
-  // shared use the date only: the count is the appends' to write).
-  void WritePending();
-  // Writes everything pending and hands both files to the disk.
-  void Commit();
+  // Stores everything pending (StoreUnit), the header's date and count
+  // included (in shared use the date only: the count is the appends' to
+  // write).
+  void WritePending(const std::function<void()>& alongside = {});
+  // Stores everything pending and hands both files to the disk.
+  void Commit(const std::function<void()>& alongside = {});
 
-  // One call of the layers above that writes the current record's change
-  // and more: an append that follows it (`appendFollows`), or a commit
-  // (`durable`). The journal that writing an older record in such a call
-  // needs (table_journal.h) stands until Done(); for a commit it reaches
-  // the disk before the table is written. Without Done() (the call failed
-  // on the way) the journal stays for the next open to roll the table back,
-  // and this table writes nothing more.
-  class Unit {
-   public:
-    Unit(TableFile& table, bool durable, bool appendFollows);
-    ~Unit();
-    Unit(const Unit&) = delete;
-    Unit& operator=(const Unit&) = delete;
-    void Done();
-
-   private:
-    TableFile& table_;
-    bool done_ = false;
-  };
+  // The unit of work: what is stored whole or not at all. Changed records
+  // wait in memory (their memo texts already in new blocks of the memo
+  // file, which no record on disk names yet), new records gather after the
+  // last one, until StoreUnit writes them all: under one journal
+  // (table_journal.h) where it overwrites more than one record on disk, or
+  // one record and the count. A StoreUnit that fails leaves the table as
+  // it was before it and the changes still waiting, so that a later one
+  // stores them all; a failure that cannot even put the table back leaves
+  // the journal for the next open, and this table writes nothing more.
+  //
+  // With `wait` (the work areas) changes wait until the layer above stores
+  // them (StoreUnit, WritePending, Commit, Close). Without (the default) a
+  // FlushRecord that overwrites a record on disk writes it at once, and
+  // stores the new records gathered so far with it.
+  void SetChangesWait(bool wait) { changesWait_ = wait; }
+  // Whether an index should hold its changed keys back until the unit is
+  // stored (order.h, WriteHeldBack): always while the table is held alone,
+  // and for a change of a record (`recordChange`) while changes wait.
+  bool HoldsBackKeys(bool recordChange) const { return HeldAlone() || (recordChange && changesWait_); }
+  // Stores the unit: the current record's change, the records waiting and
+  // the new ones, with the header. `durable`: the files are on the disk
+  // when it returns. In shared use the header's count stays the appends'.
+  // `alongside`: what else belongs to the unit (the keys the indexes held
+  // back), run once the table holds the unit and before its journal goes;
+  // when it raises, the table is put back as well.
+  void StoreUnit(bool durable, const std::function<void()>& alongside = {});
+  // Closes without storing what waits (the unit could not be stored):
+  // the table stays as it was before the unit (a unit that went to the
+  // table as it went leaves its journal for the next open to put it back).
+  void Abandon();
+  // The memory for waiting changes: held alone, a unit whose changed
+  // records outgrow it goes to the table as it goes, each part journaled
+  // first, so that it stays whole (table_journal.h). kWaitingBytes unless
+  // set (the tests set less).
+  void LimitWaiting(std::size_t bytes) { waitingLimit_ = bytes; }
 
   // A private table: this process's own scratch table, which no other
   // holder changes. Its records are kept in memory once read or appended
@@ -299,14 +322,27 @@ class TableFile {
   void ReadUncached(std::uint32_t recno, std::uint32_t records, std::string& out);
   // Writes the new records gathered in exclusive use.
   void FlushTail();
-  // Writes the journal for the current record (on disk) before it is
-  // overwritten together with more; `countAfter`: the count once the call
-  // is done.
-  void JournalCurrent(std::uint32_t countAfter);
-  void EndJournal();
-  // A journal written while the table is held under the file lock stands
-  // under the append lock as well (table_journal.h), taken on this table's
-  // own file; given up with the journal, or when a failed call leaves it.
+  // Places the current record's bytes: among the new records, or waiting
+  // (a private table's: written at once).
+  void PlaceCurrent();
+  // The header and size of the table on disk, for a journal.
+  JournalImage ImageOnDisk();
+  // Journals the waiting records on disk (their old bytes and new ones) in
+  // `part`: a new journal, or a part added to the unit's journal.
+  void JournalWaiting(JournalImage& part, std::uint32_t countOnDisk);
+  // Held alone, a unit outgrowing the memory for waiting changes: its
+  // waiting records are journaled and written to the table.
+  void SpillWaiting();
+  // A unit's journal puts the table back, and what the table took of the
+  // unit waits again; when that fails the journal stays for the next open.
+  void UndoSpilled();
+  // Writes a record on disk (the end-of-file byte after the last one).
+  void WriteOnDisk(std::uint32_t recno, std::string_view bytes);
+  // After a unit was stored: what the blocks hold of its records.
+  void KeepWritten(std::uint32_t recno, std::string_view bytes);
+  // A journal written in shared use stands under the append lock as well
+  // (table_journal.h), taken on this table's own file; given up with the
+  // journal, or when a failed unit leaves it.
   void LockForJournal();
   void UnlockForJournal();
   // The mark of a journaled call in shared use.
@@ -344,12 +380,15 @@ class TableFile {
   // Shared use: the file header as the file holds it now, for the mark of
   // a journaled call (read at every positioning); unmapped, it is read.
   platform::os::FileHead head_;
-  // The Unit standing, and the journal of this table.
-  bool inUnit_ = false;
-  bool unitDurable_ = false;
-  bool unitAppends_ = false;
-  bool journalOpen_ = false;
-  bool journalLeft_ = false;  // a call failed; the next open rolls back
+  // The unit of work: changed records on disk waiting to be stored, by
+  // number; whether the memo file took texts since the last store.
+  bool changesWait_ = false;
+  std::map<std::uint32_t, std::string> waiting_;
+  std::size_t waitingLimit_ = kWaitingBytes;
+  // A unit that went to the table as it went: its journal stands.
+  bool journalStands_ = false;
+  bool memoWritten_ = false;
+  bool journalLeft_ = false;  // a unit failed; the next open rolls back
   // Sets the current record (GoTo and Walk).
   void MoveTo(std::uint32_t recno);
 

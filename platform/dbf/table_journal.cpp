@@ -1,5 +1,8 @@
 #include "platform/dbf/table_journal.h"
 
+#include <map>
+#include <set>
+
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_header.h"
 #include "platform/runtime/text.h"
@@ -9,11 +12,16 @@ namespace os = platform::os;
 
 namespace {
 
-// The journal: "QVJ1", the size (8 bytes), the header length and bytes, the
-// count after the call, where records start, the record length, the number
-// of records and each one's number, old and new bytes; last a checksum of
-// all that, so that a journal cut short is known as such.
-constexpr std::string_view kMagic = "QVJ1";
+// The journal: "QVJ2", its whole length, the table's size (8 bytes), the
+// header's length and bytes, the count after the unit, where records
+// start, the record length, the number of records and each one's number,
+// old and new bytes; then a checksum of all that and the end mark.
+//
+// The earlier format: "QVJ1", the size, the first 32 bytes of the header,
+// the same fields and records, and the checksum last.
+constexpr std::string_view kMagic = "QVJ2";
+constexpr std::string_view kEarlierMagic = "QVJ1";
+constexpr std::string_view kEndMark = "QVJE";
 
 [[noreturn]] void ThrowOs(const os::Status& status) { ThrowEngineError(status.message()); }
 
@@ -31,6 +39,7 @@ void Put32(std::string& out, std::uint32_t value) {
 
 std::string Encode(const JournalImage& image) {
   std::string out(kMagic);
+  Put32(out, 0);  // the length, set below
   Put32(out, static_cast<std::uint32_t>(image.size));
   Put32(out, static_cast<std::uint32_t>(image.size >> 32));
   Put32(out, static_cast<std::uint32_t>(image.header.size()));
@@ -44,11 +53,12 @@ std::string Encode(const JournalImage& image) {
     out += record.before;
     out += record.after;
   }
+  WriteLe32(out.data() + kMagic.size(), static_cast<std::uint32_t>(out.size() + 4 + kEndMark.size()));
   Put32(out, Checksum(out));
+  out += kEndMark;
   return out;
 }
 
-// Reads what Encode wrote; false for a journal that was not written whole.
 class Reader {
  public:
   explicit Reader(std::string_view bytes) : bytes_(bytes) {}
@@ -64,17 +74,15 @@ class Reader {
     at_ += length;
     return true;
   }
+  bool AtEnd() const { return at_ == bytes_.size(); }
 
  private:
   std::string_view bytes_;
   std::size_t at_ = 0;
 };
 
-bool Decode(std::string_view bytes, JournalImage& image) {
-  if (bytes.size() < kMagic.size() + 4 || bytes.substr(0, kMagic.size()) != kMagic) return false;
-  const std::string_view body = bytes.substr(0, bytes.size() - 4);
-  if (Checksum(body) != ReadLe32(bytes.data() + body.size())) return false;
-  Reader in(body.substr(kMagic.size()));
+// The fields after the magic (and, in the current format, the length).
+bool DecodeFields(Reader& in, JournalImage& image) {
   std::uint32_t low = 0, high = 0, headerSize = 0, records = 0;
   if (!in.Get32(low) || !in.Get32(high) || !in.Get32(headerSize) || !in.Get(headerSize, image.header)) return false;
   image.size = (static_cast<std::uint64_t>(high) << 32) | low;
@@ -83,16 +91,94 @@ bool Decode(std::string_view bytes, JournalImage& image) {
     return false;
   for (std::uint32_t i = 0; i < records; ++i) {
     JournalRecord record;
-    if (!in.Get32(record.recno) || !in.Get(image.recordLength, record.before) ||
+    if (!in.Get32(record.recno) || record.recno == 0 || !in.Get(image.recordLength, record.before) ||
         !in.Get(image.recordLength, record.after))
       return false;
     image.records.push_back(std::move(record));
   }
-  return image.header.size() >= kRecordCountOffset + 4;
+  return in.AtEnd() && image.header.size() >= kFileHeaderSize;
+}
+
+enum class Found { kIncomplete, kDamaged, kComplete, kEarlier };
+
+// One part of the current format at the start of `bytes`; `length` its
+// length when it is complete.
+Found DecodePart(std::string_view bytes, JournalImage& image, std::size_t& length) {
+  const std::size_t least = kMagic.size() + 4 + 4 + kEndMark.size();
+  if (bytes.size() < least || bytes.substr(0, kMagic.size()) != kMagic) return Found::kIncomplete;
+  length = ReadLe32(bytes.data() + kMagic.size());
+  if (length < least || length > bytes.size() || bytes.substr(length - kEndMark.size(), kEndMark.size()) != kEndMark)
+    return Found::kIncomplete;
+  const std::string_view body = bytes.substr(0, length - kEndMark.size() - 4);
+  if (Checksum(body) != ReadLe32(bytes.data() + body.size())) return Found::kDamaged;
+  Reader in(body.substr(kMagic.size() + 4));
+  return DecodeFields(in, image) ? Found::kComplete : Found::kDamaged;
+}
+
+Found Decode(std::string_view bytes, JournalImage& image) {
+  if (bytes.size() >= kEarlierMagic.size() + 4 && bytes.substr(0, kEarlierMagic.size()) == kEarlierMagic) {
+    // The earlier format knows no end mark: a journal whose checksum fails
+    // was cut short, and was deleted as such.
+    const std::string_view body = bytes.substr(0, bytes.size() - 4);
+    if (Checksum(body) != ReadLe32(bytes.data() + body.size())) return Found::kIncomplete;
+    Reader in(body.substr(kEarlierMagic.size()));
+    return DecodeFields(in, image) ? Found::kEarlier : Found::kDamaged;
+  }
+  // The first part, then those added as the unit went on: each complete
+  // one was on the disk before the table took its records. One that is not
+  // complete was being added when its writer stopped, before the table took
+  // any of its records.
+  std::size_t length = 0;
+  const Found first = DecodePart(bytes, image, length);
+  if (first != Found::kComplete) return first;
+  for (std::size_t at = length; at < bytes.size(); at += length) {
+    JournalImage part;
+    const Found found = DecodePart(bytes.substr(at), part, length);
+    if (found == Found::kIncomplete) break;
+    // A later part's header may differ in the unit's mark; its layout may not.
+    if (found == Found::kDamaged || part.headerLength != image.headerLength ||
+        part.recordLength != image.recordLength)
+      return Found::kDamaged;
+    image.countAfter = part.countAfter;
+    for (JournalRecord& record : part.records) image.records.push_back(std::move(record));
+  }
+  return Found::kComplete;
 }
 
 void Write(os::File& file, std::uint64_t offset, std::string_view bytes) {
   if (os::Status status = file.WriteAt(offset, bytes); !status) ThrowOs(status);
+}
+
+std::string ReadAt(os::File& file, std::uint64_t offset, std::size_t length) {
+  std::string bytes(length, '\0');
+  auto read = file.ReadAt(offset, bytes);
+  if (!read) ThrowOs(read.status());
+  bytes.resize(*read);
+  return bytes;
+}
+
+// Whether a header byte may differ between the journal and its table: the
+// date of the last update, the record count, the mark of a unit.
+bool Changeable(std::size_t at) {
+  return (at >= kUpdateDateOffset && at < kRecordCountOffset + 4) || at == kUnfinishedCallOffset;
+}
+
+// Why the journal does not belong to the table; empty when it does.
+std::string Mismatch(os::File& table, const JournalImage& image, bool earlier) {
+  const std::string first = ReadAt(table, 0, kFileHeaderSize);
+  if (first.size() < kFileHeaderSize) return "Tabelle ohne Dateikopf";
+  const std::uint16_t headerLength = ReadLe16(first.data() + 8);
+  const std::uint16_t recordLength = ReadLe16(first.data() + 10);
+  if (image.headerLength != headerLength || image.recordLength != recordLength ||
+      ReadLe16(image.header.data() + 8) != headerLength || ReadLe16(image.header.data() + 10) != recordLength)
+    return "Satzlänge oder Kopflänge passt nicht zur Tabelle"_a;
+  if (earlier) return {};
+  const std::string header = ReadAt(table, 0, headerLength);
+  if (header.size() != image.header.size()) return "Dateikopf passt nicht zur Tabelle";
+  for (std::size_t at = 0; at < header.size(); ++at) {
+    if (header[at] != image.header[at] && !Changeable(at)) return "Felder passen nicht zur Tabelle";
+  }
+  return {};
 }
 
 }  // namespace
@@ -105,14 +191,14 @@ os::HostPath ResolveJournalPath(std::string_view tablePath) {
   return std::move(*resolved);
 }
 
-void WriteJournal(const os::HostPath& journal, std::string_view tablePath, const JournalImage& image, bool sync) {
+void WriteJournal(const os::HostPath& journal, std::string_view tablePath, const JournalImage& image) {
   auto file = os::File::Create(journal, os::Creation::kNew);
   if (!file && file.status().code() == os::ErrorCode::kFileExists)
     ThrowEngineError("Nach einem Schreibfehler wird die Tabelle erst beim nächsten Öffnen zurückgesetzt: "_a +
                      std::string(tablePath));
   if (!file) ThrowOs(file.status());
   os::Status status = file->WriteAt(0, Encode(image));
-  if (status && sync) status = file->Flush();
+  if (status) status = file->Flush();
   if (!status) {
     file->Close();
     (void)os::EraseFile(journal);
@@ -120,8 +206,79 @@ void WriteJournal(const os::HostPath& journal, std::string_view tablePath, const
   }
 }
 
+void AddToJournal(const os::HostPath& journal, const JournalImage& part) {
+  auto file = os::File::Open(journal.windows, os::Access::kReadWrite);
+  if (!file) ThrowOs(file.status());
+  auto size = file->Size();
+  if (!size) ThrowOs(size.status());
+  os::Status status = file->WriteAt(*size, Encode(part));
+  if (status) status = file->Flush();
+  if (!status) {
+    // The journal stays as it was: complete without this part.
+    (void)file->Truncate(*size);
+    ThrowOs(status);
+  }
+}
+
+JournalImage ReadJournal(const os::HostPath& journal) {
+  auto bytes = os::ReadWholeFile(journal.windows);
+  if (!bytes) ThrowOs(bytes.status());
+  JournalImage image;
+  if (Decode(*bytes, image) != Found::kComplete) ThrowDamaged(journal.windows, "Journal unvollständig"_a);
+  return image;
+}
+
 void EraseJournal(const os::HostPath& journal) {
-  if (os::Status status = os::EraseFile(journal); !status) ThrowOs(status);
+  // A journal gone (also when its folder's sync failed after it went) is
+  // done with.
+  os::Status status = os::EraseFile(journal);
+  if (!status && os::FileExists(journal.windows)) ThrowOs(status);
+}
+
+void PutBack(os::File& table, const JournalImage& image, bool atOpen) {
+  // A record journaled again as the unit went on: its first old bytes are
+  // the ones from before the unit, and each new one was the unit's.
+  std::map<std::uint32_t, std::pair<const std::string*, std::set<std::string_view>>> records;
+  for (const JournalRecord& record : image.records) {
+    auto& entry = records[record.recno];
+    if (!entry.first) entry.first = &record.before;
+    entry.second.insert(record.after);
+  }
+  for (const auto& [recno, entry] : records) {
+    const std::uint64_t offset = image.headerLength + (recno - 1ull) * image.recordLength;
+    // At an open, a record another station changed since keeps its change.
+    if (atOpen && !entry.second.count(ReadAt(table, offset, image.recordLength))) continue;
+    Write(table, offset, *entry.first);
+  }
+  const std::string header = image.header.substr(0, kFileHeaderSize);
+  const std::uint32_t countBefore = ReadLe32(header.data() + kRecordCountOffset);
+  if (!atOpen) {
+    Write(table, 0, header);
+    auto size = table.Size();
+    if (!size) ThrowOs(size.status());
+    if (*size > image.size) {
+      if (os::Status status = table.Truncate(image.size); !status) ThrowOs(status);
+      // The end-of-file byte after the last record, where new ones began.
+      const std::uint64_t end = image.headerLength + static_cast<std::uint64_t>(countBefore) * image.recordLength;
+      if (image.size == end + 1) Write(table, end, std::string(1, kEndOfFile));
+    }
+  } else {
+    // The count and the size back, unless other stations appended since.
+    const std::string countBytes = ReadAt(table, kRecordCountOffset, 4);
+    const std::uint32_t count = countBytes.size() == 4 ? ReadLe32(countBytes.data()) : 0;
+    if (count == countBefore || count == image.countAfter) {
+      Write(table, 0, header);
+      // The byte after the last record is the end mark; records after it
+      // that the count did not reach yet go.
+      const std::uint64_t end = image.headerLength + static_cast<std::uint64_t>(countBefore) * image.recordLength;
+      if (image.size > end) {
+        if (os::Status status = table.Truncate(end); !status) ThrowOs(status);
+        Write(table, end, std::string(1, kEndOfFile));
+      }
+    }
+  }
+  Write(table, kUnfinishedCallOffset, std::string(1, '\0'));
+  if (os::Status status = table.Flush(); !status) ThrowOs(status);
 }
 
 bool RollBackJournal(os::File& table) {
@@ -132,35 +289,15 @@ bool RollBackJournal(os::File& table) {
     ThrowOs(bytes.status());
   }
   JournalImage image;
-  if (Decode(*bytes, image)) {
-    // Each record back, unless another station changed it since.
-    std::string now;
-    for (const JournalRecord& record : image.records) {
-      const std::uint64_t offset = image.headerLength + (record.recno - 1ull) * image.recordLength;
-      now.assign(image.recordLength, '\0');
-      auto read = table.ReadAt(offset, now);
-      if (!read) ThrowOs(read.status());
-      now.resize(*read);
-      if (now == record.after) Write(table, offset, record.before);
-    }
-    // The count and the size back, unless other stations appended since.
-    char countBytes[4];
-    auto read = table.ReadAt(kRecordCountOffset, std::span<char>(countBytes, 4));
-    if (!read) ThrowOs(read.status());
-    const std::uint32_t count = *read == 4 ? ReadLe32(countBytes) : 0;
-    const std::uint32_t countBefore = ReadLe32(image.header.data() + kRecordCountOffset);
-    if (count == countBefore || count == image.countAfter) {
-      Write(table, 0, image.header);
-      // The byte after the last record is the end mark; records after it
-      // that the count did not reach yet go.
-      const std::uint64_t end = image.headerLength + static_cast<std::uint64_t>(countBefore) * image.recordLength;
-      if (image.size > end) {
-        if (os::Status status = table.Truncate(end); !status) ThrowOs(status);
-        Write(table, end, std::string(1, kEndOfFile));
-      }
-    }
-    Write(table, kUnfinishedCallOffset, std::string(1, '\0'));
-    if (os::Status status = table.Flush(); !status) ThrowOs(status);
+  const Found found = Decode(*bytes, image);
+  auto resolved = os::ResolvePath(path);
+  const std::string shown = resolved ? resolved->windows : path;
+  if (found == Found::kDamaged)
+    ThrowDamaged(shown, "Journal mit falscher Prüfsumme; Tabelle und Journal bleiben unverändert"_a);
+  if (found != Found::kIncomplete) {
+    if (const std::string why = Mismatch(table, image, found == Found::kEarlier); !why.empty())
+      ThrowDamaged(shown, "Journal einer anderen Tabelle: " + why + "; Tabelle und Journal bleiben unverändert"_a);
+    PutBack(table, image, true);
   }
   EraseJournal(ResolveJournalPath(table.path()));
   return true;

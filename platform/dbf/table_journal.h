@@ -1,33 +1,51 @@
 #pragma once
-// The rollback journal of a table: how a call that writes several places of
-// a table (a changed older record together with new records and their
-// count) stays all or nothing when the process is stopped inside it.
+// The rollback journal of a table: how one unit of work (table_file.h,
+// TableFile::StoreUnit) that writes several places of a table (changed
+// older records together with new records and their count) stays all or
+// nothing when the process is stopped, the disk is full or the power goes.
 //
-// Before the call overwrites a byte of the table, the journal beside it,
-// "<table file name>.qvj" (a name no xBase program uses), holds what the call
-// is about to overwrite: the table's size, its file header, and the old and
-// new bytes of each record it overwrites. The journal is written whole
-// (handed to the disk first where the call commits), then the table is
-// written, and the journal is deleted once the table holds all of the call
-// (after the table reached the disk where the call commits). A call that
-// only appends needs none, since the record count is written last; nor does
-// one that overwrites a single record and nothing else.
+// Before the unit overwrites a byte of the table, the journal beside it,
+// "<table file name>.qvj" (a name no xBase program uses), holds what the
+// unit is about to overwrite: the table's size, its whole header (file
+// header and field descriptors: which table the journal belongs to), and
+// the old and new bytes of each record it overwrites. The journal is
+// written whole and reaches the disk (with its folder) before the first
+// write to the table; the table reaches the disk before the journal is
+// deleted. A unit that only appends needs none, since the record count is
+// written last; nor does one that overwrites a single record and nothing
+// else.
 //
-// In shared use the call marks the table's header (kUnfinishedCallOffset)
+// A journal is complete when it holds its stated length and ends with its
+// end mark. Only a complete journal can have been followed by a write to
+// the table; one that is not complete (its writer stopped while writing
+// it) is deleted, and the table stays as it is. A unit too large to wait in
+// memory adds parts to its journal as it goes, each complete and on the
+// disk before the table takes its records; a part that is not complete was
+// being added when its writer stopped, and counts for nothing.
+//
+// In shared use the unit marks the table's header (kUnfinishedCallOffset)
 // once its journal is written and takes the mark away after deleting it: so
 // an area that has the table open already finds, at its next positioning
-// (one byte read), that a writer may have stopped inside a call, and looks
+// (one byte read), that a writer may have stopped inside a unit, and looks
 // further only then (TableFile::SettleStoppedWriter).
 //
-// A journal found at the next open was left by a writer that stopped inside
-// such a call. The open puts the table back as it was before the call when
-// it can hold the table alone; otherwise it is refused naming the table,
-// and the next open tries again. A record another station has changed since
-// (its bytes are neither the old nor the new ones) keeps that change, and a
-// count other stations have moved on keeps their records. Memo texts need
-// nothing: a changed text goes to new blocks, so a record put back names
-// its old text again. The indexes carry the sync mark of the writer that
-// stopped, so the next open that can rebuilds them.
+// A complete journal found at the next open was left by a writer that
+// stopped inside its unit. The open puts the table back as it was before
+// the unit when it can hold the table alone; otherwise it is refused naming
+// the table, and the next open tries again. A record another station has
+// changed since (its bytes are neither the old nor the new ones) keeps that
+// change, and a count other stations have moved on keeps their records.
+// Memo texts need nothing: a changed text goes to new blocks, so a record
+// put back names its old text again. The indexes carry the change or sync
+// mark of the writer that stopped, so the next open that can rebuilds them.
+//
+// A complete journal that does not belong to its table (another header or
+// layout: a folder restored from a backup beside a journal left behind) or
+// fails its checksum is never applied: the open is refused naming the
+// journal, and journal and table stay as they are for a person to look at.
+// A journal of the earlier format (without end mark and layout) is put back
+// when its record and header lengths are the table's, and refused
+// otherwise.
 //
 // Who writes a journal holds the table alone, or its append lock for as
 // long as the journal stands (a writer under the file lock takes it for
@@ -50,11 +68,11 @@ struct JournalRecord {
   std::string after;
 };
 
-// What a call is about to overwrite.
+// What a unit is about to overwrite.
 struct JournalImage {
   std::uint64_t size = 0;          // the table file's size
-  std::string header;              // its file header (the first 32 bytes)
-  std::uint32_t countAfter = 0;    // the record count once the call is done
+  std::string header;              // its whole header (headerLength bytes)
+  std::uint32_t countAfter = 0;    // the record count once the unit is done
   std::uint32_t headerLength = 0;  // where the records start
   std::uint32_t recordLength = 0;
   std::vector<JournalRecord> records;
@@ -66,19 +84,37 @@ std::string JournalPathFor(std::string_view tablePath);
 // error when its folder cannot be found).
 platform::os::HostPath ResolveJournalPath(std::string_view tablePath);
 
-// Writes the journal of a table; with `sync` it is on the disk when this
-// returns. Raises an engine error when it cannot be written, and when a
-// journal stands there already (a write of this table failed before and
-// left it for the next open).
-void WriteJournal(const platform::os::HostPath& journal, std::string_view tablePath, const JournalImage& image,
-                  bool sync);
+// Writes the journal of a table; it is on the disk, with its folder, when
+// this returns. Raises an engine error when it cannot be written (leaving
+// no journal), and when a journal stands there already (a unit of this
+// table failed before and left it for the next open).
+void WriteJournal(const platform::os::HostPath& journal, std::string_view tablePath, const JournalImage& image);
 
-// Deletes the journal (an engine error when that fails).
+// Adds a part to a journal written before (a unit too large to wait in
+// memory journals its records as it goes); it is on the disk when this
+// returns. Raises an engine error when it cannot be written, the journal
+// then as it was. Each part states the count after the unit; the last
+// complete one counts.
+void AddToJournal(const platform::os::HostPath& journal, const JournalImage& part);
+// The journal of the writer's own unit, its parts together (an engine
+// error when it cannot be read).
+JournalImage ReadJournal(const platform::os::HostPath& journal);
+
+// Deletes the journal (an engine error when that fails; none when it is gone).
 void EraseJournal(const platform::os::HostPath& journal);
 
-// Puts the table back as its journal says (its header without the mark of
-// an unfinished call), hands it to the disk and deletes the journal. A journal not written whole (the table was not touched yet)
-// is only deleted. False when there is none.
+// Puts the table back as the image says and hands it to the disk. At an
+// open (`atOpen`) a record or count another station changed since stays
+// as it is, and records past the count go; otherwise (the unit's own writer
+// after a failure) every record of the image goes back and the file back
+// to its size.
+void PutBack(platform::os::File& table, const JournalImage& image, bool atOpen);
+
+// Settles the journal found beside a table: a complete one of this table is
+// put back (PutBack at open) and deleted, an incomplete one deleted. A
+// complete one that does not belong to the table, or fails its checksum,
+// raises "Datei beschädigt" naming the journal and leaves both files. False
+// when there is none.
 bool RollBackJournal(platform::os::File& table);
 
 }  // namespace platform::dbf

@@ -100,6 +100,7 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
   lockFile_ = std::move(file);
   locks_ = TableLocks(lockFile_, writableLocks);
   table_.emplace(std::move(table).value());
+  table_->SetChangesWait(true);
   alias_ = rt::Upper(rt::AllTrim(alias));
   driver_ = rt::Upper(rt::AllTrim(driver));
   shared_ = shared;
@@ -122,27 +123,40 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
 
 void WorkArea::Close() {
   if (!table_) return;
-  std::exception_ptr first;
-  auto attempt = [&first](auto&& step) {
+  // The unit reaches the files while the locks are still held: the table
+  // first, then the orders (an index held alone takes its change mark away
+  // only after the table holds what its keys say). A unit that cannot be
+  // stored leaves the table as it was before it; the orders then leave
+  // their change marks for the next open, which rebuilds them.
+  std::exception_ptr failed;
+  try {
+    FlushCurrent();
+    table_->WritePending([this] {
+      KeysOfUnit([](Order& order) { order.Commit(); });
+      orders_.Clear();
+    });
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  if (failed) {
     try {
-      step();
+      orders_.Abandon();
     } catch (...) {
-      if (!first) first = std::current_exception();
+      // The error that stopped the store is the one to report.
     }
-  };
-  // The data reaches the disk while the locks are still held; the table and
-  // its orders are closed whatever fails on the way.
-  // The table is written before the orders: an index held alone takes
-  // its change mark away only after the table holds what its keys say.
-  attempt([this] { FlushCurrent(); });
-  attempt([this] { table_->WritePending(); });
-  attempt([this] { orders_.Clear(); });
-  attempt([this] { table_->Close(); });
+    table_->Abandon();
+  } else {
+    try {
+      table_->Close();
+    } catch (...) {
+      failed = std::current_exception();
+    }
+  }
   table_.reset();
   lockFile_.Close();
   locks_ = TableLocks();
   ResetState();
-  if (first) std::rethrow_exception(first);
+  if (failed) std::rethrow_exception(failed);
 }
 
 // Structure and fields.
@@ -405,8 +419,10 @@ bool WorkArea::OrderListAdd(std::string_view bagPath) {
 }
 
 void WorkArea::CloseOrders() {
-  table_->WritePending();
-  orders_.Clear();
+  table_->WritePending([this] {
+    KeysOfUnit([](Order& order) { order.Commit(); });
+    orders_.Clear();
+  });
 }
 
 void WorkArea::OrderListClear() {
@@ -414,7 +430,7 @@ void WorkArea::OrderListClear() {
   FlushCurrent();
   if (IsCdx()) {
     // The orders of the structural bag stay open.
-    table_->WritePending();
+    StoreUnit();
     CdxListClear();
     return;
   }
@@ -426,7 +442,7 @@ bool WorkArea::OrderCreate(const OrderCreation& creation) {
   FlushCurrent();
   rt::SetNetErr(false);
   if (IsCdx()) {
-    table_->WritePending();
+    StoreUnit();
     return CdxCreate(creation);
   }
   CloseOrders();
@@ -547,14 +563,33 @@ bool WorkArea::Granted(const os::Status& status) const {
 
 void WorkArea::WriteHeldBack() {
   // The table first: an index's keys never name a record it does not count.
-  table_->SetHeldAlone(false);
-  orders_.ForEach([](Order& order) { order.WriteHeldBack(); });
+  auto keys = [this] { KeysOfUnit([](Order& order) { order.WriteHeldBack(); }); };
+  if (fileLocked_) {
+    table_->SetHeldAlone(false, keys);
+  } else {
+    table_->WritePending(keys);
+  }
+}
+
+void WorkArea::StoreUnit() {
+  FlushCurrent();
+  table_->WritePending([this] { KeysOfUnit([](Order& order) { order.WriteHeldBack(); }); });
+}
+
+void WorkArea::KeysOfUnit(const std::function<void(Order&)>& step) {
+  try {
+    orders_.ForEach(step);
+  } catch (...) {
+    // The table goes back: no index may keep keys of the unit unmarked.
+    orders_.ForEach([](Order& order) { order.LeaveOutOfStep(); });
+    throw;
+  }
 }
 
 void WorkArea::ReleaseLocks(std::optional<std::uint32_t> keep) {
-  // What waits is written while the file lock still keeps others out; when
-  // that fails, the lock stays.
-  if (shared_ && fileLocked_) WriteHeldBack();
+  // In shared use the unit ends with the locks: what waits is written while
+  // they still keep others out; when that fails, they stay.
+  if (shared_) WriteHeldBack();
   // Records read under the locks may change as soon as they are released.
   table_->DropBlock();
   const bool keptHeld = keep && HoldsLock(*keep);
@@ -629,9 +664,11 @@ void WorkArea::Unlock(std::uint32_t recno) {
   RequireUsed();
   auto it = std::find(lockList_.begin(), lockList_.end(), recno);
   if (it == lockList_.end()) return;
-  if (recno == table_->RecNo()) FlushCurrent();
+  FlushCurrent();
+  // The unit ends before another station may change the record.
+  if (shared_ && !fileLocked_) WriteHeldBack();
   table_->DropBlock();
-  lockList_.erase(it);
+  lockList_.erase(std::find(lockList_.begin(), lockList_.end(), recno));
   if (shared_ && !fileLocked_) locks_.UnlockRecord(recno);
 }
 
@@ -652,13 +689,12 @@ bool WorkArea::Append(bool releaseLocks) {
     ReleaseLocks(std::nullopt);
   }
   if (shared_ && !fileLocked_) {
-    // A changed current record is written under the append lock, in one
-    // unit with the new record (its journal stands only while the lock is
-    // held, table_journal.h).
+    // The unit so far ends with the locks it releases; the new record is
+    // visible to other stations at once, blank (its own unit's "before").
     rt::SetNetErr(false);
+    FlushCurrent();
+    if (releaseLocks) ReleaseLocks(std::nullopt);
     if (!AcquireAppendLock()) {
-      FlushCurrent();
-      if (releaseLocks) ReleaseLocks(std::nullopt);
       rt::SetNetErr(true);
       return false;
     }
@@ -666,20 +702,13 @@ bool WorkArea::Append(bool releaseLocks) {
       TableLocks& locks;
       ~AppendLockRelease() { locks.UnlockAppend(); }
     } release{locks_};
-    TableFile::Unit unit(table, false, true);
-    FlushCurrent();
-    if (releaseLocks) ReleaseLocks(std::nullopt);
-    rt::SetNetErr(false);
     // Under the append lock the count read now is the one this record
     // follows; no other station can add a record until it is released.
     const std::uint32_t count = table.RefreshRecordCount();
     if (count == 0xFFFFFFFFu) ThrowEngineError("Tabelle ist voll: " + table.Path());
     const std::uint32_t recno = count + 1;
     const bool held = HoldsLock(recno);
-    if (!held && !Granted(locks_.LockRecord(recno))) {
-      unit.Done();
-      return false;
-    }
+    if (!held && !Granted(locks_.LockRecord(recno))) return false;
     bool appended = false;
     try {
       WriteTable(
@@ -694,7 +723,6 @@ bool WorkArea::Append(bool releaseLocks) {
       if (!appended && !held) locks_.UnlockRecord(recno);
       throw;
     }
-    unit.Done();
   } else {
     // Held alone, or under the file lock: nobody else appends.
     FlushCurrent();
@@ -719,19 +747,16 @@ void WorkArea::SetPrivate(bool isPrivate) {
 
 void WorkArea::Commit() {
   RequireUsed();
-  TableFile::Unit unit(*table_, true, false);
   FlushCurrent();
   table_->DropBlock();
-  table_->Commit();
-  unit.Done();
-  orders_.ForEach([](Order& order) { order.Commit(); });
+  table_->Commit([this] { KeysOfUnit([](Order& order) { order.Commit(); }); });
 }
 
 // Whole table.
 
 void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
   RequireUsed();
-  FlushCurrent();
+  StoreUnit();
   TableFile& table = *table_;
   // For a zap or pack every index is built for the table as it will be
   // before the table changes; a failure on the way leaves the table and

@@ -28,6 +28,22 @@
 // A record lock, a file lock or an append that another holder refuses sets
 // the network-error flag; each attempt clears it first.
 //
+// The unit of work (TableFile::StoreUnit) is stored whole or not at all,
+// whenever the process is stopped, the disk is full or the power goes:
+//   - under the file lock: everything from FLock to Commit or Unlock;
+//   - in exclusive use: what one Commit (or Close) writes;
+//   - in shared use without the file lock: what one lock release (Unlock,
+//     an RLock of another record, an Append that releases the locks,
+//     Commit) writes. A record Append adds is visible to other stations at
+//     once, blank: that is its unit's "before".
+// Changed records wait with their unit's other changes (their keys held
+// back by the indexes) until the unit is written: the table under one
+// journal, then the keys. A Commit, Unlock or Close that fails leaves the
+// table, its memo texts and indexes as before the unit and raises the error
+// naming the file; the changes keep waiting, so that a later Commit stores
+// them all, and a Close that still cannot store them leaves the table as
+// before the unit. A call that raises has stored nothing of itself.
+//
 // Movement goes through the controlling order (order.h): the record order,
 // or an index order added to the area's order list. While the process
 // setting `deletedHidden` is on, records marked deleted are passed over by
@@ -346,9 +362,16 @@ class WorkArea {
   bool RecordInRange(std::uint32_t recno);
   bool AcquireAppendLock();
   void ReleaseLocks(std::optional<std::uint32_t> keep);
-  // Before the file lock goes: writes what the table and its orders held
-  // back under it.
+  // Shared use, before locks go: stores the unit, what the table and its
+  // orders held back under the locks (the file lock ends as well).
   void WriteHeldBack();
+  // Stores the unit (the table, then the keys the orders held back); the
+  // locks stay as they are.
+  void StoreUnit();
+  // Writes the keys of a unit (a step on every order) while the table's
+  // journal stands; when one fails, every index is left known to be out of
+  // step, and the error is raised (the table then goes back).
+  void KeysOfUnit(const std::function<void(Order&)>& step);
   // A refused lock sets the network-error flag; any other failure raises.
   bool Granted(const platform::os::Status& status) const;
   void ResetState();

@@ -157,7 +157,8 @@ bool WorkArea::CdxCreate(const OrderCreation& creation) {
     }
     const CdxTagDefinition definition{tag, creation.keyExpression, {},
                                       creation.unique.value_or(rt::ProcessSettings().unique), false};
-    built = bag->AddTag(*table_, definition, creation.eval, creation.every);
+    TableAlone alone(locks_, shared_);
+    built = bag->AddTag(*table_, definition, creation.eval, creation.every, [&alone] { return alone.Hold(); });
   } catch (...) {
     if (created && bag && bag.use_count() == 1) {
       bag.reset();

@@ -33,6 +33,19 @@ Status WriteFailure(int fd, int error, std::string_view windowsPath) {
 
 Status Missing(std::string_view windowsPath) { return internal::Failure(ENOENT, windowsPath); }
 
+// Hands a folder's entries to the disk, so that a file created, renamed or
+// deleted in it stays so after a power cut.
+int SyncFolderOf(const std::string& native) {
+  const std::string folder = internal::NativeParent(native);
+  if (int error = internal::FileStep(FileStepKind::kSyncFolder, -1, folder); error != 0) return error;
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = 0;
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+  ::close(fd);
+  return error;
+}
+
 Status BadRange(std::string_view windowsPath) {
   return Status(ErrorCode::kInvalidParameter, ErrorText(ErrorCode::kInvalidParameter) + ": " +
                                                   std::string(windowsPath));
@@ -102,10 +115,17 @@ Result<File> File::Create(std::string_view windowsPath, Creation creation) {
 Result<File> File::Create(const HostPath& path, Creation creation) {
   int flags = O_RDWR | O_CREAT | O_CLOEXEC;
   flags |= creation == Creation::kNew ? O_EXCL : O_TRUNC;
-  internal::FileStep();
+  if (int error = internal::FileStep(FileStepKind::kCreate, -1, path.native); error != 0)
+    return internal::Failure(error, path.windows);
   int fd = ::open(path.native.c_str(), flags, 0666);
   if (fd < 0) return internal::Failure(errno, path.windows);
-  return File(fd, path.windows);
+  File file(fd, path.windows);
+  if (int error = SyncFolderOf(path.native); error != 0) {
+    file.Close();
+    if (creation == Creation::kNew) ::unlink(path.native.c_str());
+    return internal::Failure(error, path.windows);
+  }
+  return file;
 }
 
 File::File(File&& other) noexcept
@@ -176,7 +196,8 @@ Status File::ReadPieces(std::span<Piece> pieces) {
 
 Status File::WriteAt(std::uint64_t offset, std::string_view bytes) {
   if (offset > kMaxOffset || bytes.size() > kMaxOffset - offset) return BadRange(path_);
-  internal::FileStep();
+  if (int error = internal::FileStep(FileStepKind::kWrite, fd_, {}, offset, bytes); error != 0)
+    return WriteFailure(fd_, error, path_);
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
@@ -197,7 +218,8 @@ Result<std::uint64_t> File::Size() const {
 
 Status File::Truncate(std::uint64_t size) {
   if (size > kMaxOffset) return BadRange(path_);
-  internal::FileStep();
+  if (int error = internal::FileStep(FileStepKind::kTruncate, fd_, {}, size); error != 0)
+    return WriteFailure(fd_, error, path_);
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
     // ftruncate answers EINVAL for a descriptor not open for writing.
     return WriteFailure(fd_, fd_ >= 0 && errno == EINVAL ? EBADF : errno, path_);
@@ -206,7 +228,7 @@ Status File::Truncate(std::uint64_t size) {
 }
 
 Status File::Flush() {
-  internal::FileStep();
+  if (int error = internal::FileStep(FileStepKind::kSync, fd_, {}); error != 0) return internal::Failure(error, path_);
   if (::fsync(fd_) != 0) return internal::Failure(errno, path_);
   return {};
 }
@@ -283,10 +305,25 @@ Status EraseFile(std::string_view windowsPath) {
 }
 
 Status EraseFile(const HostPath& path) {
-  internal::FileStep();
+  if (int error = internal::FileStep(FileStepKind::kErase, -1, path.native); error != 0)
+    return internal::Failure(error, path.windows);
   if (::unlink(path.native.c_str()) != 0) return internal::Failure(errno, path.windows);
+  if (int error = SyncFolderOf(path.native); error != 0) return internal::Failure(error, path.windows);
   return {};
 }
+
+namespace {
+
+// After a rename: the folders of both names hand their entries to the disk.
+Status SyncRenamed(const std::string& fromNative, const std::string& toNative, std::string_view windowsPath) {
+  int error = SyncFolderOf(toNative);
+  if (error == 0 && internal::NativeParent(fromNative) != internal::NativeParent(toNative))
+    error = SyncFolderOf(fromNative);
+  if (error != 0) return internal::Failure(error, windowsPath);
+  return {};
+}
+
+}  // namespace
 
 Status RenameFile(std::string_view fromPath, std::string_view toPath) {
   auto from = ResolvePath(fromPath);
@@ -297,7 +334,6 @@ Status RenameFile(std::string_view fromPath, std::string_view toPath) {
   if (!to) return to.status();
 
   std::string target = to->native;
-  internal::FileStep();
   if (to->exists) {
     // Only the same entry may stand there: then the rename changes its
     // letter case to the one the caller wrote.
@@ -306,16 +342,20 @@ Status RenameFile(std::string_view fromPath, std::string_view toPath) {
       return Status(ErrorCode::kAlreadyExists, ErrorText(ErrorCode::kAlreadyExists) + ": " + to->windows);
     }
     target = internal::JoinNative(internal::NativeParent(to->native), rt::Cp1252ToUtf8(name));
+    if (int error = internal::FileStep(FileStepKind::kRename, -1, from->native, 0, {}, target); error != 0)
+      return internal::Failure(error, to->windows);
     if (::rename(from->native.c_str(), target.c_str()) != 0) return internal::Failure(errno, to->windows);
-    return {};
+    return SyncRenamed(from->native, target, to->windows);
   }
+  if (int error = internal::FileStep(FileStepKind::kRename, -1, from->native, 0, {}, target); error != 0)
+    return internal::Failure(error, to->windows);
   if (int error = internal::RenameNoReplace(from->native, target); error != 0) {
     if (error == EEXIST) {
       return Status(ErrorCode::kAlreadyExists, ErrorText(ErrorCode::kAlreadyExists) + ": " + to->windows);
     }
     return internal::Failure(error, to->windows);
   }
-  return {};
+  return SyncRenamed(from->native, target, to->windows);
 }
 
 Status ReplaceFile(std::string_view fromPath, std::string_view toPath) {
@@ -326,9 +366,10 @@ Status ReplaceFile(std::string_view fromPath, std::string_view toPath) {
   if (S_ISDIR(fromStat.st_mode)) return internal::Failure(EISDIR, from->windows);
   auto to = ResolvePath(toPath);
   if (!to) return to.status();
-  internal::FileStep();
+  if (int error = internal::FileStep(FileStepKind::kRename, -1, from->native, 0, {}, to->native); error != 0)
+    return internal::Failure(error, to->windows);
   if (::rename(from->native.c_str(), to->native.c_str()) != 0) return internal::Failure(errno, to->windows);
-  return {};
+  return SyncRenamed(from->native, to->native, to->windows);
 }
 
 Result<std::string> ReadWholeFile(std::string_view windowsPath) {

@@ -8,6 +8,9 @@
 // Errors: every operation returns a Status or a Result (error.h) carrying
 // the Windows error number and a German message; nothing throws.
 //
+// Creating, renaming, replacing and deleting a file hand its folder to the
+// disk before they return, so that the change stays after a power cut.
+//
 // Locks are open-file-description locks (F_OFD_SETLK): they belong to this
 // File, not to the process, so two Files on one file exclude each other even
 // inside one process, as two Windows handles do, and closing some other

@@ -4,13 +4,30 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <utility>
 
 namespace platform::os {
+namespace os = platform::os;
 
 namespace {
 
 std::atomic<std::uint64_t> killAt{0};
+std::atomic<std::uint64_t> failAt{0};
 std::atomic<std::uint64_t> taken{0};
+std::atomic<bool> recording{false};
+std::mutex recorderMutex;
+std::function<void(const FileStep&)> recorder;
+
+// The Linux path of an open descriptor.
+std::string PathOf(int fd) {
+  std::string link = "/proc/self/fd/" + std::to_string(fd);
+  std::string out(4096, '\0');
+  const ssize_t n = ::readlink(link.c_str(), out.data(), out.size());
+  out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return out;
+}
 
 }  // namespace
 
@@ -19,19 +36,46 @@ void KillAtFileStep(std::uint64_t n) {
   killAt.store(n, std::memory_order_relaxed);
 }
 
+void FailAtFileStep(std::uint64_t n) {
+  taken.store(0, std::memory_order_relaxed);
+  failAt.store(n, std::memory_order_relaxed);
+}
+
 std::uint64_t FileStepsTaken() { return taken.load(std::memory_order_relaxed); }
+
+void RecordFileSteps(std::function<void(const FileStep&)> record) {
+  std::lock_guard lock(recorderMutex);
+  recording.store(static_cast<bool>(record), std::memory_order_relaxed);
+  recorder = std::move(record);
+}
 
 namespace internal {
 
-void FileStep() {
-  const std::uint64_t at = killAt.load(std::memory_order_relaxed);
+int FileStep(FileStepKind kind, int fd, std::string_view path, std::uint64_t offset, std::string_view bytes,
+             std::string_view target) {
   const std::uint64_t step = taken.fetch_add(1, std::memory_order_relaxed) + 1;
-  if (at != 0 && step == at) {
+  const std::uint64_t kill = killAt.load(std::memory_order_relaxed);
+  if (kill != 0 && step == kill) {
     ::kill(::getpid(), SIGKILL);
     // SIGKILL cannot be caught; should it not arrive at once, nothing of
     // this step may happen all the same.
     for (;;) ::pause();
   }
+  const std::uint64_t fail = failAt.load(std::memory_order_relaxed);
+  if (fail != 0 && step == fail) return ENOSPC;
+  if (recording.load(std::memory_order_relaxed)) {
+    std::lock_guard lock(recorderMutex);
+    if (recorder) {
+      os::FileStep seen;
+      seen.kind = kind;
+      seen.path = path.empty() && fd >= 0 ? PathOf(fd) : std::string(path);
+      seen.target = std::string(target);
+      seen.offset = offset;
+      seen.bytes = bytes;
+      recorder(seen);
+    }
+  }
+  return 0;
 }
 
 }  // namespace internal

@@ -1,17 +1,29 @@
 #pragma once
-// A seam for the tests of what a killed process leaves behind in its files.
+// Seams for the tests of what a stopped process, a full disk or a power cut
+// leaves behind in the files.
 //
 // Every change this layer makes to a file counts as one step: a write, a
-// truncation, a sync to the disk, a creation, a rename or replacement, a
-// deletion. With KillAtFileStep(n) set, the n-th step from then on is not
-// made: the process kills itself instead (SIGKILL, nothing cleans up), as a
-// power cut, a crash or the task manager would stop it. The tests run an
-// operation in a helper process for n = 1, 2, ... until it completes, and
-// look at the files after each kill.
+// truncation, a sync of a file or of a folder to the disk, a creation, a
+// rename or replacement, a deletion. The seams act on the steps:
+//   - KillAtFileStep(n): the n-th step from then on is not made; the
+//     process kills itself instead (SIGKILL, nothing cleans up), as a
+//     crash or the task manager would stop it. The tests run an operation
+//     in a helper process for n = 1, 2, ... until it completes, and look at
+//     the files after each kill.
+//   - FailAtFileStep(n): the n-th step from then on is not made and fails
+//     with "disk full" (112), as a full disk would refuse it; the steps
+//     after it are made again.
+//   - RecordFileSteps(recorder): every step is handed to the recorder
+//     before it is made, with what it changes, so that a test can rebuild
+//     the files as any point of the run left them (and as a power cut
+//     leaves them: what was synced, and any part of the rest).
 //
-// Off (the default) it costs one comparison per step.
+// Off (the default) they cost one comparison per step.
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 
 namespace platform::os {
 
@@ -19,12 +31,41 @@ namespace platform::os {
 // are counted from this call on.
 void KillAtFileStep(std::uint64_t n);
 
-// The steps counted since KillAtFileStep was last called.
+// Arms the failure at the n-th step from now; 0 disarms it. The steps are
+// counted from this call on.
+void FailAtFileStep(std::uint64_t n);
+
+// The steps counted since KillAtFileStep or FailAtFileStep was last called.
 std::uint64_t FileStepsTaken();
 
+enum class FileStepKind {
+  kCreate,      // `path` created (or emptied when it stood)
+  kWrite,       // `bytes` written at `offset` of `path`
+  kTruncate,    // `path` cut (or grown) to `offset` bytes
+  kSync,        // `path` handed to the disk
+  kRename,      // `path` renamed to `target`, replacing what stood there
+  kErase,       // `path` deleted
+  kSyncFolder,  // the folder `path` (its entries) handed to the disk
+};
+
+// One step as the recorder receives it; paths are Linux paths.
+struct FileStep {
+  FileStepKind kind = FileStepKind::kWrite;
+  std::string path;
+  std::string target;
+  std::uint64_t offset = 0;
+  std::string_view bytes;
+};
+
+// Hands every step to `recorder` before it is made; empty: none.
+void RecordFileSteps(std::function<void(const FileStep&)> recorder);
+
 namespace internal {
-// Called by this layer before each step.
-void FileStep();
+// Called by this layer before each step. 0: make it; otherwise the errno
+// it fails with. The recorder, when set, gets the step (a step on an open
+// file names it by `fd`, `path` empty).
+int FileStep(FileStepKind kind, int fd, std::string_view path, std::uint64_t offset = 0,
+             std::string_view bytes = {}, std::string_view target = {});
 }  // namespace internal
 
 }  // namespace platform::os

@@ -123,7 +123,8 @@ Result<std::string> CreateTempFile(std::string_view windowsFolder, std::string_v
     const std::string name = stem + Hex(number) + ".TMP";
     if (taken.contains(rt::Upper(name))) continue;
     const std::string native = internal::JoinNative(folder->native, rt::Cp1252ToUtf8(name));
-    internal::FileStep();
+    if (int error = internal::FileStep(FileStepKind::kCreate, -1, native); error != 0)
+      return internal::Failure(error, windowsStem + name);
     int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);

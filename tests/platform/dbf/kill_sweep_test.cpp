@@ -32,6 +32,7 @@
 #include "platform/runtime/text.h"
 #include "tests/platform/dbf/child_process.h"
 #include "tests/platform/dbf/dbf_test_util.h"
+#include "tests/platform/dbf/sweep_util.h"
 
 namespace dbf = platform::dbf;
 namespace os = platform::os;
@@ -41,90 +42,13 @@ namespace fs = std::filesystem;
 namespace {
 
 using dbftest::ErrorOf;
-
-const dbf::Structure kLayout = {{"ID", 'N', 6, 0}, {"NAME", 'C', 10, 0}, {"NOTIZ", 'M', 10, 0}};
-// The indexes: NTX files (file name) or the tags of the bag B.CDX, each
-// with its key.
-const std::vector<std::pair<std::string, std::string>> kIndexes = {{"ID.NTX", "ID"}, {"NAME.NTX", "NAME"}};
-const std::vector<std::pair<std::string, std::string>> kTags = {{"ID", "ID"}, {"NAME", "NAME"}};
-
-// The two tables: T.DBF with its NTX files, B.DBF with its structural bag.
-struct Kind {
-  std::string table;
-  std::string driver;
-  std::vector<std::string> indexFiles;
-};
-const Kind kNtx{"T.DBF", "DBFNTX", {"ID.NTX", "NAME.NTX"}};
-const Kind kBag{"B.DBF", "DBFCDX", {"B.cdx"}};
-const Kind& KindOf(bool bag) { return bag ? kBag : kNtx; }
-
-std::string In(const std::string& folder, const std::string& name) { return dbftest::Win(folder + "/" + name); }
-
-// Opens a table of a kind with all its indexes; false when refused.
-bool UseWithIndexes(dbf::WorkAreas& areas, const std::string& folder, const Kind& kind, bool shared) {
-  dbf::UseOptions options;
-  options.shared = shared;
-  options.driver = kind.driver;
-  if (!areas.Use(In(folder, kind.table), options)) return false;
-  if (kind.driver == kBag.driver) return true;  // the structural bag opens with the table
-  for (const auto& [bag, key] : kIndexes)
-    if (!areas.CurrentArea().OrderListAdd(In(folder, bag))) return false;
-  return true;
-}
-
-// The tables the operations start from: records 1..6 with a memo each,
-// record 4 deleted, both indexes (tags); and an earlier sort target S.DBF.
-void MakeStart(const std::string& folder) {
-  rt::ScopedSettings settings;
-  rt::ProcessSettings().ansi = false;
-  dbf::CreateTable(In(folder, "S.DBF"), kLayout);
-  for (const Kind* kind : {&kNtx, &kBag}) {
-    dbf::CreateTable(In(folder, kind->table), kLayout);
-    dbf::WorkAreas areas;
-    dbf::UseOptions options;
-    options.shared = false;
-    options.driver = kind->driver;
-    if (!areas.Use(In(folder, kind->table), options)) throw std::runtime_error(kind->table);
-    dbf::WorkArea& area = areas.CurrentArea();
-    for (int i = 1; i <= 6; ++i) {
-      area.Append();
-      area.FieldPut("ID", i * 10);
-      area.FieldPut("NAME", "N" + std::to_string(70 - i));
-      area.FieldPut("NOTIZ", "Notiz " + std::to_string(i));
-      if (i == 4) area.Delete();
-    }
-    for (const auto& [name, key] : kind == &kBag ? kTags : kIndexes) {
-      dbf::OrderCreation creation;
-      if (kind == &kBag) {
-        creation.tag = name;
-      } else {
-        creation.bag = In(folder, name);
-      }
-      creation.keyExpression = key;
-      area.OrderCreate(creation);
-    }
-    areas.CloseAll();
-  }
-}
+using namespace sweeptest;
 
 // The operations, as the helper runs them on a table it opened with both
 // indexes: steps, each one a call (or a few) after which its changes count
 // as done, with at most one call that writes. The helper closes the area
 // after the last step it runs.
 using Step = std::function<void(dbf::WorkArea&)>;
-
-void Require(bool granted) {
-  if (!granted) throw std::runtime_error("refused");
-}
-
-Step Fill(int id, const std::string& name, const std::string& memo, bool unlock) {
-  return [=](dbf::WorkArea& area) {
-    area.FieldPut("ID", id);
-    area.FieldPut("NAME", name);
-    area.FieldPut("NOTIZ", memo);
-    if (unlock) area.Unlock();
-  };
-}
 
 std::vector<Step> OperationSteps(const std::string& op, const std::string& folder) {
   if (op == "append") {
@@ -152,10 +76,13 @@ std::vector<Step> OperationSteps(const std::string& op, const std::string& folde
               Require(area.RLock());
               area.Delete();
             },
-            // The move off the record writes its deletion mark.
+            // The move off the record ends its change, which waits for
+            // the lock's release.
             [](dbf::WorkArea& area) { area.GoTo(4); },
+            // Locking the next record releases the first: in shared use
+            // its deletion mark is written then.
+            [](dbf::WorkArea& area) { Require(area.RLock()); },
             [](dbf::WorkArea& area) {
-              Require(area.RLock());
               area.Recall();
               area.Unlock();
             }};
@@ -220,6 +147,22 @@ std::vector<Step> OperationSteps(const std::string& op, const std::string& folde
       Require(area.OrderCreate(creation));
     }};
   }
+  if (op == "batch" || op == "bigbatch" || op == "unit") {
+    const UnitOfWork unit = UnitNamed(op);
+    return {[unit](dbf::WorkArea& area) {
+      unit.prepare(area);
+      unit.store(area);
+    }};
+  }
+  if (op == "retag") {
+    // A tag of the bag made again with another key.
+    return {[](dbf::WorkArea& area) {
+      dbf::OrderCreation creation;
+      creation.tag = "NAME";
+      creation.keyExpression = "NAME+STR(ID,6)";
+      Require(area.OrderCreate(creation));
+    }};
+  }
   throw std::runtime_error("unknown operation " + op);
 }
 
@@ -261,90 +204,6 @@ int SweepChild(const std::vector<std::string>& args) {
 }
 
 dbftest::ChildRoutine sweepChild("kill-sweep", SweepChild);
-
-// What an index holds against what its table says it should hold: empty
-// when they agree, else a description.
-std::string IndexAgainstTable(const std::string& table, const std::string& bag) {
-  dbf::TableFile t = dbftest::OpenTable(table);
-  dbf::NtxIndex index = dbf::NtxIndex::Open(bag, true);
-  const dbf::Expression key = dbf::Expression::Compile(index.keyExpression(), t.GetStructure());
-  const dbf::KeyShape shape{key.Shape().type, index.keyLength(), index.keyDecimals()};
-  std::vector<std::pair<std::string, std::uint32_t>> wanted;
-  for (std::uint32_t recno = 1; recno <= t.RecordCount(); ++recno) {
-    t.GoTo(recno);
-    wanted.emplace_back(dbf::KeyBytes(key.Evaluate(dbf::TableRecord(t)), shape), recno);
-  }
-  std::sort(wanted.begin(), wanted.end());
-  std::vector<std::pair<std::string, std::uint32_t>> held;
-  for (bool on = index.First(); on; on = index.Next()) held.emplace_back(index.currentKey(), index.currentRecno());
-  const dbf::NtxCheck check = index.Check();
-  if (!check.problems.empty()) return check.problems.front();
-  if (held == wanted) return {};
-  return std::to_string(held.size()) + " Schlüssel für "_a + std::to_string(wanted.size()) + " Datensätze"_a;
-}
-
-// The same for every tag of a bag.
-std::string BagAgainstTable(const std::string& table, const std::string& path) {
-  dbf::TableFile t = dbftest::OpenTable(table);
-  dbf::CdxBag bag = dbf::CdxBag::Open(path, t.GetStructure(), true);
-  if (const dbf::CdxCheck check = bag.CheckDirectory(); !check.problems.empty()) return check.problems.front();
-  std::string out;
-  for (std::size_t i = 0; i < bag.tagCount(); ++i) {
-    dbf::CdxTag& tag = bag.tag(i);
-    std::vector<std::pair<std::string, std::uint32_t>> wanted;
-    for (std::uint32_t recno = 1; recno <= t.RecordCount(); ++recno) {
-      t.GoTo(recno);
-      if (auto key = tag.KeyOf(dbf::TableRecord(t))) wanted.emplace_back(*key, recno);
-    }
-    std::vector<std::pair<std::string, std::uint32_t>> held;
-    for (bool on = tag.First(); on; on = tag.Next()) held.emplace_back(tag.currentKey(), tag.currentRecno());
-    std::sort(wanted.begin(), wanted.end());
-    std::sort(held.begin(), held.end());
-    if (const dbf::CdxCheck check = tag.Check(); !check.problems.empty()) {
-      out += tag.name() + ": " + check.problems.front() + "\n";
-    } else if (held != wanted) {
-      out += tag.name() + ": " + std::to_string(held.size()) + " Schlüssel für "_a + std::to_string(wanted.size()) +
-             " Datensätze\n"_a;
-    }
-  }
-  return out;
-}
-
-bool IsBag(const std::string& path) { return path.size() > 4 && rt::Upper(path.substr(path.size() - 4)) == ".CDX"; }
-
-// Whether an index file carries its change mark (or, with `orSync`, its
-// sync mark); the table gives the bag its structure.
-bool ChangeMarked(const std::string& path, const std::string& table = {}, bool orSync = false) {
-  if (!IsBag(path)) {
-    const dbf::NtxIndex index = dbf::NtxIndex::Open(path, true);
-    return index.changeMarked() || (orSync && index.syncMarked());
-  }
-  dbf::TableFile t = dbftest::OpenTable(table);
-  const dbf::CdxBag bag = dbf::CdxBag::Open(path, t.GetStructure(), true);
-  return bag.changeMarked() || (orSync && bag.syncMarked());
-}
-
-std::string AgainstTable(const std::string& table, const std::string& path) {
-  return IsBag(path) ? BagAgainstTable(table, path) : IndexAgainstTable(table, path);
-}
-
-// A table's records as text (deletion mark, fields, memo text), or what
-// keeps it from being read.
-std::string Snapshot(const std::string& table) {
-  std::string out;
-  try {
-    // Held alone, as the next open that finds what a killed writer left.
-    dbf::TableFile t = dbftest::OpenTable(table, dbftest::Exclusive());
-    for (std::uint32_t recno = 1; recno <= t.RecordCount(); ++recno) {
-      t.GoTo(recno);
-      out += (t.IsDeleted() ? "*" : " ") + std::to_string(static_cast<long long>(t.GetField("ID").AsNumber())) + "|" + t.GetField("NAME").AsString() + "|" +
-             t.GetField("NOTIZ").AsString() + "\n";
-    }
-  } catch (const std::exception& error) {
-    out = std::string("nicht lesbar: ") + error.what();
-  }
-  return out;
-}
 
 class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, bool>> {
  protected:
@@ -540,6 +399,86 @@ INSTANTIATE_TEST_SUITE_P(Bag, KillSweep,
 INSTANTIATE_TEST_SUITE_P(WholeTableBag, KillSweep,
                          ::testing::Combine(::testing::Values("pack", "zap"), ::testing::Values(false),
                                             ::testing::Values(true)),
+                         SweepName);
+
+// One unit of work (a file-lock batch; a commit of changed older records
+// and appends with memo texts, shared and exclusive), killed at each of its
+// file steps: the next open finds the table with its memo texts exactly as
+// before the unit or as after it, never a part of it, and every index
+// agrees with it once the open has rebuilt what was marked.
+class UnitSweep : public KillSweep {};
+
+TEST_P(UnitSweep, TheNextOpenFindsTheUnitWholeOrNotAtAll) {
+  const auto& [op, shared, bag] = GetParam();
+  const std::string after = DoneStates(op, shared).back();
+  Reset();
+  const std::string before = State(op);
+  ASSERT_NE(before, after);
+  int befores = 0;
+  int afters = 0;
+  const int points = Sweep(op, shared, [&](int n) {
+    const bool rolledBack = fs::exists(work + "/" + kind().table + ".qvj");
+    std::string state = State(op);
+    if (shared) state = WithoutTrailingBlanks(state);
+    if (state == before) {
+      ++befores;
+    } else if (state == after) {
+      ++afters;
+    } else {
+      ADD_FAILURE() << "killed at file step " << n << ", neither before nor after the unit:\n" << state;
+    }
+    CheckInStepOrMarked(n, rolledBack);
+  });
+  EXPECT_GT(befores, 0);
+  EXPECT_GT(afters, 0);
+  std::printf("%s (%s%s): %d file steps, %d kills left the state before, %d after\n", op.c_str(),
+              shared ? "shared" : "exclusive", bag ? ", bag" : "", points, befores, afters);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileLockBatch, UnitSweep,
+                         ::testing::Combine(::testing::Values("batch", "bigbatch"), ::testing::Values(true),
+                                            ::testing::Bool()),
+                         SweepName);
+INSTANTIATE_TEST_SUITE_P(ExclusiveBatch, UnitSweep,
+                         ::testing::Combine(::testing::Values("bigbatch"), ::testing::Values(false),
+                                            ::testing::Values(false)),
+                         SweepName);
+INSTANTIATE_TEST_SUITE_P(Commit, UnitSweep,
+                         ::testing::Combine(::testing::Values("unit"), ::testing::Bool(), ::testing::Bool()),
+                         SweepName);
+
+// A tag made again in its bag, killed at each file step: the bag opens with
+// every tag it had, or is refused as damaged; it never opens silently
+// without the tag. Held alone (here, exclusively or shared with nobody
+// else) the bag is built anew beside the old one and takes its place in one
+// rename: it is never even refused.
+class RetagSweep : public KillSweep {};
+
+TEST_P(RetagSweep, TheBagNeverLosesTheTagSilently) {
+  const auto& [op, shared, bag] = GetParam();
+  int refused = 0;
+  const int points = Sweep(op, shared, [&](int n) {
+    SCOPED_TRACE("killed at file step " + std::to_string(n));
+    const std::string table = In(work, kBag.table);
+    try {
+      dbf::TableFile t = dbftest::OpenTable(table);
+      dbf::CdxBag opened = dbf::CdxBag::Open(In(work, "B.cdx"), t.GetStructure(), true);
+      std::vector<std::string> names;
+      for (std::size_t i = 0; i < opened.tagCount(); ++i) names.push_back(opened.tag(i).name());
+      EXPECT_EQ(names, (std::vector<std::string>{"ID", "NAME"}));
+    } catch (const rt::RuntimeError& error) {
+      ++refused;
+      EXPECT_NE(std::string(error.what()).find("Datei beschädigt: "_a), std::string::npos) << error.what();
+    }
+  });
+  EXPECT_GT(points, 0);
+  EXPECT_EQ(refused, 0);
+  std::printf("retag (%s): %d file steps, %d kills left a bag refused as damaged\n", shared ? "shared" : "exclusive",
+              points, refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bag, RetagSweep,
+                         ::testing::Combine(::testing::Values("retag"), ::testing::Bool(), ::testing::Values(true)),
                          SweepName);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/dbf/dbf_header.h"
@@ -49,7 +50,6 @@ class TableJournalTest : public ::testing::Test {
   void LeaveStoppedCall(bool changeSince = false) {
     dbf::JournalImage image;
     image.size = original.size();
-    image.header = original.substr(0, dbf::kFileHeaderSize);
     image.countAfter = 4;
     dbf::JournalRecord record;
     record.recno = 2;
@@ -57,6 +57,7 @@ class TableJournalTest : public ::testing::Test {
       dbf::TableFile t = dbftest::OpenTable(table, dbftest::Exclusive());
       image.headerLength = t.Header().headerLength;
       image.recordLength = t.Header().recordLength;
+      image.header = original.substr(0, image.headerLength);
       t.ReadRecordBytes(2, record.before);
       t.GoTo(2);
       t.PutField("NAME", "NEU");
@@ -73,7 +74,8 @@ class TableJournalTest : public ::testing::Test {
       t.Close();
     }
     image.records.push_back(record);
-    dbf::WriteJournal(dbf::ResolveJournalPath(table), table, image, false);
+    dbf::WriteJournal(dbf::ResolveJournalPath(table), table, image);
+    stopped = image;
   }
 
   bool JournalStands() const { return fs::exists(folder.native("J.DBF.qvj")); }
@@ -98,6 +100,7 @@ class TableJournalTest : public ::testing::Test {
   dbftest::Folder folder;
   std::string table;
   std::string original;
+  dbf::JournalImage stopped;  // what LeaveStoppedCall journaled
 };
 
 // Held alone, exclusively or shared with nobody else, the open puts the
@@ -270,6 +273,129 @@ TEST_F(TableJournalTest, ACommitOfSeveralRecordsLeavesNoJournal) {
     EXPECT_EQ(rt::AllTrim(t.GetField("NAME").AsString()), "GEÄNDERT"_a);
     t.GoTo(t.RecordCount());
     EXPECT_EQ(t.GetField("ID").AsNumber(), 11);
+  }
+}
+
+// A journal of the earlier format ("QVJ1": the first 32 bytes of the header
+// only, no length, no end mark), as a writer of before left it.
+std::string EarlierJournal(const dbf::JournalImage& image) {
+  auto put32 = [](std::string& out, std::uint32_t value) {
+    char bytes[4];
+    dbf::WriteLe32(bytes, value);
+    out.append(bytes, 4);
+  };
+  std::string out = "QVJ1";
+  put32(out, static_cast<std::uint32_t>(image.size));
+  put32(out, static_cast<std::uint32_t>(image.size >> 32));
+  put32(out, dbf::kFileHeaderSize);
+  out += image.header.substr(0, dbf::kFileHeaderSize);
+  put32(out, image.countAfter);
+  put32(out, image.headerLength);
+  put32(out, image.recordLength);
+  put32(out, static_cast<std::uint32_t>(image.records.size()));
+  for (const dbf::JournalRecord& record : image.records) {
+    put32(out, record.recno);
+    out += record.before;
+    out += record.after;
+  }
+  std::uint32_t hash = 2166136261u;
+  for (char c : out) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  put32(out, hash);
+  return out;
+}
+
+// Which journals an open applies: one of another table (another record
+// length; the same length with other fields), a damaged complete one and
+// one of the earlier format whose table has other lengths are refused, the
+// open naming the journal, and journal and table stay as they are; one cut
+// short is removed; one of the earlier format of this table is put back.
+TEST_F(TableJournalTest, AnOpenAppliesOnlyACompleteSoundJournalOfItsOwnTable) {
+  enum class Outcome { kRefused, kRemoved, kPutBack };
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    Outcome outcome;
+  };
+  auto otherTable = [&](const dbf::Structure& layout) {
+    return [&, layout] {
+      LeaveStoppedCall();
+      // The folder restored from a backup of another table, the journal
+      // left behind.
+      fs::rename(folder.native("J.DBF.qvj"), folder.native("journal"));
+      fs::remove(folder.native("J.DBF"));
+      dbf::CreateTable(table, layout);
+      {
+        dbf::TableFile t = dbftest::OpenTable(table, dbftest::Exclusive());
+        for (int i = 1; i <= 4; ++i) t.AppendBlank();
+        t.Close();
+      }
+      fs::rename(folder.native("journal"), folder.native("J.DBF.qvj"));
+    };
+  };
+  auto journal = [&] { return dbftest::ReadNative(folder.native("J.DBF.qvj")); };
+  const std::vector<Case> cases = {
+      {"another record length", otherTable({{"ID", 'N', 8, 0}, {"NAME", 'C', 10, 0}}), Outcome::kRefused},
+      {"the same length, other fields", otherTable({{"NR", 'N', 6, 0}, {"TEXT", 'C', 10, 0}}), Outcome::kRefused},
+      {"a damaged complete journal",
+       [&] {
+         LeaveStoppedCall();
+         std::string bytes = journal();
+         bytes[bytes.size() / 2] ^= 0x55;
+         dbftest::WriteNative(folder.native("J.DBF.qvj"), bytes);
+       },
+       Outcome::kRefused},
+      {"a journal cut short",
+       [&] {
+         LeaveStoppedCall();
+         const std::string bytes = journal();
+         dbftest::WriteNative(folder.native("J.DBF.qvj"), bytes.substr(0, bytes.size() - 2));
+       },
+       Outcome::kRemoved},
+      {"the earlier format",
+       [&] {
+         LeaveStoppedCall();
+         fs::remove(folder.native("J.DBF.qvj"));
+         dbftest::WriteNative(folder.native("J.DBF.qvj"), EarlierJournal(stopped));
+       },
+       Outcome::kPutBack},
+      {"the earlier format of another table",
+       [&] {
+         otherTable({{"ID", 'N', 8, 0}, {"NAME", 'C', 10, 0}})();
+         fs::remove(folder.native("J.DBF.qvj"));
+         dbftest::WriteNative(folder.native("J.DBF.qvj"), EarlierJournal(stopped));
+       },
+       Outcome::kRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(folder.native("J.DBF"));
+    fs::remove(folder.native("J.DBF.qvj"));
+    dbftest::WriteNative(folder.native("J.DBF"), original);
+    c.arrange();
+    const std::string tableBefore = dbftest::ReadNative(folder.native("J.DBF"));
+    const std::string journalBefore = journal();
+    dbf::WorkAreas areas;
+    const std::string error = ErrorOf([&] { Use(areas, false); });
+    switch (c.outcome) {
+      case Outcome::kRefused:
+        EXPECT_NE(error.find("Datei beschädigt: "_a + table + ".qvj"), std::string::npos) << error;
+        EXPECT_EQ(dbftest::ReadNative(folder.native("J.DBF")), tableBefore);
+        EXPECT_EQ(journal(), journalBefore);
+        break;
+      case Outcome::kRemoved:
+        EXPECT_EQ(error, "");
+        EXPECT_FALSE(JournalStands());
+        EXPECT_EQ(dbftest::ReadNative(folder.native("J.DBF")).substr(dbf::kFileHeaderSize),
+                  tableBefore.substr(dbf::kFileHeaderSize));
+        break;
+      case Outcome::kPutBack:
+        EXPECT_EQ(error, "");
+        EXPECT_FALSE(JournalStands());
+        EXPECT_EQ(areas.CurrentArea().LastRec(), 3u);
+        areas.CloseAll();
+        EXPECT_EQ(dbftest::ReadNative(folder.native("J.DBF")), original);
+        break;
+    }
   }
 }
 

@@ -856,6 +856,8 @@ TEST_F(WorkAreaTest, OrdersHearOfEveryChange) {
   const std::vector<std::string> expected = {
       "appended 3 ",     "changing 3 ",  "written 3 Neu", "changing 2 R2", "dropped 2 R2", "changing 2 R2",
       "written 2 R2",    "commit",       "changing 1 R1", "dropped 1 R1",  "changing 1 R1", "written 1 R1",
-      "close"};
+      // The close stores the last unit: its keys as a commit writes them,
+      // while the table's journal stands, then the order closes.
+      "commit",          "close"};
   EXPECT_EQ(log, expected);
 }

@@ -1,0 +1,567 @@
+// A unit of work against a full disk, a failing index and a power cut: the
+// file layer's seams (platform/os/kill_point.h) fail the n-th file step as
+// a full disk does, or record every step so that the files can be rebuilt
+// as a power cut at any point leaves them.
+//
+// A call that raises has stored nothing of itself; a unit that cannot be
+// stored leaves the table, its memo texts and its indexes as before it; a
+// unit whose Commit returned survives a power cut, and none survives in
+// part.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/dbf_header.h"
+#include "platform/os/kill_point.h"
+#include "platform/runtime/net_error.h"
+#include "tests/platform/dbf/dbf_test_util.h"
+#include "tests/platform/dbf/sweep_util.h"
+
+namespace dbf = platform::dbf;
+namespace os = platform::os;
+namespace rt = platform::runtime;
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace sweeptest;
+using dbftest::ErrorOf;
+
+// Disarms the seams whatever a test leaves them at.
+struct Disarm {
+  ~Disarm() {
+    os::FailAtFileStep(0);
+    os::RecordFileSteps({});
+  }
+};
+
+class UnitTest : public ::testing::TestWithParam<std::tuple<std::string, bool, bool>> {
+ protected:
+  void SetUp() override {
+    rt::ProcessSettings().ansi = false;
+    rt::SetNetErr(false);
+    start = root.native("start");
+    work = root.native("work");
+    fs::create_directories(start);
+    MakeStart(start);
+  }
+
+  const std::string& op() const { return std::get<0>(GetParam()); }
+  bool shared() const { return std::get<1>(GetParam()); }
+  const Kind& kind() const { return KindOf(std::get<2>(GetParam())); }
+  std::string Table() const { return In(work, kind().table); }
+
+  void Reset() {
+    fs::remove_all(work);
+    fs::copy(start, work);
+  }
+
+  dbf::WorkArea& Use(dbf::WorkAreas& areas) {
+    if (!UseWithIndexes(areas, work, kind(), shared())) throw std::runtime_error("refused");
+    return areas.CurrentArea();
+  }
+
+  // The table as the next open finds it; a shared unit's blank appends
+  // count as "before".
+  std::string State() {
+    const std::string state = Snapshot(Table());
+    return shared() ? WithoutTrailingBlanks(state) : state;
+  }
+
+  // The state after the whole unit, undisturbed.
+  std::string After() {
+    Reset();
+    dbf::WorkAreas areas;
+    dbf::WorkArea& area = Use(areas);
+    const UnitOfWork unit = UnitNamed(op());
+    unit.prepare(area);
+    unit.store(area);
+    areas.CloseAll();
+    return State();
+  }
+
+  // Every index agrees with the table once an open that holds the table
+  // alone has rebuilt what was marked.
+  void ExpectIndexesInStep() {
+    {
+      dbf::WorkAreas areas;
+      ASSERT_TRUE(UseWithIndexes(areas, work, kind(), true));
+      areas.CloseAll();
+    }
+    for (const std::string& file : kind().indexFiles) EXPECT_EQ(AgainstTable(Table(), In(work, file)), "") << file;
+  }
+
+  rt::ScopedSettings settings;
+  dbftest::Folder root;
+  std::string start;
+  std::string work;
+};
+
+std::string UnitName(const ::testing::TestParamInfo<UnitTest::ParamType>& info) {
+  return std::get<0>(info.param) + (std::get<1>(info.param) ? "Shared" : "Exclusive") +
+         (std::get<2>(info.param) ? "Bag" : "Ntx");
+}
+
+// The disk is full at the n-th file step from the unit's first call on, for
+// every n: the call that meets it raises, and a close on the still full
+// disk raises as well and leaves the table as before the unit (unless the
+// unit's Commit had returned: then as after it).
+TEST_P(UnitTest, OnAFullDiskACloseThatCannotStoreLeavesTheStateBefore) {
+  Disarm disarm;
+  const std::string after = After();
+  Reset();
+  const std::string before = State();
+  int failed = 0;
+  for (std::uint64_t n = 1; n < 400; ++n) {
+    SCOPED_TRACE("disk full at file step " + std::to_string(n));
+    Reset();
+    bool raised = false;
+    bool committed = false;
+    bool closeRaised = false;
+    std::uint64_t steps = 0;
+    {
+      dbf::WorkAreas areas;
+      dbf::WorkArea& area = Use(areas);
+      const UnitOfWork unit = UnitNamed(op());
+      os::FailAtFileStep(n);
+      try {
+        unit.prepare(area);
+        unit.store(area);
+        committed = true;
+      } catch (const rt::RuntimeError& error) {
+        raised = true;
+        EXPECT_NE(std::string(error.what()).find("Speicherplatz"), std::string::npos) << error.what();
+      }
+      steps = os::FileStepsTaken();
+      // Still full: the close's first step fails too.
+      if (raised) os::FailAtFileStep(1);
+      closeRaised = !ErrorOf([&] { areas.CloseAll(); }).empty();
+      os::FailAtFileStep(0);
+    }
+    if (raised) {
+      ++failed;
+      EXPECT_TRUE(closeRaised);
+    }
+    EXPECT_EQ(State(), committed ? after : before);
+    ExpectIndexesInStep();
+    EXPECT_FALSE(fs::exists(work + "/" + kind().table + ".qvj"));
+    if (!raised && !closeRaised && steps < n) break;
+  }
+  EXPECT_GT(failed, 0);
+}
+
+// The disk is full at the n-th file step of the unit's Commit, for every
+// n: the Commit raises and the changes wait; once space was freed a Commit
+// stores the whole unit.
+TEST_P(UnitTest, AfterAFailedCommitACommitOnFreedSpaceStoresTheWholeUnit) {
+  Disarm disarm;
+  const std::string after = After();
+  int failed = 0;
+  for (std::uint64_t n = 1; n < 400; ++n) {
+    SCOPED_TRACE("disk full at file step " + std::to_string(n) + " of the commit");
+    Reset();
+    bool raised = false;
+    {
+      dbf::WorkAreas areas;
+      dbf::WorkArea& area = Use(areas);
+      const UnitOfWork unit = UnitNamed(op());
+      unit.prepare(area);
+      os::FailAtFileStep(n);
+      raised = !ErrorOf([&] { unit.store(area); }).empty();
+      os::FailAtFileStep(0);
+      if (raised) {
+        ++failed;
+        // Nothing of the unit is in the table yet (but for a unit too
+        // large to wait in memory, whose journal stands).
+        if (op() != "bigbatch") EXPECT_FALSE(fs::exists(work + "/" + kind().table + ".qvj"));
+        unit.store(area);
+      }
+      areas.CloseAll();
+    }
+    EXPECT_EQ(State(), after);
+    ExpectIndexesInStep();
+    if (!raised) break;
+  }
+  EXPECT_GT(failed, 0);
+}
+
+// Power cuts: the run's file steps are recorded; for each point of it the
+// files are rebuilt from what was handed to the disk before it plus (a)
+// none, (b) all, (c) a seeded random part of the later changes, and (d) all
+// changes with every creation, rename or deletion undone that its folder's
+// sync did not follow. Every rebuilt state opens and holds the unit whole
+// once its Commit returned, and before that whole or not at all.
+struct Recorded {
+  os::FileStep step;
+  std::string bytes;
+};
+
+// The files of a folder after the first `point` steps of a run that began
+// with the files `start`, as a power cut leaves them.
+class PowerCut {
+ public:
+  enum class Keep { kNone, kAll, kSome, kAllButFolders };
+
+  PowerCut(const std::vector<Recorded>& steps, std::map<std::string, std::string> start)
+      : steps_(steps), start_(std::move(start)) {}
+
+  std::map<std::string, std::string> At(std::size_t point, Keep keep, std::uint32_t seed) const {
+    // Which file each step changes, and which steps reached the disk (a
+    // later sync of their file, or of their folder for a folder's change).
+    std::map<std::string, int> names;  // path -> file
+    std::map<int, std::string> contents;
+    int next = 0;
+    for (const auto& [path, bytes] : start_) {
+      names[path] = next;
+      contents[next++] = bytes;
+    }
+    std::vector<int> file(point, -1);
+    std::vector<int> created(point, -1);
+    for (std::size_t i = 0; i < point; ++i) {
+      const os::FileStep& s = steps_[i].step;
+      switch (s.kind) {
+        case os::FileStepKind::kCreate:
+          if (!names.count(s.path)) {
+            names[s.path] = next;
+            contents[next] = {};
+            created[i] = next++;
+          }
+          file[i] = names[s.path];
+          break;
+        case os::FileStepKind::kRename:
+          if (names.count(s.path)) {
+            file[i] = names[s.path];
+            names[s.target] = names[s.path];
+            names.erase(s.path);
+          }
+          break;
+        case os::FileStepKind::kErase:
+          if (names.count(s.path)) file[i] = names[s.path];
+          names.erase(s.path);
+          break;
+        default:
+          if (names.count(s.path)) file[i] = names[s.path];
+      }
+    }
+    std::vector<bool> synced(point, false);
+    for (std::size_t i = 0; i < point; ++i) {
+      const os::FileStep& s = steps_[i].step;
+      const bool folderChange = s.kind == os::FileStepKind::kCreate || s.kind == os::FileStepKind::kRename ||
+                                s.kind == os::FileStepKind::kErase;
+      for (std::size_t j = i + 1; j < point && !synced[i]; ++j) {
+        const os::FileStep& later = steps_[j].step;
+        if (folderChange) {
+          synced[i] = later.kind == os::FileStepKind::kSyncFolder && fs::path(s.path).parent_path() == later.path;
+        } else {
+          synced[i] = later.kind == os::FileStepKind::kSync && file[j] == file[i];
+        }
+      }
+    }
+    std::mt19937 random(seed);
+    std::map<std::string, int> now = NamesAtStart();
+    std::map<int, std::string> bytes = contents;
+    for (std::size_t i = 0; i < point; ++i) {
+      const os::FileStep& s = steps_[i].step;
+      bool made = synced[i];
+      if (!made) {
+        switch (keep) {
+          case Keep::kNone: made = false; break;
+          case Keep::kAll: made = true; break;
+          case Keep::kSome: made = random() % 2 == 0; break;
+          case Keep::kAllButFolders:
+            made = s.kind != os::FileStepKind::kCreate && s.kind != os::FileStepKind::kRename &&
+                   s.kind != os::FileStepKind::kErase;
+            break;
+        }
+      }
+      if (!made || file[i] < 0) continue;
+      std::string& content = bytes[file[i]];
+      switch (s.kind) {
+        case os::FileStepKind::kCreate:
+          if (created[i] < 0) content.clear();  // an existing file emptied
+          now[s.path] = file[i];
+          break;
+        case os::FileStepKind::kWrite:
+          if (content.size() < s.offset + steps_[i].bytes.size()) content.resize(s.offset + steps_[i].bytes.size());
+          content.replace(s.offset, steps_[i].bytes.size(), steps_[i].bytes);
+          break;
+        case os::FileStepKind::kTruncate: content.resize(s.offset); break;
+        case os::FileStepKind::kRename:
+          for (auto it = now.begin(); it != now.end();) it = it->second == file[i] ? now.erase(it) : std::next(it);
+          now[s.target] = file[i];
+          break;
+        case os::FileStepKind::kErase:
+          for (auto it = now.begin(); it != now.end();) it = it->second == file[i] ? now.erase(it) : std::next(it);
+          break;
+        default: break;
+      }
+    }
+    std::map<std::string, std::string> out;
+    for (const auto& [path, id] : now) out[path] = bytes[id];
+    return out;
+  }
+
+ private:
+  std::map<std::string, int> NamesAtStart() const {
+    std::map<std::string, int> names;
+    int next = 0;
+    for (const auto& entry : start_) names[entry.first] = next++;
+    return names;
+  }
+
+  const std::vector<Recorded>& steps_;
+  std::map<std::string, std::string> start_;
+};
+
+std::map<std::string, std::string> FilesOf(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    files[entry.path().string()] = dbftest::ReadNative(entry.path().string());
+  return files;
+}
+
+void LayDown(const std::string& folder, const std::map<std::string, std::string>& files) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (const auto& [path, bytes] : files) dbftest::WriteNative(path, bytes);
+}
+
+TEST_P(UnitTest, APowerCutAnywhereLeavesEveryReturnedCommitAndNoUnitInPart) {
+  Disarm disarm;
+  const std::string after = After();
+  Reset();
+  const std::string before = State();
+  const std::map<std::string, std::string> startFiles = FilesOf(fs::canonical(work).string());
+  std::vector<Recorded> steps;
+  std::size_t committedAt = 0;
+  {
+    dbf::WorkAreas areas;
+    dbf::WorkArea& area = Use(areas);
+    const UnitOfWork unit = UnitNamed(op());
+    os::RecordFileSteps([&steps](const os::FileStep& step) {
+      Recorded recorded{step, std::string(step.bytes)};
+      recorded.step.bytes = {};
+      steps.push_back(std::move(recorded));
+    });
+    unit.prepare(area);
+    unit.store(area);
+    committedAt = steps.size();
+    areas.CloseAll();
+    os::RecordFileSteps({});
+  }
+  ASSERT_EQ(State(), after);
+
+  // The order on disk: the journal's sync before the first write to the
+  // table, the table's sync before the journal goes.
+  const std::string table = fs::canonical(work).string() + "/" + kind().table;
+  const std::string journal = table + ".qvj";
+  auto find = [&](std::size_t from, auto&& wanted) {
+    for (std::size_t i = from; i < steps.size(); ++i)
+      if (wanted(steps[i].step)) return i;
+    return steps.size();
+  };
+  const std::size_t journalMade = find(0, [&](const os::FileStep& s) {
+    return s.kind == os::FileStepKind::kCreate && s.path == journal;
+  });
+  ASSERT_LT(journalMade, steps.size()) << "the unit took no journal";
+  const std::size_t journalSynced = find(journalMade, [&](const os::FileStep& s) {
+    return s.kind == os::FileStepKind::kSync && s.path == journal;
+  });
+  const std::size_t folderSynced = find(journalMade, [&](const os::FileStep& s) {
+    return s.kind == os::FileStepKind::kSyncFolder && s.path == fs::path(journal).parent_path().string();
+  });
+  const std::size_t tableWritten = find(journalMade, [&](const os::FileStep& s) {
+    return s.kind == os::FileStepKind::kWrite && s.path == table;
+  });
+  const std::size_t journalErased = find(journalMade, [&](const os::FileStep& s) {
+    return s.kind == os::FileStepKind::kErase && s.path == journal;
+  });
+  ASSERT_LT(journalErased, steps.size());
+  EXPECT_LT(journalSynced, tableWritten);
+  EXPECT_LT(folderSynced, tableWritten);
+  bool tableSynced = false;
+  for (std::size_t i = tableWritten; i < journalErased; ++i)
+    tableSynced = tableSynced || (steps[i].step.kind == os::FileStepKind::kSync && steps[i].step.path == table);
+  EXPECT_TRUE(tableSynced) << "the table is not on the disk before its journal goes";
+
+  const PowerCut cut(steps, startFiles);
+  const std::string folder = fs::canonical(work).string();
+  int whole = 0;
+  for (std::size_t point = 0; point <= steps.size(); ++point) {
+    for (PowerCut::Keep keep : {PowerCut::Keep::kNone, PowerCut::Keep::kAll, PowerCut::Keep::kSome,
+                                PowerCut::Keep::kAllButFolders}) {
+      SCOPED_TRACE("power cut before step " + std::to_string(point) + " of " + std::to_string(steps.size()) +
+                   ", kept " + std::to_string(static_cast<int>(keep)));
+      LayDown(folder, cut.At(point, keep, static_cast<std::uint32_t>(point * 7 + 1)));
+      const std::string state = State();
+      if (point > committedAt) {
+        EXPECT_EQ(state, after);
+      } else {
+        EXPECT_TRUE(state == before || state == after) << state;
+      }
+      if (state == after) ++whole;
+      ExpectIndexesInStep();
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_GT(whole, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, UnitTest,
+                         ::testing::Values(std::make_tuple("batch", true, false), std::make_tuple("batch", true, true),
+                                           std::make_tuple("bigbatch", true, false),
+                                           std::make_tuple("bigbatch", false, true),
+                                           std::make_tuple("unit", false, false), std::make_tuple("unit", false, true),
+                                           std::make_tuple("unit", true, false), std::make_tuple("unit", true, true)),
+                         UnitName);
+
+// "An error means nothing stored", case by case: a station's change of one
+// record (RLock, FieldPut, Unlock) in shared use meets another station that
+// stopped inside a change (the index is out of step), a full disk at each
+// file step of its Unlock, or a failing write of an index. Whenever the
+// Unlock raises, the record on disk and its keys are as before the change;
+// the next open that holds the table alone finds every index in step.
+class NothingStoredTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    rt::ProcessSettings().ansi = false;
+    rt::SetNetErr(false);
+    start = root.native("start");
+    work = root.native("work");
+    fs::create_directories(start);
+    MakeStart(start);
+  }
+  const Kind& kind() const { return KindOf(GetParam()); }
+  std::string Table() const { return In(work, kind().table); }
+  void Reset() {
+    fs::remove_all(work);
+    fs::copy(start, work);
+  }
+  // The area on record 2, locked and changed (its key too), not yet written.
+  dbf::WorkArea& Change(dbf::WorkAreas& areas) {
+    if (!UseWithIndexes(areas, work, kind(), true)) throw std::runtime_error("refused");
+    dbf::WorkArea& area = areas.CurrentArea();
+    area.GoTo(2);
+    Require(area.RLock());
+    area.FieldPut("NAME", "X2");
+    area.FieldPut("NOTIZ", "Geändert"_a);
+    return area;
+  }
+  std::string NameOnDisk() {
+    dbf::TableFile t = dbftest::OpenTable(Table(), {true, false});
+    t.GoTo(2);
+    return rt::AllTrim(t.GetField("NAME").AsString()) + "|" + t.GetField("NOTIZ").AsString();
+  }
+
+  rt::ScopedSettings settings;
+  dbftest::Folder root;
+  std::string start;
+  std::string work;
+};
+
+TEST_P(NothingStoredTest, AnUnlockThatRaisesLeavesTheRecordAndItsKeysAsBefore) {
+  Disarm disarm;
+  // The file steps of an undisturbed Unlock, and which of them write an
+  // index file.
+  std::vector<os::FileStep> steps;
+  Reset();
+  {
+    dbf::WorkAreas areas;
+    dbf::WorkArea& area = Change(areas);
+    os::RecordFileSteps([&steps](const os::FileStep& step) {
+      steps.push_back(step);
+      steps.back().bytes = {};
+    });
+    area.Unlock();
+    os::RecordFileSteps({});
+  }
+  ASSERT_EQ(NameOnDisk(), "X2|Geändert"_a);
+  struct Failure {
+    std::string name;
+    std::function<void()> arm;
+  };
+  std::vector<Failure> failures = {{"another station stopped inside a change", [this] {
+                                      const std::string index = In(work, kind().indexFiles.back());
+                                      if (IsBag(index)) {
+                                        dbf::TableFile t = dbftest::OpenTable(Table());
+                                        dbf::CdxBag::Open(index, t.GetStructure()).SetChangeMark(true);
+                                      } else {
+                                        dbf::NtxIndex::Open(index).SetChangeMark(true);
+                                      }
+                                    }}};
+  int indexWrites = 0;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const std::uint64_t n = i + 1;
+    failures.push_back({"disk full at file step " + std::to_string(n), [n] { os::FailAtFileStep(n); }});
+    if (steps[i].kind == os::FileStepKind::kWrite && (IsBag(steps[i].path) || steps[i].path.ends_with(".NTX"))) {
+      ++indexWrites;
+      failures.push_back({"an index write fails at file step " + std::to_string(n), [n] { os::FailAtFileStep(n); }});
+    }
+  }
+  EXPECT_GT(indexWrites, 0);
+  const std::string before = "N68|Notiz 2";
+  int raised = 0;
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    Reset();
+    {
+      dbf::WorkAreas areas;
+      dbf::WorkArea& area = Change(areas);
+      failure.arm();
+      const std::string error = ErrorOf([&] { area.Unlock(); });
+      os::FailAtFileStep(0);
+      if (!error.empty()) {
+        ++raised;
+        EXPECT_EQ(NameOnDisk(), before) << error;
+        for (const std::string& file : kind().indexFiles) {
+          if (!ChangeMarked(In(work, file), Table())) EXPECT_EQ(AgainstTable(Table(), In(work, file)), "") << file;
+        }
+      } else {
+        EXPECT_EQ(NameOnDisk(), "X2|Geändert"_a);
+      }
+      (void)ErrorOf([&] { areas.CloseAll(); });
+    }
+    {
+      dbf::WorkAreas areas;
+      ASSERT_TRUE(UseWithIndexes(areas, work, kind(), true));
+      areas.CloseAll();
+    }
+    for (const std::string& file : kind().indexFiles) EXPECT_EQ(AgainstTable(Table(), In(work, file)), "") << file;
+  }
+  EXPECT_GT(raised, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, NothingStoredTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Bag" : "Ntx"; });
+
+// A bag whose tag directory holds no key: refused when the file holds more
+// than the directory's own pages (it lost its tags), opened when the
+// engine made it empty.
+TEST(EmptyTagDirectoryTest, IsRefusedWhenTheFileHoldsMoreThanTheDirectory) {
+  rt::ScopedSettings settings;
+  rt::ProcessSettings().ansi = false;
+  dbftest::Folder folder;
+  MakeStart(folder.native(""));
+  dbf::TableFile t = dbftest::OpenTable(folder.win("B.DBF"));
+  {
+    dbf::CdxBag empty = dbf::CdxBag::Create(folder.win("E.CDX"), t.GetStructure());
+    EXPECT_EQ(empty.tagCount(), 0u);
+  }
+  EXPECT_EQ(dbf::CdxBag::Open(folder.win("E.CDX"), t.GetStructure(), true).tagCount(), 0u);
+
+  std::string bytes = dbftest::ReadNative(folder.native("B.cdx"));
+  ASSERT_EQ(dbf::CdxBag::Open(folder.win("B.cdx"), t.GetStructure(), true).tagCount(), 2u);
+  const std::uint32_t root = dbf::ReadLe32(bytes.data());
+  bytes.at(root + 2) = '\0';
+  bytes.at(root + 3) = '\0';
+  dbftest::WriteNative(folder.native("B.cdx"), bytes);
+  const std::string error = ErrorOf([&] { dbf::CdxBag::Open(folder.win("B.cdx"), t.GetStructure(), true); });
+  EXPECT_NE(error.find("Datei beschädigt: "_a + folder.win("B.cdx")), std::string::npos) << error;
+}
+
+}  // namespace
