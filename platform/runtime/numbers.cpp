@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -181,13 +182,19 @@ void AppendFixed(std::string& out, double value, int decimals, char decimalSepar
     char* t = text;
     if (*units != 0 && value < 0) *t++ = '-';
     const auto whole = point - p;
-    for (std::ptrdiff_t i = 0; i < whole; ++i) {
-      if (thousandsSeparator != '\0' && i > 0 && (whole - i) % 3 == 0) *t++ = thousandsSeparator;
-      *t++ = p[i];
+    if (thousandsSeparator == '\0') {
+      std::memcpy(t, p, static_cast<std::size_t>(whole));
+      t += whole;
+    } else {
+      for (std::ptrdiff_t i = 0; i < whole; ++i) {
+        if (i > 0 && (whole - i) % 3 == 0) *t++ = thousandsSeparator;
+        *t++ = p[i];
+      }
     }
     if (decimals > 0) {
       *t++ = decimalSeparator;
-      for (const char* f = point; f < end; ++f) *t++ = *f;
+      std::memcpy(t, point, static_cast<std::size_t>(decimals));
+      t += decimals;
     }
     out.append(text, static_cast<std::size_t>(t - text));
     return;

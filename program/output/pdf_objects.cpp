@@ -64,8 +64,10 @@ void AppendReal(std::string& out, double value, int decimals) {
   rt::AppendFixed(out, value, decimals, '.');
   // A finite value has a point exactly when it has decimals.
   if (decimals > 0) {
-    while (out.size() > start + 1 && out.back() == '0') out.pop_back();
-    if (out.back() == '.') out.pop_back();
+    std::size_t size = out.size();
+    while (size > start + 1 && out[size - 1] == '0') --size;
+    if (out[size - 1] == '.') --size;
+    out.resize(size);
   }
 }
 
