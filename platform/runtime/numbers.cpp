@@ -1,8 +1,12 @@
 #include "platform/runtime/numbers.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/runtime/settings.h"
@@ -10,65 +14,206 @@
 
 namespace platform::runtime {
 
-double Round(double value, int decimals) {
-  if (!std::isfinite(value) || value == 0.0) return value == 0.0 ? 0.0 : value;
-  // The shortest text that reads back as the value is the decimal number
-  // the user sees; rounding works on its digits.
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
-  bool negative = text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  auto e = text.find('e');
-  int exponent = 0;
-  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
-  std::string digits;
-  for (char c : text.substr(0, e))
-    if (c != '.') digits += c;
-  // value = 0.d1d2...dn * 10^(exponent + 1)
-  long keep = static_cast<long>(exponent) + 1 + decimals;
-  if (keep >= static_cast<long>(digits.size())) return value;
-  if (keep < 0) return 0.0;
-  bool up = digits[static_cast<std::size_t>(keep)] >= '5';
-  digits.resize(static_cast<std::size_t>(keep));
-  int scale = exponent + 1 - static_cast<int>(keep);
-  if (up) {
-    long i = keep - 1;
-    for (; i >= 0; --i) {
-      if (digits[static_cast<std::size_t>(i)] == '9') {
-        digits[static_cast<std::size_t>(i)] = '0';
-      } else {
-        ++digits[static_cast<std::size_t>(i)];
-        break;
-      }
-    }
-    if (i < 0) digits.insert(digits.begin(), '1');
+namespace {
+
+// 10^0 .. 10^22: every one of them a double exactly.
+constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kExactPowers = 22;
+
+// 10^0 .. 10^18 as whole numbers.
+constexpr auto kIntPowers = [] {
+  std::array<std::uint64_t, 19> powers{};
+  std::uint64_t p = 1;
+  for (std::uint64_t& power : powers) {
+    power = p;
+    p *= 10;
   }
-  if (digits.empty() || digits.find_first_not_of('0') == std::string::npos) return 0.0;
-  std::string composed = (negative ? "-" : "") + digits + "e" + std::to_string(scale);
+  return powers;
+}();
+
+// Whole numbers up to 2^53 are doubles exactly.
+constexpr std::uint64_t kExactIntegers = 1ULL << 53;
+
+// The places the arithmetic below rounds at directly.
+constexpr int kDirectDecimals = 15;
+
+// Below this limit a double resolves well below a tenth of the place rounded
+// at: |value| * 10^(decimals + 1) < 2^51, so a double's spacing there is
+// under 10^-(decimals + 1).
+constexpr double DirectLimit(int decimals) { return 2251799813685248.0 / kPowers[decimals + 1]; }
+
+// |value| (finite, not negative) rounded half away from zero at `decimals`
+// places as the shortest decimal text of the value reads, counted in units
+// of 10^-decimals; nullopt outside the range this works in.
+//
+// Why it is exact: the values that read back as the double form an interval
+// narrower than 10^-(decimals + 1). The shortest text lies in it. A rounding
+// boundary B = (n + 1/2) * 10^-decimals lies in it exactly when B read as a
+// double gives the value; then every other decimal of the interval is longer
+// than B (none with fewer places comes that close to B, and B is its only
+// decimal with decimals + 1 places), so the shortest text is B itself and
+// rounds up. Otherwise the whole interval, the text with it, lies on the
+// value's side of B. So "text >= B" is "value >= B as a double", and B as a
+// double is one correctly rounded division of two exact doubles.
+std::optional<std::uint64_t> DirectUnits(double magnitude, int decimals) {
+  if (decimals < 0 || decimals > kDirectDecimals || !(magnitude < DirectLimit(decimals))) return std::nullopt;
+  const double scale = kPowers[decimals];
+  const double twice = 2 * scale;
+  // The product is off by far less than one unit: the count is this one or
+  // a neighbour.
+  double units = std::floor(magnitude * scale);
+  if (magnitude >= (2 * units + 1) / twice) {
+    units += 1;
+  } else if (units > 0 && magnitude < (2 * units - 1) / twice) {
+    units -= 1;
+  }
+  return static_cast<std::uint64_t>(units);
+}
+
+// The double nearest to units * 10^-decimals.
+double ScaledUnits(std::uint64_t units, int decimals) {
+  if (units <= kExactIntegers && decimals >= -kExactPowers && decimals <= kExactPowers) {
+    // One correctly rounded operation on two exact doubles.
+    const double u = static_cast<double>(units);
+    return decimals >= 0 ? u / kPowers[decimals] : u * kPowers[-decimals];
+  }
+  char text[48];
+  auto end = std::to_chars(text, text + sizeof text, units).ptr;
+  *end++ = 'e';
+  end = std::to_chars(end, text + sizeof text, -decimals).ptr;
   double result = 0.0;
-  std::from_chars(composed.data(), composed.data() + composed.size(), result);
+  std::from_chars(text, end, result);
   return result;
 }
 
-std::string FormatFixed(double value, int decimals, char decimalSeparator, char thousandsSeparator) {
-  if (decimals < 0) decimals = 0;
-  double rounded = Round(value, decimals);
-  if (rounded == 0.0) rounded = 0.0;  // drops the sign of -0
-  char buf[400];
-  auto res = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, decimals);
-  std::string text(buf, static_cast<std::size_t>(res.ptr - buf));
-  auto point = text.find('.');
-  std::string integer = text.substr(0, point);
-  std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
-  bool negative = !integer.empty() && integer.front() == '-';
-  if (negative) integer.erase(0, 1);
-  if (thousandsSeparator != '\0') {
-    for (long i = static_cast<long>(integer.size()) - 3; i > 0; i -= 3)
-      integer.insert(static_cast<std::size_t>(i), 1, thousandsSeparator);
+// Round for what DirectUnits leaves: very large values, many places, tens
+// and hundreds, infinities. Works on the digits of the shortest text that
+// reads back as the value.
+double RoundByDigits(double value, int decimals) {
+  if (!std::isfinite(value)) return value;
+  char text[64];
+  const auto res = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific);
+  // d[.ddd]e±x: at most 17 digits.
+  std::uint64_t digits = 0;
+  long count = 0;
+  const char* p = text;
+  for (; *p != 'e'; ++p) {
+    if (*p == '.') continue;
+    digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    ++count;
   }
-  std::string out = negative ? "-" + integer : integer;
-  if (decimals > 0) out += decimalSeparator + fraction;
+  ++p;
+  if (*p == '+') ++p;
+  int exponent = 0;
+  std::from_chars(p, res.ptr, exponent);
+  // value = 0.d1d2...dn * 10^(exponent + 1)
+  const long keep = static_cast<long>(exponent) + 1 + decimals;
+  if (keep >= count) return value;
+  if (keep < 0) return 0.0;
+  const auto dropped = static_cast<std::size_t>(count - keep);
+  std::uint64_t units = digits / kIntPowers[dropped];
+  if ((digits / kIntPowers[dropped - 1]) % 10 >= 5) ++units;
+  if (units == 0) return 0.0;
+  // units * 10^(exponent + 1 - keep), and exponent + 1 - keep is -decimals.
+  const double result = ScaledUnits(units, decimals);
+  return value < 0 ? -result : result;
+}
+
+// Writes sign, whole part (grouped by three from the right when a
+// thousands separator is given) and, for decimals above 0, the separator
+// and the fraction.
+void AppendParts(std::string& out, bool negative, std::string_view whole, std::string_view fraction, int decimals,
+                 char decimalSeparator, char thousandsSeparator) {
+  if (negative) out += '-';
+  if (thousandsSeparator == '\0' || whole.size() <= 3) {
+    out.append(whole);
+  } else {
+    std::size_t group = whole.size() % 3;
+    if (group == 0) group = 3;
+    out.append(whole.substr(0, group));
+    for (std::size_t i = group; i < whole.size(); i += 3) {
+      out += thousandsSeparator;
+      out.append(whole.substr(i, 3));
+    }
+  }
+  if (decimals > 0) {
+    out += decimalSeparator;
+    out.append(fraction);
+  }
+}
+
+}  // namespace
+
+double Round(double value, int decimals) {
+  if (value == 0.0) return 0.0;
+  if (const auto units = DirectUnits(std::fabs(value), decimals)) {
+    if (*units == 0) return 0.0;
+    const double result = static_cast<double>(*units) / kPowers[decimals];
+    return value < 0 ? -result : result;
+  }
+  return RoundByDigits(value, decimals);
+}
+
+void AppendFixed(std::string& out, double value, int decimals, char decimalSeparator, char thousandsSeparator) {
+  if (decimals < 0) decimals = 0;
+  if (const auto units = DirectUnits(std::fabs(value), decimals)) {
+    // The digits of the units from the right, at least one before the
+    // separator, then the whole text at once.
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* p = end;
+    std::uint64_t rest = *units;
+    while (rest >= 100) {
+      const std::size_t pair = static_cast<std::size_t>(rest % 100) * 2;
+      rest /= 100;
+      *--p = kDigitPairs[pair + 1];
+      *--p = kDigitPairs[pair];
+    }
+    if (rest >= 10) {
+      *--p = kDigitPairs[rest * 2 + 1];
+      *--p = kDigitPairs[rest * 2];
+    } else {
+      *--p = static_cast<char>('0' + rest);
+    }
+    while (end - p < decimals + 1) *--p = '0';
+    const char* const point = end - decimals;
+    char text[48];
+    char* t = text;
+    if (*units != 0 && value < 0) *t++ = '-';
+    const auto whole = point - p;
+    if (thousandsSeparator == '\0') {
+      std::memcpy(t, p, static_cast<std::size_t>(whole));
+      t += whole;
+    } else {
+      for (std::ptrdiff_t i = 0; i < whole; ++i) {
+        if (i > 0 && (whole - i) % 3 == 0) *t++ = thousandsSeparator;
+        *t++ = p[i];
+      }
+    }
+    if (decimals > 0) {
+      *t++ = decimalSeparator;
+      std::memcpy(t, point, static_cast<std::size_t>(decimals));
+      t += decimals;
+    }
+    out.append(text, static_cast<std::size_t>(t - text));
+    return;
+  }
+  double rounded = RoundByDigits(value, decimals);
+  if (rounded == 0.0) rounded = 0.0;  // drops the sign of -0
+  char text[400];
+  const auto res = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, decimals);
+  std::string_view digits(text, static_cast<std::size_t>(res.ptr - text));
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (negative) digits.remove_prefix(1);
+  const auto point = digits.find('.');
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+  AppendParts(out, negative, digits.substr(0, point), fraction, decimals, decimalSeparator, thousandsSeparator);
+}
+
+std::string FormatFixed(double value, int decimals, char decimalSeparator, char thousandsSeparator) {
+  std::string out;
+  AppendFixed(out, value, decimals, decimalSeparator, thousandsSeparator);
   return out;
 }
 

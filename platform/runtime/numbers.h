@@ -28,6 +28,10 @@ double Round(double value, int decimals);
 // thousands separator of '\0' means none. A value that rounds to zero has no
 // sign.
 std::string FormatFixed(double value, int decimals, char decimalSeparator, char thousandsSeparator = '\0');
+// The same text appended to `out`: writers of many numbers put them straight
+// into the line they build.
+void AppendFixed(std::string& out, double value, int decimals, char decimalSeparator,
+                 char thousandsSeparator = '\0');
 
 // The same with the separators of the process settings.
 std::string FormatNumber(double value, int decimals, bool withThousands = false);

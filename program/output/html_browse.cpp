@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/runtime/strings.h"
@@ -27,19 +28,23 @@ std::vector<rt::Value> QVHTM::HTMDATA(const std::vector<std::string>& names) con
   return CurrentRecordValues(names, MissingField::kRaise);
 }
 
-std::string QVHTM::HTMBROWSE(std::string_view alias, std::vector<TableColumn> columns,
-                             std::vector<std::string> headers, std::string_view title, double totalWidth,
-                             std::string_view /*unused*/) {
+void QVHTM::BrowseTable_(std::string_view alias, std::vector<TableColumn> columns, std::vector<std::string> headers,
+                         std::string_view title, double totalWidth, const TablePieces& put) const {
   WorkAreaRows rows(alias);
-  if (!rows.IsOpen()) return {};
+  if (!rows.IsOpen()) return;
   if (columns.empty()) columns = rows.AllColumns();
   if (headers.empty())
     for (const TableColumn& column : columns) headers.push_back(column.field);
   columns = FitColumnWidths(std::move(columns), totalWidth);
 
   std::vector<std::string> fieldNames;
-  for (const TableColumn& column : columns) fieldNames.push_back(column.field);
+  std::vector<bool> textColumn;
+  for (const TableColumn& column : columns) {
+    fieldNames.push_back(column.field);
+    textColumn.push_back(IsTextColumn(column.field));
+  }
 
+  // The piece handed on: the table's head, then one row at a time.
   std::string html;
   if (!title.empty()) {
     html += kCrLf;
@@ -57,37 +62,76 @@ std::string QVHTM::HTMBROWSE(std::string_view alias, std::vector<TableColumn> co
             EntityMarkup(header) + "</FONT></B></TH>\r\n";
   }
   html += "\t</TR>\r\n";
+  put(html);
+
+  // Each column's cell openings, aligned left and right.
+  std::vector<std::string> openLeft;
+  std::vector<std::string> openRight;
+  for (const TableColumn& column : columns) {
+    const std::string open = "\t<TD WIDTH=\"" + WidthText(column.width) + "\" nowrap ";
+    openLeft.push_back(open + "align=\"LEFT\"><FONT FACE=\"Arial\">");
+    openRight.push_back(open + "align=\"RIGHT\"><FONT FACE=\"Arial\">");
+  }
 
   for (; !rows.AtEnd(); rows.Skip()) {
     const std::vector<rt::Value> values = HTMDATA(fieldNames);
     const std::string kind = TrimmedText(rows.Field("BART"));
+    html.clear();
     html += "\t<TR>\r\n";
     for (std::size_t i = 0; i < columns.size(); ++i) {
       const TableCell cell = StatementCellText(values[i], kind, columns[i].field);
-      std::string text = values[i].IsString() ? DataMarkup(cell.text) : cell.text;
-      if (IsTextColumn(columns[i].field)) {
-        const std::string second = EscapeHtmlText(TrimmedText(rows.Field("BTEXT2")));
-        const std::string third = EscapeHtmlText(TrimmedText(rows.Field("BTEXT3")));
-        if (!third.empty()) {
-          text += "<br>" + second + "<br>" + third;
-        } else if (!second.empty()) {
-          text += "<br>" + second;
+      html += cell.number ? openRight[i] : openLeft[i];
+      if (!values[i].IsString() && !textColumn[i]) {
+        // Numbers and dates: the cell text as it stands.
+        AppendEntityMarkup(html, cell.text);
+      } else {
+        std::string text = values[i].IsString() ? DataMarkup(cell.text) : cell.text;
+        if (textColumn[i]) {
+          const std::string second = EscapeHtmlText(TrimmedText(rows.Field("BTEXT2")));
+          const std::string third = EscapeHtmlText(TrimmedText(rows.Field("BTEXT3")));
+          if (!third.empty()) {
+            text += "<br>" + second + "<br>" + third;
+          } else if (!second.empty()) {
+            text += "<br>" + second;
+          }
         }
+        AppendEntityMarkup(html, text);
       }
-      html += "\t<TD WIDTH=\"" + WidthText(columns[i].width) + "\" nowrap " +
-              (cell.number ? "align=\"RIGHT\"" : "align=\"LEFT\"") + "><FONT FACE=\"Arial\">" +
-              EntityMarkup(text) + "</FONT></TD>\r\n";
+      html += "</FONT></TD>\r\n";
     }
     html += "\t</TR>\r\n";
+    put(html);
   }
-  html += "</TABLE>\r\n\r\n";
+  put("</TABLE>\r\n\r\n");
   rows.Restore();
+}
+
+std::string QVHTM::HTMBROWSE(std::string_view alias, std::vector<TableColumn> columns,
+                             std::vector<std::string> headers, std::string_view title, double totalWidth,
+                             std::string_view /*unused*/) {
+  std::string html;
+  BrowseTable_(alias, std::move(columns), std::move(headers), title, totalWidth,
+               [&html](std::string_view piece) { html.append(piece); });
   return html;
 }
 
 QVHTM& QVHTM::BROWSEVIEW(std::string_view alias, std::vector<TableColumn> columns, std::vector<std::string> headers,
                          std::string_view title, double totalWidth, std::string_view unused) {
-  PUTOUT_(HTMBROWSE(alias, std::move(columns), std::move(headers), title, totalWidth, unused));
+  if (!LDIRECT_) {
+    // The buffer takes the table whole or not at all.
+    PUTOUT_(HTMBROWSE(alias, std::move(columns), std::move(headers), title, totalWidth, unused));
+    return *this;
+  }
+  // The file takes the table a row at a time, and the line end PUTOUT_
+  // puts after it; a table that was not written gets none.
+  bool written = false;
+  const WriterErrorReport report = Report_();
+  BrowseTable_(alias, std::move(columns), std::move(headers), title, totalWidth,
+               [&](std::string_view piece) {
+                 WriteDocumentBytes(NHANDLE_, NOFFSET_, piece, report);
+                 written = true;
+               });
+  if (written) WriteDocumentBytes(NHANDLE_, NOFFSET_, kCrLf, report);
   return *this;
 }
 

@@ -24,6 +24,17 @@ std::string Cp1252References(std::string_view text) {
 
 std::string EntityMarkup(std::string_view markup) { return tessaral::Ansi2Html(Cp1252References(markup)); }
 
+void AppendEntityMarkup(std::string& out, std::string_view markup) {
+  // Both conversions leave the printable ASCII characters as they are.
+  for (char c : markup) {
+    if (c < 32 || c > 126) {
+      out += EntityMarkup(markup);
+      return;
+    }
+  }
+  out.append(markup);
+}
+
 std::string TextMarkup(std::string_view text) { return Cp1252References(EscapeHtmlText(text)); }
 
 std::string AttributeMarkup(std::string_view text) { return Cp1252References(EscapeHtmlAttribute(text)); }

@@ -29,6 +29,8 @@ std::string Cp1252References(std::string_view text);
 // Ansi2Html (Latin-1 letters as named entities, control characters gone,
 // markup kept).
 std::string EntityMarkup(std::string_view markup);
+// EntityMarkup appended to `out`.
+void AppendEntityMarkup(std::string& out, std::string_view markup);
 
 // Plain text between tags: EscapeHtmlText, then the references above.
 std::string TextMarkup(std::string_view text);

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -170,7 +171,8 @@ class QVHTM {
   std::string HTMBROWSE(std::string_view alias, std::vector<TableColumn> columns = {},
                         std::vector<std::string> headers = {}, std::string_view title = {}, double totalWidth = 0,
                         std::string_view unused = {});
-  // Writes the table of HTMBROWSE through PUTOUT_.
+  // Writes the table of HTMBROWSE as PUTOUT_ writes a line: a direct file
+  // takes it a row at a time, the buffer takes it whole.
   QVHTM& BROWSEVIEW(std::string_view alias, std::vector<TableColumn> columns = {},
                     std::vector<std::string> headers = {}, std::string_view title = {}, double totalWidth = 0,
                     std::string_view unused = {});
@@ -189,6 +191,12 @@ class QVHTM {
                      std::string_view caption, double totalWidth, std::string_view filter = {});
 
  private:
+  // Receives the table text of BrowseTable_ piece by piece.
+  using TablePieces = std::function<void(std::string_view piece)>;
+  // The table of HTMBROWSE, handed to `put` in pieces (its head, then a row
+  // at a time); nothing for an alias that no work area holds.
+  void BrowseTable_(std::string_view alias, std::vector<TableColumn> columns, std::vector<std::string> headers,
+                    std::string_view title, double totalWidth, const TablePieces& put) const;
   QVHTM& Tagged(const platform::runtime::Value& value, std::string_view open, std::string_view close);
   QVHTM& List(const platform::runtime::Array& items, std::string_view open, std::string_view close);
 

@@ -15,9 +15,6 @@ namespace rt = platform::runtime;
 
 namespace {
 
-std::string X(double value) { return FMTREAL_(value, 5); }
-std::string Y(double value) { return PdfNegated(value, 5); }
-
 std::string WithoutLineFeeds(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -39,16 +36,31 @@ QVPDF& QVPDF::PDFCELL(double w, double h, std::string_view text, const PdfBorder
   if (w == 0) w = NW_ - NLMARGIN_ - NX_;
 
   std::string s;
+  s.reserve(200);
   const int frame = border.frame();
   if (fill == 1 || frame == 1) {
-    s = FMTREAL_(NX_, 4) + " " + PdfNegated(NY_, 4) + " " + FMTREAL_(w, 4) + " " + PdfNegated(h, 4) + " re ";
+    AppendReal(s, NX_, 4);
+    s += ' ';
+    AppendNegated(s, NY_, 4);
+    s += ' ';
+    AppendReal(s, w, 4);
+    s += ' ';
+    AppendNegated(s, h, 4);
+    s += " re ";
     s += fill == 1 && frame == 1 ? "B " : fill == 1 ? "f " : "S ";
   }
   if (border.isText()) {
     const std::string& edges = border.edges();
     const auto edge = [&](char letter, double x1, double y1, double x2, double y2) {
       if (edges.find(letter) == std::string::npos) return;
-      s += FMTREAL_(x1, 4) + " " + PdfNegated(y1, 4) + " m " + FMTREAL_(x2, 4) + " " + PdfNegated(y2, 4) + " l S ";
+      AppendReal(s, x1, 4);
+      s += ' ';
+      AppendNegated(s, y1, 4);
+      s += " m ";
+      AppendReal(s, x2, 4);
+      s += ' ';
+      AppendNegated(s, y2, 4);
+      s += " l S ";
     };
     edge('L', NX_, NY_, NX_, NY_ + h);
     edge('T', NX_, NY_, NX_ + w, NY_);
@@ -62,8 +74,18 @@ QVPDF& QVPDF::PDFCELL(double w, double h, std::string_view text, const PdfBorder
     } else if (align == "C") {
       dx = (w - GETSTRINGWIDTH(text)) / 2;
     }
-    if (LCOLORFLAG_) s += "q " + CTEXTCOLOR_ + " ";
-    s += "BT " + X(NX_ + dx) + " " + Y(NY_ + 0.5 * h + 0.3 * NFONTSIZE_) + " Td (" + ESCAPE_(text) + ") Tj ET";
+    if (LCOLORFLAG_) {
+      s += "q ";
+      s += CTEXTCOLOR_;
+      s += ' ';
+    }
+    s += "BT ";
+    AppendReal(s, NX_ + dx, 5);
+    s += ' ';
+    AppendNegated(s, NY_ + 0.5 * h + 0.3 * NFONTSIZE_, 5);
+    s += " Td (";
+    AppendEscapedLiteral(s, text);
+    s += ") Tj ET";
     if (LCOLORFLAG_) s += " Q";
   }
   if (!s.empty()) PUTOUT_(s);
@@ -175,14 +197,29 @@ void QVPDF::MultiCellFrame_(double x0, double w, double h, bool first, bool expl
   const double y = NY_;
   const double yb = y - h;
   const double x1 = x0 + w;
-  if (first) PUTOUT_(X(x0) + " " + Y(yb) + " m " + X(x1) + " " + Y(yb) + " l");
-  if (explicitBreak) {
-    PUTOUT_(X(x0) + " " + Y(yb) + " m " + X(x0) + " " + Y(y) + " l " + X(x1) + " " + Y(yb) + " m " + X(x1) + " " +
-            Y(y) + " l S");
-  } else {
-    PUTOUT_(X(x0) + " " + Y(yb) + " m " + X(x0) + " " + Y(y) + " l " + X(x1) + " " + Y(y) + " l " + X(x1) + " " +
-            Y(yb) + " l S");
+  std::string line;
+  const auto point = [&line](double x, double yy, std::string_view op) {
+    AppendReal(line, x, 5);
+    line += ' ';
+    AppendNegated(line, yy, 5);
+    line += op;
+  };
+  if (first) {
+    point(x0, yb, " m ");
+    point(x1, yb, " l");
+    PUTOUT_(line);
+    line.clear();
   }
+  point(x0, yb, " m ");
+  point(x0, y, " l ");
+  if (explicitBreak) {
+    point(x1, yb, " m ");
+    point(x1, y, " l S");
+  } else {
+    point(x1, y, " l ");
+    point(x1, yb, " l S");
+  }
+  PUTOUT_(line);
 }
 
 std::vector<std::string> QVPDF::CellLines_(double w, std::string_view text) {

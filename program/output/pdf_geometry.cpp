@@ -68,17 +68,48 @@ QVPDF& QVPDF::SETLINEWIDTH(double width) {
 }
 
 void QVPDF::LINE(double x1, double y1, double x2, double y2) {
-  PUTOUT_(FMTREAL_(x1, 4) + " " + PdfNegated(y1, 4) + " m " + FMTREAL_(x2, 4) + " " + PdfNegated(y2, 4) + " l S");
+  std::string line;
+  AppendReal(line, x1, 4);
+  line += ' ';
+  AppendNegated(line, y1, 4);
+  line += " m ";
+  AppendReal(line, x2, 4);
+  line += ' ';
+  AppendNegated(line, y2, 4);
+  line += " l S";
+  PUTOUT_(line);
 }
 
 void QVPDF::RECT(double x, double y, double w, double h, std::string_view style) {
   const char* op = style == "F" ? "f" : (style == "FD" || style == "DF") ? "B" : "S";
-  PUTOUT_(FMTREAL_(x, 4) + " " + PdfNegated(y, 4) + " " + FMTREAL_(w, 4) + " " + PdfNegated(h, 4) + " re " + op);
+  std::string line;
+  AppendReal(line, x, 4);
+  line += ' ';
+  AppendNegated(line, y, 4);
+  line += ' ';
+  AppendReal(line, w, 4);
+  line += ' ';
+  AppendNegated(line, h, 4);
+  line += " re ";
+  line += op;
+  PUTOUT_(line);
 }
 
 void QVPDF::DRAWTEXT(double x, double y, std::string_view text) {
-  std::string line = "BT " + FMTREAL_(x, 5) + " " + PdfNegated(y, 5) + " Td (" + ESCAPE_(text) + ") Tj ET";
-  if (LCOLORFLAG_) line = "q " + CTEXTCOLOR_ + " " + line + " Q";
+  std::string line;
+  if (LCOLORFLAG_) {
+    line += "q ";
+    line += CTEXTCOLOR_;
+    line += ' ';
+  }
+  line += "BT ";
+  AppendReal(line, x, 5);
+  line += ' ';
+  AppendNegated(line, y, 5);
+  line += " Td (";
+  AppendEscapedLiteral(line, text);
+  line += ") Tj ET";
+  if (LCOLORFLAG_) line += " Q";
   PUTOUT_(line);
 }
 

@@ -42,29 +42,52 @@ std::optional<unsigned char> PdfDocCode(char32_t cp) {
 std::string EscapeLiteral(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\\' || c == '(' || c == ')') out += '\\';
-    out += c;
-  }
+  AppendEscapedLiteral(out, text);
   return out;
 }
 
 }  // namespace
 
-std::string FMTREAL_(double value, int decimals) {
+void AppendEscapedLiteral(std::string& out, std::string_view text) {
+  for (char c : text) {
+    if (c == '\\' || c == '(' || c == ')') out += '\\';
+    out += c;
+  }
+}
+
+void AppendReal(std::string& out, double value, int decimals) {
   if (!std::isfinite(value)) value = 0;
   if (decimals < 0) decimals = 0;
-  std::string text = rt::FormatFixed(value, decimals, '.');
-  if (text.find('.') != std::string::npos) {
-    while (text.size() > 1 && text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
+  const std::size_t start = out.size();
+  rt::AppendFixed(out, value, decimals, '.');
+  // A finite value has a point exactly when it has decimals.
+  if (decimals > 0) {
+    std::size_t size = out.size();
+    while (size > start + 1 && out[size - 1] == '0') --size;
+    if (out[size - 1] == '.') --size;
+    out.resize(size);
   }
+}
+
+std::string FMTREAL_(double value, int decimals) {
+  std::string text;
+  AppendReal(text, value, decimals);
   return text;
 }
 
+void AppendNegated(std::string& out, double value, int decimals) {
+  if (value < 0) {
+    AppendReal(out, -value, decimals);
+  } else {
+    out += '-';
+    AppendReal(out, value, decimals);
+  }
+}
+
 std::string PdfNegated(double value, int decimals) {
-  if (value < 0) return FMTREAL_(-value, decimals);
-  return "-" + FMTREAL_(value, decimals);
+  std::string text;
+  AppendNegated(text, value, decimals);
+  return text;
 }
 
 std::string PdfInfoString(std::string_view text) {
@@ -102,6 +125,13 @@ void QVPDF::WriteOutput_(std::string_view bytes) {
 
 void QVPDF::PUTOUT_(std::string_view text) {
   if (IsBlankPiece(text)) return;
+  if (LDIRECT_) {
+    // The file gathers what it is given: the line and its end need not be
+    // joined first.
+    WriteOutput_(text);
+    WriteOutput_("\n");
+    return;
+  }
   std::string line(text);
   line += '\n';
   WriteOutput_(line);

@@ -11,10 +11,19 @@ namespace quorvell {
 // (2.834645669 with 6 gives 2.834646, 20 with 4 gives 20). Any magnitude is
 // written in full; the text never depends on the C locale.
 std::string FMTREAL_(double value, int decimals);
+// The same text appended to `out`: the content-stream operators put their
+// numbers straight into the line they build.
+void AppendReal(std::string& out, double value, int decimals);
 
 // An ordinate as the content stream writes it, negated: 20 gives "-20".
 // A negative value gives its positive form ("5" for -5), never "--5".
 std::string PdfNegated(double value, int decimals);
+// The same text appended to `out`.
+void AppendNegated(std::string& out, double value, int decimals);
+
+// The text inside a PDF string literal, appended to `out`: a backslash
+// before every backslash and parenthesis.
+void AppendEscapedLiteral(std::string& out, std::string_view text);
 
 // A text of the document information as a complete PDF string token. Text
 // whose every character PDFDocEncoding can spell is written as a literal

@@ -17,22 +17,42 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
-std::vector<std::string> Split(std::string_view text, char separator) {
-  std::vector<std::string> parts;
+// The parts of a text between the separators, as views into it.
+std::vector<std::string_view> SplitViews(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
   std::size_t start = 0;
   while (true) {
     const std::size_t end = text.find(separator, start);
     if (end == std::string_view::npos) {
-      parts.emplace_back(text.substr(start));
+      parts.push_back(text.substr(start));
       return parts;
     }
-    parts.emplace_back(text.substr(start, end - start));
+    parts.push_back(text.substr(start, end - start));
     start = end + 1;
   }
 }
 
+std::vector<std::string> Split(std::string_view text, char separator) {
+  const std::vector<std::string_view> parts = SplitViews(text, separator);
+  return {parts.begin(), parts.end()};
+}
+
 // "|" starts a new line inside a cell or paragraph.
-std::string WithLineBreaks(std::string_view text) { return rt::StrTran(text, "|", "\\par "); }
+void AppendWithLineBreaks(std::string& out, std::string_view text) {
+  for (char c : text) {
+    if (c == '|') {
+      out += "\\par ";
+    } else {
+      out += c;
+    }
+  }
+}
+
+std::string WithLineBreaks(std::string_view text) {
+  std::string out;
+  AppendWithLineBreaks(out, text);
+  return out;
+}
 
 // The border entries of a cell: entries separated by ";" (each a side
 // letter, optionally followed by a colour number), or else one entry per
@@ -63,30 +83,63 @@ std::string Borders(std::string_view border) {
   return out;
 }
 
-std::string CharacterFormat(const RTFCELL& cell) {
-  std::string out;
-  if (!cell.COLOR.empty()) out += "\\cf" + cell.COLOR;
+void AppendCharacterFormat(std::string& out, const RTFCELL& cell) {
+  if (!cell.COLOR.empty()) {
+    out += "\\cf";
+    out += cell.COLOR;
+  }
   if (cell.BOLD) out += "\\b";
   if (cell.UNDERLINE) out += "\\ul";
   if (cell.ITALIC) out += "\\i";
+}
+
+std::string CharacterFormat(const RTFCELL& cell) {
+  std::string out;
+  AppendCharacterFormat(out, cell);
   return out;
 }
 
 }  // namespace
 
-std::string QVRTF::CellContent_(const RTFCELL& cell) const {
-  if (cell.TXT.IsCodeBlock()) return cell.TXT.Eval().AsString() + "\\cell" + kLineEnd;
-  std::string out = "\\pard\\plain\\intbl \\sa10\\sl" + CLINESPACE_ + "\\q" + cell.ALIGNMENT + "\\txttrn";
-  if (!cell.BACKCLR.empty()) out += "\\cbpat" + cell.BACKCLR + " ";
-  out += " {" + CharacterFormat(cell);
+void QVRTF::AppendCellContent_(std::string& out, const RTFCELL& cell) const {
+  if (cell.TXT.IsCodeBlock()) {
+    out += cell.TXT.Eval().AsString();
+    out += "\\cell";
+    out += kLineEnd;
+    return;
+  }
+  out += "\\pard\\plain\\intbl \\sa10\\sl";
+  out += CLINESPACE_;
+  out += "\\q";
+  out += cell.ALIGNMENT;
+  out += "\\txttrn";
+  if (!cell.BACKCLR.empty()) {
+    out += "\\cbpat";
+    out += cell.BACKCLR;
+    out += ' ';
+  }
+  out += " {";
+  AppendCharacterFormat(out, cell);
   const std::string& text = cell.TXT.AsString();
-  if (text.empty())
-    out += "\\f0\\fs10\\sl" + CLINESPACE_ + " }";  // an empty cell in 5-point type
-  else
-    out += "\\f" + cell.FONT + "\\fs" + cell.SIZE + "\\sl" + CLINESPACE_ + " " + WithLineBreaks(text) + "}";
+  if (text.empty()) {
+    out += "\\f0\\fs10\\sl";  // an empty cell in 5-point type
+    out += CLINESPACE_;
+    out += " }";
+  } else {
+    out += "\\f";
+    out += cell.FONT;
+    out += "\\fs";
+    out += cell.SIZE;
+    out += "\\sl";
+    out += CLINESPACE_;
+    out += ' ';
+    AppendWithLineBreaks(out, text);
+    out += '}';
+  }
   if (cell.PAGE) out += "{\\f" + cell.FONT + "\\fs" + cell.SIZE + " " + std::to_string(NPAGE_) + "}";
   if (cell.DATE) out += "{\\f" + cell.FONT + "\\fs" + cell.SIZE + " " + rt::DToC(rt::Today()) + "}";
-  return out + "\\cell" + kLineEnd;
+  out += "\\cell";
+  out += kLineEnd;
 }
 
 QVRTF& QVRTF::TABLEROW(int layout, const std::vector<RTFCELL>& cells) {
@@ -99,22 +152,23 @@ QVRTF& QVRTF::TABLEROW(int layout, const std::vector<RTFCELL>& cells) {
   }
   if (layout < 0 || static_cast<std::size_t>(layout) > AROWDEF_.size() || AROWDEF_[layout - 1].empty())
     ERRORMSG("Fehler 11: Tabellenlayout " + std::to_string(layout) + " ist nicht definiert!");
-  const std::vector<std::string> tokens = Split(AROWDEF_[layout - 1].front(), ';');
+  const std::vector<std::string_view> tokens = SplitViews(AROWDEF_[layout - 1].front(), ';');
   if (cells.size() > tokens.size() - 1)
     ERRORMSG("Fehler 12: Zu viele Zellen für Tabellenlayout "_a + std::to_string(layout) + "!");
   for (const RTFCELL& cell : cells)
     if (!cell.TXT.IsNil() && !cell.TXT.IsString() && !cell.TXT.IsCodeBlock())
       ERRORMSG("Fehler 13: Zelleninhalt ist weder Text noch Codeblock!");
 
-  std::string row = tokens.front();
+  std::string row(tokens.front());
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const RTFCELL& cell = cells[i];
     row += cell.VERTTOP ? " \\clvertalt" : cell.VERTCENTER ? " \\clvertalc" : " \\clvertalb";
-    row += RtfCellStyles(cell.STYLE);
+    if (!cell.STYLE.empty()) row += RtfCellStyles(cell.STYLE);
     if (!cell.BORDER.empty()) row += Borders(cell.BORDER);
-    row += " " + tokens[i + 1];
+    row += ' ';
+    row += tokens[i + 1];
   }
-  for (const RTFCELL& cell : cells) row += CellContent_(cell);
+  for (const RTFCELL& cell : cells) AppendCellContent_(row, cell);
   row += "\\row";
   row += kLineEnd;
   PUTOUT_(row);

@@ -221,9 +221,9 @@ class QVRTF : protected RtfWriterState {
  protected:
   // Writes bytes to the output file as they are (file mode).
   void WriteFile_(std::string_view bytes);
-  // The cell's content part of a table row, and of a paragraph up to its
-  // text.
-  std::string CellContent_(const RTFCELL& cell) const;
+  // The cell's content part of a table row, appended to the row, and a
+  // paragraph up to its text.
+  void AppendCellContent_(std::string& row, const RTFCELL& cell) const;
   std::string ParagraphStart_(const RTFCELL& cell) const;
   // Opens a file the writer copies from; one that cannot be opened is
   // reported.

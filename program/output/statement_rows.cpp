@@ -32,9 +32,11 @@ TableCell StatementCellText(const rt::Value& value, std::string_view rowKind, st
   } else if (!value.IsNil()) {
     cell.text = rt::AsText(value);
   }
-  const bool blankable = !KeepsAmountZeros(rowKind) || IsColumn(field, "HNR") || IsColumn(field, "BBETRAG") ||
-                         IsColumn(field, "TZSATZ");
-  if (blankable && (cell.text == "0,00" || cell.text == "0")) cell.text.clear();
+  // The row kind and the column matter only for a zero.
+  if ((cell.text == "0,00" || cell.text == "0") &&
+      (!KeepsAmountZeros(rowKind) || IsColumn(field, "HNR") || IsColumn(field, "BBETRAG") ||
+       IsColumn(field, "TZSATZ")))
+    cell.text.clear();
   return cell;
 }
 

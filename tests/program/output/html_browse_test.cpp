@@ -6,6 +6,7 @@
 #include "platform/runtime/recovery.h"
 #include "program/output/html_writer.h"
 #include "program/output/statement_document.h"
+#include "tests/program/output/html_test_util.h"
 #include "tests/program/output/statement_test_util.h"
 
 namespace {
@@ -121,6 +122,26 @@ TEST_F(HtmlBrowseTest, AnAliasThatIsNotOpenPrintsNothing) {
   EXPECT_EQ(writer.HTMBROWSE("Sy_Fggen"), "");
   writer.BROWSEVIEW("Sy_Fggen", StatementTableColumns(StatementFormat::kHtml));
   EXPECT_EQ(writer.GETCODE(), "");
+}
+
+TEST_F(HtmlBrowseTest, ADirectFileTakesALargeTableRowByRowWithTheSameBytes) {
+  // Enough rows for the table to pass several of the file's blocks.
+  std::vector<Row> rows;
+  for (int i = 1; i <= 300; ++i)
+    rows.push_back(StatementRow(D(1 + i % 28, 1, 2024), "HF", "Posten " + std::to_string(i),
+                                {{"HNR", 1}, {"BBETRAG", 1000.0 + i}, {"GBETRAG", 1000.0 * i}}));
+  MakeStatementTable(rows);
+  const std::string table = Browse();
+  ASSERT_GT(table.size(), 3 * quorvell::DocumentFile::kBlockBytes);
+
+  const std::string file = dir.path() + "/table.htm";
+  {
+    QVHTM writer(ostest::Win(file));
+    writer.BROWSEVIEW("Tm_Fggen", StatementTableColumns(StatementFormat::kHtml),
+                      StatementTableHeaders(StatementFormat::kHtml));
+    writer.HTMCLOSE();
+  }
+  EXPECT_EQ(ostest::ReadNative(file), htmltest::kPrologue + table + "\r\n" + htmltest::kClosing);
 }
 
 TEST_F(HtmlBrowseTest, TheWorkAreaAndItsRecordArePutBack) {
