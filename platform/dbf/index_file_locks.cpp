@@ -1,5 +1,6 @@
 #include "platform/dbf/index_file_locks.h"
 
+#include <atomic>
 #include <thread>
 
 #include "platform/dbf/dbf_error.h"
@@ -10,24 +11,66 @@ namespace platform::dbf {
 namespace {
 
 constexpr int kLockSpins = 64;
-constexpr int kLockWaitMs = 30000;
+constexpr std::uint32_t kLockWaitMs = 30000;
+
+std::atomic<std::uint32_t> lockWaitLimit{0};
+
+std::uint32_t LockWaitLimit() {
+  const std::uint32_t limit = lockWaitLimit.load();
+  return limit == 0 ? kLockWaitMs : limit;
+}
+
+// The waiting of the call under way on this thread.
+struct WaitAccount {
+  int depth = 0;
+  std::uint32_t waitedMs = 0;
+};
+
+thread_local WaitAccount account;
 
 }  // namespace
+
+LockWaitCall::LockWaitCall() {
+  if (account.depth++ == 0) account.waitedMs = 0;
+}
+
+LockWaitCall::~LockWaitCall() { --account.depth; }
+
+void SetLockWaitLimit(std::uint32_t milliseconds) { lockWaitLimit.store(milliseconds); }
 
 void FileFailure(const os::Status& status) { ThrowEngineError(status.message()); }
 
 void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind) {
+  // Outside a call the wait has the whole limit for itself.
+  const std::uint32_t before = account.depth > 0 ? account.waitedMs : 0;
+  const std::uint32_t limit = LockWaitLimit();
+  std::uint32_t start = 0;
+  std::uint32_t waited = 0;
+  // Time is counted by the clock, not by the pauses: a pause may last
+  // longer than asked on a busy machine.
+  auto count = [&] {
+    if (account.depth > 0) account.waitedMs = before + waited;
+  };
   for (int attempt = 0;; ++attempt) {
     const os::Status status = file.Lock(offset, 1, kind);
-    if (status) return;
+    if (status) {
+      if (attempt > kLockSpins) waited = runtime::TickCount() - start;
+      count();
+      return;
+    }
     if (!IsLockConflict(status)) FileFailure(status);
     if (attempt < kLockSpins) {
       std::this_thread::yield();
-    } else if (attempt < kLockSpins + kLockWaitMs) {
-      runtime::SleepMilliseconds(1);
-    } else {
+      continue;
+    }
+    const std::uint32_t now = runtime::TickCount();
+    if (attempt == kLockSpins) start = now;
+    waited = now - start;  // the tick count wraps; the difference does not
+    if (before + waited >= limit) {
+      count();
       ThrowEngineError("Indexdatei bleibt gesperrt: " + file.path());
     }
+    runtime::SleepMilliseconds(1);
   }
 }
 

@@ -2,8 +2,10 @@
 // What the index orders (NTX files and CDX bags) share about their files'
 // locks in shared use: another station holds an update lock only for one
 // operation, so a refused lock is waited for — a few quick further
-// attempts, then one a millisecond, for half a minute at most, before the
-// file counts as stuck ("Indexdatei bleibt gesperrt").
+// attempts, then one a millisecond — before the file counts as stuck
+// ("Indexdatei bleibt gesperrt"). The limit is half a minute of waiting by
+// the clock (runtime/clock.h) for one call of the engine in all, however
+// many locks the call waits for (LockWaitCall).
 
 #include <cstdint>
 
@@ -16,8 +18,23 @@ namespace platform::dbf {
 [[noreturn]] void FileFailure(const os::Status& status);
 
 // Takes the one-byte lock at `offset` of the file, waiting as above; a
-// failure that is no lock conflict, or a lock still held after the wait,
-// raises an engine error.
+// failure that is no lock conflict, or a lock still held when the call's
+// waiting reached the limit, raises an engine error.
 void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind);
+
+// One call of the engine (a positioning, a walk, an append, a lock, an
+// unlock, a commit, a close): every wait for an index lock while it stands
+// counts toward the one limit. Calls nest on a thread; the outermost one
+// keeps the account. A wait outside any call has the limit for itself.
+class LockWaitCall {
+ public:
+  LockWaitCall();
+  ~LockWaitCall();
+  LockWaitCall(const LockWaitCall&) = delete;
+  LockWaitCall& operator=(const LockWaitCall&) = delete;
+};
+
+// A seam for the tests: the limit in milliseconds (0: the half minute).
+void SetLockWaitLimit(std::uint32_t milliseconds);
 
 }  // namespace platform::dbf

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/ntx_order.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/runtime/net_error.h"
@@ -122,6 +123,7 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
 }
 
 void WorkArea::Close() {
+  const LockWaitCall call;
   if (!table_) return;
   // The unit reaches the files while the locks are still held: the table
   // first, then the orders (an index held alone takes its change mark away
@@ -308,6 +310,7 @@ void WorkArea::ToPhantom() {
 }
 
 void WorkArea::GoTop() {
+  const LockWaitCall call;
   RequireUsed();
   FlushCurrent();
   SettleStoppedWriter();
@@ -318,6 +321,7 @@ void WorkArea::GoTop() {
 }
 
 void WorkArea::GoBottom() {
+  const LockWaitCall call;
   RequireUsed();
   FlushCurrent();
   SettleStoppedWriter();
@@ -328,6 +332,7 @@ void WorkArea::GoBottom() {
 }
 
 void WorkArea::Skip(std::int64_t n) {
+  const LockWaitCall call;
   RequireUsed();
   FlushCurrent();
   found_ = false;
@@ -364,6 +369,7 @@ void WorkArea::Skip(std::int64_t n) {
 }
 
 void WorkArea::GoTo(std::uint32_t recno) {
+  const LockWaitCall call;
   RequireUsed();
   FlushCurrent();
   SettleStoppedWriter();
@@ -388,6 +394,7 @@ void WorkArea::SettleOn(std::uint32_t recno, bool found) {
 std::string WorkArea::OrderBagExtension() const { return IndexExtension(driver_); }
 
 bool WorkArea::OrderListAdd(std::string_view bagPath) {
+  const LockWaitCall call;
   RequireUsed();
   FlushCurrent();
   rt::SetNetErr(false);
@@ -505,6 +512,7 @@ std::string WorkArea::OrderBagName(std::size_t position) const {
 }
 
 bool WorkArea::Seek(const rt::Value& key, std::optional<bool> soft) {
+  const LockWaitCall call;
   RequireUsed();
   FlushCurrent();
   SettleStoppedWriter();
@@ -616,6 +624,7 @@ bool WorkArea::RecordInRange(std::uint32_t recno) {
 }
 
 bool WorkArea::RLock(std::uint32_t recno, bool keepOthers) {
+  const LockWaitCall call;
   RequireUsed();
   FlushCurrent();
   rt::SetNetErr(false);
@@ -636,6 +645,7 @@ bool WorkArea::RLock(std::uint32_t recno, bool keepOthers) {
 }
 
 bool WorkArea::FLock() {
+  const LockWaitCall call;
   RequireUsed();
   FlushCurrent();
   rt::SetNetErr(false);
@@ -655,12 +665,14 @@ bool WorkArea::FLock() {
 }
 
 void WorkArea::Unlock() {
+  const LockWaitCall call;
   RequireUsed();
   FlushCurrent();
   ReleaseLocks(std::nullopt);
 }
 
 void WorkArea::Unlock(std::uint32_t recno) {
+  const LockWaitCall call;
   RequireUsed();
   auto it = std::find(lockList_.begin(), lockList_.end(), recno);
   if (it == lockList_.end()) return;
@@ -680,6 +692,7 @@ bool WorkArea::AcquireAppendLock() {
 }
 
 bool WorkArea::Append(bool releaseLocks) {
+  const LockWaitCall call;
   RequireWritable();
   TableFile& table = *table_;
   auto keys = [this, &table] { orders_.ForEach([&table](Order& order) { order.RecordAppended(table); }); };
@@ -746,6 +759,7 @@ void WorkArea::SetPrivate(bool isPrivate) {
 }
 
 void WorkArea::Commit() {
+  const LockWaitCall call;
   RequireUsed();
   FlushCurrent();
   table_->DropBlock();

@@ -1,0 +1,184 @@
+// Shared use: how long a call waits for an index file that another station
+// keeps locked. The limit is counted by the clock (a test clock here, and a
+// small limit through the seam), and one call raises after the limit in
+// all, however many index locks it waits for.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/dbf/cdx_order.h"
+#include "platform/dbf/index_file_locks.h"
+#include "platform/dbf/ntx_order.h"
+#include "platform/dbf/work_areas.h"
+#include "platform/os/file.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/net_error.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/settings.h"
+#include "tests/platform/dbf/work_area_test_util.h"
+
+namespace dbf = platform::dbf;
+namespace os = platform::os;
+namespace rt = platform::runtime;
+
+namespace {
+
+constexpr std::uint32_t kLimitMs = 50;
+
+// A test clock that lets another station give up its lock once the waiting
+// has lasted `releaseAfter` milliseconds.
+class ReleasingClock : public rt::ManualClock {
+ public:
+  ReleasingClock() : rt::ManualClock(rt::LocalTime{rt::Date::FromYmd(2024, 5, 17), 10, 30, 0, 0}) {}
+  void Sleep(std::uint32_t milliseconds) override {
+    rt::ManualClock::Sleep(milliseconds);
+    if (holder != nullptr && TotalSlept() >= releaseAfter) {
+      ASSERT_TRUE(holder->Unlock(offset, 1));
+      holder = nullptr;
+      released = true;
+    }
+  }
+
+  os::File* holder = nullptr;
+  std::uint64_t offset = 0;
+  std::uint64_t releaseAfter = 0;
+  bool released = false;
+};
+
+// Another station's handle of an index file, holding its update lock.
+os::File HoldUpdateLock(const std::string& path, std::uint64_t offset) {
+  auto file = os::File::Open(path, os::Access::kReadWrite);
+  EXPECT_TRUE(file) << path;
+  EXPECT_TRUE(file->Lock(offset, 1, os::LockKind::kExclusive));
+  return std::move(*file);
+}
+
+// The text of the engine error a call raises; empty when it raised none.
+template <typename Call>
+std::string ErrorOf(Call call) {
+  try {
+    call();
+  } catch (const rt::RuntimeError& e) {
+    return e.what();
+  }
+  return {};
+}
+
+class IndexLockWaitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt::ProcessSettings().ansi = false;
+    rt::SetNetErr(false);
+    path = folder.win("WARTEN.DBF");
+    dbftest::MakeAreaTable(path, 20);
+    dbf::SetLockWaitLimit(kLimitMs);
+  }
+
+  void TearDown() override {
+    dbf::SetLockWaitLimit(0);
+    areas.CloseAll();
+  }
+
+  dbf::WorkArea& OpenWith(const char* driver) {
+    dbf::UseOptions options;
+    options.shared = true;
+    options.driver = driver;
+    EXPECT_TRUE(areas.Use(path, options));
+    return areas.CurrentArea();
+  }
+
+  void AddOrder(dbf::WorkArea& area, const std::string& bag, const std::string& tag, const std::string& key) {
+    dbf::OrderCreation creation;
+    creation.bag = folder.win(bag);
+    creation.tag = tag;
+    creation.keyExpression = key;
+    ASSERT_TRUE(area.OrderCreate(creation));
+  }
+
+  rt::ScopedSettings settings;
+  dbftest::Folder folder;
+  std::string path;
+  ReleasingClock clock;
+  dbf::WorkAreas areas;
+};
+
+// A seek and a walk's step, on an NTX file and on a CDX bag, give up after
+// the limit by the clock with the error naming the file, and go on once the
+// other station released its lock.
+TEST_F(IndexLockWaitTest, ACallGivesUpAfterTheLimitByTheClock) {
+  struct Case {
+    const char* driver;
+    const char* bag;
+    const char* file;
+    std::uint64_t lock;
+  };
+  const Case cases[] = {{"DBFNTX", "WARTEID", "WARTEID.ntx", dbf::kNtxUpdateLock},
+                        {"DBFCDX", "WARTECX", "WARTECX.cdx", dbf::kCdxUpdateLock}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver);
+    dbf::WorkArea& area = OpenWith(c.driver);
+    AddOrder(area, c.bag, "ID", "ID");
+    area.GoTop();
+    // Another station changes a key: the reader's kept pages no longer
+    // stand, so its next seek needs the lock.
+    {
+      dbf::WorkAreas other;
+      dbf::UseOptions options;
+      options.shared = true;
+      options.driver = c.driver;
+      ASSERT_TRUE(other.Use(path, options));
+      dbf::WorkArea& station = other.CurrentArea();
+      ASSERT_TRUE(station.OrderListAdd(folder.win(c.bag)));
+      station.GoTo(3);
+      ASSERT_TRUE(station.RLock());
+      station.FieldPut("ID", 1003);
+      station.Unlock();
+      other.CloseAll();
+    }
+    rt::ScopedClock useClock(clock);
+    const std::string index = folder.win(c.file);
+    {
+      os::File other = HoldUpdateLock(index, c.lock);
+      for (auto call : {+[](dbf::WorkArea& a) { a.Seek(rt::Value(7)); }, +[](dbf::WorkArea& a) { a.GoBottom(); }}) {
+        const std::uint64_t before = clock.TotalSlept();
+        const std::string error = ErrorOf([&] { call(area); });
+        EXPECT_EQ(error.rfind("Indexdatei bleibt gesperrt: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.file), std::string::npos) << error;
+        EXPECT_EQ(clock.TotalSlept() - before, kLimitMs);
+      }
+    }
+    EXPECT_TRUE(area.Seek(rt::Value(7)));
+    EXPECT_EQ(area.RecNo(), 7u);
+    areas.CloseAll();
+  }
+}
+
+// An append waits for the update locks of both index files of its table:
+// the first is released after 30 ms, the second stays held; the call raises
+// once it waited the limit in all, not the limit for each lock.
+TEST_F(IndexLockWaitTest, OneCallWaitsTheLimitInAllForSeveralLocks) {
+  dbf::WorkArea& area = OpenWith("DBFNTX");
+  AddOrder(area, "WARTEA", "", "ID");
+  AddOrder(area, "WARTEB", "", "NAME");
+  // A new index file closes the others: the first comes back into the list.
+  ASSERT_TRUE(area.OrderListAdd(folder.win("WARTEA")));
+  area.GoTop();
+  rt::ScopedClock useClock(clock);
+  os::File first = HoldUpdateLock(folder.win("WARTEA.ntx"), dbf::kNtxUpdateLock);
+  os::File second = HoldUpdateLock(folder.win("WARTEB.ntx"), dbf::kNtxUpdateLock);
+  clock.holder = &first;
+  clock.offset = dbf::kNtxUpdateLock;
+  clock.releaseAfter = 30;
+  const std::string error = ErrorOf([&] { area.Append(); });
+  EXPECT_TRUE(clock.released);
+  EXPECT_EQ(error.rfind("Indexdatei bleibt gesperrt: ", 0), 0u) << error;
+  EXPECT_NE(error.find("WARTEB.ntx"), std::string::npos) << error;
+  EXPECT_EQ(clock.TotalSlept(), kLimitMs);
+  // The next call has the limit anew.
+  ASSERT_TRUE(second.Unlock(dbf::kNtxUpdateLock, 1));
+  EXPECT_TRUE(area.Seek(rt::Value("R7")));
+  EXPECT_EQ(clock.TotalSlept(), kLimitMs);
+}
+
+}  // namespace
