@@ -2,7 +2,7 @@
 // rates: principal claims at 5 points over the base rate, costs with and
 // without interest, and payments in two shapes: (a) every 25th posting a
 // payment, 250 to 4,000 postings; (b) 80 payments whatever the size, 250 to
-// 8,000 postings. Each iteration opens the run's work areas (the emptied
+// 16,000 postings. Each iteration opens the run's work areas (the emptied
 // statement copy), calculates and closes them, as the calculate command
 // does.
 //
@@ -208,7 +208,7 @@ BENCHMARK(EveryTwentyFifth)
     ->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(EightyPayments)
-    ->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)
+    ->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
