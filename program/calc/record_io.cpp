@@ -170,8 +170,8 @@ void ReplaceRow(std::string_view alias, const BUCHG& record, const char* lockErr
 
 // The record into a new row. Its fields are checked before the row is
 // appended; the append leaves the new row current and locked by this area,
-// so the record goes straight into it: the row is written once, with its
-// values, rather than appended blank and then locked and written over.
+// so the values go straight into it, from the same pass over the record
+// that checked them, without locking the row again.
 // False when the append is refused; nothing is written then.
 bool AppendRow(std::string_view alias, const BUCHG& record) {
   dbf::WorkArea& area = AreaOf(alias);
