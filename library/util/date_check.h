@@ -23,6 +23,7 @@ using platform::runtime::Value;
 
 // True when the value is a date and not the empty date.
 bool pdate(const Value& value);
+inline bool pdate(Date date) { return !date.IsEmpty(); }
 // Gregorian leap year.
 bool isleap(unsigned year);
 

@@ -28,8 +28,6 @@ namespace {
 // little in vain.
 constexpr std::size_t kReadAheadBytes = 64 * 1024;
 constexpr std::size_t kReadAheadMostBytes = 256 * 1024;
-// A private table is kept in memory whole up to this size.
-constexpr std::uint64_t kPrivateCacheBytes = 256ull * 1024 * 1024;
 // New records gathered before they are written, in exclusive use.
 constexpr std::size_t kTailBytes = 256 * 1024;
 
@@ -300,7 +298,12 @@ void TableFile::ReadRecord(std::uint32_t recno, std::string& out, bool mayView) 
       return;
     }
   }
-  if (private_ && static_cast<std::uint64_t>(diskCount_) * length <= kPrivateCacheBytes) {
+  if (private_ && recno <= kept_.Count()) {
+    lastRead_ = recno;
+    out.assign(kept_.Get(recno));
+    return;
+  }
+  if (private_ && static_cast<std::uint64_t>(diskCount_) * length <= privateKeepBytes_) {
     // Nobody else changes a private table: every record read once stays
     // in memory (from the first on), and so does every record it appends.
     // The records not kept yet are read in pieces of the read-ahead's
@@ -315,9 +318,9 @@ void TableFile::ReadRecord(std::uint32_t recno, std::string& out, bool mayView) 
     out.assign(kept_.Get(recno));
     return;
   }
-  // A private table grown beyond what is kept in memory is read as an
-  // exclusive one.
-  if (kept_.Count() != 0) kept_.Clear();
+  // A private table grown beyond what is kept in memory keeps the records
+  // it holds (they are what it wrote) and reads the others as an exclusive
+  // table does.
   if (!mode_.exclusive && !private_ && !blockAllowed_) {
     ReadUncached(recno, 1, out);
     lastRead_ = recno;
@@ -406,7 +409,7 @@ void TableFile::FlushTail() {
     ThrowOs(status);
   }
   if (private_ && kept_.Count() == diskCount_ &&
-      static_cast<std::uint64_t>(count_) * header_.recordLength <= kPrivateCacheBytes)
+      static_cast<std::uint64_t>(count_) * header_.recordLength <= privateKeepBytes_)
     kept_.Append(tail_);
   tail_.clear();
   diskCount_ = count_;
@@ -595,7 +598,7 @@ std::uint32_t TableFile::AppendBlank() {
     if (!status) ThrowOs(status);
     diskCount_ = recno;
     bytes.pop_back();
-    if (private_ && kept_.Count() == recno - 1 && static_cast<std::uint64_t>(recno) * length <= kPrivateCacheBytes)
+    if (private_ && kept_.Count() == recno - 1 && static_cast<std::uint64_t>(recno) * length <= privateKeepBytes_)
       kept_.Append(bytes);
   }
   count_ = recno;
@@ -862,7 +865,7 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   waiting_.clear();
   if (!tail_.empty()) {
     if (private_ && kept_.Count() == diskCount_ &&
-        static_cast<std::uint64_t>(count_) * header_.recordLength <= kPrivateCacheBytes)
+        static_cast<std::uint64_t>(count_) * header_.recordLength <= privateKeepBytes_)
       kept_.Append(tail_);
     tail_.clear();
     diskCount_ = count_;
@@ -980,7 +983,8 @@ void TableFile::Commit(const std::function<void()>& alongside) {
   StoreUnit(true, alongside);
 }
 
-void TableFile::SetPrivate(bool isPrivate) {
+void TableFile::SetPrivate(bool isPrivate, std::uint64_t keepBytes) {
+  privateKeepBytes_ = keepBytes;
   if (private_ == isPrivate) return;
   private_ = isPrivate;
   // Records kept while the table was private may have been changed by

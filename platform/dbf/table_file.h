@@ -268,11 +268,14 @@ class TableFile {
 
   // A private table: this process's own scratch table, which no other
   // holder changes. Its records are kept in memory once read or appended
-  // (the whole table, up to a size), also while it is open shared, and
-  // Commit does not wait until the disk holds the files (every holder sees
-  // the changes all the same). Held alone, Commit leaves the appended
-  // records in memory until the tail is full or the table closes.
-  void SetPrivate(bool isPrivate);
+  // (from the first on, up to `keepBytes` of them), also while it is open
+  // shared, and Commit does not wait until the disk holds the files (every
+  // holder sees the changes all the same). Held alone, Commit leaves the
+  // appended records in memory until the tail is full or the table closes.
+  // Grown beyond what it keeps, the table goes on reading the records it
+  // keeps from memory and the later ones from its file.
+  static constexpr std::uint64_t kPrivateKeepBytes = 256ull * 1024 * 1024;
+  void SetPrivate(bool isPrivate, std::uint64_t keepBytes = kPrivateKeepBytes);
   bool IsPrivate() const { return private_; }
 
   // Raw records, for the table operations. The bytes are the record as the
@@ -372,6 +375,7 @@ class TableFile {
   std::map<int, std::string> pendingMemos_;  // field position -> text in the table's code page
 
   bool private_ = false;
+  std::uint64_t privateKeepBytes_ = kPrivateKeepBytes;
   // Shared use under the file lock (SetHeldAlone).
   bool heldAlone_ = false;
   bool journalLocked_ = false;

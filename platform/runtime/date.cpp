@@ -11,12 +11,6 @@
 namespace platform::runtime {
 namespace {
 
-struct Ymd {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-};
-
 std::int32_t JulianDayNumber(int y, int m, int d) {
   // Gregorian calendar, proleptic before 1582.
   int a = (14 - m) / 12;
@@ -60,6 +54,7 @@ Date Date::FromYmd(int year, int month, int day) {
   return IsValidYmd(year, month, day) ? Date(JulianDayNumber(year, month, day)) : Date();
 }
 
+Ymd Date::Parts() const { return Split(*this); }
 int Date::Year() const { return Split(*this).year; }
 int Date::Month() const { return Split(*this).month; }
 int Date::Day() const { return Split(*this).day; }

@@ -8,6 +8,13 @@
 
 namespace platform::runtime {
 
+// The parts of a date; all 0 for the empty date.
+struct Ymd {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+};
+
 class Date {
  public:
   // The day number of 31.12.9999, the last day a date can name.
@@ -25,7 +32,9 @@ class Date {
   constexpr bool IsEmpty() const { return day_ == 0; }
   constexpr std::int32_t DayNumber() const { return day_; }
 
-  // Parts of the date; 0 for the empty date.
+  // Parts of the date; 0 for the empty date. Parts() gives all three from
+  // one conversion of the day number.
+  Ymd Parts() const;
   int Year() const;
   int Month() const;
   int Day() const;

@@ -22,7 +22,7 @@ using rt::Date;
 
 namespace {
 
-bool IsValid(Date date) { return tessaral::pdate(rt::Value(date)); }
+bool IsValid(Date date) { return tessaral::pdate(date); }
 bool IsClaimItem(const BUCHG& row) { return row.ISHF() || row.ISKOSTEN(); }
 
 // An error the walk of a balance would meet at a row: before the row's

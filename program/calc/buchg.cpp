@@ -176,13 +176,24 @@ std::uint8_t NarrowToByte(std::int32_t value, const char* field) {
 
 // ---- Codes -----------------------------------------------------------------
 
-std::string BUCHG::Code() const { return rt::AllTrim(CBART_); }
-std::string BUCHG::ZinsArt() const { return rt::AllTrim(CZART_); }
+namespace {
+
+// The text without leading and trailing blanks (as AllTrim), as a view.
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+std::string_view BUCHG::Code() const { return Trimmed(CBART_); }
+std::string_view BUCHG::ZinsArt() const { return Trimmed(CZART_); }
 
 bool BUCHG::ISSYENDS() const { return IsCode(kRowFinalBalance); }
 bool BUCHG::ISSYGUTHA() const { return IsCode(kRowCredit); }
 bool BUCHG::ISKOSTEN() const {
-  const std::string code = Code();
+  const std::string_view code = Code();
   return std::find(kCostCodes.begin(), kCostCodes.end(), code) != kCostCodes.end();
 }
 bool BUCHG::ISSYNEUS() const { return IsCode(kRowNewBalance); }
@@ -199,7 +210,7 @@ bool BUCHG::ISKMB() const { return IsCode("KMB"); }
 bool BUCHG::ISHF() const { return IsCode(kCodePrincipal); }
 bool BUCHG::VALIDBUCHG() const {
   if (ISHF() || ISKOSTEN() || ISZAHLUNG()) return true;
-  const std::string code = Code();
+  const std::string_view code = Code();
   return std::find(kOtherValidCodes.begin(), kOtherValidCodes.end(), code) != kOtherValidCodes.end();
 }
 bool BUCHG::VALIDZINS() const { return BASISZINS() || FESTZINS(); }
@@ -218,7 +229,7 @@ bool BUCHG::ISGUTS() const { return IsCode(kCodeCredit); }
 
 std::string BUCHG::GETBTEXT(bool longText) const {
   if (!VALIDBUCHG()) return "Bitte Buchungsart eingeben!";
-  const std::string code = Code();
+  const std::string_view code = Code();
   for (const TypeText& t : TypeTexts())
     if (t.code == code) return longText ? t.longText : t.shortText;
   return "Bitte Buchungsart eingeben!";  // not reached: every valid code has its texts
@@ -296,7 +307,7 @@ std::string BUCHG::GETBTEXTZID() {
     CBTEXT2_ = "zzgl. " + rt::NumberText(NZSATZ_) +
                (ZZGLBZINS() ? std::string(" Prozentpunkte über BAZ"_a) : std::string(" % Festzins"));
     CBTEXT3_ = "ab " + DDTOD8C(DZVON_);
-    if (tessaral::pdate(Value(DZBIS_))) CBTEXT3_ += " bis " + DDTOD8C(DZBIS_);
+    if (tessaral::pdate(DZBIS_)) CBTEXT3_ += " bis " + DDTOD8C(DZBIS_);
   }
   return text;
 }

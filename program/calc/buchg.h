@@ -170,8 +170,9 @@ class BUCHG {
   friend bool operator==(const BUCHG&, const BUCHG&) = default;
 
  private:
-  std::string Code() const;      // BART trimmed
-  std::string ZinsArt() const;   // ZART trimmed
+  // Views into the record, so that the predicates copy nothing.
+  std::string_view Code() const;     // BART trimmed
+  std::string_view ZinsArt() const;  // ZART trimmed
   bool IsCode(std::string_view code) const { return Code() == code; }
 };
 

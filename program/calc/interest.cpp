@@ -18,7 +18,7 @@ namespace {
   CalcError("Fehler "_a + number + ": Ungültiges Datum: "_a + rt::DToC(date));
 }
 
-bool IsValid(Date date) { return tessaral::pdate(rt::Value(date)); }
+bool IsValid(Date date) { return tessaral::pdate(date); }
 
 // The interest in cents of amount x rate x days / (100 x yearDays), with
 // the amount in cents and the rate in hundredths of a percent, rounded once.
@@ -31,9 +31,11 @@ double Interest(double amount, double rate, std::uint32_t days, std::uint32_t ye
 
 bool DDTOD3N(int& day, int& month, int& year, Date date) {
   if (!IsValid(date)) InvalidDate("1010", date);
-  day = date.Day();
-  month = date.Month();
-  year = date.Year();
+  // One conversion of the day number gives all three parts.
+  const rt::Ymd parts = date.Parts();
+  day = parts.day;
+  month = parts.month;
+  year = parts.year;
   if (month == 0 || month > 12 || day == 0 || day > 31) return false;
   if (year < 100) {
     year += 1900;
@@ -45,15 +47,17 @@ bool DDTOD3N(int& day, int& month, int& year, Date date) {
 std::uint32_t DIFFDDAYS(Date first, Date last, std::uint8_t method) {
   if (!IsValid(first)) InvalidDate("1011", first);
   if (!IsValid(last)) InvalidDate("1012", last);
-  int d1 = 0, m1 = 0, y1 = 0, d2 = 0, m2 = 0, y2 = 0;
-  DDTOD3N(d1, m1, y1, first);
-  DDTOD3N(d2, m2, y2, last);
   std::int64_t count = 0;
   switch (method) {
-    case 1:
+    case 1: {
       // Only a 31st counts as the 30th; the end of February stays as it is.
+      // The actual-day methods need no parts of the dates.
+      int d1 = 0, m1 = 0, y1 = 0, d2 = 0, m2 = 0, y2 = 0;
+      DDTOD3N(d1, m1, y1, first);
+      DDTOD3N(d2, m2, y2, last);
       count = static_cast<std::int64_t>(y2 - y1) * 360 + (m2 - m1) * 30 + (std::min(d2, 30) - std::min(d1, 30));
       break;
+    }
     case 2:
     case 3:
     case 4:
@@ -75,9 +79,10 @@ std::uint32_t DAYSDFROMTO(Date first, Date last, std::uint8_t method) {
 }
 
 double ZINSEN2(Date first, Date last, double amount, double rate, std::uint8_t method) {
-  int d = 0, m = 0, y1 = 0, y2 = 0;
-  DDTOD3N(d, m, y1, first);
-  DDTOD3N(d, m, y2, last);
+  // Both dates are checked first, as splitting them would; only the
+  // actual/actual method needs their years.
+  if (!IsValid(first)) InvalidDate("1010", first);
+  if (!IsValid(last)) InvalidDate("1010", last);
   const std::uint32_t days = DIFFDDAYS(first, last, method);
   switch (method) {
     case 1:
@@ -86,6 +91,9 @@ double ZINSEN2(Date first, Date last, double amount, double rate, std::uint8_t m
     case 3:
       return Interest(amount, rate, days, 365);
     case 4: {
+      int d = 0, m = 0, y1 = 0, y2 = 0;
+      DDTOD3N(d, m, y1, first);
+      DDTOD3N(d, m, y2, last);
       // Each calendar year's days over that year's length: the days of
       // common and of leap years are gathered, and the two parts summed
       // exactly over their common divisor before the one rounding.
@@ -121,10 +129,18 @@ double ZINSEN(double amount, double rate, std::uint32_t days, std::uint8_t metho
 std::string DDTOD8C(Date date) { return rt::DToC(date); }
 
 bool BETWEENRD(Date date, BaseRateTable& baseRates) {
-  const bool begun = DAYSDFROMTO(baseRates.BZVON(), date, 4) > 0;
+  // An actual-day count from a day to another is above 0 exactly when the
+  // first lies on or before the second; counting checks both dates then.
+  auto onOrBefore = [](Date first, Date last) {
+    if (first > last) return false;
+    if (!IsValid(first)) InvalidDate("1011", first);
+    if (!IsValid(last)) InvalidDate("1012", last);
+    return true;
+  };
+  const bool begun = onOrBefore(baseRates.BZVON(), date);
   baseRates.Skip(1);
   bool beforeNext = false;
-  if (!baseRates.Eof()) beforeNext = DAYSDFROMTO(date, baseRates.BZVON() - 1, 4) > 0;
+  if (!baseRates.Eof()) beforeNext = onOrBefore(date, baseRates.BZVON() - 1);
   baseRates.Skip(-1);
   return begun && beforeNext;
 }

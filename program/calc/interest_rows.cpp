@@ -20,7 +20,7 @@ namespace rt = platform::runtime;
 
 namespace {
 
-bool IsValid(Date date) { return tessaral::pdate(rt::Value(date)); }
+bool IsValid(Date date) { return tessaral::pdate(date); }
 
 // The interest row of one computed amount.
 BUCHG InterestRow(const BUCHG& item, Date first, Date last, double rate, std::uint32_t days, double amount,

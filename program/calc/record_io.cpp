@@ -110,41 +110,76 @@ BUCHG ReadRow(std::string_view alias) {
   return record;
 }
 
-// Refuses, through the run's error path, a record whose number would not
-// fit its table field, before anything of the row is written.
-void CheckNumbersFit(dbf::WorkArea& area, std::string_view alias, const BUCHG& record) {
+// The record's fields as a table takes them, in the record's order: each
+// value with its name and its position in the table (0 when the table
+// lacks the field). Made once for a write, so that the check of the
+// numbers and the write itself share the values and the positions.
+struct RowField {
+  std::string_view name;
+  int pos;
+  Value value;
+};
+using RowFields = std::array<RowField, kClaimFields.size()>;
+
+RowFields FieldsOf(dbf::WorkArea& area, const BUCHG& record) {
+  RowFields fields;
   PositionCursor cursor(PositionsOf(area));
+  std::size_t i = 0;
   record.WriteFields([&](std::string_view name, const Value& value) {
-    const int pos = cursor.Next(name);
-    if (!value.IsNumeric()) return;
-    if (pos == 0) return;  // the write itself reports the missing field
-    const dbf::FieldDef& field = area.Field(pos);
-    if (field.type != 'N') return;
-    if (dbf::NumberFitsField(value.AsNumber(), field.length, field.decimals)) return;
-    CalcError("Die Zahl " + rt::FormatFixed(value.AsNumber(), field.decimals, ',') +
-              " ist zu groß für das Feld "_a + std::string(name) + " (N " + std::to_string(field.length) + "," +
-              std::to_string(field.decimals) + ") der Tabelle " + std::string(alias) + "!");
+    if (i < fields.size()) fields[i++] = {name, cursor.Next(name), value};
   });
+  return fields;
 }
 
-void WriteRow(dbf::WorkArea& area, const BUCHG& record) {
-  PositionCursor cursor(PositionsOf(area));
-  record.WriteFields([&](std::string_view name, const Value& value) {
-    const int pos = cursor.Next(name);
-    if (pos > 0)
-      area.FieldPut(pos, value);
+// Refuses, through the run's error path, a record whose number would not
+// fit its table field, before anything of the row is written.
+void CheckNumbersFit(dbf::WorkArea& area, std::string_view alias, const RowFields& fields) {
+  for (const RowField& f : fields) {
+    if (!f.value.IsNumeric()) continue;
+    if (f.pos == 0) continue;  // the write itself reports the missing field
+    const dbf::FieldDef& field = area.Field(f.pos);
+    if (field.type != 'N') continue;
+    if (dbf::NumberFitsField(f.value.AsNumber(), field.length, field.decimals)) continue;
+    CalcError("Die Zahl " + rt::FormatFixed(f.value.AsNumber(), field.decimals, ',') +
+              " ist zu groß für das Feld "_a + std::string(f.name) + " (N " + std::to_string(field.length) + "," +
+              std::to_string(field.decimals) + ") der Tabelle " + std::string(alias) + "!");
+  }
+}
+
+// Writes the fields into the current row, which the area holds locked,
+// releases the locks and commits.
+void WriteRow(dbf::WorkArea& area, const RowFields& fields) {
+  for (const RowField& f : fields) {
+    if (f.pos > 0)
+      area.FieldPut(f.pos, f.value);
     else
-      area.FieldPut(name, value);
-  });
+      area.FieldPut(f.name, f.value);
+  }
   area.Unlock();
   area.Commit();
 }
 
-void ReplaceRow(std::string_view alias, const BUCHG& record, const char* lockError, bool checked = false) {
+// The record over the current row: locked first (one attempt).
+void ReplaceRow(std::string_view alias, const BUCHG& record, const char* lockError) {
   dbf::WorkArea& area = AreaOf(alias);
-  if (!checked) CheckNumbersFit(area, alias, record);
+  const RowFields fields = FieldsOf(area, record);
+  CheckNumbersFit(area, alias, fields);
   if (!area.RLock()) CalcError(lockError);
-  WriteRow(area, record);
+  WriteRow(area, fields);
+}
+
+// The record into a new row. Its fields are checked before the row is
+// appended; the append leaves the new row current and locked by this area,
+// so the values go straight into it, from the same pass over the record
+// that checked them, without locking the row again.
+// False when the append is refused; nothing is written then.
+bool AppendRow(std::string_view alias, const BUCHG& record) {
+  dbf::WorkArea& area = AreaOf(alias);
+  const RowFields fields = FieldsOf(area, record);
+  CheckNumbersFit(area, alias, fields);
+  if (!area.Append()) return false;
+  WriteRow(area, fields);
+  return true;
 }
 
 // Runs the body and goes back to the record that was current before, also
@@ -265,10 +300,7 @@ BUCHG DB_GETBG(rt::Object& server) {
 
 void TM_APPBG(const BUCHG& record) {
   KeepCurrentArea keep;
-  dbf::WorkArea& area = AreaOf(kAliasStatement);
-  CheckNumbersFit(area, kAliasStatement, record);
-  if (!area.Append()) CalcError(kError603);
-  ReplaceRow(kAliasStatement, record, kError602, true);
+  if (!AppendRow(kAliasStatement, record)) CalcError(kError603);
 }
 
 void TM_REPLBG(const BUCHG& record) {
@@ -278,10 +310,7 @@ void TM_REPLBG(const BUCHG& record) {
 
 void APPBG(const BUCHG& record) {
   KeepCurrentArea keep;
-  dbf::WorkArea& area = AreaOf(kAliasClaimFile);
-  CheckNumbersFit(area, kAliasClaimFile, record);
-  if (!area.Append()) return;
-  ReplaceRow(kAliasClaimFile, record, kError601, true);
+  (void)AppendRow(kAliasClaimFile, record);
 }
 
 void REPLBG(const BUCHG& record) {

@@ -32,7 +32,7 @@ namespace {
 constexpr int kPointerBusy = 5;
 constexpr int kPointerDone = 6;
 
-bool IsValid(Date date) { return tessaral::pdate(rt::Value(date)); }
+bool IsValid(Date date) { return tessaral::pdate(date); }
 
 void SetResult(const char* name, const rt::Value& value) { rt::GetMyAppObject()->set(name, value); }
 

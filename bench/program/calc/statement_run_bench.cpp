@@ -2,18 +2,20 @@
 // rates: principal claims at 5 points over the base rate, costs with and
 // without interest, and payments in two shapes: (a) every 25th posting a
 // payment, 250 to 4,000 postings; (b) 80 payments whatever the size, 250 to
-// 8,000 postings. Each iteration opens the run's work areas (the emptied
+// 16,000 postings. Each iteration opens the run's work areas (the emptied
 // statement copy), calculates and closes them, as the calculate command
 // does.
 //
 // Beside the run each benchmark measures its floor: appending the same rows
 // to the emptied private statement table, with the same record writes. It
 // reports the rows written, the time per row of the run and of the floor,
-// their ratio, the peak memory the run added (resident set) and the bytes
-// of the statement table.
+// their ratio (by the wall clock and by the thread's processor time), the
+// peak memory the run added (resident set) and the bytes of the statement
+// table.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -110,6 +112,15 @@ std::int64_t TableBytes(dbf::WorkArea& table) {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The processor time this thread has used, in seconds: on a machine that
+// other work keeps busy it tells the run's own cost where the wall clock
+// also counts the waits for a processor.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // postings: the size of the claim file; every: one payment every so many
 // postings.
 void CalculationRun(benchmark::State& state, int postings, int every) {
@@ -138,7 +149,7 @@ void CalculationRun(benchmark::State& state, int postings, int every) {
   MakeClaimFile(Win(folder + "/AKTE.qvd"), postings, every);
 
   std::uint32_t rows = 0;
-  double runSeconds = 0, floorSeconds = 0;
+  double runSeconds = 0, floorSeconds = 0, runCpu = 0, floorCpu = 0;
   std::int64_t peak = 0, tableBytes = 0;
   std::vector<q::BUCHG> written;
   for (auto _ : state) {
@@ -153,7 +164,9 @@ void CalculationRun(benchmark::State& state, int postings, int every) {
     const std::int64_t before = StatusBytes("VmRSS:");
     ResetPeak();
     const auto start = std::chrono::steady_clock::now();
+    const double startCpu = ThreadSeconds();
     q::TM_REBGDA(true, 0, 0, rt::Date::FromYmd(2025, 12, 31));
+    runCpu = ThreadSeconds() - startCpu;
     runSeconds = Seconds(std::chrono::steady_clock::now() - start);
     peak = StatusBytes("VmHWM:") - before;
     dbf::WorkArea& table = q::CalcArea(q::kAliasStatement);
@@ -170,7 +183,9 @@ void CalculationRun(benchmark::State& state, int postings, int every) {
       break;
     }
     const auto floorStart = std::chrono::steady_clock::now();
+    const double floorStartCpu = ThreadSeconds();
     for (const q::BUCHG& row : written) q::TM_APPBG(row);
+    floorCpu = ThreadSeconds() - floorStartCpu;
     floorSeconds = Seconds(std::chrono::steady_clock::now() - floorStart);
     q::FOBE_CLOSE();
     state.ResumeTiming();
@@ -183,6 +198,9 @@ void CalculationRun(benchmark::State& state, int postings, int every) {
   state.counters["us_per_row"] = rows ? runSeconds * 1e6 / rows : 0;
   state.counters["floor_us_per_row"] = rows ? floorSeconds * 1e6 / rows : 0;
   state.counters["floor_ratio"] = floorSeconds > 0 ? runSeconds / floorSeconds : 0;
+  state.counters["cpu_us_per_row"] = rows ? runCpu * 1e6 / rows : 0;
+  state.counters["floor_cpu_us_per_row"] = rows ? floorCpu * 1e6 / rows : 0;
+  state.counters["cpu_floor_ratio"] = floorCpu > 0 ? runCpu / floorCpu : 0;
   state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
   state.counters["table_MB"] = static_cast<double>(tableBytes) / 1e6;
   state.counters["peak_per_table"] = tableBytes ? static_cast<double>(peak) / static_cast<double>(tableBytes) : 0;
@@ -208,7 +226,7 @@ BENCHMARK(EveryTwentyFifth)
     ->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(EightyPayments)
-    ->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)
+    ->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

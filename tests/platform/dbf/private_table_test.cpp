@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dbf/work_areas.h"
+#include "platform/os/file.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -126,6 +127,42 @@ TEST_F(PrivateTableTest, HeldAloneItsCommitsKeepAppendsInMemoryAndTheCloseWrites
   for (again.GoTop(); !again.Eof(); again.Skip(1))
     mismatches += rt::AllTrim(again.FieldGet("NAME").AsString()) != expected(again.RecNo());
   EXPECT_EQ(mismatches, 0u);
+}
+
+// Grown beyond the records it may keep in memory, a private table held
+// alone still reads the records it keeps from memory (what it wrote; a
+// change made to the file behind its back does not reach it there) and the
+// later ones from its file, its own rewrites of both kinds included.
+TEST_F(PrivateTableTest, GrownBeyondItsMemoryItKeepsWhatItHoldsAndReadsTheRestFromItsFile) {
+  dbf::UseOptions options;
+  options.alias = "KOPIE";
+  options.shared = false;
+  ASSERT_TRUE(areas.Use(path, options));
+  dbf::WorkArea& area = areas.CurrentArea();
+  dbf::TableFile& table = area.Table();
+  const std::size_t length = table.Header().recordLength;
+  table.SetPrivate(true, 6 * length);
+  EXPECT_EQ(Names(area), "R1,R2,R3,R4,R5,");  // all five kept
+  for (int i = 6; i <= 9; ++i) {
+    ASSERT_TRUE(area.Append());
+    area.FieldPut("NAME", "R" + std::to_string(i));
+    area.Commit();
+  }
+  area.GoTo(2);
+  area.FieldPut("NAME", "Zwei");
+  area.GoTo(8);
+  area.FieldPut("NAME", "Acht");
+  table.WritePending();  // the appended records reach the file
+
+  // Behind the table's back, records 1 and 7 change in the file.
+  auto file = platform::os::File::Open(path, platform::os::Access::kReadWrite);
+  ASSERT_TRUE(file);
+  const std::uint64_t name = table.Layout(table.FieldPos("NAME")).offset;
+  for (const std::uint64_t recno : {1u, 7u})
+    ASSERT_TRUE(file->WriteAt(table.Header().headerLength + (recno - 1) * length + name, "Fremd"));
+  file->Close();
+
+  EXPECT_EQ(Names(area), "R1,Zwei,R3,R4,R5,R6,Fremd,Acht,R9,");
 }
 
 TEST_F(PrivateTableTest, EachOpenStartsNotPrivate) {

@@ -75,6 +75,17 @@ TEST_F(Interest, InvalidDatesEndTheRunWithTheirNumbers) {
   EXPECT_EQ(ErrorOf([] { ZINSEN2(Date(), D(1, 3, 2024), 100, 5, 2); }), "Fehler 1010: Ungültiges Datum:   .  .    "_a);
   EXPECT_EQ(captions.back(), "Quorvell: Fehlermeldung");
   EXPECT_EQ(app->errorString, "Fehler 1010: Ungültiges Datum:   .  .    "_a);
+  // The same numbers for every day-count method, also those that count
+  // actual days without the dates' parts.
+  for (const std::uint8_t method : {1, 2, 3, 4, 0}) {
+    EXPECT_EQ(ErrorOf([=] { DIFFDDAYS(Date(), D(1, 3, 2024), method); }), "Fehler 1011: Ungültiges Datum:   .  .    "_a)
+        << int(method);
+    EXPECT_EQ(ErrorOf([=] { DIFFDDAYS(D(1, 3, 2024), Date(), method); }), "Fehler 1012: Ungültiges Datum:   .  .    "_a)
+        << int(method);
+    EXPECT_EQ(ErrorOf([=] { ZINSEN2(D(1, 3, 2024), Date(), 100, 5, method); }),
+              "Fehler 1010: Ungültiges Datum:   .  .    "_a)
+        << int(method);
+  }
 }
 
 TEST_F(Interest, ReversedDatesAreAConversionError) {
@@ -236,6 +247,12 @@ TEST_F(Interest, ABaseRateRowWithoutDateEndsTheRun) {
   BaseRateList rates({{Date(), 2.0}, {D(1, 7, 2020), 3.0}});
   rates.GoTop();
   EXPECT_EQ(ErrorOf([&] { BETWEENRD(D(1, 3, 2020), rates); }), "Fehler 1011: Ungültiges Datum:   .  .    "_a);
+  // A next row without date lies before every date: nothing to count.
+  BaseRateList openEnd({{D(1, 1, 2020), 2.0}, {Date(), 3.0}});
+  openEnd.GoTop();
+  const std::size_t boxes = messages.size();
+  EXPECT_FALSE(BETWEENRD(D(1, 3, 2020), openEnd));
+  EXPECT_EQ(messages.size(), boxes) << "no error box for a next row without date";
 }
 
 TEST_F(Interest, BoundedAddition) {
