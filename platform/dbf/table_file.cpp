@@ -145,6 +145,7 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
   }
   t.count_ = t.header_.recordCount;
   t.diskCount_ = t.count_;
+  // Shared, the file opened and its name, for RequireIntact.
   if (!mode.exclusive) {
     auto identity = t.file_.Identity();
     if (!identity) ThrowOs(identity.status());
