@@ -143,9 +143,14 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
   }
   t.count_ = t.header_.recordCount;
   t.diskCount_ = t.count_;
-  // The file holds its whole header (checked above).
+  // Shared, the file opened and its name, for RequireIntact.
   if (!mode.exclusive) {
-    if (auto head = t.file_.MapHead(kFileHeaderSize)) t.head_ = std::move(head).value();
+    auto identity = t.file_.Identity();
+    if (!identity) ThrowOs(identity.status());
+    auto at = os::ResolvePath(where);
+    if (!at) ThrowOs(at.status());
+    t.identity_ = *identity;
+    t.hostPath_ = std::move(at).value();
   }
 
   for (std::size_t i = 0; i < t.header_.fields.size(); ++i)
@@ -185,7 +190,6 @@ void TableFile::Close() {
   struct CloseFiles {
     TableFile& t;
     ~CloseFiles() {
-      t.head_ = {};
       t.file_.Close();
       if (t.memo_) {
         try {
@@ -203,7 +207,10 @@ void TableFile::Close() {
   if (!mode_.readOnly) {
     WritePending();
     // The date of a shared table's last update, which waited for the close.
-    if (changed_) WriteHeaderUpdate(HeldAlone());
+    if (changed_) {
+      RequireIntact();
+      WriteHeaderUpdate(HeldAlone());
+    }
     if (memo_) memo_->Close();
   }
 }
@@ -365,6 +372,7 @@ void TableFile::WriteRecordBytes(std::uint32_t recno, std::string_view bytes) {
   const std::size_t length = header_.recordLength;
   if (bytes.size() != length) ThrowEngineError("Datensatz mit falscher Länge für "_a + Path());
   KeepCurrent();
+  if (recno <= diskCount_) RequireIntact();
   changed_ = true;
   if (recno > diskCount_) {
     tail_.replace(static_cast<std::size_t>(recno - diskCount_ - 1) * length, length, bytes);
@@ -581,6 +589,8 @@ std::uint32_t TableFile::AppendBlank() {
   RequireWritable();
   FlushRecord();
   if (!mode_.exclusive) RefreshRecordCount();
+  // Held alone the new record waits in memory; the store checks.
+  if (!HeldAlone()) RequireIntact();
   if (count_ == 0xFFFFFFFFu) ThrowEngineError("Tabelle ist voll: " + Path());
   const std::uint32_t recno = count_ + 1;
   const std::size_t length = header_.recordLength;
@@ -687,6 +697,7 @@ void TableFile::JournalWaiting(JournalImage& part, std::uint32_t countOnDisk) {
 }
 
 void TableFile::SpillWaiting() {
+  RequireIntact();
   JournalImage part = ImageOnDisk();
   const std::uint32_t countOnDisk = ReadLe32(part.header.data() + kRecordCountOffset);
   part.countAfter = count_;
@@ -752,6 +763,7 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
     if (alongside) alongside();
     return;
   }
+  RequireIntact();
   // The table as the unit finds it on disk: what a failure puts back (for
   // a unit that went to the table as it went, its journal says that).
   const bool spilled = journalStands_;
@@ -882,7 +894,6 @@ void TableFile::Abandon() {
   changed_ = false;
   headerPending_ = false;
   diskCount_ = count_ = header_.recordCount;
-  head_ = {};
   file_.Close();
   if (memo_) {
     try {
@@ -897,6 +908,17 @@ void TableFile::Abandon() {
   kept_.Clear();
 }
 
+void TableFile::RequireIntact() {
+  if (mode_.exclusive || private_ || !file_.isOpen()) return;
+  auto at = os::IdentityAt(hostPath_);
+  if (!at || *at != identity_) ThrowDamaged(Path(), "durch eine andere Datei ersetzt oder entfernt");
+  auto size = file_.Size();
+  if (!size) ThrowOs(size.status());
+  if (*size < header_.headerLength) ThrowDamaged(Path(), "Dateikopf unvollständig"_a);
+  if (*size < RecordOffset(diskCount_ + 1ull))
+    ThrowDamaged(Path(), "Datei kürzer als ihre "_a + std::to_string(diskCount_) + " Datensätze"_a);
+}
+
 void TableFile::WriteCallMark(bool on) {
   if (os::Status status = file_.WriteAt(kUnfinishedCallOffset, std::string(1, on ? '\1' : '\0')); !status)
     ThrowOs(status);
@@ -904,13 +926,12 @@ void TableFile::WriteCallMark(bool on) {
 
 bool TableFile::SettleStoppedWriter(const std::function<bool()>& holdAlone) {
   if (HeldAlone()) return false;
+  // Read, not looked at through a mapped view: another program may have
+  // cut the file, and a view would then end the process.
   char mark = 0;
-  if (head_.mapped()) {
-    mark = head_.At(kUnfinishedCallOffset);
-  } else {
-    auto read = file_.ReadAt(kUnfinishedCallOffset, std::span<char>(&mark, 1));
-    if (!read) ThrowOs(read.status());
-  }
+  auto read = file_.ReadAt(kUnfinishedCallOffset, std::span<char>(&mark, 1));
+  if (!read) ThrowOs(read.status());
+  if (*read != 1) ThrowDamaged(Path(), "Dateikopf unvollständig"_a);
   if (mark == 0) return false;
   // A writer is inside its call while it holds the append lock.
   if (!file_.TestLock(kAppendLock, 1, os::LockKind::kExclusive)) return false;

@@ -146,6 +146,15 @@ class TableFile {
   // again. A mark whose call was done is taken away.
   bool SettleStoppedWriter(const std::function<bool()>& holdAlone);
 
+  // Shared use, when a lock is taken and before anything is written:
+  // another program may have cut the file or put another one in its place
+  // while it is open. Raises "Datei beschädigt" when the file at the
+  // table's name is no longer the one opened, or it is shorter than its
+  // header and the records it counts; nothing is written then. Nothing is
+  // checked in exclusive use and for a private table, which no one else
+  // has open.
+  void RequireIntact();
+
   // The current record: 1..RecordCount(), or the blank phantom record
   // RecordCount() + 1 after the last one.
   std::uint32_t RecNo() const { return recno_; }
@@ -381,9 +390,9 @@ class TableFile {
   bool journalLocked_ = false;
   // The journal's path, looked up at the first journal.
   std::optional<platform::os::HostPath> journalPath_;
-  // Shared use: the file header as the file holds it now, for the mark of
-  // a journaled call (read at every positioning); unmapped, it is read.
-  platform::os::FileHead head_;
+  // Shared use: the file the table's name named at the open (RequireIntact).
+  platform::os::HostPath hostPath_;
+  platform::os::FileIdentity identity_;
   // The unit of work: changed records on disk waiting to be stored, by
   // number; whether the memo file took texts since the last store.
   bool changesWait_ = false;

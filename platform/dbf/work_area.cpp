@@ -636,6 +636,7 @@ bool WorkArea::RLock(std::uint32_t recno, bool keepOthers) {
     if (std::find(lockList_.begin(), lockList_.end(), target) == lockList_.end()) lockList_.push_back(target);
     return true;
   }
+  table.RequireIntact();
   if (!Granted(locks_.LockRecord(target))) return false;
   table.DropBlock();
   lockList_.push_back(target);
@@ -654,6 +655,7 @@ bool WorkArea::FLock() {
     return true;
   }
   if (fileLocked_) return true;
+  table_->RequireIntact();
   // The area's own record locks lie inside the range and do not stand in
   // the way; they become part of the file lock.
   if (!Granted(locks_.LockFile())) return false;

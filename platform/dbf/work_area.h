@@ -27,6 +27,11 @@
 //     engine's transaction. Appends under it take no append lock.
 // A record lock, a file lock or an append that another holder refuses sets
 // the network-error flag; each attempt clears it first.
+// Another program may cut or replace a shared table's file while it is
+// open: every positioning reads the header, and every lock and every write
+// checks that the file at the table's name is still the one opened and
+// holds its records (TableFile::RequireIntact); "Datei beschädigt" is
+// raised otherwise, and nothing is written.
 //
 // The unit of work (TableFile::StoreUnit) is stored whole or not at all,
 // whenever the process is stopped, the disk is full or the power goes:

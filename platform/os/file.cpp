@@ -1,7 +1,6 @@
 #include "platform/os/file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,36 +58,22 @@ std::string_view LastWindowsName(std::string_view windowsPath) {
   return name;
 }
 
+FileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 }  // namespace
 
-FileHead::FileHead(FileHead&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), length_(std::exchange(other.length_, 0)) {}
-
-FileHead& FileHead::operator=(FileHead&& other) noexcept {
-  if (this != &other) {
-    Release();
-    data_ = std::exchange(other.data_, nullptr);
-    length_ = std::exchange(other.length_, 0);
-  }
-  return *this;
+Result<FileIdentity> File::Identity() const {
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return internal::Failure(errno, path_);
+  return IdentityOf(st);
 }
 
-FileHead::~FileHead() { Release(); }
-
-void FileHead::Release() {
-  if (data_) ::munmap(const_cast<char*>(data_), length_);
-  data_ = nullptr;
-  length_ = 0;
-}
-
-Result<FileHead> File::MapHead(std::size_t length) const {
-  if (length == 0) return BadRange(path_);
-  void* data = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, 0);
-  if (data == MAP_FAILED) return internal::Failure(errno, path_);
-  FileHead head;
-  head.data_ = static_cast<const volatile char*>(data);
-  head.length_ = length;
-  return head;
+Result<FileIdentity> IdentityAt(const HostPath& path) {
+  struct stat st {};
+  if (stat(path.native.c_str(), &st) != 0) return internal::Failure(errno, path.windows);
+  return IdentityOf(st);
 }
 
 Result<File> File::Open(std::string_view windowsPath, Access access) {

@@ -39,31 +39,12 @@ enum class Creation {
 
 enum class LockKind { kShared, kExclusive };
 
-// A read-only view of the first bytes of an open file, shared with every
-// process that writes the file: what another one writes there is seen at
-// once, without a system call (a mark that readers look at very often).
-// The file must keep those bytes for as long as the view stands; reading a
-// view of a file that was cut shorter than its page ends the process.
-class FileHead {
- public:
-  FileHead() = default;
-  FileHead(FileHead&& other) noexcept;
-  FileHead& operator=(FileHead&& other) noexcept;
-  FileHead(const FileHead&) = delete;
-  FileHead& operator=(const FileHead&) = delete;
-  ~FileHead();
-
-  bool mapped() const { return data_ != nullptr; }
-  std::size_t size() const { return length_; }
-  // The byte at an offset below size(), as the file holds it now.
-  char At(std::size_t offset) const { return data_[offset]; }
-
- private:
-  friend class File;
-  void Release();
-
-  const volatile char* data_ = nullptr;
-  std::size_t length_ = 0;
+// Which file an open File, or the entry at a path, is: equal for the same
+// file on disk, whatever its names (device and file number).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t number = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
 class File {
@@ -125,9 +106,9 @@ class File {
   // nothing; works on a File opened only for reading too.
   Status TestLock(std::uint64_t offset, std::uint64_t length, LockKind kind);
 
-  // A view of the file's first `length` bytes (at least 1; the file must
-  // hold them).
-  Result<FileHead> MapHead(std::size_t length) const;
+  // Which file this is (another program may have put a different one
+  // under its name since it was opened: compare IdentityAt).
+  Result<FileIdentity> Identity() const;
 
   void Close();
 
@@ -141,6 +122,8 @@ class File {
 // True when the path names an existing entry that is not a folder.
 bool FileExists(std::string_view windowsPath);
 Result<std::uint64_t> FileSize(std::string_view windowsPath);
+// Which file stands at a path resolved before: 2 when none does.
+Result<FileIdentity> IdentityAt(const HostPath& path);
 // Deletes a file (5 for a folder).
 Status EraseFile(std::string_view windowsPath);
 // The same on a path resolved before (see File::Create).

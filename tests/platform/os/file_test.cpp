@@ -93,28 +93,29 @@ TEST_F(FileTest, APathResolvedOnceIsCreatedAndErasedAgainAndAgain) {
   EXPECT_EQ(gone.code(), os::ErrorCode::kFileNotFound);
 }
 
-// What another open of the file writes into its first bytes is in the view
-// at once; an empty length is refused.
-TEST_F(FileTest, AViewOfTheFirstBytesShowsWhatOthersWriteThere) {
-  auto reader = os::File::Create(root + "\\kopf.dbf");
-  ASSERT_TRUE(reader);
-  ASSERT_TRUE(reader->WriteAt(0, std::string(40, 'a')));
-  auto head = reader->MapHead(32);
-  ASSERT_TRUE(head) << head.status().message();
-  EXPECT_EQ(head->size(), 32u);
-  EXPECT_EQ(head->At(14), 'a');
-  auto writer = os::File::Open(root + "\\KOPF.DBF", os::Access::kReadWrite);
-  ASSERT_TRUE(writer);
-  for (char c : {'\1', '\0', 'z'}) {
-    ASSERT_TRUE(writer->WriteAt(14, std::string(1, c)));
-    EXPECT_EQ(head->At(14), c);
-  }
-  os::FileHead moved = std::move(head).value();
-  EXPECT_TRUE(moved.mapped());
-  EXPECT_EQ(moved.At(0), 'a');
-  moved = os::FileHead();
-  EXPECT_FALSE(moved.mapped());
-  EXPECT_FALSE(reader->MapHead(0));
+// An open file keeps its identity; the name tells another one once a file
+// is put in its place by a rename, and none once it is gone.
+TEST_F(FileTest, TheIdentityAtANameTellsWhetherTheOpenFileStillStandsThere) {
+  auto opened = os::File::Create(root + "\\kopf.dbf");
+  ASSERT_TRUE(opened);
+  auto again = os::File::Open(root + "\\KOPF.DBF", os::Access::kRead);
+  ASSERT_TRUE(again);
+  auto path = os::ResolvePath(root + "\\KOPF.DBF");
+  ASSERT_TRUE(path);
+  auto mine = opened->Identity();
+  ASSERT_TRUE(mine) << mine.status().message();
+  EXPECT_EQ(*again->Identity(), *mine);
+  EXPECT_EQ(*os::IdentityAt(*path), *mine);
+
+  ASSERT_TRUE(os::File::Create(root + "\\neu.dbf"));
+  ASSERT_TRUE(os::ReplaceFile(root + "\\neu.dbf", root + "\\kopf.dbf"));
+  auto there = os::IdentityAt(*path);
+  ASSERT_TRUE(there);
+  EXPECT_NE(*there, *mine);
+  EXPECT_EQ(*opened->Identity(), *mine);
+
+  ASSERT_TRUE(os::EraseFile(root + "\\kopf.dbf"));
+  EXPECT_EQ(os::IdentityAt(*path).status().code(), os::ErrorCode::kFileNotFound);
 }
 
 TEST_F(FileTest, ReadsAndWritesAtOffsets) {
