@@ -297,8 +297,7 @@ bool WorkArea::Settle(std::uint32_t recno, bool forward, bool walking) {
 
 void WorkArea::SettleStoppedWriter() {
   if (!shared_) return;
-  TableAlone alone(locks_, true);
-  table_->SettleStoppedWriter([&alone] { return alone.Hold(); });
+  table_->SettleStoppedWriter();
 }
 
 void WorkArea::ToPhantom() {

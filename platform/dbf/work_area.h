@@ -356,8 +356,7 @@ class WorkArea {
   void WalkTo(std::uint32_t recno);
   void ToPhantom();
   // Shared use, at a positioning: a table a writer left half-written,
-  // stopped inside a call, is put back while nobody else has it open, and
-  // refused otherwise (TableFile::SettleStoppedWriter).
+  // stopped inside a call, is put back (TableFile::SettleStoppedWriter).
   void SettleStoppedWriter();
   bool RecordInRange(std::uint32_t recno);
   bool AcquireAppendLock();

@@ -563,20 +563,60 @@ TEST_F(OutOfStepTest, ExclusiveOpenRebuildsAndReadOnlyOpenRefuses) {
   EXPECT_EQ(IndexAgainstTable(table, folder.win("NAME.NTX")), "");
 }
 
-// A station that had the index open when the writer stopped finds the
-// mark at its next operation on it and says so, instead of answering from
-// an index that misses a record.
-TEST_F(OutOfStepTest, AnAreaThatHasTheIndexOpenRaisesAtItsNextOperation) {
-  // Mends the index, then lets a "writer" stop half-way again while this
-  // area has it open.
+// Stations that had the index open when a writer stopped find the mark at
+// their next operation on it: the first one rebuilds the index in the same
+// file from the table (a record the index missed is found), the update
+// counter moves on past the marked one, and the other stations go on with
+// the rebuilt file. One that only reads cannot rebuild and says so; so does
+// one whose own change of a record waits to be written.
+TEST_F(OutOfStepTest, AnAreaThatHasTheIndexOpenRebuildsItInPlaceAtItsNextOperation) {
   dbf::WorkAreas areas;
   dbf::WorkArea& area = Use(areas, true);
   ASSERT_TRUE(area.OrderListAdd(folder.win("NAME.NTX")));
+  dbf::WorkAreas other;
+  dbf::WorkArea& second = Use(other, true);
+  ASSERT_TRUE(second.OrderListAdd(folder.win("NAME.NTX")));
+  dbf::WorkAreas reading;
+  dbf::WorkArea& reader = Use(reading, true, true);
+  ASSERT_TRUE(reader.OrderListAdd(folder.win("NAME.NTX")));
   area.GoTop();
+  second.GoTop();
+  reader.GoTop();
+  {
+    // A writer appends a record and stops before its key goes in.
+    dbf::TableFile t = dbftest::OpenTable(table);
+    t.AppendBlank();
+    t.PutField("NAME", "NEU");
+    t.Close();
+  }
   dbf::NtxIndex index = dbf::NtxIndex::Open(folder.win("NAME.NTX"));
   index.SetChangeMark(true);
-  const std::string error = ErrorOf([&] { area.Seek(rt::Value(std::string("N6"))); });
+  const std::uint16_t marked = index.updateCounter();
+
+  const std::string error = ErrorOf([&] { reader.Seek(rt::Value(std::string("NEU"))); });
   EXPECT_NE(error.find("Datei beschädigt: "_a + folder.win("NAME.NTX")), std::string::npos) << error;
+  second.GoTo(1);
+  ASSERT_TRUE(second.RLock());
+  second.FieldPut("NAME", "ZWEITE");
+  const std::string waiting = ErrorOf([&] { second.Seek(rt::Value(std::string("NEU"))); });
+  EXPECT_NE(waiting.find(folder.win("NAME.NTX")), std::string::npos) << waiting;
+  EXPECT_TRUE(ChangeMarked(folder.win("NAME.NTX")));
+
+  EXPECT_TRUE(area.Seek(rt::Value(std::string("NEU"))));
+  EXPECT_EQ(area.RecNo(), 8u);
+  EXPECT_FALSE(ChangeMarked(folder.win("NAME.NTX")));
+  index.Refresh();
+  EXPECT_GT(static_cast<std::uint16_t>(index.updateCounter() - marked), 0u);
+  EXPECT_LT(static_cast<std::uint16_t>(index.updateCounter() - marked), 0x8000u);
+  EXPECT_TRUE(reader.Seek(rt::Value(std::string("NEU"))));
+  EXPECT_EQ(reader.RecNo(), 8u);
+  second.Unlock();
+  EXPECT_TRUE(second.Seek(rt::Value(std::string("ZWEITE"))));
+  EXPECT_EQ(second.RecNo(), 1u);
+  other.CloseAll();
+  reading.CloseAll();
+  areas.CloseAll();
+  EXPECT_EQ(IndexAgainstTable(table, folder.win("NAME.NTX")), "");
 }
 
 }  // namespace
