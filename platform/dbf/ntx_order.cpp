@@ -613,13 +613,20 @@ void NtxOrder::WriteHeldBack() {
   if (!heldBack_) return;
   try {
     InsertPendingAppend();
+    // The pages, with the mark still in the header (UnitStored takes it
+    // away).
+    index_->Flush();
   } catch (...) {
     heldBack_ = false;
     held_.reset();
     throw;
   }
+}
+
+void NtxOrder::UnitStored() {
+  if (!heldBack_) return;
   heldBack_ = false;
-  // The pages, then the header without the mark; then the lock goes.
+  // The header without the mark; then the lock goes.
   AfterWrite();
 }
 
@@ -688,6 +695,8 @@ void NtxOrder::RewriteDropped() {
 void NtxOrder::Commit() {
   if (!index_ || readOnly_) return;
   WriteHeldBack();
+  // Held back, the mark goes once the table holds the unit (UnitStored).
+  if (heldBack_) return;
   InsertPendingAppend();
   // The area wrote the table first: now the pages, then the header
   // without the mark. They reach the disk when the last area closes the
@@ -731,6 +740,7 @@ void NtxOrder::Close() {
   } close{index_};
   if (readOnly_) return;
   WriteHeldBack();
+  UnitStored();
   InsertPendingAppend();
   if (marked_) {
     marked_ = false;

@@ -52,7 +52,8 @@
 //     HoldsBackKeys): from the first such write on
 //     the order keeps the update lock and the mark, and the changed pages in
 //     memory, as in exclusive use, until Commit, WriteHeldBack or Close has
-//     written the table and then the pages. Other stations' reads wait for
+//     written the table and then the pages; the mark goes once the table
+//     holds the unit for good (UnitStored, order.h). Other stations' reads wait for
 //     the lock meanwhile, so none reads a key of a record the table does not
 //     count yet.
 // An index found marked is out of step. Opening it rebuilds it from the
@@ -167,6 +168,7 @@ class NtxOrder final : public Order {
   void BeforeWrite(TableFile& table, TableWrite kind) override;
   void AfterWrite() override;
   void WriteHeldBack() override;
+  void UnitStored() override;
   void LeaveOutOfStep() override;
   void Abandon() override;
   void Commit() override;

@@ -366,6 +366,11 @@ class WorkArea {
   void WriteHeldBack();
   // Stores the unit (the table, then the keys the orders held back); the
   // locks stay as they are.
+  // Stores the table's unit through `store` with the keys the indexes
+  // held back written alongside (`step` on every order), and then takes
+  // the indexes' marks away (Order::UnitStored).
+  void StoreWithKeys(const std::function<void(const std::function<void()>&)>& store,
+                     const std::function<void(Order&)>& step = [](Order& order) { order.WriteHeldBack(); });
   void StoreUnit();
   // Writes the keys of a unit (a step on every order) while the table's
   // journal stands; when one fails, every index is left known to be out of
