@@ -163,6 +163,35 @@ void NtxIndex::Flush() {
   }
 }
 
+void NtxIndex::TakeOver(StagedNtx& built) {
+  RequireWritable();
+  auto bytes = os::ReadWholeFile(built.builtPath());
+  if (!bytes) FileFailure(bytes.status());
+  if (bytes->size() < kPageSize) Damaged("neu aufgebauter Index ohne Kopf");
+  ntx::Header header = ntx::DecodeHeader(*bytes, bytes->size(), built.builtPath());
+  auto write = [this](std::uint64_t at, std::string_view what) {
+    if (auto written = file_.WriteAt(at, what); !written) FileFailure(written);
+  };
+  dirty_.clear();
+  freedNext_.clear();
+  headerDirty_ = false;
+  markHeld_ = false;
+  header.changing = true;
+  header.version = static_cast<std::uint16_t>(header_.version + 1);
+  write(0, ntx::EncodeHeader(header));
+  write(kPageSize, std::string_view(*bytes).substr(kPageSize));
+  if (os::Status status = file_.Truncate(bytes->size()); !status) FileFailure(status);
+  if (os::Status status = file_.Flush(); !status) FileFailure(status);
+  header.changing = false;
+  header.version = static_cast<std::uint16_t>(header.version + 1);
+  write(0, ntx::EncodeHeader(header));
+  built.Discard();
+  cache_.clear();
+  ++treeEpoch_;
+  Unposition();
+  ReadHeader();
+}
+
 void NtxIndex::RequireWritable() const {
   if (readOnly_) throw rt::RuntimeError("Indexdatei ist nur zum Lesen geöffnet: "_a + file_.path());
 }

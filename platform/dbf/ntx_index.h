@@ -117,6 +117,14 @@ class NtxIndex {
   bool syncMarked() const { return header_.unsynced; }
   // Writes changed pages and the header.
   void Flush();
+  // Takes the pages of a file built beside (StagedNtx) into this file in
+  // place: other stations hold this file open and their locks sit on it.
+  // The header with the change mark and an update counter moved on past
+  // this file's goes first, then the pages, the file is cut to their end
+  // and handed to the disk, and the header without the mark goes last
+  // (with the counter moved on again): a stop half-way leaves the mark,
+  // and no station's kept pages look current. The built file goes.
+  void TakeOver(class StagedNtx& built);
 
   // Adds an entry; false when it is there already, or when the index is
   // unique and holds the key. The key must have the key length.
@@ -273,6 +281,7 @@ class StagedNtx {
   ~StagedNtx();
 
   const std::string& target() const { return target_; }
+  const std::string& builtPath() const { return temp_; }
   NtxIndex PutInPlace();
   void Discard();
 

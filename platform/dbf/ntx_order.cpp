@@ -125,8 +125,8 @@ class NtxOrder::Access {
       order.RequireInStep();
       return;
     }
-    if ((kind == kReadOptimistic && order.Index().HeadUnchanged()) ||
-        (kind == kReadCheckAfter && order.Index().CanReadLockFree())) {
+    if (!order.MayRebuild() && ((kind == kReadOptimistic && order.Index().HeadUnchanged()) ||
+                                (kind == kReadCheckAfter && order.Index().CanReadLockFree()))) {
       if (AfterLockFreeCheck()) AfterLockFreeCheck()();
       order.RequireInStep();
       order.Index().SetBeforePageRead([this] { LockForPage(); });
@@ -149,6 +149,14 @@ class NtxOrder::Access {
     locked_ = true;
     try {
       order_.Index().Refresh();
+      if (order_.MayRebuild()) {
+        // A mark found under the lock was left by a writer that stopped:
+        // the first station that still finds it under the exclusive lock
+        // rebuilds the index.
+        if (kind != os::LockKind::kExclusive) TakeUpdateLock(file_, os::LockKind::kExclusive);
+        order_.Index().Refresh();
+        if (order_.MayRebuild()) order_.RebuildInPlace();
+      }
       order_.RequireInStep();
     } catch (...) {
       Release();
@@ -260,7 +268,9 @@ std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path
   // An index without a single key for a table with records lost its tree.
   if (!index.First() && (shared ? table.RefreshRecordCount() : table.RecordCount()) != 0)
     ThrowDamaged(index.path(), "Index ohne Schlüssel für eine Tabelle mit Datensätzen"_a);
-  return Make(std::move(index), std::move(key), shape, shared, readOnly);
+  std::unique_ptr<NtxOrder> order = Make(std::move(index), std::move(key), shape, shared, readOnly);
+  if (order) order->table_ = &table;
+  return order;
 }
 
 std::unique_ptr<NtxOrder> NtxOrder::Create(TableFile& table, const NtxOrderSpec& creation, bool shared,
@@ -295,7 +305,9 @@ std::unique_ptr<NtxOrder> NtxOrder::Create(TableFile& table, const NtxOrderSpec&
   if (!built) return nullptr;
   if (readOnly) built = NtxIndex::Open(built->path(), true);
   const KeyShape fileShape = ShapeFor(key, *built);
-  return Make(std::move(*built), std::move(key), fileShape, shared, readOnly);
+  std::unique_ptr<NtxOrder> order = Make(std::move(*built), std::move(key), fileShape, shared, readOnly);
+  if (order) order->table_ = &table;
+  return order;
 }
 
 NtxIndex& NtxOrder::Index() {
@@ -332,6 +344,24 @@ void NtxOrder::InsertPendingAppend() {
 
 void NtxOrder::RequireInStep() const {
   if (index_ && index_->changeMarked() && !marked_) ThrowOutOfStep(index_->path());
+}
+
+bool NtxOrder::MayRebuild() const {
+  return shared_ && !readOnly_ && table_ && index_ && index_->changeMarked() && !marked_ && !heldBack_ &&
+         table_->StoredAsIs();
+}
+
+void NtxOrder::RebuildInPlace() {
+  TableFile& table = *table_;
+  NtxIndex& index = Index();
+  NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
+  const std::uint32_t here = table.RecNo();
+  AddTableKeys(builder, table, key_, shape_, table.RefreshRecordCount());
+  table.GoTo(here);
+  std::optional<StagedNtx> built = builder.WriteBeside(index.path());
+  index.TakeOver(*built);
+  stale_ = true;
+  walkLeaf_ = 0;
 }
 
 void NtxOrder::MarkUnsynced() {
@@ -583,13 +613,20 @@ void NtxOrder::WriteHeldBack() {
   if (!heldBack_) return;
   try {
     InsertPendingAppend();
+    // The pages, with the mark still in the header (UnitStored takes it
+    // away).
+    index_->Flush();
   } catch (...) {
     heldBack_ = false;
     held_.reset();
     throw;
   }
+}
+
+void NtxOrder::UnitStored() {
+  if (!heldBack_) return;
   heldBack_ = false;
-  // The pages, then the header without the mark; then the lock goes.
+  // The header without the mark; then the lock goes.
   AfterWrite();
 }
 
@@ -658,6 +695,8 @@ void NtxOrder::RewriteDropped() {
 void NtxOrder::Commit() {
   if (!index_ || readOnly_) return;
   WriteHeldBack();
+  // Held back, the mark goes once the table holds the unit (UnitStored).
+  if (heldBack_) return;
   InsertPendingAppend();
   // The area wrote the table first: now the pages, then the header
   // without the mark. They reach the disk when the last area closes the
@@ -701,6 +740,7 @@ void NtxOrder::Close() {
   } close{index_};
   if (readOnly_) return;
   WriteHeldBack();
+  UnitStored();
   InsertPendingAppend();
   if (marked_) {
     marked_ = false;

@@ -52,16 +52,25 @@
 //     HoldsBackKeys): from the first such write on
 //     the order keeps the update lock and the mark, and the changed pages in
 //     memory, as in exclusive use, until Commit, WriteHeldBack or Close has
-//     written the table and then the pages. Other stations' reads wait for
+//     written the table and then the pages; the mark goes once the table
+//     holds the unit for good (UnitStored, order.h). Other stations' reads wait for
 //     the lock meanwhile, so none reads a key of a record the table does not
 //     count yet.
 // An index found marked is out of step. Opening it rebuilds it from the
 // table when the area can hold the table alone for the moment (nobody else
 // has it open; a shared area takes the table's open lock exclusively while
 // it rebuilds); otherwise the open raises "Datei beschädigt" naming the
-// index file, and the next open tries again. An order that finds the mark
-// while the index is open (or could not write its keys) raises the same
-// error for every operation on it. Other xBase programs read and write the
+// index file, and the next open tries again. A shared order that finds the
+// mark under the update lock while the index is open rebuilds it in the
+// same file (other stations hold it open and their locks sit on it): it
+// takes the lock exclusively, reads the header again, and only when the
+// mark still stands (under the exclusive lock it can only be a stopped
+// writer's) builds the keys from the table beside and takes them over
+// (NtxIndex::TakeOver); the others' operations wait for the lock as for
+// any change and go on with the rebuilt file. It does so only while its
+// table holds nothing of its own waiting and no stopped writer's unit
+// (TableFile::StoredAsIs); otherwise, and for an order that could not write
+// its keys, every operation raises the same error until it can. Other xBase programs read and write the
 // files as ever; they do not know the mark.
 //
 // The sync mark (another byte of the header) covers what a power cut takes
@@ -159,6 +168,7 @@ class NtxOrder final : public Order {
   void BeforeWrite(TableFile& table, TableWrite kind) override;
   void AfterWrite() override;
   void WriteHeldBack() override;
+  void UnitStored() override;
   void LeaveOutOfStep() override;
   void Abandon() override;
   void Commit() override;
@@ -210,6 +220,12 @@ class NtxOrder final : public Order {
   // Raises "Datei beschädigt" while the index carries a change mark that is
   // not this order's own.
   void RequireInStep() const;
+  // Shared use: whether the index carries a stopped writer's change mark
+  // that this order may rebuild in place now (held under the update lock).
+  bool MayRebuild() const;
+  // Under the exclusive update lock, with the mark read again: the keys of
+  // the table's records, built beside and taken over in place.
+  void RebuildInPlace();
   // Sets the sync mark where the header does not carry it yet.
   void MarkUnsynced();
   // The last area to close the index hands it to the disk and takes the
@@ -224,6 +240,8 @@ class NtxOrder final : public Order {
   std::unique_ptr<Access> ChangeAccess();
 
   std::optional<NtxIndex> index_;
+  // The area's table, which the index is rebuilt from in shared use.
+  TableFile* table_ = nullptr;
   // The index built for a zap or pack, waiting for the table to change.
   std::optional<StagedNtx> rewritten_;
   Expression key_;

@@ -45,12 +45,17 @@
 //                   their unit) an index kept its update lock and mark from
 //                   the first such write on and its changed pages in memory,
 //                   as held alone; the table holds its writes now, so the
-//                   pages are written, the mark taken away and the lock
-//                   released (Commit and Close do the same)
+//                   pages are written (Commit and Close do the same); the
+//                   mark and the lock stay until UnitStored
+//   UnitStored      the table holds the unit for good (its journal is
+//                   gone): an index that wrote its held-back pages at
+//                   WriteHeldBack keeps its mark and lock until now, so that
+//                   a stop in between leaves it marked for a rebuild from the
+//                   table as the journal puts it back
 //   LeaveOutOfStep  the keys of a unit could not all be written, and the
 //                   table was put back: the index takes its change mark so
 //                   that it is known to be out of step (every operation on it
-//                   raises until the next open rebuilds it)
+//                   raises until it is rebuilt: ntx_order.h, cdx_order.h)
 //   Abandon         the table could not store the unit (the area closes
 //                   after a failure): the order leaves the list without
 //                   writing what it holds back and without taking its marks
@@ -121,6 +126,7 @@ class Order {
   virtual void BeforeWrite(TableFile&, TableWrite) {}
   virtual void AfterWrite() {}
   virtual void WriteHeldBack() {}
+  virtual void UnitStored() {}
   virtual void LeaveOutOfStep() {}
   virtual void Abandon() {}
   // The area commits (or closes, before Close): write what is pending, as

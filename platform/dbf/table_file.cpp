@@ -44,29 +44,41 @@ void BlankUnwritten(char* bytes, std::size_t size, std::size_t length) {
   }
 }
 
-// A journal beside the table at open (table_journal.h): rolled back when
-// the opener holds the table alone; left alone while a station holds the
-// append lock (a writer inside its call); otherwise the open is refused.
-// True when it put the table back.
-bool SettleJournal(os::File& file, const OpenMode& mode, const std::function<bool()>& holdAlone) {
+// A journal beside the table (table_journal.h), at open or when an area
+// finds the unfinished-call mark: rolled back when the table is open
+// exclusively, or, shared and writable, by whoever gets the append lock
+// (every journal writer holds it while its journal stands, so holding it
+// proves the writer is gone; a writer inside its call keeps it only for
+// that call, so the append lock is waited for). A journal refused by the
+// rollback (another table's, damaged) stays refused. Read-only, the open is
+// refused while a stopped writer's journal stands. True when it put the
+// table back.
+bool SettleJournal(os::File& file, const OpenMode& mode) {
   const std::string journal = JournalPathFor(file.path());
   if (!os::FileExists(journal)) return false;
-  if (!mode.readOnly && (mode.exclusive || (holdAlone && holdAlone()))) return RollBackJournal(file);
+  if (!mode.readOnly && mode.exclusive) return RollBackJournal(file);
+  if (!mode.readOnly) {
+    TableLocks locks(file, true);
+    // A writer that goes on holding it is alive: its journal is its own,
+    // and the next positioning looks again.
+    if (!locks.LockAppendWaiting()) return false;
+    struct Unlock {
+      TableLocks& locks;
+      ~Unlock() { locks.UnlockAppend(); }
+    } unlock{locks};
+    return RollBackJournal(file);
+  }
   // A writer holds the append lock for the whole of its call. Held shared
   // here, it keeps the next writer from starting while the journal is
   // looked at again: one found then is a stopped writer's.
-  const bool shared = !mode.exclusive;
-  if (shared && !file.Lock(kAppendLock, 1, os::LockKind::kShared)) return false;
+  if (!file.Lock(kAppendLock, 1, os::LockKind::kShared)) return false;
   struct Release {
     os::File& file;
-    bool held;
-    ~Release() {
-      if (held) (void)file.Unlock(kAppendLock, 1);
-    }
-  } release{file, shared};
+    ~Release() { (void)file.Unlock(kAppendLock, 1); }
+  } release{file};
   if (!os::FileExists(journal)) return false;  // its writer was done meanwhile
   ThrowDamaged(file.path(),
-               "Tabelle unvollständig geschrieben; sie wird zurückgesetzt, sobald niemand sonst sie geöffnet hat"_a);
+               "Tabelle unvollständig geschrieben; sie wird zurückgesetzt, sobald eine Station sie zum Schreiben öffnet"_a);
 }
 
 }  // namespace
@@ -104,7 +116,7 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
   CompleteTableReplacement(path);
   auto file = os::File::Open(path, mode.readOnly ? os::Access::kRead : os::Access::kReadWrite);
   if (!file) return file.status();
-  SettleJournal(*file, mode, holdAlone);
+  SettleJournal(*file, mode);
   TableFile t;
   t.file_ = std::move(file).value();
   t.mode_ = mode;
@@ -924,18 +936,26 @@ void TableFile::WriteCallMark(bool on) {
     ThrowOs(status);
 }
 
-bool TableFile::SettleStoppedWriter(const std::function<bool()>& holdAlone) {
-  if (HeldAlone()) return false;
+char TableFile::CallMark() {
   // Read, not looked at through a mapped view: another program may have
   // cut the file, and a view would then end the process.
   char mark = 0;
   auto read = file_.ReadAt(kUnfinishedCallOffset, std::span<char>(&mark, 1));
   if (!read) ThrowOs(read.status());
   if (*read != 1) ThrowDamaged(Path(), "Dateikopf unvollständig"_a);
-  if (mark == 0) return false;
-  // A writer is inside its call while it holds the append lock.
-  if (!file_.TestLock(kAppendLock, 1, os::LockKind::kExclusive)) return false;
-  if (SettleJournal(file_, mode_, holdAlone)) {
+  return mark;
+}
+
+bool TableFile::StoredAsIs() {
+  if (HeldAlone() || recordDirty_ || !waiting_.empty() || !tail_.empty()) return false;
+  SettleStoppedWriter();
+  return CallMark() == 0;
+}
+
+bool TableFile::SettleStoppedWriter() {
+  if (HeldAlone()) return false;
+  if (CallMark() == 0) return false;
+  if (SettleJournal(file_, mode_)) {
     RefreshRecordCount();
     DropBlock();
     kept_.Clear();
@@ -947,7 +967,7 @@ bool TableFile::SettleStoppedWriter(const std::function<bool()>& holdAlone) {
   // holds.
   if (mode_.readOnly) return false;
   TableLocks locks(file_, true);
-  if (!locks.LockAppend()) return false;
+  if (!locks.LockAppendWaiting()) return false;
   struct Unlock {
     TableLocks& locks;
     ~Unlock() { locks.UnlockAppend(); }

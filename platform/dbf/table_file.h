@@ -78,10 +78,11 @@ class TableFile {
   // right to it) comes back as its Status; a damaged table, or a memo file
   // that is missing or damaged, raises an engine error. A journal left by a
   // writer that stopped inside a call (table_journal.h) puts the table back
-  // first when the opener holds it alone (exclusive, or `holdAlone`, which
-  // takes a shared open's table alone for the moment when nobody else has it
-  // open, answers true); otherwise the open is refused with an error naming
-  // the table.
+  // first when the opener may write it (shared: under the append lock);
+  // a read-only open is refused with an error naming the table.
+  // `holdAlone` takes a shared open's table alone for the moment when nobody
+  // else has it open (answers true then): a count the file does not hold
+  // records for is put back only so.
   static platform::os::Result<TableFile> Open(std::string_view path, OpenMode mode = {},
                                               const std::function<bool()>& holdAlone = {});
 
@@ -140,11 +141,17 @@ class TableFile {
 
   // Shared use, at a positioning: whether a writer stopped inside a
   // journaled call since (table_journal.h). One byte is read while none
-  // did. Where one did, the table is put back when `holdAlone` answers true
-  // (the record count and the current record are read again; true then),
-  // and otherwise the refusal of Open is raised; the next positioning tries
-  // again. A mark whose call was done is taken away.
-  bool SettleStoppedWriter(const std::function<bool()>& holdAlone);
+  // did. Where one did, a writable area waits for the append lock and puts
+  // the table back (the record count and the current record are read
+  // again; true then); a read-only one raises the refusal of Open. A writer
+  // that keeps the append lock is alive: the next positioning looks again.
+  // A mark whose call was done is taken away.
+  bool SettleStoppedWriter();
+  // Shared use: whether the table's records on disk are all there is to
+  // build an index from: nothing of this area waits to be stored, it does
+  // not hold the table alone, and no writer's unfinished-call mark stands
+  // (SettleStoppedWriter puts a stopped writer's table back first).
+  bool StoredAsIs();
 
   // Shared use, when a lock is taken and before anything is written:
   // another program may have cut the file or put another one in its place
@@ -305,6 +312,8 @@ class TableFile {
     if (!file_.isOpen() || mode_.readOnly || journalLeft_) RefuseWrite();
   }
   [[noreturn]] void RefuseWrite() const;
+  // The unfinished-call mark of the header (table_journal.h).
+  char CallMark();
   [[noreturn]] void NoSuchField(int pos) const;
   [[noreturn]] void NoRecordToWrite() const;
   // PutField for a memo field: the text waits for FlushRecord.

@@ -277,7 +277,10 @@ void PutBack(os::File& table, const JournalImage& image, bool atOpen) {
       }
     }
   }
-  Write(table, kUnfinishedCallOffset, std::string(1, '\0'));
+  // At an open the mark goes last, after the journal (RollBackJournal): so
+  // a rollback stopped half-way is still found by the areas that have the
+  // table open.
+  if (!atOpen) Write(table, kUnfinishedCallOffset, std::string(1, '\0'));
   if (os::Status status = table.Flush(); !status) ThrowOs(status);
 }
 
@@ -300,6 +303,8 @@ bool RollBackJournal(os::File& table) {
     PutBack(table, image, true);
   }
   EraseJournal(ResolveJournalPath(table.path()));
+  Write(table, kUnfinishedCallOffset, std::string(1, '\0'));
+  if (os::Status status = table.Flush(); !status) ThrowOs(status);
   return true;
 }
 

@@ -29,10 +29,14 @@
 // (one byte read), that a writer may have stopped inside a unit, and looks
 // further only then (TableFile::SettleStoppedWriter).
 //
-// A complete journal found at the next open was left by a writer that
-// stopped inside its unit. The open puts the table back as it was before
-// the unit when it can hold the table alone; otherwise it is refused naming
-// the table, and the next open tries again. A record another station has
+// A complete journal found while nobody holds the append lock was left by a
+// writer that stopped inside its unit. The first station that meets it (an
+// open, or an area at its next positioning that finds the mark) and may
+// write the table puts the table back as it was before the unit, holding
+// the append lock, deletes the journal and takes the mark away last, so
+// that a rollback stopped half-way is found and done again; a station that
+// may only read is refused naming the table. This comes before any index
+// is rebuilt from the table. A record another station has
 // changed since (its bytes are neither the old nor the new ones) keeps that
 // change, and a count other stations have moved on keeps their records.
 // Memo texts need nothing: a changed text goes to new blocks, so a record
@@ -50,7 +54,8 @@
 // Who writes a journal holds the table alone, or its append lock for as
 // long as the journal stands (a writer under the file lock takes it for
 // that time too), so one name per table suffices, and a journal found while
-// nobody holds the append lock is a stopped writer's (TableFile::Open).
+// nobody holds the append lock is a stopped writer's (TableFile::Open,
+// TableFile::SettleStoppedWriter).
 
 #include <cstdint>
 #include <string>

@@ -133,10 +133,9 @@ void WorkArea::Close() {
   std::exception_ptr failed;
   try {
     FlushCurrent();
-    table_->WritePending([this] {
-      KeysOfUnit([](Order& order) { order.Commit(); });
-      orders_.Clear();
-    });
+    StoreWithKeys([this](const std::function<void()>& keys) { table_->WritePending(keys); },
+                  [](Order& order) { order.Commit(); });
+    orders_.Clear();
   } catch (...) {
     failed = std::current_exception();
   }
@@ -299,8 +298,7 @@ bool WorkArea::Settle(std::uint32_t recno, bool forward, bool walking) {
 
 void WorkArea::SettleStoppedWriter() {
   if (!shared_) return;
-  TableAlone alone(locks_, true);
-  table_->SettleStoppedWriter([&alone] { return alone.Hold(); });
+  table_->SettleStoppedWriter();
 }
 
 void WorkArea::ToPhantom() {
@@ -426,10 +424,9 @@ bool WorkArea::OrderListAdd(std::string_view bagPath) {
 }
 
 void WorkArea::CloseOrders() {
-  table_->WritePending([this] {
-    KeysOfUnit([](Order& order) { order.Commit(); });
-    orders_.Clear();
-  });
+  StoreWithKeys([this](const std::function<void()>& keys) { table_->WritePending(keys); },
+                [](Order& order) { order.Commit(); });
+  orders_.Clear();
 }
 
 void WorkArea::OrderListClear() {
@@ -570,18 +567,42 @@ bool WorkArea::Granted(const os::Status& status) const {
 }
 
 void WorkArea::WriteHeldBack() {
-  // The table first: an index's keys never name a record it does not count.
-  auto keys = [this] { KeysOfUnit([](Order& order) { order.WriteHeldBack(); }); };
-  if (fileLocked_) {
-    table_->SetHeldAlone(false, keys);
-  } else {
-    table_->WritePending(keys);
-  }
+  StoreWithKeys([this](const std::function<void()>& keys) {
+    if (fileLocked_) {
+      table_->SetHeldAlone(false, keys);
+    } else {
+      table_->WritePending(keys);
+    }
+  });
 }
 
 void WorkArea::StoreUnit() {
   FlushCurrent();
-  table_->WritePending([this] { KeysOfUnit([](Order& order) { order.WriteHeldBack(); }); });
+  StoreWithKeys([this](const std::function<void()>& keys) { table_->WritePending(keys); });
+}
+
+void WorkArea::StoreWithKeys(const std::function<void(const std::function<void()>&)>& store,
+                             const std::function<void(Order&)>& step) {
+  // The table first: an index's keys never name a record it does not count.
+  // The indexes' marks go only once the table holds the unit for good (its
+  // journal gone): a stop before that leaves them for a rebuild from the
+  // table as the journal puts it back.
+  bool keysWritten = false;
+  try {
+    store([&] {
+      KeysOfUnit(step);
+      keysWritten = true;
+    });
+  } catch (...) {
+    if (keysWritten) orders_.ForEach([](Order& order) { order.LeaveOutOfStep(); });
+    throw;
+  }
+  try {
+    orders_.ForEach([](Order& order) { order.UnitStored(); });
+  } catch (...) {
+    // The unit is stored: an index whose mark cannot be taken away keeps
+    // it, and the next station that meets it rebuilds the index.
+  }
 }
 
 void WorkArea::KeysOfUnit(const std::function<void(Order&)>& step) {
@@ -765,7 +786,8 @@ void WorkArea::Commit() {
   RequireUsed();
   FlushCurrent();
   table_->DropBlock();
-  table_->Commit([this] { KeysOfUnit([](Order& order) { order.Commit(); }); });
+  StoreWithKeys([this](const std::function<void()>& keys) { table_->Commit(keys); },
+                [](Order& order) { order.Commit(); });
 }
 
 // Whole table.

@@ -361,8 +361,7 @@ class WorkArea {
   void WalkTo(std::uint32_t recno);
   void ToPhantom();
   // Shared use, at a positioning: a table a writer left half-written,
-  // stopped inside a call, is put back while nobody else has it open, and
-  // refused otherwise (TableFile::SettleStoppedWriter).
+  // stopped inside a call, is put back (TableFile::SettleStoppedWriter).
   void SettleStoppedWriter();
   bool RecordInRange(std::uint32_t recno);
   bool AcquireAppendLock();
@@ -372,6 +371,11 @@ class WorkArea {
   void WriteHeldBack();
   // Stores the unit (the table, then the keys the orders held back); the
   // locks stay as they are.
+  // Stores the table's unit through `store` with the keys the indexes
+  // held back written alongside (`step` on every order), and then takes
+  // the indexes' marks away (Order::UnitStored).
+  void StoreWithKeys(const std::function<void(const std::function<void()>&)>& store,
+                     const std::function<void(Order&)>& step = [](Order& order) { order.WriteHeldBack(); });
   void StoreUnit();
   // Writes the keys of a unit (a step on every order) while the table's
   // journal stands; when one fails, every index is left known to be out of

@@ -563,20 +563,60 @@ TEST_F(OutOfStepTest, ExclusiveOpenRebuildsAndReadOnlyOpenRefuses) {
   EXPECT_EQ(IndexAgainstTable(table, folder.win("NAME.NTX")), "");
 }
 
-// A station that had the index open when the writer stopped finds the
-// mark at its next operation on it and says so, instead of answering from
-// an index that misses a record.
-TEST_F(OutOfStepTest, AnAreaThatHasTheIndexOpenRaisesAtItsNextOperation) {
-  // Mends the index, then lets a "writer" stop half-way again while this
-  // area has it open.
+// Stations that had the index open when a writer stopped find the mark at
+// their next operation on it: the first one rebuilds the index in the same
+// file from the table (a record the index missed is found), the update
+// counter moves on past the marked one, and the other stations go on with
+// the rebuilt file. One that only reads cannot rebuild and says so; so does
+// one whose own change of a record waits to be written.
+TEST_F(OutOfStepTest, AnAreaThatHasTheIndexOpenRebuildsItInPlaceAtItsNextOperation) {
   dbf::WorkAreas areas;
   dbf::WorkArea& area = Use(areas, true);
   ASSERT_TRUE(area.OrderListAdd(folder.win("NAME.NTX")));
+  dbf::WorkAreas other;
+  dbf::WorkArea& second = Use(other, true);
+  ASSERT_TRUE(second.OrderListAdd(folder.win("NAME.NTX")));
+  dbf::WorkAreas reading;
+  dbf::WorkArea& reader = Use(reading, true, true);
+  ASSERT_TRUE(reader.OrderListAdd(folder.win("NAME.NTX")));
   area.GoTop();
+  second.GoTop();
+  reader.GoTop();
+  {
+    // A writer appends a record and stops before its key goes in.
+    dbf::TableFile t = dbftest::OpenTable(table);
+    t.AppendBlank();
+    t.PutField("NAME", "NEU");
+    t.Close();
+  }
   dbf::NtxIndex index = dbf::NtxIndex::Open(folder.win("NAME.NTX"));
   index.SetChangeMark(true);
-  const std::string error = ErrorOf([&] { area.Seek(rt::Value(std::string("N6"))); });
+  const std::uint16_t marked = index.updateCounter();
+
+  const std::string error = ErrorOf([&] { reader.Seek(rt::Value(std::string("NEU"))); });
   EXPECT_NE(error.find("Datei beschädigt: "_a + folder.win("NAME.NTX")), std::string::npos) << error;
+  second.GoTo(1);
+  ASSERT_TRUE(second.RLock());
+  second.FieldPut("NAME", "ZWEITE");
+  const std::string waiting = ErrorOf([&] { second.Seek(rt::Value(std::string("NEU"))); });
+  EXPECT_NE(waiting.find(folder.win("NAME.NTX")), std::string::npos) << waiting;
+  EXPECT_TRUE(ChangeMarked(folder.win("NAME.NTX")));
+
+  EXPECT_TRUE(area.Seek(rt::Value(std::string("NEU"))));
+  EXPECT_EQ(area.RecNo(), 8u);
+  EXPECT_FALSE(ChangeMarked(folder.win("NAME.NTX")));
+  index.Refresh();
+  EXPECT_GT(static_cast<std::uint16_t>(index.updateCounter() - marked), 0u);
+  EXPECT_LT(static_cast<std::uint16_t>(index.updateCounter() - marked), 0x8000u);
+  EXPECT_TRUE(reader.Seek(rt::Value(std::string("NEU"))));
+  EXPECT_EQ(reader.RecNo(), 8u);
+  second.Unlock();
+  EXPECT_TRUE(second.Seek(rt::Value(std::string("ZWEITE"))));
+  EXPECT_EQ(second.RecNo(), 1u);
+  other.CloseAll();
+  reading.CloseAll();
+  areas.CloseAll();
+  EXPECT_EQ(IndexAgainstTable(table, folder.win("NAME.NTX")), "");
 }
 
 }  // namespace
@@ -760,5 +800,138 @@ TEST_P(SyncMarkTest, LeftByStationsThatAllStoppedCountsAsOutOfStep) {
 std::string IndexKindName(const ::testing::TestParamInfo<bool>& param) { return param.param ? "Bag" : "Ntx"; }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, SyncMarkTest, ::testing::Bool(), IndexKindName);
+
+}  // namespace
+
+namespace {
+
+// The records of T.DBF as (deletion mark, ID, NAME) lines, without those
+// the surviving stations appended (ids from 900 on), and how often each of
+// their ids is there.
+struct Records {
+  std::vector<std::string> others;
+  std::map<long, int> stations;
+};
+Records ReadRecords(const std::string& folder) {
+  dbf::TableFile t = dbftest::OpenTable(In(folder, kNtx.table));
+  Records out;
+  for (std::uint32_t recno = 1; recno <= t.RecordCount(); ++recno) {
+    t.GoTo(recno);
+    const long id = static_cast<long>(t.GetField("ID").AsNumber());
+    if (id >= 900) {
+      ++out.stations[id];
+      continue;
+    }
+    out.others.push_back((t.IsDeleted() ? "*" : " ") + std::to_string(id) + " " +
+                         rt::AllTrim(t.GetField("NAME").AsString()));
+  }
+  return out;
+}
+
+// The work of a station beside the one that stopped: a seek and a walk in
+// each order, then a record of its own appended under the id given.
+void StationWork(dbf::WorkArea& area, long id) {
+  for (std::size_t order = 1; order <= 2; ++order) {
+    Require(area.SetOrder(order));
+    area.Seek(rt::Value(order == 1 ? rt::Value(30.0) : rt::Value(std::string("N67"))));
+    for (area.GoTop(); !area.Eof(); area.Skip()) {
+    }
+  }
+  Require(area.Append());
+  area.FieldPut("ID", static_cast<double>(id));
+  area.FieldPut("NAME", "S" + std::to_string(id));
+  area.Unlock();
+}
+
+// station <folder> <id>: a station that opens the table after the stop
+// and does its work; 0 when no error came, 1 otherwise (the error on the
+// standard error).
+int StationChild(const std::vector<std::string>& args) {
+  if (args.size() != 2) return 100;
+  rt::ProcessSettings().ansi = false;
+  try {
+    dbf::WorkAreas areas;
+    if (!UseWithIndexes(areas, args[0], kNtx, true)) return 101;
+    StationWork(areas.CurrentArea(), std::stol(args[1]));
+    areas.CloseAll();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
+
+dbftest::ChildRoutine stationChild("station", StationChild);
+
+// Four stations share T.DBF with its two NTX files: one is stopped inside
+// a change at each of its write points; two that had the table open all
+// along and one that opens it afterwards go on with their work without an
+// error (the first to meet the stopped writer's journal puts the table
+// back, the first to meet an index's mark rebuilds it in place), every
+// order agrees with the table afterwards, and no record is lost or there
+// twice: the stopped writer's records are as before or after one of its
+// steps, each station's record is there once.
+class StationsGoOnTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    rt::ProcessSettings().ansi = false;
+    start = root.native("start");
+    work = root.native("work");
+    fs::create_directories(start);
+    MakeStart(start);
+  }
+  void Reset() {
+    fs::remove_all(work);
+    fs::copy(start, work);
+  }
+  std::vector<std::string> Args(std::uint64_t n, std::size_t steps) const {
+    return {GetParam(), work, std::to_string(n), "1", std::to_string(steps), "0"};
+  }
+
+  rt::ScopedSettings settings;
+  dbftest::Folder root;
+  std::string start;
+  std::string work;
+};
+
+TEST_P(StationsGoOnTest, OneStationStoppedInsideAChangeStopsNoOther) {
+  const std::string op = GetParam();
+  std::set<std::vector<std::string>> allowed;
+  for (std::size_t k = 0; k <= OperationSteps(op, work).size(); ++k) {
+    Reset();
+    dbftest::ChildProcess child("kill-sweep", Args(0, k));
+    ASSERT_EQ(child.Wait(), 0) << k;
+    allowed.insert(ReadRecords(work).others);
+  }
+  bool completed = false;
+  for (std::uint64_t n = 1; !completed && n < 200; ++n) {
+    SCOPED_TRACE(op + " stopped at write point " + std::to_string(n));
+    Reset();
+    dbf::WorkAreas first;
+    dbf::WorkAreas second;
+    ASSERT_TRUE(UseWithIndexes(first, work, kNtx, true));
+    ASSERT_TRUE(UseWithIndexes(second, work, kNtx, true));
+    {
+      dbftest::ChildProcess stopped("kill-sweep", Args(n, 99));
+      completed = stopped.Wait() == 0;
+    }
+    EXPECT_EQ(ErrorOf([&] { StationWork(first.CurrentArea(), 901); }), "");
+    EXPECT_EQ(dbftest::RunChildProcess("station", {work, "902"}), 0);
+    EXPECT_EQ(ErrorOf([&] { StationWork(second.CurrentArea(), 903); }), "");
+    first.CloseAll();
+    second.CloseAll();
+    EXPECT_FALSE(fs::exists(work + "/T.DBF.qvj"));
+    for (const std::string& index : kNtx.indexFiles) {
+      EXPECT_FALSE(ChangeMarked(In(work, index))) << index;
+      EXPECT_EQ(IndexAgainstTable(In(work, kNtx.table), In(work, index)), "") << index;
+    }
+    const Records records = ReadRecords(work);
+    EXPECT_TRUE(allowed.count(records.others)) << ::testing::PrintToString(records.others);
+    EXPECT_EQ(records.stations, (std::map<long, int>{{901, 1}, {902, 1}, {903, 1}}));
+  }
+  EXPECT_TRUE(completed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ntx, StationsGoOnTest, ::testing::Values("append", "update", "batch"));
 
 }  // namespace

@@ -123,24 +123,27 @@ TEST_F(TableJournalTest, AnOpenThatHoldsTheTableAlonePutsItBack) {
   }
 }
 
-// While another station has the table open, an open (also one for reading
-// only) is refused naming the table, every time, until an open can hold it
-// alone.
-TEST_F(TableJournalTest, AnOpenBesideAnotherHolderIsRefusedUntilOneCanHoldTheTableAlone) {
+// While another station has the table open, a writable open puts the table
+// back all the same (it holds the append lock, which a living writer would
+// keep); one for reading only is refused naming the table and leaves the
+// journal.
+TEST_F(TableJournalTest, AnOpenBesideAnotherHolderPutsTheTableBackUnlessItOnlyReads) {
   dbf::WorkAreas other;
   ASSERT_NE(Use(other, true), nullptr);
   LeaveStoppedCall();
-  for (bool readOnly : {false, true, false}) {
+  SetCallMark();
+  for (int attempt = 0; attempt < 2; ++attempt) {
     dbf::WorkAreas areas;
-    const std::string error = ErrorOf([&] { Use(areas, true, readOnly); });
+    const std::string error = ErrorOf([&] { Use(areas, true, true); });
     EXPECT_NE(error.find("Datei beschädigt: "_a + table), std::string::npos) << error;
     EXPECT_TRUE(JournalStands());
   }
-  other.CloseAll();
   dbf::WorkAreas areas;
   ASSERT_NE(Use(areas, true), nullptr);
   EXPECT_FALSE(JournalStands());
+  EXPECT_EQ(CallMark(), '\0');
   EXPECT_EQ(areas.CurrentArea().LastRec(), 3u);
+  EXPECT_EQ(other.CurrentArea().LastRec(), 3u);
 }
 
 // A journal whose writer is inside its call (it holds the append lock) is
@@ -199,30 +202,39 @@ TEST_F(TableJournalTest, ChangesOfOtherStationsSinceStay) {
 }
 
 // An area that has the table open when a writer in shared use stops inside
-// its call finds that at its next positioning: while another station has
-// the table open it is refused, every time, naming the table; once it holds
-// the table alone it puts it back and reads it as it was before the call.
-TEST_F(TableJournalTest, AnAreaThatHasTheTableOpenFindsAStoppedWriterAtItsNextPositioning) {
+// its call finds that at its next positioning and puts the table back while
+// another station has it open too (the one that meets it first does); the
+// mark goes last, after the journal. A journal that is refused (damaged)
+// stays refused at every positioning, and journal and table stay.
+TEST_F(TableJournalTest, AnAreaThatHasTheTableOpenPutsBackAStoppedWritersTableAtItsNextPositioning) {
   dbf::WorkAreas areas;
   dbf::WorkArea* area = Use(areas, true);
   ASSERT_NE(area, nullptr);
-  {
-    dbf::WorkAreas other;
-    ASSERT_NE(Use(other, true), nullptr);
-    LeaveStoppedCall();
-    SetCallMark();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      const std::string error = ErrorOf([&] { area->GoTo(2); });
-      EXPECT_NE(error.find("Datei beschädigt: "_a + table), std::string::npos) << error;
-      EXPECT_TRUE(JournalStands());
-    }
-  }
-  area->GoTop();
-  EXPECT_FALSE(JournalStands());
-  EXPECT_EQ(area->LastRec(), 3u);
+  dbf::WorkAreas other;
+  ASSERT_NE(Use(other, true), nullptr);
+  LeaveStoppedCall();
+  SetCallMark();
   area->GoTo(2);
+  EXPECT_FALSE(JournalStands());
+  EXPECT_EQ(CallMark(), '\0');
+  EXPECT_EQ(area->LastRec(), 3u);
   EXPECT_EQ(rt::AllTrim(area->FieldGet("NAME").AsString()), "N2");
   EXPECT_EQ(dbftest::ReadNative(folder.native("J.DBF")), original);
+  other.CurrentArea().GoTo(2);
+  EXPECT_EQ(rt::AllTrim(other.CurrentArea().FieldGet("NAME").AsString()), "N2");
+
+  LeaveStoppedCall();
+  SetCallMark();
+  std::string journal = dbftest::ReadNative(folder.native("J.DBF.qvj"));
+  journal[journal.size() / 2] ^= 0x55;
+  dbftest::WriteNative(folder.native("J.DBF.qvj"), journal);
+  const std::string left = dbftest::ReadNative(folder.native("J.DBF"));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const std::string error = ErrorOf([&] { area->GoTo(2); });
+    EXPECT_NE(error.find("J.DBF.qvj"), std::string::npos) << error;
+    EXPECT_EQ(dbftest::ReadNative(folder.native("J.DBF.qvj")), journal);
+    EXPECT_EQ(dbftest::ReadNative(folder.native("J.DBF")), left);
+  }
 }
 
 // A mark whose writer is still inside its call (it holds the append lock)
