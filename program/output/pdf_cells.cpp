@@ -39,13 +39,9 @@ QVPDF& QVPDF::PDFCELL(double w, double h, std::string_view text, const PdfBorder
   s.reserve(200);
   const int frame = border.frame();
   if (fill == 1 || frame == 1) {
-    AppendReal(s, NX_, 4);
+    AppendPoint(s, NX_, NY_);
     s += ' ';
-    AppendNegated(s, NY_, 4);
-    s += ' ';
-    AppendReal(s, w, 4);
-    s += ' ';
-    AppendNegated(s, h, 4);
+    AppendPoint(s, w, h);
     s += " re ";
     s += fill == 1 && frame == 1 ? "B " : fill == 1 ? "f " : "S ";
   }
@@ -53,13 +49,9 @@ QVPDF& QVPDF::PDFCELL(double w, double h, std::string_view text, const PdfBorder
     const std::string& edges = border.edges();
     const auto edge = [&](char letter, double x1, double y1, double x2, double y2) {
       if (edges.find(letter) == std::string::npos) return;
-      AppendReal(s, x1, 4);
-      s += ' ';
-      AppendNegated(s, y1, 4);
+      AppendPoint(s, x1, y1);
       s += " m ";
-      AppendReal(s, x2, 4);
-      s += ' ';
-      AppendNegated(s, y2, 4);
+      AppendPoint(s, x2, y2);
       s += " l S ";
     };
     edge('L', NX_, NY_, NX_, NY_ + h);

@@ -69,13 +69,9 @@ QVPDF& QVPDF::SETLINEWIDTH(double width) {
 
 void QVPDF::LINE(double x1, double y1, double x2, double y2) {
   std::string line;
-  AppendReal(line, x1, 4);
-  line += ' ';
-  AppendNegated(line, y1, 4);
+  AppendPoint(line, x1, y1);
   line += " m ";
-  AppendReal(line, x2, 4);
-  line += ' ';
-  AppendNegated(line, y2, 4);
+  AppendPoint(line, x2, y2);
   line += " l S";
   PUTOUT_(line);
 }
@@ -83,13 +79,9 @@ void QVPDF::LINE(double x1, double y1, double x2, double y2) {
 void QVPDF::RECT(double x, double y, double w, double h, std::string_view style) {
   const char* op = style == "F" ? "f" : (style == "FD" || style == "DF") ? "B" : "S";
   std::string line;
-  AppendReal(line, x, 4);
+  AppendPoint(line, x, y);
   line += ' ';
-  AppendNegated(line, y, 4);
-  line += ' ';
-  AppendReal(line, w, 4);
-  line += ' ';
-  AppendNegated(line, h, 4);
+  AppendPoint(line, w, h);
   line += " re ";
   line += op;
   PUTOUT_(line);

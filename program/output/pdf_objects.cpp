@@ -84,6 +84,12 @@ void AppendNegated(std::string& out, double value, int decimals) {
   }
 }
 
+void AppendPoint(std::string& out, double x, double y) {
+  AppendReal(out, x, 4);
+  out += ' ';
+  AppendNegated(out, y, 4);
+}
+
 std::string PdfNegated(double value, int decimals) {
   std::string text;
   AppendNegated(text, value, decimals);

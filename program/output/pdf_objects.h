@@ -20,6 +20,9 @@ void AppendReal(std::string& out, double value, int decimals);
 std::string PdfNegated(double value, int decimals);
 // The same text appended to `out`.
 void AppendNegated(std::string& out, double value, int decimals);
+// A point or a size of the content stream appended to `out` as "x -y",
+// four decimals each, as lines, rectangles and cell frames take them.
+void AppendPoint(std::string& out, double x, double y);
 
 // The text inside a PDF string literal, appended to `out`: a backslash
 // before every backslash and parenthesis.
