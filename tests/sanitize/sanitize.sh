@@ -5,9 +5,12 @@
 #       configures (once) a build of the system with QV_SANITIZE on and
 #       builds only the programs named
 #   sanitize.sh run <test program>
-#       runs one program with every test but the slow ones (or the shard
-#       of them that GTEST_SHARD_INDEX and GTEST_TOTAL_SHARDS name); any
-#       report of a sanitizer fails it
+#       runs one program with every test but the slow ones and the sweeps
+#       (or the shard of them that GTEST_SHARD_INDEX and GTEST_TOTAL_SHARDS
+#       name); any report of a sanitizer fails it. A sweep (a suite named
+#       *Sweep) repeats one operation stopped at each of its file steps: the
+#       plain build runs it; under the sanitizers the same code runs in the
+#       tests of each operation, at a fraction of the time
 set -euo pipefail
 
 case "${1:-}" in
@@ -26,7 +29,7 @@ case "${1:-}" in
   run)
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    exec "$2" --gtest_filter='-*Slow.*' --gtest_brief=1
+    exec "$2" --gtest_filter='-*Slow.*:*Sweep.*' --gtest_brief=1
     ;;
   *)
     echo "usage: sanitize.sh build <source> <build> <programs...> | run <program>" >&2

@@ -40,7 +40,7 @@ struct Disarm {
   }
 };
 
-class UnitTest : public ::testing::TestWithParam<std::tuple<std::string, bool, bool>> {
+class UnitOfWorkSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, bool>> {
  protected:
   void SetUp() override {
     rt::ProcessSettings().ansi = false;
@@ -102,7 +102,7 @@ class UnitTest : public ::testing::TestWithParam<std::tuple<std::string, bool, b
   std::string work;
 };
 
-std::string UnitName(const ::testing::TestParamInfo<UnitTest::ParamType>& info) {
+std::string UnitName(const ::testing::TestParamInfo<UnitOfWorkSweep::ParamType>& info) {
   return std::get<0>(info.param) + (std::get<1>(info.param) ? "Shared" : "Exclusive") +
          (std::get<2>(info.param) ? "Bag" : "Ntx");
 }
@@ -111,7 +111,7 @@ std::string UnitName(const ::testing::TestParamInfo<UnitTest::ParamType>& info) 
 // every n: the call that meets it raises, and a close on the still full
 // disk raises as well and leaves the table as before the unit (unless the
 // unit's Commit had returned: then as after it).
-TEST_P(UnitTest, OnAFullDiskACloseThatCannotStoreLeavesTheStateBefore) {
+TEST_P(UnitOfWorkSweep, OnAFullDiskACloseThatCannotStoreLeavesTheStateBefore) {
   Disarm disarm;
   const std::string after = After();
   Reset();
@@ -158,7 +158,7 @@ TEST_P(UnitTest, OnAFullDiskACloseThatCannotStoreLeavesTheStateBefore) {
 // The disk is full at the n-th file step of the unit's Commit, for every
 // n: the Commit raises and the changes wait; once space was freed a Commit
 // stores the whole unit.
-TEST_P(UnitTest, AfterAFailedCommitACommitOnFreedSpaceStoresTheWholeUnit) {
+TEST_P(UnitOfWorkSweep, AfterAFailedCommitACommitOnFreedSpaceStoresTheWholeUnit) {
   Disarm disarm;
   const std::string after = After();
   int failed = 0;
@@ -331,7 +331,7 @@ void LayDown(const std::string& folder, const std::map<std::string, std::string>
   for (const auto& [path, bytes] : files) dbftest::WriteNative(path, bytes);
 }
 
-TEST_P(UnitTest, APowerCutAnywhereLeavesEveryReturnedCommitAndNoUnitInPart) {
+TEST_P(UnitOfWorkSweep, APowerCutAnywhereLeavesEveryReturnedCommitAndNoUnitInPart) {
   Disarm disarm;
   const std::string after = After();
   Reset();
@@ -412,7 +412,7 @@ TEST_P(UnitTest, APowerCutAnywhereLeavesEveryReturnedCommitAndNoUnitInPart) {
   EXPECT_GT(whole, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, UnitTest,
+INSTANTIATE_TEST_SUITE_P(Units, UnitOfWorkSweep,
                          ::testing::Values(std::make_tuple("batch", true, false), std::make_tuple("batch", true, true),
                                            std::make_tuple("bigbatch", true, false),
                                            std::make_tuple("bigbatch", false, true),
