@@ -71,8 +71,10 @@ class CdxOpenBag::Access {
         if (bag.bag_.Refresh()) bag.blankKeys_.reset();
       };
       refresh();
-      RebuildWhereStillMarked(file_, kCdxUpdateLock, kind,
-                              {[&bag] { return bag.MayRebuild(); }, refresh, [&bag] { bag.RebuildInPlace(); }});
+      if (bag.MayRebuild()) {
+        RebuildWhereStillMarked(file_, kCdxUpdateLock, kind,
+                                {[&bag] { return bag.MayRebuild(); }, refresh, [&bag] { bag.RebuildInPlace(); }});
+      }
       bag.RequireInStep();
     } catch (...) {
       Release();

@@ -22,7 +22,6 @@ void Tell(RebuildStep step) {
 void SetRebuildSeam(std::function<void(RebuildStep)> seam) { Seam() = std::move(seam); }
 
 void RebuildWhereStillMarked(os::File& file, std::uint64_t lockOffset, os::LockKind held, const MarkedIndex& index) {
-  if (!index.mayRebuild()) return;
   Tell(RebuildStep::kMarkMet);
   if (held != os::LockKind::kExclusive) {
     // Releasing cannot fail on an open file.

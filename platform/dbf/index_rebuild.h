@@ -43,9 +43,10 @@ struct MarkedIndex {
 };
 
 // Under the update lock at `lockOffset` of `file`, held as `held`, with the
-// header just read: rebuilds the index where a stopped writer's mark stands
-// (see above). The lock is held exclusively afterwards when the mark was
-// met.
+// header just read and carrying a stopped writer's mark this station may
+// rebuild (`index.mayRebuild` answered true): rebuilds the index where the
+// mark still stands under the exclusive lock (see above). The lock is held
+// exclusively afterwards.
 void RebuildWhereStillMarked(os::File& file, std::uint64_t lockOffset, os::LockKind held, const MarkedIndex& index);
 
 // Writes a file built beside into `file` in place, in the order above:

@@ -150,9 +150,11 @@ class NtxOrder::Access {
     locked_ = true;
     try {
       order_.Index().Refresh();
-      RebuildWhereStillMarked(file_, kNtxUpdateLock, kind,
-                              {[this] { return order_.MayRebuild(); }, [this] { order_.Index().Refresh(); },
-                               [this] { order_.RebuildInPlace(); }});
+      if (order_.MayRebuild()) {
+        RebuildWhereStillMarked(file_, kNtxUpdateLock, kind,
+                                {[this] { return order_.MayRebuild(); }, [this] { order_.Index().Refresh(); },
+                                 [this] { order_.RebuildInPlace(); }});
+      }
       order_.RequireInStep();
     } catch (...) {
       Release();
