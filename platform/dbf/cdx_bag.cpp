@@ -179,6 +179,14 @@ bool CdxBag::Refresh() {
   return true;
 }
 
+void CdxBag::TakeOver(const std::string& builtPath) {
+  auto bytes = os::ReadWholeFile(builtPath);
+  if (!bytes) FileFailure(bytes.status());
+  store_->TakeOver(*bytes);
+  directory_->Reload();
+  LoadDirectory();
+}
+
 CdxCheck CdxBag::CheckDirectory() { return directory_->Check(); }
 
 void CdxBag::SetWriteThrough(bool on) {

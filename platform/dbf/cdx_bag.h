@@ -260,6 +260,9 @@ class CdxBag {
   // Re-reads the directory when another station changed the bag since;
   // true then. Tags of unchanged name and place stay the same objects.
   bool Refresh();
+  // Takes a bag built beside (at `builtPath`) into this file in place
+  // (CdxStore::TakeOver) and reads its tags anew; the built file stays.
+  void TakeOver(const std::string& builtPath);
 
   // The change mark of the bag header (cdx_format.h, cdx_order.h), as last
   // read or written.

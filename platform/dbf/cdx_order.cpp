@@ -5,6 +5,7 @@
 #include "platform/dbf/cdx_key.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/index_file_locks.h"
+#include "platform/dbf/index_rebuild.h"
 #include "platform/dbf/table_file.h"
 #include "platform/os/file.h"
 #include "platform/os/temp.h"
@@ -28,6 +29,13 @@ std::string FolderOf(const std::string& path) { return path.substr(0, NameStart(
 [[noreturn]] void ThrowOutOfStep(std::string_view path) {
   ThrowDamaged(path, "Index passt nicht zur Tabelle; er wird neu aufgebaut, sobald niemand sonst die Tabelle "
                      "geöffnet hat"_a);
+}
+
+// The record numbers 1..count.
+std::vector<std::uint32_t> AllRecords(std::uint32_t count) {
+  std::vector<std::uint32_t> records(count);
+  for (std::uint32_t recno = 1; recno <= count; ++recno) records[recno - 1] = recno;
+  return records;
 }
 
 }  // namespace
@@ -59,7 +67,14 @@ class CdxOpenBag::Access {
     WaitForLock(file_, kCdxUpdateLock, kind);
     locked_ = true;
     try {
-      if (bag.bag_.Refresh()) bag.blankKeys_.reset();
+      auto refresh = [&bag] {
+        if (bag.bag_.Refresh()) bag.blankKeys_.reset();
+      };
+      refresh();
+      if (bag.MayRebuild()) {
+        RebuildWhereStillMarked(file_, kCdxUpdateLock, kind,
+                                {[&bag] { return bag.MayRebuild(); }, refresh, [&bag] { bag.RebuildInPlace(); }});
+      }
       bag.RequireInStep();
     } catch (...) {
       Release();
@@ -154,12 +169,9 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
   std::shared_ptr<CdxOpenBag> open(new CdxOpenBag(std::move(*bag), std::move(*lock), shared, readOnly));
   if (outOfStep) {
     if (readOnly || !holdTableAlone || !holdTableAlone()) ThrowOutOfStep(open->path());
-    const std::uint32_t here = table.RecNo();
-    std::vector<std::uint32_t> records(shared ? table.RefreshRecordCount() : table.RecordCount());
-    for (std::uint32_t recno = 1; recno <= records.size(); ++recno) records[recno - 1] = recno;
-    open->PutInPlace(table, open->BuildBeside(table, records));
-    table.GoTo(here);
+    open->PutInPlace(table, open->BuildAllBeside(table));
   }
+  open->table_ = &table;
   open->opened_ = true;
   return open;
 }
@@ -210,8 +222,7 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
     // A tag made again: the bag with it built anew (and the other tags as
     // they are) goes beside this one and takes its place in one rename, so
     // that a process stopped on the way leaves this bag whole.
-    std::vector<std::uint32_t> records(table.RecordCount());
-    for (std::uint32_t recno = 1; recno <= records.size(); ++recno) records[recno - 1] = recno;
+    const std::vector<std::uint32_t> records = AllRecords(table.RecordCount());
     const std::uint32_t before = table.RecNo();
     std::string beside;
     try {
@@ -242,6 +253,26 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
 
 void CdxOpenBag::RequireInStep() const {
   if (bag_.changeMarked() && !marked_) ThrowOutOfStep(path());
+}
+
+bool CdxOpenBag::MayRebuild() const {
+  return shared_ && !readOnly_ && !abandoned_ && table_ && bag_.changeMarked() && !marked_ && !heldBack_ &&
+         table_->StoredAsIs();
+}
+
+void CdxOpenBag::RebuildInPlace() {
+  const std::string built = BuildAllBeside(*table_);
+  struct Erase {
+    const std::string& path;
+    ~Erase() { (void)os::EraseFile(path); }
+  } erase{built};
+  bag_.TakeOver(built);
+  // Shared, every change reaches the file at once; what waited in memory
+  // went with the file as it was.
+  bag_.SetWriteThrough(true);
+  blankKeys_.reset();
+  // Positions taken before stand in the bag as it was.
+  ++changes_;
 }
 
 void CdxOpenBag::MarkUnsynced() {
@@ -393,11 +424,14 @@ void CdxOpenBag::AfterWrite() {
 
 void CdxOpenBag::WriteHeldBack() {
   if (!heldBack_) return;
-  heldBack_ = false;
-  const std::unique_ptr<Access> held = std::move(held_);
   try {
     InsertPendingAppend();
+    // The nodes, with the mark still in the header (UnitStored takes it
+    // away).
+    bag_.SetWriteThrough(true);
   } catch (...) {
+    heldBack_ = false;
+    const std::unique_ptr<Access> held = std::move(held_);
     try {
       bag_.SetWriteThrough(true);
     } catch (...) {
@@ -405,8 +439,13 @@ void CdxOpenBag::WriteHeldBack() {
     }
     throw;
   }
-  // The nodes, then the header without the mark; then the lock goes.
-  bag_.SetWriteThrough(true);
+}
+
+void CdxOpenBag::UnitStored() {
+  if (!heldBack_) return;
+  heldBack_ = false;
+  // The header without the mark; then the lock goes.
+  const std::unique_ptr<Access> held = std::move(held_);
   Unmark();
 }
 
@@ -494,6 +533,19 @@ std::string CdxOpenBag::BuildBeside(TableFile& table, const std::vector<std::uin
   return *temp;
 }
 
+std::string CdxOpenBag::BuildAllBeside(TableFile& table) {
+  const std::uint32_t here = table.RecNo();
+  std::string built;
+  try {
+    built = BuildBeside(table, AllRecords(shared_ ? table.RefreshRecordCount() : table.RecordCount()));
+  } catch (...) {
+    table.GoTo(here);
+    throw;
+  }
+  table.GoTo(here);
+  return built;
+}
+
 void CdxOpenBag::PutInPlace(TableFile& table, const std::string& built) {
   const std::string target = path();
   // In one step: the old bag stays whole until the new one takes its place.
@@ -533,6 +585,8 @@ void CdxOpenBag::RewriteDropped() {
 void CdxOpenBag::Commit() {
   if (readOnly_) return;
   WriteHeldBack();
+  // Held back, the mark goes once the table holds the unit (UnitStored).
+  if (heldBack_) return;
   InsertPendingAppend();
   // The area wrote the table first: now the tags' changes held in memory,
   // then the header without the mark. They reach the disk when the last
@@ -570,6 +624,7 @@ void CdxOpenBag::Abandon() {
 void CdxOpenBag::Close() {
   if (readOnly_ || abandoned_) return;
   WriteHeldBack();
+  UnitStored();
   InsertPendingAppend();
   bag_.Flush();
   Unmark();
@@ -774,6 +829,10 @@ void CdxOrder::AfterWrite() {
 
 void CdxOrder::WriteHeldBack() {
   if (Keeps()) bag_->WriteHeldBack();
+}
+
+void CdxOrder::UnitStored() {
+  if (Keeps()) bag_->UnitStored();
 }
 
 void CdxOrder::Commit() {

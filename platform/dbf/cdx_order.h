@@ -40,13 +40,20 @@
 //     stays until Commit or Close has written the table and then the tags.
 //   - Shared use under the table's file lock: as held alone, with the update
 //     lock kept from the first such write until the nodes are written
-//     (WriteHeldBack), as an NTX file does (ntx_order.h).
+//     (WriteHeldBack), as an NTX file does (ntx_order.h); the mark goes
+//     once the table holds the unit for good (UnitStored, order.h).
 // A bag found marked is out of step. Opening it rebuilds every tag from the
 // table (a new bag beside the old one, put in its place in one step) when
 // the area can hold the table alone for the moment; otherwise the open
 // raises "Datei beschädigt" naming the bag, and the next open tries again.
-// An area that finds the mark while it has the bag open (or could not write
-// its keys) raises the same error for every operation on the bag.
+// A shared area that finds the mark under the update lock while it has the
+// bag open rebuilds every tag in the same file (index_rebuild.h: other
+// stations hold the bag open and their locks sit on it), and the others'
+// operations wait for the lock as for any change and go on with the rebuilt
+// bag. It does so only while its table holds nothing of its own waiting and
+// no stopped writer's unit (TableFile::StoredAsIs); otherwise, read-only,
+// and for an area that could not write its keys, every operation on the bag
+// raises the same error until it can.
 //
 // The sync mark of the bag header works as that of an NTX file
 // (ntx_order.h): set and handed to the disk before a station's first change
@@ -88,6 +95,8 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   // the table cannot satisfy, raises an engine error.
   // A bag found out of step is rebuilt when `holdTableAlone` answers true
   // (then the caller holds the table alone until the open returns).
+  // The table stays the bag's: a shared area rebuilds the bag from it
+  // when it meets a stopped writer's mark.
   static std::shared_ptr<CdxOpenBag> Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
                                           bool create = false, const std::function<bool()>& holdTableAlone = {});
   ~CdxOpenBag();
@@ -128,11 +137,20 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   // the build: then nothing is left and the path is empty.
   std::string BuildBeside(TableFile& table, const std::vector<std::uint32_t>& records,
                           const CdxTagDefinition* anew = nullptr, const CdxProgress& progress = {});
+  // Builds a bag with the same tags beside this one from all the records
+  // the table counts now; the table's position stays.
+  std::string BuildAllBeside(TableFile& table);
   // Puts a bag built beside this one in its place and opens it.
   void PutInPlace(TableFile& table, const std::string& built);
   // Raises "Datei beschädigt" while the bag carries a change mark that is
   // not this area's own.
   void RequireInStep() const;
+  // Shared use: whether the bag carries a stopped writer's change mark
+  // that this area may rebuild in place now (held under the update lock).
+  bool MayRebuild() const;
+  // Under the exclusive update lock, with the mark read again: every tag
+  // built from the table beside and taken over in place.
+  void RebuildInPlace();
   // Sets the sync mark where the bag does not carry it yet.
   void MarkUnsynced();
   // The last area to close the bag hands it to the disk and takes the sync
@@ -171,9 +189,13 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   void AfterWrite();
   // Shared use under the table's file lock (TableFile::HeldAlone): from
   // the first change on the bag keeps the update lock, the mark and its
-  // changed nodes, as held alone, until this writes them (after the table),
-  // takes the mark away and releases the lock; Commit and Close call it.
+  // changed nodes, as held alone, until this writes them (after the
+  // table); Commit and Close call it. The mark and the lock stay until
+  // UnitStored.
   void WriteHeldBack();
+  // The table holds the unit for good: the mark of the nodes written
+  // held back goes, then the lock.
+  void UnitStored();
   // The table could not store the unit the keys were changed for: the
   // bag's changes in memory are dropped and its marks stay on disk, so
   // that the next open rebuilds it (order.h, Abandon).
@@ -186,6 +208,8 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   void Unmark();
 
   CdxBag bag_;
+  // The area's table, which the bag is rebuilt from in shared use.
+  TableFile* table_ = nullptr;
   // Holds the open lock.
   os::File lockFile_;
   bool shared_;
@@ -246,6 +270,7 @@ class CdxOrder final : public Order {
   void BeforeWrite(TableFile& table, TableWrite kind) override;
   void AfterWrite() override;
   void WriteHeldBack() override;
+  void UnitStored() override;
   void LeaveOutOfStep() override;
   void Abandon() override;
   void Commit() override;

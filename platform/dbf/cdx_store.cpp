@@ -1,6 +1,7 @@
 #include "platform/dbf/cdx_store.h"
 
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/index_rebuild.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
 
@@ -187,6 +188,28 @@ void CdxStore::SetSyncMark(bool on) {
   Changed();
   if (on) sync();
   syncMark_ = on;
+}
+
+void CdxStore::TakeOver(std::string_view built) {
+  RequireWritable();
+  if (built.size() < cdx::kHeaderSize + kBlock) Damaged("neu aufgebaute Indexdatei ohne Kopf");
+  const std::string current = Read(0, cdx::kHeaderSize);
+  const std::uint32_t counter = cdx::ReadLe32(current, 8);
+  auto head = [built, &current](bool marked, std::uint32_t moved) {
+    std::string bytes(built.substr(0, cdx::kHeaderSize));
+    for (int i = 0; i < 4; ++i) bytes[8 + i] = static_cast<char>((moved >> (8 * i)) & 0xFF);
+    bytes[cdx::kChangeMarkOffset] = marked ? '\1' : '\0';
+    // The sync mark stays as it is: other stations' writes to the table
+    // may not be on the disk yet, and the tags now hold their keys.
+    bytes[cdx::kSyncMarkOffset] = current[cdx::kSyncMarkOffset];
+    return bytes;
+  };
+  freed_.clear();
+  headerDirty_ = false;
+  TakeOverInPlace(file_, built, cdx::kHeaderSize, head(true, counter + 1), head(false, counter + 2));
+  LoadBagHeader();
+  RefreshSize();
+  BumpEpoch();
 }
 
 void CdxStore::TruncateTo(std::uint64_t size) {

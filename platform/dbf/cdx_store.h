@@ -83,6 +83,13 @@ class CdxStore {
 
   // Shrinks the file back (a tag build that failed).
   void TruncateTo(std::uint64_t size);
+  // Takes the bytes of a bag built beside into this file in place
+  // (index_rebuild.h): the built bag header with the change mark and a
+  // counter moved on past this file's first, then the rest, the cut and
+  // the sync, and the header without the mark last; the sync mark stays as
+  // the file has it. What waited here is dropped; the bag header is read
+  // again.
+  void TakeOver(std::string_view built);
 
   [[noreturn]] void Damaged(std::string_view detail) const;
 

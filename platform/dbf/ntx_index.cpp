@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/index_rebuild.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
 
@@ -169,22 +170,19 @@ void NtxIndex::TakeOver(StagedNtx& built) {
   if (!bytes) FileFailure(bytes.status());
   if (bytes->size() < kPageSize) Damaged("neu aufgebauter Index ohne Kopf");
   ntx::Header header = ntx::DecodeHeader(*bytes, bytes->size(), built.builtPath());
-  auto write = [this](std::uint64_t at, std::string_view what) {
-    if (auto written = file_.WriteAt(at, what); !written) FileFailure(written);
-  };
   dirty_.clear();
   freedNext_.clear();
   headerDirty_ = false;
   markHeld_ = false;
+  // The sync mark stays as it is: other stations' writes to the table may
+  // not be on the disk yet, and the index now holds their keys.
+  header.unsynced = header_.unsynced;
   header.changing = true;
   header.version = static_cast<std::uint16_t>(header_.version + 1);
-  write(0, ntx::EncodeHeader(header));
-  write(kPageSize, std::string_view(*bytes).substr(kPageSize));
-  if (os::Status status = file_.Truncate(bytes->size()); !status) FileFailure(status);
-  if (os::Status status = file_.Flush(); !status) FileFailure(status);
+  const std::string markedHead = ntx::EncodeHeader(header);
   header.changing = false;
   header.version = static_cast<std::uint16_t>(header.version + 1);
-  write(0, ntx::EncodeHeader(header));
+  TakeOverInPlace(file_, *bytes, kPageSize, markedHead, ntx::EncodeHeader(header));
   built.Discard();
   cache_.clear();
   ++treeEpoch_;

@@ -123,7 +123,8 @@ class NtxIndex {
   // this file's goes first, then the pages, the file is cut to their end
   // and handed to the disk, and the header without the mark goes last
   // (with the counter moved on again): a stop half-way leaves the mark,
-  // and no station's kept pages look current. The built file goes.
+  // and no station's kept pages look current. The sync mark stays as it
+  // is. The built file goes.
   void TakeOver(class StagedNtx& built);
 
   // Adds an entry; false when it is there already, or when the index is

@@ -4,6 +4,7 @@
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/index_file_locks.h"
+#include "platform/dbf/index_rebuild.h"
 #include "platform/dbf/table_file.h"
 #include "platform/os/file.h"
 #include "platform/runtime/net_error.h"
@@ -150,12 +151,9 @@ class NtxOrder::Access {
     try {
       order_.Index().Refresh();
       if (order_.MayRebuild()) {
-        // A mark found under the lock was left by a writer that stopped:
-        // the first station that still finds it under the exclusive lock
-        // rebuilds the index.
-        if (kind != os::LockKind::kExclusive) TakeUpdateLock(file_, os::LockKind::kExclusive);
-        order_.Index().Refresh();
-        if (order_.MayRebuild()) order_.RebuildInPlace();
+        RebuildWhereStillMarked(file_, kNtxUpdateLock, kind,
+                                {[this] { return order_.MayRebuild(); }, [this] { order_.Index().Refresh(); },
+                                 [this] { order_.RebuildInPlace(); }});
       }
       order_.RequireInStep();
     } catch (...) {

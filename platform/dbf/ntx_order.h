@@ -66,7 +66,7 @@
 // takes the lock exclusively, reads the header again, and only when the
 // mark still stands (under the exclusive lock it can only be a stopped
 // writer's) builds the keys from the table beside and takes them over
-// (NtxIndex::TakeOver); the others' operations wait for the lock as for
+// (NtxIndex::TakeOver, index_rebuild.h); the others' operations wait for the lock as for
 // any change and go on with the rebuilt file. It does so only while its
 // table holds nothing of its own waiting and no stopped writer's unit
 // (TableFile::StoredAsIs); otherwise, and for an order that could not write

@@ -10,6 +10,7 @@
 // gives indexes that agree. The operations run on a table with two NTX
 // files and on one whose structural compound index file holds two tags.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -694,9 +695,23 @@ TEST_F(BagOutOfStepTest, TableOpenIsRefusedUntilItCanBeHeldAloneAndThenRebuildsE
   EXPECT_EQ(BagAgainstTable(table, bag), "");
 }
 
-// A bag added to the order list of a table without its structural bag, and
-// an area that has the bag open when a writer stops half-way.
-TEST_F(BagOutOfStepTest, AddedBagIsRebuiltAndAnAreaWithTheBagOpenRaisesAtItsNextOperation) {
+// The bag header's change counter.
+std::uint32_t BagCounter(const std::string& nativePath) {
+  const std::string bytes = dbftest::ReadNative(nativePath);
+  std::uint32_t counter = 0;
+  for (int i = 3; i >= 0; --i) counter = (counter << 8) | static_cast<unsigned char>(bytes.at(8 + i));
+  return counter;
+}
+
+// A bag added to the order list of a table without its structural bag is
+// rebuilt at open. Stations that have it open when a writer stops half-way
+// find the mark at their next operation on it: the first one rebuilds
+// every tag in the same file (the file keeps its inode) from the table (the
+// record the tags missed is found in each), the counter moves on past the
+// marked one, and the other stations go on with the rebuilt bag. One that
+// only reads cannot rebuild and says so; so does one whose own change of a
+// record waits to be written.
+TEST_F(BagOutOfStepTest, AddedBagIsRebuiltAndAreasWithTheBagOpenRebuildItInPlaceAtTheirNextOperation) {
   fs::rename(folder.native("B.cdx"), folder.native("X.CDX"));
   const std::string added = folder.win("X.CDX");
   dbf::WorkAreas areas;
@@ -705,14 +720,60 @@ TEST_F(BagOutOfStepTest, AddedBagIsRebuiltAndAnAreaWithTheBagOpenRaisesAtItsNext
   ASSERT_TRUE(area->OrderListAdd(added));
   EXPECT_FALSE(ChangeMarked(added, table));
   EXPECT_EQ(BagAgainstTable(table, added), "");
-  ASSERT_TRUE(area->SetOrder("ID"));
-  area->GoTop();
-  {
-    dbf::TableFile t = dbftest::OpenTable(table);
-    dbf::CdxBag::Open(added, t.GetStructure()).SetChangeMark(true);
+  dbf::WorkAreas other;
+  dbf::WorkArea* second = Use(other, true);
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(second->OrderListAdd(added));
+  dbf::WorkAreas reading;
+  dbf::WorkArea* reader = Use(reading, true, true);
+  ASSERT_NE(reader, nullptr);
+  ASSERT_TRUE(reader->OrderListAdd(added));
+  for (dbf::WorkArea* each : {area, second, reader}) {
+    ASSERT_TRUE(each->SetOrder("NAME"));
+    each->GoTop();
   }
-  const std::string error = ErrorOf([&] { area->Seek(rt::Value(30)); });
+  {
+    // A writer appends a record and stops before its keys go in.
+    dbf::TableFile t = dbftest::OpenTable(table);
+    t.AppendBlank();
+    t.PutField("ID", 90);
+    t.PutField("NAME", "NEU");
+    t.Close();
+    dbf::TableFile s = dbftest::OpenTable(table);
+    dbf::CdxBag::Open(added, s.GetStructure()).SetChangeMark(true);
+  }
+  const std::uint32_t marked = BagCounter(folder.native("X.CDX"));
+  struct stat before {};
+  ASSERT_EQ(stat(folder.native("X.CDX").c_str(), &before), 0);
+
+  const std::string error = ErrorOf([&] { reader->Seek(rt::Value(std::string("NEU"))); });
   EXPECT_NE(error.find("Datei beschädigt: "_a + added), std::string::npos) << error;
+  second->GoTo(1);
+  ASSERT_TRUE(second->RLock());
+  second->FieldPut("NAME", "ZWEITE");
+  const std::string waiting = ErrorOf([&] { second->Seek(rt::Value(std::string("NEU"))); });
+  EXPECT_NE(waiting.find(added), std::string::npos) << waiting;
+  EXPECT_TRUE(ChangeMarked(added, table));
+
+  EXPECT_TRUE(area->Seek(rt::Value(std::string("NEU"))));
+  EXPECT_EQ(area->RecNo(), 8u);
+  ASSERT_TRUE(area->SetOrder("ID"));
+  EXPECT_TRUE(area->Seek(rt::Value(90)));
+  EXPECT_EQ(area->RecNo(), 8u);
+  EXPECT_FALSE(ChangeMarked(added, table));
+  EXPECT_GT(BagCounter(folder.native("X.CDX")), marked);
+  struct stat after {};
+  ASSERT_EQ(stat(folder.native("X.CDX").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_TRUE(reader->Seek(rt::Value(std::string("NEU"))));
+  EXPECT_EQ(reader->RecNo(), 8u);
+  second->Unlock();
+  EXPECT_TRUE(second->Seek(rt::Value(std::string("ZWEITE"))));
+  EXPECT_EQ(second->RecNo(), 1u);
+  other.CloseAll();
+  reading.CloseAll();
+  areas.CloseAll();
+  EXPECT_EQ(BagAgainstTable(table, added), "");
 }
 
 }  // namespace
@@ -805,15 +866,15 @@ INSTANTIATE_TEST_SUITE_P(Indexes, SyncMarkTest, ::testing::Bool(), IndexKindName
 
 namespace {
 
-// The records of T.DBF as (deletion mark, ID, NAME) lines, without those
-// the surviving stations appended (ids from 900 on), and how often each of
-// their ids is there.
+// The records of a kind's table as (deletion mark, ID, NAME) lines, without
+// those the surviving stations appended (ids from 900 on), and how often
+// each of their ids is there.
 struct Records {
   std::vector<std::string> others;
   std::map<long, int> stations;
 };
-Records ReadRecords(const std::string& folder) {
-  dbf::TableFile t = dbftest::OpenTable(In(folder, kNtx.table));
+Records ReadRecords(const std::string& folder, const Kind& kind) {
+  dbf::TableFile t = dbftest::OpenTable(In(folder, kind.table));
   Records out;
   for (std::uint32_t recno = 1; recno <= t.RecordCount(); ++recno) {
     t.GoTo(recno);
@@ -843,15 +904,15 @@ void StationWork(dbf::WorkArea& area, long id) {
   area.Unlock();
 }
 
-// station <folder> <id>: a station that opens the table after the stop
-// and does its work; 0 when no error came, 1 otherwise (the error on the
-// standard error).
+// station <folder> <id> <bag 0/1>: a station that opens the table after
+// the stop and does its work; 0 when no error came, 1 otherwise (the error
+// on the standard error).
 int StationChild(const std::vector<std::string>& args) {
-  if (args.size() != 2) return 100;
+  if (args.size() != 3) return 100;
   rt::ProcessSettings().ansi = false;
   try {
     dbf::WorkAreas areas;
-    if (!UseWithIndexes(areas, args[0], kNtx, true)) return 101;
+    if (!UseWithIndexes(areas, args[0], KindOf(args[2] == "1"), true)) return 101;
     StationWork(areas.CurrentArea(), std::stol(args[1]));
     areas.CloseAll();
   } catch (const std::exception& error) {
@@ -863,15 +924,17 @@ int StationChild(const std::vector<std::string>& args) {
 
 dbftest::ChildRoutine stationChild("station", StationChild);
 
-// Four stations share T.DBF with its two NTX files: one is stopped inside
-// a change at each of its write points; two that had the table open all
-// along and one that opens it afterwards go on with their work without an
-// error (the first to meet the stopped writer's journal puts the table
-// back, the first to meet an index's mark rebuilds it in place), every
-// order agrees with the table afterwards, and no record is lost or there
-// twice: the stopped writer's records are as before or after one of its
-// steps, each station's record is there once.
-class StationsGoOnTest : public ::testing::TestWithParam<std::string> {
+// Four stations share T.DBF with its two NTX files (B.DBF with its bag of
+// two tags): one is stopped inside a change at each of its write points;
+// two that had the table open all along and one that opens it afterwards
+// go on with their work without an error (the first to meet the stopped
+// writer's journal puts the table back, the first to meet an index's mark
+// rebuilds it in place), every order agrees with the table afterwards, and
+// no record is lost or there twice: the stopped writer's records are as
+// before or after one of its steps, each station's record is there once.
+// The file-lock batch is stopped with its journal left behind at some of
+// its write points.
+class StationsGoOnTest : public ::testing::TestWithParam<std::tuple<std::string, bool>> {
  protected:
   void SetUp() override {
     rt::ProcessSettings().ansi = false;
@@ -884,8 +947,10 @@ class StationsGoOnTest : public ::testing::TestWithParam<std::string> {
     fs::remove_all(work);
     fs::copy(start, work);
   }
+  const Kind& kind() const { return KindOf(std::get<1>(GetParam())); }
+  std::string BagFlag() const { return std::get<1>(GetParam()) ? "1" : "0"; }
   std::vector<std::string> Args(std::uint64_t n, std::size_t steps) const {
-    return {GetParam(), work, std::to_string(n), "1", std::to_string(steps), "0"};
+    return {std::get<0>(GetParam()), work, std::to_string(n), "1", std::to_string(steps), BagFlag()};
   }
 
   rt::ScopedSettings settings;
@@ -895,43 +960,56 @@ class StationsGoOnTest : public ::testing::TestWithParam<std::string> {
 };
 
 TEST_P(StationsGoOnTest, OneStationStoppedInsideAChangeStopsNoOther) {
-  const std::string op = GetParam();
+  const std::string op = std::get<0>(GetParam());
+  const std::string table = In(work, kind().table);
+  const std::string journal = work + "/" + kind().table + ".qvj";
   std::set<std::vector<std::string>> allowed;
   for (std::size_t k = 0; k <= OperationSteps(op, work).size(); ++k) {
     Reset();
     dbftest::ChildProcess child("kill-sweep", Args(0, k));
     ASSERT_EQ(child.Wait(), 0) << k;
-    allowed.insert(ReadRecords(work).others);
+    allowed.insert(ReadRecords(work, kind()).others);
   }
   bool completed = false;
+  int journals = 0;  // stops that left the writer's journal behind
   for (std::uint64_t n = 1; !completed && n < 200; ++n) {
     SCOPED_TRACE(op + " stopped at write point " + std::to_string(n));
     Reset();
     dbf::WorkAreas first;
     dbf::WorkAreas second;
-    ASSERT_TRUE(UseWithIndexes(first, work, kNtx, true));
-    ASSERT_TRUE(UseWithIndexes(second, work, kNtx, true));
+    ASSERT_TRUE(UseWithIndexes(first, work, kind(), true));
+    ASSERT_TRUE(UseWithIndexes(second, work, kind(), true));
     {
       dbftest::ChildProcess stopped("kill-sweep", Args(n, 99));
       completed = stopped.Wait() == 0;
     }
+    if (fs::exists(journal)) ++journals;
     EXPECT_EQ(ErrorOf([&] { StationWork(first.CurrentArea(), 901); }), "");
-    EXPECT_EQ(dbftest::RunChildProcess("station", {work, "902"}), 0);
+    EXPECT_EQ(dbftest::RunChildProcess("station", {work, "902", BagFlag()}), 0);
     EXPECT_EQ(ErrorOf([&] { StationWork(second.CurrentArea(), 903); }), "");
     first.CloseAll();
     second.CloseAll();
-    EXPECT_FALSE(fs::exists(work + "/T.DBF.qvj"));
-    for (const std::string& index : kNtx.indexFiles) {
-      EXPECT_FALSE(ChangeMarked(In(work, index))) << index;
-      EXPECT_EQ(IndexAgainstTable(In(work, kNtx.table), In(work, index)), "") << index;
+    EXPECT_FALSE(fs::exists(journal));
+    for (const std::string& index : kind().indexFiles) {
+      EXPECT_FALSE(ChangeMarked(In(work, index), table)) << index;
+      EXPECT_EQ(AgainstTable(table, In(work, index)), "") << index;
     }
-    const Records records = ReadRecords(work);
+    const Records records = ReadRecords(work, kind());
     EXPECT_TRUE(allowed.count(records.others)) << ::testing::PrintToString(records.others);
     EXPECT_EQ(records.stations, (std::map<long, int>{{901, 1}, {902, 1}, {903, 1}}));
   }
   EXPECT_TRUE(completed);
+  if (op == "batch") {
+    EXPECT_GT(journals, 0);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ntx, StationsGoOnTest, ::testing::Values("append", "update", "batch"));
+std::string StationsName(const ::testing::TestParamInfo<StationsGoOnTest::ParamType>& info) {
+  return std::get<0>(info.param) + (std::get<1>(info.param) ? "Bag" : "Ntx");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stations, StationsGoOnTest,
+                         ::testing::Combine(::testing::Values("append", "update", "batch"), ::testing::Bool()),
+                         StationsName);
 
 }  // namespace

@@ -1,0 +1,49 @@
+#include "platform/dbf/index_rebuild.h"
+
+#include <utility>
+
+#include "platform/dbf/index_file_locks.h"
+
+namespace platform::dbf {
+
+namespace {
+
+std::function<void(RebuildStep)>& Seam() {
+  static std::function<void(RebuildStep)> seam;
+  return seam;
+}
+
+void Tell(RebuildStep step) {
+  if (Seam()) Seam()(step);
+}
+
+}  // namespace
+
+void SetRebuildSeam(std::function<void(RebuildStep)> seam) { Seam() = std::move(seam); }
+
+void RebuildWhereStillMarked(os::File& file, std::uint64_t lockOffset, os::LockKind held, const MarkedIndex& index) {
+  Tell(RebuildStep::kMarkMet);
+  if (held != os::LockKind::kExclusive) {
+    // Releasing cannot fail on an open file.
+    (void)file.Unlock(lockOffset, 1);
+    WaitForLock(file, lockOffset, os::LockKind::kExclusive);
+  }
+  index.reread();
+  if (!index.mayRebuild()) return;
+  Tell(RebuildStep::kRebuilding);
+  index.rebuild();
+}
+
+void TakeOverInPlace(os::File& file, std::string_view built, std::size_t headSize, std::string_view markedHead,
+                     std::string_view head) {
+  auto write = [&file](std::uint64_t at, std::string_view what) {
+    if (os::Status written = file.WriteAt(at, what); !written) FileFailure(written);
+  };
+  write(0, markedHead);
+  write(headSize, built.substr(headSize));
+  if (os::Status status = file.Truncate(built.size()); !status) FileFailure(status);
+  if (os::Status status = file.Flush(); !status) FileFailure(status);
+  write(0, head);
+}
+
+}  // namespace platform::dbf

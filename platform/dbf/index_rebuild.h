@@ -1,0 +1,65 @@
+#pragma once
+// What the index orders (NTX files and CDX bags) share about an index that
+// a writer left marked out of step when it stopped inside a change, in
+// shared use: the first station that meets the mark rebuilds the index in
+// the same file. Other stations hold that file open and their locks sit on
+// it, so it is not replaced by a rename.
+//
+// A station that meets the mark under the update lock takes the lock
+// exclusively and reads the header again; only a station that still finds
+// the mark rebuilds (under the exclusive lock a mark can only be a stopped
+// writer's). A shared hold is let go before the exclusive lock is waited
+// for: two stations that met the mark together would otherwise each wait
+// for the other's shared hold until the wait limit. The others wait for the
+// lock as for any change and go on with the rebuilt file.
+//
+// The index is built beside and then taken over (TakeOverInPlace): the
+// header with the mark and an update counter moved on past the file's goes
+// first, then the pages, the file is cut to their end and handed to the
+// disk, and the header without the mark (the counter moved on again) goes
+// last. The counter never goes back, so no station's kept pages look
+// current; a stop inside the rebuild leaves the mark, and the next station
+// that meets it does the rebuild again. The sync mark stays as the file has
+// it: the rebuilt index holds the keys of other stations' writes to the
+// table, which may not be on the disk yet.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/os/file.h"
+
+namespace platform::dbf {
+
+// An index as the rebuild sees it.
+struct MarkedIndex {
+  // Whether the header as last read carries a stopped writer's mark that
+  // this station may rebuild now.
+  std::function<bool()> mayRebuild;
+  // Reads the header again.
+  std::function<void()> reread;
+  // Builds the index from the table beside and takes it over in place.
+  std::function<void()> rebuild;
+};
+
+// Under the update lock at `lockOffset` of `file`, held as `held`, with the
+// header just read and carrying a stopped writer's mark this station may
+// rebuild (`index.mayRebuild` answered true): rebuilds the index where the
+// mark still stands under the exclusive lock (see above). The lock is held
+// exclusively afterwards.
+void RebuildWhereStillMarked(os::File& file, std::uint64_t lockOffset, os::LockKind held, const MarkedIndex& index);
+
+// Writes a file built beside into `file` in place, in the order above:
+// `markedHead` (the built file's first `headSize` bytes with the mark and
+// a moved-on counter), the rest of `built`, the cut, the sync, and `head`
+// (without the mark). A failure raises the engine error of the file system.
+void TakeOverInPlace(os::File& file, std::string_view built, std::size_t headSize, std::string_view markedHead,
+                     std::string_view head);
+
+// A seam for the tests: called when a station meets a stopped writer's mark
+// under the update lock (still holding the lock as taken), and when it goes
+// on to rebuild the index under the exclusive lock.
+enum class RebuildStep { kMarkMet, kRebuilding };
+void SetRebuildSeam(std::function<void(RebuildStep)> seam);
+
+}  // namespace platform::dbf

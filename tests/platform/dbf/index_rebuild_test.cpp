@@ -1,0 +1,285 @@
+// An index that a writer left marked when it stopped inside a change, met
+// by stations that have it open (T.DBF with two NTX files, B.DBF with its
+// bag of two tags): two stations that meet the mark at once, and a station
+// stopped at each write point of its rebuild.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/cdx_bag.h"
+#include "platform/dbf/index_file_locks.h"
+#include "platform/dbf/index_rebuild.h"
+#include "platform/dbf/ntx_index.h"
+#include "platform/dbf/work_areas.h"
+#include "platform/os/kill_point.h"
+#include "platform/runtime/net_error.h"
+#include "platform/runtime/settings.h"
+#include "tests/platform/dbf/child_process.h"
+#include "tests/platform/dbf/dbf_test_util.h"
+#include "tests/platform/dbf/sweep_util.h"
+
+namespace dbf = platform::dbf;
+namespace os = platform::os;
+namespace rt = platform::runtime;
+namespace fs = std::filesystem;
+
+namespace {
+
+using dbftest::ErrorOf;
+using namespace sweeptest;
+
+// A writer appends record 7 (ID 90, NAME "NEU") and stops before its keys
+// go in: every index of the kind carries the sync mark (set before the
+// writer's first change) and the change mark.
+void StopAWriterHalfWay(const std::string& folder, const Kind& kind) {
+  const std::string table = In(folder, kind.table);
+  dbf::TableFile t = dbftest::OpenTable(table);
+  t.AppendBlank();
+  t.PutField("ID", 90);
+  t.PutField("NAME", "NEU");
+  t.Close();
+  for (const std::string& file : kind.indexFiles) {
+    if (IsBag(file)) {
+      dbf::TableFile structure = dbftest::OpenTable(table);
+      dbf::CdxBag bag = dbf::CdxBag::Open(In(folder, file), structure.GetStructure());
+      bag.SetSyncMark(true);
+      bag.SetChangeMark(true);
+    } else {
+      dbf::NtxIndex index = dbf::NtxIndex::Open(In(folder, file));
+      index.SetSyncMark(true);
+      index.SetChangeMark(true);
+    }
+  }
+}
+
+// The seek a station makes: the record the indexes missed, by name.
+bool SeeksTheNewRecord(dbf::WorkArea& area) {
+  return area.SetOrder("NAME") && area.Seek(rt::Value(std::string("NEU"))) && area.RecNo() == 7;
+}
+
+// The sync mark of each index of the kind.
+void ExpectSyncMarks(const std::string& folder, const Kind& kind, char expected) {
+  for (const std::string& file : kind.indexFiles)
+    EXPECT_EQ(dbftest::ReadNative(folder + "/" + file).at(1017), expected) << file;
+}
+
+// Every index without its mark and in step with the table.
+void ExpectInStep(const std::string& folder, const Kind& kind) {
+  const std::string table = In(folder, kind.table);
+  for (const std::string& file : kind.indexFiles) {
+    EXPECT_FALSE(ChangeMarked(In(folder, file), table)) << file;
+    EXPECT_EQ(AgainstTable(table, In(folder, file)), "") << file;
+  }
+}
+
+std::string KindName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Bag" : "Ntx"; }
+
+// One byte each way between this process and a forked station.
+void Say(int fd, char what) { ASSERT_EQ(write(fd, &what, 1), 1); }
+char Hear(int fd) {
+  char what = 0;
+  return read(fd, &what, 1) == 1 ? what : '\0';
+}
+
+class MarkMetTogetherTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    rt::ProcessSettings().ansi = false;
+    rt::SetNetErr(false);
+    MakeStart(folder.native(""));
+    // A station stuck waiting for the other would fail in seconds.
+    dbf::SetLockWaitLimit(5000);
+  }
+  void TearDown() override {
+    dbf::SetRebuildSeam({});
+    dbf::SetLockWaitLimit(0);
+  }
+
+  const Kind& kind() const { return KindOf(GetParam()); }
+
+  rt::ScopedSettings settings;
+  dbftest::Folder folder;
+};
+
+// The other station (a forked process) and this one have the table open
+// when the writer stops; both meet the mark in their seeks, the other one
+// first, which keeps its shared update lock until this one has met the mark
+// under its own. Exactly one of them rebuilds the index; the other waits
+// and goes on with the rebuilt one: both find the record the index missed.
+// The sync mark stays until the last of them closes the index.
+TEST_P(MarkMetTogetherTest, ExactlyOneRebuildsAndTheOtherGoesOnWithTheRebuiltIndex) {
+  const std::string work = folder.native("");
+  int toOther[2];
+  int fromOther[2];
+  ASSERT_EQ(pipe(toOther), 0);
+  ASSERT_EQ(pipe(fromOther), 0);
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    close(toOther[1]);
+    close(fromOther[0]);
+    int code = 1;
+    try {
+      dbf::WorkAreas areas;
+      if (!UseWithIndexes(areas, work, kind(), true)) _exit(4);
+      bool seeking = false;
+      int rebuilds = 0;
+      dbf::SetRebuildSeam([&](dbf::RebuildStep step) {
+        if (!seeking) return;
+        if (step == dbf::RebuildStep::kRebuilding) {
+          ++rebuilds;
+          return;
+        }
+        // Met under the shared lock, which stays until this station hears
+        // that the other one has met the mark too.
+        const char met = 'm';
+        if (write(fromOther[1], &met, 1) != 1 || Hear(toOther[0]) != 'o') _exit(5);
+      });
+      const char ready = 'r';
+      if (write(fromOther[1], &ready, 1) != 1 || Hear(toOther[0]) != 'g') _exit(6);
+      seeking = true;
+      const bool found = SeeksTheNewRecord(areas.CurrentArea());
+      seeking = false;
+      areas.CloseAll();
+      code = !found ? 2 : rebuilds == 1 ? 10 : rebuilds == 0 ? 0 : 3;
+    } catch (...) {
+      code = 1;
+    }
+    _exit(code);
+  }
+  close(toOther[0]);
+  close(fromOther[1]);
+  struct Ends {
+    int to;
+    int from;
+    pid_t pid;
+    int code = -1;
+    // Closing lets the other station end should this one stop early.
+    int Finish() {
+      if (to >= 0) close(to);
+      if (from >= 0) close(from);
+      to = from = -1;
+      if (pid > 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      pid = -1;
+      return code;
+    }
+    ~Ends() { Finish(); }
+  } ends{toOther[1], fromOther[0], other};
+
+  ASSERT_EQ(Hear(ends.from), 'r');
+  dbf::WorkAreas areas;
+  ASSERT_TRUE(UseWithIndexes(areas, work, kind(), true));
+  StopAWriterHalfWay(work, kind());
+  Say(ends.to, 'g');
+  ASSERT_EQ(Hear(ends.from), 'm');
+
+  int met = 0;
+  int rebuilds = 0;
+  dbf::SetRebuildSeam([&](dbf::RebuildStep step) {
+    if (step == dbf::RebuildStep::kRebuilding) {
+      ++rebuilds;
+      return;
+    }
+    // Both hold the shared update lock now: the other may go on.
+    if (++met == 1) Say(ends.to, 'o');
+  });
+  bool found = false;
+  EXPECT_EQ(ErrorOf([&] { found = SeeksTheNewRecord(areas.CurrentArea()); }), "");
+  dbf::SetRebuildSeam({});
+  EXPECT_TRUE(found);
+  EXPECT_EQ(met, 1);
+  const int code = ends.Finish();
+  ASSERT_TRUE(code == 0 || code == 10) << "the other station ended with " << code;
+  EXPECT_EQ(rebuilds + (code == 10 ? 1 : 0), 1);
+  ExpectSyncMarks(work, kind(), '\1');
+  areas.CloseAll();
+  ExpectInStep(work, kind());
+  ExpectSyncMarks(work, kind(), '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, MarkMetTogetherTest, ::testing::Bool(), KindName);
+
+// rebuild-stop <folder> <bag 0/1> <n>: a station that has the table open
+// meets the mark a writer left when it stopped, and is stopped itself at
+// the n-th write point from there on (its rebuild, its close). 0 when it
+// completed and found the record the index missed.
+int RebuildStopChild(const std::vector<std::string>& args) {
+  if (args.size() != 3) return 100;
+  rt::ProcessSettings().ansi = false;
+  const Kind& kind = KindOf(args[1] == "1");
+  dbf::WorkAreas areas;
+  if (!UseWithIndexes(areas, args[0], kind, true)) return 101;
+  StopAWriterHalfWay(args[0], kind);
+  os::KillAtFileStep(std::stoull(args[2]));
+  const bool found = SeeksTheNewRecord(areas.CurrentArea());
+  areas.CloseAll();
+  os::KillAtFileStep(0);
+  return found ? 0 : 2;
+}
+
+dbftest::ChildRoutine rebuildStopChild("rebuild-stop", RebuildStopChild);
+
+class RebuildStopTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    rt::ProcessSettings().ansi = false;
+    rt::SetNetErr(false);
+    start = root.native("start");
+    work = root.native("work");
+    fs::create_directories(start);
+    MakeStart(start);
+  }
+
+  const Kind& kind() const { return KindOf(GetParam()); }
+
+  rt::ScopedSettings settings;
+  dbftest::Folder root;
+  std::string start;
+  std::string work;
+};
+
+// A station stopped at any write point of its rebuild leaves each index
+// marked or rebuilt whole, never unmarked and out of step; the next station
+// that meets a mark left so (here one that had the table open all along)
+// rebuilds the index again and finds the record.
+TEST_P(RebuildStopTest, AStopInsideTheRebuildLeavesTheMarkForTheNextStation) {
+  const std::string table = In(work, kind().table);
+  bool completed = false;
+  int marked = 0;  // stops that left an index marked
+  for (std::uint64_t n = 1; !completed && n < 200; ++n) {
+    SCOPED_TRACE("stopped at write point " + std::to_string(n));
+    fs::remove_all(work);
+    fs::copy(start, work);
+    dbf::WorkAreas holder;
+    ASSERT_TRUE(UseWithIndexes(holder, work, kind(), true));
+    const int code = dbftest::RunChildProcess("rebuild-stop", {work, GetParam() ? "1" : "0", std::to_string(n)});
+    ASSERT_TRUE(code == 0 || code == -1) << "the station ended with " << code;
+    completed = code == 0;
+    for (const std::string& file : kind().indexFiles) {
+      if (ChangeMarked(In(work, file), table)) {
+        ++marked;
+        continue;
+      }
+      EXPECT_EQ(AgainstTable(table, In(work, file)), "") << file;
+    }
+    bool found = false;
+    EXPECT_EQ(ErrorOf([&] { found = SeeksTheNewRecord(holder.CurrentArea()); }), "");
+    EXPECT_TRUE(found);
+    holder.CloseAll();
+    ExpectInStep(work, kind());
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_GT(marked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, RebuildStopTest, ::testing::Bool(), KindName);
+
+}  // namespace
