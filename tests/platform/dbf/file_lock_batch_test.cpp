@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/cdx_bag.h"
+#include "platform/dbf/cdx_order.h"
 #include "platform/dbf/index_file_locks.h"
+#include "platform/dbf/key_expr.h"
 #include "platform/dbf/ntx_index.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/runtime/net_error.h"
@@ -27,6 +30,7 @@
 #include "tests/platform/dbf/work_area_test_util.h"
 
 namespace dbf = platform::dbf;
+namespace os = platform::os;
 namespace rt = platform::runtime;
 namespace fs = std::filesystem;
 
@@ -276,11 +280,12 @@ TEST_P(BatchBesideReadersTest, AReaderGoesOnBesideAWaitingBatchAndThenSeesItWhol
   for (const std::string& file : Files()) EXPECT_EQ(sweeptest::AgainstTable(path, file), "") << file;
 }
 
-// While the batch waits, another station rebuilds the NAME index in place
-// (a stopped writer's mark): the rebuilt file lays out its pages anew, and
-// the writer, finding the file changed under its exclusive lock at Commit,
-// applies the batch's keys again instead of writing its pages. Every order
-// is in step with the table afterwards.
+// While the batch waits, another station changes the index so that its
+// pages are laid out anew: it rebuilds the NAME index in place (a stopped
+// writer's mark), or rebuilds the bag in place (a bag built beside from
+// the table takes over the file, its change counter moved on). The writer, finding the file changed under its exclusive
+// lock at Commit, applies the batch's keys again instead of writing its
+// pages. Every order is in step with the table afterwards.
 TEST_P(BatchBesideReadersTest, ABatchIsAppliedAgainToAnIndexAnotherStationChangedMeanwhile) {
   {
     // Appended one by one, the index's pages are split half-full; a
@@ -305,9 +310,31 @@ TEST_P(BatchBesideReadersTest, ABatchIsAppliedAgainToAnIndexAnotherStationChange
   EXPECT_TRUE(writer.Seek(rt::Value(std::string("F1100"))));
   EXPECT_EQ(writer.FieldGet("ID").AsInteger(), 1100);
 
-  dbf::NtxIndex::Open(folder.win("NAME.NTX")).SetChangeMark(true);
+  if (Bag()) {
+    {
+      dbf::TableFile table = dbftest::OpenTable(path);
+      dbf::CdxBag built = dbf::CdxBag::Create(folder.win("BUILT.cdx"), table.GetStructure());
+      // Built in the other order: each tag's nodes lie where the other's did.
+      ASSERT_TRUE(built.AddTag({"NAME", "NAME"}, table));
+      ASSERT_TRUE(built.AddTag({"ID", "ID"}, table));
+    }
+    auto bytes = os::ReadWholeFile(folder.win("BUILT.cdx"));
+    ASSERT_TRUE(bytes);
+    auto file = os::File::Open(folder.win("KUNDEN.cdx"), os::Access::kReadWrite);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->Lock(dbf::kCdxUpdateLock, 1, os::LockKind::kExclusive));
+    char counter[4] = {};
+    ASSERT_TRUE(file->ReadAt(8, counter));
+    counter[1] = static_cast<char>(counter[1] + 1);
+    bytes->replace(8, 4, counter, 4);
+    ASSERT_TRUE(file->WriteAt(0, *bytes));
+    ASSERT_TRUE(file->Truncate(bytes->size()));
+    ASSERT_TRUE(file->Unlock(dbf::kCdxUpdateLock, 1));
+  } else {
+    dbf::NtxIndex::Open(folder.win("NAME.NTX")).SetChangeMark(true);
+  }
   EXPECT_TRUE(reader.Seek(rt::Value(std::string("F150"))));
-  EXPECT_FALSE(sweeptest::ChangeMarked(folder.win("NAME.NTX")));
+  EXPECT_FALSE(sweeptest::ChangeMarked(Files().back(), path));
   EXPECT_FALSE(reader.Seek(rt::Value(std::string("F1100"))));
 
   // The writer reads on with its batch applied to the rebuilt file.
@@ -329,6 +356,6 @@ TEST_P(BatchBesideReadersTest, ABatchIsAppliedAgainToAnIndexAnotherStationChange
 std::string KindName(const ::testing::TestParamInfo<bool>& param) { return param.param ? "Bag" : "Ntx"; }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, FileLockBatchTest, ::testing::Bool(), KindName);
-INSTANTIATE_TEST_SUITE_P(Indexes, BatchBesideReadersTest, ::testing::Values(false), KindName);
+INSTANTIATE_TEST_SUITE_P(Indexes, BatchBesideReadersTest, ::testing::Bool(), KindName);
 
 }  // namespace
