@@ -5,11 +5,11 @@
 // order and in every index. Runs with two NTX files and with a structural
 // bag of two tags.
 //
-// While the batch waits, an NTX index keeps the batch's changed pages in
-// memory without its update lock: another station's seeks and walks go on
-// beside it (they see the index as before the batch), and when another
-// station changed the index meanwhile the writer applies its keys again at
-// Commit.
+// While the batch waits, an index (NTX file or bag) keeps the batch's
+// changed pages in memory without its update lock: another station's seeks
+// and walks go on beside it (they see the index as before the batch), and
+// when another station changed the index meanwhile the writer applies its
+// keys again at Commit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,8 +23,10 @@
 #include "platform/dbf/ntx_index.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/runtime/net_error.h"
+#include "platform/runtime/recovery.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
 #include "tests/platform/dbf/child_process.h"
 #include "tests/platform/dbf/sweep_util.h"
 #include "tests/platform/dbf/work_area_test_util.h"
@@ -223,8 +225,7 @@ TEST_P(FileLockBatchTest, AnAppendThatReleasesTheLocksWritesWhatWaitedFirst) {
   ExpectSeen(reader, {20, 21});
 }
 
-// The batch's index pages wait in memory without the update lock (NTX
-// files).
+// The batch's index pages wait in memory without the update lock.
 class BatchBesideReadersTest : public FileLockBatchTest {
  protected:
   void SetUp() override {
@@ -353,9 +354,51 @@ TEST_P(BatchBesideReadersTest, ABatchIsAppliedAgainToAnIndexAnotherStationChange
   for (const std::string& file : Files()) EXPECT_EQ(sweeptest::AgainstTable(path, file), "") << file;
 }
 
+// A tag another station adds to the bag while the batch waits is built
+// from the table without the batch: it cannot take the batch's keys, so
+// the bag keeps its mark after the Commit and is rebuilt (here by the next
+// open that holds the table alone), never left out of step unsaid.
+using BagBatchTest = BatchBesideReadersTest;
+
+TEST_P(BagBatchTest, ATagAddedWhileTheBatchWaitsLeavesTheBagMarkedForARebuild) {
+  dbf::WorkAreas writerStation;
+  dbf::WorkArea& writer = Open(writerStation);
+  dbf::WorkAreas readerStation;
+  dbf::WorkArea& reader = Open(readerStation);
+  ASSERT_TRUE(writer.FLock());
+  for (int id = 1000; id < 1020; ++id) Add(writer, id);
+  dbf::OrderCreation creation;
+  creation.tag = "BETRAG";
+  creation.keyExpression = "BETRAG";
+  ASSERT_TRUE(reader.OrderCreate(creation));
+  writer.Commit();
+  writer.Unlock();
+  EXPECT_TRUE(sweeptest::ChangeMarked(Files().front(), path));
+  try {
+    reader.Seek(rt::Value(1.5));
+    ADD_FAILURE() << "no error";
+  } catch (const rt::RuntimeError& e) {
+    EXPECT_NE(std::string(e.what()).find("Datei beschädigt: "_a + Files().front()), std::string::npos) << e.what();
+  }
+  writerStation.CloseAll();
+  readerStation.CloseAll();
+  dbf::WorkAreas alone;
+  Open(alone, false);
+  alone.CloseAll();
+  EXPECT_FALSE(sweeptest::ChangeMarked(Files().front(), path));
+  EXPECT_EQ(sweeptest::AgainstTable(path, Files().front()), "");
+  dbf::WorkAreas station;
+  dbf::WorkArea& area = Open(station);
+  for (int id = 1000; id < 1020; ++id) {
+    EXPECT_TRUE(area.Seek(rt::Value("F" + std::to_string(id))));
+    EXPECT_EQ(area.FieldGet("ID").AsInteger(), id);
+  }
+}
+
 std::string KindName(const ::testing::TestParamInfo<bool>& param) { return param.param ? "Bag" : "Ntx"; }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, FileLockBatchTest, ::testing::Bool(), KindName);
 INSTANTIATE_TEST_SUITE_P(Indexes, BatchBesideReadersTest, ::testing::Bool(), KindName);
+INSTANTIATE_TEST_SUITE_P(Indexes, BagBatchTest, ::testing::Values(true), KindName);
 
 }  // namespace
