@@ -17,8 +17,9 @@
 // Shared use: whoever shares the file holds the lock that covers it while
 // calling any operation and calls Refresh() after taking it. Every change
 // is written before it returns and raises the bag's change counter, unless
-// SetWriteThrough(false) was called for exclusive use: then changed nodes,
-// roots and the bag header wait in memory until Flush().
+// SetWriteThrough(false) was called for exclusive use, or a batch began
+// (BeginBatch): then changed nodes, roots and the bag header wait in memory
+// until Flush().
 //
 // A damaged file (offsets outside the file, counts, bit widths, cycles)
 // raises an engine error "Datei beschädigt" naming the file when the damaged

@@ -16,7 +16,8 @@
 // station changed the file since (its update counter moved on). Every
 // change writes its pages and a raised counter before it returns, unless
 // SetWriteThrough(false) was called for exclusive use; then Flush() writes
-// (and a change writes when many pages wait).
+// (and a change writes when many pages wait). A batch (BeginBatch) keeps
+// its changes in memory until Flush() as well, however many.
 //
 // A damaged file (counts, offsets, key sizes out of range, a cycle of pages)
 // raises an engine error (runtime::RuntimeError) when the damaged part is
