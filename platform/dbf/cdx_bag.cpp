@@ -6,6 +6,7 @@
 #include "platform/dbf/cdx_bag.h"
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <cstring>
 
@@ -170,13 +171,70 @@ void CdxBag::RequireUsable() const {
 }
 
 bool CdxBag::Refresh() {
+  if (batch_) {
+    if (store_->ReadCounter() == batchCounter_) return false;
+    // The nodes of the batch were read from a bag that another station has
+    // changed since: they go, and the batch's changes are made again on
+    // the bag as it is now.
+    // A tag is known by its name and expressions: a rebuild moves its
+    // header elsewhere.
+    struct Logged {
+      std::string expressions;
+      std::vector<CdxTag::Change> changes;
+    };
+    std::map<std::string, Logged> logs;
+    bool changed = false;
+    for (const auto& tag : tags_) {
+      changed = changed || tag->BatchChanged();
+      logs[tag->name()] = {tag->keyExpression() + '\n' + tag->forExpression(), tag->TakeBatchLog()};
+    }
+    Reread();
+    batchCounter_ = store_->counter();
+    for (const auto& tag : tags_) {
+      auto logged = logs.find(tag->name());
+      if (logged != logs.end() && logged->second.expressions == tag->keyExpression() + '\n' + tag->forExpression()) {
+        tag->ResumeBatch(std::move(logged->second.changes));
+      } else {
+        // Added meanwhile: built without the batch's keys.
+        missedTags_ = missedTags_ || changed;
+        tag->SetBatch(true);
+      }
+    }
+    return true;
+  }
   if (store_->ReadCounter() == store_->counter()) return false;
+  Reread();
+  return true;
+}
+
+void CdxBag::Reread() {
+  store_->DropWaiting();
   store_->LoadBagHeader();
   store_->RefreshSize();
   store_->BumpEpoch();
   directory_->Reload();
   LoadDirectory();
-  return true;
+}
+
+bool CdxBag::Defers() const {
+  return std::all_of(tags_.begin(), tags_.end(),
+                     [](const std::unique_ptr<CdxTag>& tag) { return tag->keyLength() <= cdx::kMaxBuildKeyLength; });
+}
+
+void CdxBag::BeginBatch() {
+  SetWriteThrough(false);
+  batch_ = true;
+  missedTags_ = false;
+  batchCounter_ = store_->counter();
+  for (const auto& tag : tags_) tag->SetBatch(true);
+}
+
+void CdxBag::EndBatch(bool written) {
+  batch_ = false;
+  missedTags_ = false;
+  for (const auto& tag : tags_) tag->SetBatch(false);
+  if (!written) Reread();
+  SetWriteThrough(true);
 }
 
 void CdxBag::TakeOver(const std::string& builtPath) {

@@ -17,8 +17,9 @@
 // Shared use: whoever shares the file holds the lock that covers it while
 // calling any operation and calls Refresh() after taking it. Every change
 // is written before it returns and raises the bag's change counter, unless
-// SetWriteThrough(false) was called for exclusive use: then changed nodes,
-// roots and the bag header wait in memory until Flush().
+// SetWriteThrough(false) was called for exclusive use, or a batch began
+// (BeginBatch): then changed nodes, roots and the bag header wait in memory
+// until Flush().
 //
 // A damaged file (offsets outside the file, counts, bit widths, cycles)
 // raises an engine error "Datei beschädigt" naming the file when the damaged
@@ -141,6 +142,20 @@ class CdxTag {
   void Flush();
   // Changed nodes that wait.
   std::size_t waitingNodes() const { return waiting_.size(); }
+  // A batch (CdxBag::BeginBatch): while it is on, every key inserted or
+  // removed is logged, so that the batch's changes can be made again on
+  // the tag as another station left it.
+  struct Change {
+    bool insert;
+    std::string key;
+    std::uint32_t recno;
+  };
+  void SetBatch(bool on);
+  bool BatchChanged() const { return !log_.empty(); }
+  // The log, taken out; ResumeBatch makes its changes again on this tag
+  // (as read anew) and goes on logging.
+  std::vector<Change> TakeBatchLog() { return std::move(log_); }
+  void ResumeBatch(std::vector<Change> log);
 
  private:
   friend class CdxBag;
@@ -215,6 +230,10 @@ class CdxTag {
   std::uint32_t currentRecno_ = 0;
   Path path_;
   std::uint64_t pathEpoch_ = 0;
+
+  bool batch_ = false;
+  bool replaying_ = false;
+  std::vector<Change> log_;
 };
 
 class CdxBag {
@@ -280,6 +299,24 @@ class CdxBag {
   // Changed nodes that wait in all tags.
   std::size_t waitingNodes() const;
 
+  // A batch (shared use under the table's file lock, cdx_order.h): the
+  // tags' changes stay in memory without the update lock, each one logged,
+  // until the unit is stored. The caller holds the update lock, shared,
+  // around each operation; Refresh() keeps the batch's nodes while the
+  // bag's counter on disk is the one they were read with, and when another
+  // station changed the bag since, drops them and makes the logged changes
+  // again on the bag as it is now. Only a bag whose every tag can hold its
+  // changes in memory takes a batch (Defers).
+  bool Defers() const;
+  void BeginBatch();
+  bool InBatch() const { return batch_; }
+  // Whether a tag joined the bag (another station added it) after the
+  // batch had changed keys: it lacks the batch's keys.
+  bool BatchMissedTags() const { return missedTags_; }
+  // The batch ends: written (after Flush) its logs go; given up, its
+  // changes too and the bag is read again. Changes write through again.
+  void EndBatch(bool written);
+
   // The tag directory, checked like a tag.
   CdxCheck CheckDirectory();
 
@@ -300,6 +337,13 @@ class CdxBag {
   std::unique_ptr<CdxTag> directory_;
   std::vector<std::unique_ptr<CdxTag>> tags_;
   std::uint64_t tagsLoaded_ = 0;
+  // The batch, and the bag's counter on disk its nodes were read with.
+  bool batch_ = false;
+  bool missedTags_ = false;
+  std::uint32_t batchCounter_ = 0;
+  // Reads the bag anew, its tags' waiting changes dropped.
+  void Reread();
 };
+
 
 }  // namespace platform::dbf

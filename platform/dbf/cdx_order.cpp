@@ -57,22 +57,26 @@ std::string StructuralBagPath(std::string_view tablePath) {
 // bag refreshed.
 class CdxOpenBag::Access {
  public:
-  Access(CdxOpenBag& bag, bool change) : file_(bag.bag_.file()) {
-    // Held back, the bag holds the lock already.
-    if (!bag.shared_ || bag.heldBack_) {
+  // `store`: the exclusive lock for writing a batch (PrepareStore).
+  Access(CdxOpenBag& bag, bool change, bool store = false) : file_(bag.bag_.file()) {
+    // Held back, or a batch being stored, the bag holds the lock already.
+    if (!bag.shared_ || bag.heldBack_ || (bag.batch_ && bag.held_)) {
       bag.RequireInStep();
       return;
     }
-    const os::LockKind kind = change && !bag.readOnly_ ? os::LockKind::kExclusive : os::LockKind::kShared;
-    WaitForLock(file_, kCdxUpdateLock, kind);
+    // A batch's changes stay in memory: they read the file as a reader does.
+    const bool exclusive = !bag.readOnly_ && (store || (change && !bag.batch_));
+    const os::LockKind kind = exclusive ? os::LockKind::kExclusive : os::LockKind::kShared;
+    WaitForLock(file_, kCdxUpdateLock, kind, kCdxRebuildLock);
     locked_ = true;
     try {
       auto refresh = [&bag] {
-        if (bag.bag_.Refresh()) bag.blankKeys_.reset();
+        // The blank keys of a record appended in a batch still wait to go in.
+        if (bag.bag_.Refresh() && bag.pendingAppend_ == 0) bag.blankKeys_.reset();
       };
       refresh();
       if (bag.MayRebuild()) {
-        RebuildWhereStillMarked(file_, kCdxUpdateLock, kind,
+        RebuildWhereStillMarked(file_, kCdxUpdateLock, kCdxRebuildLock, kind,
                                 {[&bag] { return bag.MayRebuild(); }, refresh, [&bag] { bag.RebuildInPlace(); }});
       }
       bag.RequireInStep();
@@ -157,7 +161,7 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
         if (file) (void)file->Unlock(kCdxUpdateLock, 1);
       }
     } unlock{shared ? &*lock : nullptr};
-    if (shared) WaitForLock(*lock, kCdxUpdateLock, os::LockKind::kShared);
+    if (shared) WaitForLock(*lock, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
     bag.emplace(CdxBag::Open(lock->path(), table.GetStructure(), readOnly));
     // A change mark left by a writer that stopped, or a sync mark of
     // stations that all stopped without closing the bag.
@@ -257,7 +261,7 @@ void CdxOpenBag::RequireInStep() const {
 
 bool CdxOpenBag::MayRebuild() const {
   return shared_ && !readOnly_ && !abandoned_ && table_ && bag_.changeMarked() && !marked_ && !heldBack_ &&
-         table_->StoredAsIs();
+         !batch_ && table_->StoredAsIs();
 }
 
 void CdxOpenBag::RebuildInPlace() {
@@ -320,6 +324,7 @@ std::unique_ptr<CdxOpenBag::Access> CdxOpenBag::ChangeAccess() {
 
 void CdxOpenBag::InsertPendingAppend() {
   if (pendingAppend_ == 0) return;
+  std::unique_ptr<Access> access = ChangeAccess();
   const std::uint32_t recno = pendingAppend_;
   pendingAppend_ = 0;
   ChangeKeys([&] {
@@ -349,6 +354,7 @@ void CdxOpenBag::RecordWritten(TableFile& table) {
   const std::uint32_t recno = table.RecNo();
   if (pendingAppend_ == recno) {
     // Appended and changed before its keys went in: the new keys alone.
+    std::unique_ptr<Access> access = ChangeAccess();
     pendingAppend_ = 0;
     ChangeKeys([&] {
       for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
@@ -404,8 +410,15 @@ void CdxOpenBag::BeforeWrite(TableFile& table, Order::TableWrite kind) {
     MarkUnsynced();
     return;
   }
-  if (heldBack_) return;
+  if (heldBack_ || batch_) return;
   if (kind == Order::TableWrite::kRecord && !KeyChanges(table)) return;
+  if (kind != Order::TableWrite::kRewrite && table.HeldAlone() && bag_.Defers()) {
+    // Under the file lock the keys wait in memory, without the lock, until
+    // the unit is stored (PrepareStore): other stations read on meanwhile.
+    bag_.BeginBatch();
+    batch_ = true;
+    return;
+  }
   held_ = std::make_unique<Access>(*this, true);
   bag_.SetChangeMark(true);
   marked_ = true;
@@ -422,7 +435,69 @@ void CdxOpenBag::AfterWrite() {
   Unmark();
 }
 
+void CdxOpenBag::PrepareStore() {
+  if (!batch_ || held_) return;
+  // The lock for the write; under it Refresh() makes the batch's changes
+  // again where another station changed the bag since its nodes were read.
+  held_ = std::make_unique<Access>(*this, true, true);
+  try {
+    bag_.SetChangeMark(true);
+    marked_ = true;
+    MarkUnsynced();
+  } catch (...) {
+    held_.reset();
+    throw;
+  }
+}
+
+void CdxOpenBag::DropBatch() {
+  if (!batch_) return;
+  batch_ = false;
+  try {
+    bag_.EndBatch(false);
+  } catch (...) {
+    // The bag could not be read again: the next operation reads it.
+  }
+}
+
+void CdxOpenBag::UnitStored() {
+  if (!batch_) {
+    if (!heldBack_) return;
+    heldBack_ = false;
+    // The header without the mark; then the lock goes.
+    const std::unique_ptr<Access> held = std::move(held_);
+    Unmark();
+    return;
+  }
+  batch_ = false;
+  const bool missed = bag_.BatchMissedTags();
+  const std::unique_ptr<Access> held = std::move(held_);
+  bag_.EndBatch(true);
+  // A tag another station added meanwhile lacks the batch's keys: the mark
+  // stays, no longer this area's, so that the bag is rebuilt.
+  if (missed) {
+    marked_ = false;
+    return;
+  }
+  // The header without the mark; then the lock goes.
+  Unmark();
+}
+
 void CdxOpenBag::WriteHeldBack() {
+  if (batch_) {
+    try {
+      PrepareStore();
+      InsertPendingAppend();
+      // The nodes, with the mark still in the header (UnitStored takes it
+      // away).
+      bag_.Flush();
+    } catch (...) {
+      DropBatch();
+      held_.reset();
+      throw;
+    }
+    return;
+  }
   if (!heldBack_) return;
   try {
     InsertPendingAppend();
@@ -441,14 +516,6 @@ void CdxOpenBag::WriteHeldBack() {
   }
 }
 
-void CdxOpenBag::UnitStored() {
-  if (!heldBack_) return;
-  heldBack_ = false;
-  // The header without the mark; then the lock goes.
-  const std::unique_ptr<Access> held = std::move(held_);
-  Unmark();
-}
-
 void CdxOpenBag::Unmark() {
   if (!marked_) return;
   marked_ = false;
@@ -460,7 +527,7 @@ void CdxOpenBag::ChangeDropped() { oldKeys_.reset(); }
 void CdxOpenBag::RecordAppended(TableFile& table) {
   InsertPendingAppend();
   // Held alone, or held back under the table's file lock.
-  const bool waits = !shared_ || heldBack_;
+  const bool waits = !shared_ || heldBack_ || batch_;
   if (waits && blankKeys_) {
     // Most appended records are filled at once: their blank keys would go
     // in only to come out again.
@@ -585,8 +652,9 @@ void CdxOpenBag::RewriteDropped() {
 void CdxOpenBag::Commit() {
   if (readOnly_) return;
   WriteHeldBack();
-  // Held back, the mark goes once the table holds the unit (UnitStored).
-  if (heldBack_) return;
+  // Held back, or a batch, the mark goes once the table holds the unit
+  // (UnitStored).
+  if (heldBack_ || batch_) return;
   InsertPendingAppend();
   // The area wrote the table first: now the tags' changes held in memory,
   // then the header without the mark. They reach the disk when the last
@@ -597,6 +665,7 @@ void CdxOpenBag::Commit() {
 
 void CdxOpenBag::LeaveOutOfStep() {
   if (readOnly_) return;
+  DropBatch();
   heldBack_ = false;
   pendingAppend_ = 0;
   try {
@@ -617,6 +686,7 @@ void CdxOpenBag::Abandon() {
   opened_ = false;
   marked_ = false;
   heldBack_ = false;
+  batch_ = false;
   pendingAppend_ = 0;
   held_.reset();
 }
@@ -825,6 +895,10 @@ void CdxOrder::BeforeWrite(TableFile& table, TableWrite kind) {
 
 void CdxOrder::AfterWrite() {
   if (Keeps()) bag_->AfterWrite();
+}
+
+void CdxOrder::PrepareStore() {
+  if (Keeps()) bag_->PrepareStore();
 }
 
 void CdxOrder::WriteHeldBack() {

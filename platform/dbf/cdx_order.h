@@ -24,6 +24,10 @@
 //                   shared in shared use, exclusively in exclusive use
 //   kCdxUpdateLock  one byte: held for one operation, shared while reading,
 //                   exclusively while changing
+//   kCdxRebuildLock one byte: held beside the update lock by a station that
+//                   rebuilds the bag in place; a wait for the update lock
+//                   meanwhile does not count toward its limit
+//                   (index_file_locks.h)
 //
 // ZAP and PACK build a new bag beside the old one before the table changes
 // and put it in its place afterwards, as the NTX orders do.
@@ -38,10 +42,19 @@
 //     away as the last write of the change.
 //   - Exclusive use: the mark goes on disk before the first such write and
 //     stays until Commit or Close has written the table and then the tags.
-//   - Shared use under the table's file lock: as held alone, with the update
-//     lock kept from the first such write until the nodes are written
-//     (WriteHeldBack), as an NTX file does (ntx_order.h); the mark goes
-//     once the table holds the unit for good (UnitStored, order.h).
+//   - Shared use under the table's file lock: the batch's changed nodes
+//     wait in memory without the update lock (CdxBag::BeginBatch), as an
+//     NTX file's pages do (ntx_order.h): other stations read on and find
+//     the bag as before the batch; when the unit is stored the bag takes
+//     the lock exclusively (PrepareStore), makes the batch's changes again
+//     where another station changed the bag meanwhile, and sets the mark
+//     before the table is written; the nodes are written while the
+//     table's journal stands (WriteHeldBack), and the mark and the lock go
+//     once the table holds the unit for good (UnitStored). A tag another
+//     station added meanwhile lacks the batch's keys: the mark then stays
+//     for a rebuild. A bag with a tag whose keys are too long to wait in
+//     memory (CdxBag::Defers) keeps the update lock and the mark from the
+//     batch's first such write on instead.
 // A bag found marked is out of step. Opening it rebuilds every tag from the
 // table (a new bag beside the old one, put in its place in one step) when
 // the area can hold the table alone for the moment; otherwise the open
@@ -78,6 +91,7 @@ namespace platform::dbf {
 
 inline constexpr std::uint64_t kCdxOpenLock = 0x4000000000000000ull;
 inline constexpr std::uint64_t kCdxUpdateLock = kCdxOpenLock + 1;
+inline constexpr std::uint64_t kCdxRebuildLock = kCdxOpenLock + 2;
 
 // The bag file of a name: a name without an extension gets ".cdx".
 std::string CdxBagPath(std::string_view path);
@@ -187,14 +201,19 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   void RewriteDropped();
   void BeforeWrite(TableFile& table, Order::TableWrite kind);
   void AfterWrite();
-  // Shared use under the table's file lock (TableFile::HeldAlone): from
-  // the first change on the bag keeps the update lock, the mark and its
-  // changed nodes, as held alone, until this writes them (after the
-  // table); Commit and Close call it. The mark and the lock stay until
-  // UnitStored.
+  // Under the file lock, before the table is written: the lock and the
+  // mark for a batch's changes (cdx_order.h above).
+  void PrepareStore();
+  // The batch's waiting changes are given up.
+  void DropBatch();
+  // Shared use under the table's file lock (TableFile::HeldAlone): writes
+  // a batch's waiting nodes under the lock and the mark PrepareStore took,
+  // or, for a bag that keeps the lock from the first change (Defers), its
+  // changed nodes held back as held alone (after the table); Commit and
+  // Close call it. The mark and the lock stay until UnitStored.
   void WriteHeldBack();
-  // The table holds the unit for good: the mark of the nodes written
-  // held back goes, then the lock.
+  // The table holds the unit for good: the mark of the nodes written goes,
+  // then the lock.
   void UnitStored();
   // The table could not store the unit the keys were changed for: the
   // bag's changes in memory are dropped and its marks stay on disk, so
@@ -237,6 +256,10 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   // while the table is held alone (`heldBack_`) to WriteHeldBack.
   std::unique_ptr<Access> held_;
   bool heldBack_ = false;
+  // Shared use under the file lock: the batch's changes wait in the bag's
+  // memory without the lock; from PrepareStore to UnitStored `held_` holds
+  // the lock for their write.
+  bool batch_ = false;
   // The open found the bag in step (or rebuilt it): only then may this area
   // take a sync mark away.
   bool opened_ = false;
@@ -269,6 +292,7 @@ class CdxOrder final : public Order {
   void RewriteDropped() override;
   void BeforeWrite(TableFile& table, TableWrite kind) override;
   void AfterWrite() override;
+  void PrepareStore() override;
   void WriteHeldBack() override;
   void UnitStored() override;
   void LeaveOutOfStep() override;

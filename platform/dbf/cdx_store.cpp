@@ -168,6 +168,11 @@ void CdxStore::Flush() {
   headerDirty_ = false;
 }
 
+void CdxStore::DropWaiting() {
+  freed_.clear();
+  headerDirty_ = false;
+}
+
 void CdxStore::SetChangeMark(bool on) {
   RequireWritable();
   Write(cdx::kChangeMarkOffset, std::string(1, on ? '\1' : '\0'));

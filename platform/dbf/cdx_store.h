@@ -80,6 +80,9 @@ class CdxStore {
   // Writes the freed nodes that wait, then the bag header's free list and
   // counter.
   void Flush();
+  // Forgets the freed nodes and the bag header that wait (a batch given
+  // up; LoadBagHeader reads the header again).
+  void DropWaiting();
 
   // Shrinks the file back (a tag build that failed).
   void TruncateTo(std::uint64_t size);

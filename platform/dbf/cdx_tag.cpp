@@ -88,6 +88,28 @@ void CdxTag::Resolve(std::span<const FieldDef> structure) {
   pad_ = CdxPadByte(shape_.type);
 }
 
+void CdxTag::SetBatch(bool on) {
+  batch_ = on;
+  log_.clear();
+}
+
+void CdxTag::ResumeBatch(std::vector<Change> log) {
+  batch_ = true;
+  log_ = std::move(log);
+  replaying_ = true;
+  struct Replayed {
+    bool& flag;
+    ~Replayed() { flag = false; }
+  } replayed{replaying_};
+  for (const Change& change : log_) {
+    if (change.insert) {
+      Insert(change.key, change.recno);
+    } else {
+      Remove(change.key, change.recno);
+    }
+  }
+}
+
 void CdxTag::Reload() {
   cache_.clear();
   dirty_.clear();
@@ -506,6 +528,7 @@ bool CdxTag::Insert(std::string_view key, std::uint32_t recno) {
   leaf.keys.insert(path.back().index, key);
   leaf.recnos.insert(leaf.recnos.begin() + at, recno);
   Fix(path);
+  if (batch_ && !replaying_) log_.push_back({true, std::string(key), recno});
   store_->Changed();
   return true;
 }
@@ -528,6 +551,7 @@ bool CdxTag::Remove(std::string_view key, std::uint32_t recno) {
   leaf.keys.erase(path.back().index);
   leaf.recnos.erase(leaf.recnos.begin() + at);
   Fix(path);
+  if (batch_ && !replaying_) log_.push_back({false, std::string(key), recno});
   store_->Changed();
   return true;
 }

@@ -40,12 +40,25 @@ void SetLockWaitLimit(std::uint32_t milliseconds) { lockWaitLimit.store(millisec
 
 void FileFailure(const os::Status& status) { ThrowEngineError(status.message()); }
 
-void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind) {
+void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock) {
   // Outside a call the wait has the whole limit for itself.
   const std::uint32_t before = account.depth > 0 ? account.waitedMs : 0;
   const std::uint32_t limit = LockWaitLimit();
-  std::uint32_t start = 0;
+  std::uint32_t last = 0;
   std::uint32_t waited = 0;
+  auto rebuilding = [&] {
+    if (rebuildLock == 0) return false;
+    const os::Status status = file.TestLock(rebuildLock, 1, os::LockKind::kExclusive);
+    if (!status && !IsLockConflict(status)) FileFailure(status);
+    return !status;
+  };
+  // The time since the last look, unless another station rebuilds the
+  // file meanwhile (the tick count wraps; the difference does not).
+  auto tick = [&](bool counts) {
+    const std::uint32_t now = runtime::TickCount();
+    if (counts) waited += now - last;
+    last = now;
+  };
   // Time is counted by the clock, not by the pauses: a pause may last
   // longer than asked on a busy machine.
   auto count = [&] {
@@ -54,7 +67,7 @@ void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind) {
   for (int attempt = 0;; ++attempt) {
     const os::Status status = file.Lock(offset, 1, kind);
     if (status) {
-      if (attempt > kLockSpins) waited = runtime::TickCount() - start;
+      if (attempt > kLockSpins) tick(true);
       count();
       return;
     }
@@ -63,9 +76,11 @@ void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind) {
       std::this_thread::yield();
       continue;
     }
-    const std::uint32_t now = runtime::TickCount();
-    if (attempt == kLockSpins) start = now;
-    waited = now - start;  // the tick count wraps; the difference does not
+    if (attempt == kLockSpins) {
+      last = runtime::TickCount();
+    } else {
+      tick(!rebuilding());
+    }
     if (before + waited >= limit) {
       count();
       ThrowEngineError("Indexdatei bleibt gesperrt: " + file.path());

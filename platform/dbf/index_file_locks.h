@@ -19,8 +19,11 @@ namespace platform::dbf {
 
 // Takes the one-byte lock at `offset` of the file, waiting as above; a
 // failure that is no lock conflict, or a lock still held when the call's
-// waiting reached the limit, raises an engine error.
-void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind);
+// waiting reached the limit, raises an engine error. `rebuildLock`: the
+// byte a station holds while it rebuilds the file in place (0: none);
+// while another holds it, the time waited does not count: the rebuild
+// takes as long as the index is large, and ends.
+void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock = 0);
 
 // One call of the engine (a positioning, a walk, an append, a lock, an
 // unlock, a commit, a close): every wait for an index lock while it stands

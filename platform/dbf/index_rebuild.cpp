@@ -21,16 +21,24 @@ void Tell(RebuildStep step) {
 
 void SetRebuildSeam(std::function<void(RebuildStep)> seam) { Seam() = std::move(seam); }
 
-void RebuildWhereStillMarked(os::File& file, std::uint64_t lockOffset, os::LockKind held, const MarkedIndex& index) {
+void RebuildWhereStillMarked(os::File& file, std::uint64_t lockOffset, std::uint64_t rebuildLock, os::LockKind held,
+                             const MarkedIndex& index) {
   Tell(RebuildStep::kMarkMet);
   if (held != os::LockKind::kExclusive) {
     // Releasing cannot fail on an open file.
     (void)file.Unlock(lockOffset, 1);
-    WaitForLock(file, lockOffset, os::LockKind::kExclusive);
+    WaitForLock(file, lockOffset, os::LockKind::kExclusive, rebuildLock);
   }
   index.reread();
   if (!index.mayRebuild()) return;
   Tell(RebuildStep::kRebuilding);
+  // Under the exclusive update lock no other station holds the rebuild lock.
+  if (os::Status status = file.Lock(rebuildLock, 1, os::LockKind::kExclusive); !status) FileFailure(status);
+  struct Unlock {
+    os::File& file;
+    std::uint64_t offset;
+    ~Unlock() { (void)file.Unlock(offset, 1); }
+  } unlock{file, rebuildLock};
   index.rebuild();
 }
 

@@ -10,8 +10,11 @@
 // the mark rebuilds (under the exclusive lock a mark can only be a stopped
 // writer's). A shared hold is let go before the exclusive lock is waited
 // for: two stations that met the mark together would otherwise each wait
-// for the other's shared hold until the wait limit. The others wait for the
-// lock as for any change and go on with the rebuilt file.
+// for the other's shared hold until the wait limit. The rebuilding station
+// holds the index's rebuild lock beside the update lock while it builds and
+// writes; the others wait for the update lock as for any change, without
+// counting that time toward their limit (index_file_locks.h), and go on
+// with the rebuilt file.
 //
 // The index is built beside and then taken over (TakeOverInPlace): the
 // header with the mark and an update counter moved on past the file's goes
@@ -45,9 +48,11 @@ struct MarkedIndex {
 // Under the update lock at `lockOffset` of `file`, held as `held`, with the
 // header just read and carrying a stopped writer's mark this station may
 // rebuild (`index.mayRebuild` answered true): rebuilds the index where the
-// mark still stands under the exclusive lock (see above). The lock is held
-// exclusively afterwards.
-void RebuildWhereStillMarked(os::File& file, std::uint64_t lockOffset, os::LockKind held, const MarkedIndex& index);
+// mark still stands under the exclusive lock, holding the rebuild lock at
+// `rebuildLock` meanwhile (see above). The update lock is held exclusively
+// afterwards.
+void RebuildWhereStillMarked(os::File& file, std::uint64_t lockOffset, std::uint64_t rebuildLock, os::LockKind held,
+                             const MarkedIndex& index);
 
 // Writes a file built beside into `file` in place, in the order above:
 // `markedHead` (the built file's first `headSize` bytes with the mark and

@@ -69,6 +69,7 @@ void NtxIndex::ReadHeader() {
 }
 
 bool NtxIndex::Refresh() {
+  if (batch_) return RebaseBatch();
   if (!dirty_.empty() || headerDirty_) Flush();
   // What other stations change stands at the start of the header: the
   // update counter, the root and the free list. While those bytes are as
@@ -162,6 +163,81 @@ void NtxIndex::Flush() {
     std::memcpy(knownHead_.data(), bytes.data(), knownHead_.size());
     headerDirty_ = false;
   }
+}
+
+void NtxIndex::BeginBatch() {
+  batch_ = true;
+  log_.clear();
+  batchBase_ = header_;
+}
+
+void NtxIndex::Logged(bool insert, std::string_view key, std::uint32_t recno) {
+  if (batch_ && !replaying_) log_.push_back({insert, std::string(key), recno});
+}
+
+void NtxIndex::DropPages() {
+  cache_.clear();
+  dirty_.clear();
+  freedNext_.clear();
+  pendingEnd_ = 0;
+  headerDirty_ = false;
+  markHeld_ = false;
+  ++treeEpoch_;
+}
+
+bool NtxIndex::RebaseBatch() {
+  Head head{};
+  auto read = file_.ReadAt(0, head);
+  if (!read) FileFailure(read.status());
+  if (*read == head.size() && head == knownHead_) return false;
+  // The pages of the batch were read from a file that another station has
+  // changed since: they go, and the batch's changes are made again on the
+  // file as it is now.
+  DropPages();
+  ReadHeader();
+  batchBase_ = header_;
+  replaying_ = true;
+  struct Replayed {
+    bool& flag;
+    ~Replayed() { flag = false; }
+  } replayed{replaying_};
+  for (const Change& change : log_) {
+    if (change.insert) {
+      Insert(change.key, change.recno);
+    } else {
+      Remove(change.key, change.recno);
+    }
+  }
+  return true;
+}
+
+void NtxIndex::MarkBatch() {
+  RequireWritable();
+  ntx::Header marked = batchBase_;
+  marked.changing = true;
+  marked.unsynced = true;
+  marked.version = static_cast<std::uint16_t>(header_.version + 1);
+  const std::string bytes = ntx::EncodeHeader(marked);
+  if (auto written = file_.WriteAt(0, bytes); !written) FileFailure(written);
+  std::memcpy(knownHead_.data(), bytes.data(), knownHead_.size());
+  if (!batchBase_.unsynced) {
+    if (os::Status status = file_.Flush(); !status) FileFailure(status);
+  }
+  // The header written after the pages moves on past this one.
+  header_.changing = true;
+  header_.unsynced = true;
+  header_.version = static_cast<std::uint16_t>(marked.version + 1);
+  headerDirty_ = true;
+  markHeld_ = true;
+}
+
+void NtxIndex::EndBatch(bool written) {
+  batch_ = false;
+  log_.clear();
+  if (written) return;
+  DropPages();
+  Unposition();
+  ReadHeader();
 }
 
 void NtxIndex::TakeOver(StagedNtx& built) {
@@ -308,7 +384,8 @@ void NtxIndex::Changed() {
   ++treeEpoch_;
   // Held in memory, changed pages are written before they fill too much of
   // it.
-  if ((writeThrough_ && !markHeld_) || dirty_.size() > kMaxDirtyPages) Flush();
+  // A batch keeps them all: it writes nothing before its unit is stored.
+  if (!batch_ && ((writeThrough_ && !markHeld_) || dirty_.size() > kMaxDirtyPages)) Flush();
 }
 
 int NtxIndex::CompareEntry(const Page& page, std::size_t i, std::string_view key, std::uint32_t recno) const {
@@ -710,6 +787,7 @@ bool NtxIndex::Insert(std::string_view key, std::uint32_t recno) {
       MarkDirty(path[level - 1].page);
     }
   }
+  Logged(true, key, recno);
   Changed();
   return true;
 }
@@ -755,6 +833,7 @@ bool NtxIndex::Remove(std::string_view key, std::uint32_t recno) {
     MarkDirty(path[at].page);
   }
   Rebalance(path);
+  Logged(false, key, recno);
   Changed();
   return true;
 }

@@ -16,7 +16,8 @@
 // station changed the file since (its update counter moved on). Every
 // change writes its pages and a raised counter before it returns, unless
 // SetWriteThrough(false) was called for exclusive use; then Flush() writes
-// (and a change writes when many pages wait).
+// (and a change writes when many pages wait). A batch (BeginBatch) keeps
+// its changes in memory until Flush() as well, however many.
 //
 // A damaged file (counts, offsets, key sizes out of range, a cycle of pages)
 // raises an engine error (runtime::RuntimeError) when the damaged part is
@@ -94,7 +95,7 @@ class NtxIndex {
   bool HeadUnchangedAs(const os::File::Piece& read, const Head& head) const {
     return read.got == head.size() && head == knownHead_;
   }
-  bool CanReadLockFree() const { return dirty_.empty() && !headerDirty_; }
+  bool CanReadLockFree() const { return !batch_ && dirty_.empty() && !headerDirty_; }
   // Called before a page is read from the file (never for a kept page): an
   // order that reads on the strength of HeadUnchanged() takes the lock there.
   // Empty: none.
@@ -117,6 +118,25 @@ class NtxIndex {
   bool syncMarked() const { return header_.unsynced; }
   // Writes changed pages and the header.
   void Flush();
+  // A batch (shared use under the table's file lock, ntx_order.h): the
+  // changes stay in memory without the update lock, each one logged, until
+  // the unit is stored. The caller holds the update lock, shared, around
+  // each operation; Refresh() keeps the batch's pages while the file is as
+  // they were read from, and when another station changed it since (a
+  // rebuild), drops them and applies the logged changes again to the file
+  // as it is now. So a batch never writes pages read from a file that is no
+  // longer there.
+  void BeginBatch();
+  bool InBatch() const { return batch_; }
+  // Under the exclusive update lock, after Refresh(), before the table is
+  // written: the header as the file holds it, with the change mark and the
+  // sync mark and the update counter moved on, goes to the file first (and
+  // to the disk where the sync mark is new); Flush() writes the batch's
+  // pages and then the header after them.
+  void MarkBatch();
+  // The batch ends: written (after Flush) its log goes; given up, its
+  // pages go too and the header is read again.
+  void EndBatch(bool written);
   // Takes the pages of a file built beside (StagedNtx) into this file in
   // place: other stations hold this file open and their locks sit on it.
   // The header with the change mark and an update counter moved on past
@@ -193,6 +213,12 @@ class NtxIndex {
   std::vector<std::uint32_t> AllocatePages(std::size_t count);
   void FreePage(std::uint32_t offset);
   void Changed();
+  // Notes a change of the batch in its log.
+  void Logged(bool insert, std::string_view key, std::uint32_t recno);
+  // Forgets every page kept and every change waiting.
+  void DropPages();
+  // Refresh() during a batch.
+  bool RebaseBatch();
   void TrimCache();
   void ReadHeader();
   std::uint64_t FileSize();
@@ -265,6 +291,18 @@ class NtxIndex {
   std::uint64_t pathEpoch_ = 0;
   bool pathExact_ = true;  // false: the path stands on the entry after the position
   std::function<void()> beforePageRead_;
+
+  // The batch: its changes in order, and the header its pages were read
+  // with.
+  struct Change {
+    bool insert;
+    std::string key;
+    std::uint32_t recno;
+  };
+  bool batch_ = false;
+  bool replaying_ = false;
+  std::vector<Change> log_;
+  ntx::Header batchBase_;
 };
 
 // Builds a new index file from the keys of a table, record by record:

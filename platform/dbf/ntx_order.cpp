@@ -47,7 +47,7 @@ KeyShape ShapeFor(const Expression& key, const NtxIndex& index) {
 
 // Takes the update lock of an index file, waiting while another station
 // holds it for one operation.
-void TakeUpdateLock(os::File& file, os::LockKind kind) { WaitForLock(file, kNtxUpdateLock, kind); }
+void TakeUpdateLock(os::File& file, os::LockKind kind) { WaitForLock(file, kNtxUpdateLock, kind, kNtxRebuildLock); }
 
 // Whether another area has the index file open (holds its open lock).
 bool OpenElsewhere(os::File& file) {
@@ -118,11 +118,12 @@ std::string NtxBagPath(std::string_view path) {
 // is thrown away then, with the records, and taken again under the lock.
 class NtxOrder::Access {
  public:
-  enum Kind { kRead, kChange, kReadOptimistic, kReadCheckAfter };
+  // kStore: the exclusive lock for writing a batch (PrepareStore).
+  enum Kind { kRead, kChange, kReadOptimistic, kReadCheckAfter, kStore };
 
   Access(NtxOrder& order, Kind kind) : order_(order), file_(order.Index().file()) {
-    // Held back, the order holds the lock already.
-    if (!order.shared_ || order.heldBack_) {
+    // Held back, or a batch being stored, the order holds the lock already.
+    if (!order.shared_ || order.heldBack_ || (order.batch_ && order.held_)) {
       order.RequireInStep();
       return;
     }
@@ -134,7 +135,9 @@ class NtxOrder::Access {
       hooked_ = true;
       return;
     }
-    Lock(kind == kChange && !order.readOnly_ ? os::LockKind::kExclusive : os::LockKind::kShared);
+    // A batch's changes stay in memory: they read the file as a reader does.
+    const bool exclusive = !order.readOnly_ && (kind == kStore || (kind == kChange && !order.batch_));
+    Lock(exclusive ? os::LockKind::kExclusive : os::LockKind::kShared);
   }
   ~Access() { Release(); }
   Access(const Access&) = delete;
@@ -151,7 +154,7 @@ class NtxOrder::Access {
     try {
       order_.Index().Refresh();
       if (order_.MayRebuild()) {
-        RebuildWhereStillMarked(file_, kNtxUpdateLock, kind,
+        RebuildWhereStillMarked(file_, kNtxUpdateLock, kNtxRebuildLock, kind,
                                 {[this] { return order_.MayRebuild(); }, [this] { order_.Index().Refresh(); },
                                  [this] { order_.RebuildInPlace(); }});
       }
@@ -335,6 +338,7 @@ bool NtxOrder::FindCurrent(TableFile& table) {
 void NtxOrder::InsertPendingAppend() {
   if (pendingAppend_ == 0) return;
   const std::uint32_t recno = pendingAppend_;
+  std::unique_ptr<Access> access = ChangeAccess();
   pendingAppend_ = 0;
   ChangeKeys([&] { Index().Insert(*blankKey_, recno); });
   stale_ = true;
@@ -346,7 +350,7 @@ void NtxOrder::RequireInStep() const {
 
 bool NtxOrder::MayRebuild() const {
   return shared_ && !readOnly_ && table_ && index_ && index_->changeMarked() && !marked_ && !heldBack_ &&
-         table_->StoredAsIs();
+         !batch_ && table_->StoredAsIs();
 }
 
 void NtxOrder::RebuildInPlace() {
@@ -387,6 +391,16 @@ void NtxOrder::ChangeKeys(Change change) {
     // The mark stays on disk and is no longer this order's to take away.
     marked_ = false;
     throw;
+  }
+}
+
+void NtxOrder::DropBatch() {
+  if (!batch_) return;
+  batch_ = false;
+  try {
+    index_->EndBatch(false);
+  } catch (...) {
+    // The header could not be read again: the next operation reads it.
   }
 }
 
@@ -472,7 +486,7 @@ std::uint32_t NtxOrder::Step(TableFile& table, bool forward) {
     if (!OnCurrent(table)) FindCurrent(table);
     return index_->Prev() ? Entry(table) : 0;
   };
-  if (shared_ && !heldBack_) {
+  if (shared_ && !heldBack_ && !batch_) {
     // The header is checked after the step, with the records of the leaf
     // it enters, in one batch.
     std::optional<std::uint32_t> recno;
@@ -555,15 +569,16 @@ void NtxOrder::RecordWritten(TableFile& table) {
   oldKey_.reset();
   const std::uint32_t recno = table.RecNo();
   const std::string newKey = CurrentKey(table);
-  if (pendingAppend_ == recno) {
+  const bool appended = pendingAppend_ == recno;
+  if (!appended && oldKey && *oldKey == newKey) return;
+  std::unique_ptr<Access> access = ChangeAccess();
+  if (appended) {
     // Appended and changed before its key went in: the new key alone.
     pendingAppend_ = 0;
     ChangeKeys([&] { Index().Insert(newKey, recno); });
     stale_ = true;
     return;
   }
-  if (oldKey && *oldKey == newKey) return;
-  std::unique_ptr<Access> access = ChangeAccess();
   ChangeKeys([&] {
     if (oldKey) index_->Remove(*oldKey, recno);
     index_->Insert(newKey, recno);
@@ -590,8 +605,15 @@ void NtxOrder::BeforeWrite(TableFile& table, TableWrite kind) {
     MarkUnsynced();
     return;
   }
-  if (heldBack_) return;
+  if (heldBack_ || batch_) return;
   if (kind == TableWrite::kRecord && !KeyChanges(table)) return;
+  if (kind != TableWrite::kRewrite && table.HeldAlone()) {
+    // Under the file lock the keys wait in memory, without the lock, until
+    // the unit is stored (PrepareStore): other stations read on meanwhile.
+    index_->BeginBatch();
+    batch_ = true;
+    return;
+  }
   held_ = std::make_unique<Access>(*this, Access::kChange);
   index_->SetChangeMark(true);
   marked_ = true;
@@ -607,14 +629,30 @@ void NtxOrder::AfterWrite() {
   index_->SetChangeMark(false);
 }
 
-void NtxOrder::WriteHeldBack() {
-  if (!heldBack_) return;
+void NtxOrder::PrepareStore() {
+  if (!batch_ || held_) return;
+  // The lock for the write; under it Refresh() makes the batch's changes
+  // again where another station changed the file since its pages were read.
+  held_ = std::make_unique<Access>(*this, Access::kStore);
   try {
+    index_->MarkBatch();
+  } catch (...) {
+    held_.reset();
+    throw;
+  }
+  marked_ = true;
+}
+
+void NtxOrder::WriteHeldBack() {
+  if (!heldBack_ && !batch_) return;
+  try {
+    PrepareStore();
     InsertPendingAppend();
     // The pages, with the mark still in the header (UnitStored takes it
     // away).
     index_->Flush();
   } catch (...) {
+    DropBatch();
     heldBack_ = false;
     held_.reset();
     throw;
@@ -622,6 +660,13 @@ void NtxOrder::WriteHeldBack() {
 }
 
 void NtxOrder::UnitStored() {
+  if (batch_) {
+    batch_ = false;
+    index_->EndBatch(true);
+    // The header without the mark; then the lock goes.
+    AfterWrite();
+    return;
+  }
   if (!heldBack_) return;
   heldBack_ = false;
   // The header without the mark; then the lock goes.
@@ -635,7 +680,7 @@ void NtxOrder::ChangeDropped(TableFile&) {
 
 void NtxOrder::RecordAppended(TableFile& table) {
   InsertPendingAppend();
-  if (shared_ && !heldBack_) {
+  if (shared_ && !heldBack_ && !batch_) {
     // Other stations find the record as soon as the table counts it.
     const std::string key = CurrentKey(table);
     std::unique_ptr<Access> access = ChangeAccess();
@@ -670,6 +715,7 @@ void NtxOrder::TableRewritten(TableFile& table) {
   stale_ = true;
   held_.reset();
   heldBack_ = false;
+  DropBatch();
   if (!rewritten_) PrepareRewrite(table, [](TableFile&) { return true; });
   StagedNtx staged = std::move(*rewritten_);
   rewritten_.reset();
@@ -694,7 +740,7 @@ void NtxOrder::Commit() {
   if (!index_ || readOnly_) return;
   WriteHeldBack();
   // Held back, the mark goes once the table holds the unit (UnitStored).
-  if (heldBack_) return;
+  if (heldBack_ || batch_) return;
   InsertPendingAppend();
   // The area wrote the table first: now the pages, then the header
   // without the mark. They reach the disk when the last area closes the
@@ -708,6 +754,7 @@ void NtxOrder::Commit() {
 
 void NtxOrder::LeaveOutOfStep() {
   if (!index_ || readOnly_) return;
+  DropBatch();
   held_.reset();
   heldBack_ = false;
   pendingAppend_ = 0;
@@ -725,6 +772,7 @@ void NtxOrder::Abandon() {
   // The change mark stays on disk for the next open, which rebuilds.
   held_.reset();
   heldBack_ = false;
+  batch_ = false;
   marked_ = false;
   pendingAppend_ = 0;
   index_.reset();

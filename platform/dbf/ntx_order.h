@@ -31,6 +31,10 @@
 //                   it replaces the file
 //   kNtxUpdateLock  one byte: held for one operation, shared while reading,
 //                   exclusively while changing
+//   kNtxRebuildLock one byte: held exclusively, beside the update lock, by
+//                   a station that rebuilds the file in place; whoever waits
+//                   for the update lock meanwhile does not count that time
+//                   toward the limit of its wait (index_file_locks.h)
 //
 // The change mark (a byte of the header, ntx_format.h) says that the table
 // may hold changes whose keys are not all in the index yet, so that an
@@ -47,15 +51,25 @@
 //     the table and stays until Commit or Close has written the table and
 //     then every page of the index.
 //   - Shared use while the area holds the table's file lock (nobody else
-//     writes the table, TableFile::HeldAlone), and for a changed record
-//     while the table's changes wait for their unit (TableFile::
-//     HoldsBackKeys): from the first such write on
+//     writes the table, TableFile::HeldAlone): the batch's changed pages
+//     wait in memory without the update lock (NtxIndex::BeginBatch); each
+//     of its operations takes the lock shared, as a reader does, and its
+//     own reads see its waiting pages. Other stations read on meanwhile and
+//     find the index as before the batch. When the unit is stored
+//     (PrepareStore, order.h) the order takes the lock exclusively; when
+//     another station changed the file since the batch's pages were read (a
+//     rebuild), it makes the batch's changes again on the file as it is
+//     now; then the header with the mark goes to the file, before the
+//     table is written. WriteHeldBack writes the pages while the table's
+//     journal stands, and the mark and the lock go once the table holds the
+//     unit for good (UnitStored).
+//   - Shared use for a changed record while the table's changes wait for
+//     their unit (TableFile::HoldsBackKeys): from the first such write on
 //     the order keeps the update lock and the mark, and the changed pages in
-//     memory, as in exclusive use, until Commit, WriteHeldBack or Close has
-//     written the table and then the pages; the mark goes once the table
-//     holds the unit for good (UnitStored, order.h). Other stations' reads wait for
-//     the lock meanwhile, so none reads a key of a record the table does not
-//     count yet.
+//     memory, until WriteHeldBack (or Close) has written the table and then
+//     the pages; the mark goes once the table holds the unit for good
+//     (UnitStored). Other stations' reads wait for the lock meanwhile, so
+//     none reads a key of a record the table does not count yet.
 // An index found marked is out of step. Opening it rebuilds it from the
 // table when the area can hold the table alone for the moment (nobody else
 // has it open; a shared area takes the table's open lock exclusively while
@@ -102,6 +116,7 @@ namespace platform::dbf {
 
 inline constexpr std::uint64_t kNtxOpenLock = 0x4000000000000000ull;
 inline constexpr std::uint64_t kNtxUpdateLock = kNtxOpenLock + 1;
+inline constexpr std::uint64_t kNtxRebuildLock = kNtxOpenLock + 2;
 
 // The index file of an order: a name without an extension gets ".ntx".
 std::string NtxBagPath(std::string_view path);
@@ -167,6 +182,7 @@ class NtxOrder final : public Order {
   void RewriteDropped() override;
   void BeforeWrite(TableFile& table, TableWrite kind) override;
   void AfterWrite() override;
+  void PrepareStore() override;
   void WriteHeldBack() override;
   void UnitStored() override;
   void LeaveOutOfStep() override;
@@ -238,6 +254,9 @@ class NtxOrder final : public Order {
   // A lock for a change, unless the order holds it for the whole write
   // already.
   std::unique_ptr<Access> ChangeAccess();
+  // The batch's waiting changes are given up (the unit was not stored, or
+  // the index is replaced).
+  void DropBatch();
 
   std::optional<NtxIndex> index_;
   // The area's table, which the index is rebuilt from in shared use.
@@ -275,6 +294,10 @@ class NtxOrder final : public Order {
   // while the table is held alone (`heldBack_`) to WriteHeldBack.
   std::unique_ptr<Access> held_;
   bool heldBack_ = false;
+  // Shared use under the file lock: the keys of the batch wait in the
+  // index's memory without the lock (NtxIndex::BeginBatch); from
+  // PrepareStore to UnitStored `held_` holds the lock for their write.
+  bool batch_ = false;
 };
 
 }  // namespace platform::dbf

@@ -39,14 +39,19 @@
 //   AfterWrite      the table and the keys are written (or the write was
 //                   dropped before the table changed): the index takes its
 //                   mark away again where that is due now
+//   PrepareStore    the area is about to store its unit of work, before
+//                   the table is written: an index whose changed pages
+//                   waited in memory without its update lock (a file-lock
+//                   batch) takes the lock and its mark now
 //   WriteHeldBack   a shared area stored its unit of work (it gives up its
 //                   locks): while the unit stood (TableFile::HoldsBackKeys:
 //                   under the file lock, or for changed records waiting for
-//                   their unit) an index kept its update lock and mark from
-//                   the first such write on and its changed pages in memory,
-//                   as held alone; the table holds its writes now, so the
-//                   pages are written (Commit and Close do the same); the
-//                   mark and the lock stay until UnitStored
+//                   their unit) an index kept its changed pages in memory
+//                   (and, but for a file-lock batch, its update lock and
+//                   mark from the first such write on), as held alone; the
+//                   table holds its writes now, so the pages are written
+//                   (Commit and Close do the same); the mark and the lock
+//                   stay until UnitStored
 //   UnitStored      the table holds the unit for good (its journal is
 //                   gone): an index that wrote its held-back pages at
 //                   WriteHeldBack keeps its mark and lock until now, so that
@@ -125,6 +130,7 @@ class Order {
   enum class TableWrite { kRecord, kAppend, kRewrite };
   virtual void BeforeWrite(TableFile&, TableWrite) {}
   virtual void AfterWrite() {}
+  virtual void PrepareStore() {}
   virtual void WriteHeldBack() {}
   virtual void UnitStored() {}
   virtual void LeaveOutOfStep() {}

@@ -588,6 +588,9 @@ void WorkArea::StoreWithKeys(const std::function<void(const std::function<void()
   // journal gone): a stop before that leaves them for a rebuild from the
   // table as the journal puts it back.
   bool keysWritten = false;
+  // An index whose batch waited without its lock takes the lock and its
+  // mark before the table is written.
+  orders_.ForEachByFile([](Order& order) { order.PrepareStore(); });
   try {
     store([&] {
       KeysOfUnit(step);

@@ -24,7 +24,10 @@
 //     the table, so its writes gather as in exclusive use (the table's new
 //     records, the indexes' changed pages) and reach the files at Commit,
 //     when the file lock is released, and at Close: the file lock is the
-//     engine's transaction. Appends under it take no append lock.
+//     engine's transaction. Appends under it take no append lock. The
+//     indexes hold their changed pages without their update locks until
+//     then, so other stations' seeks and walks go on beside the batch and
+//     find the indexes as before it (ntx_order.h, cdx_order.h).
 // A record lock, a file lock or an append that another holder refuses sets
 // the network-error flag; each attempt clears it first.
 // Another program may cut or replace a shared table's file while it is

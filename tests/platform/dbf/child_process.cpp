@@ -54,7 +54,14 @@ void WaitForGate() {
   }
 }
 
-ChildProcess::ChildProcess(const std::string& name, const std::vector<std::string>& args, bool gated) {
+void ReportToParent() {
+  const char c = 'R';
+  while (write(1, &c, 1) < 0 && errno == EINTR) {
+  }
+}
+
+ChildProcess::ChildProcess(const std::string& name, const std::vector<std::string>& args, bool gated,
+                           bool reports) {
   std::vector<std::string> argv = {ThisProgram(), kChildFlag, name};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> pointers;
@@ -67,16 +74,23 @@ ChildProcess::ChildProcess(const std::string& name, const std::vector<std::strin
   if (gated && pipe2(pipeEnds, O_CLOEXEC) == 0) {
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
   }
+  int reportEnds[2] = {-1, -1};
+  if (reports && pipe2(reportEnds, O_CLOEXEC) == 0) {
+    posix_spawn_file_actions_adddup2(&actions, reportEnds[1], 1);
+  }
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ) == 0) pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
   if (pipeEnds[0] >= 0) close(pipeEnds[0]);
   gate_ = pipeEnds[1];
+  if (reportEnds[1] >= 0) close(reportEnds[1]);
+  reports_ = reportEnds[0];
 }
 
 ChildProcess::~ChildProcess() {
   OpenGate();
+  if (reports_ >= 0) close(reports_);
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     Wait();
@@ -86,6 +100,15 @@ ChildProcess::~ChildProcess() {
 void ChildProcess::OpenGate() {
   if (gate_ >= 0) close(gate_);
   gate_ = -1;
+}
+
+bool ChildProcess::WaitForReport() {
+  char c;
+  for (;;) {
+    const ssize_t n = reports_ >= 0 ? read(reports_, &c, 1) : 0;
+    if (n == 1) return true;
+    if (n == 0 || errno != EINTR) return false;
+  }
 }
 
 int ChildProcess::Wait() {

@@ -25,13 +25,18 @@ int RunChild(int argc, char** argv);
 // Blocks until the standard input reaches its end: a gated helper waits
 // there until the parent opens the gate.
 void WaitForGate();
+// A reporting helper tells its parent that it reached a point of its work
+// (one byte on its standard output, which the parent reads).
+void ReportToParent();
 
 // A helper process.
 class ChildProcess {
  public:
   // Starts the routine; a gated one finds its standard input open until
-  // OpenGate() (or the end of this object).
-  ChildProcess(const std::string& name, const std::vector<std::string>& args, bool gated = false);
+  // OpenGate() (or the end of this object); a reporting one writes its
+  // reports (ReportToParent) to the parent.
+  ChildProcess(const std::string& name, const std::vector<std::string>& args, bool gated = false,
+               bool reports = false);
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   // Ends a helper that still runs.
@@ -39,12 +44,15 @@ class ChildProcess {
 
   bool started() const { return pid_ > 0; }
   void OpenGate();
+  // Waits for the helper's next report; false when it ended without one.
+  bool WaitForReport();
   // Waits for the end; the exit code, or -1 when a signal ended it.
   int Wait();
 
  private:
   pid_t pid_ = -1;
   int gate_ = -1;
+  int reports_ = -1;
 };
 
 // Runs a helper to its end and gives its exit code.

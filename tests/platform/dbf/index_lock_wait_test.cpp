@@ -154,6 +154,41 @@ TEST_F(IndexLockWaitTest, ACallGivesUpAfterTheLimitByTheClock) {
   }
 }
 
+// A station that rebuilds an index in place holds its update lock as long
+// as the build takes, and the rebuild lock beside it: a call that waits
+// for it meanwhile does not count that time toward the limit, and goes on
+// once the rebuild is done.
+TEST_F(IndexLockWaitTest, WaitingForARebuildDoesNotCountTowardTheLimit) {
+  dbf::WorkArea& area = OpenWith("DBFNTX");
+  AddOrder(area, "WARTEID", "", "ID");
+  area.GoTop();
+  {
+    // Another station changes a key: the next seek needs the lock.
+    dbf::WorkAreas other;
+    dbf::UseOptions options;
+    options.shared = true;
+    options.driver = "DBFNTX";
+    ASSERT_TRUE(other.Use(path, options));
+    dbf::WorkArea& station = other.CurrentArea();
+    ASSERT_TRUE(station.OrderListAdd(folder.win("WARTEID")));
+    station.GoTo(3);
+    ASSERT_TRUE(station.RLock());
+    station.FieldPut("ID", 1003);
+    station.Unlock();
+    other.CloseAll();
+  }
+  rt::ScopedClock useClock(clock);
+  os::File rebuilder = HoldUpdateLock(folder.win("WARTEID.ntx"), dbf::kNtxUpdateLock);
+  ASSERT_TRUE(rebuilder.Lock(dbf::kNtxRebuildLock, 1, os::LockKind::kExclusive));
+  clock.holder = &rebuilder;
+  clock.offset = dbf::kNtxUpdateLock;
+  clock.releaseAfter = 3 * kLimitMs;
+  EXPECT_EQ(ErrorOf([&] { EXPECT_TRUE(area.Seek(rt::Value(7))); }), "");
+  EXPECT_TRUE(clock.released);
+  EXPECT_EQ(area.RecNo(), 7u);
+  EXPECT_GE(clock.TotalSlept(), 3 * kLimitMs);
+}
+
 // An append waits for the update locks of both index files of its table:
 // the first is released after 30 ms, the second stays held; the call raises
 // once it waited the limit in all, not the limit for each lock.
