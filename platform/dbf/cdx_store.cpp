@@ -175,9 +175,14 @@ void CdxStore::DropWaiting() {
 
 void CdxStore::SetChangeMark(bool on) {
   RequireWritable();
+  // The raised counter goes first, also where the rest of the header waits
+  // (a batch stored under the file lock): other stations that find it read
+  // the header again, and a stop between leaves the mark as it was, as
+  // this station knows it.
+  Changed();
+  if (!writeThrough_) WriteLe32(8, counter_);
   Write(cdx::kChangeMarkOffset, std::string(1, on ? '\1' : '\0'));
   changeMark_ = on;
-  Changed();
 }
 
 void CdxStore::SetSyncMark(bool on) {

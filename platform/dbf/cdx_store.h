@@ -53,8 +53,8 @@ class CdxStore {
   // Raises the change counter; called once at the end of every change.
   void Changed();
   // The change mark of the bag header (cdx_format.h). Setting or taking it
-  // away writes the byte and raises the counter, so that other stations
-  // read it again.
+  // away raises the counter and writes it, also while the rest of the
+  // header waits, then the byte, so that other stations read it again.
   bool changeMarked() const { return changeMark_; }
   void SetChangeMark(bool on);
   // The sync mark (cdx_format.h). Setting it writes the byte and hands the

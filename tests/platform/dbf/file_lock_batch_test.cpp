@@ -356,8 +356,8 @@ TEST_P(BatchBesideReadersTest, ABatchIsAppliedAgainToAnIndexAnotherStationChange
 
 // A tag another station adds to the bag while the batch waits is built
 // from the table without the batch: it cannot take the batch's keys, so
-// the bag keeps its mark after the Commit and is rebuilt (here by the next
-// open that holds the table alone), never left out of step unsaid.
+// the bag keeps its mark after the Commit, and the next station that meets
+// the mark rebuilds it in place: never left out of step unsaid.
 using BagBatchTest = BatchBesideReadersTest;
 
 TEST_P(BagBatchTest, ATagAddedWhileTheBatchWaitsLeavesTheBagMarkedForARebuild) {
@@ -374,17 +374,9 @@ TEST_P(BagBatchTest, ATagAddedWhileTheBatchWaitsLeavesTheBagMarkedForARebuild) {
   writer.Commit();
   writer.Unlock();
   EXPECT_TRUE(sweeptest::ChangeMarked(Files().front(), path));
-  try {
-    reader.Seek(rt::Value(1.5));
-    ADD_FAILURE() << "no error";
-  } catch (const rt::RuntimeError& e) {
-    EXPECT_NE(std::string(e.what()).find("Datei beschädigt: "_a + Files().front()), std::string::npos) << e.what();
-  }
+  EXPECT_NO_THROW(reader.Seek(rt::Value(1.5)));
   writerStation.CloseAll();
   readerStation.CloseAll();
-  dbf::WorkAreas alone;
-  Open(alone, false);
-  alone.CloseAll();
   EXPECT_FALSE(sweeptest::ChangeMarked(Files().front(), path));
   EXPECT_EQ(sweeptest::AgainstTable(path, Files().front()), "");
   dbf::WorkAreas station;
