@@ -598,10 +598,10 @@ void TableFile::SetDeleted(bool deleted) {
   recordDirty_ = true;
 }
 
-std::uint32_t TableFile::AppendBlank() {
+std::uint32_t TableFile::AppendBlank(bool countRead) {
   RequireWritable();
   FlushRecord();
-  if (!mode_.exclusive) RefreshRecordCount();
+  if (!mode_.exclusive && !countRead) RefreshRecordCount();
   // Held alone the new record waits in memory; the store checks.
   if (!HeldAlone()) RequireIntact();
   if (count_ == 0xFFFFFFFFu) ThrowEngineError("Tabelle ist voll: " + Path());

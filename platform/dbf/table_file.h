@@ -234,7 +234,9 @@ class TableFile {
   bool IsModified() const { return recordDirty_; }
 
   // Adds a blank record at the end and makes it current; returns its number.
-  std::uint32_t AppendBlank();
+  // In shared use the count is read from the header first, unless the
+  // caller holds the append lock and has just read it (`countRead`).
+  std::uint32_t AppendBlank(bool countRead = false);
 
   // Ends the current record's changes: its memo texts go to new blocks and
   // the record waits with the unit (see StoreUnit).
