@@ -348,7 +348,8 @@ bool WriteIntegerText(long long n, int length, int decimals, char* out) {
   constexpr long long kExact = 1000000000000000;  // 1e15, below which the double path is the same
   if (n <= -kExact || n >= kExact || decimals < 0 || decimals > 15)
     return WriteNumberText(static_cast<double>(n), length, decimals, out);
-  if (static_cast<double>(Magnitude(n)) >= PowerOfTen(length)) return false;
+  // Whether it fits is decided there: its whole digits have no more room
+  // than the field's width.
   return WriteDigitsRightAligned(Magnitude(n), n < 0, 0, decimals, length, out);
 }
 

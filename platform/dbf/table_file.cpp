@@ -391,6 +391,7 @@ void TableFile::WriteRecordBytes(std::uint32_t recno, std::string_view bytes) {
     return;
   }
   waiting_.erase(recno);
+  if (!appended_.empty()) std::erase(appended_, recno);
   WriteOnDisk(recno, bytes);
   KeepWritten(recno, bytes);
 }
@@ -597,10 +598,10 @@ void TableFile::SetDeleted(bool deleted) {
   recordDirty_ = true;
 }
 
-std::uint32_t TableFile::AppendBlank() {
+std::uint32_t TableFile::AppendBlank(bool countRead) {
   RequireWritable();
   FlushRecord();
-  if (!mode_.exclusive) RefreshRecordCount();
+  if (!mode_.exclusive && !countRead) RefreshRecordCount();
   // Held alone the new record waits in memory; the store checks.
   if (!HeldAlone()) RequireIntact();
   if (count_ == 0xFFFFFFFFu) ThrowEngineError("Tabelle ist voll: " + Path());
@@ -626,7 +627,12 @@ std::uint32_t TableFile::AppendBlank() {
   count_ = recno;
   header_.recordCount = recno;
   changed_ = true;
-  if (!HeldAlone()) WriteHeaderUpdate(true);
+  if (!HeldAlone()) {
+    WriteHeaderUpdate(true);
+    // Filled in, it overwrites this blank record (a private table's takes
+    // no journal anyway).
+    if (!private_) appended_.push_back(recno);
+  }
   recno_ = recno;
   // The blank record in the buffer the record before used.
   record_.assign(length, ' ');
@@ -727,6 +733,7 @@ void TableFile::SpillWaiting() {
   }
   for (const auto& [recno, bytes] : waiting_) KeepWritten(recno, bytes);
   waiting_.clear();
+  appended_.clear();
 }
 
 void TableFile::UndoSpilled() {
@@ -767,6 +774,7 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   // close (the count is the appends' to write).
   const bool dateDue = (changed_ || headerPending_) && (counts || durable);
   if (waiting_.empty() && tail_.empty() && !dateDue && !journalStands_) {
+    appended_.clear();
     if (memo_) memo_->Flush(syncs && memoWritten_);
     memoWritten_ = false;
     if (syncs) {
@@ -780,9 +788,13 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   // a unit that went to the table as it went, its journal says that).
   const bool spilled = journalStands_;
   // In shared use without the file lock every waiting record is one the
-  // count on disk covers (counts only grow there), and one alone is
-  // written without a journal: the header need not be read for it.
-  const bool alone = !counts && !spilled && waiting_.size() <= 1;
+  // count on disk covers (counts only grow there). One alone is written
+  // without a journal, and so is a run of records this area appended in the
+  // unit: one write lands whole or not at all, and what it overwrites is
+  // their blank records, which other stations may see anyway. The header
+  // need not be read for either.
+  const bool appendedRun = !counts && !spilled && waiting_.size() > 1 && FillsAppendedRun();
+  const bool alone = !counts && !spilled && (waiting_.size() <= 1 || appendedRun);
   JournalImage image;
   if (alone) {
     image.headerLength = header_.headerLength;
@@ -796,12 +808,14 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   for (const auto& [recno, bytes] : waiting_) {
     if (recno <= countOnDisk) ++overwritten;
   }
-  // One record overwritten alone is one write; more, or one with new
-  // records counted, take a journal.
-  const bool journal =
-      spilled || (!private_ && (overwritten > 1 || (overwritten == 1 && counts && count_ != countOnDisk)));
-  // The memo texts the records name reach the disk before the records do.
-  if (memo_) memo_->Flush((syncs || journal) && memoWritten_);
+  // One record overwritten alone is one write, and so is a run of records
+  // appended in the unit; more, or one with new records counted, take a
+  // journal.
+  const bool journal = spilled || (!private_ && !appendedRun &&
+                                   (overwritten > 1 || (overwritten == 1 && counts && count_ != countOnDisk)));
+  // The memo texts the records name reach the disk before the records do
+  // (for a run as they did under its journal).
+  if (memo_) memo_->Flush((syncs || journal || appendedRun) && memoWritten_);
   const bool wasChanged = changed_;
   const bool wasPending = headerPending_;
   bool marked = false;
@@ -811,12 +825,17 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
       LockForJournal();
       JournalWaiting(image, countOnDisk);
     } else {
-      // The old bytes of the one record overwritten, for a failure.
+      // The old bytes of what is overwritten, for a failure: a record this
+      // area appended in the unit holds its blank record.
       for (const auto& [recno, bytes] : waiting_) {
         if (recno > countOnDisk) continue;
         JournalRecord record;
         record.recno = recno;
-        ReadUncached(recno, 1, record.before);
+        if (std::binary_search(appended_.begin(), appended_.end(), recno)) {
+          record.before = BlankRecord();
+        } else {
+          ReadUncached(recno, 1, record.before);
+        }
         image.records.push_back(std::move(record));
       }
     }
@@ -832,7 +851,18 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
       marked = true;
       WriteCallMark(true);
     }
-    for (const auto& [recno, bytes] : waiting_) WriteOnDisk(recno, bytes);
+    if (appendedRun) {
+      // The count that covers the whole run (the appends wrote it) reaches
+      // the disk before the run does: a power cut then never keeps the run
+      // with a count that covers only a part of it.
+      if (os::Status status = file_.Flush(); !status) ThrowOs(status);
+      std::string run;
+      run.reserve(waiting_.size() * header_.recordLength);
+      for (const auto& [recno, bytes] : waiting_) run += bytes;
+      if (os::Status status = file_.WriteAt(RecordOffset(waiting_.begin()->first), run); !status) ThrowOs(status);
+    } else {
+      for (const auto& [recno, bytes] : waiting_) WriteOnDisk(recno, bytes);
+    }
     if (!tail_.empty()) {
       const std::uint64_t end = RecordOffset(diskCount_ + 1ull);
       // The end-of-file byte rides on the tail for the one write.
@@ -887,6 +917,7 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   UnlockForJournal();
   for (const auto& [recno, bytes] : waiting_) KeepWritten(recno, bytes);
   waiting_.clear();
+  appended_.clear();
   if (!tail_.empty()) {
     if (private_ && kept_.Count() == diskCount_ &&
         static_cast<std::uint64_t>(count_) * header_.recordLength <= privateKeepBytes_)
@@ -897,9 +928,23 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   memoWritten_ = false;
 }
 
+bool TableFile::FillsAppendedRun() const {
+  if (waiting_.empty() || waiting_.size() > appended_.size()) return false;
+  const std::uint32_t first = waiting_.begin()->first;
+  if (waiting_.rbegin()->first - first + 1 != waiting_.size()) return false;
+  // Both ascending: the run is in appended_ record by record.
+  auto at = std::lower_bound(appended_.begin(), appended_.end(), first);
+  for (const auto& entry : waiting_) {
+    if (at == appended_.end() || *at != entry.first) return false;
+    ++at;
+  }
+  return true;
+}
+
 void TableFile::Abandon() {
   if (!file_.isOpen()) return;
   waiting_.clear();
+  appended_.clear();
   tail_.clear();
   pendingMemos_.clear();
   recordDirty_ = false;
@@ -1043,6 +1088,7 @@ void TableFile::TruncateRecords(std::uint32_t count) {
   recordDirty_ = false;
   pendingMemos_.clear();
   waiting_.clear();
+  appended_.clear();
   FlushTail();
   KeepCurrent();
   cache_.clear();

@@ -234,7 +234,9 @@ class TableFile {
   bool IsModified() const { return recordDirty_; }
 
   // Adds a blank record at the end and makes it current; returns its number.
-  std::uint32_t AppendBlank();
+  // In shared use the count is read from the header first, unless the
+  // caller holds the append lock and has just read it (`countRead`).
+  std::uint32_t AppendBlank(bool countRead = false);
 
   // Ends the current record's changes: its memo texts go to new blocks and
   // the record waits with the unit (see StoreUnit).
@@ -251,7 +253,10 @@ class TableFile {
   // file, which no record on disk names yet), new records gather after the
   // last one, until StoreUnit writes them all: under one journal
   // (table_journal.h) where it overwrites more than one record on disk, or
-  // one record and the count. A StoreUnit that fails leaves the table as
+  // one record and the count. A shared unit that only fills in records it
+  // appended itself (their blank records are their "before") writes them
+  // in one write when they are one run, without a journal. A StoreUnit that
+  // fails leaves the table as
   // it was before it and the changes still waiting, so that a later one
   // stores them all; a failure that cannot even put the table back leaves
   // the journal for the next open, and this table writes nothing more.
@@ -407,6 +412,13 @@ class TableFile {
   bool changesWait_ = false;
   std::map<std::uint32_t, std::string> waiting_;
   std::size_t waitingLimit_ = kWaitingBytes;
+  // Shared use: the records this area appended since its unit began, in
+  // ascending order. Their blank records are on disk and locked by the
+  // area, so that is what filling them in overwrites (their "before").
+  std::vector<std::uint32_t> appended_;
+  // Whether every waiting record is one of appended_ and together they are
+  // one run of record numbers: written in one write, they take no journal.
+  bool FillsAppendedRun() const;
   // A unit that went to the table as it went: its journal stands.
   bool journalStands_ = false;
   bool memoWritten_ = false;

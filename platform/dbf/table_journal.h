@@ -13,7 +13,10 @@
 // write to the table; the table reaches the disk before the journal is
 // deleted. A unit that only appends needs none, since the record count is
 // written last; nor does one that overwrites a single record and nothing
-// else.
+// else, nor one in shared use that only fills in the records it appended
+// itself, one run of them: their blank records are their "before", and
+// they are written in one write once the count that covers them all is on
+// the disk.
 //
 // A journal is complete when it holds its stated length and ends with its
 // end mark. Only a complete journal can have been followed by a write to

@@ -753,7 +753,7 @@ bool WorkArea::Append(bool releaseLocks) {
       WriteTable(
           Order::TableWrite::kAppend,
           [&] {
-            table.AppendBlank();
+            table.AppendBlank(true);
             appended = true;
             if (std::find(lockList_.begin(), lockList_.end(), recno) == lockList_.end()) lockList_.push_back(recno);
           },

@@ -148,7 +148,7 @@ std::vector<Step> OperationSteps(const std::string& op, const std::string& folde
       Require(area.OrderCreate(creation));
     }};
   }
-  if (op == "batch" || op == "bigbatch" || op == "unit") {
+  if (op == "batch" || op == "bigbatch" || op == "unit" || op == "appends") {
     const UnitOfWork unit = UnitNamed(op);
     return {[unit](dbf::WorkArea& area) {
       unit.prepare(area);
@@ -446,6 +446,11 @@ INSTANTIATE_TEST_SUITE_P(ExclusiveBatch, UnitSweep,
                          SweepName);
 INSTANTIATE_TEST_SUITE_P(Commit, UnitSweep,
                          ::testing::Combine(::testing::Values("unit"), ::testing::Bool(), ::testing::Bool()),
+                         SweepName);
+// A shared unit that only fills in its own appends, written without a
+// journal.
+INSTANTIATE_TEST_SUITE_P(Appends, UnitSweep,
+                         ::testing::Combine(::testing::Values("appends"), ::testing::Values(true), ::testing::Bool()),
                          SweepName);
 
 // A tag made again in its bag, killed at each file step: the bag opens with

@@ -201,7 +201,9 @@ struct UnitOfWork {
 // Commit and Unlock. "unit": two older records changed (one with its memo
 // text) and three appends with memo texts, the locks kept; then Commit.
 // "bigbatch": a batch under the file lock larger than the memory for
-// waiting changes; then Commit and Unlock.
+// waiting changes; then Commit and Unlock. "appends": three appends with
+// memo texts and nothing else, the locks kept; then Commit (in shared use
+// it fills in only records of its own appends: no journal).
 inline UnitOfWork UnitNamed(const std::string& op) {
   if (op == "batch") {
     return {[](dbf::WorkArea& area) {
@@ -258,6 +260,15 @@ inline UnitOfWork UnitNamed(const std::string& op) {
               for (int id : {190, 200, 210}) {
                 Require(area.Append(false));
                 Fill(id, "E" + std::to_string(id), "Einheit " + std::to_string(id), false)(area);
+              }
+            },
+            [](dbf::WorkArea& area) { area.Commit(); }};
+  }
+  if (op == "appends") {
+    return {[](dbf::WorkArea& area) {
+              for (int id : {240, 250, 260}) {
+                Require(area.Append(false));
+                Fill(id, "F" + std::to_string(id), "Angefügt "_a + std::to_string(id), false)(area);
               }
             },
             [](dbf::WorkArea& area) { area.Commit(); }};

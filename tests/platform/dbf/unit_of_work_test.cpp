@@ -123,6 +123,7 @@ TEST_P(UnitOfWorkSweep, OnAFullDiskACloseThatCannotStoreLeavesTheStateBefore) {
     bool raised = false;
     bool committed = false;
     bool closeRaised = false;
+    bool waiting = false;
     std::uint64_t steps = 0;
     {
       dbf::WorkAreas areas;
@@ -138,15 +139,16 @@ TEST_P(UnitOfWorkSweep, OnAFullDiskACloseThatCannotStoreLeavesTheStateBefore) {
         EXPECT_NE(std::string(error.what()).find("Speicherplatz"), std::string::npos) << error.what();
       }
       steps = os::FileStepsTaken();
+      // Something of the unit waits to be stored (not so where the unit's
+      // first append raised).
+      waiting = raised && !area.Table().StoredAsIs();
       // Still full: the close's first step fails too.
       if (raised) os::FailAtFileStep(1);
       closeRaised = !ErrorOf([&] { areas.CloseAll(); }).empty();
       os::FailAtFileStep(0);
     }
-    if (raised) {
-      ++failed;
-      EXPECT_TRUE(closeRaised);
-    }
+    if (raised) ++failed;
+    if (waiting) EXPECT_TRUE(closeRaised);
     EXPECT_EQ(State(), committed ? after : before);
     ExpectIndexesInStep();
     EXPECT_FALSE(fs::exists(work + "/" + kind().table + ".qvj"));
@@ -331,35 +333,10 @@ void LayDown(const std::string& folder, const std::map<std::string, std::string>
   for (const auto& [path, bytes] : files) dbftest::WriteNative(path, bytes);
 }
 
-TEST_P(UnitOfWorkSweep, APowerCutAnywhereLeavesEveryReturnedCommitAndNoUnitInPart) {
-  Disarm disarm;
-  const std::string after = After();
-  Reset();
-  const std::string before = State();
-  const std::map<std::string, std::string> startFiles = FilesOf(fs::canonical(work).string());
-  std::vector<Recorded> steps;
-  std::size_t committedAt = 0;
-  {
-    dbf::WorkAreas areas;
-    dbf::WorkArea& area = Use(areas);
-    const UnitOfWork unit = UnitNamed(op());
-    os::RecordFileSteps([&steps](const os::FileStep& step) {
-      Recorded recorded{step, std::string(step.bytes)};
-      recorded.step.bytes = {};
-      steps.push_back(std::move(recorded));
-    });
-    unit.prepare(area);
-    unit.store(area);
-    committedAt = steps.size();
-    areas.CloseAll();
-    os::RecordFileSteps({});
-  }
-  ASSERT_EQ(State(), after);
-
-  // The order on disk: the journal's sync before the first write to the
-  // table, the table's sync before the journal goes.
-  const std::string table = fs::canonical(work).string() + "/" + kind().table;
-  const std::string journal = table + ".qvj";
+// The recorded order of a journaled unit: the journal and its folder on
+// the disk before the first write to the table, the table on the disk
+// before the journal goes.
+void ExpectJournalOrder(const std::vector<Recorded>& steps, const std::string& table, const std::string& journal) {
   auto find = [&](std::size_t from, auto&& wanted) {
     for (std::size_t i = from; i < steps.size(); ++i)
       if (wanted(steps[i].step)) return i;
@@ -388,6 +365,45 @@ TEST_P(UnitOfWorkSweep, APowerCutAnywhereLeavesEveryReturnedCommitAndNoUnitInPar
   for (std::size_t i = tableWritten; i < journalErased; ++i)
     tableSynced = tableSynced || (steps[i].step.kind == os::FileStepKind::kSync && steps[i].step.path == table);
   EXPECT_TRUE(tableSynced) << "the table is not on the disk before its journal goes";
+}
+
+TEST_P(UnitOfWorkSweep, APowerCutAnywhereLeavesEveryReturnedCommitAndNoUnitInPart) {
+  Disarm disarm;
+  const std::string after = After();
+  Reset();
+  const std::string before = State();
+  const std::map<std::string, std::string> startFiles = FilesOf(fs::canonical(work).string());
+  std::vector<Recorded> steps;
+  std::size_t committedAt = 0;
+  {
+    dbf::WorkAreas areas;
+    dbf::WorkArea& area = Use(areas);
+    const UnitOfWork unit = UnitNamed(op());
+    os::RecordFileSteps([&steps](const os::FileStep& step) {
+      Recorded recorded{step, std::string(step.bytes)};
+      recorded.step.bytes = {};
+      steps.push_back(std::move(recorded));
+    });
+    unit.prepare(area);
+    unit.store(area);
+    committedAt = steps.size();
+    areas.CloseAll();
+    os::RecordFileSteps({});
+  }
+  ASSERT_EQ(State(), after);
+
+  // The order on disk: the journal's sync before the first write to the
+  // table, the table's sync before the journal goes. A shared unit that
+  // only fills in its own appends takes no journal at all.
+  const std::string table = fs::canonical(work).string() + "/" + kind().table;
+  const std::string journal = table + ".qvj";
+  if (op() == "appends" && shared()) {
+    for (const Recorded& recorded : steps)
+      EXPECT_NE(recorded.step.path, journal) << "filling in the unit's own appends took a journal";
+  } else {
+    ExpectJournalOrder(steps, table, journal);
+  }
+  if (HasFailure()) return;
 
   const PowerCut cut(steps, startFiles);
   const std::string folder = fs::canonical(work).string();
@@ -417,7 +433,9 @@ INSTANTIATE_TEST_SUITE_P(Units, UnitOfWorkSweep,
                                            std::make_tuple("bigbatch", true, false),
                                            std::make_tuple("bigbatch", false, true),
                                            std::make_tuple("unit", false, false), std::make_tuple("unit", false, true),
-                                           std::make_tuple("unit", true, false), std::make_tuple("unit", true, true)),
+                                           std::make_tuple("unit", true, false), std::make_tuple("unit", true, true),
+                                           std::make_tuple("appends", true, false),
+                                           std::make_tuple("appends", true, true)),
                          UnitName);
 
 // "An error means nothing stored", case by case: a station's change of one
@@ -537,6 +555,98 @@ TEST_P(NothingStoredTest, AnUnlockThatRaisesLeavesTheRecordAndItsKeysAsBefore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, NothingStoredTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Bag" : "Ntx"; });
+
+// Which shared units take a journal, from the recorded file steps: filling
+// in the records of the unit's own appends takes none while they are one
+// run of records (one write); a unit that also changes an older record, or
+// whose appends another station's append split, takes one. Every unit
+// stores what it filled in.
+class JournalTakenTest : public NothingStoredTest {};
+
+TEST_P(JournalTakenTest, OnlyAUnitThatFillsInMoreThanItsOwnRunOfAppendsTakesAJournal) {
+  Disarm disarm;
+  using Unit = std::function<void(dbf::WorkArea& area, dbf::WorkArea& other)>;
+  auto append = [](dbf::WorkArea& area, int id, bool releaseLocks) {
+    Require(area.Append(releaseLocks));
+    Fill(id, "P" + std::to_string(id), "Text " + std::to_string(id), false)(area);
+  };
+  struct Case {
+    std::string name;
+    Unit unit;
+    bool journal;
+    std::vector<int> filled;
+  };
+  const std::vector<Case> cases = {
+      {"plain appends, each ending the unit before it",
+       [&](dbf::WorkArea& area, dbf::WorkArea&) {
+         for (int id : {1, 2, 3}) append(area, id, true);
+         area.Unlock();
+       },
+       false,
+       {1, 2, 3}},
+      {"appends with the locks kept, then Commit",
+       [&](dbf::WorkArea& area, dbf::WorkArea&) {
+         for (int id : {1, 2, 3}) append(area, id, false);
+         area.Commit();
+       },
+       false,
+       {1, 2, 3}},
+      {"appends with the locks kept, then Unlock",
+       [&](dbf::WorkArea& area, dbf::WorkArea&) {
+         for (int id : {1, 2}) append(area, id, false);
+         area.Unlock();
+       },
+       false,
+       {1, 2}},
+      {"appends and a change of an older record",
+       [&](dbf::WorkArea& area, dbf::WorkArea&) {
+         area.GoTo(3);
+         Require(area.RLock());
+         area.FieldPut("NAME", "P9");
+         for (int id : {1, 2}) append(area, id, false);
+         area.Commit();
+       },
+       true,
+       {9, 1, 2}},
+      {"appends split by another station's append",
+       [&](dbf::WorkArea& area, dbf::WorkArea& other) {
+         append(area, 1, false);
+         append(other, 2, true);
+         other.Unlock();
+         append(area, 3, false);
+         area.Commit();
+       },
+       true,
+       {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    const std::string journal = fs::canonical(work).string() + "/" + kind().table + ".qvj";
+    int journalSteps = 0;
+    {
+      dbf::WorkAreas areas;
+      dbf::WorkAreas otherAreas;
+      ASSERT_TRUE(UseWithIndexes(areas, work, kind(), true));
+      ASSERT_TRUE(UseWithIndexes(otherAreas, work, kind(), true));
+      os::RecordFileSteps([&](const os::FileStep& step) {
+        if (step.path == journal && (step.kind == os::FileStepKind::kCreate || step.kind == os::FileStepKind::kErase))
+          ++journalSteps;
+      });
+      c.unit(areas.CurrentArea(), otherAreas.CurrentArea());
+      os::RecordFileSteps({});
+      areas.CloseAll();
+      otherAreas.CloseAll();
+    }
+    EXPECT_EQ(journalSteps, c.journal ? 2 : 0);
+    const std::string state = Snapshot(Table());
+    for (int id : c.filled) EXPECT_NE(state.find("|P" + std::to_string(id) + " "), std::string::npos) << id << "\n" << state;
+    for (const std::string& file : kind().indexFiles) EXPECT_EQ(AgainstTable(Table(), In(work, file)), "") << file;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, JournalTakenTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Bag" : "Ntx"; });
 
 // A bag whose tag directory holds no key: refused when the file holds more
