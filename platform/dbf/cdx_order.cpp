@@ -94,7 +94,10 @@ CdxOpenBag::CdxOpenBag(CdxBag bag, os::File lockFile, bool shared, bool readOnly
 }
 
 void CdxOpenBag::HoldChanges() {
-  if (!shared_ && !readOnly_) bag_.SetWriteThrough(false);
+  if (shared_) return;
+  if (!readOnly_) bag_.SetWriteThrough(false);
+  // Held alone, the bag's blocks once read are read from memory.
+  bag_.file().HoldBlocks(true);
 }
 
 void CdxOpenBag::Changed() {

@@ -1,0 +1,66 @@
+#pragma once
+// Whole blocks of one open file held in memory (File::HoldBlocks), for a
+// file no other program writes while it is open: once read, its bytes are
+// served from here without a system call. The blocks are copies, not a map
+// of the file: another program that cuts the file leaves them as they were
+// (a map would end the process at the next look).
+//
+// Only whole blocks are held (a block cut short by the end of the file is
+// read again each time), so a file grown by its own writes never leaves a
+// held block short of what the file holds. The File keeps them in step with
+// its own writes and cuts.
+//
+// Memory: all caches of the process together hold at most a budget of an
+// eighth of the machine's memory, and 1 GiB at most (BlockBudget). Past it,
+// a block read is not held but handed out only; nothing held is dropped
+// for it, so that a file read in an order that does not fit never turns
+// every read into a read of a new block. A cache gives its blocks back when
+// the file closes or stops holding them. For the layer's own use (File).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace platform::os::internal {
+
+class BlockCache {
+ public:
+  static constexpr std::size_t kBlockBytes = 4096;
+
+  BlockCache() = default;
+  BlockCache(const BlockCache&) = delete;
+  BlockCache& operator=(const BlockCache&) = delete;
+  ~BlockCache() { Clear(); }
+
+  // Copies the bytes at the offset into `into` when every block they lie in
+  // is held; false (nothing copied) otherwise.
+  bool Serve(std::uint64_t offset, std::span<char> into) const;
+  // Holds the whole blocks of `bytes`, read from the file at `offset` (a
+  // block boundary), as far as the budget allows.
+  void Keep(std::uint64_t offset, std::string_view bytes);
+  // The file took `bytes` at the offset: held blocks take them too.
+  void Wrote(std::uint64_t offset, std::string_view bytes);
+  // Drops the held blocks that overlap the range (a write that failed
+  // midway leaves their bytes unknown).
+  void Forget(std::uint64_t offset, std::uint64_t length);
+  // The file was cut to `size` bytes: blocks no longer whole go.
+  void Cut(std::uint64_t size);
+  // Drops every block and gives its memory back to the budget.
+  void Clear();
+
+  std::size_t HeldBytes() const { return held_ * kBlockBytes; }
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks_;  // by block number
+  std::size_t held_ = 0;
+};
+
+// The bytes all block caches of the process may hold together.
+std::size_t BlockBudget();
+// For the tests: another budget (0: the machine's again).
+void SetBlockBudget(std::size_t bytes);
+
+}  // namespace platform::os::internal
