@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <utility>
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_field.h"
@@ -294,20 +293,6 @@ void TableFile::ReadUncached(std::uint32_t recno, std::uint32_t records, std::st
   BlankUnwritten(out.data(), out.size(), header_.recordLength);
 }
 
-void TableFile::ReadWithMark(std::uint32_t recno, std::string& out) {
-  settleDue_ = false;
-  const std::size_t length = header_.recordLength;
-  out.resize(length);
-  char mark = 0;
-  os::File::Piece pieces[2] = {{RecordOffset(recno), std::span<char>(out.data(), length)},
-                               {kUnfinishedCallOffset, std::span<char>(&mark, 1)}};
-  if (os::Status status = file_.ReadPieces(pieces); !status) ThrowOs(status);
-  if (pieces[1].got != 1) ThrowDamaged(Path(), "Dateikopf unvollständig"_a);
-  if (pieces[0].got != length) ThrowDamaged(Path(), "Datensatz " + std::to_string(recno) + " fehlt");
-  BlankUnwritten(out.data(), length, length);
-  markSeen_ = mark != 0;
-}
-
 void TableFile::ReadRecordBytes(std::uint32_t recno, std::string& out) {
   KeepCurrent();
   ReadRecord(recno, out, false);
@@ -358,11 +343,7 @@ void TableFile::ReadRecord(std::uint32_t recno, std::string& out, bool mayView) 
   // it holds (they are what it wrote) and reads the others as an exclusive
   // table does.
   if (!mode_.exclusive && !private_ && !blockAllowed_) {
-    if (settleDue_) {
-      ReadWithMark(recno, out);
-    } else {
-      ReadUncached(recno, 1, out);
-    }
+    ReadUncached(recno, 1, out);
     lastRead_ = recno;
     // The blocks hold nothing older than what was read last.
     if (!cache_.empty() && recno >= cacheFirst_ && recno < cacheFirst_ + cache_.size() / length)
@@ -464,10 +445,7 @@ void TableFile::LoadCurrent() {
     record_ = BlankRecord();
   } else {
     ReadRecord(recno_, record_, true);
-  }
-  // The mark was due and not read with the record, or found set there.
-  if (std::exchange(settleDue_, false) | std::exchange(markSeen_, false)) SettleStoppedWriter();
-}
+  }}
 
 // Shared use: which records may come from memory.
 //   - A record reached by a walk (Walk) may come from the block the walk

@@ -147,12 +147,6 @@ class TableFile {
   // that keeps the append lock is alive: the next positioning looks again.
   // A mark whose call was done is taken away.
   bool SettleStoppedWriter();
-  // The same, for a positioning about to read its record: the mark is read
-  // in one batch with the first record read from disk from here on (one
-  // system call for both), or alone when the positioning reads none (the
-  // phantom record, a record held in memory). A mark found there puts the
-  // table back and reads the record again.
-  void SettleWithNextRead() { settleDue_ = !HeldAlone(); }
   // Shared use: whether the table's records on disk are all there is to
   // build an index from: nothing of this area waits to be stored, it does
   // not hold the table alone, and no writer's unfinished-call mark stands
@@ -347,9 +341,6 @@ class TableFile {
   // other stations appended meanwhile.
   void WriteHeaderUpdate(bool withCount);
   void ReadUncached(std::uint32_t recno, std::uint32_t records, std::string& out);
-  // One record from disk with the unfinished-call mark, in one batch
-  // (SettleWithNextRead); notes a mark found.
-  void ReadWithMark(std::uint32_t recno, std::string& out);
   // Writes the new records gathered in exclusive use.
   void FlushTail();
   // Places the current record's bytes: among the new records, or waiting
@@ -420,10 +411,6 @@ class TableFile {
   bool journalStands_ = false;
   bool memoWritten_ = false;
   bool journalLeft_ = false;  // a unit failed; the next open rolls back
-  // Shared use: the mark is to be read with the next record read from
-  // disk (settleDue_), and was found set there (markSeen_).
-  bool settleDue_ = false;
-  bool markSeen_ = false;
   // Sets the current record (GoTo and Walk).
   void MoveTo(std::uint32_t recno);
 

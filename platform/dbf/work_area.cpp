@@ -298,7 +298,7 @@ bool WorkArea::Settle(std::uint32_t recno, bool forward, bool walking) {
 
 void WorkArea::SettleStoppedWriter() {
   if (!shared_) return;
-  table_->SettleWithNextRead();
+  table_->SettleStoppedWriter();
 }
 
 void WorkArea::ToPhantom() {

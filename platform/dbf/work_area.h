@@ -361,9 +361,7 @@ class WorkArea {
   void WalkTo(std::uint32_t recno);
   void ToPhantom();
   // Shared use, at a positioning: a table a writer left half-written,
-  // stopped inside a call, is put back (TableFile::SettleStoppedWriter),
-  // looked at with the record the positioning reads
-  // (TableFile::SettleWithNextRead).
+  // stopped inside a call, is put back (TableFile::SettleStoppedWriter).
   void SettleStoppedWriter();
   bool RecordInRange(std::uint32_t recno);
   bool AcquireAppendLock();

@@ -42,13 +42,14 @@ bool BlockCache::Serve(std::uint64_t offset, std::span<char> into) const {
   const std::uint64_t last = (offset + into.size() - 1) / kBlock;
   if (last >= blocks_.size()) return false;
   for (std::uint64_t n = first; n <= last; ++n) {
-    if (!blocks_[n]) return false;
+    const std::size_t needed = n == last ? static_cast<std::size_t>((offset + into.size() - 1) % kBlock) + 1 : kBlock;
+    if (!blocks_[n].bytes || blocks_[n].length < needed) return false;
   }
   std::size_t done = 0;
   for (std::uint64_t n = first; n <= last; ++n) {
     const std::size_t at = n == first ? static_cast<std::size_t>(offset % kBlock) : 0;
     const std::size_t take = std::min(kBlock - at, into.size() - done);
-    std::memcpy(into.data() + done, blocks_[n].get() + at, take);
+    std::memcpy(into.data() + done, blocks_[n].bytes.get() + at, take);
     done += take;
   }
   return true;
@@ -56,19 +57,29 @@ bool BlockCache::Serve(std::uint64_t offset, std::span<char> into) const {
 
 void BlockCache::Keep(std::uint64_t offset, std::string_view bytes) {
   const std::uint64_t first = offset / kBlock;
-  const std::size_t whole = bytes.size() / kBlock;
   const std::size_t budget = BlockBudget() / kBlock;
-  for (std::size_t i = 0; i < whole; ++i) {
+  for (std::size_t i = 0; i * kBlock < bytes.size(); ++i) {
     const std::uint64_t n = first + i;
-    if (n < blocks_.size() && blocks_[n]) continue;
+    const std::size_t length = std::min(kBlock, bytes.size() - i * kBlock);
+    if (n < blocks_.size() && blocks_[n].bytes) {
+      // Held already; a block held short takes what the file holds now.
+      Block& block = blocks_[n];
+      if (length > block.length) {
+        std::memcpy(block.bytes.get() + block.length, bytes.data() + i * kBlock + block.length, length - block.length);
+        block.length = length;
+      }
+      continue;
+    }
     // A place in the budget first; none left: the block is not held.
     std::size_t held = heldInProcess.load(std::memory_order_relaxed);
     do {
       if (held >= budget) return;
     } while (!heldInProcess.compare_exchange_weak(held, held + 1, std::memory_order_relaxed));
     if (n >= blocks_.size()) blocks_.resize(static_cast<std::size_t>(n) + 1);
-    blocks_[n].reset(new char[kBlock]);
-    std::memcpy(blocks_[n].get(), bytes.data() + i * kBlock, kBlock);
+    Block& block = blocks_[n];
+    block.bytes.reset(new char[kBlock]);
+    block.length = length;
+    std::memcpy(block.bytes.get(), bytes.data() + i * kBlock, length);
     ++held_;
   }
 }
@@ -76,12 +87,19 @@ void BlockCache::Keep(std::uint64_t offset, std::string_view bytes) {
 void BlockCache::Wrote(std::uint64_t offset, std::string_view bytes) {
   if (bytes.empty() || held_ == 0) return;
   const std::uint64_t first = offset / kBlock;
-  const std::uint64_t last = std::min<std::uint64_t>((offset + bytes.size() - 1) / kBlock, blocks_.size() - 1);
+  const std::uint64_t last = (offset + bytes.size() - 1) / kBlock;
   for (std::uint64_t n = first; n <= last && n < blocks_.size(); ++n) {
-    if (!blocks_[n]) continue;
+    Block& block = blocks_[n];
+    if (!block.bytes) continue;
     const std::uint64_t start = std::max(offset, n * kBlock);
     const std::uint64_t end = std::min<std::uint64_t>(offset + bytes.size(), (n + 1) * kBlock);
-    std::memcpy(blocks_[n].get() + (start - n * kBlock), bytes.data() + (start - offset), end - start);
+    const auto from = static_cast<std::size_t>(start - n * kBlock);
+    const auto to = static_cast<std::size_t>(end - n * kBlock);
+    // A write that leaves a gap after what a short block holds: the bytes
+    // of the gap are not known here.
+    if (from > block.length) continue;
+    std::memcpy(block.bytes.get() + from, bytes.data() + (start - offset), to - from);
+    block.length = std::max(block.length, to);
   }
 }
 
@@ -90,20 +108,21 @@ void BlockCache::Forget(std::uint64_t offset, std::uint64_t length) {
   const std::uint64_t first = offset / kBlock;
   const std::uint64_t last = (offset + length - 1) / kBlock;
   for (std::uint64_t n = first; n <= last && n < blocks_.size(); ++n) {
-    if (!blocks_[n]) continue;
-    blocks_[n].reset();
+    if (!blocks_[n].bytes) continue;
+    blocks_[n] = Block{};
     --held_;
     heldInProcess.fetch_sub(1, std::memory_order_relaxed);
   }
 }
 
 void BlockCache::Cut(std::uint64_t size) {
-  // The block the new end lies in is no longer whole (unless the end is a
-  // block boundary), and every block after it is gone.
-  const std::uint64_t keep = size / kBlock;
-  if (keep >= blocks_.size()) return;
-  Forget(keep * kBlock, (blocks_.size() - keep) * kBlock);
-  blocks_.resize(static_cast<std::size_t>(keep));
+  // The block the new end lies in holds up to it at most; every block
+  // after it is gone.
+  const std::uint64_t end = size / kBlock;
+  if (end >= blocks_.size()) return;
+  if (blocks_[end].bytes) blocks_[end].length = std::min(blocks_[end].length, static_cast<std::size_t>(size % kBlock));
+  if (end + 1 < blocks_.size()) Forget((end + 1) * kBlock, (blocks_.size() - end - 1) * kBlock);
+  blocks_.resize(static_cast<std::size_t>(end + 1));
 }
 
 void BlockCache::Clear() {

@@ -5,10 +5,10 @@
 // of the file: another program that cuts the file leaves them as they were
 // (a map would end the process at the next look).
 //
-// Only whole blocks are held (a block cut short by the end of the file is
-// read again each time), so a file grown by its own writes never leaves a
-// held block short of what the file holds. The File keeps them in step with
-// its own writes and cuts.
+// The last block of a file may be held short (up to the end of the file
+// as read); a read past what it holds goes to the file, and a write of the
+// File's own that goes on from its end makes it longer. The File keeps the
+// blocks in step with its own writes and cuts.
 //
 // Memory: all caches of the process together hold at most a budget of an
 // eighth of the machine's memory, and 1 GiB at most (BlockBudget). Past it,
@@ -38,8 +38,9 @@ class BlockCache {
   // Copies the bytes at the offset into `into` when every block they lie in
   // is held; false (nothing copied) otherwise.
   bool Serve(std::uint64_t offset, std::span<char> into) const;
-  // Holds the whole blocks of `bytes`, read from the file at `offset` (a
-  // block boundary), as far as the budget allows.
+  // Holds the blocks of `bytes`, read from the file at `offset` (a block
+  // boundary), as far as the budget allows; a last block cut short is held
+  // as far as it goes.
   void Keep(std::uint64_t offset, std::string_view bytes);
   // The file took `bytes` at the offset: held blocks take them too.
   void Wrote(std::uint64_t offset, std::string_view bytes);
@@ -54,7 +55,11 @@ class BlockCache {
   std::size_t HeldBytes() const { return held_ * kBlockBytes; }
 
  private:
-  std::vector<std::unique_ptr<char[]>> blocks_;  // by block number
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t length = 0;  // the bytes held, from the block's start
+  };
+  std::vector<Block> blocks_;  // by block number; empty where none is held
   std::size_t held_ = 0;
 };
 

@@ -70,13 +70,14 @@ TEST_F(HeldBlocksTest, BytesOnceReadComeFromMemory) {
   EXPECT_EQ(Read(at + 600, 10), Expected(at + 600, 10));
   EXPECT_EQ(Reads(), before);
 
-  // The last block is cut short by the end of the file: never held, and
-  // read short each time as from the file.
-  for (int i = 0; i < 2; ++i) {
-    before = Reads();
-    EXPECT_EQ(Read(kFileBytes - 50, 100), Expected(kFileBytes - 50, 100));
-    EXPECT_GT(Reads(), before);
-  }
+  // The last block, cut short by the end of the file, is held as far as
+  // it goes; a read past the end goes to the file.
+  EXPECT_EQ(Read(kFileBytes - 50, 50), Expected(kFileBytes - 50, 50));
+  before = Reads();
+  EXPECT_EQ(Read(kFileBytes - 60, 60), Expected(kFileBytes - 60, 60));
+  EXPECT_EQ(Reads(), before);
+  EXPECT_EQ(Read(kFileBytes - 50, 100), Expected(kFileBytes - 50, 100));
+  EXPECT_GT(Reads(), before);
   // A long read (a scan's) is read as it is and holds nothing.
   before = Reads();
   EXPECT_EQ(Read(5 * kBlock, 5 * kBlock), Expected(5 * kBlock, 5 * kBlock));
@@ -100,6 +101,15 @@ TEST_F(HeldBlocksTest, WritesAndCutsOfTheFileItselfAreSeen) {
   ASSERT_TRUE(file.WriteAt(2 * kBlock, std::string(kBlock, 'x')));
   EXPECT_EQ(Read(2 * kBlock + 10, 4), "xxxx");
   EXPECT_EQ(Read(kBlock + 4, 4), std::string(4, '\0'));
+
+  // The last block, held short, grows with a write that goes on from its
+  // end.
+  ASSERT_TRUE(file.WriteAt(3 * kBlock, std::string(50, 'y')));
+  EXPECT_EQ(Read(3 * kBlock, 50), std::string(50, 'y'));
+  ASSERT_TRUE(file.WriteAt(3 * kBlock + 50, std::string(50, 'z')));
+  const std::uint64_t grown = Reads();
+  EXPECT_EQ(Read(3 * kBlock - 2, 102), "xx" + std::string(50, 'y') + std::string(50, 'z'));
+  EXPECT_EQ(Reads(), grown);
 
   // Off, every read goes to the file again.
   file.HoldBlocks(false);
