@@ -445,7 +445,8 @@ void TableFile::LoadCurrent() {
     record_ = BlankRecord();
   } else {
     ReadRecord(recno_, record_, true);
-  }}
+  }
+}
 
 // Shared use: which records may come from memory.
 //   - A record reached by a walk (Walk) may come from the block the walk

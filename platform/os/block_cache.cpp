@@ -1,5 +1,6 @@
 #include "platform/os/block_cache.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,7 +28,42 @@ std::size_t MachineBudget() {
   return budget;
 }
 
+// Blocks of a chunk (1 MiB).
+constexpr std::size_t kChunkBlocks = 256;
+constexpr std::size_t kChunkBytes = kChunkBlocks * kBlock;
+
 }  // namespace
+
+void BlockCache::ChunkFree::operator()(char* chunk) const { ::munmap(chunk, kChunkBytes); }
+
+char* BlockCache::NewBlock() {
+  // A place in the budget first.
+  const std::size_t budget = BlockBudget() / kBlock;
+  std::size_t inProcess = heldInProcess.load(std::memory_order_relaxed);
+  do {
+    if (inProcess >= budget) return nullptr;
+  } while (!heldInProcess.compare_exchange_weak(inProcess, inProcess + 1, std::memory_order_relaxed));
+  if (!free_.empty()) {
+    char* bytes = free_.back();
+    free_.pop_back();
+    return bytes;
+  }
+  if (chunks_.empty() || chunkUsed_ == kChunkBlocks) {
+    void* chunk = ::mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (chunk == MAP_FAILED) {
+      heldInProcess.fetch_sub(1, std::memory_order_relaxed);
+      return nullptr;
+    }
+    chunks_.emplace_back(static_cast<char*>(chunk));
+    chunkUsed_ = 0;
+  }
+  return chunks_.back().get() + kBlock * chunkUsed_++;
+}
+
+void BlockCache::FreeBlock(char* bytes) {
+  free_.push_back(bytes);
+  heldInProcess.fetch_sub(1, std::memory_order_relaxed);
+}
 
 std::size_t BlockBudget() {
   const std::size_t set = budgetSet.load(std::memory_order_relaxed);
@@ -35,6 +71,21 @@ std::size_t BlockBudget() {
 }
 
 void SetBlockBudget(std::size_t bytes) { budgetSet.store(bytes, std::memory_order_relaxed); }
+
+bool BlockCache::ReadBefore(std::uint64_t offset, std::size_t length) {
+  if (length == 0) return true;
+  const std::uint64_t first = offset / kBlock;
+  const std::uint64_t last = (offset + length - 1) / kBlock;
+  if (last >= read_.size()) read_.resize(static_cast<std::size_t>(last) + 1);
+  bool before = true;
+  for (std::uint64_t n = first; n <= last; ++n) {
+    if (read_[n] < kReadsBeforeHeld) {
+      before = false;
+      ++read_[n];
+    }
+  }
+  return before;
+}
 
 bool BlockCache::Serve(std::uint64_t offset, std::span<char> into) const {
   if (into.empty()) return true;
@@ -49,7 +100,7 @@ bool BlockCache::Serve(std::uint64_t offset, std::span<char> into) const {
   for (std::uint64_t n = first; n <= last; ++n) {
     const std::size_t at = n == first ? static_cast<std::size_t>(offset % kBlock) : 0;
     const std::size_t take = std::min(kBlock - at, into.size() - done);
-    std::memcpy(into.data() + done, blocks_[n].bytes.get() + at, take);
+    std::memcpy(into.data() + done, blocks_[n].bytes + at, take);
     done += take;
   }
   return true;
@@ -57,7 +108,6 @@ bool BlockCache::Serve(std::uint64_t offset, std::span<char> into) const {
 
 void BlockCache::Keep(std::uint64_t offset, std::string_view bytes) {
   const std::uint64_t first = offset / kBlock;
-  const std::size_t budget = BlockBudget() / kBlock;
   for (std::size_t i = 0; i * kBlock < bytes.size(); ++i) {
     const std::uint64_t n = first + i;
     const std::size_t length = std::min(kBlock, bytes.size() - i * kBlock);
@@ -65,21 +115,19 @@ void BlockCache::Keep(std::uint64_t offset, std::string_view bytes) {
       // Held already; a block held short takes what the file holds now.
       Block& block = blocks_[n];
       if (length > block.length) {
-        std::memcpy(block.bytes.get() + block.length, bytes.data() + i * kBlock + block.length, length - block.length);
+        std::memcpy(block.bytes + block.length, bytes.data() + i * kBlock + block.length, length - block.length);
         block.length = length;
       }
       continue;
     }
-    // A place in the budget first; none left: the block is not held.
-    std::size_t held = heldInProcess.load(std::memory_order_relaxed);
-    do {
-      if (held >= budget) return;
-    } while (!heldInProcess.compare_exchange_weak(held, held + 1, std::memory_order_relaxed));
+    // No place left in the budget: the block is not held.
+    char* place = NewBlock();
+    if (place == nullptr) return;
     if (n >= blocks_.size()) blocks_.resize(static_cast<std::size_t>(n) + 1);
     Block& block = blocks_[n];
-    block.bytes.reset(new char[kBlock]);
+    block.bytes = place;
     block.length = length;
-    std::memcpy(block.bytes.get(), bytes.data() + i * kBlock, length);
+    std::memcpy(block.bytes, bytes.data() + i * kBlock, length);
     ++held_;
   }
 }
@@ -98,7 +146,7 @@ void BlockCache::Wrote(std::uint64_t offset, std::string_view bytes) {
     // A write that leaves a gap after what a short block holds: the bytes
     // of the gap are not known here.
     if (from > block.length) continue;
-    std::memcpy(block.bytes.get() + from, bytes.data() + (start - offset), to - from);
+    std::memcpy(block.bytes + from, bytes.data() + (start - offset), to - from);
     block.length = std::max(block.length, to);
   }
 }
@@ -109,9 +157,9 @@ void BlockCache::Forget(std::uint64_t offset, std::uint64_t length) {
   const std::uint64_t last = (offset + length - 1) / kBlock;
   for (std::uint64_t n = first; n <= last && n < blocks_.size(); ++n) {
     if (!blocks_[n].bytes) continue;
+    FreeBlock(blocks_[n].bytes);
     blocks_[n] = Block{};
     --held_;
-    heldInProcess.fetch_sub(1, std::memory_order_relaxed);
   }
 }
 
@@ -130,6 +178,12 @@ void BlockCache::Clear() {
   held_ = 0;
   blocks_.clear();
   blocks_.shrink_to_fit();
+  free_.clear();
+  free_.shrink_to_fit();
+  chunks_.clear();
+  chunkUsed_ = 0;
+  read_.clear();
+  read_.shrink_to_fit();
 }
 
 }  // namespace platform::os::internal

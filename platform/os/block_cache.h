@@ -29,12 +29,22 @@ namespace platform::os::internal {
 class BlockCache {
  public:
   static constexpr std::size_t kBlockBytes = 4096;
+  // Reads of a block before it is held: a block read at random once or
+  // twice (a seek's record in a large table) is not worth a copy.
+  static constexpr int kReadsBeforeHeld = 2;
 
   BlockCache() = default;
   BlockCache(const BlockCache&) = delete;
   BlockCache& operator=(const BlockCache&) = delete;
   ~BlockCache() { Clear(); }
 
+  // Notes the blocks of the range as read; true when every one of them was
+  // read often enough before to be held (kReadsBeforeHeld). A file read at
+  // random a few times over (seeks through a table far larger than what
+  // they visit) costs no more than reading the bytes alone, while the
+  // blocks read again and again (an index's pages, the records a walk or a
+  // seek comes back to) are soon held.
+  bool ReadBefore(std::uint64_t offset, std::size_t length);
   // Copies the bytes at the offset into `into` when every block they lie in
   // is held; false (nothing copied) otherwise.
   bool Serve(std::uint64_t offset, std::span<char> into) const;
@@ -55,12 +65,27 @@ class BlockCache {
   std::size_t HeldBytes() const { return held_ * kBlockBytes; }
 
  private:
+  // A place for a block's bytes, within the budget; nullptr past it.
+  char* NewBlock();
+  void FreeBlock(char* bytes);
+
   struct Block {
-    std::unique_ptr<char[]> bytes;
+    char* bytes = nullptr;   // in one of the chunks
     std::size_t length = 0;  // the bytes held, from the block's start
   };
   std::vector<Block> blocks_;  // by block number; empty where none is held
   std::size_t held_ = 0;
+  // The blocks' memory: chunks of many blocks, taken from the system at
+  // once (one call and its pages made ready together, where a block each
+  // would cost an allocation and a page fault of its own), the last one
+  // filled from `chunkUsed_` on; places given up, for new blocks.
+  struct ChunkFree {
+    void operator()(char* chunk) const;
+  };
+  std::vector<std::unique_ptr<char, ChunkFree>> chunks_;
+  std::size_t chunkUsed_ = 0;
+  std::vector<char*> free_;
+  std::vector<std::uint8_t> read_;  // by block number: reads so far (up to kReadsBeforeHeld)
 };
 
 // The bytes all block caches of the process may hold together.

@@ -197,12 +197,12 @@ std::pair<std::uint64_t, std::size_t> BlocksOf(std::uint64_t offset, std::size_t
 
 // Hands the part of `blocks` (read at `start`, `got` bytes of it) that the
 // piece at `offset` asks for to `into`; the bytes handed.
-std::size_t FromBlocks(const std::string& blocks, std::size_t got, std::uint64_t start, std::uint64_t offset,
+std::size_t FromBlocks(const char* blocks, std::size_t got, std::uint64_t start, std::uint64_t offset,
                        std::span<char> into) {
   const auto skip = static_cast<std::size_t>(offset - start);
   if (got <= skip) return 0;
   const std::size_t take = std::min(into.size(), got - skip);
-  std::memcpy(into.data(), blocks.data() + skip, take);
+  std::memcpy(into.data(), blocks + skip, take);
   return take;
 }
 
@@ -212,16 +212,19 @@ Result<std::size_t> File::ReadAt(std::uint64_t offset, std::span<char> into) {
   if (offset > kMaxOffset || into.size() > kMaxOffset - offset) return BadRange(path_);
   if (!blocks_) return ReadFromFile(fd_, offset, into, path_);
   if (blocks_->Serve(offset, into)) return into.size();
-  // The whole blocks the bytes lie in are read and held; a long read (a
-  // scan's) is read as it is: a scan reads each block once, and holding
-  // them would cost it a copy each.
+  // The whole blocks the bytes lie in are read and held, once read before
+  // (BlockCache::ReadBefore); a long read (a scan's) is read as it is: a
+  // scan reads each block once, and holding them would cost it a copy each.
   const auto [start, length] = BlocksOf(offset, into.size());
-  if (length > kHoldMost || start + length > kMaxOffset) return ReadFromFile(fd_, offset, into, path_);
-  std::string blocks(length, '\0');
-  auto read = ReadFromFile(fd_, start, blocks, path_);
+  if (length > kHoldMost || start + length > kMaxOffset || !blocks_->ReadBefore(start, length))
+    return ReadFromFile(fd_, offset, into, path_);
+  // Room for the blocks, kept for the next read of this thread.
+  thread_local std::vector<char> scratch;
+  if (scratch.size() < length) scratch.resize(length);
+  auto read = ReadFromFile(fd_, start, std::span<char>(scratch.data(), length), path_);
   if (!read) return read.status();
-  blocks_->Keep(start, std::string_view(blocks.data(), *read));
-  return FromBlocks(blocks, *read, start, offset, into);
+  blocks_->Keep(start, std::string_view(scratch.data(), *read));
+  return FromBlocks(scratch.data(), *read, start, offset, into);
 }
 
 Status File::ReadPieces(std::span<Piece> pieces) {
@@ -236,7 +239,7 @@ Status File::ReadPieces(std::span<Piece> pieces) {
   // held), or here.
   enum class Way : unsigned char { kServed, kRing, kRingBlocks, kHere };
   std::vector<Way> ways(pieces.size(), Way::kHere);
-  std::vector<std::string> blocks;
+  std::vector<std::unique_ptr<char[]>> blocks;
   std::vector<internal::RingRead> reads;
   reads.reserve(pieces.size());
   for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -253,9 +256,9 @@ Status File::ReadPieces(std::span<Piece> pieces) {
     const int fd = piece.from ? piece.from->fd_ : -1;
     if (owner.blocks_) {
       const auto [start, length] = BlocksOf(piece.offset, piece.into.size());
-      if (length <= kHoldMost && start + length <= kMaxOffset) {
-        blocks.emplace_back(length, '\0');
-        reads.push_back({start, blocks.back().data(), length, -1, fd});
+      if (length <= kHoldMost && start + length <= kMaxOffset && owner.blocks_->ReadBefore(start, length)) {
+        blocks.emplace_back(new char[length]);
+        reads.push_back({start, blocks.back().get(), length, -1, fd});
         ways[i] = Way::kRingBlocks;
         continue;
       }
@@ -277,10 +280,10 @@ Status File::ReadPieces(std::span<Piece> pieces) {
       if (result > 0) piece.got = static_cast<std::size_t>(result);
     } else if (ways[i] == Way::kRingBlocks) {
       const internal::RingRead& read = reads[r++];
-      const std::string& bytes = blocks[b++];
+      const char* bytes = blocks[b++].get();
       if (read.result > 0) {
         const auto got = static_cast<std::size_t>(read.result);
-        owner.blocks_->Keep(read.offset, std::string_view(bytes.data(), got));
+        owner.blocks_->Keep(read.offset, std::string_view(bytes, got));
         piece.got = FromBlocks(bytes, got, read.offset, piece.offset, piece.into);
       }
     }

@@ -1,7 +1,7 @@
-// A table and its indexes held alone (opened exclusively) read each block
-// of their files once: seeks and walks that come back to records and index
-// pages already read make no system call, while what the area writes
-// itself (changes, appends, a pack) is read back as written.
+// A table and its indexes held alone (opened exclusively) hold the blocks
+// of their files they read again: seeks and walks that come back to records
+// and index pages make no system call, while what the area writes itself
+// (changes, appends, a pack) is read back as written.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,6 +68,7 @@ class HeldAloneReadsTest : public ::testing::TestWithParam<const char*> {
 
 TEST_P(HeldAloneReadsTest, ReadsComeBackWithoutASystemCall) {
   const std::string first = SeeksAndWalk();
+  EXPECT_EQ(SeeksAndWalk(), first);
   const std::uint64_t before = FileCallsNow();
   EXPECT_EQ(SeeksAndWalk(), first);
   EXPECT_EQ(FileCallsNow(), before);

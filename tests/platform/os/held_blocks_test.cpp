@@ -1,6 +1,7 @@
-// A file that holds its blocks (File::HoldBlocks): bytes once read come
-// from memory without a system call, stay in step with what the File itself
-// writes and cuts, and the memory held keeps to the process's budget.
+// A file that holds its blocks (File::HoldBlocks): bytes read a few times
+// come from memory without a system call from then on, stay in step with
+// what the File itself writes and cuts, and the memory held keeps to the
+// process's budget.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +41,11 @@ class HeldBlocksTest : public ::testing::Test {
   }
   void TearDown() override { os::internal::SetBlockBudget(0); }
 
+  // Reads the bytes as often as it takes for their blocks to be held.
+  std::string Warm(std::uint64_t offset, std::size_t length) {
+    for (int i = 0; i < os::internal::BlockCache::kReadsBeforeHeld; ++i) Read(offset, length);
+    return Read(offset, length);
+  }
   std::string Read(std::uint64_t offset, std::size_t length) {
     std::string bytes(length, '\x55');
     auto read = file.ReadAt(offset, bytes);
@@ -58,12 +64,13 @@ class HeldBlocksTest : public ::testing::Test {
   os::File file;
 };
 
-TEST_F(HeldBlocksTest, BytesOnceReadComeFromMemory) {
-  // A record across a block boundary: both blocks are read, once.
+TEST_F(HeldBlocksTest, BytesReadAgainComeFromMemory) {
+  // A record across a block boundary: read from the file until its blocks
+  // were read often enough, then from memory.
   const std::uint64_t at = 3 * kBlock - 200;
   std::uint64_t before = Reads();
-  EXPECT_EQ(Read(at, 523), Expected(at, 523));
-  EXPECT_EQ(Reads(), before + 1);
+  for (int i = 0; i <= os::internal::BlockCache::kReadsBeforeHeld; ++i) EXPECT_EQ(Read(at, 523), Expected(at, 523));
+  EXPECT_EQ(Reads(), before + os::internal::BlockCache::kReadsBeforeHeld + 1);
   before = Reads();
   EXPECT_EQ(Read(at, 523), Expected(at, 523));
   EXPECT_EQ(Read(2 * kBlock, 2 * kBlock), Expected(2 * kBlock, 2 * kBlock));
@@ -72,7 +79,7 @@ TEST_F(HeldBlocksTest, BytesOnceReadComeFromMemory) {
 
   // The last block, cut short by the end of the file, is held as far as
   // it goes; a read past the end goes to the file.
-  EXPECT_EQ(Read(kFileBytes - 50, 50), Expected(kFileBytes - 50, 50));
+  EXPECT_EQ(Warm(kFileBytes - 50, 50), Expected(kFileBytes - 50, 50));
   before = Reads();
   EXPECT_EQ(Read(kFileBytes - 60, 60), Expected(kFileBytes - 60, 60));
   EXPECT_EQ(Reads(), before);
@@ -80,13 +87,13 @@ TEST_F(HeldBlocksTest, BytesOnceReadComeFromMemory) {
   EXPECT_GT(Reads(), before);
   // A long read (a scan's) is read as it is and holds nothing.
   before = Reads();
-  EXPECT_EQ(Read(5 * kBlock, 5 * kBlock), Expected(5 * kBlock, 5 * kBlock));
+  EXPECT_EQ(Read(kBlock / 2, 9 * kBlock), Expected(kBlock / 2, 9 * kBlock));
   EXPECT_EQ(Read(6 * kBlock, 10), Expected(6 * kBlock, 10));
   EXPECT_EQ(Reads(), before + 2);
 }
 
 TEST_F(HeldBlocksTest, WritesAndCutsOfTheFileItselfAreSeen) {
-  EXPECT_EQ(Read(0, 3 * kBlock), Expected(0, 3 * kBlock));
+  EXPECT_EQ(Warm(0, 3 * kBlock), Expected(0, 3 * kBlock));
   ASSERT_TRUE(file.WriteAt(kBlock - 3, "neuer Satz"));
   const std::uint64_t before = Reads();
   EXPECT_EQ(Read(kBlock - 5, 14), Expected(kBlock - 5, 2) + "neuer Satz" + Expected(kBlock + 7, 2));
@@ -99,13 +106,13 @@ TEST_F(HeldBlocksTest, WritesAndCutsOfTheFileItselfAreSeen) {
   EXPECT_EQ(Read(2 * kBlock, 10), "");
   // Grown again by a write of its own.
   ASSERT_TRUE(file.WriteAt(2 * kBlock, std::string(kBlock, 'x')));
-  EXPECT_EQ(Read(2 * kBlock + 10, 4), "xxxx");
-  EXPECT_EQ(Read(kBlock + 4, 4), std::string(4, '\0'));
+  EXPECT_EQ(Warm(2 * kBlock + 10, 4), "xxxx");
+  EXPECT_EQ(Warm(kBlock + 4, 4), std::string(4, '\0'));
 
   // The last block, held short, grows with a write that goes on from its
   // end.
   ASSERT_TRUE(file.WriteAt(3 * kBlock, std::string(50, 'y')));
-  EXPECT_EQ(Read(3 * kBlock, 50), std::string(50, 'y'));
+  EXPECT_EQ(Warm(3 * kBlock, 50), std::string(50, 'y'));
   ASSERT_TRUE(file.WriteAt(3 * kBlock + 50, std::string(50, 'z')));
   const std::uint64_t grown = Reads();
   EXPECT_EQ(Read(3 * kBlock - 2, 102), "xx" + std::string(50, 'y') + std::string(50, 'z'));
@@ -121,7 +128,7 @@ TEST_F(HeldBlocksTest, WritesAndCutsOfTheFileItselfAreSeen) {
 // Blocks are copies, not a view of the file: another program that cuts the
 // file does not end this one.
 TEST_F(HeldBlocksTest, AFileCutByAnotherProgramIsNoDanger) {
-  EXPECT_EQ(Read(kBlock, 100), Expected(kBlock, 100));
+  EXPECT_EQ(Warm(kBlock, 100), Expected(kBlock, 100));
   {
     auto other = os::File::Open(path, os::Access::kReadWrite);
     ASSERT_TRUE(other);
@@ -133,7 +140,7 @@ TEST_F(HeldBlocksTest, AFileCutByAnotherProgramIsNoDanger) {
 
 TEST_F(HeldBlocksTest, MemoryKeepsToTheBudget) {
   os::internal::SetBlockBudget(2 * kBlock);
-  for (std::uint64_t n = 0; n < 4; ++n) Read(n * kBlock, 10);
+  for (std::uint64_t n = 0; n < 4; ++n) Warm(n * kBlock, 10);
   // The first two are held, the others are read again.
   const std::uint64_t before = Reads();
   Read(10, 10);
@@ -148,7 +155,7 @@ TEST_F(HeldBlocksTest, MemoryKeepsToTheBudget) {
   ASSERT_TRUE(again);
   again->HoldBlocks(true);
   std::string bytes(10, '\0');
-  ASSERT_TRUE(again->ReadAt(3 * kBlock, bytes));
+  for (int i = 0; i <= os::internal::BlockCache::kReadsBeforeHeld; ++i) ASSERT_TRUE(again->ReadAt(3 * kBlock, bytes));
   const std::uint64_t held = Reads();
   ASSERT_TRUE(again->ReadAt(3 * kBlock, bytes));
   EXPECT_EQ(Reads(), held);
@@ -173,15 +180,21 @@ TEST_F(HeldBlocksTest, PiecesComeFromHeldBlocks) {
     std::vector<os::File::Piece> pieces;
     for (std::size_t i = 0; i < offsets.size(); ++i) pieces.push_back({offsets[i], buffers[i]});
     pieces.push_back({kBlock - 20, buffers.back(), 0, &*created});
-    for (int pass = 0; pass < 2; ++pass) {
+    const int held = os::internal::BlockCache::kReadsBeforeHeld;
+    for (int pass = 0; pass <= held + 1; ++pass) {
       const std::uint64_t before = Reads();
       ASSERT_TRUE(file.ReadPieces(pieces));
       for (std::size_t i = 0; i < offsets.size(); ++i) {
         EXPECT_EQ(std::string(buffers[i].data(), pieces[i].got), Expected(offsets[i], 40)) << i;
       }
       EXPECT_EQ(std::string(buffers.back().data(), pieces.back().got), std::string(40, 'i'));
-      // The second time nothing is read.
-      if (pass == 1) EXPECT_EQ(Reads(), before);
+      // Read (by the ring in one batch) until the blocks are held, then
+      // nothing is read.
+      if (pass > held) {
+        EXPECT_EQ(Reads(), before);
+      } else if (ring) {
+        EXPECT_EQ(Reads(), before + 1) << pass;
+      }
     }
     os::internal::SetIoRingAllowed(true);
   }
