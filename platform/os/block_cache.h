@@ -29,9 +29,10 @@ namespace platform::os::internal {
 class BlockCache {
  public:
   static constexpr std::size_t kBlockBytes = 4096;
-  // Reads of a block before it is held: a block read at random once or
-  // twice (a seek's record in a large table) is not worth a copy.
-  static constexpr int kReadsBeforeHeld = 2;
+  // Reads of a block before it is held: a block read at random a few times
+  // (a seek's record in a table far larger than what the seeks visit) is
+  // not worth a copy.
+  static constexpr int kReadsBeforeHeld = 5;
 
   BlockCache() = default;
   BlockCache(const BlockCache&) = delete;

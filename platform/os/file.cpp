@@ -234,61 +234,41 @@ Status File::ReadPieces(std::span<Piece> pieces) {
   auto byRing = [](const Piece& piece) {
     return piece.into.size() < kRingPiece && (piece.from == nullptr || piece.from->isOpen());
   };
-  // How each piece is read: from held blocks, by the ring (into the piece,
-  // or, for a file that holds blocks, its whole blocks into `blocks` to be
-  // held), or here.
-  enum class Way : unsigned char { kServed, kRing, kRingBlocks, kHere };
-  std::vector<Way> ways(pieces.size(), Way::kHere);
-  std::vector<std::unique_ptr<char[]>> blocks;
+  // A piece in blocks its file holds comes from them. The others are read
+  // as they are, and their blocks are not taken to be held: a batch reads
+  // what a walk visits once, and reading whole blocks to hold them would
+  // cost the walk more than it spares (ReadAt holds what is read again and
+  // again).
+  std::vector<bool> served(pieces.size(), false);
   std::vector<internal::RingRead> reads;
   reads.reserve(pieces.size());
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     Piece& piece = pieces[i];
     if (piece.offset > kMaxOffset || piece.into.size() > kMaxOffset - piece.offset) return BadRange(path_);
     piece.got = 0;
-    File& owner = piece.from ? *piece.from : *this;
+    const File& owner = piece.from ? *piece.from : *this;
     if (owner.blocks_ && owner.blocks_->Serve(piece.offset, piece.into)) {
       piece.got = piece.into.size();
-      ways[i] = Way::kServed;
+      served[i] = true;
       continue;
     }
     if (!byRing(piece)) continue;
-    const int fd = piece.from ? piece.from->fd_ : -1;
-    if (owner.blocks_) {
-      const auto [start, length] = BlocksOf(piece.offset, piece.into.size());
-      if (length <= kHoldMost && start + length <= kMaxOffset && owner.blocks_->ReadBefore(start, length)) {
-        blocks.emplace_back(new char[length]);
-        reads.push_back({start, blocks.back().get(), length, -1, fd});
-        ways[i] = Way::kRingBlocks;
-        continue;
-      }
-    }
-    reads.push_back({piece.offset, piece.into.data(), piece.into.size(), -1, fd});
-    ways[i] = Way::kRing;
+    reads.push_back({piece.offset, piece.into.data(), piece.into.size(), -1, piece.from ? piece.from->fd_ : -1});
   }
   if (!reads.empty()) (void)internal::IoRingRead(fd_, reads);
   // What the ring read stands; the rest (a piece it did not take or that
   // failed, the end of one it read short) is read here.
   std::size_t r = 0;
-  std::size_t b = 0;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     Piece& piece = pieces[i];
-    File& owner = piece.from ? *piece.from : *this;
-    if (ways[i] == Way::kServed) continue;
-    if (ways[i] == Way::kRing) {
+    if (served[i]) continue;
+    if (byRing(piece)) {
       const long result = reads[r++].result;
       if (result > 0) piece.got = static_cast<std::size_t>(result);
-    } else if (ways[i] == Way::kRingBlocks) {
-      const internal::RingRead& read = reads[r++];
-      const char* bytes = blocks[b++].get();
-      if (read.result > 0) {
-        const auto got = static_cast<std::size_t>(read.result);
-        owner.blocks_->Keep(read.offset, std::string_view(bytes, got));
-        piece.got = FromBlocks(bytes, got, read.offset, piece.offset, piece.into);
-      }
+      if (piece.got == piece.into.size()) continue;
     }
-    if (piece.got == piece.into.size()) continue;
-    auto rest = owner.ReadAt(piece.offset + piece.got, piece.into.subspan(piece.got));
+    const File& owner = piece.from ? *piece.from : *this;
+    auto rest = ReadFromFile(owner.fd_, piece.offset + piece.got, piece.into.subspan(piece.got), owner.path_);
     if (!rest) return rest.status();
     piece.got += *rest;
   }

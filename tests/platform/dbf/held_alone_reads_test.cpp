@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dbf/work_areas.h"
+#include "platform/os/block_cache.h"
 #include "platform/os/file.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/settings.h"
@@ -49,29 +50,48 @@ class HeldAloneReadsTest : public ::testing::TestWithParam<const char*> {
   bool IsCdx() const { return std::string(GetParam()) == "DBFCDX"; }
   dbf::WorkArea& Area() { return areas.CurrentArea(); }
 
-  // Seeks every record by its name and walks the whole order; the ids in
-  // the order they were met.
-  std::string SeeksAndWalk() {
+  // Seeks records by their names and goes to others by number; the ids
+  // met, in order.
+  std::string Seeks() {
     std::string met;
     for (int id = kRecords; id >= 1; id -= 7) {
       EXPECT_TRUE(Area().Seek(rt::Value("R" + std::to_string(id)), false)) << id;
       met += std::to_string(Area().FieldGet("ID").AsInteger()) + " ";
     }
+    for (std::uint32_t recno = 3; recno <= kRecords; recno += 11) {
+      Area().GoTo(recno);
+      met += std::to_string(Area().FieldGet("ID").AsInteger()) + ",";
+    }
+    return met;
+  }
+  // Walks the whole order; the ids in the order they were met.
+  std::string Walk() {
+    std::string met;
     for (Area().GoTop(); !Area().Eof(); Area().Skip()) met += std::to_string(Area().FieldGet("ID").AsInteger()) + ",";
     return met;
   }
+  std::string SeeksAndWalk() { return Seeks() + Walk(); }
 
   dbftest::Folder folder;
   dbf::WorkAreas areas;
   std::string path;
 };
 
+// Seeks and positionings by number: once the blocks they come back to were
+// read often enough, no system call at all. A walk through the index reads
+// the records of each leaf in one batch (one call for many records), and
+// from memory where their blocks are held.
 TEST_P(HeldAloneReadsTest, ReadsComeBackWithoutASystemCall) {
-  const std::string first = SeeksAndWalk();
-  EXPECT_EQ(SeeksAndWalk(), first);
-  const std::uint64_t before = FileCallsNow();
-  EXPECT_EQ(SeeksAndWalk(), first);
+  const std::string seeks = Seeks();
+  for (int i = 0; i < platform::os::internal::BlockCache::kReadsBeforeHeld; ++i) EXPECT_EQ(Seeks(), seeks);
+  std::uint64_t before = FileCallsNow();
+  EXPECT_EQ(Seeks(), seeks);
   EXPECT_EQ(FileCallsNow(), before);
+  const std::string walk = Walk();
+  before = FileCallsNow();
+  EXPECT_EQ(Walk(), walk);
+  // No call per record or per index page: a batch per leaf at most.
+  EXPECT_LT(FileCallsNow() - before, kRecords / 10u);
 }
 
 TEST_P(HeldAloneReadsTest, WhatTheAreaWritesIsReadBackAsWritten) {

@@ -161,9 +161,9 @@ TEST_F(HeldBlocksTest, MemoryKeepsToTheBudget) {
   EXPECT_EQ(Reads(), held);
 }
 
-// Pieces read at once: those in held blocks come from memory, the others
-// are read in one batch and their blocks held; pieces of another file that
-// holds blocks come from its blocks.
+// Pieces read at once: those in held blocks come from memory, also pieces
+// of another file that holds blocks; the others are read in one batch and
+// their blocks are not held for it (a walk's batch visits them once).
 TEST_F(HeldBlocksTest, PiecesComeFromHeldBlocks) {
   for (bool ring : {true, false}) {
     SCOPED_TRACE(ring ? "ring" : "piece by piece");
@@ -180,22 +180,26 @@ TEST_F(HeldBlocksTest, PiecesComeFromHeldBlocks) {
     std::vector<os::File::Piece> pieces;
     for (std::size_t i = 0; i < offsets.size(); ++i) pieces.push_back({offsets[i], buffers[i]});
     pieces.push_back({kBlock - 20, buffers.back(), 0, &*created});
-    const int held = os::internal::BlockCache::kReadsBeforeHeld;
-    for (int pass = 0; pass <= held + 1; ++pass) {
-      const std::uint64_t before = Reads();
-      ASSERT_TRUE(file.ReadPieces(pieces));
+    auto check = [&] {
       for (std::size_t i = 0; i < offsets.size(); ++i) {
         EXPECT_EQ(std::string(buffers[i].data(), pieces[i].got), Expected(offsets[i], 40)) << i;
       }
       EXPECT_EQ(std::string(buffers.back().data(), pieces.back().got), std::string(40, 'i'));
-      // Read (by the ring in one batch) until the blocks are held, then
-      // nothing is read.
-      if (pass > held) {
-        EXPECT_EQ(Reads(), before);
-      } else if (ring) {
-        EXPECT_EQ(Reads(), before + 1) << pass;
-      }
+    };
+    for (int pass = 0; pass <= os::internal::BlockCache::kReadsBeforeHeld + 1; ++pass) {
+      const std::uint64_t before = Reads();
+      ASSERT_TRUE(file.ReadPieces(pieces));
+      check();
+      if (ring) EXPECT_EQ(Reads(), before + 1) << pass;
     }
+    // Held by reads of their own, they come from memory.
+    for (std::uint64_t offset : offsets) Warm(offset, 40);
+    std::string other(40, '\0');
+    for (int i = 0; i <= os::internal::BlockCache::kReadsBeforeHeld; ++i) ASSERT_TRUE(created->ReadAt(kBlock - 20, other));
+    const std::uint64_t before = Reads();
+    ASSERT_TRUE(file.ReadPieces(pieces));
+    check();
+    EXPECT_EQ(Reads(), before);
     os::internal::SetIoRingAllowed(true);
   }
 }
