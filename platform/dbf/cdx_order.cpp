@@ -96,7 +96,7 @@ CdxOpenBag::CdxOpenBag(CdxBag bag, os::File lockFile, bool shared, bool readOnly
 void CdxOpenBag::HoldChanges() {
   if (shared_) return;
   if (!readOnly_) bag_.SetWriteThrough(false);
-  // Held alone, the bag's blocks once read are read from memory.
+  // Held alone, the bag's blocks read again and again are held in memory.
   bag_.file().HoldBlocks(true);
 }
 

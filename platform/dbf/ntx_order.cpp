@@ -214,9 +214,9 @@ NtxOrder::NtxOrder(NtxIndex index, Expression key, KeyShape shape, bool shared, 
 }
 
 void NtxOrder::ApplyUse() {
-  // Held alone, the index writes its pages on Commit and Close, and reads
-  // its pages once read from memory; shared, every change reaches the file
-  // before its lock is released.
+  // Held alone, the index writes its pages on Commit and Close, and the
+  // blocks of its file read again and again are held in memory; shared,
+  // every change reaches the file before its lock is released.
   if (!readOnly_) index_->SetWriteThrough(shared_);
   if (!shared_) index_->file().HoldBlocks(true);
 }

@@ -155,7 +155,7 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
   }
   t.count_ = t.header_.recordCount;
   t.diskCount_ = t.count_;
-  // Held alone, the table's blocks once read are read from memory.
+  // Held alone, the table's blocks read again and again are held in memory.
   if (mode.exclusive) t.file_.HoldBlocks(true);
   // Shared, the file opened and its name, for RequireIntact.
   if (!mode.exclusive) {

@@ -14,8 +14,8 @@
 //     write it back at once, so a caller holding the append lock never
 //     overwrites another station's record;
 //   - in exclusive use records are read ahead in blocks while they are
-//     visited in order, the file's blocks once read are held in memory
-//     (os::File::HoldBlocks: a record read again costs no system call), new
+//     visited in order, the file's blocks read again and again are held in
+//     memory (os::File::HoldBlocks: such a record costs no system call), new
 //     records gather in memory and are written together, and the header is
 //     written on Commit and Close;
 //   - in shared use under the file lock (SetHeldAlone) no other station

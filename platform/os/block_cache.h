@@ -1,9 +1,10 @@
 #pragma once
 // Whole blocks of one open file held in memory (File::HoldBlocks), for a
-// file no other program writes while it is open: once read, its bytes are
-// served from here without a system call. The blocks are copies, not a map
-// of the file: another program that cuts the file leaves them as they were
-// (a map would end the process at the next look).
+// file no other program writes while it is open: the blocks its reads come
+// back to again and again (ReadBefore) are held, and served from here
+// without a system call. The blocks are copies, not a map of the file:
+// another program that cuts the file leaves them as they were (a map would
+// end the process at the next look).
 //
 // The last block of a file may be held short (up to the end of the file
 // as read); a read past what it holds goes to the file, and a write of the
@@ -43,8 +44,8 @@ class BlockCache {
   // read often enough before to be held (kReadsBeforeHeld). A file read at
   // random a few times over (seeks through a table far larger than what
   // they visit) costs no more than reading the bytes alone, while the
-  // blocks read again and again (an index's pages, the records a walk or a
-  // seek comes back to) are soon held.
+  // blocks read again and again (an index's pages, the records seeks come
+  // back to) are soon held.
   bool ReadBefore(std::uint64_t offset, std::size_t length);
   // Copies the bytes at the offset into `into` when every block they lie in
   // is held; false (nothing copied) otherwise.

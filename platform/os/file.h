@@ -100,12 +100,12 @@ class File {
   // Hands what was written to the storage device.
   Status Flush();
 
-  // On: whole blocks of the file, once read, are held in memory and reads
-  // are served from them without a system call (block_cache.h: not a map
-  // of the file, bounded by a budget of the process), kept in step with
-  // what this File writes and cuts. Only for a file that no other File
-  // writes while this one is open (a table or index held alone). Off drops
-  // them.
+  // On: whole blocks of the file that ReadAt reads again and again are
+  // held in memory, and reads (ReadPieces too) are served from them without
+  // a system call (block_cache.h: not a map of the file, bounded by a
+  // budget of the process), kept in step with what this File writes and
+  // cuts. Only for a file that no other File writes while this one is open
+  // (a table or index held alone). Off drops them.
   void HoldBlocks(bool on);
   bool HoldsBlocks() const { return blocks_ != nullptr; }
 
