@@ -113,7 +113,10 @@ CdxOpenBag::CdxOpenBag(CdxBag bag, os::File lockFile, bool shared, bool readOnly
 }
 
 void CdxOpenBag::HoldChanges() {
-  if (!shared_ && !readOnly_) bag_.SetWriteThrough(false);
+  if (shared_) return;
+  if (!readOnly_) bag_.SetWriteThrough(false);
+  // Held alone, the bag's blocks read again and again are held in memory.
+  bag_.file().HoldBlocks(true);
 }
 
 void CdxOpenBag::Changed() {

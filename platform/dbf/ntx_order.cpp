@@ -211,9 +211,15 @@ NtxOrder::NtxOrder(NtxIndex index, Expression key, KeyShape shape, bool shared, 
       name_(OrderNameOf(index_->path())),
       shared_(shared),
       readOnly_(readOnly) {
-  // Held alone, the index writes its pages on Commit and Close; shared,
+  ApplyUse();
+}
+
+void NtxOrder::ApplyUse() {
+  // Held alone, the index writes its pages on Commit and Close, and the
+  // blocks of its file read again and again are held in memory; shared,
   // every change reaches the file before its lock is released.
   if (!readOnly_) index_->SetWriteThrough(shared_);
+  if (!shared_) index_->file().HoldBlocks(true);
 }
 
 NtxOrder::~NtxOrder() {
@@ -724,7 +730,7 @@ void NtxOrder::TableRewritten(TableFile& table) {
   os::Status status = built.file().Lock(kNtxOpenLock, 1, kind);
   if (!status) FileFailure(status);
   index_ = std::move(built);
-  if (!readOnly_) index_->SetWriteThrough(shared_);
+  ApplyUse();
   // The new file was built for the table as it is now, without a mark.
   marked_ = false;
   rewriting_ = false;

@@ -199,6 +199,8 @@ class NtxOrder final : public Order {
   static std::unique_ptr<NtxOrder> Make(NtxIndex index, Expression key, KeyShape shape, bool shared, bool readOnly);
 
   NtxIndex& Index();
+  // How the index is written and read: as held alone, or shared.
+  void ApplyUse();
   // Runs a reading operation on the index (Access says how in shared use)
   // and gives its result.
   template <typename Operation>

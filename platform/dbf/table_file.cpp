@@ -155,6 +155,8 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
   }
   t.count_ = t.header_.recordCount;
   t.diskCount_ = t.count_;
+  // Held alone, the table's blocks read again and again are held in memory.
+  if (mode.exclusive) t.file_.HoldBlocks(true);
   // Shared, the file opened and its name, for RequireIntact.
   if (!mode.exclusive) {
     auto identity = t.file_.Identity();
@@ -1073,6 +1075,9 @@ void TableFile::SetPrivate(bool isPrivate, std::uint64_t keepBytes) {
   privateKeepBytes_ = keepBytes;
   if (private_ == isPrivate) return;
   private_ = isPrivate;
+  // A private table keeps its records itself; blocks held besides would
+  // hold them twice.
+  file_.HoldBlocks(mode_.exclusive && !isPrivate);
   // Records kept while the table was private may have been changed by
   // others since.
   KeepCurrent();

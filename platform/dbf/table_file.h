@@ -14,8 +14,10 @@
 //     write it back at once, so a caller holding the append lock never
 //     overwrites another station's record;
 //   - in exclusive use records are read ahead in blocks while they are
-//     visited in order, new records gather in memory and are written
-//     together, and the header is written on Commit and Close;
+//     visited in order, the file's blocks read again and again are held in
+//     memory (os::File::HoldBlocks: such a record costs no system call), new
+//     records gather in memory and are written together, and the header is
+//     written on Commit and Close;
 //   - in shared use under the file lock (SetHeldAlone) no other station
 //     writes anything, so writes gather as in exclusive use until the lock
 //     is given up; records are still read as in shared use.

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
 
+#include "platform/os/block_cache.h"
 #include "platform/os/internal.h"
 #include "platform/os/io_ring.h"
 #include "platform/os/kill_point.h"
@@ -23,6 +26,16 @@ namespace rt = platform::runtime;
 namespace {
 
 constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+
+// The calls made by this thread's Files besides those of the ring
+// (CountedFileCalls).
+thread_local FileCalls counted;
+
+void CountRead() {
+  ++counted.reads;
+  ++counted.all;
+}
+void CountCall() { ++counted.all; }
 
 // A descriptor that is open but not for writing answers EBADF to a write;
 // Windows calls that access denied.
@@ -65,12 +78,14 @@ FileIdentity IdentityOf(const struct stat& st) {
 }  // namespace
 
 Result<FileIdentity> File::Identity() const {
+  CountCall();
   struct stat st {};
   if (fstat(fd_, &st) != 0) return internal::Failure(errno, path_);
   return IdentityOf(st);
 }
 
 Result<FileIdentity> IdentityAt(const HostPath& path) {
+  CountCall();
   struct stat st {};
   if (stat(path.native.c_str(), &st) != 0) return internal::Failure(errno, path.windows);
   return IdentityOf(st);
@@ -81,6 +96,7 @@ Result<File> File::Open(std::string_view windowsPath, Access access) {
   if (!resolved) return resolved.status();
   if (!resolved->exists) return Missing(resolved->windows);
   const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  counted.all += 2;  // open and fstat
   int fd = ::open(resolved->native.c_str(), flags);
   if (fd < 0) return internal::Failure(errno, resolved->windows);
   struct stat st {};
@@ -102,6 +118,7 @@ Result<File> File::Create(const HostPath& path, Creation creation) {
   flags |= creation == Creation::kNew ? O_EXCL : O_TRUNC;
   if (int error = internal::FileStep(FileStepKind::kCreate, -1, path.native); error != 0)
     return internal::Failure(error, path.windows);
+  CountCall();
   int fd = ::open(path.native.c_str(), flags, 0666);
   if (fd < 0) return internal::Failure(errno, path.windows);
   File file(fd, path.windows);
@@ -113,38 +130,101 @@ Result<File> File::Create(const HostPath& path, Creation creation) {
   return file;
 }
 
+File::File() = default;
+File::File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
 File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), blocks_(std::move(other.blocks_)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
+    blocks_ = std::move(other.blocks_);
   }
   return *this;
 }
 
 File::~File() { Close(); }
 
+void File::HoldBlocks(bool on) {
+  if (!on) {
+    blocks_.reset();
+  } else if (!blocks_ && fd_ >= 0) {
+    blocks_ = std::make_unique<internal::BlockCache>();
+  }
+}
+
 void File::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  blocks_.reset();
+  if (fd_ >= 0) {
+    CountCall();
+    ::close(fd_);
+  }
   fd_ = -1;
 }
 
-Result<std::size_t> File::ReadAt(std::uint64_t offset, std::span<char> into) {
-  if (offset > kMaxOffset || into.size() > kMaxOffset - offset) return BadRange(path_);
+namespace {
+
+// Reads up to into.size() bytes at the offset, fewer only at the end of the
+// file: the number read, or the errno.
+Result<std::size_t> ReadFromFile(int fd, std::uint64_t offset, std::span<char> into, const std::string& path) {
   std::size_t done = 0;
   while (done < into.size()) {
-    ssize_t n = ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+    CountRead();
+    ssize_t n = ::pread(fd, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return internal::Failure(errno, path_);
+      return internal::Failure(errno, path);
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
   return done;
+}
+
+constexpr std::uint64_t kBlock = internal::BlockCache::kBlockBytes;
+// The longest read whose blocks are held (records, index pages).
+constexpr std::size_t kHoldMost = 4 * kBlock;
+
+// The whole blocks a range lies in: their start and length.
+std::pair<std::uint64_t, std::size_t> BlocksOf(std::uint64_t offset, std::size_t size) {
+  const std::uint64_t start = offset / kBlock * kBlock;
+  const std::uint64_t end = (offset + size + kBlock - 1) / kBlock * kBlock;
+  return {start, static_cast<std::size_t>(end - start)};
+}
+
+// Hands the part of `blocks` (read at `start`, `got` bytes of it) that the
+// piece at `offset` asks for to `into`; the bytes handed.
+std::size_t FromBlocks(const char* blocks, std::size_t got, std::uint64_t start, std::uint64_t offset,
+                       std::span<char> into) {
+  const auto skip = static_cast<std::size_t>(offset - start);
+  if (got <= skip) return 0;
+  const std::size_t take = std::min(into.size(), got - skip);
+  std::memcpy(into.data(), blocks + skip, take);
+  return take;
+}
+
+}  // namespace
+
+Result<std::size_t> File::ReadAt(std::uint64_t offset, std::span<char> into) {
+  if (offset > kMaxOffset || into.size() > kMaxOffset - offset) return BadRange(path_);
+  if (!blocks_) return ReadFromFile(fd_, offset, into, path_);
+  if (blocks_->Serve(offset, into)) return into.size();
+  // The whole blocks the bytes lie in are read and held, once read before
+  // (BlockCache::ReadBefore); a long read (a scan's) is read as it is: a
+  // scan reads each block once, and holding them would cost it a copy each.
+  const auto [start, length] = BlocksOf(offset, into.size());
+  if (length > kHoldMost || start + length > kMaxOffset || !blocks_->ReadBefore(start, length))
+    return ReadFromFile(fd_, offset, into, path_);
+  // Room for the blocks, kept for the next read of this thread.
+  thread_local std::vector<char> scratch;
+  if (scratch.size() < length) scratch.resize(length);
+  auto read = ReadFromFile(fd_, start, std::span<char>(scratch.data(), length), path_);
+  if (!read) return read.status();
+  blocks_->Keep(start, std::string_view(scratch.data(), *read));
+  return FromBlocks(scratch.data(), *read, start, offset, into);
 }
 
 Status File::ReadPieces(std::span<Piece> pieces) {
@@ -154,11 +234,24 @@ Status File::ReadPieces(std::span<Piece> pieces) {
   auto byRing = [](const Piece& piece) {
     return piece.into.size() < kRingPiece && (piece.from == nullptr || piece.from->isOpen());
   };
+  // A piece in blocks its file holds comes from them. The others are read
+  // as they are, and their blocks are not taken to be held: a batch reads
+  // what a walk visits once, and reading whole blocks to hold them would
+  // cost the walk more than it spares (ReadAt holds what is read again and
+  // again).
+  std::vector<bool> served(pieces.size(), false);
   std::vector<internal::RingRead> reads;
   reads.reserve(pieces.size());
-  for (Piece& piece : pieces) {
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    Piece& piece = pieces[i];
     if (piece.offset > kMaxOffset || piece.into.size() > kMaxOffset - piece.offset) return BadRange(path_);
     piece.got = 0;
+    const File& owner = piece.from ? *piece.from : *this;
+    if (owner.blocks_ && owner.blocks_->Serve(piece.offset, piece.into)) {
+      piece.got = piece.into.size();
+      served[i] = true;
+      continue;
+    }
     if (!byRing(piece)) continue;
     reads.push_back({piece.offset, piece.into.data(), piece.into.size(), -1, piece.from ? piece.from->fd_ : -1});
   }
@@ -166,13 +259,16 @@ Status File::ReadPieces(std::span<Piece> pieces) {
   // What the ring read stands; the rest (a piece it did not take or that
   // failed, the end of one it read short) is read here.
   std::size_t r = 0;
-  for (Piece& piece : pieces) {
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    Piece& piece = pieces[i];
+    if (served[i]) continue;
     if (byRing(piece)) {
       const long result = reads[r++].result;
       if (result > 0) piece.got = static_cast<std::size_t>(result);
       if (piece.got == piece.into.size()) continue;
     }
-    auto rest = (piece.from ? *piece.from : *this).ReadAt(piece.offset + piece.got, piece.into.subspan(piece.got));
+    const File& owner = piece.from ? *piece.from : *this;
+    auto rest = ReadFromFile(owner.fd_, piece.offset + piece.got, piece.into.subspan(piece.got), owner.path_);
     if (!rest) return rest.status();
     piece.got += *rest;
   }
@@ -185,17 +281,22 @@ Status File::WriteAt(std::uint64_t offset, std::string_view bytes) {
     return WriteFailure(fd_, error, path_);
   std::size_t done = 0;
   while (done < bytes.size()) {
+    CountCall();
     ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
+      // What the file holds there now is not known.
+      if (blocks_) blocks_->Forget(offset, bytes.size());
       return WriteFailure(fd_, errno, path_);
     }
     done += static_cast<std::size_t>(n);
   }
+  if (blocks_) blocks_->Wrote(offset, bytes);
   return {};
 }
 
 Result<std::uint64_t> File::Size() const {
+  CountCall();
   struct stat st {};
   if (fstat(fd_, &st) != 0) return internal::Failure(errno, path_);
   return static_cast<std::uint64_t>(st.st_size);
@@ -205,6 +306,9 @@ Status File::Truncate(std::uint64_t size) {
   if (size > kMaxOffset) return BadRange(path_);
   if (int error = internal::FileStep(FileStepKind::kTruncate, fd_, {}, size); error != 0)
     return WriteFailure(fd_, error, path_);
+  // Cut or not, what held blocks past the size hold is no longer known.
+  if (blocks_) blocks_->Cut(size);
+  CountCall();
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
     // ftruncate answers EINVAL for a descriptor not open for writing.
     return WriteFailure(fd_, fd_ >= 0 && errno == EINVAL ? EBADF : errno, path_);
@@ -214,6 +318,7 @@ Status File::Truncate(std::uint64_t size) {
 
 Status File::Flush() {
   if (int error = internal::FileStep(FileStepKind::kSync, fd_, {}); error != 0) return internal::Failure(error, path_);
+  CountCall();
   if (::fsync(fd_) != 0) return internal::Failure(errno, path_);
   return {};
 }
@@ -228,6 +333,7 @@ Status SetLock(int fd, short type, std::uint64_t offset, std::uint64_t length, c
   lock.l_start = static_cast<off_t>(offset);
   lock.l_len = static_cast<off_t>(length);
   lock.l_pid = 0;  // required for open-file-description locks
+  CountCall();
   while (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EACCES) {
@@ -256,12 +362,21 @@ Status File::TestLock(std::uint64_t offset, std::uint64_t length, LockKind kind)
   lock.l_start = static_cast<off_t>(offset);
   lock.l_len = static_cast<off_t>(length);
   lock.l_pid = 0;  // required for open-file-description locks
+  CountCall();
   while (fcntl(fd_, F_OFD_GETLK, &lock) != 0) {
     if (errno == EINTR) continue;
     return WriteFailure(fd_, errno, path_);
   }
   if (lock.l_type == F_UNLCK) return {};
   return Status(ErrorCode::kLockViolation, ErrorText(ErrorCode::kLockViolation) + ": " + path_);
+}
+
+FileCalls CountedFileCalls() {
+  FileCalls calls = counted;
+  const std::uint64_t ring = internal::IoRingCalls();
+  calls.reads += ring;
+  calls.all += ring;
+  return calls;
 }
 
 bool FileExists(std::string_view windowsPath) {

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@
 #include "platform/os/path.h"
 
 namespace platform::os {
+
+namespace internal {
+class BlockCache;
+}
 
 enum class Access { kRead, kReadWrite };
 
@@ -60,7 +65,7 @@ class File {
   // the one meant.
   static Result<File> Create(const HostPath& path, Creation creation = Creation::kAlways);
 
-  File() = default;
+  File();
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
@@ -95,6 +100,15 @@ class File {
   // Hands what was written to the storage device.
   Status Flush();
 
+  // On: whole blocks of the file that ReadAt reads again and again are
+  // held in memory, and reads (ReadPieces too) are served from them without
+  // a system call (block_cache.h: not a map of the file, bounded by a
+  // budget of the process), kept in step with what this File writes and
+  // cuts. Only for a file that no other File writes while this one is open
+  // (a table or index held alone). Off drops them.
+  void HoldBlocks(bool on);
+  bool HoldsBlocks() const { return blocks_ != nullptr; }
+
   // Takes a lock on length bytes at the offset without waiting: 33 (lock
   // violation) while another File holds a conflicting lock. An exclusive
   // lock needs a File opened for writing (5 otherwise). Offset and length
@@ -113,11 +127,23 @@ class File {
   void Close();
 
  private:
-  File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  File(int fd, std::string path);
 
   int fd_ = -1;
   std::string path_;
+  std::unique_ptr<internal::BlockCache> blocks_;
 };
+
+// The system calls the open Files of this thread have made so far: reads
+// (a batch of ReadPieces handed to the kernel at once counts as one), and
+// all of them (writes, sizes, syncs, locks, identities, opens and closes
+// too). For the tests and benchmarks that show what an operation costs the
+// system, by the difference before and after it.
+struct FileCalls {
+  std::uint64_t reads = 0;
+  std::uint64_t all = 0;
+};
+FileCalls CountedFileCalls();
 
 // True when the path names an existing entry that is not a folder.
 bool FileExists(std::string_view windowsPath);

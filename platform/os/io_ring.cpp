@@ -18,12 +18,14 @@ namespace {
 constexpr unsigned kRingEntries = 64;
 
 std::atomic<bool> ringAllowed{true};
+thread_local std::uint64_t enterCalls = 0;
 
 int Setup(unsigned entries, io_uring_params& params) {
   return static_cast<int>(syscall(__NR_io_uring_setup, entries, &params));
 }
 
 int Enter(int ring, unsigned submit, unsigned wait, unsigned flags) {
+  ++enterCalls;
   return static_cast<int>(syscall(__NR_io_uring_enter, ring, submit, wait, flags, nullptr, 0));
 }
 
@@ -195,6 +197,8 @@ bool IoRingRead(int fd, std::span<RingRead> reads) {
   thread_local Ring ring;
   return ring.Usable() && ring.Read(fd, reads);
 }
+
+std::uint64_t IoRingCalls() { return enterCalls; }
 
 void SetIoRingAllowed(bool allowed) { ringAllowed.store(allowed, std::memory_order_relaxed); }
 

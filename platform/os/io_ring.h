@@ -32,6 +32,9 @@ struct RingRead {
 // every piece whose result is not its length again.
 bool IoRingRead(int fd, std::span<RingRead> reads);
 
+// The submissions made by this thread so far (each a system call).
+std::uint64_t IoRingCalls();
+
 // For the tests: off makes IoRingRead answer false at once, as on a kernel
 // without io_uring (on by default).
 void SetIoRingAllowed(bool allowed);

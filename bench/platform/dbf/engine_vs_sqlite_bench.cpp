@@ -38,6 +38,10 @@
 // is the program's own, and other programs on a loaded machine do not
 // count.
 //
+// The engine's side also counts the system calls of its file layer
+// (os::CountedFileCalls) over the operation: "calls" and "reads" per item
+// (a seek, a record visited, a record appended), in the summary as well.
+//
 // QV_BENCH_RECORDS sets another number of records (for a quick look).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -62,6 +66,7 @@
 #include "bench/platform/dbf/sqlite_db.h"
 #include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/os/file.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -153,6 +158,19 @@ rt::Value FieldValue(std::size_t f, std::uint32_t i) {
 }
 
 // --- the engine -------------------------------------------------------------
+
+// The file layer's system calls from its making to Report, per item.
+class FileCallCount {
+ public:
+  void Report(benchmark::State& state, double items) const {
+    const platform::os::FileCalls now = platform::os::CountedFileCalls();
+    state.counters["calls"] = static_cast<double>(now.all - start_.all) / items;
+    state.counters["reads"] = static_cast<double>(now.reads - start_.reads) / items;
+  }
+
+ private:
+  platform::os::FileCalls start_ = platform::os::CountedFileCalls();
+};
 
 enum Side { kNtx, kCdx, kSqlite, kSqliteMmap, kFloor };
 
@@ -508,7 +526,9 @@ void BM_Append(benchmark::State& state, Side side, bool indexed) {
     if (side == kFloor) {
       FloorAppend();
     } else if (!IsSqlite(side)) {
+      const FileCallCount calls;
       EngineAppend(side, indexed);
+      calls.Report(state, Records());
       engineAppended[side] = true;
       engineIndexed[side][0] = engineIndexed[side][1] = indexed;
     } else {
@@ -551,12 +571,14 @@ void BM_Seek(benchmark::State& state, Side side, int keyKind, Sharing sharing) {
     dbf::WorkAreas areas;
     dbf::WorkArea& area = OpenIndexed(areas, shared, side);
     area.SetOrder(std::size_t{dates ? 1u : 2u});
+    const FileCallCount calls;
     for (auto _ : state) {
       for (int i = 0; i < kSeeks; ++i) {
         const bool hit = dates ? area.Seek(rt::Value(soughtDates[i]), false) : area.Seek(rt::Value(soughtTexts[i]), false);
         if (hit) found += area.FieldGet(1).AsInteger() >= 0;
       }
     }
+    calls.Report(state, static_cast<double>(state.iterations()) * kSeeks);
     areas.Close();
   } else {
     EnsureSqliteIndexes();
@@ -585,9 +607,11 @@ void BM_SkipThroughIndex(benchmark::State& state, Side side, Sharing sharing) {
   if (!IsSqlite(side)) {
     dbf::WorkAreas areas;
     dbf::WorkArea& area = OpenIndexed(areas, shared, side);
+    const FileCallCount calls;
     for (auto _ : state) {
       for (area.GoTop(); !area.Eof(); area.Skip()) visited += area.FieldGet(1).AsInteger() >= 0;
     }
+    calls.Report(state, static_cast<double>(state.iterations()) * Records());
     areas.Close();
   } else {
     EnsureSqliteIndexes();
@@ -616,9 +640,11 @@ void BM_ScanField(benchmark::State& state, Side side, Sharing sharing) {
     if (!Use(areas, shared, side)) abort();
     dbf::WorkArea& area = areas.CurrentArea();
     const int field = area.FieldPos("GBETRAG");
+    const FileCallCount calls;
     for (auto _ : state) {
       for (area.GoTop(); !area.Eof(); area.Skip()) sum += area.FieldGet(field).AsNumber();
     }
+    calls.Report(state, static_cast<double>(state.iterations()) * Records());
     areas.Close();
   } else {
     EnsureSqliteTable();
@@ -801,14 +827,16 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (operations_.find(name.substr(0, slash)) == operations_.end()) order_.push_back(name.substr(0, slash));
       operations_[name.substr(0, slash)][name.substr(slash + 1)] =
           run.cpu_accumulated_time / static_cast<double>(run.iterations);
+      if (auto it = run.counters.find("calls"); it != run.counters.end())
+        calls_[name.substr(0, slash)][name.substr(slash + 1)] = it->second;
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::FILE* out = stdout;
-    std::fprintf(out, "\n%-34s %10s %10s %10s  %-12s %8s %8s\n", "operation (CPU ms)", "ntx", "cdx", "reference",
-                 "best", "ntx/ref", "cdx/ref");
+    std::fprintf(out, "\n%-34s %10s %10s %10s  %-12s %8s %8s %9s %9s\n", "operation (CPU ms)", "ntx", "cdx", "reference",
+                 "best", "ntx/ref", "cdx/ref", "ntx calls", "cdx calls");
     for (const std::string& operation : order_) {
       const auto& sides = operations_[operation];
       auto time = [&sides](const char* side) {
@@ -821,8 +849,14 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       }
       if (!best) continue;
       const double reference = time(best);
-      std::fprintf(out, "%-34s %10.1f %10.1f %10.1f  %-12s %8.2f %8.2f\n", operation.c_str(), time("ntx") * 1e3,
-                   time("cdx") * 1e3, reference * 1e3, best, time("ntx") / reference, time("cdx") / reference);
+      auto calls = [this, &operation](const char* side) {
+        const auto& counted = calls_[operation];
+        auto it = counted.find(side);
+        return it == counted.end() ? 0.0 : it->second;
+      };
+      std::fprintf(out, "%-34s %10.1f %10.1f %10.1f  %-12s %8.2f %8.2f %9.3f %9.3f\n", operation.c_str(), time("ntx") * 1e3,
+                   time("cdx") * 1e3, reference * 1e3, best, time("ntx") / reference, time("cdx") / reference,
+                   calls("ntx"), calls("cdx"));
       // Where the floor is the best reference, the better SQLite setting too.
       if (std::string(best) == "floor") {
         const char* sqlite = time("sqlite-mmap") > 0 && time("sqlite-mmap") < time("sqlite") ? "sqlite-mmap" : "sqlite";
@@ -846,6 +880,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
  private:
   std::vector<std::string> order_;
   std::map<std::string, std::map<std::string, double>> operations_;
+  // The engine's file-layer system calls per item, by operation and side.
+  std::map<std::string, std::map<std::string, double>> calls_;
 };
 
 }  // namespace
