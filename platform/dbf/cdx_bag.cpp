@@ -431,7 +431,9 @@ std::uint32_t CdxBag::WriteTag(const CdxTagDefinition& definition, const KeyShap
   };
   std::size_t stored = 0;
   std::uint32_t largest = 0;
-  for (std::uint32_t entry : order) {
+  for (std::size_t at = 0; at < order.size(); ++at) {
+    if (at + kEntriesAhead < order.size()) PrefetchEntry(entries.keys, size, entries.recnos, order[at + kEntriesAhead]);
+    const std::uint32_t entry = order[at];
     const std::string_view key = keyAt(entry);
     const std::uint32_t recno = entries.recnos[entry];
     const cdx::Compression c = cdx::Compress(keys.empty() ? std::string_view() : keys.back(), key, pad);

@@ -45,15 +45,29 @@ std::vector<std::uint32_t> SortedKeyOrder(std::string_view keys, std::size_t key
     // Falling record numbers sort as their complements rise.
     items[i] = {head, recnoFalling ? ~recnos[i] : recnos[i], static_cast<std::uint32_t>(i)};
   }
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.head != b.head) return a.head < b.head;
-    if (tail < size) {
-      const int c = std::memcmp(keys.data() + std::size_t{a.entry} * size + tail,
-                                keys.data() + std::size_t{b.entry} * size + tail, size - tail);
-      if (c != 0) return c < 0;
-    }
-    return a.recno < b.recno;
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    return a.head != b.head ? a.head < b.head : a.recno < b.recno;
   });
+  // Keys equal in that number (duplicates above all) are then put in order
+  // among themselves by the rest of their bytes. Sorting each such run on
+  // its own touches the rest of a key a few times while it is at hand,
+  // where one sort over all keys would fetch it from memory at every
+  // comparison of two equal heads.
+  if (tail < size) {
+    auto run = items.begin();
+    while (run != items.end()) {
+      auto end = run + 1;
+      while (end != items.end() && end->head == run->head) ++end;
+      if (end - run > 1) {
+        std::sort(run, end, [&](const Item& a, const Item& b) {
+          const int c = std::memcmp(keys.data() + std::size_t{a.entry} * size + tail,
+                                    keys.data() + std::size_t{b.entry} * size + tail, size - tail);
+          return c != 0 ? c < 0 : a.recno < b.recno;
+        });
+      }
+      run = end;
+    }
+  }
   for (std::size_t i = 0; i < n; ++i) order[i] = items[i].entry;
   return order;
 }
