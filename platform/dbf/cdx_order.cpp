@@ -836,13 +836,13 @@ std::uint32_t CdxOrder::Last(TableFile& table) {
   });
 }
 
-// Shared use: a walk takes the update lock (and reads the bag's counter)
-// when a step enters a leaf, not at the steps on it. The entries of that
-// leaf count as read then, as the records of the table's block do
-// (table_file.cpp): the steps on it see the leaf as it was when the walk
-// entered it, for as long as the walk goes on uninterrupted; the next
-// positioning, lock, unlock, commit or refresh, and the step that leaves
-// the leaf, take the lock again. The records the leaf names from the step
+// Shared use: a walk reads the bag's counter (and takes the update lock
+// where the bag changed or a node must be read) when a step enters a leaf,
+// not at the steps on it. The entries of that leaf count as read then, as
+// the records of the table's block do (table_file.cpp): the steps on it see
+// the leaf as it was when the walk entered it, for as long as the walk goes
+// on uninterrupted; the next positioning, lock, unlock, commit or refresh,
+// and the step that leaves the leaf, read the counter again. The records the leaf names from the step
 // on are read then too: they are the table's block for the steps on it.
 bool CdxOrder::StepOnEnteredLeaf(TableFile& table, CdxTag& tag, bool forward) {
   if (!bag_->shared_ || walkLeaf_ == 0 || walkEpoch_ != table.WalkEpoch() || !OnCurrent(table, tag) ||
