@@ -207,6 +207,11 @@ bool CdxBag::Refresh() {
   return true;
 }
 
+bool CdxBag::CounterUnchanged() {
+  if (batch_ || store_->waiting() || waitingNodes() != 0) return false;
+  return store_->ReadCounter() == store_->counter();
+}
+
 void CdxBag::Reread() {
   store_->DropWaiting();
   store_->LoadBagHeader();

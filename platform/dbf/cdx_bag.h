@@ -279,6 +279,14 @@ class CdxBag {
   // Re-reads the directory when another station changed the bag since;
   // true then. Tags of unchanged name and place stay the same objects.
   bool Refresh();
+  // Shared use, without the lock: whether the bag's counter on disk is as
+  // this bag last read or wrote it, with nothing of its own waiting to be
+  // written. Then the nodes it keeps are those of the last change that
+  // completed (a change writes its nodes, then the raised counter) and may
+  // be read on; a node it does not keep must be read under the lock after
+  // Refresh() (SetBeforeBlockRead).
+  bool CounterUnchanged();
+  void SetBeforeBlockRead(std::function<void()> hook) { store_->SetBeforeBlockRead(std::move(hook)); }
   // Takes a bag built beside (at `builtPath`) into this file in place
   // (CdxStore::TakeOver) and reads its tags anew; the built file stays.
   void TakeOver(const std::string& builtPath);

@@ -55,28 +55,42 @@ std::string StructuralBagPath(std::string_view tablePath) {
 
 // One operation on the bag: in shared use under the update lock, with the
 // bag refreshed.
+//
+// A reading operation in shared use (kReadKept) first reads the bag's
+// counter without the lock: while it is as this bag last saw it, the
+// nodes it keeps are those of the last completed change, and the operation
+// runs on them without the lock. Should it need a node it does not keep,
+// the lock is taken there and the counter read again; when another station
+// changed the bag meanwhile, the operation starts over under the lock
+// (ReadKeptFirst, index_file_locks.h).
 class CdxOpenBag::Access {
  public:
-  // `store`: the exclusive lock for writing a batch (PrepareStore).
-  Access(CdxOpenBag& bag, bool change, bool store = false) : file_(bag.bag_.file()) {
+  // kStore: the exclusive lock for writing a batch (PrepareStore).
+  enum Kind { kRead, kChange, kReadKept, kStore };
+
+  Access(CdxOpenBag& bag, Kind kind) : bag_(bag), file_(bag.bag_.file()) {
     // Held back, or a batch being stored, the bag holds the lock already.
     if (!bag.shared_ || bag.heldBack_ || (bag.batch_ && bag.held_)) {
       bag.RequireInStep();
       return;
     }
+    if (kind == kReadKept && !bag.batch_ && !bag.MayRebuild() && bag.bag_.CounterUnchanged()) {
+      AfterLockFreeCheck();
+      bag.RequireInStep();
+      bag.bag_.SetBeforeBlockRead([this] { LockForBlock(); });
+      hooked_ = true;
+      return;
+    }
     // A batch's changes stay in memory: they read the file as a reader does.
-    const bool exclusive = !bag.readOnly_ && (store || (change && !bag.batch_));
-    const os::LockKind kind = exclusive ? os::LockKind::kExclusive : os::LockKind::kShared;
-    WaitForLock(file_, kCdxUpdateLock, kind, kCdxRebuildLock);
+    const bool exclusive = !bag.readOnly_ && (kind == kStore || (kind == kChange && !bag.batch_));
+    const os::LockKind lock = exclusive ? os::LockKind::kExclusive : os::LockKind::kShared;
+    WaitForLock(file_, kCdxUpdateLock, lock, kCdxRebuildLock);
     locked_ = true;
     try {
-      auto refresh = [&bag] {
-        // The blank keys of a record appended in a batch still wait to go in.
-        if (bag.bag_.Refresh() && bag.pendingAppend_ == 0) bag.blankKeys_.reset();
-      };
+      auto refresh = [this] { Refresh(); };
       refresh();
       if (bag.MayRebuild()) {
-        RebuildWhereStillMarked(file_, kCdxUpdateLock, kCdxRebuildLock, kind,
+        RebuildWhereStillMarked(file_, kCdxUpdateLock, kCdxRebuildLock, lock,
                                 {[&bag] { return bag.MayRebuild(); }, refresh, [&bag] { bag.RebuildInPlace(); }});
       }
       bag.RequireInStep();
@@ -90,14 +104,38 @@ class CdxOpenBag::Access {
   Access& operator=(const Access&) = delete;
 
  private:
+  // The bag read again where another station changed it; true then.
+  bool Refresh() {
+    if (!bag_.bag_.Refresh()) return false;
+    // The blank keys of a record appended in a batch still wait to go in.
+    if (bag_.pendingAppend_ == 0) bag_.blankKeys_.reset();
+    return true;
+  }
+
+  void LockForBlock() {
+    Unhook();
+    WaitForLock(file_, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
+    locked_ = true;
+    if (Refresh()) throw IndexChangedMeanwhile{};
+    bag_.RequireInStep();
+  }
+
+  void Unhook() {
+    if (hooked_) bag_.bag_.SetBeforeBlockRead({});
+    hooked_ = false;
+  }
+
   void Release() {
+    Unhook();
     // Releasing cannot fail on an open file; closing it would release too.
     if (locked_) (void)file_.Unlock(kCdxUpdateLock, 1);
     locked_ = false;
   }
 
+  CdxOpenBag& bag_;
   os::File& file_;
   bool locked_ = false;
+  bool hooked_ = false;
 };
 
 // The open bag.
@@ -209,7 +247,7 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
                         std::uint64_t every, const std::function<bool()>& holdTableAlone) {
   if (readOnly_) ThrowEngineError("Indexdatei ist nur zum Lesen geöffnet: "_a + path());
   InsertPendingAppend();
-  std::optional<Access> access(std::in_place, *this, true);
+  std::optional<Access> access(std::in_place, *this, Access::kChange);
   if (shared_) table.RefreshRecordCount();
   // The build reports in steps of its own; the callback hears of every
   // `every` records all the same.
@@ -296,7 +334,7 @@ void CdxOpenBag::LeaveBag() {
   if (!lockFile_.isOpen()) return;
   try {
     std::optional<Access> access;
-    if (shared_) access.emplace(*this, true);
+    if (shared_) access.emplace(*this, Access::kChange);
     if (opened_ && bag_.syncMarked() && !OpenElsewhere()) {
       bag_.Flush();
       bag_.SetSyncMark(false);
@@ -322,7 +360,7 @@ void CdxOpenBag::ChangeKeys(Change change) {
 }
 
 std::unique_ptr<CdxOpenBag::Access> CdxOpenBag::ChangeAccess() {
-  return held_ ? nullptr : std::make_unique<Access>(*this, true);
+  return held_ ? nullptr : std::make_unique<Access>(*this, Access::kChange);
 }
 
 void CdxOpenBag::InsertPendingAppend() {
@@ -422,7 +460,7 @@ void CdxOpenBag::BeforeWrite(TableFile& table, Order::TableWrite kind) {
     batch_ = true;
     return;
   }
-  held_ = std::make_unique<Access>(*this, true);
+  held_ = std::make_unique<Access>(*this, Access::kChange);
   bag_.SetChangeMark(true);
   marked_ = true;
   MarkUnsynced();
@@ -442,7 +480,7 @@ void CdxOpenBag::PrepareStore() {
   if (!batch_ || held_) return;
   // The lock for the write; under it Refresh() makes the batch's changes
   // again where another station changed the bag since its nodes were read.
-  held_ = std::make_unique<Access>(*this, true, true);
+  held_ = std::make_unique<Access>(*this, Access::kStore);
   try {
     bag_.SetChangeMark(true);
     marked_ = true;
@@ -772,31 +810,39 @@ bool CdxOrder::FindCurrent(TableFile& table, CdxTag& tag) {
   return false;
 }
 
+template <typename Operation>
+auto CdxOrder::Read(Operation operation) {
+  using Access = CdxOpenBag::Access;
+  return ReadKeptFirst<Access>(*bag_, Access::kReadKept, Access::kRead, operation);
+}
+
 std::uint32_t CdxOrder::First(TableFile& table) {
   bag_->InsertPendingAppend();
-  CdxOpenBag::Access access(*bag_, false);
-  CdxTag& tag = Tag();
-  const bool on = tag.First();
-  Positioned(tag);
-  return on ? Entry(table, tag) : 0;
+  return Read([&]() -> std::uint32_t {
+    CdxTag& tag = Tag();
+    const bool on = tag.First();
+    Positioned(tag);
+    return on ? Entry(table, tag) : 0;
+  });
 }
 
 std::uint32_t CdxOrder::Last(TableFile& table) {
   bag_->InsertPendingAppend();
-  CdxOpenBag::Access access(*bag_, false);
-  CdxTag& tag = Tag();
-  const bool on = tag.Last();
-  Positioned(tag);
-  return on ? Entry(table, tag) : 0;
+  return Read([&]() -> std::uint32_t {
+    CdxTag& tag = Tag();
+    const bool on = tag.Last();
+    Positioned(tag);
+    return on ? Entry(table, tag) : 0;
+  });
 }
 
-// Shared use: a walk takes the update lock (and reads the bag's counter)
-// when a step enters a leaf, not at the steps on it. The entries of that
-// leaf count as read then, as the records of the table's block do
-// (table_file.cpp): the steps on it see the leaf as it was when the walk
-// entered it, for as long as the walk goes on uninterrupted; the next
-// positioning, lock, unlock, commit or refresh, and the step that leaves
-// the leaf, take the lock again. The records the leaf names from the step
+// Shared use: a walk reads the bag's counter (and takes the update lock
+// where the bag changed or a node must be read) when a step enters a leaf,
+// not at the steps on it. The entries of that leaf count as read then, as
+// the records of the table's block do (table_file.cpp): the steps on it see
+// the leaf as it was when the walk entered it, for as long as the walk goes
+// on uninterrupted; the next positioning, lock, unlock, commit or refresh,
+// and the step that leaves the leaf, read the counter again. The records the leaf names from the step
 // on are read then too: they are the table's block for the steps on it.
 bool CdxOrder::StepOnEnteredLeaf(TableFile& table, CdxTag& tag, bool forward) {
   if (!bag_->shared_ || walkLeaf_ == 0 || walkEpoch_ != table.WalkEpoch() || !OnCurrent(table, tag) ||
@@ -821,39 +867,42 @@ std::uint32_t CdxOrder::Next(TableFile& table) {
   if (table.IsPhantom()) return 0;
   bag_->InsertPendingAppend();
   if (CdxTag& kept = Tag(); StepOnEnteredLeaf(table, kept, true)) return Entry(table, kept);
-  CdxOpenBag::Access access(*bag_, false);
-  // Reading the bag again may renew its tags: the tag is looked up under the lock.
-  CdxTag& tag = Tag();
-  if (!OnCurrent(table, tag) && !FindCurrent(table, tag)) return Entry(table, tag);
-  const std::uint32_t recno = tag.Next() ? Entry(table, tag) : 0;
-  EnteredLeaf(table, tag, true);
-  return recno;
+  return Read([&]() -> std::uint32_t {
+    // Reading the bag again may renew its tags: the tag is looked up under the lock.
+    CdxTag& tag = Tag();
+    if (!OnCurrent(table, tag) && !FindCurrent(table, tag)) return Entry(table, tag);
+    const std::uint32_t recno = tag.Next() ? Entry(table, tag) : 0;
+    EnteredLeaf(table, tag, true);
+    return recno;
+  });
 }
 
 std::uint32_t CdxOrder::Prev(TableFile& table) {
   if (table.IsPhantom()) return Last(table);
   bag_->InsertPendingAppend();
   if (CdxTag& kept = Tag(); StepOnEnteredLeaf(table, kept, false)) return Entry(table, kept);
-  CdxOpenBag::Access access(*bag_, false);
-  // Reading the bag again may renew its tags: the tag is looked up under the lock.
-  CdxTag& tag = Tag();
-  // Found or not, the entry before the place of the record's key comes
-  // before it (from no place at all: the last entry).
-  if (!OnCurrent(table, tag)) FindCurrent(table, tag);
-  const std::uint32_t recno = tag.Prev() ? Entry(table, tag) : 0;
-  EnteredLeaf(table, tag, false);
-  return recno;
+  return Read([&]() -> std::uint32_t {
+    // Reading the bag again may renew its tags: the tag is looked up under the lock.
+    CdxTag& tag = Tag();
+    // Found or not, the entry before the place of the record's key comes
+    // before it (from no place at all: the last entry).
+    if (!OnCurrent(table, tag)) FindCurrent(table, tag);
+    const std::uint32_t recno = tag.Prev() ? Entry(table, tag) : 0;
+    EnteredLeaf(table, tag, false);
+    return recno;
+  });
 }
 
 Order::SeekResult CdxOrder::Seek(TableFile& table, const rt::Value& key, bool soft) {
   bag_->InsertPendingAppend();
-  CdxOpenBag::Access access(*bag_, false);
-  CdxTag& tag = Tag();
-  const std::string bytes = CdxSeekBytes(key, tag.shape());
-  const bool found = tag.Seek(bytes, soft);
-  Positioned(tag);
-  if (found || (soft && !tag.AtEnd())) return {Entry(table, tag), found};
-  return {};
+  return Read([&]() -> SeekResult {
+    CdxTag& tag = Tag();
+    const std::string bytes = CdxSeekBytes(key, tag.shape());
+    const bool found = tag.Seek(bytes, soft);
+    Positioned(tag);
+    if (found || (soft && !tag.AtEnd())) return {Entry(table, tag), found};
+    return {};
+  });
 }
 
 bool CdxOrder::KeyMatches(TableFile& table, const rt::Value& key) {

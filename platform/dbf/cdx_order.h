@@ -12,7 +12,10 @@
 //
 // Shared use (the table is shared): every operation takes the update lock
 // of the bag file, shared to read and exclusively to change, and refreshes
-// the bag under it (another station's changes, new or rebuilt tags). Every
+// the bag under it (another station's changes, new or rebuilt tags). Kept
+// nodes stay valid while the bag's counter is unchanged: a seek or a step
+// that finds the counter as it last saw it runs on them without the lock,
+// and takes it only for a node it must read (cdx_order.cpp). Every
 // change reaches the file before the lock is released. In exclusive use no
 // lock is taken; a record appended blank gets its keys when it is first
 // changed, or before anything else happens; changed nodes stay in memory
@@ -313,11 +316,16 @@ class CdxOrder final : public Order {
   // would be, or on none).
   bool FindCurrent(TableFile& table, CdxTag& tag);
   void Positioned(CdxTag& tag);
-  // Shared use: a step of a walk within the leaf the walk entered under the
-  // update lock, as long as the table's walk went on uninterrupted
+  // Runs a reading operation on the bag (CdxOpenBag::Access says how in
+  // shared use) and gives its result.
+  template <typename Operation>
+  auto Read(Operation operation);
+  // Shared use: a step of a walk within the leaf the walk entered with the
+  // bag's counter checked, as long as the table's walk went on uninterrupted
   // (TableFile::WalkEpoch); false when the step needs the lock.
   bool StepOnEnteredLeaf(TableFile& table, CdxTag& tag, bool forward);
-  // Notes the leaf a walk's step entered (in shared use under the lock);
+  // Notes the leaf a walk's step entered (in shared use with the counter
+  // checked);
   // the table reads the records the leaf names from there on at once
   // (TableFile::EnterPage).
   void EnteredLeaf(TableFile& table, const CdxTag& tag, bool forward);

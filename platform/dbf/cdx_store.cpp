@@ -27,6 +27,11 @@ std::uint64_t CdxStore::RefreshSize() {
 }
 
 std::string CdxStore::Read(std::uint32_t offset, std::size_t length) {
+  if (beforeBlockRead_) beforeBlockRead_();
+  return ReadBytes(offset, length);
+}
+
+std::string CdxStore::ReadBytes(std::uint32_t offset, std::size_t length) {
   if (offset % kBlock != 0 || offset + length > size_) {
     if (offset % kBlock != 0 || offset + length > RefreshSize()) {
       Damaged("Verweis auf Block bei " + std::to_string(offset));
@@ -40,6 +45,7 @@ std::string CdxStore::Read(std::uint32_t offset, std::size_t length) {
 }
 
 std::vector<std::string> CdxStore::ReadAhead(std::span<const std::uint32_t> offsets, std::size_t length) {
+  if (beforeBlockRead_ && !offsets.empty()) beforeBlockRead_();
   std::vector<std::string> blocks(offsets.size());
   std::vector<os::File::Piece> pieces;
   std::vector<std::size_t> of;  // the block each piece reads
@@ -76,7 +82,7 @@ void CdxStore::LoadBagHeader() {
   syncMark_ = head[cdx::kSyncMarkOffset] == 1;
 }
 
-std::uint32_t CdxStore::ReadCounter() { return cdx::ReadLe32(Read(0, 12), 8); }
+std::uint32_t CdxStore::ReadCounter() { return cdx::ReadLe32(ReadBytes(0, 12), 8); }
 
 void CdxStore::RequireWritable() const {
   if (readOnly_) throw rt::RuntimeError("Indexdatei ist nur zum Lesen geöffnet: "_a + file_.path());

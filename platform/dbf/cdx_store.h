@@ -7,6 +7,7 @@
 // tags' changed nodes do.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -44,6 +45,10 @@ class CdxStore {
   std::uint32_t counter() const { return counter_; }
   // Reads the counter from the file.
   std::uint32_t ReadCounter();
+  // Called before a block is read by Read() or ReadAhead() (not the
+  // counter): a bag read on the strength of its counter unchanged takes
+  // the lock there (cdx_order.cpp). Empty: none.
+  void SetBeforeBlockRead(std::function<void()> hook) { beforeBlockRead_ = std::move(hook); }
   // A node to write into: the first free node or a new one at the end.
   std::uint32_t Allocate();
   // Room for a tag header at the end of the file.
@@ -80,6 +85,8 @@ class CdxStore {
   // Writes the freed nodes that wait, then the bag header's free list and
   // counter.
   void Flush();
+  // Whether the bag header or freed nodes wait to be written.
+  bool waiting() const { return headerDirty_ || !freed_.empty(); }
   // Forgets the freed nodes and the bag header that wait (a batch given
   // up; LoadBagHeader reads the header again).
   void DropWaiting();
@@ -97,6 +104,8 @@ class CdxStore {
   [[noreturn]] void Damaged(std::string_view detail) const;
 
  private:
+  // Read() without the call before it.
+  std::string ReadBytes(std::uint32_t offset, std::size_t length);
   // Zero blocks of this length at the end of the file; their offset.
   std::uint32_t Append(std::uint32_t length);
 
@@ -114,6 +123,7 @@ class CdxStore {
   // freed here by the next node on the free list they link to.
   bool headerDirty_ = false;
   std::map<std::uint32_t, std::uint32_t> freed_;
+  std::function<void()> beforeBlockRead_;
 };
 
 }  // namespace platform::dbf

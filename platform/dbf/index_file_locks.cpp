@@ -38,6 +38,19 @@ LockWaitCall::~LockWaitCall() { --account.depth; }
 
 void SetLockWaitLimit(std::uint32_t milliseconds) { lockWaitLimit.store(milliseconds); }
 
+namespace {
+std::function<void()>& LockFreeHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+}  // namespace
+
+void SetAfterLockFreeCheck(std::function<void()> hook) { LockFreeHook() = std::move(hook); }
+
+void AfterLockFreeCheck() {
+  if (LockFreeHook()) LockFreeHook()();
+}
+
 void FileFailure(const os::Status& status) { ThrowEngineError(status.message()); }
 
 void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock) {

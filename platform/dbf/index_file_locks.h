@@ -8,6 +8,7 @@
 // many locks the call waits for (LockWaitCall).
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/os/error.h"
 #include "platform/os/file.h"
@@ -39,5 +40,41 @@ class LockWaitCall {
 
 // A seam for the tests: the limit in milliseconds (0: the half minute).
 void SetLockWaitLimit(std::uint32_t milliseconds);
+
+// Reads without the update lock (NTX files and CDX bags alike): a change
+// writes its pages and then the raised update counter, so a reading
+// operation that finds the counter as it last saw it may run on the pages
+// it keeps from then, without the lock; for a page it does not keep it
+// takes the lock and reads the header again. When another station changed
+// the index meanwhile, the pages kept are no longer current: the operation
+// throws IndexChangedMeanwhile and runs again under the lock
+// (ReadKeptFirst).
+struct IndexChangedMeanwhile {};
+
+// Runs a reading operation first under an `Access` of kind `kept` (which
+// takes no lock while the index is as last seen) and, when it finds the
+// index changed meanwhile, once more under one of kind `locked`.
+template <typename Access, typename Owner, typename Kind, typename Operation>
+auto ReadKeptFirst(Owner& owner, Kind kept, Kind locked, Operation operation) {
+  try {
+    Access access(owner, kept);
+    return operation();
+  } catch (const IndexChangedMeanwhile&) {
+    // The lock was released with the access; the operation runs again
+    // under a fresh one, on the pages as they are now.
+  }
+  Access access(owner, locked);
+  return operation();
+}
+
+// A seam for the tests of the reads without the lock: `hook` is called
+// each time a reading operation has found the index as it last saw it,
+// before it goes on to read or walk the pages kept, and each time a walk's
+// step that checks the header after it (with the records of the leaf it
+// enters) goes on to walk the pages (so a test can have another station
+// change the index exactly there). Empty (the default): nothing is called.
+void SetAfterLockFreeCheck(std::function<void()> hook);
+// Calls the hook above, if any.
+void AfterLockFreeCheck();
 
 }  // namespace platform::dbf

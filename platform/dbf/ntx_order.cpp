@@ -83,17 +83,6 @@ bool AddTableKeys(NtxBuilder& builder, TableFile& table, const Expression& key, 
 
 }  // namespace
 
-namespace {
-
-std::function<void()>& AfterLockFreeCheck() {
-  static std::function<void()> hook;
-  return hook;
-}
-
-}  // namespace
-
-void SetAfterLockFreeCheck(std::function<void()> hook) { AfterLockFreeCheck() = std::move(hook); }
-
 std::string NtxBagPath(std::string_view path) {
   std::string out(rt::AllTrim(path));
   auto slash = out.find_last_of("\\/:");
@@ -129,7 +118,7 @@ class NtxOrder::Access {
     }
     if (!order.MayRebuild() && ((kind == kReadOptimistic && order.Index().HeadUnchanged()) ||
                                 (kind == kReadCheckAfter && order.Index().CanReadLockFree()))) {
-      if (AfterLockFreeCheck()) AfterLockFreeCheck()();
+      AfterLockFreeCheck();
       order.RequireInStep();
       order.Index().SetBeforePageRead([this] { LockForPage(); });
       hooked_ = true;
@@ -142,10 +131,6 @@ class NtxOrder::Access {
   ~Access() { Release(); }
   Access(const Access&) = delete;
   Access& operator=(const Access&) = delete;
-
-  // Another station changed the index while a lock-free operation ran on
-  // the pages kept before: it runs again, under the lock now held.
-  struct StartOver {};
 
  private:
   void Lock(os::LockKind kind) {
@@ -169,7 +154,7 @@ class NtxOrder::Access {
     Unhook();
     TakeUpdateLock(file_, os::LockKind::kShared);
     locked_ = true;
-    if (order_.Index().Refresh()) throw StartOver{};
+    if (order_.Index().Refresh()) throw IndexChangedMeanwhile{};
     order_.RequireInStep();
   }
 
@@ -193,15 +178,7 @@ class NtxOrder::Access {
 
 template <typename Operation>
 auto NtxOrder::Read(Operation operation) {
-  try {
-    Access access(*this, Access::kReadOptimistic);
-    return operation();
-  } catch (const Access::StartOver&) {
-    // The lock was released with the access; the operation runs again
-    // under a fresh one, on the pages as they are now.
-  }
-  Access access(*this, Access::kRead);
-  return operation();
+  return ReadKeptFirst<Access>(*this, Access::kReadOptimistic, Access::kRead, operation);
 }
 
 NtxOrder::NtxOrder(NtxIndex index, Expression key, KeyShape shape, bool shared, bool readOnly)
@@ -499,7 +476,7 @@ std::uint32_t NtxOrder::Step(TableFile& table, bool forward) {
     try {
       Access access(*this, Access::kReadCheckAfter);
       recno = step();
-    } catch (const Access::StartOver&) {
+    } catch (const IndexChangedMeanwhile&) {
       // Another station changed the index; the lock was released with the
       // access.
     }

@@ -108,6 +108,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/key_expr.h"
 #include "platform/dbf/ntx_index.h"
 #include "platform/dbf/order.h"
@@ -120,15 +121,6 @@ inline constexpr std::uint64_t kNtxRebuildLock = kNtxOpenLock + 2;
 
 // The index file of an order: a name without an extension gets ".ntx".
 std::string NtxBagPath(std::string_view path);
-
-// A seam for the tests of the lock-free reads of shared use: `hook` is
-// called each time a reading operation has found the header's first bytes
-// as it last saw them, before it goes on to read or walk the pages, and
-// each time a walk's step that checks the header after it (with the records
-// of the leaf it enters) goes on to walk the pages (so a test can have
-// another station change the index exactly there). Empty (the default):
-// nothing is called.
-void SetAfterLockFreeCheck(std::function<void()> hook);
 
 // What a new index holds and how its build reports.
 struct NtxOrderSpec {

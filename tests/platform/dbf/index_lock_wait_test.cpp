@@ -112,9 +112,10 @@ TEST_F(IndexLockWaitTest, ACallGivesUpAfterTheLimitByTheClock) {
     const char* bag;
     const char* file;
     std::uint64_t lock;
+    long newId;  // a key record 3 has not had before
   };
-  const Case cases[] = {{"DBFNTX", "WARTEID", "WARTEID.ntx", dbf::kNtxUpdateLock},
-                        {"DBFCDX", "WARTECX", "WARTECX.cdx", dbf::kCdxUpdateLock}};
+  const Case cases[] = {{"DBFNTX", "WARTEID", "WARTEID.ntx", dbf::kNtxUpdateLock, 1003},
+                        {"DBFCDX", "WARTECX", "WARTECX.cdx", dbf::kCdxUpdateLock, 2003}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.driver);
     dbf::WorkArea& area = OpenWith(c.driver);
@@ -132,7 +133,7 @@ TEST_F(IndexLockWaitTest, ACallGivesUpAfterTheLimitByTheClock) {
       ASSERT_TRUE(station.OrderListAdd(folder.win(c.bag)));
       station.GoTo(3);
       ASSERT_TRUE(station.RLock());
-      station.FieldPut("ID", 1003);
+      station.FieldPut("ID", c.newId);
       station.Unlock();
       other.CloseAll();
     }

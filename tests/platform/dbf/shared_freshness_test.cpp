@@ -17,6 +17,7 @@
 #include "platform/dbf/ntx_index.h"
 #include "platform/dbf/ntx_order.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/os/file.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/settings.h"
 #include "tests/platform/dbf/child_process.h"
@@ -590,6 +591,58 @@ TEST_F(SharedFreshnessTest, AChangeBetweenTheLockFreeCheckAndAPageReadIsSeen) {
   EXPECT_FALSE(area.Seek(rt::Value(3500)));
   EXPECT_EQ(fired, 1);
   EXPECT_TRUE(area.Eof());
+  ASSERT_TRUE(area.Seek(rt::Value(3)));
+  area.Skip();
+  EXPECT_EQ(area.RecNo(), 3500u);
+}
+
+// A seek into a compound index in shared use reads the bag's counter and,
+// while it is as last seen, runs on the nodes kept without the update lock
+// (taking and releasing it would be two file calls more). Another station's
+// change moves the counter on: the next seek takes the lock, reads the bag
+// again and finds the change, also when the change comes between the check
+// of the counter and the read of a node the seek does not keep yet.
+TEST_F(SharedFreshnessTest, ACompoundIndexSeekOnAnUnchangedBagTakesNoLockAndSeesTheNextChange) {
+  areas.CloseAll();
+  ASSERT_TRUE(OpenShared(areas, path, "DBFCDX"));
+  dbf::OrderCreation creation;
+  creation.tag = "ID";
+  creation.keyExpression = "ID";
+  ASSERT_TRUE(Area().OrderCreate(creation));
+  // Opened afresh, the bag keeps only the nodes its seeks read.
+  areas.CloseAll();
+  ASSERT_TRUE(OpenShared(areas, path, "DBFCDX"));
+  dbf::WorkArea& area = Area();
+  ASSERT_TRUE(area.SetOrder("ID"));
+  auto seekCalls = [&](long id) {
+    const std::uint64_t before = platform::os::CountedFileCalls().all;
+    EXPECT_TRUE(area.Seek(rt::Value(id)));
+    return platform::os::CountedFileCalls().all - before;
+  };
+  ASSERT_TRUE(area.Seek(rt::Value(100)));
+
+  // The unfinished-call mark, the counter and the record.
+  const std::uint64_t unchanged = seekCalls(101);
+  EXPECT_LE(unchanged, 3u);
+  EXPECT_EQ(area.RecNo(), 101u);
+
+  ASSERT_EQ(dbftest::RunChildProcess("setcdx", {path, "102", "90102"}), 0);
+  // The seek after the change takes the lock and reads the bag again.
+  EXPECT_GE(seekCalls(90102), unchanged + 2);
+  EXPECT_EQ(area.RecNo(), 102u);
+  EXPECT_FALSE(area.Seek(rt::Value(102)));
+  EXPECT_EQ(seekCalls(101), unchanged);
+
+  // Record 3500 gets the key 3 right after the seek found the counter
+  // unchanged: its old key, in a leaf this station never read, is found no
+  // more.
+  int fired = 0;
+  dbf::SetAfterLockFreeCheck([&] {
+    if (fired++ == 0) ASSERT_EQ(dbftest::RunChildProcess("setcdx", {path, "3500", "3"}), 0);
+  });
+  EXPECT_FALSE(area.Seek(rt::Value(3500)));
+  EXPECT_EQ(fired, 1);
+  dbf::SetAfterLockFreeCheck({});
   ASSERT_TRUE(area.Seek(rt::Value(3)));
   area.Skip();
   EXPECT_EQ(area.RecNo(), 3500u);
