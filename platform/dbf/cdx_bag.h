@@ -36,6 +36,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/dbf/batch_log.h"
 #include "platform/dbf/cdx_format.h"
 #include "platform/dbf/cdx_store.h"
 #include "platform/dbf/dbf_structure.h"
@@ -145,11 +146,7 @@ class CdxTag {
   // A batch (CdxBag::BeginBatch): while it is on, every key inserted or
   // removed is logged, so that the batch's changes can be made again on
   // the tag as another station left it.
-  struct Change {
-    bool insert;
-    std::string key;
-    std::uint32_t recno;
-  };
+  using Change = BatchChange;
   void SetBatch(bool on);
   bool BatchChanged() const { return !log_.empty(); }
   // The log, taken out; ResumeBatch makes its changes again on this tag

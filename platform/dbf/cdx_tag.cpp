@@ -96,18 +96,7 @@ void CdxTag::SetBatch(bool on) {
 void CdxTag::ResumeBatch(std::vector<Change> log) {
   batch_ = true;
   log_ = std::move(log);
-  replaying_ = true;
-  struct Replayed {
-    bool& flag;
-    ~Replayed() { flag = false; }
-  } replayed{replaying_};
-  for (const Change& change : log_) {
-    if (change.insert) {
-      Insert(change.key, change.recno);
-    } else {
-      Remove(change.key, change.recno);
-    }
-  }
+  ReplayBatch(*this, log_, replaying_);
 }
 
 void CdxTag::Reload() {

@@ -196,18 +196,7 @@ bool NtxIndex::RebaseBatch() {
   DropPages();
   ReadHeader();
   batchBase_ = header_;
-  replaying_ = true;
-  struct Replayed {
-    bool& flag;
-    ~Replayed() { flag = false; }
-  } replayed{replaying_};
-  for (const Change& change : log_) {
-    if (change.insert) {
-      Insert(change.key, change.recno);
-    } else {
-      Remove(change.key, change.recno);
-    }
-  }
+  ReplayBatch(*this, log_, replaying_);
   return true;
 }
 

@@ -32,6 +32,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dbf/batch_log.h"
 #include "platform/dbf/ntx_format.h"
 #include "platform/dbf/page_cache.h"
 #include "platform/os/file.h"
@@ -294,14 +295,9 @@ class NtxIndex {
 
   // The batch: its changes in order, and the header its pages were read
   // with.
-  struct Change {
-    bool insert;
-    std::string key;
-    std::uint32_t recno;
-  };
   bool batch_ = false;
   bool replaying_ = false;
-  std::vector<Change> log_;
+  std::vector<BatchChange> log_;
   ntx::Header batchBase_;
 };
 

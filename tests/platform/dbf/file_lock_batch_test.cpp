@@ -316,8 +316,8 @@ TEST_P(BatchBesideReadersTest, ABatchIsAppliedAgainToAnIndexAnotherStationChange
       dbf::TableFile table = dbftest::OpenTable(path);
       dbf::CdxBag built = dbf::CdxBag::Create(folder.win("BUILT.cdx"), table.GetStructure());
       // Built in the other order: each tag's nodes lie where the other's did.
-      ASSERT_TRUE(built.AddTag({"NAME", "NAME"}, table));
-      ASSERT_TRUE(built.AddTag({"ID", "ID"}, table));
+      ASSERT_TRUE(built.AddTag({"NAME", "NAME", ""}, table));
+      ASSERT_TRUE(built.AddTag({"ID", "ID", ""}, table));
     }
     auto bytes = os::ReadWholeFile(folder.win("BUILT.cdx"));
     ASSERT_TRUE(bytes);

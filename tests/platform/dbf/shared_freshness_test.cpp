@@ -638,7 +638,9 @@ TEST_F(SharedFreshnessTest, ACompoundIndexSeekOnAnUnchangedBagTakesNoLockAndSees
   // more.
   int fired = 0;
   dbf::SetAfterLockFreeCheck([&] {
-    if (fired++ == 0) ASSERT_EQ(dbftest::RunChildProcess("setcdx", {path, "3500", "3"}), 0);
+    if (fired++ == 0) {
+      ASSERT_EQ(dbftest::RunChildProcess("setcdx", {path, "3500", "3"}), 0);
+    }
   });
   EXPECT_FALSE(area.Seek(rt::Value(3500)));
   EXPECT_EQ(fired, 1);

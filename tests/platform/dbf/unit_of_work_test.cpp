@@ -148,7 +148,9 @@ TEST_P(UnitOfWorkSweep, OnAFullDiskACloseThatCannotStoreLeavesTheStateBefore) {
       os::FailAtFileStep(0);
     }
     if (raised) ++failed;
-    if (waiting) EXPECT_TRUE(closeRaised);
+    if (waiting) {
+      EXPECT_TRUE(closeRaised);
+    }
     EXPECT_EQ(State(), committed ? after : before);
     ExpectIndexesInStep();
     EXPECT_FALSE(fs::exists(work + "/" + kind().table + ".qvj"));
