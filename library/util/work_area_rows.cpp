@@ -75,6 +75,13 @@ rt::Value WorkAreaRows::Field(std::string_view name) const {
   return FieldOf(*area_, name, MissingField::kNil);
 }
 
+int WorkAreaRows::FieldPosition(std::string_view name) const { return area_ == nullptr ? 0 : area_->FieldPos(name); }
+
+rt::Value WorkAreaRows::FieldAt(int position) const {
+  if (area_ == nullptr) return {};
+  return area_->FieldGet(position);
+}
+
 void WorkAreaRows::Skip() {
   if (area_ != nullptr) area_->Skip(1);
 }

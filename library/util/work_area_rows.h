@@ -62,6 +62,11 @@ class WorkAreaRows {
   bool AtEnd() const;
   // The named field of the current record; nil when there is no such field.
   platform::runtime::Value Field(std::string_view name) const;
+  // A reader of the same fields in every record finds each of them once:
+  // its position in the work area (from 1), 0 when there is no such field
+  // (or the alias was not open); then reads it by that position.
+  int FieldPosition(std::string_view name) const;
+  platform::runtime::Value FieldAt(int position) const;
   void Skip();
 
   // Every field of the work area as a column as wide as its field length.

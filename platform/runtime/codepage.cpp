@@ -1,5 +1,8 @@
 #include "platform/runtime/codepage.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform::runtime {
 namespace {
 
@@ -24,10 +27,20 @@ constexpr std::array<unsigned char, 128> kCp1252To850 = Invert(kCp850To1252);
 
 std::string MapHigh(std::string_view text, const std::array<unsigned char, 128>& table) {
   std::string out(text);
-  for (char& c : out) {
+  const auto map = [&](char& c) {
     auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x80) c = static_cast<char>(table[byte - 0x80]);
+  };
+  // Table texts are mostly ASCII: eight bytes at a time are passed over
+  // when none of them is high.
+  std::size_t i = 0;
+  for (; i + 8 <= out.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, out.data() + i, sizeof word);
+    if ((word & 0x8080808080808080ull) == 0) continue;
+    for (std::size_t k = i; k < i + 8; ++k) map(out[k]);
   }
+  for (; i < out.size(); ++i) map(out[i]);
   return out;
 }
 

@@ -43,6 +43,11 @@ void QVHTM::BrowseTable_(std::string_view alias, std::vector<TableColumn> column
     fieldNames.push_back(column.field);
     textColumn.push_back(IsTextColumn(column.field));
   }
+  // Each field is found once; one the work area lacks is the engine's
+  // error, raised as the first row is read.
+  StatementRowReader reader(rows, fieldNames);
+  bool lacksField = false;
+  for (std::size_t i = 0; i < reader.Columns(); ++i) lacksField = lacksField || !reader.Found(i);
 
   // The piece handed on: the table's head, then one row at a time.
   std::string html;
@@ -74,28 +79,31 @@ void QVHTM::BrowseTable_(std::string_view alias, std::vector<TableColumn> column
   }
 
   for (; !rows.AtEnd(); rows.Skip()) {
-    const std::vector<rt::Value> values = HTMDATA(fieldNames);
-    const std::string kind = TrimmedText(rows.Field("BART"));
+    if (lacksField) (void)HTMDATA(fieldNames);
+    reader.Read();
     html.clear();
     html += "\t<TR>\r\n";
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      const TableCell cell = StatementCellText(values[i], kind, columns[i].field);
-      html += cell.number ? openRight[i] : openLeft[i];
-      if (!values[i].IsString() && !textColumn[i]) {
-        // Numbers and dates: the cell text as it stands.
-        AppendEntityMarkup(html, cell.text);
+      const std::string_view text = reader.Text(i);
+      const bool isString = reader.FieldValue(i).IsString();
+      html += reader.IsNumber(i) ? openRight[i] : openLeft[i];
+      // Texts of the table as data; numbers and dates as they stand.
+      if (isString) {
+        AppendDataEntities(html, text);
       } else {
-        std::string text = values[i].IsString() ? DataMarkup(cell.text) : cell.text;
-        if (textColumn[i]) {
-          const std::string second = EscapeHtmlText(TrimmedText(rows.Field("BTEXT2")));
-          const std::string third = EscapeHtmlText(TrimmedText(rows.Field("BTEXT3")));
-          if (!third.empty()) {
-            text += "<br>" + second + "<br>" + third;
-          } else if (!second.empty()) {
-            text += "<br>" + second;
-          }
-        }
         AppendEntityMarkup(html, text);
+      }
+      if (textColumn[i]) {
+        // The continuation lines, as plain text.
+        if (!reader.Third().empty()) {
+          html += "<br>";
+          AppendTextEntities(html, reader.Second());
+          html += "<br>";
+          AppendTextEntities(html, reader.Third());
+        } else if (!reader.Second().empty()) {
+          html += "<br>";
+          AppendTextEntities(html, reader.Second());
+        }
       }
       html += "</FONT></TD>\r\n";
     }

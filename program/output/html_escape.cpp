@@ -1,5 +1,7 @@
 #include "program/output/html_escape.h"
 
+#include <array>
+
 #include "platform/runtime/codepage.h"
 
 namespace quorvell {
@@ -24,16 +26,62 @@ std::string Cp1252References(std::string_view text) {
 
 std::string EntityMarkup(std::string_view markup) { return tessaral::Ansi2Html(Cp1252References(markup)); }
 
-void AppendEntityMarkup(std::string& out, std::string_view markup) {
-  // Both conversions leave the printable ASCII characters as they are.
-  for (char c : markup) {
-    if (c < 32 || c > 126) {
-      out += EntityMarkup(markup);
-      return;
+namespace {
+
+// A conversion that converts each byte on its own (the escapes, the
+// references and the entities each do), as a table of what every byte
+// becomes: a text runs through it in one pass, and the runs of bytes that
+// stay as they are are copied whole.
+class ByteConversion {
+ public:
+  explicit ByteConversion(std::string (*convert)(std::string_view)) {
+    for (int code = 0; code < 256; ++code) {
+      const char c = static_cast<char>(code);
+      into_[code] = convert(std::string_view(&c, 1));
+      kept_[code] = into_[code].size() == 1 && into_[code][0] == c;
     }
   }
-  out.append(markup);
+
+  void Append(std::string& out, std::string_view text) const {
+    std::size_t run = 0;  // where the bytes kept as they are begin
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto code = static_cast<unsigned char>(text[i]);
+      if (kept_[code]) continue;
+      out.append(text.data() + run, i - run);
+      out += into_[code];
+      run = i + 1;
+    }
+    out.append(text.data() + run, text.size() - run);
+  }
+
+ private:
+  std::array<std::string, 256> into_;
+  std::array<bool, 256> kept_{};
+};
+
+const ByteConversion& Entities() {
+  static const ByteConversion conversion(EntityMarkup);
+  return conversion;
 }
+
+const ByteConversion& TextEntities() {
+  static const ByteConversion conversion(
+      [](std::string_view text) { return EntityMarkup(tessaral::EscapeHtmlText(text)); });
+  return conversion;
+}
+
+const ByteConversion& DataEntities() {
+  static const ByteConversion conversion([](std::string_view text) { return EntityMarkup(tessaral::DataMarkup(text)); });
+  return conversion;
+}
+
+}  // namespace
+
+void AppendEntityMarkup(std::string& out, std::string_view markup) { Entities().Append(out, markup); }
+
+void AppendTextEntities(std::string& out, std::string_view text) { TextEntities().Append(out, text); }
+
+void AppendDataEntities(std::string& out, std::string_view text) { DataEntities().Append(out, text); }
 
 std::string TextMarkup(std::string_view text) { return Cp1252References(EscapeHtmlText(text)); }
 

@@ -32,6 +32,12 @@ std::string EntityMarkup(std::string_view markup);
 // EntityMarkup appended to `out`.
 void AppendEntityMarkup(std::string& out, std::string_view markup);
 
+// The texts of a table cell, converted in one pass and appended to `out`:
+// plain text as EntityMarkup(EscapeHtmlText(text)), text read from a table
+// as EntityMarkup(DataMarkup(text)).
+void AppendTextEntities(std::string& out, std::string_view text);
+void AppendDataEntities(std::string& out, std::string_view text);
+
 // Plain text between tags: EscapeHtmlText, then the references above.
 std::string TextMarkup(std::string_view text);
 

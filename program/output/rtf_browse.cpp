@@ -2,6 +2,7 @@
 // per statement line, next-page and closing lines.
 
 #include <algorithm>
+#include <array>
 
 #include "program/output/rtf_writer.h"
 
@@ -17,8 +18,12 @@ constexpr int kLineLayout = 1;
 constexpr int kTableLayout = 3;
 constexpr std::size_t kColumns = 11;
 
-// A text field's value, trimmed, made fit for a cell.
-std::string TextField(const rt::Value& value) { return RtfDataText(TrimmedText(value)); }
+// A continuation line of the text cell: "|" (a new line in the cell) and
+// the line made fit for a cell.
+void AppendContinuation(std::string& text, std::string_view line) {
+  text += '|';
+  AppendRtfDataText(text, line);
+}
 
 }  // namespace
 
@@ -36,28 +41,55 @@ QVRTF& QVRTF::BrowseRows(RtfRowSource& rows, const std::vector<std::string>& fie
     headerCells.push_back(MKRTFCELL(i < headerTexts.size() ? headerTexts[i] : std::string(), "16", "cw",
                                     i + 1 < kColumns ? "LTB" : "LTBR"));
 
+  // Every record's row has the same definition, made with the first one,
+  // and the same cell openings but for the alignment and whether the text
+  // is empty: made once.
+  StatementRowReader reader(rows, fieldNames);
+  std::string definition;
+  std::vector<std::array<std::string, 4>> openings(cells.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    RTFCELL cell = cells[i];
+    for (int k = 0; k < 4; ++k) {
+      cell.ALIGNMENT = k < 2 ? "l" : "r";
+      AppendCellOpening_(openings[i][k], cell, k % 2 == 1);
+    }
+  }
+  std::vector<std::string> texts(cells.size());
+  std::vector<bool> right(cells.size());
+  std::string row;
+
   while (!rows.AtEnd()) {
     TABLEROW(kLineLayout, {MKRTFCELL("Seite ", "16", "r", std::nullopt, std::nullopt, std::nullopt, "p")});
     TABLEROW(kTableLayout, headerCells);
     while (!rows.AtEnd()) {
-      const std::string kind = TrimmedText(rows.Field("BART"));
-      for (std::size_t i = 0; i < fieldNames.size(); ++i) {
-        const rt::Value value = rows.Field(fieldNames[i]);
-        const TableCell cell = StatementCellText(value, kind, fieldNames[i]);
-        cells[i].TXT = value.IsString() ? RtfDataText(cell.text) : cell.text;
-        cells[i].ALIGNMENT = cell.number ? "r" : "l";
+      reader.Read();
+      for (std::string& text : texts) text.clear();
+      for (std::size_t i = 0; i < reader.Columns(); ++i) {
+        if (reader.FieldValue(i).IsString()) {
+          AppendRtfDataText(texts[i], reader.Text(i));
+        } else {
+          texts[i] += reader.Text(i);
+        }
+        right[i] = reader.IsNumber(i);
       }
       // Second and third line of the posting text, in the text column.
-      const std::string second = TextField(rows.Field("BTEXT2"));
-      const std::string third = TextField(rows.Field("BTEXT3"));
-      if (!third.empty()) {
-        cells[1].TXT = cells[1].TXT.AsString() + "|" + second + "|" + third;
+      if (!reader.Third().empty()) {
+        AppendContinuation(texts[1], reader.Second());
+        AppendContinuation(texts[1], reader.Third());
         NCURROW_ += 2;
-      } else if (!second.empty()) {
-        cells[1].TXT = cells[1].TXT.AsString() + "|" + second;
+      } else if (!reader.Second().empty()) {
+        AppendContinuation(texts[1], reader.Second());
         NCURROW_ += 1;
       }
-      TABLEROW(kTableLayout, cells);
+      if (definition.empty()) definition = RowDefinition_(kTableLayout, cells);
+      row = definition;
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        const bool empty = texts[i].empty();
+        row += openings[i][(right[i] ? 2 : 0) + (empty ? 1 : 0)];
+        AppendRtfLines(row, texts[i]);
+        AppendCellClosing_(row, cells[i], empty);
+      }
+      EndRow_(row);
       rows.Skip();
       if (CURROW() >= MAXROW() - 1) break;
     }

@@ -159,24 +159,39 @@ std::string RtfParagraphStyles(std::string_view styles) {
 std::string RtfDataText(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
+  AppendRtfDataText(out, text);
+  return out;
+}
+
+void AppendRtfDataText(std::string& out, std::string_view text) {
+  std::size_t run = 0;  // where the bytes that stay as they are begin
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    switch (c) {
-      case '\\':
-      case '{':
-      case '}':
-        out += '\\';
-        out += c;
-        break;
-      case '\r':
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        out += "\\par ";
-        break;
-      case '\n': out += "\\par "; break;
-      default: out += c; break;
+    if (c != '\\' && c != '{' && c != '}' && c != '\r' && c != '\n') continue;
+    out.append(text.data() + run, i - run);
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += "\\par ";
+    } else {
+      out += '\\';
+      out += c;
     }
+    run = i + 1;
   }
-  return out;
+  out.append(text.data() + run, text.size() - run);
+}
+
+void AppendRtfLines(std::string& out, std::string_view text) {
+  for (std::size_t start = 0;;) {
+    const std::size_t bar = text.find('|', start);
+    if (bar == std::string_view::npos) {
+      out.append(text.substr(start));
+      return;
+    }
+    out.append(text.substr(start, bar - start));
+    out += "\\par ";
+    start = bar + 1;
+  }
 }
 
 }  // namespace quorvell

@@ -85,5 +85,11 @@ long RtfStyleTwips(std::string_view code);
 // a paragraph break. Windows-1252 characters stay as they are: the document
 // declares that code page.
 std::string RtfDataText(std::string_view text);
+// The same appended to `out`.
+void AppendRtfDataText(std::string& out, std::string_view text);
+
+// A cell's or paragraph's text appended to `out` as it goes into the
+// document: each "|" starts a new line ("\par ").
+void AppendRtfLines(std::string& out, std::string_view text);
 
 }  // namespace quorvell

@@ -12,6 +12,7 @@
 namespace quorvell {
 
 namespace rt = platform::runtime;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -37,20 +38,9 @@ std::vector<std::string> Split(std::string_view text, char separator) {
   return {parts.begin(), parts.end()};
 }
 
-// "|" starts a new line inside a cell or paragraph.
-void AppendWithLineBreaks(std::string& out, std::string_view text) {
-  for (char c : text) {
-    if (c == '|') {
-      out += "\\par ";
-    } else {
-      out += c;
-    }
-  }
-}
-
 std::string WithLineBreaks(std::string_view text) {
   std::string out;
-  AppendWithLineBreaks(out, text);
+  AppendRtfLines(out, text);
   return out;
 }
 
@@ -104,42 +94,75 @@ std::string CharacterFormat(const RTFCELL& cell) {
 void QVRTF::AppendCellContent_(std::string& out, const RTFCELL& cell) const {
   if (cell.TXT.IsCodeBlock()) {
     out += cell.TXT.Eval().AsString();
-    out += "\\cell";
-    out += kLineEnd;
+    out += "\\cell\r\n"sv;
     return;
   }
-  out += "\\pard\\plain\\intbl \\sa10\\sl";
+  AppendCellText_(out, cell, cell.TXT.AsString());
+}
+
+void QVRTF::AppendCellText_(std::string& out, const RTFCELL& cell, std::string_view text) const {
+  AppendCellOpening_(out, cell, text.empty());
+  AppendRtfLines(out, text);
+  AppendCellClosing_(out, cell, text.empty());
+}
+
+void QVRTF::AppendCellOpening_(std::string& out, const RTFCELL& cell, bool emptyText) const {
+  out += "\\pard\\plain\\intbl \\sa10\\sl"sv;
   out += CLINESPACE_;
-  out += "\\q";
+  out += "\\q"sv;
   out += cell.ALIGNMENT;
-  out += "\\txttrn";
+  out += "\\txttrn"sv;
   if (!cell.BACKCLR.empty()) {
-    out += "\\cbpat";
+    out += "\\cbpat"sv;
     out += cell.BACKCLR;
     out += ' ';
   }
-  out += " {";
+  out += " {"sv;
   AppendCharacterFormat(out, cell);
-  const std::string& text = cell.TXT.AsString();
-  if (text.empty()) {
-    out += "\\f0\\fs10\\sl";  // an empty cell in 5-point type
+  if (emptyText) {
+    out += "\\f0\\fs10\\sl"sv;  // an empty cell in 5-point type
     out += CLINESPACE_;
-    out += " }";
+    out += " }"sv;
   } else {
-    out += "\\f";
+    out += "\\f"sv;
     out += cell.FONT;
-    out += "\\fs";
+    out += "\\fs"sv;
     out += cell.SIZE;
-    out += "\\sl";
+    out += "\\sl"sv;
     out += CLINESPACE_;
     out += ' ';
-    AppendWithLineBreaks(out, text);
-    out += '}';
   }
+}
+
+void QVRTF::AppendCellClosing_(std::string& out, const RTFCELL& cell, bool emptyText) const {
+  if (!emptyText) out += '}';
   if (cell.PAGE) out += "{\\f" + cell.FONT + "\\fs" + cell.SIZE + " " + std::to_string(NPAGE_) + "}";
   if (cell.DATE) out += "{\\f" + cell.FONT + "\\fs" + cell.SIZE + " " + rt::DToC(rt::Today()) + "}";
-  out += "\\cell";
-  out += kLineEnd;
+  out += "\\cell\r\n"sv;
+}
+
+std::string QVRTF::RowDefinition_(int layout, const std::vector<RTFCELL>& cells) {
+  if (layout < 0 || static_cast<std::size_t>(layout) > AROWDEF_.size() || AROWDEF_[layout - 1].empty())
+    ERRORMSG("Fehler 11: Tabellenlayout " + std::to_string(layout) + " ist nicht definiert!");
+  const std::vector<std::string_view> tokens = SplitViews(AROWDEF_[layout - 1].front(), ';');
+  if (cells.size() > tokens.size() - 1)
+    ERRORMSG("Fehler 12: Zu viele Zellen für Tabellenlayout "_a + std::to_string(layout) + "!");
+  std::string definition(tokens.front());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const RTFCELL& cell = cells[i];
+    definition += cell.VERTTOP ? " \\clvertalt"sv : cell.VERTCENTER ? " \\clvertalc"sv : " \\clvertalb"sv;
+    if (!cell.STYLE.empty()) definition += RtfCellStyles(cell.STYLE);
+    if (!cell.BORDER.empty()) definition += Borders(cell.BORDER);
+    definition += ' ';
+    definition += tokens[i + 1];
+  }
+  return definition;
+}
+
+void QVRTF::EndRow_(std::string& row) {
+  row += "\\row\r\n"sv;
+  PUTOUT_(row);
+  ++NCURROW_;
 }
 
 QVRTF& QVRTF::TABLEROW(int layout, const std::vector<RTFCELL>& cells) {
@@ -150,29 +173,12 @@ QVRTF& QVRTF::TABLEROW(int layout, const std::vector<RTFCELL>& cells) {
     }
     return *this;
   }
-  if (layout < 0 || static_cast<std::size_t>(layout) > AROWDEF_.size() || AROWDEF_[layout - 1].empty())
-    ERRORMSG("Fehler 11: Tabellenlayout " + std::to_string(layout) + " ist nicht definiert!");
-  const std::vector<std::string_view> tokens = SplitViews(AROWDEF_[layout - 1].front(), ';');
-  if (cells.size() > tokens.size() - 1)
-    ERRORMSG("Fehler 12: Zu viele Zellen für Tabellenlayout "_a + std::to_string(layout) + "!");
+  std::string row = RowDefinition_(layout, cells);
   for (const RTFCELL& cell : cells)
     if (!cell.TXT.IsNil() && !cell.TXT.IsString() && !cell.TXT.IsCodeBlock())
       ERRORMSG("Fehler 13: Zelleninhalt ist weder Text noch Codeblock!");
-
-  std::string row(tokens.front());
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const RTFCELL& cell = cells[i];
-    row += cell.VERTTOP ? " \\clvertalt" : cell.VERTCENTER ? " \\clvertalc" : " \\clvertalb";
-    if (!cell.STYLE.empty()) row += RtfCellStyles(cell.STYLE);
-    if (!cell.BORDER.empty()) row += Borders(cell.BORDER);
-    row += ' ';
-    row += tokens[i + 1];
-  }
   for (const RTFCELL& cell : cells) AppendCellContent_(row, cell);
-  row += "\\row";
-  row += kLineEnd;
-  PUTOUT_(row);
-  ++NCURROW_;
+  EndRow_(row);
   return *this;
 }
 

@@ -221,9 +221,22 @@ class QVRTF : protected RtfWriterState {
  protected:
   // Writes bytes to the output file as they are (file mode).
   void WriteFile_(std::string_view bytes);
-  // The cell's content part of a table row, appended to the row, and a
-  // paragraph up to its text.
+  // The cell's content part of a table row, appended to the row; the same
+  // with a text in place of the cell's own; and a paragraph up to its text.
   void AppendCellContent_(std::string& row, const RTFCELL& cell) const;
+  void AppendCellText_(std::string& row, const RTFCELL& cell, std::string_view text) const;
+  // The parts of AppendCellText_ before and after the text. The opening
+  // depends on the cell's format and whether its text is empty only.
+  void AppendCellOpening_(std::string& row, const RTFCELL& cell, bool emptyText) const;
+  void AppendCellClosing_(std::string& row, const RTFCELL& cell, bool emptyText) const;
+  // The row definition of a table row of the cells on a layout (from 1):
+  // the layout's, with each cell's vertical alignment, styles and borders;
+  // "Fehler 11" for a layout that is not defined, "Fehler 12" for more
+  // cells than it has columns.
+  std::string RowDefinition_(int layout, const std::vector<RTFCELL>& cells);
+  // Ends a table row begun with its definition and written on with its
+  // cells' contents: writes it and counts it as a row of the page.
+  void EndRow_(std::string& row);
   std::string ParagraphStart_(const RTFCELL& cell) const;
   // Opens a file the writer copies from; one that cannot be opened is
   // reported.

@@ -3,6 +3,7 @@
 #include "platform/runtime/convert.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 
 namespace quorvell {
@@ -11,35 +12,100 @@ namespace rt = platform::runtime;
 
 namespace {
 
-bool IsColumn(std::string_view field, std::string_view name) { return rt::Upper(rt::AllTrim(field)) == name; }
+// The text without leading and trailing blanks, as a view into it.
+std::string_view TrimmedView(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string_view RTrimmedView(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+std::string_view TrimmedTextView(const rt::Value& value) {
+  return value.IsString() ? TrimmedView(value.AsString()) : std::string_view();
+}
+
+// The columns that blank a zero also in rows that keep amount zeros.
+bool ZeroAlwaysBlank(std::string_view field) {
+  const std::string name = rt::Upper(TrimmedView(field));
+  return name == "HNR" || name == "BBETRAG" || name == "TZSATZ";
+}
+
+// Appends the value's cell text before zero blanking; true for a number.
+bool AppendValueText(std::string& out, const rt::Value& value) {
+  if (value.IsNumeric()) {
+    rt::AppendFixed(out, value.AsNumber(), value.Decimals(), rt::ProcessSettings().decimalSeparator);
+    return true;
+  }
+  if (value.IsDate()) {
+    out += rt::DToC(value.AsDate());
+  } else if (value.IsString()) {
+    out += RTrimmedView(value.AsString());
+  } else if (!value.IsNil()) {
+    out += rt::AsText(value);
+  }
+  return false;
+}
+
+bool IsZeroText(std::string_view text) { return text == "0,00" || text == "0"; }
+
+bool KeepsZeros(std::string_view trimmedKind) {
+  return trimmedKind == "SALDO" || trimmedKind == "VERRE" || trimmedKind == "NEUS" || trimmedKind == "ENDS";
+}
 
 }  // namespace
 
-bool KeepsAmountZeros(std::string_view rowKind) {
-  const std::string kind = rt::AllTrim(rowKind);
-  return kind == "SALDO" || kind == "VERRE" || kind == "NEUS" || kind == "ENDS";
-}
+bool KeepsAmountZeros(std::string_view rowKind) { return KeepsZeros(TrimmedView(rowKind)); }
 
 TableCell StatementCellText(const rt::Value& value, std::string_view rowKind, std::string_view field) {
   TableCell cell;
-  if (value.IsNumeric()) {
-    cell.text = rt::FormatNumber(value.AsNumber(), value.Decimals());
-    cell.number = true;
-  } else if (value.IsDate()) {
-    cell.text = rt::DToC(value.AsDate());
-  } else if (value.IsString()) {
-    cell.text = rt::RTrim(value.AsString());
-  } else if (!value.IsNil()) {
-    cell.text = rt::AsText(value);
-  }
+  cell.number = AppendValueText(cell.text, value);
   // The row kind and the column matter only for a zero.
-  if ((cell.text == "0,00" || cell.text == "0") &&
-      (!KeepsAmountZeros(rowKind) || IsColumn(field, "HNR") || IsColumn(field, "BBETRAG") ||
-       IsColumn(field, "TZSATZ")))
-    cell.text.clear();
+  if (IsZeroText(cell.text) && (!KeepsAmountZeros(rowKind) || ZeroAlwaysBlank(field))) cell.text.clear();
   return cell;
 }
 
-std::string TrimmedText(const rt::Value& value) { return value.IsString() ? rt::AllTrim(value.AsString()) : ""; }
+std::string TrimmedText(const rt::Value& value) { return std::string(TrimmedTextView(value)); }
+
+StatementRowReader::StatementRowReader(const TableRowSource& rows, const std::vector<std::string>& fields)
+    : rows_(rows), kindField_(Find("BART")), secondField_(Find("BTEXT2")), thirdField_(Find("BTEXT3")) {
+  columns_.reserve(fields.size());
+  for (const std::string& name : fields) {
+    Column& column = columns_.emplace_back();
+    column.field = Find(name);
+    column.zeroAlwaysBlank = ZeroAlwaysBlank(name);
+  }
+}
+
+StatementRowReader::Field StatementRowReader::Find(std::string_view name) const {
+  Field field;
+  field.name = name;
+  field.number = rows_.FieldNumber(name);
+  return field;
+}
+
+void StatementRowReader::ReadField(Field& field) const {
+  field.value = field.number != 0 ? rows_.FieldAt(field.number) : rows_.Field(field.name);
+}
+
+void StatementRowReader::Read() {
+  for (Column& column : columns_) ReadField(column.field);
+  ReadField(kindField_);
+  ReadField(secondField_);
+  ReadField(thirdField_);
+  kind_ = TrimmedTextView(kindField_.value);
+  second_ = TrimmedTextView(secondField_.value);
+  third_ = TrimmedTextView(thirdField_.value);
+
+  const bool keepsZeros = KeepsZeros(kind_);
+  for (Column& column : columns_) {
+    column.text.clear();
+    column.number = AppendValueText(column.text, column.field.value);
+    if (IsZeroText(column.text) && (!keepsZeros || column.zeroAlwaysBlank)) column.text.clear();
+  }
+}
 
 }  // namespace quorvell

@@ -41,6 +41,9 @@ class WorkAreaRows : public TableRowSource {
   bool AtEnd() const override { return rows_.AtEnd(); }
   platform::runtime::Value Field(std::string_view name) const override { return rows_.Field(name); }
   void Skip() override { rows_.Skip(); }
+  // A field by its position in the work area.
+  int FieldNumber(std::string_view name) const override { return rows_.FieldPosition(name); }
+  platform::runtime::Value FieldAt(int number) const override { return rows_.FieldAt(number); }
 
   // Every field of the work area as a column as wide as its field length.
   std::vector<TableColumn> AllColumns() const { return rows_.AllColumns(); }
@@ -77,5 +80,57 @@ TableCell StatementCellText(const platform::runtime::Value& value, std::string_v
 // for a value that is not a text. For the row kind (BART) and the
 // continuation lines (BTEXT2, BTEXT3).
 std::string TrimmedText(const platform::runtime::Value& value);
+
+// The rows of the statement table as the table printers read them, one row
+// after the other: the columns' fields, the row kind (BART) and the
+// continuation lines (BTEXT2, BTEXT3) of the current row, each field found
+// once in the source (TableRowSource::FieldNumber), and each column's cell
+// text as StatementCellText gives it. The texts are views that hold until
+// the next Read.
+class StatementRowReader {
+ public:
+  StatementRowReader(const TableRowSource& rows, const std::vector<std::string>& fields);
+
+  // Reads the current row of the source.
+  void Read();
+
+  std::size_t Columns() const { return columns_.size(); }
+  // Whether a column's field was found as a field of the source; false
+  // also for every field of a source that reads by name only.
+  bool Found(std::size_t column) const { return columns_[column].field.number != 0; }
+  const platform::runtime::Value& FieldValue(std::size_t column) const { return columns_[column].field.value; }
+  std::string_view Text(std::size_t column) const { return columns_[column].text; }
+  bool IsNumber(std::size_t column) const { return columns_[column].number; }
+
+  // The row kind and the continuation lines, without leading and trailing
+  // blanks (empty where they are not texts).
+  std::string_view Kind() const { return kind_; }
+  std::string_view Second() const { return second_; }
+  std::string_view Third() const { return third_; }
+
+ private:
+  struct Field {
+    std::string name;
+    int number = 0;
+    platform::runtime::Value value;
+  };
+  struct Column {
+    Field field;
+    bool zeroAlwaysBlank = false;  // HNR, BBETRAG and TZSATZ
+    std::string text;
+    bool number = false;
+  };
+  Field Find(std::string_view name) const;
+  void ReadField(Field& field) const;
+
+  const TableRowSource& rows_;
+  std::vector<Column> columns_;
+  Field kindField_;
+  Field secondField_;
+  Field thirdField_;
+  std::string_view kind_;
+  std::string_view second_;
+  std::string_view third_;
+};
 
 }  // namespace quorvell

@@ -60,4 +60,30 @@ TEST(HtmlConversions, MarkupPlainTextAndAttributes) {
   for (const Case& c : cases) EXPECT_EQ(c.convert(c.in), c.out) << c.name;
 }
 
+// The one-pass conversions of a table cell give what their steps give, for
+// every byte and around line ends, markup characters and references.
+TEST(HtmlConversions, OnePassCellConversionsEqualTheirSteps) {
+  std::string everyByte;
+  for (int code = 0; code < 256; ++code) everyByte += static_cast<char>(code);
+  const std::string texts[] = {
+      everyByte,
+      "",
+      "Zeile 1\r\nZeile 2\rZeile 3\nEnde",
+      "<b>Akte</b> & \"M\xFCller\" \x80 100 \x84Zitat\x93 \x81\x8D\tTab\x7F",
+      "nur ASCII ohne Zeichen, die sich aendern",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::string out = "vorher|";
+    quorvell::AppendTextEntities(out, text);
+    EXPECT_EQ(out, "vorher|" + EntityMarkup(tessaral::EscapeHtmlText(text)));
+    out = "vorher|";
+    quorvell::AppendDataEntities(out, text);
+    EXPECT_EQ(out, "vorher|" + EntityMarkup(tessaral::DataMarkup(text)));
+    out = "vorher|";
+    quorvell::AppendEntityMarkup(out, text);
+    EXPECT_EQ(out, "vorher|" + EntityMarkup(text));
+  }
+}
+
 }  // namespace

@@ -167,6 +167,25 @@ TEST_F(RtfFixture, ContinuationLinesAndOutsideTextsInTheTextCell) {
   EXPECT_EQ(rtf.CURROW(), 2 + 3 + 2 + 3);
 }
 
+// With fewer than two columns the continuation lines still go to the
+// second cell, and each row's cell holds only its own.
+TEST_F(RtfFixture, ContinuationLinesOfOneColumnStayInTheirRow) {
+  MemoryRows::Row first = Posting("KOST", "Porto");
+  first["BTEXT2"] = std::string("Zeile A");
+  MemoryRows::Row second = Posting("KOST", "Gebühr"_a);
+  second["BTEXT2"] = std::string("Zeile B");
+  TestRtf rtf("", StatementLayouts(), "L");
+  const std::size_t mark = rtf.GETCODE().size();
+  MemoryRows rows({first, second});
+  rtf.BrowseRows(rows, {"BTEXT"}, {"Text"});
+  const std::vector<std::string> written = Rows(rtf.Since(mark));
+  ASSERT_EQ(written.size(), 5u);
+  EXPECT_EQ(Cells(written[2])[0].text, "Porto");
+  EXPECT_EQ(Cells(written[2])[1].text, "\\par Zeile A");
+  EXPECT_EQ(Cells(written[3])[0].text, "Gebühr"_a);
+  EXPECT_EQ(Cells(written[3])[1].text, "\\par Zeile B");
+}
+
 TEST_F(RtfFixture, APageBreakRepeatsPageLineAndHeader) {
   std::vector<MemoryRows::Row> fixture;
   for (int i = 1; i <= 40; ++i) fixture.push_back(Posting("HF", "Posten " + std::to_string(i), i % 28 + 1));

@@ -120,6 +120,44 @@ TEST_F(StatementRowsTest, FieldsByNameMissingFieldsAndAllColumns) {
   EXPECT_EQ(columns[8].width, 50);
 }
 
+// The row reader finds each field once and reads it by its position: every
+// row of a sample statement (balance rows with their kept zeros, texts with
+// blanks around them, continuation lines) gives what reading each field by
+// name and StatementCellText give; a column the table lacks reads as nil.
+TEST_F(StatementRowsTest, TheRowReaderGivesTheCellTextsOfReadingByName) {
+  std::vector<Row> sample = stmttest::SampleStatement();
+  sample[2].push_back({"BTEXT2", std::string("  zweite Zeile  ")});
+  sample[4].push_back({"BART", std::string(" SALDO")});
+  MakeTable("AUSZUG", sample, "auszug.qvd");
+  const std::vector<std::string> fields = {"BDATUM", " btext ", "HNR",      "BBETRAG", "TZSATZ", "HZINSEN",
+                                           "KOSTENUZ", "GBETRAG", "KEINFELD", "BART"};
+  WorkAreaRows rows("Auszug");
+  quorvell::StatementRowReader reader(rows, fields);
+  ASSERT_EQ(reader.Columns(), fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(reader.Found(i), fields[i] != "KEINFELD") << fields[i];
+
+  std::size_t read = 0;
+  std::size_t keptZeros = 0;
+  for (; !rows.AtEnd(); rows.Skip(), ++read) {
+    reader.Read();
+    const std::string kind = quorvell::TrimmedText(rows.Field("BART"));
+    EXPECT_EQ(reader.Kind(), kind);
+    EXPECT_EQ(reader.Second(), quorvell::TrimmedText(rows.Field("BTEXT2")));
+    EXPECT_EQ(reader.Third(), quorvell::TrimmedText(rows.Field("BTEXT3")));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      SCOPED_TRACE(kind + " " + fields[i]);
+      const rt::Value value = rows.Field(fields[i]);
+      const quorvell::TableCell cell = StatementCellText(value, kind, fields[i]);
+      EXPECT_EQ(reader.Text(i), cell.text);
+      EXPECT_EQ(reader.IsNumber(i), cell.number);
+      EXPECT_EQ(reader.FieldValue(i).IsString(), value.IsString());
+      if (reader.Text(i) == "0,00") ++keptZeros;
+    }
+  }
+  EXPECT_EQ(read, sample.size());
+  EXPECT_GT(keptZeros, 0u);
+}
+
 TEST(StatementCellTextTest, TextsAndZeroBlankingByRowKind) {
   rt::ScopedSettings settings;
   struct Case {
