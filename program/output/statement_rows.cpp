@@ -12,16 +12,19 @@ namespace rt = platform::runtime;
 
 namespace {
 
-// The text without leading and trailing blanks, as a view into it.
-std::string_view TrimmedView(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+// The text without trailing blanks, and without blanks on either side, as
+// views into it.
+std::string_view RTrimmedView(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
 }
 
-std::string_view RTrimmedView(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+std::string_view TrimmedView(std::string_view text) {
+  text = RTrimmedView(text);
+  std::size_t first = 0;
+  while (first < text.size() && text[first] == ' ') ++first;
+  return text.substr(first);
 }
 
 std::string_view TrimmedTextView(const rt::Value& value) {

@@ -79,6 +79,9 @@ void FillStatementTable(const std::string& folder) {
     area.FieldPut("GBETRAG", rt::Value(total + 15));
   }
   area.Unlock();
+  // As the calculation leaves it for the statement functions: the run's
+  // own table, private, its records kept in memory once read.
+  area.SetPrivate(true);
   area.GoTop();
 }
 
