@@ -82,6 +82,13 @@ rt::Value WorkAreaRows::FieldAt(int position) const {
   return area_->FieldGet(position);
 }
 
+std::optional<StoredField> WorkAreaRows::StoredAt(int position) const {
+  if (area_ == nullptr) return std::nullopt;
+  const dbf::FieldDef& field = area_->Field(position);
+  if (field.type != 'N' && field.type != 'D') return std::nullopt;
+  return StoredField{field.type, field.decimals, area_->FieldBytes(position)};
+}
+
 void WorkAreaRows::Skip() {
   if (area_ != nullptr) area_->Skip(1);
 }

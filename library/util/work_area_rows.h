@@ -7,6 +7,7 @@
 // with an error.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,16 @@ struct TableColumn {
 // name is long; with a total width above 0, all of them scaled in
 // proportion so that together they fill it.
 std::vector<TableColumn> FitColumnWidths(std::vector<TableColumn> columns, double totalWidth = 0);
+
+// A numeric or date field as the current record holds it: its type ('N' or
+// 'D'), its decimals and its bytes (a number's text with "." and its
+// decimals, a date as YYYYMMDD or blanks), a view that holds until the
+// reader moves on.
+struct StoredField {
+  char type = 0;
+  int decimals = 0;
+  std::string_view bytes;
+};
 
 // How a field name that the work area lacks is answered.
 enum class MissingField {
@@ -67,6 +78,9 @@ class WorkAreaRows {
   // (or the alias was not open); then reads it by that position.
   int FieldPosition(std::string_view name) const;
   platform::runtime::Value FieldAt(int position) const;
+  // A numeric or date field at a position, as the record holds it; nullopt
+  // for the other fields.
+  std::optional<StoredField> StoredAt(int position) const;
   void Skip();
 
   // Every field of the work area as a column as wide as its field length.

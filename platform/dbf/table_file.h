@@ -202,6 +202,13 @@ class TableFile {
 
   runtime::Value GetField(int pos);
   runtime::Value GetField(std::string_view name);
+  // The field's bytes in the current record as the file holds them (text in
+  // the table's code page, a memo field's block number): a view that holds
+  // until another record is made current or this one changes.
+  std::string_view FieldBytes(int pos) const {
+    const FieldLayout& layout = Layout(pos);
+    return Current().substr(layout.offset, static_cast<std::size_t>(layout.def.length));
+  }
   // Changes a field of the current record; a value that does not fit leaves
   // the record as it was and raises an engine error. Not on the phantom
   // record or a table opened read-only. Inline: an append or a change

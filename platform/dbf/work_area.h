@@ -141,6 +141,9 @@ class WorkArea {
   runtime::Value DbStruct() const;
   runtime::Value FieldGet(int pos);
   runtime::Value FieldGet(std::string_view name);
+  // The field's bytes in the current record (TableFile::FieldBytes), for a
+  // reader that formats them itself.
+  std::string_view FieldBytes(int pos) const { return Table().FieldBytes(pos); }
   // Changes a field of the current record. In shared use the record must be
   // locked; a value that does not fit, the phantom record and a read-only
   // table raise engine errors. Inline, as it runs for every field of every

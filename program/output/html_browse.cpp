@@ -85,7 +85,7 @@ void QVHTM::BrowseTable_(std::string_view alias, std::vector<TableColumn> column
     html += "\t<TR>\r\n";
     for (std::size_t i = 0; i < columns.size(); ++i) {
       const std::string_view text = reader.Text(i);
-      const bool isString = reader.FieldValue(i).IsString();
+      const bool isString = reader.IsText(i);
       html += reader.IsNumber(i) ? openRight[i] : openLeft[i];
       // Texts of the table as data; numbers and dates as they stand.
       if (isString) {

@@ -65,7 +65,7 @@ QVRTF& QVRTF::BrowseRows(RtfRowSource& rows, const std::vector<std::string>& fie
       reader.Read();
       for (std::string& text : texts) text.clear();
       for (std::size_t i = 0; i < reader.Columns(); ++i) {
-        if (reader.FieldValue(i).IsString()) {
+        if (reader.IsText(i)) {
           AppendRtfDataText(texts[i], reader.Text(i));
         } else {
           texts[i] += reader.Text(i);

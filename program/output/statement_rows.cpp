@@ -1,5 +1,10 @@
 #include "program/output/statement_rows.h"
 
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "platform/dbf/dbf_field.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/numbers.h"
@@ -8,6 +13,7 @@
 
 namespace quorvell {
 
+namespace dbf = platform::dbf;
 namespace rt = platform::runtime;
 
 namespace {
@@ -15,7 +21,13 @@ namespace {
 // The text without trailing blanks, and without blanks on either side, as
 // views into it.
 std::string_view RTrimmedView(std::string_view text) {
+  // Fields are padded with many blanks: eight at a time first.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
   std::size_t end = text.size();
+  for (std::uint64_t word; end >= 8; end -= 8) {
+    std::memcpy(&word, text.data() + end - 8, sizeof word);
+    if (word != kBlanks) break;
+  }
   while (end > 0 && text[end - 1] == ' ') --end;
   return text.substr(0, end);
 }
@@ -55,6 +67,8 @@ bool AppendValueText(std::string& out, const rt::Value& value) {
 
 bool IsZeroText(std::string_view text) { return text == "0,00" || text == "0"; }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 bool KeepsZeros(std::string_view trimmedKind) {
   return trimmedKind == "SALDO" || trimmedKind == "VERRE" || trimmedKind == "NEUS" || trimmedKind == "ENDS";
 }
@@ -69,6 +83,50 @@ TableCell StatementCellText(const rt::Value& value, std::string_view rowKind, st
   // The row kind and the column matter only for a zero.
   if (IsZeroText(cell.text) && (!KeepsAmountZeros(rowKind) || ZeroAlwaysBlank(field))) cell.text.clear();
   return cell;
+}
+
+bool AppendNumberFieldText(std::string& out, std::string_view bytes, int decimals, char separator) {
+  std::size_t i = 0;
+  while (i < bytes.size() && bytes[i] == ' ') ++i;
+  bool nonZero = false;
+  const auto digits = [&] {
+    for (; i < bytes.size() && IsDigit(bytes[i]); ++i) nonZero = nonZero || bytes[i] != '0';
+  };
+  const std::size_t sign = i;
+  const bool negative = i < bytes.size() && bytes[i] == '-';
+  if (negative) ++i;
+  std::size_t whole = i;
+  digits();
+  const std::size_t wholeEnd = i;
+  std::size_t fraction = i;
+  if (wholeEnd == whole) {
+    // A blank field reads as 0.
+    if (sign != bytes.size()) return false;
+  } else if (decimals > 0) {
+    if (i == bytes.size() || bytes[i] != '.') return false;
+    fraction = ++i;
+    digits();
+    if (i - fraction != static_cast<std::size_t>(decimals)) return false;
+  }
+  if (i != bytes.size()) return false;
+  while (wholeEnd - whole > 1 && bytes[whole] == '0') ++whole;
+  if (wholeEnd - whole + static_cast<std::size_t>(decimals) > 15) return false;
+
+  if (negative && nonZero) out += '-';
+  if (wholeEnd == whole) {
+    out += '0';
+    if (decimals > 0) {
+      out += separator;
+      out.append(static_cast<std::size_t>(decimals), '0');
+    }
+    return true;
+  }
+  out += bytes.substr(whole, wholeEnd - whole);
+  if (decimals > 0) {
+    out += separator;
+    out += bytes.substr(fraction, i - fraction);
+  }
+  return true;
 }
 
 std::string TrimmedText(const rt::Value& value) { return std::string(TrimmedTextView(value)); }
@@ -94,8 +152,27 @@ void StatementRowReader::ReadField(Field& field) const {
   field.value = field.number != 0 ? rows_.FieldAt(field.number) : rows_.Field(field.name);
 }
 
+void StatementRowReader::ColumnText(Column& column, char decimalSeparator) const {
+  column.text.clear();
+  column.isText = false;
+  Field& field = column.field;
+  if (field.number != 0) {
+    if (const std::optional<tessaral::StoredField> stored = rows_.StoredAt(field.number)) {
+      column.number = stored->type == 'N';
+      if (!column.number) {
+        column.text = rt::DToC(rt::SToD(stored->bytes));
+      } else if (!AppendNumberFieldText(column.text, stored->bytes, stored->decimals, decimalSeparator)) {
+        rt::AppendFixed(column.text, dbf::ParseFieldNumber(stored->bytes), stored->decimals, decimalSeparator);
+      }
+      return;
+    }
+  }
+  ReadField(field);
+  column.number = AppendValueText(column.text, field.value);
+  column.isText = field.value.IsString();
+}
+
 void StatementRowReader::Read() {
-  for (Column& column : columns_) ReadField(column.field);
   ReadField(kindField_);
   ReadField(secondField_);
   ReadField(thirdField_);
@@ -104,9 +181,9 @@ void StatementRowReader::Read() {
   third_ = TrimmedTextView(thirdField_.value);
 
   const bool keepsZeros = KeepsZeros(kind_);
+  const char decimalSeparator = rt::ProcessSettings().decimalSeparator;
   for (Column& column : columns_) {
-    column.text.clear();
-    column.number = AppendValueText(column.text, column.field.value);
+    ColumnText(column, decimalSeparator);
     if (IsZeroText(column.text) && (!keepsZeros || column.zeroAlwaysBlank)) column.text.clear();
   }
 }

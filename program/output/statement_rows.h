@@ -44,6 +44,7 @@ class WorkAreaRows : public TableRowSource {
   // A field by its position in the work area.
   int FieldNumber(std::string_view name) const override { return rows_.FieldPosition(name); }
   platform::runtime::Value FieldAt(int number) const override { return rows_.FieldAt(number); }
+  std::optional<tessaral::StoredField> StoredAt(int number) const override { return rows_.StoredAt(number); }
 
   // Every field of the work area as a column as wide as its field length.
   std::vector<TableColumn> AllColumns() const { return rows_.AllColumns(); }
@@ -81,12 +82,25 @@ TableCell StatementCellText(const platform::runtime::Value& value, std::string_v
 // continuation lines (BTEXT2, BTEXT3).
 std::string TrimmedText(const platform::runtime::Value& value);
 
+// A number field's text as AppendFixed gives it for the field's value (its
+// decimals, the separator given, no thousands separator), made from the
+// field's bytes where they have the plain form: blanks, an optional "-",
+// digits, and "." with exactly the field's decimals (none without
+// decimals), with at most 15 digits besides leading zeros; or blanks only,
+// which read as 0. Such a value reads back as the number it prints as, so
+// its text is its digits without leading zeros (one before the separator
+// stays), the separator in place of "." and no sign for a zero. False,
+// nothing appended, for any other bytes.
+bool AppendNumberFieldText(std::string& out, std::string_view bytes, int decimals, char separator);
+
 // The rows of the statement table as the table printers read them, one row
 // after the other: the columns' fields, the row kind (BART) and the
 // continuation lines (BTEXT2, BTEXT3) of the current row, each field found
 // once in the source (TableRowSource::FieldNumber), and each column's cell
-// text as StatementCellText gives it. The texts are views that hold until
-// the next Read.
+// text as StatementCellText gives it for the field's value. Numbers and
+// dates that the source holds as a table's record does are made into their
+// texts from the record's bytes, without a value. The texts are views that
+// hold until the next Read.
 class StatementRowReader {
  public:
   StatementRowReader(const TableRowSource& rows, const std::vector<std::string>& fields);
@@ -98,9 +112,11 @@ class StatementRowReader {
   // Whether a column's field was found as a field of the source; false
   // also for every field of a source that reads by name only.
   bool Found(std::size_t column) const { return columns_[column].field.number != 0; }
-  const platform::runtime::Value& FieldValue(std::size_t column) const { return columns_[column].field.value; }
   std::string_view Text(std::size_t column) const { return columns_[column].text; }
   bool IsNumber(std::size_t column) const { return columns_[column].number; }
+  // Whether the field's value is a text (the printers escape those as data
+  // read from a table).
+  bool IsText(std::size_t column) const { return columns_[column].isText; }
 
   // The row kind and the continuation lines, without leading and trailing
   // blanks (empty where they are not texts).
@@ -119,7 +135,10 @@ class StatementRowReader {
     bool zeroAlwaysBlank = false;  // HNR, BBETRAG and TZSATZ
     std::string text;
     bool number = false;
+    bool isText = false;
   };
+  // The column's text before zero blanking; sets `number` and `isText`.
+  void ColumnText(Column& column, char decimalSeparator) const;
   Field Find(std::string_view name) const;
   void ReadField(Field& field) const;
 

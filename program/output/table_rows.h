@@ -8,8 +8,10 @@
 // position) numbers it in FieldNumber and reads it by that number in
 // FieldAt; the others read every field by name.
 
+#include <optional>
 #include <string_view>
 
+#include "library/util/work_area_rows.h"
 #include "platform/runtime/value.h"
 
 namespace quorvell {
@@ -27,6 +29,10 @@ class TableRowSource {
   virtual int FieldNumber(std::string_view /*name*/) const { return 0; }
   // The field of the current row by a number FieldNumber gave.
   virtual platform::runtime::Value FieldAt(int /*number*/) const { return {}; }
+  // The same field as its record holds it, where it is a numeric or date
+  // field of a table (the printer then makes its text from the bytes);
+  // nullopt for every other field, and by default.
+  virtual std::optional<tessaral::StoredField> StoredAt(int /*number*/) const { return std::nullopt; }
 };
 
 }  // namespace quorvell

@@ -3,8 +3,12 @@
 
 #include "program/output/statement_rows.h"
 
+#include <cmath>
+#include <optional>
 #include <stdexcept>
 
+#include "platform/dbf/dbf_field.h"
+#include "platform/runtime/numbers.h"
 #include "platform/runtime/recovery.h"
 #include "tests/program/output/statement_test_util.h"
 
@@ -150,7 +154,7 @@ TEST_F(StatementRowsTest, TheRowReaderGivesTheCellTextsOfReadingByName) {
       const quorvell::TableCell cell = StatementCellText(value, kind, fields[i]);
       EXPECT_EQ(reader.Text(i), cell.text);
       EXPECT_EQ(reader.IsNumber(i), cell.number);
-      EXPECT_EQ(reader.FieldValue(i).IsString(), value.IsString());
+      EXPECT_EQ(reader.IsText(i), value.IsString());
       if (reader.Text(i) == "0,00") ++keptZeros;
     }
   }
@@ -199,6 +203,55 @@ TEST(StatementCellTextTest, TextsAndZeroBlankingByRowKind) {
     EXPECT_EQ(cell.text, c.text);
     EXPECT_EQ(cell.number, c.number);
   }
+}
+
+// A number's text made from its field's bytes is the text of the value the
+// engine reads from them: for the hand-picked forms, and for the field texts
+// the engine writes for a sweep of values, widths and decimals.
+TEST(NumberFieldTextTest, TheTextOfTheValueTheBytesReadAs) {
+  const auto valueText = [](std::string_view bytes, int decimals) {
+    std::string text;
+    rt::AppendFixed(text, dbf::ParseFieldNumber(bytes), decimals, ',');
+    return text;
+  };
+  struct Case {
+    std::string bytes;
+    int decimals;
+    bool made;  // from the bytes, or left to the value
+  };
+  const Case cases[] = {
+      {"   1234.50", 2, true},  {"     -0.00", 2, true},  {"    -12.30", 2, true},   {"0000012.30", 2, true},
+      {"          ", 2, true},  {"          ", 0, true},  {"         0", 0, true},   {"      -007", 0, true},
+      {"        .5", 2, false}, {"    1234.5", 2, false}, {"   1234.50", 0, false},  {"      1234", 2, false},
+      {"     +5.00", 2, false}, {"   12.3x  ", 2, false}, {"    12 .30", 2, false}, {std::string("\0\0  12.30", 10), 2, false},
+      {"-", 0, false},        {"    -", 0, false},      {"123456789012345", 0, true}, {"1234567890123456", 0, false},
+      {"1234567890123.45", 2, true}, {"12345678901234.56", 2, false}, {"00000000000000001.25", 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    std::string out = "x";
+    EXPECT_EQ(quorvell::AppendNumberFieldText(out, c.bytes, c.decimals, ','), c.made);
+    EXPECT_EQ(out, c.made ? "x" + valueText(c.bytes, c.decimals) : "x");
+  }
+
+  int made = 0;
+  for (int decimals = 0; decimals <= 4; ++decimals) {
+    for (int width : {decimals + 2, 10, 19}) {
+      for (int k = 0; k < 2000; ++k) {
+        // Values of every size that fits, with all their decimals, both signs.
+        const double scale = std::pow(10.0, k % (width - decimals));
+        const double value = (k % 2 ? -1 : 1) * std::fmod(k * 7919.123456789 + k * k * 0.37, scale);
+        const std::optional<std::string> bytes = dbf::NumberFieldText(value, width, decimals);
+        if (!bytes) continue;
+        SCOPED_TRACE(*bytes);
+        std::string out;
+        if (!quorvell::AppendNumberFieldText(out, *bytes, decimals, ',')) continue;
+        ++made;
+        EXPECT_EQ(out, valueText(*bytes, decimals));
+      }
+    }
+  }
+  EXPECT_GT(made, 20000);
 }
 
 TEST(FitColumnWidthsTest, ColumnsAreAtLeastAsWideAsTheirFieldNames) {
