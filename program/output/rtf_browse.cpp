@@ -40,6 +40,8 @@ QVRTF& QVRTF::BrowseRows(RtfRowSource& rows, const std::vector<std::string>& fie
   for (std::size_t i = 0; i < kColumns; ++i)
     headerCells.push_back(MKRTFCELL(i < headerTexts.size() ? headerTexts[i] : std::string(), "16", "cw",
                                     i + 1 < kColumns ? "LTB" : "LTBR"));
+  // The header row is the same on every page: made once.
+  std::string headerRow;
 
   // Every record's row has the same definition, made with the first one,
   // and the same cell openings but for the alignment and whether the text
@@ -60,7 +62,9 @@ QVRTF& QVRTF::BrowseRows(RtfRowSource& rows, const std::vector<std::string>& fie
 
   while (!rows.AtEnd()) {
     TABLEROW(kLineLayout, {MKRTFCELL("Seite ", "16", "r", std::nullopt, std::nullopt, std::nullopt, "p")});
-    TABLEROW(kTableLayout, headerCells);
+    if (headerRow.empty()) headerRow = TableRowText_(kTableLayout, headerCells);
+    row = headerRow;
+    EndRow_(row);
     while (!rows.AtEnd()) {
       reader.Read();
       for (std::string& text : texts) text.clear();

@@ -173,13 +173,18 @@ QVRTF& QVRTF::TABLEROW(int layout, const std::vector<RTFCELL>& cells) {
     }
     return *this;
   }
+  std::string row = TableRowText_(layout, cells);
+  EndRow_(row);
+  return *this;
+}
+
+std::string QVRTF::TableRowText_(int layout, const std::vector<RTFCELL>& cells) {
   std::string row = RowDefinition_(layout, cells);
   for (const RTFCELL& cell : cells)
     if (!cell.TXT.IsNil() && !cell.TXT.IsString() && !cell.TXT.IsCodeBlock())
       ERRORMSG("Fehler 13: Zelleninhalt ist weder Text noch Codeblock!");
   for (const RTFCELL& cell : cells) AppendCellContent_(row, cell);
-  EndRow_(row);
-  return *this;
+  return row;
 }
 
 std::string QVRTF::ParagraphStart_(const RTFCELL& cell) const {

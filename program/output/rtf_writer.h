@@ -234,6 +234,10 @@ class QVRTF : protected RtfWriterState {
   // "Fehler 11" for a layout that is not defined, "Fehler 12" for more
   // cells than it has columns.
   std::string RowDefinition_(int layout, const std::vector<RTFCELL>& cells);
+  // A table row of TABLEROW (layout above 0) up to its end: the definition
+  // and the cells' contents; "Fehler 13" for a content that is neither text
+  // nor code block.
+  std::string TableRowText_(int layout, const std::vector<RTFCELL>& cells);
   // Ends a table row begun with its definition and written on with its
   // cells' contents: writes it and counts it as a row of the page.
   void EndRow_(std::string& row);

@@ -1,5 +1,6 @@
 #include "program/output/statement_rows.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -86,46 +87,50 @@ TableCell StatementCellText(const rt::Value& value, std::string_view rowKind, st
 }
 
 bool AppendNumberFieldText(std::string& out, std::string_view bytes, int decimals, char separator) {
-  std::size_t i = 0;
-  while (i < bytes.size() && bytes[i] == ' ') ++i;
-  bool nonZero = false;
-  const auto digits = [&] {
-    for (; i < bytes.size() && IsDigit(bytes[i]); ++i) nonZero = nonZero || bytes[i] != '0';
-  };
-  const std::size_t sign = i;
-  const bool negative = i < bytes.size() && bytes[i] == '-';
-  if (negative) ++i;
-  std::size_t whole = i;
-  digits();
-  const std::size_t wholeEnd = i;
-  std::size_t fraction = i;
-  if (wholeEnd == whole) {
-    // A blank field reads as 0.
-    if (sign != bytes.size()) return false;
-  } else if (decimals > 0) {
-    if (i == bytes.size() || bytes[i] != '.') return false;
-    fraction = ++i;
-    digits();
-    if (i - fraction != static_cast<std::size_t>(decimals)) return false;
-  }
-  if (i != bytes.size()) return false;
-  while (wholeEnd - whole > 1 && bytes[whole] == '0') ++whole;
-  if (wholeEnd - whole + static_cast<std::size_t>(decimals) > 15) return false;
-
-  if (negative && nonZero) out += '-';
-  if (wholeEnd == whole) {
-    out += '0';
+  // The widest text made here: a sign, 15 digits, the separator and at
+  // most 15 decimals.
+  constexpr int kMostDigits = 15;
+  char text[2 * kMostDigits + 2];
+  char* to = text;
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p < end && *p == ' ') ++p;
+  if (p == end) {
+    // Blanks only: 0.
+    if (decimals > kMostDigits) return false;
+    *to++ = '0';
     if (decimals > 0) {
-      out += separator;
-      out.append(static_cast<std::size_t>(decimals), '0');
+      *to++ = separator;
+      to = std::fill_n(to, decimals, '0');
     }
+    out.append(text, static_cast<std::size_t>(to - text));
     return true;
   }
-  out += bytes.substr(whole, wholeEnd - whole);
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  const char* whole = p;
+  while (p < end && IsDigit(*p)) ++p;
+  const char* const wholeEnd = p;
+  if (wholeEnd == whole) return false;
+  const char* fraction = p;
   if (decimals > 0) {
-    out += separator;
-    out += bytes.substr(fraction, i - fraction);
+    if (p == end || *p != '.') return false;
+    fraction = ++p;
+    while (p < end && IsDigit(*p)) ++p;
+    if (p - fraction != decimals) return false;
   }
+  if (p != end) return false;
+  while (wholeEnd - whole > 1 && *whole == '0') ++whole;
+  if ((wholeEnd - whole) + decimals > kMostDigits) return false;
+
+  const bool zero = wholeEnd - whole == 1 && *whole == '0' && std::all_of(fraction, end, [](char c) { return c == '0'; });
+  if (negative && !zero) *to++ = '-';
+  to = std::copy(whole, wholeEnd, to);
+  if (decimals > 0) {
+    *to++ = separator;
+    to = std::copy(fraction, end, to);
+  }
+  out.append(text, static_cast<std::size_t>(to - text));
   return true;
 }
 
