@@ -56,8 +56,9 @@ QVRTF& QVRTF::BrowseRows(RtfRowSource& rows, const std::vector<std::string>& fie
       AppendCellOpening_(openings[i][k], cell, k % 2 == 1);
     }
   }
-  std::vector<std::string> texts(cells.size());
-  std::vector<bool> right(cells.size());
+  // The cells' texts of a row, and those made fit for a cell.
+  std::vector<std::string_view> texts(cells.size());
+  std::vector<std::string> fitted(cells.size());
   std::string row;
 
   while (!rows.AtEnd()) {
@@ -67,29 +68,31 @@ QVRTF& QVRTF::BrowseRows(RtfRowSource& rows, const std::vector<std::string>& fie
     EndRow_(row);
     while (!rows.AtEnd()) {
       reader.Read();
-      for (std::string& text : texts) text.clear();
-      for (std::size_t i = 0; i < reader.Columns(); ++i) {
-        if (reader.IsText(i)) {
-          AppendRtfDataText(texts[i], reader.Text(i));
-        } else {
-          texts[i] += reader.Text(i);
+      // Each cell's text: a number's or date's as it stands, a field's text
+      // made fit for a cell.
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        texts[i] = i < reader.Columns() ? reader.Text(i) : std::string_view();
+        if (i < reader.Columns() && reader.IsText(i)) {
+          fitted[i].clear();
+          AppendRtfDataText(fitted[i], texts[i]);
+          texts[i] = fitted[i];
         }
-        right[i] = reader.IsNumber(i);
       }
       // Second and third line of the posting text, in the text column.
-      if (!reader.Third().empty()) {
-        AppendContinuation(texts[1], reader.Second());
-        AppendContinuation(texts[1], reader.Third());
-        NCURROW_ += 2;
-      } else if (!reader.Second().empty()) {
-        AppendContinuation(texts[1], reader.Second());
-        NCURROW_ += 1;
+      const int lines = !reader.Third().empty() ? 2 : !reader.Second().empty() ? 1 : 0;
+      if (lines > 0) {
+        if (texts[1].data() != fitted[1].data()) fitted[1].assign(texts[1]);
+        AppendContinuation(fitted[1], reader.Second());
+        if (lines == 2) AppendContinuation(fitted[1], reader.Third());
+        texts[1] = fitted[1];
+        NCURROW_ += lines;
       }
       if (definition.empty()) definition = RowDefinition_(kTableLayout, cells);
       row = definition;
       for (std::size_t i = 0; i < cells.size(); ++i) {
         const bool empty = texts[i].empty();
-        row += openings[i][(right[i] ? 2 : 0) + (empty ? 1 : 0)];
+        const bool right = i < reader.Columns() && reader.IsNumber(i);
+        row += openings[i][(right ? 2 : 0) + (empty ? 1 : 0)];
         AppendRtfLines(row, texts[i]);
         AppendCellClosing_(row, cells[i], empty);
       }

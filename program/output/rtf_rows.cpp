@@ -135,6 +135,10 @@ void QVRTF::AppendCellOpening_(std::string& out, const RTFCELL& cell, bool empty
 }
 
 void QVRTF::AppendCellClosing_(std::string& out, const RTFCELL& cell, bool emptyText) const {
+  if (!cell.PAGE && !cell.DATE) {
+    out += emptyText ? "\\cell\r\n"sv : "}\\cell\r\n"sv;
+    return;
+  }
   if (!emptyText) out += '}';
   if (cell.PAGE) out += "{\\f" + cell.FONT + "\\fs" + cell.SIZE + " " + std::to_string(NPAGE_) + "}";
   if (cell.DATE) out += "{\\f" + cell.FONT + "\\fs" + cell.SIZE + " " + rt::DToC(rt::Today()) + "}";

@@ -87,50 +87,38 @@ TableCell StatementCellText(const rt::Value& value, std::string_view rowKind, st
 }
 
 bool AppendNumberFieldText(std::string& out, std::string_view bytes, int decimals, char separator) {
-  // The widest text made here: a sign, 15 digits, the separator and at
-  // most 15 decimals.
   constexpr int kMostDigits = 15;
-  char text[2 * kMostDigits + 2];
-  char* to = text;
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
   while (p < end && *p == ' ') ++p;
   if (p == end) {
     // Blanks only: 0.
+    constexpr std::string_view kZero = "0.000000000000000";
     if (decimals > kMostDigits) return false;
-    *to++ = '0';
-    if (decimals > 0) {
-      *to++ = separator;
-      to = std::fill_n(to, decimals, '0');
-    }
-    out.append(text, static_cast<std::size_t>(to - text));
-    return true;
-  }
-  const bool negative = *p == '-';
-  if (negative) ++p;
-  const char* whole = p;
-  while (p < end && IsDigit(*p)) ++p;
-  const char* const wholeEnd = p;
-  if (wholeEnd == whole) return false;
-  const char* fraction = p;
-  if (decimals > 0) {
-    if (p == end || *p != '.') return false;
-    fraction = ++p;
+    out += kZero.substr(0, decimals > 0 ? static_cast<std::size_t>(decimals) + 2 : 1);
+  } else {
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    const char* whole = p;
     while (p < end && IsDigit(*p)) ++p;
-    if (p - fraction != decimals) return false;
+    const char* const wholeEnd = p;
+    if (wholeEnd == whole) return false;
+    const char* fraction = p;
+    if (decimals > 0) {
+      if (p == end || *p != '.') return false;
+      fraction = ++p;
+      while (p < end && IsDigit(*p)) ++p;
+      if (p - fraction != decimals) return false;
+    }
+    if (p != end) return false;
+    while (wholeEnd - whole > 1 && *whole == '0') ++whole;
+    if ((wholeEnd - whole) + decimals > kMostDigits) return false;
+    const bool zero =
+        wholeEnd - whole == 1 && *whole == '0' && std::all_of(fraction, end, [](char c) { return c == '0'; });
+    if (negative && !zero) out += '-';
+    out.append(whole, end);
   }
-  if (p != end) return false;
-  while (wholeEnd - whole > 1 && *whole == '0') ++whole;
-  if ((wholeEnd - whole) + decimals > kMostDigits) return false;
-
-  const bool zero = wholeEnd - whole == 1 && *whole == '0' && std::all_of(fraction, end, [](char c) { return c == '0'; });
-  if (negative && !zero) *to++ = '-';
-  to = std::copy(whole, wholeEnd, to);
-  if (decimals > 0) {
-    *to++ = separator;
-    to = std::copy(fraction, end, to);
-  }
-  out.append(text, static_cast<std::size_t>(to - text));
+  if (decimals > 0) out[out.size() - static_cast<std::size_t>(decimals) - 1] = separator;
   return true;
 }
 
