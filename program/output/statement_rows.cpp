@@ -116,7 +116,7 @@ bool AppendNumberFieldText(std::string& out, std::string_view bytes, int decimal
     const bool zero =
         wholeEnd - whole == 1 && *whole == '0' && std::all_of(fraction, end, [](char c) { return c == '0'; });
     if (negative && !zero) out += '-';
-    out.append(whole, end);
+    out.append(whole, static_cast<std::size_t>(end - whole));
   }
   if (decimals > 0) out[out.size() - static_cast<std::size_t>(decimals) - 1] = separator;
   return true;
