@@ -69,7 +69,7 @@ QVPDF& QVPDF::PDFCELL(double w, double h, std::string_view text, const PdfBorder
     s.Escaped(text) << ") Tj ET";
     if (LCOLORFLAG_) s << " Q";
   }
-  if (!s.View().empty()) PUTOUT_(s.View());
+  if (!s.View().empty()) PutLine_(s);
 
   NLASTH_ = h;
   if (ln == 1) {

@@ -184,6 +184,12 @@ void QVPDF::PUTOUT_(std::string_view text) {
   WriteOutput_(line);
 }
 
+void QVPDF::PutLine_(PdfLine& line) {
+  if (IsBlankPiece(line.View())) return;
+  line << '\n';
+  WriteOutput_(line.View());
+}
+
 void QVPDF::PutStreamData_(std::string_view bytes) {
   std::string data(bytes);
   data += '\n';

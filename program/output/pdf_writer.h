@@ -452,6 +452,9 @@ class QVPDF : protected PdfWriterState {
   unsigned coreFontsVersion_ = 0;  // counts the changes of ACOREFONTS_
   void RestoreAfterHeader_(const PageState& saved);
   void WriteOutput_(std::string_view bytes);
+  // PUTOUT_ of a built line: its line feed goes into the line, so that the
+  // line reaches the output in one piece.
+  void PutLine_(PdfLine& line);
 };
 
 }  // namespace quorvell
