@@ -1,6 +1,7 @@
 #include "platform/runtime/numbers.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +29,17 @@ constexpr auto kIntPowers = [] {
   for (std::uint64_t& power : powers) {
     power = p;
     p *= 10;
+  }
+  return powers;
+}();
+
+// 10^0 .. 10^19: every power a 64-bit count reaches.
+constexpr auto kDigitPowers = [] {
+  std::array<std::uint64_t, kUnitsDigits> powers{};
+  std::uint64_t p = 1;
+  for (std::uint64_t& power : powers) {
+    power = p;
+    if (&power != &powers.back()) p *= 10;
   }
   return powers;
 }();
@@ -154,9 +166,10 @@ std::optional<std::uint64_t> RoundedUnits(double magnitude, int decimals) {
 char* WriteUnits(char* out, std::uint64_t units, int decimals, char decimalSeparator) {
   // The length first, then the digits from the right straight to their
   // place: at least one before the separator.
-  std::size_t digits = 1;
-  while (digits < kIntPowers.size() && units >= kIntPowers[digits]) ++digits;
-  if (digits == kIntPowers.size() && units >= 10 * kIntPowers.back()) ++digits;  // 10^19 and above
+  // The digit count from the bit length (times log10 2, at most one too
+  // many), then one comparison.
+  const auto magnitude = static_cast<std::size_t>((static_cast<unsigned>(std::bit_width(units | 1)) * 1233) >> 12);
+  std::size_t digits = magnitude + ((units | 1) >= kDigitPowers[magnitude] ? 1 : 0);
   if (digits < static_cast<std::size_t>(decimals) + 1) digits = static_cast<std::size_t>(decimals) + 1;
   char* const end = out + digits + (decimals > 0 ? 1 : 0);
   char* p = end;
