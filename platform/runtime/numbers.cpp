@@ -22,17 +22,6 @@ constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kExactPowers = 22;
 
-// 10^0 .. 10^18 as whole numbers.
-constexpr auto kIntPowers = [] {
-  std::array<std::uint64_t, 19> powers{};
-  std::uint64_t p = 1;
-  for (std::uint64_t& power : powers) {
-    power = p;
-    p *= 10;
-  }
-  return powers;
-}();
-
 // 10^0 .. 10^19: every power a 64-bit count reaches.
 constexpr auto kDigitPowers = [] {
   std::array<std::uint64_t, kUnitsDigits> powers{};
@@ -102,8 +91,8 @@ double RoundByDigits(double value, int decimals) {
   if (keep >= count) return value;
   if (keep < 0) return 0.0;
   const auto dropped = static_cast<std::size_t>(count - keep);
-  std::uint64_t units = digits / kIntPowers[dropped];
-  if ((digits / kIntPowers[dropped - 1]) % 10 >= 5) ++units;
+  std::uint64_t units = digits / kDigitPowers[dropped];
+  if ((digits / kDigitPowers[dropped - 1]) % 10 >= 5) ++units;
   if (units == 0) return 0.0;
   // units * 10^(exponent + 1 - keep), and exponent + 1 - keep is -decimals.
   const double result = ScaledUnits(units, decimals);
@@ -165,11 +154,10 @@ std::optional<std::uint64_t> RoundedUnits(double magnitude, int decimals) {
 
 char* WriteUnits(char* out, std::uint64_t units, int decimals, char decimalSeparator) {
   // The length first, then the digits from the right straight to their
-  // place: at least one before the separator.
-  // The digit count from the bit length (times log10 2, at most one too
-  // many), then one comparison.
-  const auto magnitude = static_cast<std::size_t>((static_cast<unsigned>(std::bit_width(units | 1)) * 1233) >> 12);
-  std::size_t digits = magnitude + ((units | 1) >= kDigitPowers[magnitude] ? 1 : 0);
+  // place, at least one before the separator. The digit count comes from
+  // the bit length (times log10 2, at most one too few) and one comparison.
+  const auto atLeast = static_cast<std::size_t>((static_cast<unsigned>(std::bit_width(units | 1)) * 1233) >> 12);
+  std::size_t digits = atLeast + ((units | 1) >= kDigitPowers[atLeast] ? 1 : 0);
   if (digits < static_cast<std::size_t>(decimals) + 1) digits = static_cast<std::size_t>(decimals) + 1;
   char* const end = out + digits + (decimals > 0 ? 1 : 0);
   char* p = end;
