@@ -78,12 +78,17 @@ TEST(PdfNumbers, EveryNumberIsItsFixedTextWithoutTrailingZeros) {
 TEST(PdfNumbers, ALineWritesNumbersThatComeAgainAsTheFirstTime) {
   // Many numbers, most of them again and again at varying places, in one
   // line: the texts it keeps must never stand in for another number.
-  const auto pool = NumberCases();
+  // The same values at different places come often: a kept text is one
+  // value at one place count.
+  std::vector<std::pair<double, int>> often;
+  for (double v : {0.5, 2.675, 49.846, -15.84755, 0.00005, 1e13 + 0.5, 10.0, -0.0})
+    for (int decimals : {-1, 0, 1, 2, 4, 5}) often.push_back({v, decimals});
+  const auto all = NumberCases();
   std::mt19937_64 random(815);
   quorvell::PdfLine line;
   std::string expected;
   for (int i = 0; i < 20000; ++i) {
-    const auto& [value, decimals] = pool[random() % (i % 2 ? 40 : pool.size())];
+    const auto& [value, decimals] = i % 3 ? often[random() % often.size()] : all[random() % all.size()];
     line.Real(value, decimals) << ' ';
     expected += TrimmedFixed(value, decimals) + ' ';
   }
