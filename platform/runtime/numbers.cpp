@@ -1,6 +1,7 @@
 #include "platform/runtime/numbers.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -21,13 +22,13 @@ constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kExactPowers = 22;
 
-// 10^0 .. 10^18 as whole numbers.
-constexpr auto kIntPowers = [] {
-  std::array<std::uint64_t, 19> powers{};
+// 10^0 .. 10^19: every power a 64-bit count reaches.
+constexpr auto kDigitPowers = [] {
+  std::array<std::uint64_t, kUnitsDigits> powers{};
   std::uint64_t p = 1;
   for (std::uint64_t& power : powers) {
     power = p;
-    p *= 10;
+    if (&power != &powers.back()) p *= 10;
   }
   return powers;
 }();
@@ -36,40 +37,17 @@ constexpr auto kIntPowers = [] {
 constexpr std::uint64_t kExactIntegers = 1ULL << 53;
 
 // The places the arithmetic below rounds at directly.
-constexpr int kDirectDecimals = 15;
+constexpr int kDirectDecimals = kUnitsMaxDecimals;
 
-// Below this limit a double resolves well below a tenth of the place rounded
-// at: |value| * 10^(decimals + 1) < 2^51, so a double's spacing there is
-// under 10^-(decimals + 1).
-constexpr double DirectLimit(int decimals) { return 2251799813685248.0 / kPowers[decimals + 1]; }
-
-// |value| (finite, not negative) rounded half away from zero at `decimals`
-// places as the shortest decimal text of the value reads, counted in units
-// of 10^-decimals; nullopt outside the range this works in.
-//
-// Why it is exact: the values that read back as the double form an interval
-// narrower than 10^-(decimals + 1). The shortest text lies in it. A rounding
-// boundary B = (n + 1/2) * 10^-decimals lies in it exactly when B read as a
-// double gives the value; then every other decimal of the interval is longer
-// than B (none with fewer places comes that close to B, and B is its only
-// decimal with decimals + 1 places), so the shortest text is B itself and
-// rounds up. Otherwise the whole interval, the text with it, lies on the
-// value's side of B. So "text >= B" is "value >= B as a double", and B as a
-// double is one correctly rounded division of two exact doubles.
-std::optional<std::uint64_t> DirectUnits(double magnitude, int decimals) {
-  if (decimals < 0 || decimals > kDirectDecimals || !(magnitude < DirectLimit(decimals))) return std::nullopt;
-  const double scale = kPowers[decimals];
-  const double twice = 2 * scale;
-  // The product is off by far less than one unit: the count is this one or
-  // a neighbour.
-  double units = std::floor(magnitude * scale);
-  if (magnitude >= (2 * units + 1) / twice) {
-    units += 1;
-  } else if (units > 0 && magnitude < (2 * units - 1) / twice) {
-    units -= 1;
-  }
-  return static_cast<std::uint64_t>(units);
-}
+// Below these limits a double resolves well below a tenth of the place
+// rounded at: |value| * 10^(decimals + 1) < 2^51, so a double's spacing
+// there is under 10^-(decimals + 1). One limit per place count.
+constexpr auto kDirectLimits = [] {
+  std::array<double, kDirectDecimals + 1> limits{};
+  for (int d = 0; d <= kDirectDecimals; ++d)
+    limits[static_cast<std::size_t>(d)] = 2251799813685248.0 / kPowers[d + 1];
+  return limits;
+}();
 
 // The double nearest to units * 10^-decimals.
 double ScaledUnits(std::uint64_t units, int decimals) {
@@ -78,8 +56,9 @@ double ScaledUnits(std::uint64_t units, int decimals) {
     const double u = static_cast<double>(units);
     return decimals >= 0 ? u / kPowers[decimals] : u * kPowers[-decimals];
   }
+  // Twenty digits at most, then the exponent.
   char text[48];
-  auto end = std::to_chars(text, text + sizeof text, units).ptr;
+  auto end = std::to_chars(text, text + kUnitsDigits, units).ptr;
   *end++ = 'e';
   end = std::to_chars(end, text + sizeof text, -decimals).ptr;
   double result = 0.0;
@@ -87,7 +66,7 @@ double ScaledUnits(std::uint64_t units, int decimals) {
   return result;
 }
 
-// Round for what DirectUnits leaves: very large values, many places, tens
+// Round for what RoundedUnits leaves: very large values, many places, tens
 // and hundreds, infinities. Works on the digits of the shortest text that
 // reads back as the value.
 double RoundByDigits(double value, int decimals) {
@@ -112,8 +91,8 @@ double RoundByDigits(double value, int decimals) {
   if (keep >= count) return value;
   if (keep < 0) return 0.0;
   const auto dropped = static_cast<std::size_t>(count - keep);
-  std::uint64_t units = digits / kIntPowers[dropped];
-  if ((digits / kIntPowers[dropped - 1]) % 10 >= 5) ++units;
+  std::uint64_t units = digits / kDigitPowers[dropped];
+  if ((digits / kDigitPowers[dropped - 1]) % 10 >= 5) ++units;
   if (units == 0) return 0.0;
   // units * 10^(exponent + 1 - keep), and exponent + 1 - keep is -decimals.
   const double result = ScaledUnits(units, decimals);
@@ -145,9 +124,61 @@ void AppendParts(std::string& out, bool negative, std::string_view whole, std::s
 
 }  // namespace
 
+// Why it is exact: the values that read back as the double form an interval
+// narrower than 10^-(decimals + 1). The shortest text lies in it. A rounding
+// boundary B = (n + 1/2) * 10^-decimals lies in it exactly when B read as a
+// double gives the value; then every other decimal of the interval is longer
+// than B (none with fewer places comes that close to B, and B is its only
+// decimal with decimals + 1 places), so the shortest text is B itself and
+// rounds up. Otherwise the whole interval, the text with it, lies on the
+// value's side of B. So "text >= B" is "value >= B as a double", and B as a
+// double is one correctly rounded division of two exact doubles.
+std::optional<std::uint64_t> RoundedUnits(double magnitude, int decimals) {
+  if (decimals < 0 || decimals > kDirectDecimals ||
+      !(magnitude < kDirectLimits[static_cast<std::size_t>(decimals)]))
+    return std::nullopt;
+  const double scale = kPowers[decimals];
+  const double twice = 2 * scale;
+  // The product is off by far less than one unit: the count is this one or
+  // a neighbour. It lies below 2^48, so the cut to a whole number is its
+  // floor.
+  auto units = static_cast<std::uint64_t>(magnitude * scale);
+  const auto u = static_cast<double>(units);
+  if (magnitude >= (2 * u + 1) / twice) {
+    units += 1;
+  } else if (units > 0 && magnitude < (2 * u - 1) / twice) {
+    units -= 1;
+  }
+  return units;
+}
+
+char* WriteUnits(char* out, std::uint64_t units, int decimals, char decimalSeparator) {
+  // The length first, then the digits from the right straight to their
+  // place, at least one before the separator. The digit count comes from
+  // the bit length (times log10 2, at most one too few) and one comparison.
+  const auto atLeast = static_cast<std::size_t>((static_cast<unsigned>(std::bit_width(units | 1)) * 1233) >> 12);
+  std::size_t digits = atLeast + ((units | 1) >= kDigitPowers[atLeast] ? 1 : 0);
+  if (digits < static_cast<std::size_t>(decimals) + 1) digits = static_cast<std::size_t>(decimals) + 1;
+  char* const end = out + digits + (decimals > 0 ? 1 : 0);
+  char* p = end;
+  for (int i = 0; i < decimals; ++i) {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  }
+  if (decimals > 0) *--p = decimalSeparator;
+  while (p - out >= 2) {
+    const std::size_t pair = static_cast<std::size_t>(units % 100) * 2;
+    units /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  }
+  if (p > out) *--p = static_cast<char>('0' + units);
+  return end;
+}
+
 double Round(double value, int decimals) {
   if (value == 0.0) return 0.0;
-  if (const auto units = DirectUnits(std::fabs(value), decimals)) {
+  if (const auto units = RoundedUnits(std::fabs(value), decimals)) {
     if (*units == 0) return 0.0;
     const double result = static_cast<double>(*units) / kPowers[decimals];
     return value < 0 ? -result : result;
@@ -157,45 +188,26 @@ double Round(double value, int decimals) {
 
 void AppendFixed(std::string& out, double value, int decimals, char decimalSeparator, char thousandsSeparator) {
   if (decimals < 0) decimals = 0;
-  if (const auto units = DirectUnits(std::fabs(value), decimals)) {
-    // The digits of the units from the right, at least one before the
-    // separator, then the whole text at once.
-    char digits[24];
-    char* const end = digits + sizeof digits;
-    char* p = end;
-    std::uint64_t rest = *units;
-    while (rest >= 100) {
-      const std::size_t pair = static_cast<std::size_t>(rest % 100) * 2;
-      rest /= 100;
-      *--p = kDigitPairs[pair + 1];
-      *--p = kDigitPairs[pair];
-    }
-    if (rest >= 10) {
-      *--p = kDigitPairs[rest * 2 + 1];
-      *--p = kDigitPairs[rest * 2];
-    } else {
-      *--p = static_cast<char>('0' + rest);
-    }
-    while (end - p < decimals + 1) *--p = '0';
-    const char* const point = end - decimals;
-    char text[48];
+  if (const auto units = RoundedUnits(std::fabs(value), decimals)) {
+    char text[kUnitsTextBytes + 8];
     char* t = text;
     if (*units != 0 && value < 0) *t++ = '-';
-    const auto whole = point - p;
     if (thousandsSeparator == '\0') {
-      std::memcpy(t, p, static_cast<std::size_t>(whole));
-      t += whole;
-    } else {
-      for (std::ptrdiff_t i = 0; i < whole; ++i) {
-        if (i > 0 && (whole - i) % 3 == 0) *t++ = thousandsSeparator;
-        *t++ = p[i];
-      }
+      t = WriteUnits(t, *units, decimals, decimalSeparator);
+      out.append(text, static_cast<std::size_t>(t - text));
+      return;
     }
-    if (decimals > 0) {
-      *t++ = decimalSeparator;
-      std::memcpy(t, point, static_cast<std::size_t>(decimals));
-      t += decimals;
+    // Grouped: the plain text first, then its whole part copied over in
+    // groups of three and the rest as it stands.
+    char plain[kUnitsTextBytes];
+    const char* const plainEnd = WriteUnits(plain, *units, decimals, decimalSeparator);
+    const std::ptrdiff_t whole = plainEnd - plain - (decimals > 0 ? decimals + 1 : 0);
+    for (std::ptrdiff_t i = 0; i < whole; ++i) {
+      if (i > 0 && (whole - i) % 3 == 0) *t++ = thousandsSeparator;
+      *t++ = plain[i];
     }
+    std::memcpy(t, plain + whole, static_cast<std::size_t>(plainEnd - plain - whole));
+    t += plainEnd - plain - whole;
     out.append(text, static_cast<std::size_t>(t - text));
     return;
   }

@@ -74,19 +74,31 @@ void QVPDF::PrintBrowseRecord_(const std::vector<TableColumn>& columns, const st
 void QVPDF::PrintBrowseLine_(const std::vector<TableColumn>& columns, const std::vector<std::string>& texts,
                              const std::vector<std::string_view>& aligns) {
   constexpr double kLineHeight = 6;
-  std::vector<std::vector<std::string>> lines(columns.size());
+  static const PdfBorder kColumnEdges("LR");
+  // The lines NBLINES counts, kept only for a text that takes more than
+  // one; a text that fits is printed as it stands.
+  std::vector<std::vector<std::string>> wrapped;
   std::size_t count = 1;
+  const PdfCharWidths* const widths = CurrentWidths_();
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    // The lines NBLINES counts. A text that fits is printed as it stands.
-    lines[i] = CellLines_(columns[i].width, texts[i]);
-    if (lines[i].size() <= 1) lines[i] = {texts[i]};
-    count = std::max(count, lines[i].size());
+    if (FitsOneLine_(widths, columns[i].width, texts[i])) continue;
+    std::vector<std::string> lines = CellLines_(columns[i].width, texts[i]);
+    if (lines.size() <= 1) continue;
+    if (wrapped.empty()) wrapped.resize(columns.size());
+    count = std::max(count, lines.size());
+    wrapped[i] = std::move(lines);
   }
   for (std::size_t k = 0; k < count; ++k) {
     if (k > 0) LN();
-    for (std::size_t i = 0; i < columns.size(); ++i)
-      PDFCELL(columns[i].width, kLineHeight, k < lines[i].size() ? std::string_view(lines[i][k]) : std::string_view(),
-              "LR", 0, aligns[i]);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      std::string_view text;
+      if (!wrapped.empty() && !wrapped[i].empty()) {
+        if (k < wrapped[i].size()) text = wrapped[i][k];
+      } else if (k == 0) {
+        text = texts[i];
+      }
+      PDFCELL(columns[i].width, kLineHeight, text, kColumnEdges, 0, aligns[i]);
+    }
   }
 }
 

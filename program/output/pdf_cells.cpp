@@ -35,24 +35,20 @@ QVPDF& QVPDF::PDFCELL(double w, double h, std::string_view text, const PdfBorder
   }
   if (w == 0) w = NW_ - NLMARGIN_ - NX_;
 
-  std::string s;
-  s.reserve(200);
+  // Built in the writer's own line, which keeps its room from cell to cell;
+  // the page break above is past, so nothing else writes a cell meanwhile.
+  PdfLine& s = cellLine_;
+  s.Clear();
   const int frame = border.frame();
   if (fill == 1 || frame == 1) {
-    AppendPoint(s, NX_, NY_);
-    s += ' ';
-    AppendPoint(s, w, h);
-    s += " re ";
-    s += fill == 1 && frame == 1 ? "B " : fill == 1 ? "f " : "S ";
+    s.Point(NX_, NY_) << ' ';
+    s.Point(w, h) << " re " << (fill == 1 && frame == 1 ? "B " : fill == 1 ? "f " : "S ");
   }
   if (border.isText()) {
-    const std::string& edges = border.edges();
     const auto edge = [&](char letter, double x1, double y1, double x2, double y2) {
-      if (edges.find(letter) == std::string::npos) return;
-      AppendPoint(s, x1, y1);
-      s += " m ";
-      AppendPoint(s, x2, y2);
-      s += " l S ";
+      if (!border.hasEdge(letter)) return;
+      s.Point(x1, y1) << " m ";
+      s.Point(x2, y2) << " l S ";
     };
     edge('L', NX_, NY_, NX_, NY_ + h);
     edge('T', NX_, NY_, NX_ + w, NY_);
@@ -66,21 +62,14 @@ QVPDF& QVPDF::PDFCELL(double w, double h, std::string_view text, const PdfBorder
     } else if (align == "C") {
       dx = (w - GETSTRINGWIDTH(text)) / 2;
     }
-    if (LCOLORFLAG_) {
-      s += "q ";
-      s += CTEXTCOLOR_;
-      s += ' ';
-    }
-    s += "BT ";
-    AppendReal(s, NX_ + dx, 5);
-    s += ' ';
-    AppendNegated(s, NY_ + 0.5 * h + 0.3 * NFONTSIZE_, 5);
-    s += " Td (";
-    AppendEscapedLiteral(s, text);
-    s += ") Tj ET";
-    if (LCOLORFLAG_) s += " Q";
+    if (LCOLORFLAG_) s << "q " << CTEXTCOLOR_ << ' ';
+    s << "BT ";
+    s.Real(NX_ + dx, 5) << ' ';
+    s.Negated(NY_ + 0.5 * h + 0.3 * NFONTSIZE_, 5) << " Td (";
+    s.Escaped(text) << ") Tj ET";
+    if (LCOLORFLAG_) s << " Q";
   }
-  if (!s.empty()) PUTOUT_(s);
+  if (!s.View().empty()) PutLine_(s);
 
   NLASTH_ = h;
   if (ln == 1) {
@@ -189,18 +178,16 @@ void QVPDF::MultiCellFrame_(double x0, double w, double h, bool first, bool expl
   const double y = NY_;
   const double yb = y - h;
   const double x1 = x0 + w;
-  std::string line;
+  PdfLine line;
   const auto point = [&line](double x, double yy, std::string_view op) {
-    AppendReal(line, x, 5);
-    line += ' ';
-    AppendNegated(line, yy, 5);
-    line += op;
+    line.Real(x, 5) << ' ';
+    line.Negated(yy, 5) << op;
   };
   if (first) {
     point(x0, yb, " m ");
     point(x1, yb, " l");
-    PUTOUT_(line);
-    line.clear();
+    PUTOUT_(line.View());
+    line.Clear();
   }
   point(x0, yb, " m ");
   point(x0, y, " l ");
@@ -211,7 +198,24 @@ void QVPDF::MultiCellFrame_(double x0, double w, double h, bool first, bool expl
     point(x1, y, " l ");
     point(x1, yb, " l S");
   }
-  PUTOUT_(line);
+  PUTOUT_(line.View());
+}
+
+bool QVPDF::FitsOneLine_(const PdfCharWidths* widths, double w, std::string_view text) const {
+  if (widths == nullptr || NFONTSIZE_ <= 0) return true;
+  if (w == 0) w = NW_ - NLMARGIN_ - NX_;
+  const double wmax = (w - 2 * NCMARGIN_) * 1000 / NFONTSIZE_;
+  // WrapLines_ on the text without its line feeds: a carriage return that
+  // is not the last character, or a width past wmax, starts another line.
+  long long l = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') continue;
+    if (c == '\r') return text.find_first_not_of('\n', i + 1) == std::string_view::npos;
+    l += (*widths)[c];
+    if (l > wmax) return false;
+  }
+  return true;
 }
 
 std::vector<std::string> QVPDF::CellLines_(double w, std::string_view text) {

@@ -97,6 +97,7 @@ std::optional<std::string> ParseFontWidthTable(std::string_view contents, PdfCha
 // --- the font lists -----------------------------------------------------------
 
 void QVPDF::ADDFONT_(std::string_view key, std::string_view name) {
+  ++coreFontsVersion_;
   const std::string upper = rt::Upper(key);
   for (PdfCoreFont& font : ACOREFONTS_) {
     if (font.key == upper) {
@@ -212,11 +213,27 @@ void QVPDF::LOADFONTTABLE_(int fontNumber, std::string_view family, std::string_
 
 int QVPDF::CurrentFontNumber_() {
   if (CFONTFAMILY_.empty()) return 0;
-  const int row = FINDFONT_(CFONTFAMILY_ + CFONTSTYLE_);
-  if (row == 0) return 0;
-  bool added = false;
-  const int number = FONTINDEX_(ACOREFONTS_[static_cast<std::size_t>(row) - 1].name, added);
+  FontLookup& lookup = fontLookup_;
+  if (lookup.number < 0 || lookup.number > static_cast<int>(AFONTS_.size()) ||
+      lookup.coreFontsVersion != coreFontsVersion_ || lookup.family != CFONTFAMILY_ || lookup.style != CFONTSTYLE_) {
+    // The used-font list only grows, so a name found in it keeps its number.
+    lookup.family = CFONTFAMILY_;
+    lookup.style = CFONTSTYLE_;
+    lookup.coreFontsVersion = coreFontsVersion_;
+    lookup.number = 0;
+    if (const int row = FINDFONT_(CFONTFAMILY_ + CFONTSTYLE_); row != 0) {
+      bool added = false;
+      lookup.number = FONTINDEX_(ACOREFONTS_[static_cast<std::size_t>(row) - 1].name, added);
+    }
+  }
+  const int number = lookup.number;
+  if (number == 0) return 0;
   return AFONTS_[static_cast<std::size_t>(number) - 1].widths ? number : 0;
+}
+
+const PdfCharWidths* QVPDF::CurrentWidths_() {
+  const int number = CurrentFontNumber_();
+  return number == 0 ? nullptr : &*AFONTS_[static_cast<std::size_t>(number) - 1].widths;
 }
 
 double QVPDF::GETSTRINGWIDTH(std::string_view text) {

@@ -68,41 +68,29 @@ QVPDF& QVPDF::SETLINEWIDTH(double width) {
 }
 
 void QVPDF::LINE(double x1, double y1, double x2, double y2) {
-  std::string line;
-  AppendPoint(line, x1, y1);
-  line += " m ";
-  AppendPoint(line, x2, y2);
-  line += " l S";
-  PUTOUT_(line);
+  PdfLine line;
+  line.Point(x1, y1) << " m ";
+  line.Point(x2, y2) << " l S";
+  PUTOUT_(line.View());
 }
 
 void QVPDF::RECT(double x, double y, double w, double h, std::string_view style) {
   const char* op = style == "F" ? "f" : (style == "FD" || style == "DF") ? "B" : "S";
-  std::string line;
-  AppendPoint(line, x, y);
-  line += ' ';
-  AppendPoint(line, w, h);
-  line += " re ";
-  line += op;
-  PUTOUT_(line);
+  PdfLine line;
+  line.Point(x, y) << ' ';
+  line.Point(w, h) << " re " << op;
+  PUTOUT_(line.View());
 }
 
 void QVPDF::DRAWTEXT(double x, double y, std::string_view text) {
-  std::string line;
-  if (LCOLORFLAG_) {
-    line += "q ";
-    line += CTEXTCOLOR_;
-    line += ' ';
-  }
-  line += "BT ";
-  AppendReal(line, x, 5);
-  line += ' ';
-  AppendNegated(line, y, 5);
-  line += " Td (";
-  AppendEscapedLiteral(line, text);
-  line += ") Tj ET";
-  if (LCOLORFLAG_) line += " Q";
-  PUTOUT_(line);
+  PdfLine line;
+  if (LCOLORFLAG_) line << "q " << CTEXTCOLOR_ << ' ';
+  line << "BT ";
+  line.Real(x, 5) << ' ';
+  line.Negated(y, 5) << " Td (";
+  line.Escaped(text) << ") Tj ET";
+  if (LCOLORFLAG_) line << " Q";
+  PUTOUT_(line.View());
 }
 
 }  // namespace quorvell

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "platform/runtime/codepage.h"
@@ -40,60 +41,95 @@ std::optional<unsigned char> PdfDocCode(char32_t cp) {
 }
 
 std::string EscapeLiteral(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  AppendEscapedLiteral(out, text);
-  return out;
+  PdfLine line;
+  line.Escaped(text);
+  return std::string(line.View());
+}
+
+// Room for the text WriteReal writes.
+constexpr std::size_t kRealBytes = rt::kUnitsTextBytes + 1;
+
+// The text of PdfLine::Real for a finite value and decimals not below 0, at
+// `out` (room for kRealBytes), straight from its rounded units; nullptr for
+// a value beyond them.
+char* WriteReal(char* out, double value, int decimals) {
+  const double magnitude = std::fabs(value);
+  std::uint64_t units = 0;
+  int places = 0;
+  // A whole number prints its digits at any place count; most coordinates
+  // of a table are whole.
+  const auto whole = static_cast<std::uint64_t>(magnitude < 9007199254740992.0 ? magnitude : 0);
+  if (static_cast<double>(whole) == magnitude) {
+    units = whole;
+  } else if (const auto rounded = rt::RoundedUnits(magnitude, decimals)) {
+    units = *rounded;
+    places = decimals;
+    while (places > 0 && units % 10 == 0) {
+      units /= 10;
+      --places;
+    }
+  } else {
+    return nullptr;
+  }
+  if (units != 0 && value < 0) *out++ = '-';
+  return rt::WriteUnits(out, units, places, '.');
 }
 
 }  // namespace
 
-void AppendEscapedLiteral(std::string& out, std::string_view text) {
-  for (char c : text) {
-    if (c == '\\' || c == '(' || c == ')') out += '\\';
-    out += c;
-  }
-}
+void PdfLine::Grow(std::size_t more) { bytes_.resize(2 * bytes_.size() + more); }
 
-void AppendReal(std::string& out, double value, int decimals) {
+PdfLine& PdfLine::NewNumber(double value, int decimals) {
   if (!std::isfinite(value)) value = 0;
   if (decimals < 0) decimals = 0;
-  const std::size_t start = out.size();
-  rt::AppendFixed(out, value, decimals, '.');
-  // A finite value has a point exactly when it has decimals.
-  if (decimals > 0) {
-    std::size_t size = out.size();
-    while (size > start + 1 && out[size - 1] == '0') --size;
-    if (out[size - 1] == '.') --size;
-    out.resize(size);
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  RecentNumber& recent = recent_[RecentSlot(bits, decimals)];
+  char* const at = Room(kRealBytes);
+  if (const char* const end = WriteReal(at, value, decimals)) {
+    const auto size = static_cast<std::size_t>(end - at);
+    if (size <= sizeof recent.text) {
+      recent.bits = bits;
+      recent.decimals = decimals;
+      recent.size = static_cast<std::uint8_t>(size);
+      std::memcpy(recent.text, at, sizeof recent.text);
+    }
+    size_ += size;
+    return *this;
   }
+  // Beyond the units: the fixed text with its trailing zeros dropped (a
+  // finite value has a point exactly when it has decimals).
+  std::string text = rt::FormatFixed(value, decimals, '.');
+  if (decimals > 0) {
+    std::size_t size = text.size();
+    while (size > 1 && text[size - 1] == '0') --size;
+    if (text[size - 1] == '.') --size;
+    text.resize(size);
+  }
+  return *this << text;
+}
+
+PdfLine& PdfLine::Escaped(std::string_view text) {
+  char* const start = Room(2 * text.size());
+  char* p = start;
+  for (char c : text) {
+    if (c == '\\' || c == '(' || c == ')') *p++ = '\\';
+    *p++ = c;
+  }
+  size_ += static_cast<std::size_t>(p - start);
+  return *this;
 }
 
 std::string FMTREAL_(double value, int decimals) {
-  std::string text;
-  AppendReal(text, value, decimals);
-  return text;
-}
-
-void AppendNegated(std::string& out, double value, int decimals) {
-  if (value < 0) {
-    AppendReal(out, -value, decimals);
-  } else {
-    out += '-';
-    AppendReal(out, value, decimals);
-  }
-}
-
-void AppendPoint(std::string& out, double x, double y) {
-  AppendReal(out, x, 4);
-  out += ' ';
-  AppendNegated(out, y, 4);
+  PdfLine line;
+  line.Real(value, decimals);
+  return std::string(line.View());
 }
 
 std::string PdfNegated(double value, int decimals) {
-  std::string text;
-  AppendNegated(text, value, decimals);
-  return text;
+  PdfLine line;
+  line.Negated(value, decimals);
+  return std::string(line.View());
 }
 
 std::string PdfInfoString(std::string_view text) {
@@ -108,7 +144,12 @@ std::string PdfInfoString(std::string_view text) {
     }
     mapped += static_cast<char>(*code);
   }
-  if (literal) return "(" + EscapeLiteral(mapped) + ")";
+  if (literal) {
+    PdfLine line;
+    line << '(';
+    line.Escaped(mapped) << ')';
+    return std::string(line.View());
+  }
 
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "<FEFF";
@@ -141,6 +182,12 @@ void QVPDF::PUTOUT_(std::string_view text) {
   std::string line(text);
   line += '\n';
   WriteOutput_(line);
+}
+
+void QVPDF::PutLine_(PdfLine& line) {
+  if (IsBlankPiece(line.View())) return;
+  line << '\n';
+  WriteOutput_(line.View());
 }
 
 void QVPDF::PutStreamData_(std::string_view bytes) {

@@ -105,10 +105,6 @@ QVPDF::QVPDF(const std::string& fileName, std::string_view orientation, std::str
 
 void QVPDF::ERRORMSG(const std::string& text) { ShowWriterError(LERROR_, CERROR_, text, "PDF-Fehler"); }
 
-WriterErrorReport QVPDF::Report_() {
-  return [this](const std::string& text) { ERRORMSG(text); };
-}
-
 std::string QVPDF::PDFOUTPUT(std::string target, std::string fileName, bool /*unused*/) {
   const DeliveryTarget to = ResolveDeliveryTarget(std::move(target), std::move(fileName), "doc.pdf");
   if (LOPEN_) PDFCLOSE();

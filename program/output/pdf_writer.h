@@ -30,6 +30,7 @@
 #include "platform/os/file.h"
 #include "platform/runtime/value.h"
 #include "program/output/document_output.h"
+#include "program/output/pdf_objects.h"
 #include "program/output/statement_rows.h"
 
 namespace quorvell {
@@ -67,16 +68,31 @@ struct PdfUsedFont {
 class PdfBorder {
  public:
   PdfBorder(int frame = 0) : frame_(frame) {}                                     // NOLINT
-  PdfBorder(const char* edges) : edges_(edges ? edges : ""), isText_(true) {}      // NOLINT
-  PdfBorder(std::string edges) : edges_(std::move(edges)), isText_(true) {}       // NOLINT
+  PdfBorder(const char* edges) : PdfBorder(std::string(edges ? edges : "")) {}     // NOLINT
+  PdfBorder(std::string edges) : edges_(std::move(edges)), isText_(true) {        // NOLINT
+    for (char c : edges_) edgeLetters_ |= EdgeBit(c);
+  }
   bool isText() const { return isText_; }
   int frame() const { return isText_ ? 0 : frame_; }
   const std::string& edges() const { return edges_; }
+  // Whether the text names the edge of the letter ("L", "T", "R" or "B").
+  bool hasEdge(char letter) const { return (edgeLetters_ & EdgeBit(letter)) != 0; }
 
  private:
+  static unsigned EdgeBit(char letter) {
+    switch (letter) {
+      case 'L': return 1;
+      case 'T': return 2;
+      case 'R': return 4;
+      case 'B': return 8;
+      default: return 0;
+    }
+  }
+
   int frame_ = 0;
   std::string edges_;
   bool isText_ = false;
+  unsigned edgeLetters_ = 0;  // the EdgeBit of each letter of the text
 };
 
 // An image placed in the document; its position in the image list (from 1)
@@ -167,8 +183,9 @@ class QVPDF : protected PdfWriterState {
 
   // --- error report, delivery, clean-up --------------------------------
   [[noreturn]] void ERRORMSG(const std::string& text);
-  // ERRORMSG as the shared output functions (document_output.h) take it.
-  WriterErrorReport Report_();
+  // ERRORMSG as the shared output functions (document_output.h) take it;
+  // made once, as every piece of output hands it on.
+  const WriterErrorReport& Report_() const { return report_; }
   bool ERROR() const { return LERROR_; }
   const std::string& ERRORSTRING() const { return CERROR_; }
 
@@ -378,6 +395,9 @@ class QVPDF : protected PdfWriterState {
 
   // The used-font number of the current font with its widths loaded, or 0.
   int CurrentFontNumber_();
+  // The character widths of the current font, or nullptr (CurrentFontNumber_
+  // 0).
+  const PdfCharWidths* CurrentWidths_();
   // The lines MULTICELL prints and NBLINES counts: the text (line feeds
   // already dropped) broken for the usable width wmax, in thousandths of the
   // font size.
@@ -394,6 +414,10 @@ class QVPDF : protected PdfWriterState {
   // width (0: up to the right margin) with the current font; none without a
   // font or its widths.
   std::vector<std::string> CellLines_(double w, std::string_view text);
+  // Whether CellLines_ gives at most one line for the text: the same
+  // measure without breaking the text up. `widths` are the current font's
+  // (CurrentWidths_), looked up once for a line of cells.
+  bool FitsOneLine_(const PdfCharWidths* widths, double w, std::string_view text) const;
   // The frame lines of one printed line of a wrapped block (see MULTICELL).
   void MultiCellFrame_(double x0, double w, double h, bool first, bool explicitBreak);
   // Reads exactly `count` bytes of the scratch file at its position.
@@ -413,8 +437,24 @@ class QVPDF : protected PdfWriterState {
     bool colorFlag = false;
   };
   PageState SavePageState_() const;
+  // The used-font number the current family and style came to when last
+  // looked up. A text cell asks for it several times, so it is kept while
+  // the family, the style and the standard-font list stay as they were.
+  struct FontLookup {
+    std::string family;
+    std::string style;
+    unsigned coreFontsVersion = 0;
+    int number = -1;  // -1: not looked up yet
+  };
+  const WriterErrorReport report_ = [this](const std::string& text) { ERRORMSG(text); };
+  FontLookup fontLookup_;
+  PdfLine cellLine_;  // the content-stream line PDFCELL builds
+  unsigned coreFontsVersion_ = 0;  // counts the changes of ACOREFONTS_
   void RestoreAfterHeader_(const PageState& saved);
   void WriteOutput_(std::string_view bytes);
+  // PUTOUT_ of a built line: its line feed goes into the line, so that the
+  // line reaches the output in one piece.
+  void PutLine_(PdfLine& line);
 };
 
 }  // namespace quorvell

@@ -183,6 +183,39 @@ TEST(Round, HalfAwayFromZeroOnTheDecimalValue) {
   }
 }
 
+TEST(RoundedUnits, CountsUnitsWithinTheirRangeAndWritesThemWithTheirPlaces) {
+  // The units of Round, and nothing past the range where a double still
+  // resolves a tenth of a unit.
+  EXPECT_EQ(rt::RoundedUnits(2.675, 2), 268u);
+  EXPECT_EQ(rt::RoundedUnits(0.0049, 2), 0u);
+  EXPECT_EQ(rt::RoundedUnits(1234.5, 0), 1235u);
+  EXPECT_EQ(rt::RoundedUnits(1e13, 2), std::nullopt);
+  EXPECT_EQ(rt::RoundedUnits(1.0, 16), std::nullopt);
+  EXPECT_EQ(rt::RoundedUnits(1.0, -1), std::nullopt);
+  EXPECT_EQ(rt::RoundedUnits(std::numeric_limits<double>::infinity(), 2), std::nullopt);
+  EXPECT_EQ(rt::RoundedUnits(std::numeric_limits<double>::quiet_NaN(), 2), std::nullopt);
+
+  struct Case {
+    std::uint64_t units;
+    int decimals;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, 0, "0"},         {0, 2, "0,00"},       {5, 2, "0,05"},
+      {99, 2, "0,99"},     {100, 2, "1,00"},     {123456, 2, "1234,56"},
+      {7, 0, "7"},         {10, 0, "10"},        {1, 15, "0,000000000000001"},
+      {18446744073709551615ULL, 0, "18446744073709551615"},
+      {18446744073709551615ULL, 15, "18446,744073709551615"},
+  };
+  for (const Case& c : cases) {
+    char text[rt::kUnitsTextBytes + 1];
+    std::memset(text, '#', sizeof text);
+    const char* end = rt::WriteUnits(text, c.units, c.decimals, ',');
+    EXPECT_EQ(std::string(text, static_cast<std::size_t>(end - text)), c.expected) << c.units << " / " << c.decimals;
+    EXPECT_EQ(*end, '#') << "wrote past its text";
+  }
+}
+
 TEST(NumberText, SeparatorsAndSign) {
   struct Case {
     double value;

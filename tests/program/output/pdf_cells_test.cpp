@@ -312,6 +312,29 @@ TEST_F(PdfCellFixture, LinesBarsAndPageChecks) {
   EXPECT_DOUBLE_EQ(pdf.GETY(), 10);
 }
 
+TEST_F(PdfCellFixture, ATableCellBreaksItsTextExactlyWhenItTakesMoreThanOneLine) {
+  // A line of table cells prints a text that fits as it stands and breaks
+  // only one that NBLINES counts on more lines: across the width where a
+  // text stops fitting, with carriage returns (a closing one adds no line),
+  // line feeds (dropped), and cells too narrow for any character.
+  std::vector<std::string> texts = {"", "\n\n", "a\nb", "ab\rcd", "abc\r", "abc\r\n", "abc\r\n\r", "\r",
+                                    std::string(30, 'W'), "Rechnung Nr. 4711 vom 31.01.2024", "(1500,00)"};
+  for (int n = 0; n <= 16; ++n) {
+    texts.push_back(std::string(static_cast<std::size_t>(n), 'a'));
+    texts.push_back(std::string(static_cast<std::size_t>(n), 'a') + " " + std::string(3, 'b'));
+    texts.push_back(std::string(static_cast<std::size_t>(n), 'a') + "\r\n");
+  }
+  const quorvell::PdfCharWidths* widths = pdf.CurrentWidths_();
+  ASSERT_NE(widths, nullptr);
+  for (double w : {0.0, 1.0, 2.5, 10.0, 20.0, 25.0}) {
+    for (const std::string& text : texts) {
+      EXPECT_EQ(pdf.FitsOneLine_(widths, w, text), pdf.NBLINES(w, text) <= 1) << "width " << w << ": " << text;
+    }
+  }
+  // Without widths nothing is broken.
+  EXPECT_TRUE(pdf.FitsOneLine_(nullptr, 1.0, std::string(30, 'W')));
+}
+
 TEST_F(PdfCellFixture, TableRowsWithZeroBlankingAndContinuationRows) {
   using platform::runtime::Date;
   using platform::runtime::Value;

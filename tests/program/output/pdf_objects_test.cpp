@@ -2,6 +2,14 @@
 
 #include "program/output/pdf_objects.h"
 
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/runtime/numbers.h"
 #include "platform/runtime/text.h"
 #include "tests/program/output/pdf_test_util.h"
 
@@ -27,6 +35,69 @@ TEST(PdfNumbers, FormatsTheWayPdfExpects) {
       {123456.5, 2, "123456.5"}, {-98765.4321, 4, "-98765.4321"}, {12345678.9, 6, "12345678.9"},
   };
   for (const Case& c : cases) EXPECT_EQ(FMTREAL_(c.value, c.decimals), c.expected) << c.value << " / " << c.decimals;
+}
+
+// The PDF form of a number by its definition: the fixed text with a point,
+// its trailing zeros and a trailing point dropped; not finite counts as 0,
+// places below 0 as none.
+std::string TrimmedFixed(double value, int decimals) {
+  if (!std::isfinite(value)) value = 0;
+  if (decimals < 0) decimals = 0;
+  std::string text = platform::runtime::FormatFixed(value, decimals, '.');
+  if (decimals > 0) {
+    while (text.size() > 1 && text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  return text;
+}
+
+// Whole numbers, coordinates of a few places, halves, values past the
+// range of whole units, signs and the values that are no numbers.
+std::vector<std::pair<double, int>> NumberCases() {
+  std::vector<std::pair<double, int>> cases;
+  for (double v : {0.0, -0.0, 1.0, 10.0, 271.0, 4503599627370496.0, 9007199254740992.0, 1e19, 1e300, 0.5, 2.675,
+                   49.846, 15.84755, 0.00005, 1e13 + 0.5, 123456789.123456789,
+                   std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+    for (int decimals : {-2, 0, 1, 2, 4, 5, 6, 16})
+      for (double sign : {1.0, -1.0}) cases.push_back({sign * v, decimals});
+  std::mt19937_64 random(4711);
+  for (int i = 0; i < 3000; ++i) {
+    const double scale = std::pow(10.0, static_cast<int>(random() % 7));
+    double value = static_cast<double>(random() % 100000000ULL) / scale;
+    if (i % 3 == 0) value = std::floor(value);
+    cases.push_back({i % 2 ? value : -value, static_cast<int>(random() % 7)});
+  }
+  return cases;
+}
+
+TEST(PdfNumbers, EveryNumberIsItsFixedTextWithoutTrailingZeros) {
+  for (const auto& [value, decimals] : NumberCases())
+    ASSERT_EQ(FMTREAL_(value, decimals), TrimmedFixed(value, decimals)) << value << " / " << decimals;
+}
+
+TEST(PdfNumbers, ALineWritesNumbersThatComeAgainAsTheFirstTime) {
+  // Many numbers, most of them again and again at varying places, in one
+  // line: the texts it keeps must never stand in for another number.
+  // The same values at different places come often: a kept text is one
+  // value at one place count.
+  std::vector<std::pair<double, int>> often;
+  for (double v : {0.5, 2.675, 49.846, -15.84755, 0.00005, 1e13 + 0.5, 10.0, -0.0})
+    for (int decimals : {-1, 0, 1, 2, 4, 5}) often.push_back({v, decimals});
+  const auto all = NumberCases();
+  std::mt19937_64 random(815);
+  quorvell::PdfLine line;
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    const auto& [value, decimals] = i % 3 ? often[random() % often.size()] : all[random() % all.size()];
+    line.Real(value, decimals) << ' ';
+    expected += TrimmedFixed(value, decimals) + ' ';
+  }
+  EXPECT_EQ(line.View(), expected);
+  line.Clear();
+  line.Negated(0, 4) << ' ';
+  line.Negated(-0.0, 4) << ' ';
+  line.Point(10, -52.00001);
+  EXPECT_EQ(line.View(), "-0 -0 10 52");
 }
 
 TEST(PdfNumbers, NegatedOrdinatesNeverCarryTwoSigns) {

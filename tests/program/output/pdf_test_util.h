@@ -31,6 +31,8 @@ class TestPdf : public quorvell::QVPDF {
   using QVPDF::PrintBrowseHeader_;
   using QVPDF::PrintBrowseRecord_;
   using QVPDF::CloseBrowseTable_;
+  using QVPDF::CurrentWidths_;
+  using QVPDF::FitsOneLine_;
 
   // Hooks a test may fill; they count how often they ran.
   std::function<void(TestPdf&)> onHeader;

@@ -289,6 +289,15 @@ TEST_F(PdfFixture, StringWidthsComeFromTheCurrentFontsWidths) {
   EXPECT_EQ(pdf.State().AFONTS_.size(), 1u);
   pdf.State().CFONTSTYLE_ = "U";  // no such standard font
   EXPECT_EQ(pdf.GETSTRINGWIDTH("AB"), 0);
+
+  // A standard font renamed after it was measured is measured under its
+  // new name: the current font is looked up again.
+  pdf.State().CFONTSTYLE_ = "B";
+  EXPECT_DOUBLE_EQ(pdf.GETSTRINGWIDTH("A"), 722 * 2.82 / 1000);
+  pdf.ADDFONT_("helveticaB", "Times-Bold");
+  EXPECT_EQ(pdf.GETSTRINGWIDTH("A"), 0);  // a used font of its own, without widths yet
+  ASSERT_EQ(pdf.State().AFONTS_.size(), 2u);
+  EXPECT_EQ(pdf.State().AFONTS_[1].name, "Times-Bold");
 }
 
 }  // namespace
