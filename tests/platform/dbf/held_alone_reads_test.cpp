@@ -77,6 +77,18 @@ class HeldAloneReadsTest : public ::testing::TestWithParam<const char*> {
   std::string path;
 };
 
+// A walk through the index reads the records of each leaf in one batch
+// (one call for many records) and holds their blocks: the next walk makes
+// no system call at all.
+TEST_P(HeldAloneReadsTest, AWalkComesBackWithoutASystemCall) {
+  const std::uint64_t first = FileCallsNow();
+  const std::string walk = Walk();
+  EXPECT_LT(FileCallsNow() - first, kRecords / 10u);
+  const std::uint64_t before = FileCallsNow();
+  EXPECT_EQ(Walk(), walk);
+  EXPECT_EQ(FileCallsNow(), before);
+}
+
 // Seeks and positionings by number: once the blocks they come back to were
 // read often enough, no system call at all. A walk through the index reads
 // the records of each leaf in one batch (one call for many records), and
