@@ -89,6 +89,29 @@ TEST_P(HeldAloneReadsTest, AWalkComesBackWithoutASystemCall) {
   EXPECT_EQ(FileCallsNow(), before);
 }
 
+// Held alone, the steps on a leaf run on the pages kept: a change of the
+// area's own moves the current record's key, and the walk goes on from its
+// new place, on the same leaf or past the end.
+TEST_P(HeldAloneReadsTest, AWalkGoesOnFromTheNewPlaceOfAChangedKey) {
+  auto name = [&] {
+    std::string text = Area().FieldGet("NAME").AsString();
+    return text.substr(0, text.find(' '));
+  };
+  Area().GoTop();
+  Area().Skip();
+  ASSERT_EQ(name(), "R10");
+  Area().FieldPut("NAME", "R1005");
+  Area().Skip();
+  EXPECT_EQ(name(), "R101");
+  Area().Skip();
+  EXPECT_EQ(name(), "R102");
+  Area().FieldPut("NAME", "ZZZ");
+  Area().Skip();
+  EXPECT_TRUE(Area().Eof());
+  Area().Skip(-1);
+  EXPECT_EQ(name(), "ZZZ");
+}
+
 // Seeks and positionings by number: once the blocks they come back to were
 // read often enough, no system call at all. A walk through the index reads
 // the records of each leaf in one batch (one call for many records), and
