@@ -234,7 +234,7 @@ Status File::ReadPieces(std::span<Piece> pieces) {
   auto byRing = [](const Piece& piece) {
     return piece.into.size() < kRingPiece && (piece.from == nullptr || piece.from->isOpen());
   };
-  auto ownerOf = [this](const Piece& piece) -> const File& { return piece.from ? *piece.from : *this; };
+  auto ownerOf = [this](const Piece& piece) -> File& { return piece.from ? *piece.from : *this; };
   // How each piece is read: from the blocks its file holds; by reads of the
   // whole blocks it lies in, which its file holds from then on (a batch of
   // a file that holds blocks reads what a walk comes back to: the records
@@ -247,14 +247,14 @@ Status File::ReadPieces(std::span<Piece> pieces) {
   reads.reserve(pieces.size());
   // The blocks opened for this batch, read after the pieces' own reads.
   struct Opened {
-    const File* owner;
+    File* owner;
     std::uint64_t block;
     char* place;
   };
   std::vector<Opened> opened;
   // Opens the blocks a piece lies in that its file does not hold yet:
   // kBlocks, or kRing when it cannot hold them all.
-  auto openBlocks = [&](const File& owner, const Piece& piece) {
+  auto openBlocks = [&](File& owner, const Piece& piece) {
     const auto [start, length] = BlocksOf(piece.offset, piece.into.size());
     if (length > kHoldMost || start + length > kMaxOffset) return Way::kRing;
     Way way = Way::kBlocks;
@@ -277,13 +277,14 @@ Status File::ReadPieces(std::span<Piece> pieces) {
   // for all of them before the first is copied.
   for (const Piece& piece : pieces) {
     const File& owner = ownerOf(piece);
-    if (owner.blocks_) owner.blocks_->Prefetch(piece.offset, piece.into.size());
+    if (owner.blocks_ && piece.into.size() <= kHoldMost && piece.offset <= kMaxOffset)
+      owner.blocks_->Prefetch(piece.offset, piece.into.size());
   }
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     Piece& piece = pieces[i];
     if (piece.offset > kMaxOffset || piece.into.size() > kMaxOffset - piece.offset) return BadRange(path_);
     piece.got = 0;
-    const File& owner = ownerOf(piece);
+    File& owner = ownerOf(piece);
     if (owner.blocks_ && owner.blocks_->Serve(piece.offset, piece.into)) {
       piece.got = piece.into.size();
       ways[i] = Way::kServed;
