@@ -320,9 +320,10 @@ class CdxOrder final : public Order {
   // shared use) and gives its result.
   template <typename Operation>
   auto Read(Operation operation);
-  // Shared use: a step of a walk within the leaf the walk entered with the
-  // bag's counter checked, as long as the table's walk went on uninterrupted
-  // (TableFile::WalkEpoch); false when the step needs the lock.
+  // A step of a walk within the leaf the walk entered (in shared use with
+  // the bag's counter checked), as long as the table's walk went on
+  // uninterrupted (TableFile::WalkEpoch) and the nodes kept stand; false
+  // when the step needs the lock, or the nodes.
   bool StepOnEnteredLeaf(TableFile& table, CdxTag& tag, bool forward);
   // Notes the leaf a walk's step entered (in shared use with the counter
   // checked);

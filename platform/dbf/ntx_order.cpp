@@ -436,8 +436,11 @@ std::uint32_t NtxOrder::Last(TableFile& table) {
 // (Step): when the header moved on, the step and the records read with it
 // are thrown away and the step is taken again under the lock, so it ends
 // on the index as it is then, as a step that read the header first does.
+// Held alone, the steps on the leaf run on the pages kept in the same way:
+// only the area itself changes them, and a change of its own sends the
+// step the long way (the index's pages then no longer count as kept).
 bool NtxOrder::StepOnEnteredLeaf(TableFile& table, bool forward) {
-  if (!shared_ || walkLeaf_ == 0 || walkEpoch_ != table.WalkEpoch() || !OnCurrent(table) ||
+  if (walkLeaf_ == 0 || walkEpoch_ != table.WalkEpoch() || !OnCurrent(table) ||
       index_->currentPage() != walkLeaf_) {
     return false;
   }
@@ -446,7 +449,9 @@ bool NtxOrder::StepOnEnteredLeaf(TableFile& table, bool forward) {
 
 void NtxOrder::EnteredLeaf(TableFile& table, bool forward, os::File::Piece* header) {
   const std::uint32_t page = index_->currentPage();
-  // Held alone, every step comes here, also those that stay on the page.
+  // Held alone, a step that stays on the page comes here too when it went
+  // the long way (after a change of the area's own); the page's records
+  // were read when the walk entered it.
   const bool entered = shared_ || page != walkLeaf_ || walkEpoch_ != table.WalkEpoch();
   walkLeaf_ = page;
   walkEpoch_ = table.WalkEpoch();

@@ -208,9 +208,10 @@ class NtxOrder final : public Order {
   // The record of the entry the index stands on (0 on none); a "damaged
   // file" error for a record number past the table's end.
   std::uint32_t Entry(TableFile& table);
-  // Shared use: a step of a walk within the leaf page the walk entered with
-  // the header checked, as long as the table's walk went on uninterrupted
-  // (TableFile::WalkEpoch). False when the step needs the header read.
+  // A step of a walk within the leaf page the walk entered (in shared use
+  // with the header checked), as long as the table's walk went on
+  // uninterrupted (TableFile::WalkEpoch) and the pages kept stand. False
+  // when the step needs the header read, or the pages.
   bool StepOnEnteredLeaf(TableFile& table, bool forward);
   // Notes the page a walk's step entered (in shared use with the header
   // checked); the table reads the records the page names from there on at

@@ -106,6 +106,16 @@ bool BlockCache::Serve(std::uint64_t offset, std::span<char> into) const {
   return true;
 }
 
+void BlockCache::Prefetch(std::uint64_t offset, std::size_t length) const {
+  constexpr std::size_t kLine = 64;
+  const std::uint64_t end = offset + length;
+  for (std::uint64_t at = offset / kLine * kLine; at < end; at += kLine) {
+    const std::uint64_t n = at / kBlock;
+    if (n >= blocks_.size() || !blocks_[n].bytes) continue;
+    __builtin_prefetch(blocks_[n].bytes + at % kBlock);
+  }
+}
+
 void BlockCache::Keep(std::uint64_t offset, std::string_view bytes) {
   const std::uint64_t first = offset / kBlock;
   for (std::size_t i = 0; i * kBlock < bytes.size(); ++i) {
@@ -130,6 +140,27 @@ void BlockCache::Keep(std::uint64_t offset, std::string_view bytes) {
     std::memcpy(block.bytes, bytes.data() + i * kBlock, length);
     ++held_;
   }
+}
+
+char* BlockCache::Open(std::uint64_t n) {
+  if (n < blocks_.size() && blocks_[n].bytes) return nullptr;
+  char* place = NewBlock();
+  if (place == nullptr) return nullptr;
+  if (n >= blocks_.size()) blocks_.resize(static_cast<std::size_t>(n) + 1);
+  blocks_[n] = Block{place, 0};
+  ++held_;
+  return place;
+}
+
+void BlockCache::Filled(std::uint64_t n, std::size_t length) {
+  if (n >= blocks_.size() || !blocks_[n].bytes) return;
+  if (length > 0) {
+    blocks_[n].length = std::min(length, kBlock);
+    return;
+  }
+  FreeBlock(blocks_[n].bytes);
+  blocks_[n] = Block{};
+  --held_;
 }
 
 void BlockCache::Wrote(std::uint64_t offset, std::string_view bytes) {

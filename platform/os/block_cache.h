@@ -1,10 +1,11 @@
 #pragma once
 // Whole blocks of one open file held in memory (File::HoldBlocks), for a
 // file no other program writes while it is open: the blocks its reads come
-// back to again and again (ReadBefore) are held, and served from here
-// without a system call. The blocks are copies, not a map of the file:
-// another program that cuts the file leaves them as they were (a map would
-// end the process at the next look).
+// back to again and again (ReadBefore), and those a walk's batch reads
+// (Open), are held, and served from here without a system call. The
+// blocks are copies, not a map of the file: another program that cuts the
+// file leaves them as they were (a map would end the process at the next
+// look).
 //
 // The last block of a file may be held short (up to the end of the file
 // as read); a read past what it holds goes to the file, and a write of the
@@ -50,10 +51,22 @@ class BlockCache {
   // Copies the bytes at the offset into `into` when every block they lie in
   // is held; false (nothing copied) otherwise.
   bool Serve(std::uint64_t offset, std::span<char> into) const;
+  // Asks the processor to bring the held bytes of the range into its
+  // cache, so that many Serve calls that follow wait for memory together
+  // instead of one after the other.
+  void Prefetch(std::uint64_t offset, std::size_t length) const;
   // Holds the blocks of `bytes`, read from the file at `offset` (a block
   // boundary), as far as the budget allows; a last block cut short is held
   // as far as it goes.
   void Keep(std::uint64_t offset, std::string_view bytes);
+  // A place for the bytes of block `n` (the block at n * kBlockBytes), to
+  // read it straight into: held from now on, with none of its bytes known
+  // until Filled says what the read got. Nullptr when the block is held
+  // already or the budget is spent.
+  char* Open(std::uint64_t n);
+  // The read into an opened block got `length` bytes from its start (0:
+  // none, and the block is given up again).
+  void Filled(std::uint64_t n, std::size_t length);
   // The file took `bytes` at the offset: held blocks take them too.
   void Wrote(std::uint64_t offset, std::string_view bytes);
   // Drops the held blocks that overlap the range (a write that failed

@@ -234,40 +234,104 @@ Status File::ReadPieces(std::span<Piece> pieces) {
   auto byRing = [](const Piece& piece) {
     return piece.into.size() < kRingPiece && (piece.from == nullptr || piece.from->isOpen());
   };
-  // A piece in blocks its file holds comes from them. The others are read
-  // as they are, and their blocks are not taken to be held: a batch reads
-  // what a walk visits once, and reading whole blocks to hold them would
-  // cost the walk more than it spares (ReadAt holds what is read again and
-  // again).
-  std::vector<bool> served(pieces.size(), false);
+  auto ownerOf = [this](const Piece& piece) -> File& { return piece.from ? *piece.from : *this; };
+  // How each piece is read: from the blocks its file holds; by reads of the
+  // whole blocks it lies in, which its file holds from then on (a batch of
+  // a file that holds blocks reads what a walk comes back to: the records
+  // of an index leaf, spread over the table, or an index's pages); by a
+  // read of the piece itself (a file that holds no blocks, or blocks
+  // beyond the budget); or here.
+  enum class Way : unsigned char { kServed, kBlocks, kRing, kHere };
+  std::vector<Way> ways(pieces.size(), Way::kHere);
   std::vector<internal::RingRead> reads;
   reads.reserve(pieces.size());
+  // The blocks opened for this batch, read after the pieces' own reads.
+  struct Opened {
+    File* owner;
+    std::uint64_t block;
+    char* place;
+  };
+  std::vector<Opened> opened;
+  // Opens the blocks a piece lies in that its file does not hold yet:
+  // kBlocks, or kRing when it cannot hold them all.
+  auto openBlocks = [&](File& owner, const Piece& piece) {
+    const auto [start, length] = BlocksOf(piece.offset, piece.into.size());
+    if (length > kHoldMost || start + length > kMaxOffset) return Way::kRing;
+    Way way = Way::kBlocks;
+    for (std::uint64_t n = start / kBlock; n < (start + length) / kBlock; ++n) {
+      const bool inBatch = std::any_of(opened.begin(), opened.end(),
+                                       [&](const Opened& o) { return o.owner == &owner && o.block == n; });
+      if (inBatch) continue;
+      // Held already (short of the piece), or beyond the budget: the piece
+      // is read as it is.
+      char* place = owner.blocks_->Open(n);
+      if (place == nullptr) {
+        way = Way::kRing;
+      } else {
+        opened.push_back({&owner, n, place});
+      }
+    }
+    return way;
+  };
+  // Pieces in held blocks lie anywhere in memory: the processor is asked
+  // for all of them before the first is copied.
+  for (const Piece& piece : pieces) {
+    const File& owner = ownerOf(piece);
+    if (owner.blocks_ && piece.into.size() <= kHoldMost && piece.offset <= kMaxOffset)
+      owner.blocks_->Prefetch(piece.offset, piece.into.size());
+  }
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     Piece& piece = pieces[i];
     if (piece.offset > kMaxOffset || piece.into.size() > kMaxOffset - piece.offset) return BadRange(path_);
     piece.got = 0;
-    const File& owner = piece.from ? *piece.from : *this;
+    File& owner = ownerOf(piece);
     if (owner.blocks_ && owner.blocks_->Serve(piece.offset, piece.into)) {
       piece.got = piece.into.size();
-      served[i] = true;
+      ways[i] = Way::kServed;
       continue;
     }
     if (!byRing(piece)) continue;
-    reads.push_back({piece.offset, piece.into.data(), piece.into.size(), -1, piece.from ? piece.from->fd_ : -1});
+    ways[i] = owner.blocks_ && !piece.into.empty() ? openBlocks(owner, piece) : Way::kRing;
+    if (ways[i] == Way::kRing)
+      reads.push_back({piece.offset, piece.into.data(), piece.into.size(), -1, piece.from ? piece.from->fd_ : -1});
   }
+  const std::size_t pieceReads = reads.size();
+  for (const Opened& o : opened) reads.push_back({o.block * kBlock, o.place, kBlock, -1, o.owner->fd_});
   if (!reads.empty()) (void)internal::IoRingRead(fd_, reads);
+  // The opened blocks hold what was read into them; a block the ring did
+  // not read is read here.
+  Status status;
+  for (std::size_t b = 0; b < opened.size(); ++b) {
+    const Opened& o = opened[b];
+    long result = reads[pieceReads + b].result;
+    if (result < 0 && status) {
+      auto read = ReadFromFile(o.owner->fd_, o.block * kBlock, std::span<char>(o.place, kBlock), o.owner->path_);
+      if (read) {
+        result = static_cast<long>(*read);
+      } else {
+        status = read.status();
+      }
+    }
+    o.owner->blocks_->Filled(o.block, result > 0 ? static_cast<std::size_t>(result) : 0);
+  }
+  if (!status) return status;
   // What the ring read stands; the rest (a piece it did not take or that
-  // failed, the end of one it read short) is read here.
+  // failed, the end of one it read short, one its blocks do not hold
+  // whole: the end of the file) is read here.
   std::size_t r = 0;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     Piece& piece = pieces[i];
-    if (served[i]) continue;
-    if (byRing(piece)) {
+    const File& owner = ownerOf(piece);
+    if (ways[i] == Way::kServed) continue;
+    if (ways[i] == Way::kBlocks && owner.blocks_->Serve(piece.offset, piece.into)) {
+      piece.got = piece.into.size();
+      continue;
+    }
+    if (ways[i] == Way::kRing) {
       const long result = reads[r++].result;
       if (result > 0) piece.got = static_cast<std::size_t>(result);
       if (piece.got == piece.into.size()) continue;
     }
-    const File& owner = piece.from ? *piece.from : *this;
     auto rest = ReadFromFile(owner.fd_, piece.offset + piece.got, piece.into.subspan(piece.got), owner.path_);
     if (!rest) return rest.status();
     piece.got += *rest;

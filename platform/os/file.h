@@ -91,7 +91,10 @@ class File {
   };
   // Reads many pieces at once, as ReadAt each: where the kernel offers it,
   // all in one system call (pieces far apart cost little more than one),
-  // otherwise one call each. The first failure is the result.
+  // otherwise one call each. A file that holds blocks reads a piece it
+  // does not hold as the whole blocks it lies in and holds them from then
+  // on (a batch is a walk's: the records an index leaf names, an index's
+  // pages, which the walk comes back to). The first failure is the result.
   Status ReadPieces(std::span<Piece> pieces);
   // Writes all the bytes at the offset, growing the file as needed.
   Status WriteAt(std::uint64_t offset, std::string_view bytes);
@@ -100,9 +103,9 @@ class File {
   // Hands what was written to the storage device.
   Status Flush();
 
-  // On: whole blocks of the file that ReadAt reads again and again are
-  // held in memory, and reads (ReadPieces too) are served from them without
-  // a system call (block_cache.h: not a map of the file, bounded by a
+  // On: whole blocks of the file that ReadAt reads again and again, and
+  // those ReadPieces reads, are held in memory, and reads are served from
+  // them without a system call (block_cache.h: not a map of the file, bounded by a
   // budget of the process), kept in step with what this File writes and
   // cuts. Only for a file that no other File writes while this one is open
   // (a table or index held alone). Off drops them.

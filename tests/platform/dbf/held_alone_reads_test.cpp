@@ -77,6 +77,41 @@ class HeldAloneReadsTest : public ::testing::TestWithParam<const char*> {
   std::string path;
 };
 
+// A walk through the index reads the records of each leaf in one batch
+// (one call for many records) and holds their blocks: the next walk makes
+// no system call at all.
+TEST_P(HeldAloneReadsTest, AWalkComesBackWithoutASystemCall) {
+  const std::uint64_t first = FileCallsNow();
+  const std::string walk = Walk();
+  EXPECT_LT(FileCallsNow() - first, kRecords / 10u);
+  const std::uint64_t before = FileCallsNow();
+  EXPECT_EQ(Walk(), walk);
+  EXPECT_EQ(FileCallsNow(), before);
+}
+
+// Held alone, the steps on a leaf run on the pages kept: a change of the
+// area's own moves the current record's key, and the walk goes on from its
+// new place, on the same leaf or past the end.
+TEST_P(HeldAloneReadsTest, AWalkGoesOnFromTheNewPlaceOfAChangedKey) {
+  auto name = [&] {
+    std::string text = Area().FieldGet("NAME").AsString();
+    return text.substr(0, text.find(' '));
+  };
+  Area().GoTop();
+  Area().Skip();
+  ASSERT_EQ(name(), "R10");
+  Area().FieldPut("NAME", "R1005");
+  Area().Skip();
+  EXPECT_EQ(name(), "R101");
+  Area().Skip();
+  EXPECT_EQ(name(), "R102");
+  Area().FieldPut("NAME", "ZZZ");
+  Area().Skip();
+  EXPECT_TRUE(Area().Eof());
+  Area().Skip(-1);
+  EXPECT_EQ(name(), "ZZZ");
+}
+
 // Seeks and positionings by number: once the blocks they come back to were
 // read often enough, no system call at all. A walk through the index reads
 // the records of each leaf in one batch (one call for many records), and

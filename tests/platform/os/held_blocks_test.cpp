@@ -161,10 +161,11 @@ TEST_F(HeldBlocksTest, MemoryKeepsToTheBudget) {
   EXPECT_EQ(Reads(), held);
 }
 
-// Pieces read at once: those in held blocks come from memory, also pieces
-// of another file that holds blocks; the others are read in one batch and
-// their blocks are not held for it (a walk's batch visits them once).
-TEST_F(HeldBlocksTest, PiecesComeFromHeldBlocks) {
+// Pieces read at once (a walk's batch): those in held blocks come from
+// memory, also pieces of another file that holds blocks; the others are
+// read in one batch as the whole blocks they lie in, which are held from
+// then on, so the walk that comes back to them makes no system call.
+TEST_F(HeldBlocksTest, APiecesBatchHoldsTheBlocksItReads) {
   for (bool ring : {true, false}) {
     SCOPED_TRACE(ring ? "ring" : "piece by piece");
     os::internal::SetIoRingAllowed(ring);
@@ -175,7 +176,10 @@ TEST_F(HeldBlocksTest, PiecesComeFromHeldBlocks) {
     ASSERT_TRUE(created);
     ASSERT_TRUE(created->WriteAt(0, std::string(2 * kBlock, 'i')));
     created->HoldBlocks(true);
-    std::vector<std::uint64_t> offsets = {100, 5 * kBlock - 7, 9 * kBlock + 1, 2 * kBlock + 30};
+    // Across a block boundary, two in one block, the last block (held as
+    // far as the file goes), and one of the other file.
+    const std::vector<std::uint64_t> offsets = {100, 5 * kBlock - 7, 9 * kBlock + 1, 2 * kBlock + 30, 9 * kBlock + 900,
+                                                kFileBytes - 40};
     std::vector<std::string> buffers(offsets.size() + 1, std::string(40, '\x55'));
     std::vector<os::File::Piece> pieces;
     for (std::size_t i = 0; i < offsets.size(); ++i) pieces.push_back({offsets[i], buffers[i]});
@@ -186,22 +190,46 @@ TEST_F(HeldBlocksTest, PiecesComeFromHeldBlocks) {
       }
       EXPECT_EQ(std::string(buffers.back().data(), pieces.back().got), std::string(40, 'i'));
     };
-    for (int pass = 0; pass <= os::internal::BlockCache::kReadsBeforeHeld + 1; ++pass) {
-      const std::uint64_t before = Reads();
-      ASSERT_TRUE(file.ReadPieces(pieces));
-      check();
-      if (ring) EXPECT_EQ(Reads(), before + 1) << pass;
-    }
-    // Held by reads of their own, they come from memory.
-    for (std::uint64_t offset : offsets) Warm(offset, 40);
-    std::string other(40, '\0');
-    for (int i = 0; i <= os::internal::BlockCache::kReadsBeforeHeld; ++i) ASSERT_TRUE(created->ReadAt(kBlock - 20, other));
-    const std::uint64_t before = Reads();
+    std::uint64_t before = Reads();
+    ASSERT_TRUE(file.ReadPieces(pieces));
+    check();
+    if (ring) EXPECT_EQ(Reads(), before + 1);
+    for (std::string& buffer : buffers) buffer.assign(40, '\x55');
+    before = Reads();
     ASSERT_TRUE(file.ReadPieces(pieces));
     check();
     EXPECT_EQ(Reads(), before);
+    // What the File writes itself is what the next batch reads.
+    ASSERT_TRUE(file.WriteAt(5 * kBlock - 3, "neu"));
+    ASSERT_TRUE(file.ReadPieces(pieces));
+    EXPECT_EQ(std::string(buffers[1].data(), pieces[1].got), Expected(5 * kBlock - 7, 4) + "neu" + Expected(5 * kBlock, 33));
+    EXPECT_EQ(Read(2 * kBlock + 30, 40), Expected(2 * kBlock + 30, 40));
+    EXPECT_EQ(Reads(), before);
+    ASSERT_TRUE(file.WriteAt(5 * kBlock - 3, Expected(5 * kBlock - 3, 3)));
     os::internal::SetIoRingAllowed(true);
   }
+}
+
+// Beyond the budget a batch reads its pieces as they are, right all the
+// same, and holds what the budget leaves room for.
+TEST_F(HeldBlocksTest, ABatchBeyondTheBudgetReadsItsPiecesAsTheyAre) {
+  os::internal::SetBlockBudget(2 * kBlock);
+  const std::vector<std::uint64_t> offsets = {10, kBlock + 10, 2 * kBlock + 10, 3 * kBlock + 10};
+  std::vector<std::string> buffers(offsets.size(), std::string(20, '\x55'));
+  std::vector<os::File::Piece> pieces;
+  for (std::size_t i = 0; i < offsets.size(); ++i) pieces.push_back({offsets[i], buffers[i]});
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::uint64_t before = Reads();
+    ASSERT_TRUE(file.ReadPieces(pieces));
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+      EXPECT_EQ(std::string(buffers[i].data(), pieces[i].got), Expected(offsets[i], 20)) << pass << " " << i;
+    }
+    EXPECT_EQ(Reads(), before + 1) << pass;
+  }
+  // The first two are held.
+  const std::uint64_t before = Reads();
+  EXPECT_EQ(Read(kBlock + 5, 30), Expected(kBlock + 5, 30));
+  EXPECT_EQ(Reads(), before);
 }
 
 }  // namespace
