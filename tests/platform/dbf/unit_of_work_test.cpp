@@ -182,7 +182,9 @@ TEST_P(UnitOfWorkSweep, AfterAFailedCommitACommitOnFreedSpaceStoresTheWholeUnit)
         ++failed;
         // Nothing of the unit is in the table yet (but for a unit too
         // large to wait in memory, whose journal stands).
-        if (op() != "bigbatch") EXPECT_FALSE(fs::exists(work + "/" + kind().table + ".qvj"));
+        if (op() != "bigbatch") {
+          EXPECT_FALSE(fs::exists(work + "/" + kind().table + ".qvj"));
+        }
         unit.store(area);
       }
       areas.CloseAll();
@@ -539,7 +541,9 @@ TEST_P(NothingStoredTest, AnUnlockThatRaisesLeavesTheRecordAndItsKeysAsBefore) {
         ++raised;
         EXPECT_EQ(NameOnDisk(), before) << error;
         for (const std::string& file : kind().indexFiles) {
-          if (!ChangeMarked(In(work, file), Table())) EXPECT_EQ(AgainstTable(Table(), In(work, file)), "") << file;
+          if (!ChangeMarked(In(work, file), Table())) {
+            EXPECT_EQ(AgainstTable(Table(), In(work, file)), "") << file;
+          }
         }
       } else {
         EXPECT_EQ(NameOnDisk(), "X2|Geändert"_a);

@@ -193,7 +193,9 @@ TEST_F(HeldBlocksTest, APiecesBatchHoldsTheBlocksItReads) {
     std::uint64_t before = Reads();
     ASSERT_TRUE(file.ReadPieces(pieces));
     check();
-    if (ring) EXPECT_EQ(Reads(), before + 1);
+    if (ring) {
+      EXPECT_EQ(Reads(), before + 1);
+    }
     for (std::string& buffer : buffers) buffer.assign(40, '\x55');
     before = Reads();
     ASSERT_TRUE(file.ReadPieces(pieces));
