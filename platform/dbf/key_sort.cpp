@@ -113,6 +113,7 @@ bool InOrder(const std::string& keys, std::size_t size, const std::vector<std::u
   return true;
 }
 
+// One sort of entries; it takes their buffers' bytes over.
 class EntrySorter {
  public:
   EntrySorter(std::string& keys, std::size_t size, std::vector<std::uint32_t>& recnos, bool falling)
@@ -141,6 +142,7 @@ class EntrySorter {
     return bits.bits() <= 32 ? SortLongKeys<std::uint32_t>(bits) : SortLongKeys<std::uint64_t>(bits);
   }
 
+ private:
   // The entries in the order equal keys are to keep: their record numbers
   // rising (or falling). As added, backwards, or sorted by record number.
   void PutInRecordOrder() {
