@@ -388,14 +388,9 @@ std::uint32_t CdxBag::WriteTag(const CdxTagDefinition& definition, const KeyShap
   const char pad = CdxPadByte(shape.type);
   // Key order; equal keys by record number, falling in a descending tag
   // (walked backwards). A unique tag keeps the lowest record of a key.
-  std::vector<std::uint32_t> order =
-      SortedKeyOrder(entries.keys, size, entries.recnos, definition.descending && !definition.unique);
-  auto keyAt = [&](std::uint32_t entry) { return std::string_view(entries.keys).substr(entry * size, size); };
-  if (definition.unique) {
-    order.erase(std::unique(order.begin(), order.end(),
-                            [&](std::uint32_t a, std::uint32_t b) { return keyAt(a) == keyAt(b); }),
-                order.end());
-  }
+  SortedEntries sorted = SortEntries(std::move(entries.keys), size, std::move(entries.recnos),
+                                     definition.descending && !definition.unique);
+  if (definition.unique) KeepFirstOfEachKey(sorted);
 
   const std::uint32_t headerOffset = store_->AllocateHeader();
   const std::uint32_t first = headerOffset + cdx::kHeaderSize;
@@ -436,11 +431,9 @@ std::uint32_t CdxBag::WriteTag(const CdxTagDefinition& definition, const KeyShap
   };
   std::size_t stored = 0;
   std::uint32_t largest = 0;
-  for (std::size_t at = 0; at < order.size(); ++at) {
-    if (at + kEntriesAhead < order.size()) PrefetchEntry(entries.keys, size, entries.recnos, order[at + kEntriesAhead]);
-    const std::uint32_t entry = order[at];
-    const std::string_view key = keyAt(entry);
-    const std::uint32_t recno = entries.recnos[entry];
+  for (std::size_t at = 0; at < sorted.size(); ++at) {
+    const std::string_view key = sorted.key(at);
+    const std::uint32_t recno = sorted.recnos[at];
     const cdx::Compression c = cdx::Compress(keys.empty() ? std::string_view() : keys.back(), key, pad);
     const std::size_t add = size - static_cast<std::size_t>(c.duplicate + c.trailing);
     const std::uint32_t newLargest = std::max(largest, recno);

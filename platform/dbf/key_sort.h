@@ -4,29 +4,30 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform::dbf {
 
-// The positions of the entries (0 .. count-1) in key order (by their bytes);
-// equal keys by record number, rising, or falling with `recnoFalling`.
-std::vector<std::uint32_t> SortedKeyOrder(std::string_view keys, std::size_t keyLength,
-                                          std::span<const std::uint32_t> recnos, bool recnoFalling = false);
+// Entries in key order: their keys one after the other, and the record
+// number of each, so that a writer reads both straight through.
+struct SortedEntries {
+  std::string keys;
+  std::vector<std::uint32_t> recnos;
+  std::size_t keyLength = 0;
 
-// Entries taken in key order lie all over the buffers once they outgrow the
-// processor's caches, and each would cost a wait for memory. A writer that
-// walks the order asks for the entry kEntriesAhead places ahead of the one
-// it takes, so that its bytes arrive while it works on the ones before.
-inline constexpr std::size_t kEntriesAhead = 16;
+  std::size_t size() const { return recnos.size(); }
+  std::string_view key(std::size_t at) const { return std::string_view(keys).substr(at * keyLength, keyLength); }
+};
 
-inline void PrefetchEntry(std::string_view keys, std::size_t keyLength, std::span<const std::uint32_t> recnos,
-                          std::uint32_t entry) {
-  const char* key = keys.data() + std::size_t{entry} * keyLength;
-  __builtin_prefetch(key);
-  __builtin_prefetch(key + keyLength - 1);
-  __builtin_prefetch(recnos.data() + entry);
-}
+// Puts the entries in key order (by their bytes); equal keys by record
+// number, rising, or falling with `recnoFalling`. Takes the buffers over and
+// lets them go as soon as their bytes are no longer needed.
+SortedEntries SortEntries(std::string keys, std::size_t keyLength, std::vector<std::uint32_t> recnos,
+                          bool recnoFalling = false);
+
+// Keeps only the first entry of each key (a unique index).
+void KeepFirstOfEachKey(SortedEntries& entries);
 
 }  // namespace platform::dbf

@@ -57,12 +57,11 @@ class PageWriter {
 // out evenly among them.
 class TreeWriter {
  public:
-  TreeWriter(const ntx::Header& header, const std::string& keys, const std::vector<std::uint32_t>& recnos,
-             const std::vector<std::uint32_t>& order, PageWriter& out)
-      : header_(header), keys_(keys), recnos_(recnos), order_(order), out_(out) {}
+  TreeWriter(const ntx::Header& header, const SortedEntries& entries, PageWriter& out)
+      : header_(header), entries_(entries), out_(out) {}
 
   std::uint32_t WriteAll() {
-    const std::uint64_t n = order_.size();
+    const std::uint64_t n = entries_.size();
     int height = 1;
     while (Capacity(height) < n) ++height;
     return Subtree(0, n, height);
@@ -78,9 +77,8 @@ class TreeWriter {
   }
 
   void Append(ntx::Page& page, std::uint64_t at) const {
-    const std::uint32_t entry = order_[at];
-    page.recnos.push_back(recnos_[entry]);
-    page.keys.append(keys_, static_cast<std::size_t>(entry) * header_.keySize, header_.keySize);
+    page.recnos.push_back(entries_.recnos[at]);
+    page.keys.append(entries_.key(at));
   }
 
   std::uint32_t Subtree(std::uint64_t first, std::uint64_t n, int height) {
@@ -106,9 +104,7 @@ class TreeWriter {
   }
 
   const ntx::Header& header_;
-  const std::string& keys_;
-  const std::vector<std::uint32_t>& recnos_;
-  const std::vector<std::uint32_t>& order_;
+  const SortedEntries& entries_;
   PageWriter& out_;
 };
 
@@ -168,13 +164,10 @@ std::optional<StagedNtx> NtxBuilder::WriteBeside(std::string_view path) {
   const auto size = static_cast<std::size_t>(definition_.keyLength);
 
   // Key order, equal keys by record number; a unique index keeps the first.
-  std::vector<std::uint32_t> order = SortedKeyOrder(keys_, size, recnos_);
-  if (definition_.unique) {
-    auto last = std::unique(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return std::memcmp(keys_.data() + a * size, keys_.data() + b * size, size) == 0;
-    });
-    order.erase(last, order.end());
-  }
+  SortedEntries entries = SortEntries(std::move(keys_), size, std::move(recnos_));
+  keys_ = std::string();
+  recnos_ = std::vector<std::uint32_t>();
+  if (definition_.unique) KeepFirstOfEachKey(entries);
 
   auto resolved = os::ResolvePath(path);
   if (!resolved) FileFailure(resolved.status());
@@ -189,14 +182,12 @@ std::optional<StagedNtx> NtxBuilder::WriteBeside(std::string_view path) {
                                       definition_.keyDecimals, definition_.unique);
   header.version = 1;
   PageWriter pages(*file);
-  header.root = TreeWriter(header, keys_, recnos_, order, pages).WriteAll();
+  header.root = TreeWriter(header, entries, pages).WriteAll();
   pages.Drain();
   if (auto written = file->WriteAt(0, ntx::EncodeHeader(header)); !written) FileFailure(written);
   // On the disk before it takes the place of a file: a power cut leaves the
   // earlier file or the whole new one.
   if (auto synced = file->Flush(); !synced) FileFailure(synced);
-  keys_ = std::string();
-  recnos_ = std::vector<std::uint32_t>();
   return staged;
 }
 

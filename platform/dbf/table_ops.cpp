@@ -340,8 +340,7 @@ void SortRecords(TableFile& table, std::string_view keyExpression, const BeforeR
       recnos.push_back(recno);
     }
   }
-  std::vector<std::uint32_t> order = SortedKeyOrder(keys, keyLength, recnos);
-  for (std::uint32_t& position : order) position = recnos[position];
+  const std::vector<std::uint32_t> order = SortEntries(std::move(keys), keyLength, std::move(recnos)).recnos;
   if (beforeRewrite) beforeRewrite();
   PlaceRecords(table, order, false, beforePlace);
 }
