@@ -15,7 +15,14 @@ namespace rt = platform::runtime;
 
 namespace {
 
-bool IsTextColumn(std::string_view field) { return rt::Upper(rt::AllTrim(field)) == "BTEXT"; }
+// For each column whether it is the text column BTEXT, which takes the
+// continuation lines.
+std::vector<bool> TextColumns(const std::vector<TableColumn>& columns) {
+  std::vector<bool> text;
+  text.reserve(columns.size());
+  for (const TableColumn& column : columns) text.push_back(rt::Upper(rt::AllTrim(column.field)) == "BTEXT");
+  return text;
+}
 
 }  // namespace
 
@@ -64,17 +71,18 @@ void QVPDF::PrintBrowseRecord_(const std::vector<TableColumn>& columns, const st
   }
   const std::string second = rt::AllTrim(text2);
   const std::string third = rt::AllTrim(text3);
-  PrintBrowseRow_(columns, texts, aligns, second, third);
+  PrintBrowseRow_(columns, TextColumns(columns), texts, aligns, second, third);
 }
 
-void QVPDF::PrintBrowseRow_(const std::vector<TableColumn>& columns, std::vector<std::string_view>& texts,
-                            std::vector<std::string_view>& aligns, std::string_view second, std::string_view third) {
+void QVPDF::PrintBrowseRow_(const std::vector<TableColumn>& columns, const std::vector<bool>& textColumns,
+                            std::vector<std::string_view>& texts, std::vector<std::string_view>& aligns,
+                            std::string_view second, std::string_view third) {
   PrintBrowseLine_(columns, texts, aligns);
   for (std::string_view continuation : {second, third}) {
     if (continuation.empty()) continue;
     LN();
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      texts[i] = IsTextColumn(columns[i].field) ? continuation : std::string_view();
+      texts[i] = textColumns[i] ? continuation : std::string_view();
       aligns[i] = "L";
     }
     PrintBrowseLine_(columns, texts, aligns);
@@ -127,6 +135,7 @@ QVPDF& QVPDF::BrowseRows(TableRowSource& rows, std::vector<TableColumn> columns,
   bool lacksField = false;
   for (std::size_t i = 0; i < reader.Columns(); ++i) lacksField = lacksField || !reader.Found(i);
 
+  const std::vector<bool> textColumns = TextColumns(columns);
   std::vector<std::string_view> texts(columns.size());
   std::vector<std::string_view> aligns(columns.size());
   for (; !rows.AtEnd(); rows.Skip()) {
@@ -136,7 +145,7 @@ QVPDF& QVPDF::BrowseRows(TableRowSource& rows, std::vector<TableColumn> columns,
       texts[i] = reader.Text(i);
       aligns[i] = reader.IsNumber(i) ? "R" : "L";
     }
-    PrintBrowseRow_(columns, texts, aligns, reader.Second(), reader.Third());
+    PrintBrowseRow_(columns, textColumns, texts, aligns, reader.Second(), reader.Third());
   }
   CloseBrowseTable_(columns);
   return *this;

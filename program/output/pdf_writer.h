@@ -383,9 +383,11 @@ class QVPDF : protected PdfWriterState {
   void PrintBrowseRecord_(const std::vector<TableColumn>& columns, const std::vector<platform::runtime::Value>& values,
                           std::string_view rowKind, std::string_view text2, std::string_view text3);
   // The same for a record's cell texts and alignments ("L", "R") and its
-  // trimmed continuation texts; texts and aligns are used up.
-  void PrintBrowseRow_(const std::vector<TableColumn>& columns, std::vector<std::string_view>& texts,
-                       std::vector<std::string_view>& aligns, std::string_view second, std::string_view third);
+  // trimmed continuation texts, which go into the columns marked in
+  // textColumns; texts and aligns are used up.
+  void PrintBrowseRow_(const std::vector<TableColumn>& columns, const std::vector<bool>& textColumns,
+                       std::vector<std::string_view>& texts, std::vector<std::string_view>& aligns,
+                       std::string_view second, std::string_view third);
   // One line of a record: a cell 6 high per column with its left and right
   // edges, so that the column lines run down the page. A text wider than its
   // column is broken within its cell as MULTICELL breaks it, over further
