@@ -70,18 +70,24 @@ int ExpandYear(int twoDigitYear, int epoch) {
 }
 
 void AppendDToC(std::string& out, Date date, std::string_view format) {
+  // Every character of the format gives one character of the text: the
+  // text is written into its room in place.
+  const std::size_t at = out.size();
+  out.resize(at + format.size());
+  char* p = out.data() + at;
   const Ymd parts = Split(date);
   for (std::size_t i = 0; i < format.size();) {
     const char c = FormatLetter(format[i]);
     if (c != 'D' && c != 'M' && c != 'Y') {
-      out += format[i++];
+      *p++ = format[i++];
       continue;
     }
     std::size_t run = 1;
     while (i + run < format.size() && FormatLetter(format[i + run]) == c) ++run;
     i += run;
     if (date.IsEmpty()) {
-      out.append(run, ' ');
+      std::memset(p, ' ', run);
+      p += run;
       continue;
     }
     // The number's last `run` characters, zeros in front where it is
@@ -91,11 +97,12 @@ void AppendDToC(std::string& out, Date date, std::string_view format) {
     const char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     const auto size = static_cast<std::size_t>(end - digits);
     if (size < run) {
-      out.append(run - size, '0');
-      out.append(digits, size);
+      std::memset(p, '0', run - size);
+      std::memcpy(p + (run - size), digits, size);
     } else {
-      out.append(end - run, run);
+      std::memcpy(p, end - run, run);
     }
+    p += run;
   }
 }
 
