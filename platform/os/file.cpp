@@ -107,13 +107,13 @@ Result<File> File::Open(std::string_view windowsPath, Access access) {
   return File(fd, std::move(resolved->windows));
 }
 
-Result<File> File::Create(std::string_view windowsPath, Creation creation) {
+Result<File> File::Create(std::string_view windowsPath, Creation creation, EntrySync entry) {
   auto resolved = ResolvePath(windowsPath);
   if (!resolved) return resolved.status();
-  return Create(*resolved, creation);
+  return Create(*resolved, creation, entry);
 }
 
-Result<File> File::Create(const HostPath& path, Creation creation) {
+Result<File> File::Create(const HostPath& path, Creation creation, EntrySync entry) {
   int flags = O_RDWR | O_CREAT | O_CLOEXEC;
   flags |= creation == Creation::kNew ? O_EXCL : O_TRUNC;
   if (int error = internal::FileStep(FileStepKind::kCreate, -1, path.native); error != 0)
@@ -122,6 +122,7 @@ Result<File> File::Create(const HostPath& path, Creation creation) {
   int fd = ::open(path.native.c_str(), flags, 0666);
   if (fd < 0) return internal::Failure(errno, path.windows);
   File file(fd, path.windows);
+  if (entry == EntrySync::kUnsynced) return file;
   if (int error = SyncFolderOf(path.native); error != 0) {
     file.Close();
     if (creation == Creation::kNew) ::unlink(path.native.c_str());

@@ -42,6 +42,15 @@ enum class Creation {
   kNew,     // create the file; 80 (file exists) when it exists in any case
 };
 
+// Whether Create hands the new file's folder entry to the disk before it
+// returns. Tables, indexes, journals and settings need a durable entry; a
+// document made for a viewer, whose bytes are not synced either and which
+// the next run makes again, does not.
+enum class EntrySync {
+  kDurable,   // the folder synced after the creation (the default)
+  kUnsynced,  // left to the file system
+};
+
 enum class LockKind { kShared, kExclusive };
 
 // Which file an open File, or the entry at a path, is: equal for the same
@@ -58,12 +67,14 @@ class File {
   static Result<File> Open(std::string_view windowsPath, Access access);
   // Creates a file for reading and writing. An existing file of that name
   // in another letter case is the file meant (and keeps its case).
-  static Result<File> Create(std::string_view windowsPath, Creation creation = Creation::kAlways);
+  static Result<File> Create(std::string_view windowsPath, Creation creation = Creation::kAlways,
+                             EntrySync entry = EntrySync::kDurable);
   // As Create, on a path resolved before (ResolvePath), without looking its
   // folders up again: for a file created and erased again and again beside
   // another one. A file made meanwhile under another letter case is not
   // the one meant.
-  static Result<File> Create(const HostPath& path, Creation creation = Creation::kAlways);
+  static Result<File> Create(const HostPath& path, Creation creation = Creation::kAlways,
+                             EntrySync entry = EntrySync::kDurable);
 
   File();
   File(File&& other) noexcept;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -10,6 +11,9 @@
 
 namespace platform::runtime {
 namespace {
+
+// A format letter in upper case; other characters as they stand.
+char FormatLetter(char c) { return c == 'd' ? 'D' : c == 'm' ? 'M' : c == 'y' ? 'Y' : c; }
 
 std::int32_t JulianDayNumber(int y, int m, int d) {
   // Gregorian calendar, proleptic before 1582.
@@ -65,29 +69,48 @@ int ExpandYear(int twoDigitYear, int epoch) {
   return year < epoch ? year + 100 : year;
 }
 
-std::string DToC(Date date, std::string_view format) {
-  Ymd parts = Split(date);
-  std::string out;
+void AppendDToC(std::string& out, Date date, std::string_view format) {
+  // Every character of the format gives one character of the text: the
+  // text is written into its room in place.
+  const std::size_t at = out.size();
+  out.resize(at + format.size());
+  char* p = out.data() + at;
+  const Ymd parts = Split(date);
   for (std::size_t i = 0; i < format.size();) {
-    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(format[i])));
+    const char c = FormatLetter(format[i]);
     if (c != 'D' && c != 'M' && c != 'Y') {
-      out += format[i++];
+      *p++ = format[i++];
       continue;
     }
     std::size_t run = 1;
-    while (i + run < format.size() &&
-           std::toupper(static_cast<unsigned char>(format[i + run])) == c)
-      ++run;
+    while (i + run < format.size() && FormatLetter(format[i + run]) == c) ++run;
     i += run;
     if (date.IsEmpty()) {
-      out.append(run, ' ');
+      std::memset(p, ' ', run);
+      p += run;
       continue;
     }
-    int number = c == 'D' ? parts.day : c == 'M' ? parts.month : parts.year;
-    std::string digits = std::to_string(number);
-    if (digits.size() < run) digits.insert(0, run - digits.size(), '0');
-    out += digits.substr(digits.size() - run);
+    // The number's last `run` characters, zeros in front where it is
+    // shorter (a year before the year 1 keeps its sign when it fits).
+    const int number = c == 'D' ? parts.day : c == 'M' ? parts.month : parts.year;
+    char digits[16];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    const auto size = static_cast<std::size_t>(end - digits);
+    if (size < run) {
+      std::memset(p, '0', run - size);
+      std::memcpy(p + (run - size), digits, size);
+    } else {
+      std::memcpy(p, end - run, run);
+    }
+    p += run;
   }
+}
+
+void AppendDToC(std::string& out, Date date) { AppendDToC(out, date, ProcessSettings().dateFormat); }
+
+std::string DToC(Date date, std::string_view format) {
+  std::string out;
+  AppendDToC(out, date, format);
   return out;
 }
 

@@ -72,6 +72,9 @@ int ExpandYear(int twoDigitYear, int epoch);
 // the empty date keeps the separators and blanks the digits ("  .  .    ").
 std::string DToC(Date date);
 std::string DToC(Date date, std::string_view format);
+// The same texts appended to `out`.
+void AppendDToC(std::string& out, Date date);
+void AppendDToC(std::string& out, Date date, std::string_view format);
 // Reads a date in the process date format; two-digit years pivot at the
 // epoch. Blank or invalid text gives the empty date.
 Date CToD(std::string_view text);

@@ -79,7 +79,8 @@ bool DocumentFile::Close() {
 }
 
 DocumentFile CreateDocumentFile(const std::string& fileName, const WriterErrorReport& report) {
-  auto file = os::File::Create(fileName, os::Creation::kAlways);
+  // A document for a viewer: its folder entry need not be durable.
+  auto file = os::File::Create(fileName, os::Creation::kAlways, os::EntrySync::kUnsynced);
   if (!file) Fail(report, FileNotCreatedText(os::DisplayPath(fileName)));
   return DocumentFile(std::move(*file));
 }

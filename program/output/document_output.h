@@ -70,8 +70,9 @@ class DocumentFile {
   bool failed_ = false;        // a block did not reach the file
 };
 
-// Direct mode: creates the output file, or empties it when it exists; the
-// error 101 when it cannot be created.
+// Direct mode: creates the output file, or empties it when it exists, its
+// folder entry left to the file system as its bytes are; the error 101 when
+// it cannot be created.
 DocumentFile CreateDocumentFile(const std::string& fileName, const WriterErrorReport& report);
 // The text of the error 101 for the file name.
 std::string FileNotCreatedText(std::string_view fileName);

@@ -15,7 +15,14 @@ namespace rt = platform::runtime;
 
 namespace {
 
-bool IsTextColumn(std::string_view field) { return rt::Upper(rt::AllTrim(field)) == "BTEXT"; }
+// For each column whether it is the text column BTEXT, which takes the
+// continuation lines.
+std::vector<bool> TextColumns(const std::vector<TableColumn>& columns) {
+  std::vector<bool> text;
+  text.reserve(columns.size());
+  for (const TableColumn& column : columns) text.push_back(rt::Upper(rt::AllTrim(column.field)) == "BTEXT");
+  return text;
+}
 
 }  // namespace
 
@@ -29,8 +36,11 @@ QVPDF* QVPDF::PDFBROWSE(const rt::Value& alias, std::vector<TableColumn> columns
   WorkAreaRows rows(alias.AsString());
   if (!rows.IsOpen()) return nullptr;
   if (columns.empty()) columns = rows.AllColumns();
-  BrowseRows(rows, std::move(columns), std::move(headers), totalWidth,
-             [this](const std::vector<std::string>& names) { return PDFDATA(names); });
+  // A field the work area lacks is the engine's error, raised as the first
+  // row is read.
+  std::vector<std::string> names;
+  for (const TableColumn& column : columns) names.push_back(column.field);
+  BrowseRows(rows, std::move(columns), std::move(headers), totalWidth, [this, &names] { (void)PDFDATA(names); });
   rows.Restore();
   return this;
 }
@@ -50,20 +60,29 @@ void QVPDF::PrintBrowseHeader_(const std::vector<TableColumn>& columns, const st
 void QVPDF::PrintBrowseRecord_(const std::vector<TableColumn>& columns, const std::vector<rt::Value>& values,
                                std::string_view rowKind, std::string_view text2, std::string_view text3) {
   static const rt::Value kNil;
-  std::vector<std::string> texts(columns.size());
+  std::vector<std::string> cells(columns.size());
+  std::vector<std::string_view> texts(columns.size());
   std::vector<std::string_view> aligns(columns.size());
   for (std::size_t i = 0; i < columns.size(); ++i) {
     TableCell cell = StatementCellText(i < values.size() ? values[i] : kNil, rowKind, columns[i].field);
-    texts[i] = std::move(cell.text);
+    cells[i] = std::move(cell.text);
+    texts[i] = cells[i];
     aligns[i] = cell.number ? "R" : "L";
   }
+  const std::string second = rt::AllTrim(text2);
+  const std::string third = rt::AllTrim(text3);
+  PrintBrowseRow_(columns, TextColumns(columns), texts, aligns, second, third);
+}
+
+void QVPDF::PrintBrowseRow_(const std::vector<TableColumn>& columns, const std::vector<bool>& textColumns,
+                            std::vector<std::string_view>& texts, std::vector<std::string_view>& aligns,
+                            std::string_view second, std::string_view third) {
   PrintBrowseLine_(columns, texts, aligns);
-  for (std::string_view continuation : {text2, text3}) {
-    const std::string text = rt::AllTrim(continuation);
-    if (text.empty()) continue;
+  for (std::string_view continuation : {second, third}) {
+    if (continuation.empty()) continue;
     LN();
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      texts[i] = IsTextColumn(columns[i].field) ? text : std::string();
+      texts[i] = textColumns[i] ? continuation : std::string_view();
       aligns[i] = "L";
     }
     PrintBrowseLine_(columns, texts, aligns);
@@ -71,7 +90,7 @@ void QVPDF::PrintBrowseRecord_(const std::vector<TableColumn>& columns, const st
   LN();
 }
 
-void QVPDF::PrintBrowseLine_(const std::vector<TableColumn>& columns, const std::vector<std::string>& texts,
+void QVPDF::PrintBrowseLine_(const std::vector<TableColumn>& columns, const std::vector<std::string_view>& texts,
                              const std::vector<std::string_view>& aligns) {
   constexpr double kLineHeight = 6;
   static const PdfBorder kColumnEdges("LR");
@@ -103,7 +122,7 @@ void QVPDF::PrintBrowseLine_(const std::vector<TableColumn>& columns, const std:
 }
 
 QVPDF& QVPDF::BrowseRows(TableRowSource& rows, std::vector<TableColumn> columns, std::vector<std::string> headers,
-                         double totalWidth, const RowValues& values) {
+                         double totalWidth, const std::function<void()>& lacking) {
   columns = FitColumnWidths(std::move(columns), totalWidth);
   if (headers.empty())
     for (const TableColumn& column : columns) headers.push_back(column.field);
@@ -112,16 +131,21 @@ QVPDF& QVPDF::BrowseRows(TableRowSource& rows, std::vector<TableColumn> columns,
   std::vector<std::string> names;
   names.reserve(columns.size());
   for (const TableColumn& column : columns) names.push_back(column.field);
-  std::vector<rt::Value> row(columns.size());
-  while (!rows.AtEnd()) {
-    if (values) {
-      row = values(names);
-    } else {
-      for (std::size_t i = 0; i < names.size(); ++i) row[i] = rows.Field(names[i]);
+  StatementRowReader reader(rows, names);
+  bool lacksField = false;
+  for (std::size_t i = 0; i < reader.Columns(); ++i) lacksField = lacksField || !reader.Found(i);
+
+  const std::vector<bool> textColumns = TextColumns(columns);
+  std::vector<std::string_view> texts(columns.size());
+  std::vector<std::string_view> aligns(columns.size());
+  for (; !rows.AtEnd(); rows.Skip()) {
+    if (lacksField && lacking) lacking();
+    reader.Read();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      texts[i] = reader.Text(i);
+      aligns[i] = reader.IsNumber(i) ? "R" : "L";
     }
-    PrintBrowseRecord_(columns, row, TrimmedText(rows.Field("BART")), TrimmedText(rows.Field("BTEXT2")),
-                       TrimmedText(rows.Field("BTEXT3")));
-    rows.Skip();
+    PrintBrowseRow_(columns, textColumns, texts, aligns, reader.Second(), reader.Third());
   }
   CloseBrowseTable_(columns);
   return *this;

@@ -335,12 +335,12 @@ class QVPDF : protected PdfWriterState {
   // then per row one line of cells and a continuation line for each of
   // BTEXT2 and BTEXT3 that is not empty, then the closing line. Columns are
   // widened to their natural widths, or scaled to a total width above 0
-  // (FitColumnWidths); the cell texts are those of StatementCellText. The
-  // values of a row come from `values` when given (the field names in
-  // column order), else from the rows by name.
-  using RowValues = std::function<std::vector<platform::runtime::Value>(const std::vector<std::string>&)>;
+  // (FitColumnWidths); the rows are read by StatementRowReader, whose cell
+  // texts are those of StatementCellText. When the rows lack a column's
+  // field, `lacking` (when given) is called before each row is read:
+  // PDFBROWSE raises the engine's error there.
   QVPDF& BrowseRows(TableRowSource& rows, std::vector<TableColumn> columns, std::vector<std::string> headers,
-                    double totalWidth = 0, const RowValues& values = {});
+                    double totalWidth = 0, const std::function<void()>& lacking = {});
 
   // --- font lists ------------------------------------------------------------
   // Width of the text in the current font, in user units; 0 without a font
@@ -382,13 +382,19 @@ class QVPDF : protected PdfWriterState {
   // other cells empty; then the next line.
   void PrintBrowseRecord_(const std::vector<TableColumn>& columns, const std::vector<platform::runtime::Value>& values,
                           std::string_view rowKind, std::string_view text2, std::string_view text3);
+  // The same for a record's cell texts and alignments ("L", "R") and its
+  // trimmed continuation texts, which go into the columns marked in
+  // textColumns; texts and aligns are used up.
+  void PrintBrowseRow_(const std::vector<TableColumn>& columns, const std::vector<bool>& textColumns,
+                       std::vector<std::string_view>& texts, std::vector<std::string_view>& aligns,
+                       std::string_view second, std::string_view third);
   // One line of a record: a cell 6 high per column with its left and right
   // edges, so that the column lines run down the page. A text wider than its
   // column is broken within its cell as MULTICELL breaks it, over further
   // lines of 6 (as many as NBLINES counts), and the row grows with it: no
   // text runs across a column line into its neighbour. x ends at the right
   // of the last cell, y on the row's last line.
-  void PrintBrowseLine_(const std::vector<TableColumn>& columns, const std::vector<std::string>& texts,
+  void PrintBrowseLine_(const std::vector<TableColumn>& columns, const std::vector<std::string_view>& texts,
                         const std::vector<std::string_view>& aligns);
   // The line that closes the table at the bottom.
   void CloseBrowseTable_(const std::vector<TableColumn>& columns);

@@ -57,7 +57,7 @@ bool AppendValueText(std::string& out, const rt::Value& value) {
     return true;
   }
   if (value.IsDate()) {
-    out += rt::DToC(value.AsDate());
+    rt::AppendDToC(out, value.AsDate());
   } else if (value.IsString()) {
     out += RTrimmedView(value.AsString());
   } else if (!value.IsNil()) {
@@ -153,7 +153,7 @@ void StatementRowReader::ColumnText(Column& column, char decimalSeparator) const
     if (const std::optional<tessaral::StoredField> stored = rows_.StoredAt(field.number)) {
       column.number = stored->type == 'N';
       if (!column.number) {
-        column.text = rt::DToC(rt::SToD(stored->bytes));
+        rt::AppendDToC(column.text, rt::SToD(stored->bytes));
       } else if (!AppendNumberFieldText(column.text, stored->bytes, stored->decimals, decimalSeparator)) {
         rt::AppendFixed(column.text, dbf::ParseFieldNumber(stored->bytes), stored->decimals, decimalSeparator);
       }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/os/folder.h"
+#include "platform/os/kill_point.h"
 #include "tests/platform/os/os_test_util.h"
 #include "tests/support/temp_dir.h"
 
@@ -91,6 +92,35 @@ TEST_F(FileTest, APathResolvedOnceIsCreatedAndErasedAgainAndAgain) {
   const os::Status gone = os::EraseFile(*resolved);
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.code(), os::ErrorCode::kFileNotFound);
+}
+
+// A created file's folder is handed to the disk unless the creation leaves
+// its entry to the file system; the file is made the same either way.
+TEST_F(FileTest, ACreationSyncsTheFolderUnlessItsEntryIsLeftUnsynced) {
+  struct Case {
+    const char* name;
+    os::Creation creation;
+    os::EntrySync entry;
+    bool synced;
+  };
+  const Case cases[] = {
+      {"tabelle.dbf", os::Creation::kAlways, os::EntrySync::kDurable, true},
+      {"journal.qvj", os::Creation::kNew, os::EntrySync::kDurable, true},
+      {"4711.PDF", os::Creation::kAlways, os::EntrySync::kUnsynced, false},
+      {"4712.HTM", os::Creation::kNew, os::EntrySync::kUnsynced, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<os::FileStepKind> steps;
+    os::RecordFileSteps([&steps](const os::FileStep& step) { steps.push_back(step.kind); });
+    auto created = os::File::Create(root + "\\" + c.name, c.creation, c.entry);
+    os::RecordFileSteps({});
+    ASSERT_TRUE(created) << c.name;
+    ASSERT_TRUE(created->WriteAt(0, "x"));
+    EXPECT_EQ(ostest::ReadNative(dir.path() + "/" + c.name), "x") << c.name;
+    std::vector<os::FileStepKind> expected{os::FileStepKind::kCreate};
+    if (c.synced) expected.push_back(os::FileStepKind::kSyncFolder);
+    EXPECT_EQ(steps, expected) << c.name;
+  }
 }
 
 // An open file keeps its identity; the name tells another one once a file

@@ -69,6 +69,50 @@ TEST(Date, Texts) {
   EXPECT_EQ(rt::DToC(Date::FromYmd(987, 3, 5), "YYYY-MM-DD"), "0987-03-05");
 }
 
+// Every format letter in either case, runs shorter and longer than the
+// number, other characters kept as they stand, years before 1000 and
+// before the year 1, and the empty date.
+TEST(Date, DateTextsOfEveryFormat) {
+  struct Case {
+    const char* format;
+    std::int32_t dayNumber;  // 0: the empty date
+    const char* text;
+  };
+  const Case cases[] = {
+      {"DD.MM.YYYY", 2460375, "05.03.2024"},
+      {"DD.MM.YYYY", 2081865, "07.11.0987"},
+      {"DD.MM.YYYY", 1, "25.11.4713"},
+      {"DD.MM.YYYY", 0, "  .  .    "},
+      {"dd.mm.yy", 2460375, "05.03.24"},
+      {"dd.mm.yy", 2081865, "07.11.87"},
+      {"dd.mm.yy", 1, "25.11.13"},
+      {"dd.mm.yy", 0, "  .  .  "},
+      {"YYYYMMDD", 2460375, "20240305"},
+      {"YYYYMMDD", 2081865, "09871107"},
+      {"YYYYMMDD", 1, "47131125"},
+      {"YYYYMMDD", 0, "        "},
+      {"dDd mMmMm yYyYyY", 2460375, "005 00003 002024"},
+      {"dDd mMmMm yYyYyY", 2081865, "007 00011 000987"},
+      {"dDd mMmMm yYyYyY", 1, "025 00011 0-4713"},
+      {"dDd mMmMm yYyYyY", 0, "                "},
+      {"Datum: dd, Jahr yyyy!", 2460375, "5atu3: 05, Jahr 2024!"},
+      {"Datum: dd, Jahr yyyy!", 2081865, "7atu1: 07, Jahr 0987!"},
+      {"Datum: dd, Jahr yyyy!", 1, "5atu1: 25, Jahr 4713!"},
+      {"Datum: dd, Jahr yyyy!", 0, " atu :   , Jahr     !"},
+      {"", 2460375, ""},
+      {"\xE4" "\xFF" " dd", 2460375, "\xE4" "\xFF" " 05"},
+      {"\xE4" "\xFF" " dd", 2081865, "\xE4" "\xFF" " 07"},
+      {"\xE4" "\xFF" " dd", 1, "\xE4" "\xFF" " 25"},
+      {"\xE4" "\xFF" " dd", 0, "\xE4" "\xFF" "   "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rt::DToC(Date(c.dayNumber), c.format), c.text) << c.format << " " << c.dayNumber;
+    std::string appended = "x";
+    rt::AppendDToC(appended, Date(c.dayNumber), c.format);
+    EXPECT_EQ(appended, std::string("x") + c.text) << c.format << " " << c.dayNumber;
+  }
+}
+
 TEST(Date, EpochSetting) {
   rt::ScopedSettings keep;
   rt::ProcessSettings().epoch = 1980;

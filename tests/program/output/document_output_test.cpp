@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/kill_point.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
 #include "tests/platform/os/os_test_util.h"
@@ -110,7 +111,12 @@ TEST(DocumentFileTest, GathersThePiecesAndWritesTheSameBytes) {
   const std::string name = dir.path() + "/doc.pdf";
   std::vector<std::string> reported;
   const quorvell::WriterErrorReport report = [&](const std::string& text) { reported.push_back(text); };
+  // A document for a viewer: created without handing its folder to the disk.
+  std::vector<platform::os::FileStepKind> steps;
+  platform::os::RecordFileSteps([&steps](const platform::os::FileStep& step) { steps.push_back(step.kind); });
   quorvell::DocumentFile file = quorvell::CreateDocumentFile(ostest::Win(name), report);
+  platform::os::RecordFileSteps({});
+  EXPECT_EQ(steps, std::vector<platform::os::FileStepKind>{platform::os::FileStepKind::kCreate});
   std::string expected;
   std::uint64_t offset = 0;
   const std::vector<std::string> pieces = DocumentPieces();
