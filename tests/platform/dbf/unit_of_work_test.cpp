@@ -561,7 +561,7 @@ TEST_P(NothingStoredTest, AnUnlockThatRaisesLeavesTheRecordAndItsKeysAsBefore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, NothingStoredTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Bag" : "Ntx"; });
+                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Bag" : "Ntx"; });
 
 // Which shared units take a journal, from the recorded file steps: filling
 // in the records of the unit's own appends takes none while they are one
@@ -653,7 +653,7 @@ TEST_P(JournalTakenTest, OnlyAUnitThatFillsInMoreThanItsOwnRunOfAppendsTakesAJou
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, JournalTakenTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Bag" : "Ntx"; });
+                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Bag" : "Ntx"; });
 
 // A bag whose tag directory holds no key: refused when the file holds more
 // than the directory's own pages (it lost its tags), opened when the

@@ -196,7 +196,9 @@ TEST_F(BookingsWindowTest, SaveChecksInOrderWithTheirTexts) {
     } else {
       const std::string& expected = c.message;
       EXPECT_EQ(LastBox().substr(0, expected.size()), expected) << LastBox();
-      if (!refusedByItsEdit) EXPECT_EQ(Status(), LastBox());
+      if (!refusedByItsEdit) {
+        EXPECT_EQ(Status(), LastBox());
+      }
       EXPECT_FALSE(window.ReadOnly());
       EXPECT_EQ(window.Caption(), "Datensatz in Bearbeitung...");
       if (std::string(c.name) == "base rate before its range") {
@@ -206,7 +208,9 @@ TEST_F(BookingsWindowTest, SaveChecksInOrderWithTheirTexts) {
     // What was typed is stored before the checks; a date that names no day
     // stops the save before it stores anything.
     EXPECT_EQ(Field(window, "BDATUM").AsDate(), refusedByItsEdit ? rt::Date() : rt::Date::FromYmd(2024, 2, 1));
-    if (refusedByItsEdit) EXPECT_EQ(window.oTABAUTORFORM->oDCZBIS->TextValue(), "31.02.2024");
+    if (refusedByItsEdit) {
+      EXPECT_EQ(window.oTABAUTORFORM->oDCZBIS->TextValue(), "31.02.2024");
+    }
     window.Destroy();
     Pump();
     app->file.clear();
