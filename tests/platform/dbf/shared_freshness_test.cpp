@@ -112,6 +112,17 @@ class SharedFreshnessTest : public ::testing::Test {
     return static_cast<long>(Area().FieldGet("ID").AsInteger());
   }
 
+  // Opens the table again with the compound-index driver and orders it by
+  // ID in a tag of the table's bag.
+  void ReopenWithIdTag() {
+    areas.CloseAll();
+    ASSERT_TRUE(OpenShared(areas, path, "DBFCDX"));
+    dbf::OrderCreation creation;
+    creation.tag = "ID";
+    creation.keyExpression = "ID";
+    ASSERT_TRUE(Area().OrderCreate(creation));
+  }
+
   // Orders the table by ID (an index file of its own) and gives, in key
   // order, the page each entry stands on.
   std::vector<std::uint32_t> IndexById() {
@@ -300,12 +311,7 @@ TEST_F(SharedFreshnessTest, AnIndexWalkSeesTheEntriesOfItsPageAsTheyWereWhenItEn
 // The same for a tag of the table's compound index: the walk takes the
 // update lock when a step enters a leaf, not at the steps on it.
 TEST_F(SharedFreshnessTest, ACompoundIndexWalkSeesTheEntriesOfItsLeafAsTheyWereWhenItEnteredIt) {
-  areas.CloseAll();
-  ASSERT_TRUE(OpenShared(areas, path, "DBFCDX"));
-  dbf::OrderCreation creation;
-  creation.tag = "ID";
-  creation.keyExpression = "ID";
-  ASSERT_TRUE(Area().OrderCreate(creation));
+  ASSERT_NO_FATAL_FAILURE(ReopenWithIdTag());
   struct Case {
     const char* name;
     void (*interrupt)(dbf::WorkArea&);
@@ -603,12 +609,7 @@ TEST_F(SharedFreshnessTest, AChangeBetweenTheLockFreeCheckAndAPageReadIsSeen) {
 // again and finds the change, also when the change comes between the check
 // of the counter and the read of a node the seek does not keep yet.
 TEST_F(SharedFreshnessTest, ACompoundIndexSeekOnAnUnchangedBagTakesNoLockAndSeesTheNextChange) {
-  areas.CloseAll();
-  ASSERT_TRUE(OpenShared(areas, path, "DBFCDX"));
-  dbf::OrderCreation creation;
-  creation.tag = "ID";
-  creation.keyExpression = "ID";
-  ASSERT_TRUE(Area().OrderCreate(creation));
+  ASSERT_NO_FATAL_FAILURE(ReopenWithIdTag());
   // Opened afresh, the bag keeps only the nodes its seeks read.
   areas.CloseAll();
   ASSERT_TRUE(OpenShared(areas, path, "DBFCDX"));
