@@ -181,6 +181,49 @@ std::string Mismatch(os::File& table, const JournalImage& image, bool earlier) {
   return {};
 }
 
+// The records of a journal: a record journaled again as the unit went on
+// has its first old bytes (the ones from before the unit) and each new one
+// the unit wrote.
+using UnitRecords = std::map<std::uint32_t, std::pair<const std::string*, std::set<std::string_view>>>;
+
+UnitRecords RecordsOfUnit(const JournalImage& image) {
+  UnitRecords records;
+  for (const JournalRecord& record : image.records) {
+    auto& entry = records[record.recno];
+    if (!entry.first) entry.first = &record.before;
+    entry.second.insert(record.after);
+  }
+  return records;
+}
+
+// What an open does with a complete journal of its own table, by the
+// table's count. The unit held the append lock while its journal stood: a
+// table whose count is the one before the unit (or less: a power cut took
+// appends whose count had not reached the disk) or the one after it is in
+// one of the unit's states and is put back. With another count, a table
+// that holds one of the unit's records (its new bytes) moved on since the
+// unit (a journal put back from a backup beside a newer table) and is
+// refused (`why` says how); one that holds none (the writer stopped before
+// writing a record, other stations went on) is left as it is, and only the
+// journal goes.
+enum class JournalFit { kPutBack, kNothingOfTheUnit, kMovedOn };
+
+JournalFit FitOf(os::File& table, const JournalImage& image, std::string& why) {
+  const std::string countBytes = ReadAt(table, kRecordCountOffset, 4);
+  const std::uint32_t count = countBytes.size() == 4 ? ReadLe32(countBytes.data()) : 0;
+  const std::uint32_t before = ReadLe32(image.header.data() + kRecordCountOffset);
+  if (count <= before || count == image.countAfter) return JournalFit::kPutBack;
+  for (const auto& [recno, entry] : RecordsOfUnit(image)) {
+    const std::uint64_t offset = image.headerLength + (recno - 1ull) * image.recordLength;
+    const std::string now = ReadAt(table, offset, image.recordLength);
+    if (now == *entry.first || !entry.second.count(now)) continue;
+    why = std::to_string(count) + " Datensätze statt "_a + std::to_string(before) + " oder " +
+          std::to_string(image.countAfter) + ", Datensatz " + std::to_string(recno) + " aus der Einheit";
+    return JournalFit::kMovedOn;
+  }
+  return JournalFit::kNothingOfTheUnit;
+}
+
 }  // namespace
 
 std::string JournalPathFor(std::string_view tablePath) { return std::string(tablePath) + ".qvj"; }
@@ -236,15 +279,7 @@ void EraseJournal(const os::HostPath& journal) {
 }
 
 void PutBack(os::File& table, const JournalImage& image, bool atOpen) {
-  // A record journaled again as the unit went on: its first old bytes are
-  // the ones from before the unit, and each new one was the unit's.
-  std::map<std::uint32_t, std::pair<const std::string*, std::set<std::string_view>>> records;
-  for (const JournalRecord& record : image.records) {
-    auto& entry = records[record.recno];
-    if (!entry.first) entry.first = &record.before;
-    entry.second.insert(record.after);
-  }
-  for (const auto& [recno, entry] : records) {
+  for (const auto& [recno, entry] : RecordsOfUnit(image)) {
     const std::uint64_t offset = image.headerLength + (recno - 1ull) * image.recordLength;
     // At an open, a record another station changed since keeps its change.
     if (atOpen && !entry.second.count(ReadAt(table, offset, image.recordLength))) continue;
@@ -300,7 +335,12 @@ bool RollBackJournal(os::File& table) {
   if (found != Found::kIncomplete) {
     if (const std::string why = Mismatch(table, image, found == Found::kEarlier); !why.empty())
       ThrowDamaged(shown, "Journal einer anderen Tabelle: " + why + "; Tabelle und Journal bleiben unverändert"_a);
-    PutBack(table, image, true);
+    std::string why;
+    const JournalFit fit = found == Found::kComplete ? FitOf(table, image, why) : JournalFit::kPutBack;
+    if (fit == JournalFit::kMovedOn)
+      ThrowDamaged(shown, "Journal passt nicht zum Stand der Tabelle: " + why +
+                              "; Tabelle und Journal bleiben unverändert"_a);
+    if (fit == JournalFit::kPutBack) PutBack(table, image, true);
   }
   EraseJournal(ResolveJournalPath(table.path()));
   Write(table, kUnfinishedCallOffset, std::string(1, '\0'));
