@@ -67,7 +67,8 @@ std::string EncodeHeader(const Header& h) {
   return b;
 }
 
-Header DecodeHeader(std::string_view b, std::uint32_t offset, std::uint64_t fileSize, std::string_view path) {
+Header DecodeHeader(std::string_view b, std::uint32_t offset, std::uint64_t fileSize, std::string_view path,
+                    bool marked) {
   const std::string where = "Kopf bei " + std::to_string(offset);
   if (b.size() < kHeaderSize) ThrowDamaged(path, where + " unvollständig"_a);
   Header h;
@@ -82,10 +83,10 @@ Header DecodeHeader(std::string_view b, std::uint32_t offset, std::uint64_t file
   if (h.keyLength < 1 || h.keyLength > kMaxKeyLength) {
     ThrowDamaged(path, where + ": Schlüssellänge "_a + std::to_string(h.keyLength));
   }
-  if (!IsNodeOffset(h.root, fileSize)) ThrowDamaged(path, where + ": Wurzel bei " + std::to_string(h.root));
+  if (!marked && !IsNodeOffset(h.root, fileSize)) ThrowDamaged(path, where + ": Wurzel bei " + std::to_string(h.root));
   // Other engines leave the free list at 0 or at -1 when it is empty.
   if (h.freeList == 0) h.freeList = kNone;
-  if (h.freeList != kNone && !IsNodeOffset(h.freeList, fileSize)) {
+  if (!marked && h.freeList != kNone && !IsNodeOffset(h.freeList, fileSize)) {
     ThrowDamaged(path, where + ": freier Knoten bei " + std::to_string(h.freeList));
   }
   // The pool: the key expression and the FOR expression, each up to its NUL.

@@ -99,7 +99,11 @@ struct Header {
 std::string EncodeHeader(const Header& header);
 // Reads and checks a header at `offset` of a file of this size. `path`
 // names the file in errors.
-Header DecodeHeader(std::string_view bytes, std::uint32_t offset, std::uint64_t fileSize, std::string_view path);
+// `marked`: the bag carries its change or sync mark, so its nodes may not
+// all be on the disk; the root and free list are not checked against the
+// file then (the bag is rebuilt, and nodes are checked as they are read).
+Header DecodeHeader(std::string_view bytes, std::uint32_t offset, std::uint64_t fileSize, std::string_view path,
+                    bool marked = false);
 
 inline constexpr std::size_t kUnknownBytes = static_cast<std::size_t>(-1);
 

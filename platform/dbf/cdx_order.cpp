@@ -335,7 +335,10 @@ void CdxOpenBag::LeaveBag() {
   try {
     std::optional<Access> access;
     if (shared_) access.emplace(*this, Access::kChange);
-    if (opened_ && bag_.syncMarked() && !OpenElsewhere()) {
+    // The mark goes only once the table the tags mirror is on the disk
+    // too (TableFile::SyncFiles); without the table open it stays.
+    if (opened_ && bag_.syncMarked() && table_ && table_->IsOpen() && !OpenElsewhere()) {
+      table_->SyncFiles();
       bag_.Flush();
       bag_.SetSyncMark(false);
     }

@@ -47,7 +47,7 @@ void CdxTag::Damaged(std::string_view detail) const { store_->Damaged(detail); }
 
 void CdxTag::ReadHeader() {
   header_ = cdx::DecodeHeader(store_->Read(headerOffset_, cdx::kHeaderSize), headerOffset_, store_->size(),
-                              store_->path());
+                              store_->path(), !directory_ && (store_->changeMarked() || store_->syncMarked()));
 }
 
 void CdxTag::Resolve(std::span<const FieldDef> structure) {

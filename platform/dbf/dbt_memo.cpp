@@ -114,6 +114,7 @@ void MemoFile::WriteHeader() {
   std::string header = EncodeDbtHeader(nextFree_);
   os::Status status = FileSize() < kMemoBlockSize ? file_.WriteAt(0, header)
                                                    : file_.WriteAt(0, std::string_view(bytes, 4));
+  unsynced_ = true;
   if (!status) ThrowOs(status);
   headerPending_ = false;
 }
@@ -142,6 +143,7 @@ std::string MemoFile::Read(std::uint32_t block) {
 
 void MemoFile::WriteBlocks(std::uint32_t block, std::string_view text) {
   os::Status status = file_.WriteAt(static_cast<std::uint64_t>(block) * kMemoBlockSize, EncodeMemoBlocks(text));
+  unsynced_ = true;
   if (!status) ThrowOs(status);
 }
 
@@ -179,6 +181,7 @@ std::uint32_t MemoFile::Append(std::string_view text) {
 
 void MemoFile::Zap() {
   os::Status status = file_.Truncate(kMemoBlockSize);
+  unsynced_ = true;
   if (!status) ThrowOs(status);
   nextFree_ = 1;
   WriteHeader();
@@ -190,6 +193,7 @@ void MemoFile::Flush(bool sync) {
   if (!sync) return;
   os::Status status = file_.Flush();
   if (!status) ThrowOs(status);
+  unsynced_ = false;
 }
 
 void MemoFile::Close() {

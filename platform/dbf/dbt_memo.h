@@ -59,6 +59,9 @@ class MemoFile {
   // Writes the header if it is pending and hands everything to the disk.
   // Without `sync` the file is not handed to the disk.
   void Flush(bool sync = true);
+  // Whether this file took writes since it was last handed to the disk
+  // (texts that a power cut may still take away).
+  bool Unsynced() const { return unsynced_; }
   // Writes what is pending and closes the file; errors are raised.
   void Close();
 
@@ -75,6 +78,7 @@ class MemoFile {
   bool shared_ = false;
   std::uint32_t nextFree_ = 1;
   bool headerPending_ = false;
+  bool unsynced_ = false;
 };
 
 }  // namespace platform::dbf

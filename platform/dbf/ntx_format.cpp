@@ -104,8 +104,12 @@ Header DecodeHeader(std::string_view b, std::uint64_t fileSize, std::string_view
   if (h.halfPage < 1 || 2 * h.halfPage > h.maxItems) {
     ThrowDamaged(path, "halbe Seite " + std::to_string(h.halfPage));
   }
-  if (!IsPageOffset(h.root, fileSize)) ThrowDamaged(path, "Wurzelseite bei " + std::to_string(h.root));
-  if (h.freePage != 0 && !IsPageOffset(h.freePage, fileSize)) {
+  // A header that carries a mark says its pages may not all be on the disk
+  // (a power cut took them): such an index is rebuilt from its table, and
+  // its pages are checked as they are read.
+  const bool marked = h.changing || h.unsynced;
+  if (!marked && !IsPageOffset(h.root, fileSize)) ThrowDamaged(path, "Wurzelseite bei " + std::to_string(h.root));
+  if (!marked && h.freePage != 0 && !IsPageOffset(h.freePage, fileSize)) {
     ThrowDamaged(path, "freie Seite bei " + std::to_string(h.freePage));
   }
   std::string_view expression = b.substr(kExpressionOffset, kExpressionSize);

@@ -358,7 +358,12 @@ void NtxOrder::LeaveIndex() {
   std::unique_ptr<Access> access;
   try {
     if (shared_) access = std::make_unique<Access>(*this, Access::kChange);
-    if (index_->syncMarked() && !OpenElsewhere(file)) index_->SetSyncMark(false);
+    // The mark goes only once the table the pages mirror is on the disk
+    // too (TableFile::SyncFiles); without the table open it stays.
+    if (index_->syncMarked() && table_ && table_->IsOpen() && !OpenElsewhere(file)) {
+      table_->SyncFiles();
+      index_->SetSyncMark(false);
+    }
   } catch (...) {
     // The index is out of step, or could not be handed to the disk: the
     // mark stays for the next open to find.

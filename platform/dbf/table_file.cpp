@@ -399,6 +399,7 @@ void TableFile::WriteRecordBytes(std::uint32_t recno, std::string_view bytes) {
 }
 
 void TableFile::WriteOnDisk(std::uint32_t recno, std::string_view bytes) {
+  MemoBeforeRecords();
   // The last record is followed by the end-of-file byte. In shared use the
   // count may lag behind another station's appends, whose records must not
   // be touched; there the append wrote the byte.
@@ -417,6 +418,7 @@ void TableFile::KeepWritten(std::uint32_t recno, std::string_view bytes) {
 
 void TableFile::FlushTail() {
   if (tail_.empty()) return;
+  MemoBeforeRecords();
   const std::uint64_t end = RecordOffset(diskCount_ + 1ull);
   // The end-of-file byte rides on the tail for the one write (a copy of
   // the tail would cost a fresh allocation per flush).
@@ -654,7 +656,6 @@ void TableFile::FlushRecord() {
   for (auto it = pendingMemos_.begin(); it != pendingMemos_.end();) {
     const FieldLayout& layout = header_.fields[static_cast<std::size_t>(it->first - 1)];
     EncodeMemoBlock(Memo().Append(it->second), record_.data() + layout.offset);
-    memoWritten_ = true;
     it = pendingMemos_.erase(it);
   }
   if (!changesWait_ && tail_.empty() && waiting_.empty() && recno_ <= diskCount_) {
@@ -722,8 +723,7 @@ void TableFile::SpillWaiting() {
   const std::uint32_t countOnDisk = ReadLe32(part.header.data() + kRecordCountOffset);
   part.countAfter = count_;
   // The memo texts the records name reach the disk before the records do.
-  if (memo_) memo_->Flush(memoWritten_);
-  memoWritten_ = false;
+  MemoBeforeRecords();
   LockForJournal();
   JournalWaiting(part, countOnDisk);
   try {
@@ -777,11 +777,8 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   const bool dateDue = (changed_ || headerPending_) && (counts || durable);
   if (waiting_.empty() && tail_.empty() && !dateDue && !journalStands_) {
     appended_.clear();
-    if (memo_) memo_->Flush(syncs && memoWritten_);
-    memoWritten_ = false;
-    if (syncs) {
-      if (os::Status status = file_.Flush(); !status) ThrowOs(status);
-    }
+    if (memo_) memo_->Flush(false);
+    if (syncs) SyncFiles();
     if (alongside) alongside();
     return;
   }
@@ -815,9 +812,9 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   // journal.
   const bool journal = spilled || (!private_ && !appendedRun &&
                                    (overwritten > 1 || (overwritten == 1 && counts && count_ != countOnDisk)));
-  // The memo texts the records name reach the disk before the records do
-  // (for a run as they did under its journal).
-  if (memo_) memo_->Flush((syncs || journal || appendedRun) && memoWritten_);
+  // The memo texts the records name reach the disk before the records do.
+  if (memo_) memo_->Flush(false);
+  MemoBeforeRecords();
   const bool wasChanged = changed_;
   const bool wasPending = headerPending_;
   bool marked = false;
@@ -879,9 +876,7 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
       if (os::Status status = file_.Flush(); !status) ThrowOs(status);
     }
     if (dateDue || ((changed_ || headerPending_) && journal)) WriteHeaderUpdate(counts);
-    if (syncs || journal) {
-      if (os::Status status = file_.Flush(); !status) ThrowOs(status);
-    }
+    if (syncs || journal) SyncFiles();
     // What else belongs to the unit, while the journal still stands.
     if (alongside) alongside();
     if (journal) EraseJournal(*journalPath_);
@@ -927,7 +922,6 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
     tail_.clear();
     diskCount_ = count_;
   }
-  memoWritten_ = false;
 }
 
 bool TableFile::FillsAppendedRun() const {
@@ -1047,6 +1041,16 @@ void TableFile::WriteHeaderUpdate(bool withCount) {
 }
 
 void TableFile::WritePending(const std::function<void()>& alongside) { StoreUnit(false, alongside); }
+
+void TableFile::MemoBeforeRecords() {
+  if (memo_ && !private_ && memo_->Unsynced()) memo_->Flush(true);
+}
+
+void TableFile::SyncFiles() {
+  if (!file_.isOpen() || mode_.readOnly) return;
+  MemoBeforeRecords();
+  if (os::Status status = file_.Flush(); !status) ThrowOs(status);
+}
 
 void TableFile::SetHeldAlone(bool held, const std::function<void()>& alongside) {
   if (held == heldAlone_ || mode_.exclusive || mode_.readOnly || !file_.isOpen()) return;

@@ -256,6 +256,12 @@ class TableFile {
   void WritePending(const std::function<void()>& alongside = {});
   // Stores everything pending and hands both files to the disk.
   void Commit(const std::function<void()>& alongside = {});
+  // Hands what was written to the disk in the order a power cut needs: the
+  // memo file (when it took texts since it was last there), then the table.
+  // Whatever mirrors the table (an index's pages, the taking away of its
+  // sync mark) follows only once this returned. Every store that makes
+  // records durable goes through here.
+  void SyncFiles();
 
   // The unit of work: what is stored whole or not at all. Changed records
   // wait in memory (their memo texts already in new blocks of the memo
@@ -373,6 +379,11 @@ class TableFile {
   void UndoSpilled();
   // Writes a record on disk (the end-of-file byte after the last one).
   void WriteOnDisk(std::uint32_t recno, std::string_view bytes);
+  // Before records reach the table file: memo texts not yet on the disk
+  // get there first, so that no record a power cut keeps names a text it
+  // took away (its old text or its new one, never a missing block). A
+  // private table, which promises nothing after a power cut, skips it.
+  void MemoBeforeRecords();
   // After a unit was stored: what the blocks hold of its records.
   void KeepWritten(std::uint32_t recno, std::string_view bytes);
   // A journal written in shared use stands under the append lock as well
@@ -430,7 +441,6 @@ class TableFile {
   bool FillsAppendedRun() const;
   // A unit that went to the table as it went: its journal stands.
   bool journalStands_ = false;
-  bool memoWritten_ = false;
   bool journalLeft_ = false;  // a unit failed; the next open rolls back
   // Sets the current record (GoTo and Walk).
   void MoveTo(std::uint32_t recno);

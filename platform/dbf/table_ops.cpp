@@ -102,12 +102,13 @@ class TableWriter {
   void Finish() {
     buffer_ += kEndOfFile;
     Drain();
+    // The memo texts the records name reach the disk before the table does.
+    if (memo_) memo_->Flush(true);
     os::Status status = file_.WriteAt(kUpdateDateOffset, EncodeUpdateBytes(rt::Today(), count_));
     if (status) status = file_.Flush();
     if (!status) ThrowOs(status);
     file_.Close();
     if (memo_) {
-      memo_->Flush(true);
       memo_->Close();
       // Two files cannot change places in one step: renaming the whole new
       // memo file to its placed name is the step from which the new pair
