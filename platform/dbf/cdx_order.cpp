@@ -26,11 +26,6 @@ std::size_t NameStart(std::string_view path) {
 
 std::string FolderOf(const std::string& path) { return path.substr(0, NameStart(path)); }
 
-[[noreturn]] void ThrowOutOfStep(std::string_view path) {
-  ThrowDamaged(path, "Index passt nicht zur Tabelle; er wird neu aufgebaut, sobald niemand sonst die Tabelle "
-                     "geöffnet hat"_a);
-}
-
 // The record numbers 1..count.
 std::vector<std::uint32_t> AllRecords(std::uint32_t count) {
   std::vector<std::uint32_t> records(count);
@@ -723,6 +718,17 @@ void CdxOpenBag::LeaveOutOfStep() {
   marked_ = false;
 }
 
+void CdxOpenBag::UnitDropped() {
+  if (readOnly_) return;
+  if (batch_ && !held_) {
+    // The keys waited in memory and were never written.
+    DropBatch();
+    pendingAppend_ = 0;
+    return;
+  }
+  if (marked_ || heldBack_ || batch_) LeaveOutOfStep();
+}
+
 void CdxOpenBag::Abandon() {
   // The change mark stays on disk, and so does the sync mark, for the next
   // open, which rebuilds; what waits in memory is dropped.
@@ -975,6 +981,10 @@ void CdxOrder::Commit() {
 
 void CdxOrder::LeaveOutOfStep() {
   if (Keeps()) bag_->LeaveOutOfStep();
+}
+
+void CdxOrder::UnitDropped() {
+  if (Keeps()) bag_->UnitDropped();
 }
 
 void CdxOrder::Abandon() {

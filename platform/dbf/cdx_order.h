@@ -224,6 +224,8 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   void Abandon();
   // The keys of a unit could not all be written (order.h, LeaveOutOfStep).
   void LeaveOutOfStep();
+  // The unit was dropped (order.h, UnitDropped).
+  void UnitDropped();
   void Commit();
   void Close();
   // Takes the change mark away where it is this area's own.
@@ -299,6 +301,7 @@ class CdxOrder final : public Order {
   void WriteHeldBack() override;
   void UnitStored() override;
   void LeaveOutOfStep() override;
+  void UnitDropped() override;
   void Abandon() override;
   void Commit() override;
   void Close() override;

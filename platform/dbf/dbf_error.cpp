@@ -7,13 +7,26 @@
 
 namespace platform::dbf {
 
-void ThrowDamaged(std::string_view path, std::string_view detail) {
+namespace {
+
+std::string DamagedText(std::string_view path, std::string_view detail) {
   std::string text = "Datei beschädigt: "_a;
   text += path;
   text += " (";
   text += detail;
   text += ")";
-  throw runtime::RuntimeError(text);
+  return text;
+}
+
+}  // namespace
+
+void ThrowDamaged(std::string_view path, std::string_view detail) {
+  throw runtime::RuntimeError(DamagedText(path, detail));
+}
+
+void ThrowOutOfStep(std::string_view path) {
+  throw IndexOutOfStepError(DamagedText(
+      path, "Index passt nicht zur Tabelle; er wird neu aufgebaut, sobald niemand sonst die Tabelle geöffnet hat"_a));
 }
 
 void ThrowEngineError(std::string_view text) { throw runtime::RuntimeError(std::string(text)); }

@@ -6,10 +6,23 @@
 
 #include <string_view>
 
+#include "platform/runtime/recovery.h"
+
 namespace platform::dbf {
+
+// An index that carries another station's change mark and must be rebuilt
+// before it is used: the call is refused before it changed anything.
+class IndexOutOfStepError : public runtime::RuntimeError {
+ public:
+  using runtime::RuntimeError::RuntimeError;
+};
 
 // "Datei beschädigt: <path> (<detail>)"
 [[noreturn]] void ThrowDamaged(std::string_view path, std::string_view detail);
+
+// "Datei beschädigt: <path> (Index passt nicht zur Tabelle; ...)", as an
+// IndexOutOfStepError.
+[[noreturn]] void ThrowOutOfStep(std::string_view path);
 
 // Any other engine error, with the text as given.
 [[noreturn]] void ThrowEngineError(std::string_view text);

@@ -63,11 +63,6 @@ bool OutOfStepAtOpen(NtxIndex& index) {
   return index.changeMarked() || (index.syncMarked() && !OpenElsewhere(index.file()));
 }
 
-[[noreturn]] void ThrowOutOfStep(std::string_view path) {
-  ThrowDamaged(path, "Index passt nicht zur Tabelle; er wird neu aufgebaut, sobald niemand sonst die Tabelle "
-                     "geöffnet hat"_a);
-}
-
 // Adds the keys of the table's first `count` records to a build; false
 // when the build was stopped.
 bool AddTableKeys(NtxBuilder& builder, TableFile& table, const Expression& key, const KeyShape& shape,
@@ -758,6 +753,17 @@ void NtxOrder::LeaveOutOfStep() {
   }
   // The mark is no longer this order's to take away.
   marked_ = false;
+}
+
+void NtxOrder::UnitDropped() {
+  if (!index_ || readOnly_) return;
+  if (batch_ && !held_) {
+    // The keys waited in memory and were never written.
+    DropBatch();
+    pendingAppend_ = 0;
+    return;
+  }
+  if (marked_ || heldBack_ || batch_) LeaveOutOfStep();
 }
 
 void NtxOrder::Abandon() {

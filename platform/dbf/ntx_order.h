@@ -178,6 +178,7 @@ class NtxOrder final : public Order {
   void WriteHeldBack() override;
   void UnitStored() override;
   void LeaveOutOfStep() override;
+  void UnitDropped() override;
   void Abandon() override;
   void Commit() override;
   void Close() override;

@@ -61,6 +61,10 @@
 //                   table was put back: the index takes its change mark so
 //                   that it is known to be out of step (every operation on it
 //                   raises until it is rebuilt: ntx_order.h, cdx_order.h)
+//   UnitDropped     the unit was dropped (a call inside it raised) and the
+//                   table is as the unit found it: keys that waited in
+//                   memory go; an index that holds keys of the unit takes
+//                   its change mark as for LeaveOutOfStep
 //   Abandon         the table could not store the unit (the area closes
 //                   after a failure): the order leaves the list without
 //                   writing what it holds back and without taking its marks
@@ -134,6 +138,7 @@ class Order {
   virtual void WriteHeldBack() {}
   virtual void UnitStored() {}
   virtual void LeaveOutOfStep() {}
+  virtual void UnitDropped() {}
   virtual void Abandon() {}
   // The area commits (or closes, before Close): write what is pending, as
   // part of the area's unit of work.

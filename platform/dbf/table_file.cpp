@@ -255,14 +255,18 @@ void TableFile::RefuseWrite() const {
   ThrowEngineError("Nach einem Schreibfehler wird die Tabelle erst beim nächsten Öffnen zurückgesetzt: "_a + Path());
 }
 
-std::uint32_t TableFile::RefreshRecordCount() {
-  // Held alone, the count in memory is the truth (the header may lag).
-  if (HeldAlone()) return count_;
+std::uint32_t TableFile::CountOnDisk() {
   char bytes[4];
   auto read = file_.ReadAt(kRecordCountOffset, std::span<char>(bytes, 4));
   if (!read) ThrowOs(read.status());
   if (*read != 4) ThrowDamaged(Path(), "Dateikopf unvollständig"_a);
-  std::uint32_t count = ReadLe32(bytes);
+  return ReadLe32(bytes);
+}
+
+std::uint32_t TableFile::RefreshRecordCount() {
+  // Held alone, the count in memory is the truth (the header may lag).
+  if (HeldAlone()) return count_;
+  const std::uint32_t count = CountOnDisk();
   if (count != count_) {
     auto size = file_.Size();
     if (!size) ThrowOs(size.status());
@@ -937,8 +941,7 @@ bool TableFile::FillsAppendedRun() const {
   return true;
 }
 
-void TableFile::Abandon() {
-  if (!file_.isOpen()) return;
+void TableFile::ForgetUnit() {
   waiting_.clear();
   appended_.clear();
   tail_.clear();
@@ -946,6 +949,25 @@ void TableFile::Abandon() {
   recordDirty_ = false;
   changed_ = false;
   headerPending_ = false;
+}
+
+void TableFile::DropUnit() {
+  if (mode_.readOnly || !file_.isOpen()) return;
+  if (journalStands_) UndoSpilled();
+  ForgetUnit();
+  KeepCurrent();
+  cache_.clear();
+  pageBlock_.Clear();
+  kept_.Clear();
+  lastRead_ = 0;
+  count_ = diskCount_ = header_.recordCount = CountOnDisk();
+  if (recno_ > count_) recno_ = count_ + 1;
+  LoadCurrent();
+}
+
+void TableFile::Abandon() {
+  if (!file_.isOpen()) return;
+  ForgetUnit();
   diskCount_ = count_ = header_.recordCount;
   file_.Close();
   if (memo_) {

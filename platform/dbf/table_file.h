@@ -292,6 +292,17 @@ class TableFile {
   // back), run once the table holds the unit and before its journal goes;
   // when it raises, the table is put back as well.
   void StoreUnit(bool durable, const std::function<void()>& alongside = {});
+  // Whether something of the unit waits to be stored (a changed record, a
+  // memo text, records in memory, a part that went to the table under its
+  // journal).
+  bool UnitWaits() const {
+    return recordDirty_ || !pendingMemos_.empty() || !waiting_.empty() || !tail_.empty() || journalStands_;
+  }
+  // Drops the unit: nothing of it is stored, and the table is as the unit
+  // found it on the disk (a part that went to the table under its journal
+  // is put back; where that fails the journal stays for the next open and
+  // this table writes nothing more). The count is read from the disk again.
+  void DropUnit();
   // Closes without storing what waits (the unit could not be stored):
   // the table stays as it was before the unit (a unit that went to the
   // table as it went leaves its journal for the next open to put it back).
@@ -384,6 +395,10 @@ class TableFile {
   // took away (its old text or its new one, never a missing block). A
   // private table, which promises nothing after a power cut, skips it.
   void MemoBeforeRecords();
+  // Forgets what waits of the unit, in memory only.
+  void ForgetUnit();
+  // The record count in the header on the disk.
+  std::uint32_t CountOnDisk();
   // After a unit was stored: what the blocks hold of its records.
   void KeepWritten(std::uint32_t recno, std::string_view bytes);
   // A journal written in shared use stands under the append lock as well

@@ -59,6 +59,7 @@ void WorkArea::ResetState() {
   changeAnnounced_ = false;
   lockList_.clear();
   fileLocked_ = false;
+  spoiled_.clear();
 }
 
 bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, bool readOnly,
@@ -125,6 +126,7 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
 void WorkArea::Close() {
   const LockWaitCall call;
   if (!table_) return;
+  const Storing storing(*this);
   // The unit reaches the files while the locks are still held: the table
   // first, then the orders (an index held alone takes its change mark away
   // only after the table holds what its keys say). A unit that cannot be
@@ -132,7 +134,7 @@ void WorkArea::Close() {
   // their change marks for the next open, which rebuilds them.
   std::exception_ptr failed;
   try {
-    FlushCurrent();
+    if (spoiled_.empty()) FlushCurrent();
     StoreWithKeys([this](const std::function<void()>& keys) { table_->WritePending(keys); },
                   [](Order& order) { order.Commit(); });
     orders_.Clear();
@@ -221,25 +223,33 @@ void WorkArea::AnnounceChange() {
 
 void WorkArea::WriteTable(Order::TableWrite kind, const std::function<void()>& write,
                           const std::function<void()>& keys) {
-  if (orders_.Count() == 0) {
-    write();
-    keys();
-    return;
-  }
   auto after = [this] { orders_.ForEach([](Order& order) { order.AfterWrite(); }); };
   try {
-    orders_.ForEachByFile([this, kind](Order& order) { order.BeforeWrite(*table_, kind); });
-    write();
-    keys();
-  } catch (...) {
-    try {
-      after();
-    } catch (...) {
-      // The error that stopped the write is the one to report.
+    if (orders_.Count() == 0) {
+      write();
+      keys();
+      return;
     }
+    try {
+      orders_.ForEachByFile([this, kind](Order& order) { order.BeforeWrite(*table_, kind); });
+      write();
+      keys();
+    } catch (...) {
+      try {
+        after();
+      } catch (...) {
+        // The error that stopped the write is the one to report.
+      }
+      throw;
+    }
+    after();
+  } catch (const IndexOutOfStepError&) {
+    // Refused before anything was written: the unit stays as it was.
+    throw;
+  } catch (const std::exception& error) {
+    SpoilUnit(error);
     throw;
   }
-  after();
 }
 
 void WorkArea::WriteCurrent() {
@@ -587,6 +597,7 @@ void WorkArea::StoreWithKeys(const std::function<void(const std::function<void()
   // The indexes' marks go only once the table holds the unit for good (its
   // journal gone): a stop before that leaves them for a rebuild from the
   // table as the journal puts it back.
+  if (!spoiled_.empty()) DropSpoiledUnit(store);
   bool keysWritten = false;
   // An index whose batch waited without its lock takes the lock and its
   // mark before the table is written.
@@ -608,6 +619,27 @@ void WorkArea::StoreWithKeys(const std::function<void(const std::function<void()
   }
 }
 
+void WorkArea::SpoilUnit(const std::exception& error) {
+  if (storing_ > 0 || !table_ || !spoiled_.empty()) return;
+  if (table_->UnitWaits()) spoiled_ = error.what();
+}
+
+void WorkArea::DropSpoiledUnit(const std::function<void(const std::function<void()>&)>& store) {
+  const std::string first = std::exchange(spoiled_, {});
+  unitDropped_ = true;
+  try {
+    table_->DropUnit();
+    if (std::exchange(changeAnnounced_, false))
+      orders_.ForEach([this](Order& order) { order.ChangeDropped(*table_); });
+    orders_.ForEach([](Order& order) { order.UnitDropped(); });
+    store([] {});
+  } catch (...) {
+    // The error that spoiled the unit is the one to report; a part of it
+    // that could not be put back now the next open puts back (its journal).
+  }
+  ThrowEngineError("Nichts gespeichert nach dem Fehler: " + first);
+}
+
 void WorkArea::KeysOfUnit(const std::function<void(Order&)>& step) {
   try {
     orders_.ForEach(step);
@@ -620,8 +652,18 @@ void WorkArea::KeysOfUnit(const std::function<void(Order&)>& step) {
 
 void WorkArea::ReleaseLocks(std::optional<std::uint32_t> keep) {
   // In shared use the unit ends with the locks: what waits is written while
-  // they still keep others out; when that fails, they stay.
-  if (shared_) WriteHeldBack();
+  // they still keep others out; when that fails, they stay. A spoiled unit
+  // that was dropped gives them up all the same.
+  std::exception_ptr dropped;
+  if (shared_) {
+    unitDropped_ = false;
+    try {
+      WriteHeldBack();
+    } catch (...) {
+      if (!unitDropped_) throw;
+      dropped = std::current_exception();
+    }
+  }
   // Records read under the locks may change as soon as they are released.
   table_->DropBlock();
   const bool keptHeld = keep && HoldsLock(*keep);
@@ -640,6 +682,7 @@ void WorkArea::ReleaseLocks(std::optional<std::uint32_t> keep) {
   fileLocked_ = false;
   lockList_.clear();
   if (keptHeld) lockList_.push_back(*keep);
+  if (dropped) std::rethrow_exception(dropped);
 }
 
 bool WorkArea::RecordInRange(std::uint32_t recno) {
@@ -693,7 +736,8 @@ bool WorkArea::FLock() {
 void WorkArea::Unlock() {
   const LockWaitCall call;
   RequireUsed();
-  FlushCurrent();
+  const Storing storing(*this);
+  if (spoiled_.empty()) FlushCurrent();
   ReleaseLocks(std::nullopt);
 }
 
@@ -702,7 +746,8 @@ void WorkArea::Unlock(std::uint32_t recno) {
   RequireUsed();
   auto it = std::find(lockList_.begin(), lockList_.end(), recno);
   if (it == lockList_.end()) return;
-  FlushCurrent();
+  const Storing storing(*this);
+  if (spoiled_.empty()) FlushCurrent();
   // The unit ends before another station may change the record.
   if (shared_ && !fileLocked_) WriteHeldBack();
   table_->DropBlock();
@@ -787,7 +832,8 @@ void WorkArea::SetPrivate(bool isPrivate) {
 void WorkArea::Commit() {
   const LockWaitCall call;
   RequireUsed();
-  FlushCurrent();
+  const Storing storing(*this);
+  if (spoiled_.empty()) FlushCurrent();
   table_->DropBlock();
   StoreWithKeys([this](const std::function<void()>& keys) { table_->Commit(keys); },
                 [](Order& order) { order.Commit(); });

@@ -63,6 +63,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -390,6 +391,35 @@ class WorkArea {
   // A refused lock sets the network-error flag; any other failure raises.
   bool Granted(const platform::os::Status& status) const;
   void ResetState();
+
+  // A unit of work in which a call raised while writing (a record, a memo
+  // text, an append or keys: WriteTable) is spoiled: the caller was told
+  // that its work failed, so none of the unit may be stored. The first such
+  // error is noted here while something of the unit waits (not by the
+  // Commit, Unlock or Close that stores it: their failure leaves the unit
+  // waiting for another attempt); the next store (StoreWithKeys) then drops
+  // the unit and raises naming it. A call refused before it changed
+  // anything (a value that does not fit, an unlocked record, an index that
+  // another station's stop left to be rebuilt first) leaves the unit as it
+  // was.
+  void SpoilUnit(const std::exception& error);
+  // Drops the spoiled unit: the table as the unit found it, the keys it
+  // held back gone; `store` then does what a store does beyond the unit
+  // (the file lock's writes given up). Raises the spoiling error.
+  [[noreturn]] void DropSpoiledUnit(const std::function<void(const std::function<void()>&)>& store);
+  // The first error of a spoiled unit; empty while none raised.
+  std::string spoiled_;
+  // Inside a Commit, Unlock or Close: their own failures spoil nothing.
+  int storing_ = 0;
+  // The last store dropped a spoiled unit (ReleaseLocks lets the locks go).
+  bool unitDropped_ = false;
+  struct Storing {
+    explicit Storing(WorkArea& area) : area(area) { ++area.storing_; }
+    ~Storing() { --area.storing_; }
+    Storing(const Storing&) = delete;
+    Storing& operator=(const Storing&) = delete;
+    WorkArea& area;
+  };
 
   int number_;
   std::string alias_;
