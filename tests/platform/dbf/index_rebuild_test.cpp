@@ -283,3 +283,93 @@ TEST_P(RebuildStopTest, AStopInsideTheRebuildLeavesTheMarkForTheNextStation) {
 INSTANTIATE_TEST_SUITE_P(Indexes, RebuildStopTest, ::testing::Bool(), KindName);
 
 }  // namespace
+
+namespace {
+
+// An index whose pages a power cut took while it carried its sync mark (or
+// a writer's change mark): the header names a root or a free page beyond
+// the end of the file. The first station that holds the table alone
+// rebuilds it as it rebuilds any marked index; an index without a mark
+// that names such a page is still refused as damaged.
+TEST(MarkedIndexWithLostPagesTest, IsRebuiltByTheFirstStationThatMeetsIt) {
+  rt::ScopedSettings settings;
+  rt::ProcessSettings().ansi = false;
+  rt::SetNetErr(false);
+  dbftest::Folder folder;
+  const std::string dir = folder.native("");
+  // Where a header names a page: the NTX header's root (4) or free page
+  // (8); a tag header's root (its first bytes) in the bag.
+  auto pointPastTheEnd = [&](const std::string& file, std::uint64_t at, std::uint64_t step) {
+    std::string bytes = dbftest::ReadNative(folder.native(file));
+    const std::uint64_t past = (bytes.size() + step - 1) / step * step + step;
+    for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<char>((past >> (8 * i)) & 0xFF);
+    dbftest::WriteNative(folder.native(file), bytes);
+  };
+  auto tagHeader = [&](const std::string& tagName) {
+    dbf::TableFile t = dbftest::OpenTable(In(dir, kBag.table));
+    dbf::CdxBag bag = dbf::CdxBag::Open(In(dir, "B.cdx"), t.GetStructure(), true);
+    for (std::size_t i = 0; i < bag.tagCount(); ++i)
+      if (bag.tag(i).name() == tagName) return static_cast<std::uint64_t>(bag.tag(i).headerOffset());
+    throw std::runtime_error("no tag " + tagName);
+  };
+  struct Case {
+    std::string name;
+    bool bag;
+    std::function<void()> leave;
+    bool rebuilt;
+  };
+  const std::vector<Case> cases = {
+      {"NTX root page lost under the sync mark", false,
+       [&] {
+         dbf::NtxIndex::Open(In(dir, "NAME.NTX")).SetSyncMark(true);
+         pointPastTheEnd("NAME.NTX", 4, 1024);
+       },
+       true},
+      {"NTX free page lost under the sync mark", false,
+       [&] {
+         dbf::NtxIndex::Open(In(dir, "ID.NTX")).SetSyncMark(true);
+         pointPastTheEnd("ID.NTX", 8, 1024);
+       },
+       true},
+      {"NTX root page lost under a writer's change mark", false,
+       [&] {
+         dbf::NtxIndex::Open(In(dir, "NAME.NTX")).SetChangeMark(true);
+         pointPastTheEnd("NAME.NTX", 4, 1024);
+       },
+       true},
+      {"tag root lost under the bag's sync mark", true,
+       [&] {
+         {
+           dbf::TableFile t = dbftest::OpenTable(In(dir, kBag.table));
+           dbf::CdxBag::Open(In(dir, "B.cdx"), t.GetStructure()).SetSyncMark(true);
+         }
+         pointPastTheEnd("B.cdx", tagHeader("NAME"), 512);
+       },
+       true},
+      {"NTX root page beyond the end without a mark", false, [&] { pointPastTheEnd("NAME.NTX", 4, 1024); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+    MakeStart(dir);
+    c.leave();
+    const Kind& kind = KindOf(c.bag);
+    dbf::WorkAreas areas;
+    bool opened = false;
+    const std::string error = ErrorOf([&] { opened = UseWithIndexes(areas, dir, kind, true); });
+    if (!c.rebuilt) {
+      EXPECT_NE(error.find("Wurzelseite bei"), std::string::npos) << error;
+      continue;
+    }
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(opened);
+    areas.CloseAll();
+    for (const std::string& file : kind.indexFiles) {
+      EXPECT_FALSE(ChangeMarked(In(dir, file), In(dir, kind.table), true)) << file;
+      EXPECT_EQ(AgainstTable(In(dir, kind.table), In(dir, file)), "") << file;
+    }
+  }
+}
+
+}  // namespace

@@ -319,8 +319,12 @@ std::string EarlierJournal(const dbf::JournalImage& image) {
 // Which journals an open applies: one of another table (another record
 // length; the same length with other fields), a damaged complete one and
 // one of the earlier format whose table has other lengths are refused, the
-// open naming the journal, and journal and table stay as they are; one cut
-// short is removed; one of the earlier format of this table is put back.
+// open naming the journal, and journal and table stay as they are; so is
+// one of this table whose record count is neither the one before nor the
+// one after its unit while the table holds the unit's records (the table
+// moved on since). One cut short is removed, and so is one whose unit's
+// records the table no longer holds (it stays as it is); one of the
+// earlier format of this table is put back.
 TEST_F(TableJournalTest, AnOpenAppliesOnlyACompleteSoundJournalOfItsOwnTable) {
   enum class Outcome { kRefused, kRemoved, kPutBack };
   struct Case {
@@ -345,7 +349,28 @@ TEST_F(TableJournalTest, AnOpenAppliesOnlyACompleteSoundJournalOfItsOwnTable) {
     };
   };
   auto journal = [&] { return dbftest::ReadNative(folder.native("J.DBF.qvj")); };
+  // The stopped call's journal put back beside its table after later units
+  // (a restore from a backup): `again` changes the call's record 2 again.
+  auto movedOn = [&](bool again) {
+    return [&, again] {
+      LeaveStoppedCall();
+      fs::rename(folder.native("J.DBF.qvj"), folder.native("journal"));
+      {
+        dbf::TableFile t = dbftest::OpenTable(table, dbftest::Exclusive());
+        if (again) {
+          t.GoTo(2);
+          t.PutField("NAME", "SPAETER");
+        }
+        t.AppendBlank();
+        t.PutField("ID", 5);
+        t.Close();
+      }
+      fs::rename(folder.native("journal"), folder.native("J.DBF.qvj"));
+    };
+  };
   const std::vector<Case> cases = {
+      {"its own table, moved on by a later unit since", movedOn(false), Outcome::kRefused},
+      {"its own table, whose record a later unit changed again", movedOn(true), Outcome::kRemoved},
       {"another record length", otherTable({{"ID", 'N', 8, 0}, {"NAME", 'C', 10, 0}}), Outcome::kRefused},
       {"the same length, other fields", otherTable({{"NR", 'N', 6, 0}, {"TEXT", 'C', 10, 0}}), Outcome::kRefused},
       {"a damaged complete journal",

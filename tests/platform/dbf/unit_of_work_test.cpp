@@ -196,6 +196,50 @@ TEST_P(UnitOfWorkSweep, AfterAFailedCommitACommitOnFreedSpaceStoresTheWholeUnit)
   EXPECT_GT(failed, 0);
 }
 
+// The disk is full at the n-th file step of the unit's changes, for every
+// n, and has room again afterwards: the unit is spoiled. Its store (Commit,
+// Unlock) or, without one, the close stores nothing of it and raises naming
+// the first error; the table, its memo texts and its indexes are as before
+// the unit, and an area that goes on after the store closes without error.
+TEST_P(UnitOfWorkSweep, AnErrorInsideTheUnitLeavesNothingOfItToItsStoreOrClose) {
+  Disarm disarm;
+  Reset();
+  const std::string before = State();
+  for (bool storeFirst : {false, true}) {
+    int spoiled = 0;
+    for (std::uint64_t n = 1; n < 400; ++n) {
+      SCOPED_TRACE(std::string(storeFirst ? "store" : "close") + " after disk full at file step " +
+                   std::to_string(n));
+      Reset();
+      std::string first;
+      std::string stored;
+      std::string closed;
+      {
+        dbf::WorkAreas areas;
+        dbf::WorkArea& area = Use(areas);
+        const UnitOfWork unit = UnitNamed(op());
+        os::FailAtFileStep(n);
+        first = ErrorOf([&] { unit.prepare(area); });
+        os::FailAtFileStep(0);
+        if (first.empty()) break;
+        if (!area.Table().UnitWaits()) continue;  // refused before anything of the unit waited
+        ++spoiled;
+        if (storeFirst) stored = ErrorOf([&] { unit.store(area); });
+        closed = ErrorOf([&] { areas.CloseAll(); });
+      }
+      const std::string& raised = storeFirst ? stored : closed;
+      EXPECT_NE(raised.find("Nichts gespeichert nach dem Fehler: " + first), std::string::npos) << raised;
+      if (storeFirst) {
+        EXPECT_EQ(closed, "");
+      }
+      EXPECT_EQ(State(), before);
+      ExpectIndexesInStep();
+      if (HasFailure()) return;
+    }
+    EXPECT_GT(spoiled, 0);
+  }
+}
+
 // Power cuts: the run's file steps are recorded; for each point of it the
 // files are rebuilt from what was handed to the disk before it plus (a)
 // none, (b) all, (c) a seeded random part of the later changes, and (d) all
@@ -441,6 +485,123 @@ INSTANTIATE_TEST_SUITE_P(Units, UnitOfWorkSweep,
                                            std::make_tuple("appends", true, false),
                                            std::make_tuple("appends", true, true)),
                          UnitName);
+
+// Power cuts across several stations' work in shared use: a station
+// stores changes with memo texts by Unlock (a change, an append) beside
+// another station's change, and then commits; both close; a station packs
+// the table alone; a last station changes a key and a memo text, appends
+// and closes. In every state a power cut can leave (as above) the table
+// opens and every memo text reads, every index agrees with the table once
+// an open that holds it alone has rebuilt what was marked, what the first
+// station committed is there once its Commit returned, and the pack is
+// there once it returned.
+class SharedPowerCutTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    rt::ProcessSettings().ansi = false;
+    rt::SetNetErr(false);
+    work = root.native("work");
+    fs::create_directories(work);
+    MakeStart(work);
+  }
+  const Kind& kind() const { return KindOf(GetParam()); }
+  std::string Table() const { return In(work, kind().table); }
+  dbf::WorkArea& Use(dbf::WorkAreas& areas, bool shared) {
+    if (!UseWithIndexes(areas, work, kind(), shared)) throw std::runtime_error("refused");
+    return areas.CurrentArea();
+  }
+  static void Change(dbf::WorkArea& area, std::uint32_t recno, const std::string& name, const std::string& memo) {
+    area.GoTo(recno);
+    Require(area.RLock());
+    if (!name.empty()) area.FieldPut("NAME", name);
+    area.FieldPut("NOTIZ", memo);
+  }
+
+  rt::ScopedSettings settings;
+  dbftest::Folder root;
+  std::string work;
+};
+
+TEST_P(SharedPowerCutTest, EveryStateOpensReadsItsMemosAndKeepsWhatWasCommitted) {
+  Disarm disarm;
+  const std::string folder = fs::canonical(work).string();
+  const std::map<std::string, std::string> startFiles = FilesOf(folder);
+  std::vector<Recorded> steps;
+  os::RecordFileSteps([&steps](const os::FileStep& step) {
+    Recorded recorded{step, std::string(step.bytes)};
+    recorded.step.bytes = {};
+    steps.push_back(std::move(recorded));
+  });
+  std::size_t committed = 0;
+  std::size_t packed = 0;
+  {
+    dbf::WorkAreas first;
+    dbf::WorkAreas second;
+    dbf::WorkArea& a = Use(first, true);
+    dbf::WorkArea& b = Use(second, true);
+    Change(a, 2, "A2", "Neu 2");
+    a.Unlock();
+    Require(a.Append(false));
+    Fill(270, "A270", "Neu 270", true)(a);
+    Change(b, 3, "B3", "Neu 3");
+    b.Unlock();
+    Change(a, 5, "", "Neu 5");
+    a.Commit();
+    committed = steps.size();
+    a.Unlock();
+    first.CloseAll();
+    second.CloseAll();
+  }
+  {
+    dbf::WorkAreas alone;
+    Use(alone, false).Pack();
+    packed = steps.size();
+    alone.CloseAll();
+  }
+  {
+    dbf::WorkAreas last;
+    dbf::WorkArea& d = Use(last, true);
+    Change(d, 1, "D1", "Neu 1");
+    d.Unlock();
+    Require(d.Append(false));
+    Fill(280, "D280", "Neu 280", true)(d);
+    last.CloseAll();
+  }
+  os::RecordFileSteps({});
+  const std::vector<std::string> committedLines = {"|A2        |Neu 2\n", "|A270      |Neu 270\n", "|N65       |Neu 5\n"};
+
+  const PowerCut cut(steps, startFiles);
+  for (std::size_t point = 0; point <= steps.size(); ++point) {
+    for (PowerCut::Keep keep : {PowerCut::Keep::kNone, PowerCut::Keep::kAll, PowerCut::Keep::kSome,
+                                PowerCut::Keep::kAllButFolders}) {
+      SCOPED_TRACE("power cut before step " + std::to_string(point) + " of " + std::to_string(steps.size()) +
+                   " (committed at " + std::to_string(committed) + ", packed at " + std::to_string(packed) +
+                   "), kept " + std::to_string(static_cast<int>(keep)));
+      LayDown(folder, cut.At(point, keep, static_cast<std::uint32_t>(point * 13 + 5)));
+      const std::string state = Snapshot(Table());
+      EXPECT_EQ(state.find("nicht lesbar"), std::string::npos) << state;
+      if (point >= committed) {
+        for (const std::string& line : committedLines) EXPECT_NE(state.find(line), std::string::npos) << line << state;
+      }
+      if (point >= packed) {
+        EXPECT_EQ(state.find("\n*"), std::string::npos) << state;
+        EXPECT_NE(state.front(), '*') << state;
+      }
+      {
+        dbf::WorkAreas areas;
+        ASSERT_TRUE(UseWithIndexes(areas, work, kind(), true));
+        areas.CloseAll();
+      }
+      for (const std::string& file : kind().indexFiles) {
+        EXPECT_EQ(AgainstTable(Table(), In(work, file)), "") << file;
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, SharedPowerCutTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Bag" : "Ntx"; });
 
 // "An error means nothing stored", case by case: a station's change of one
 // record (RLock, FieldPut, Unlock) in shared use meets another station that
