@@ -74,8 +74,9 @@
 // The sync mark of the bag header works as that of an NTX file
 // (ntx_order.h): set and handed to the disk before a station's first change
 // to the table while the bag does not carry it, taken away by the last area
-// to close the bag once the bag is on the disk; found at open while nobody
-// else has the bag open, the bag counts as out of step.
+// to close the bag once the table and then the bag are on the disk; found
+// at open while nobody else has the bag open, the bag counts as out of step
+// (and is rebuilt even where nodes its tags name did not reach the disk).
 
 #include <cstdint>
 #include <functional>

@@ -92,13 +92,15 @@
 // station sets it, and hands the file to the disk, before its first change
 // to the table while the header does not carry it (shared use: under the
 // update lock). It stays while anyone has the index open; the last area to
-// close the index (nobody else holds its open lock) hands the pages to the
-// disk and then takes the mark away, releasing its open lock under the
-// update lock so that two closing areas never leave it to each other. So a
-// Commit hands only the table to the disk. A sync mark found at open while
-// nobody holds the open lock was left by stations that stopped without
-// closing the index, perhaps by a power cut: the index counts as out of
-// step as above.
+// close the index (nobody else holds its open lock) hands the table (its
+// memo file first: TableFile::SyncFiles) and then the pages to the disk and
+// only then takes the mark away, releasing its open lock under the update
+// lock so that two closing areas never leave it to each other. So a Commit
+// hands only the table to the disk. A sync mark found at open while nobody
+// holds the open lock was left by stations that stopped without closing
+// the index, perhaps by a power cut: the index counts as out of step as
+// above, and is rebuilt even where the pages its header names did not reach
+// the disk.
 
 #include <cstdint>
 #include <functional>

@@ -41,14 +41,20 @@
 // may only read is refused naming the table. This comes before any index
 // is rebuilt from the table. A record another station has
 // changed since (its bytes are neither the old nor the new ones) keeps that
-// change, and a count other stations have moved on keeps their records.
+// change. The table is put back only where its record count is the one
+// before the unit (or less: appends a power cut took) or the one after it;
+// with another count a table that holds none of the unit's records is left
+// as it is (the writer stopped before writing one; other stations went on)
+// and the journal goes, and one that holds the unit's records moved on
+// since the unit and is refused as below.
 // Memo texts need nothing: a changed text goes to new blocks, so a record
 // put back names its old text again. The indexes carry the change or sync
 // mark of the writer that stopped, so the next open that can rebuilds them.
 //
 // A complete journal that does not belong to its table (another header or
-// layout: a folder restored from a backup beside a journal left behind) or
-// fails its checksum is never applied: the open is refused naming the
+// layout: a folder restored from a backup beside a journal left behind), one
+// whose table moved on since its unit, or one that fails its checksum is
+// never applied: the open is refused naming the
 // journal, and journal and table stay as they are for a person to look at.
 // A journal of the earlier format (without end mark and layout) is put back
 // when its record and header lengths are the table's, and refused
