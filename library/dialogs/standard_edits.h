@@ -9,6 +9,9 @@
 //   to the owner, or to the form surface of a data window, so the focus
 //   moves once the key is handled; the key still reaches the edit, and an
 //   Enter that moved on presses no default button);
+// - a number field takes no more places before its decimal separator than
+//   the field holds (a minus sign taking one), so that a number too wide
+//   for the field cannot be typed;
 // - overwrite typing in number and date fields, the caret at the start on
 //   entering any field but a number field; a date edit (a date field, or
 //   a date picture such as "@D") puts it there also after the click that

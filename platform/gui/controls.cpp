@@ -280,8 +280,14 @@ void SingleLineEdit::ExStyleChanged() {
 void SingleLineEdit::FormatChanged() {
   FieldFormat format = Format();
   if (applied_ == format) return;
-  ApplyInputPicture(*edit_, format);
+  ApplyInputPicture(*edit_, format, limitPlaces_);
   applied_ = std::move(format);
+}
+
+void SingleLineEdit::LimitPlacesToField(bool limit) {
+  limitPlaces_ = limit;
+  applied_.reset();
+  FormatChanged();
 }
 
 void SingleLineEdit::SetOverwrite(int mode) {

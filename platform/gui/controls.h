@@ -231,6 +231,11 @@ class SingleLineEdit : public Edit {
   void SetModified(bool modified) override;
   void SetOverwrite(int mode) override;
   void Paste(const std::string& text) override;
+  // On: a number field takes no more places before its decimal separator
+  // than it holds (input_picture.h), so a number too wide for it cannot be
+  // typed. Off (the default): such a number reaches the field, which
+  // refuses it.
+  void LimitPlacesToField(bool limit);
 
  protected:
   void FormatChanged() override;
@@ -242,6 +247,7 @@ class SingleLineEdit : public Edit {
 
   QLineEdit* edit_;
   std::optional<FieldFormat> applied_;  // the format the widget follows
+  bool limitPlaces_ = false;
 };
 
 // Line breaks are CR LF outside, as the system stores them.

@@ -134,8 +134,16 @@ class PictureValidator : public QValidator {
  public:
   enum class Kind { Number, Upper };
 
-  PictureValidator(Kind kind, char decimal, char thousands, QValidator* inner, QObject* parent)
-      : QValidator(parent), kind_(kind), decimal_(decimal), thousands_(thousands), inner_(inner) {}
+  // `integerPlaces`: the places a number field has before its decimals,
+  // a minus sign taking one of them; 0: no limit.
+  PictureValidator(Kind kind, char decimal, char thousands, QValidator* inner, QObject* parent,
+                   int integerPlaces = 0)
+      : QValidator(parent),
+        kind_(kind),
+        decimal_(decimal),
+        thousands_(thousands),
+        integerPlaces_(integerPlaces),
+        inner_(inner) {}
 
   QValidator* Inner() const { return inner_; }
 
@@ -145,12 +153,18 @@ class PictureValidator : public QValidator {
       input = ToQString(runtime::Upper(FromQString(input)));
       return Acceptable;
     }
+    int integerPlaces = 0;
+    bool decimals = false;
     for (QChar c : input) {
       const char16_t u = c.unicode();
       const bool allowed = (u >= '0' && u <= '9') || u == ' ' || u == '-' || u == '+' ||
                            u == static_cast<unsigned char>(decimal_) || u == static_cast<unsigned char>(thousands_);
       if (!allowed) return Invalid;
+      if (u == static_cast<unsigned char>(decimal_)) decimals = true;
+      if (!decimals && ((u >= '0' && u <= '9') || u == '-')) ++integerPlaces;
     }
+    // A number the field cannot hold is not taken: the field refuses it.
+    if (integerPlaces_ > 0 && integerPlaces > integerPlaces_) return Invalid;
     return Acceptable;
   }
 
@@ -158,6 +172,7 @@ class PictureValidator : public QValidator {
   Kind kind_;
   char decimal_;
   char thousands_;
+  int integerPlaces_;
   QPointer<QValidator> inner_;
 };
 
@@ -278,7 +293,7 @@ std::string InputMaskOf(const FieldFormat& format) {
   return mask;
 }
 
-void ApplyInputPicture(QLineEdit& edit, const FieldFormat& format) {
+void ApplyInputPicture(QLineEdit& edit, const FieldFormat& format, bool limitPlaces) {
   const std::string type = TypeOf(format, Value());
   const Picture p = SplitPicture(format.picture);
   const std::string mask = InputMaskOf(format);
@@ -297,7 +312,12 @@ void ApplyInputPicture(QLineEdit& edit, const FieldFormat& format) {
   const bool date = type == "D" || IsDatePicture(p);
   if (type == "N" && !date) {
     const auto [dec, thou] = NumberSeparators(p);
-    edit.setValidator(new PictureValidator(PictureValidator::Kind::Number, dec, thou, inner, &edit));
+    // A field of length n with d decimals holds n - d - 1 places before
+    // its decimal separator (n without decimals); a picture sets its own.
+    const int places = limitPlaces && format.length > 0 && p.mask.empty()
+                           ? std::max(format.length - (format.decimals > 0 ? format.decimals + 1 : 0), 1)
+                           : 0;
+    edit.setValidator(new PictureValidator(PictureValidator::Kind::Number, dec, thou, inner, &edit, places));
   } else if (mask.empty() && p.Has('!')) {
     edit.setValidator(new PictureValidator(PictureValidator::Kind::Upper, ',', '.', inner, &edit));
   } else {

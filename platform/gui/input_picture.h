@@ -11,8 +11,10 @@
 //                decimal separator: "1.234,56" reads 1234.56 (with the
 //                German settings "." separates thousands, "," the
 //                decimals). Only digits, a leading sign, blanks and the two
-//                separators can be typed; the value is rounded to the
-//                field's decimals.
+//                separators can be typed (where the edit asks for it, no
+//                more places before the decimal separator than the field
+//                holds: length - decimals - 1, a minus sign taking one);
+//                the value is rounded to the field's decimals.
 //   "D" dates    An input mask of the date format (the process setting, or
 //                the field's picture of 9s and separators, "99.99.9999"; "@D"
 //                makes any field a date):
@@ -68,8 +70,9 @@ std::string InputMaskOf(const FieldFormat& format);
 
 // Gives a line edit the mask, the typing filter and the length limit of the
 // format, replacing those of a format applied before; a filter the edit has
-// from its styles (ES_NUMBER, ES_UPPERCASE ...) stays in force.
-void ApplyInputPicture(QLineEdit& edit, const FieldFormat& format);
+// from its styles (ES_NUMBER, ES_UPPERCASE ...) stays in force. With
+// `limitPlaces`, a number field takes no more places than it holds.
+void ApplyInputPicture(QLineEdit& edit, const FieldFormat& format, bool limitPlaces = false);
 
 // Makes the line edit follow an overwrite mode (see above).
 void SetOverwriteMode(QLineEdit& edit, int mode);

@@ -183,6 +183,11 @@ std::shared_ptr<gui::DATACOLUMN> DTATABBZSATZ::NewColumn(const BrowserColumnDef&
   return std::make_shared<COLBZSATZTAB>(def.width, data::HyperLabel(def.field, def.caption));
 }
 
+std::string DTATABBZSATZ::RecordInUseText() const {
+  return "Der Basiszinssatz wird gerade an einem anderen Arbeitsplatz bearbeitet.\r\n"
+         "Versuchen Sie es bitte zu einem späteren Zeitpunkt erneut."_a;
+}
+
 void DTATABBZSATZ::PSHEDIT() {
   if (!LNEU_ && !CHKEDIT()) return;
   const auto& server = Server();

@@ -108,6 +108,7 @@ class DTATABBZSATZ : public DTATABBZSATZ_WD {
 
  protected:
   std::string SaveCaption() const override { return "Speichern"; }
+  std::string RecordInUseText() const override;
   bool DisablesBrowsePageWhileEditing() const override { return false; }
   std::shared_ptr<EntryBrowser> NewBrowser(EntryBrowsePage& page) override;
   std::shared_ptr<platform::gui::DATACOLUMN> NewColumn(const BrowserColumnDef& def) override;

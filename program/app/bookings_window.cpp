@@ -322,20 +322,57 @@ void DTATABAUTOR::PSHEDIT() {
     // A date edit holding no day (ZBIS among them) stops the save here: the
     // commit would store it as the empty date, which an empty ZBIS passes.
     if (FormRefusesImpossibleDate()) return;
-    CommitRecord();
-    const BUCHG posting = DB_GETBG(*server);
-    const std::string message = CheckPosting(posting);
-    if (!message.empty()) {
-      Hint(message);
-      return;
-    }
-    if (!NumberPosting(posting)) return;
-    server->Commit();
+    const RecordTaken taken = TakeEditedRecord(
+        "Die Buchung wurde inzwischen an einem anderen Arbeitsplatz geändert. Trotzdem speichern?"_a,
+        "Die Buchung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. Als neue Buchung speichern?"_a);
+    if (taken == RecordTaken::kKept) return;
+    if (taken != RecordTaken::kDropped && !SavePosting(taken)) return;
     RefreshBrowser();
     SetReadOnly();
   }
+  // The form shows the posting as stored.
   server->Refresh();
   Notify(data::kNotifyGoTop);
+}
+
+std::string DTATABAUTOR::RecordInUseText() const {
+  return "Die Buchung wird gerade an einem anderen Arbeitsplatz bearbeitet.\r\n"
+         "Versuchen Sie es bitte zu einem späteren Zeitpunkt erneut."_a;
+}
+
+bool DTATABAUTOR::SavePosting(RecordTaken taken) {
+  const auto& server = Server();
+  std::string message;
+  std::string refusal;
+  // The form's edits keep what was typed while the record is written:
+  // no field change reaches them, and none commits on its own.
+  server->SuspendNotification();
+  try {
+    formPage_->Gather__();
+    const BUCHG posting = DB_GETBG(*server);
+    message = CheckPosting(posting);
+    if (message.empty()) refusal = NumberPosting(posting);
+    server->Commit();
+  } catch (...) {
+    DropSaveChanges(taken);
+    server->ResetNotification();
+    throw;
+  }
+  ReleaseSavedRecord();
+  server->ResetNotification();
+  // What was written reaches the other windows on the file.
+  Notify(data::kNotifyFieldChange);
+  if (!message.empty()) {
+    Hint(message);
+    return false;
+  }
+  if (!refusal.empty()) {
+    tessaral::ErrorBeep__();
+    gui::ERRORBOX(Handle(), "Fehler", refusal).Show();
+    StatusText(refusal);
+    return false;
+  }
+  return true;
 }
 
 std::string DTATABAUTOR::CheckPosting(const BUCHG& posting) {
@@ -362,7 +399,7 @@ std::string DTATABAUTOR::CheckPosting(const BUCHG& posting) {
   return {};
 }
 
-bool DTATABAUTOR::NumberPosting(const BUCHG& posting) {
+std::string DTATABAUTOR::NumberPosting(const BUCHG& posting) {
   const auto& server = Server();
   BUCHG before;
   before.CBART_ = CBARTALT_;
@@ -373,19 +410,13 @@ bool DTATABAUTOR::NumberPosting(const BUCHG& posting) {
   } else if (posting.ISKOSTEN() || posting.ISZAHLUNG() || posting.ISGUTS() || posting.ISERLASS()) {
     server->FieldPut(Value(Symbol("HNR")), Value(0));
     if (posting.ISKOSTEN() && posting.NZHNR_ != 0) {
-      if (!MainClaimExists(posting.NZHNR_)) {
-        const std::string text =
-            "Zur Hauptforderungsnummer " + std::to_string(posting.NZHNR_) + " ist nicht vorhanden!";
-        tessaral::ErrorBeep__();
-        gui::ERRORBOX(Handle(), "Fehler", text).Show();
-        StatusText(text);
-        return false;
-      }
+      if (!MainClaimExists(posting.NZHNR_))
+        return "Zur Hauptforderungsnummer " + std::to_string(posting.NZHNR_) + " ist nicht vorhanden!";
       server->FieldPut(Value(Symbol("HNR")), Value(posting.NZHNR_));
     }
     if (!posting.ISKOSTEN()) server->FieldPut(Value(Symbol("ZHNR")), Value(0));
   }
-  return true;
+  return {};
 }
 
 std::int32_t DTATABAUTOR::NextMainClaimNumber() {

@@ -13,7 +13,10 @@
 // interest from and to), numbers it (main claims through [Data] LetzteHNR
 // of the claim file's side ini; a cost posting takes the number of the main
 // claim it belongs to) and returns to browsing; a failed check keeps the
-// edit state, with what was typed already stored.
+// edit state, with what was typed already stored. A save waits for a
+// posting another station holds, and asks before it overwrites a posting
+// another station changed since editing began, or writes one it deleted
+// meanwhile as a new posting.
 
 #include <cstdint>
 #include <map>
@@ -185,17 +188,25 @@ class DTATABAUTOR : public DTATABAUTOR_WD {
 
  protected:
   std::string SaveCaption() const override { return "S&peichern"; }
+  std::string RecordInUseText() const override;
   bool DisablesBrowsePageWhileEditing() const override { return true; }
   void EditStateControls(bool editing) override;
   std::shared_ptr<EntryBrowser> NewBrowser(EntryBrowsePage& page) override;
   std::shared_ptr<platform::gui::DATACOLUMN> NewColumn(const BrowserColumnDef& def) override;
 
  private:
+  // Stores the edited posting as one change of its record, under the lock
+  // TakeEditedRecord took: what was typed, the checks, the numbering and
+  // one commit. A check that fails shows its message after the commit (what
+  // was typed is stored) and the edit goes on: false. A run-time error
+  // leaves the record as before the save and goes on to the error handler,
+  // the edit kept as typed.
+  bool SavePosting(RecordTaken taken);
   // The checks of a save, in order; the first message, or empty.
   std::string CheckPosting(const BUCHG& posting);
-  // Numbers the posting by its type; false (and the user told) when a cost
-  // posting names a main claim that does not exist.
-  bool NumberPosting(const BUCHG& posting);
+  // Numbers the posting by its type; the refusal when a cost posting names
+  // a main claim that does not exist (HNR then 0), else empty.
+  std::string NumberPosting(const BUCHG& posting);
   // The next main-claim number from [Data] LetzteHNR of the side ini.
   std::int32_t NextMainClaimNumber();
   // True when a record of the table has the main-claim number.

@@ -4,11 +4,13 @@
 #include <QKeySequence>
 #include <QShortcut>
 
+#include "library/data/record_locks.h"
 #include "library/dialogs/standard_edits.h"
 #include "library/dialogs/window_functions.h"
 #include "library/shell/menu_functions.h"
 #include "library/shell/win_shell_abstract.h"
 #include "library/util/message_box.h"
+#include "platform/data/db_server.h"
 #include "platform/data/notification.h"
 #include "platform/gui/box.h"
 #include "platform/gui/protect.h"
@@ -50,6 +52,22 @@ bool SameFieldValue(const Value& now, const Value& before) {
   if (now.IsNumeric()) return now.AsNumber() == before.AsNumber();
   if (now.IsLogical()) return now.AsLogical() == before.AsLogical();
   return now.IsNil() && before.IsNil();
+}
+
+// A save or a delete waits for its record as long as a buffered record
+// server's save does: 25 attempts, three seconds apart.
+constexpr int kRecordLockAttempts = 25;
+
+data::DBSERVER* TableOf(const std::shared_ptr<data::DATASERVER>& server) {
+  return dynamic_cast<data::DBSERVER*>(server.get());
+}
+
+std::string AppendFailedHint() {
+  return "Ein neuer Datensatz konnte nicht eingefügt werden.\r\nVersuchen Sie es bitte zu einem späteren Zeitpunkt erneut."_a;
+}
+
+gui::BoxReply AskYesNo(const std::string& question) {
+  return gui::TEXTBOX(nullptr, "Quorvell", question, gui::kBoxYesNo | gui::kBoxIconQuestion).Show();
 }
 
 }  // namespace
@@ -374,6 +392,13 @@ Value DataEntryWindow::Notify(int code, const Value& description) {
   std::string text = count == 0 ? "Datenbank ist leer!" : "";
   if (code == data::kNotifyFieldChange) {
     server->Commit();
+    // A field the edit wrote itself is no change of another station's.
+    if (editImage_ && !ReadOnly())
+      if (const std::optional<RecordImage> now = ReadImage(); now && now->recno == editImage_->recno) {
+        const int pos = description.IsSymbol() ? server->FieldPos(description) : 0;
+        if (pos > 0 && pos <= static_cast<int>(now->fields.size()))
+          editImage_->fields[static_cast<std::size_t>(pos - 1)] = now->fields[static_cast<std::size_t>(pos - 1)];
+      }
     if (auto* shell = ShellOf(*this)) shell->UpdateChildren(*this);
     SETINFO();
     text = "Datensatz wurde verändert!"_a;
@@ -450,6 +475,7 @@ void DataEntryWindow::SetReadWrite() {
     for (int i = 1; i <= server->FCount(); ++i)
       snapshot.fields.push_back(server->FieldGet(Value(i)));
     editSnapshot_ = std::move(snapshot);
+    editImage_ = ReadImage();
   }
   appendedForEdit_ = false;
   tessaral::dtaAbstract::SetReadWrite();
@@ -473,6 +499,7 @@ void DataEntryWindow::SetReadWrite() {
 
 void DataEntryWindow::SetReadOnly() {
   editSnapshot_.reset();
+  editImage_.reset();
   tessaral::dtaAbstract::SetReadOnly();
   SetReadOnlyFlag(true);
   formPage_->SetReadOnly();
@@ -515,7 +542,7 @@ void DataEntryWindow::PSHADD() {
     PSHEDIT();
     return;
   }
-  Hint("Ein neuer Datensatz konnte nicht eingefügt werden.\r\nVersuchen Sie es bitte zu einem späteren Zeitpunkt erneut."_a);
+  Hint(AppendFailedHint());
 }
 
 void DataEntryWindow::PSHDELETEOK() {
@@ -527,8 +554,10 @@ void DataEntryWindow::PSHDELETEOK() {
   const std::uint32_t following = server->EoF() ? 0 : server->RecNo();
   server->GoTo(recno);
   server->ResetNotification();
+  if (!LockRecord()) return;
   server->Delete();
   server->Commit();
+  UnlockRecords();
   if (following != 0) {
     server->GoTo(following);
   } else {
@@ -536,6 +565,93 @@ void DataEntryWindow::PSHDELETEOK() {
   }
   RefreshBrowser();
   Notify(data::kNotifyGoTop);
+}
+
+// ------------------------------------------------------------- shared use
+
+std::optional<DataEntryWindow::RecordImage> DataEntryWindow::ReadImage() const {
+  data::DBSERVER* table = TableOf(Server());
+  if (table == nullptr || !table->Used() || table->EoF()) return std::nullopt;
+  const platform::dbf::WorkArea& area = table->Area();
+  RecordImage image{table->RecNo(), area.Deleted(), {}};
+  for (int pos = 1; pos <= area.FCount(); ++pos) image.fields.emplace_back(area.FieldBytes(pos));
+  return image;
+}
+
+bool DataEntryWindow::LockRecord() {
+  data::DBSERVER* table = TableOf(Server());
+  if (table == nullptr) return true;
+  if (tessaral::Sy_DBRlock(*table, kRecordLockAttempts)) return true;
+  Hint(RecordInUseText());
+  return false;
+}
+
+void DataEntryWindow::UnlockRecords() {
+  if (data::DBSERVER* table = TableOf(Server())) table->Unlock();
+}
+
+DataEntryWindow::RecordTaken DataEntryWindow::TakeEditedRecord(const std::string& changed,
+                                                               const std::string& deleted) {
+  data::DBSERVER* table = TableOf(Server());
+  if (table == nullptr) return RecordTaken::kAsRead;
+  if (!LockRecord()) return RecordTaken::kKept;
+  // The lock has read the record again.
+  const std::optional<RecordImage> now = ReadImage();
+  if (!now || !editImage_ || now->recno != editImage_->recno || *now == *editImage_) return RecordTaken::kAsRead;
+  if (now->deleted && !editImage_->deleted) {
+    UnlockRecords();
+    if (AskYesNo(deleted) != gui::BoxReply::Yes) return RecordTaken::kDropped;
+    // A new record with the fields the deleted one held; the save then
+    // writes what was typed into it.
+    std::vector<Value> fields;
+    for (int pos = 1; pos <= table->FCount(); ++pos) fields.push_back(table->FieldGet(Value(pos)));
+    table->SuspendNotification();
+    const bool appended = table->Append();
+    if (appended)
+      for (std::size_t i = 0; i < fields.size(); ++i) table->FieldPut(Value(static_cast<int>(i + 1)), fields[i]);
+    table->ResetNotification();
+    if (!appended) {
+      Hint(AppendFailedHint());
+      return RecordTaken::kKept;
+    }
+    // The edit goes on in the new record: dropped, it removes that one.
+    if (editSnapshot_) {
+      editedBeforeNew_ = {editSnapshot_->recno, editSnapshot_->appended};
+      editSnapshot_->recno = table->RecNo();
+      editSnapshot_->appended = true;
+    }
+    return RecordTaken::kAsNew;
+  }
+  if (AskYesNo(changed) == gui::BoxReply::Yes) return RecordTaken::kAsRead;
+  UnlockRecords();
+  return RecordTaken::kKept;
+}
+
+void DataEntryWindow::ReleaseSavedRecord() {
+  if (editSnapshot_) editImage_ = ReadImage();
+  UnlockRecords();
+}
+
+void DataEntryWindow::DropSaveChanges(RecordTaken taken) {
+  data::DBSERVER* table = TableOf(Server());
+  if (table == nullptr) return;
+  // Nothing of the failed save may reach the table: the record is read
+  // again before its lock goes (a release writes what is pending).
+  try {
+    table->Refresh();
+    if (taken == RecordTaken::kAsNew && editSnapshot_) {
+      // The new record goes again; the edit is back on the deleted one, so
+      // that the next save asks again.
+      table->Delete();
+      table->Commit();
+      editSnapshot_->recno = editedBeforeNew_.first;
+      editSnapshot_->appended = editedBeforeNew_.second;
+      table->GoTo(editSnapshot_->recno);
+    }
+  } catch (const rt::RuntimeError&) {
+    // The error that ended the save is the one reported.
+  }
+  UnlockRecords();
 }
 
 }  // namespace quorvell

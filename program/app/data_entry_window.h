@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/dialogs/tab_standard.h"
@@ -135,7 +136,9 @@ class DataEntryWindow : public tessaral::dtaWindow {
   // is reported.
   void PSHADD();
   // Deletes the current record and moves to the one that followed it, or
-  // to the last when it was the last.
+  // to the last when it was the last. A record another station holds is
+  // waited for in the lock window; still held, it stays and the user is
+  // told (RecordInUseText).
   void PSHDELETEOK();
   // True when the table has a record; else "Die Datenbank ist leer! ..." in
   // an information box.
@@ -210,6 +213,36 @@ class DataEntryWindow : public tessaral::dtaWindow {
   // Drops what was typed in the edit state (UNDOALL, then the commit) and
   // lets the close that follows go without the question.
   void DropEdit();
+
+  // Shared use. A save or a delete locks its record first (LockRecord),
+  // waiting in the lock window while another station holds it; still held
+  // after the last attempt, the hint RecordInUseText says so and nothing
+  // is written. Each window names its records in its own texts.
+  virtual std::string RecordInUseText() const = 0;
+  bool LockRecord();
+  // Releases the record locks of the window's server.
+  void UnlockRecords();
+  // What a save finds when it takes the edited record (TakeEditedRecord).
+  enum class RecordTaken {
+    kAsRead,    // locked; as the edit read it, or to be saved all the same
+    kAsNew,     // deleted meanwhile: a new record, locked, holds its fields
+    kKept,      // not taken: the edit goes on (told or asked)
+    kDropped,   // deleted meanwhile and the edit not to be saved
+  };
+  // Takes the edited record for a save: its lock (LockRecord), then the
+  // record as the lock read it against the record as the edit read it (or
+  // last wrote it). Changed by another station meanwhile: `changed` asks
+  // whether to save all the same (Nein keeps the edit). Deleted meanwhile:
+  // `deleted` asks whether to save the edit as a new record (Ja appends one
+  // with the deleted record's fields; Nein drops the edit). Nothing is
+  // written into a deleted record.
+  RecordTaken TakeEditedRecord(const std::string& changed, const std::string& deleted);
+  // After a save's commit: the record as stored is the one the edit knows
+  // now; the locks go.
+  void ReleaseSavedRecord();
+  // A save that failed in its midst: its changes of the record are dropped
+  // (a record it appended is deleted again) and the locks go.
+  void DropSaveChanges(RecordTaken taken);
   // What a close stores. In the edit state the record goes back to what it
   // was when editing began: a record appended by "&Neu" and never saved is
   // deleted, another gets its fields of that moment back (what was typed
@@ -243,6 +276,20 @@ class DataEntryWindow : public tessaral::dtaWindow {
     std::vector<platform::runtime::Value> fields;
   };
   std::optional<EditSnapshot> editSnapshot_;
+  // The edited record's bytes as the edit read them or last wrote them
+  // itself (a picker, a page switch, a save whose check failed), to tell
+  // another station's change at the save.
+  struct RecordImage {
+    std::uint32_t recno = 0;
+    bool deleted = false;
+    std::vector<std::string> fields;
+    friend bool operator==(const RecordImage&, const RecordImage&) = default;
+  };
+  std::optional<RecordImage> ReadImage() const;
+  std::optional<RecordImage> editImage_;
+  // The edited record and whether it was appended for the edit, before a
+  // save moved the edit into a new record (RecordTaken::kAsNew).
+  std::pair<std::uint32_t, bool> editedBeforeNew_{0, false};
   bool editDropped_ = false;  // DropEdit ran: the window is closing
   bool appendedForEdit_ = false;  // set by PSHADD until the edit begins
 };

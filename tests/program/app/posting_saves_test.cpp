@@ -1,0 +1,325 @@
+// What a save of a posting stores, and what it stores not: the amount edit
+// takes no more places than its field, a run-time error inside a save leaves
+// the claim file as before the save, and two stations on one claim file (the
+// other one a process of its own on the same file): a save or a delete that
+// meets the other station's lock, a posting the other station changed or
+// deleted while it was being edited. Every outcome is read back from the
+// file.
+
+#include <QTest>
+
+#include <string>
+
+#include "bookings_fixture.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+#include "platform/dbf/work_areas.h"
+#include "platform/runtime/recovery.h"
+#include "tests/support/other_station.h"
+
+namespace qvtest_app {
+namespace {
+
+namespace dbf = platform::dbf;
+using gui::BoxReply;
+
+const std::string kInUse =
+    "Die Buchung wird gerade an einem anderen Arbeitsplatz bearbeitet.\r\n"
+    "Versuchen Sie es bitte zu einem späteren Zeitpunkt erneut."_a;
+const std::string kChanged = "Die Buchung wurde inzwischen an einem anderen Arbeitsplatz geändert. Trotzdem speichern?"_a;
+const std::string kDeleted =
+    "Die Buchung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. Als neue Buchung speichern?"_a;
+
+// A record as the file holds it.
+struct Stored {
+  double amount = 0.0;
+  std::string text;
+  bool deleted = false;
+};
+
+class PostingSavesTest : public BookingsWindowTest {
+ protected:
+  // The claim file "AKTE.DBF": a payment of 1.100,00 (record 1) and a main
+  // claim of 5.000,00 (record 2), opened in the window, which stands on the
+  // payment.
+  DTATABAUTOR& OpenClaimFile() {
+    MakeClaimFile(file_, {{rt::Date::FromYmd(2024, 1, 10), "ZS", "Zahlung"},
+                          {rt::Date::FromYmd(2024, 2, 1), "HF", "Kaufpreis"}});
+    Put(1, "BBETRAG", rt::Value::Float(1100.0, 2));
+    Put(2, "BBETRAG", rt::Value::Float(5000.0, 2));
+    DTATABAUTOR* window = Open(file_);
+    EXPECT_NE(window, nullptr) << LastBox();
+    // The pages join the server in the next round of the event loop.
+    Pump();
+    EXPECT_EQ(window->Server()->RecNo(), 1u);
+    return *window;
+  }
+  // Writes a field of a record as another program would (no station of the
+  // test has the file open).
+  void Put(std::uint32_t recno, const char* field, const rt::Value& value) {
+    dbf::WorkAreas areas;
+    dbf::UseOptions options;
+    options.shared = false;
+    ASSERT_TRUE(areas.Use(Path(), options));
+    areas.CurrentArea().GoTo(recno);
+    areas.CurrentArea().FieldPut(field, value);
+    areas.CurrentArea().Close();
+  }
+  std::string Path() const { return Folder() + "\\" + file_; }
+
+  // The record as the file holds it, read by an engine of its own.
+  Stored Read(std::uint32_t recno) const {
+    dbf::WorkAreas areas;
+    dbf::UseOptions options;
+    options.shared = true;
+    EXPECT_TRUE(areas.Use(Path(), options));
+    dbf::WorkArea& area = areas.CurrentArea();
+    area.GoTo(recno);
+    return {area.FieldGet("BBETRAG").AsNumber(), rt::RTrim(area.FieldGet("BTEXT").AsString()), area.Deleted()};
+  }
+  std::uint32_t Records() const {
+    dbf::WorkAreas areas;
+    dbf::UseOptions options;
+    options.shared = true;
+    EXPECT_TRUE(areas.Use(Path(), options));
+    return areas.CurrentArea().LastRec();
+  }
+
+  // The other station, a process of its own: changes a record of the file
+  // as its save does (the record locked, written, committed, released).
+  static bool OtherStationWrites(const std::string& path, std::uint32_t recno,
+                                 const std::function<void(dbf::WorkArea&)>& change) {
+    qvtest::OtherStation station([&](dbf::WorkAreas& areas) {
+      dbf::UseOptions options;
+      options.shared = true;
+      if (!areas.Use(path, options)) return false;
+      dbf::WorkArea& area = areas.CurrentArea();
+      area.GoTo(recno);
+      if (!area.RLock()) return false;
+      change(area);
+      area.Commit();
+      area.Unlock();
+      return true;
+    });
+    return station.holding();
+  }
+
+  void TypeAmount(DTATABAUTOR& window, const char* amount) { Type(*window.oTABAUTORFORM->oDCBBETRAG, amount); }
+  std::string AmountShown(DTATABAUTOR& window) const { return window.oTABAUTORFORM->oDCBBETRAG->TextValue(); }
+
+  // The claim file's name; a test of several cases gives each its own.
+  std::string file_ = "AKTE.DBF";
+};
+
+// ------------------------------------------------------------ the amount
+
+// Typed key by key, the amount edit takes no more places before the
+// decimal separator than the field BBETRAG (N 13,2) holds: ten, a minus
+// sign taking one. So the range check's hint comes, not a run-time error.
+TEST_F(PostingSavesTest, TheAmountEditTakesNoMorePlacesThanItsField) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+  };
+  const Case cases[] = {{"12345678901,00", "1234567890,00"},
+                        {"1.234.567.890,00", "1.234.567.890,00"},
+                        {"-12345678901", "-123456789"},
+                        {"999,99", "999,99"}};
+  DTATABAUTOR& window = OpenClaimFile();
+  window.PSHEDIT();
+  ASSERT_FALSE(window.ReadOnly());
+  tessaral::sleStandard& amount = *window.oTABAUTORFORM->oDCBBETRAG;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    amount.SetTextValue("");
+    QTest::keyClicks(amount.Handle(), c.typed);
+    EXPECT_EQ(amount.TextValue(), c.shown);
+  }
+  amount.SetTextValue("");
+  QTest::keyClicks(amount.Handle(), "12345678901,00");
+  boxes.Clear();
+  window.PSHEDIT();
+  EXPECT_FALSE(window.ReadOnly());
+  EXPECT_EQ(LastBox().substr(0, 64),
+            "HINWEIS ZUM BUCHUNGSBETRAG:\r\nDer Wert liegt außerhalb des Bereichs:"_a.substr(0, 64));
+}
+
+// ------------------------------------------- a run-time error in a save
+
+// An amount the field cannot take (put in as by a paste of code, past the
+// edit's own limit) fails inside the save: the error goes to the error
+// handler, and the claim file holds what it held before the save, for a
+// new posting (the date typed with it not stored either) and for a changed
+// one. The edit goes on with what was typed; mended, it saves.
+TEST_F(PostingSavesTest, ARunTimeErrorInsideASaveLeavesTheFileAsBefore) {
+  for (const bool newPosting : {true, false}) {
+    SCOPED_TRACE(newPosting ? "new posting" : "changed posting");
+    file_ = newPosting ? "NEU.DBF" : "ALT.DBF";
+    DTATABAUTOR& window = OpenClaimFile();
+    if (newPosting) {
+      NewPosting(window, "ZS", "01.05.2024", "12345678901,00");
+    } else {
+      window.PSHEDIT();
+      Type(*window.oTABAUTORFORM->oDCBDATUM, "01.05.2024");
+      TypeAmount(window, "12345678901,00");
+    }
+    ASSERT_FALSE(window.ReadOnly());
+    const std::string before = ReadFile(file_);
+    const std::uint32_t records = Records();
+
+    std::vector<std::string> errors;
+    rt::SetErrorHandler([&errors](const rt::RuntimeError& error) {
+      errors.push_back(error.what());
+      return rt::ErrorAction::Ignore;
+    });
+    const bool completed = rt::RunProtected([&window] { window.send("PSHEDIT"); });
+    rt::SetErrorHandler(nullptr);
+    EXPECT_FALSE(completed);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("BBETRAG"), std::string::npos) << errors[0];
+    EXPECT_TRUE(ReadFile(file_) == before) << "the claim file changed";
+    EXPECT_EQ(Records(), records);
+    EXPECT_FALSE(window.ReadOnly());
+    EXPECT_EQ(AmountShown(window), "12345678901,00");
+    EXPECT_EQ(window.oTABAUTORFORM->oDCBDATUM->TextValue(), "01.05.2024");
+
+    TypeAmount(window, "12,00");
+    window.PSHEDIT();
+    EXPECT_TRUE(window.ReadOnly()) << LastBox();
+    const std::uint32_t saved = newPosting ? records : 1;
+    EXPECT_EQ(Read(saved).amount, 12.0);
+    window.Destroy();
+    Pump();
+    app->file.clear();
+  }
+}
+
+// ------------------------------------------------ another station's lock
+
+// A save that meets the other station's lock on the posting waits in the
+// lock window, then says so; the edit goes on with what was typed and the
+// file is unchanged. Once the lock is gone the same save stores it. A
+// delete waits and is refused the same way.
+TEST_F(PostingSavesTest, ASaveOrDeleteAgainstAHeldLockWaitsThenSaysSoAndKeepsTheEdit) {
+  DTATABAUTOR& window = OpenClaimFile();
+  window.PSHEDIT();
+  TypeAmount(window, "5.100,00");
+  {
+    qvtest::RecordHolder other(Path(), 1);
+    ASSERT_TRUE(other.holding());
+    boxes.Clear();
+    const std::uint64_t slept = clock_.TotalSlept();
+    window.PSHEDIT();
+    // 25 attempts, three seconds apart.
+    EXPECT_GE(clock_.TotalSlept() - slept, 75000u);
+    EXPECT_EQ(LastBox(), kInUse);
+    EXPECT_EQ(Status(), kInUse);
+    EXPECT_FALSE(window.ReadOnly());
+    EXPECT_EQ(window.Caption(), "Datensatz in Bearbeitung...");
+    EXPECT_EQ(AmountShown(window), "5.100,00");
+    EXPECT_EQ(Read(1).amount, 1100.0);
+  }
+  window.PSHEDIT();
+  EXPECT_TRUE(window.ReadOnly()) << LastBox();
+  EXPECT_EQ(Read(1).amount, 5100.0);
+
+  qvtest::RecordHolder other(Path(), 1);
+  ASSERT_TRUE(other.holding());
+  boxes.Clear();
+  boxes.Answer(BoxReply::Yes);
+  window.PSHDELETE();
+  EXPECT_EQ(LastBox(), kInUse);
+  EXPECT_FALSE(Read(1).deleted);
+  EXPECT_EQ(Records(), 2u);
+}
+
+// --------------------------------------- changed or deleted meanwhile
+
+// The other station saved the posting (its amount, or its text) while this
+// one edited it. "Speichern" asks; Nein keeps the edit and the other
+// station's record; Ja stores what was typed over it, keeps what the other
+// station changed in fields not typed here, and the form shows the record
+// as stored.
+TEST_F(PostingSavesTest, APostingChangedMeanwhileIsNotOverwrittenWithoutAQuestion) {
+  DTATABAUTOR& window = OpenClaimFile();
+  window.PSHEDIT();
+  TypeAmount(window, "5.100,00");
+  ASSERT_TRUE(OtherStationWrites(Path(), 1, [](dbf::WorkArea& area) {
+    area.FieldPut("BBETRAG", rt::Value::Float(5200.0, 2));
+    area.FieldPut("BTEXT", rt::Value("Zahlung von B"));
+  }));
+
+  boxes.Clear();
+  boxes.Answer(BoxReply::No);
+  window.PSHEDIT();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, kChanged);
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Quorvell");
+  EXPECT_FALSE(window.ReadOnly());
+  EXPECT_EQ(AmountShown(window), "5.100,00");
+  EXPECT_EQ(Read(1).amount, 5200.0);
+
+  // Asked again at the next "Speichern".
+  boxes.Clear();
+  boxes.Answer(BoxReply::Yes);
+  window.PSHEDIT();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, kChanged);
+  EXPECT_TRUE(window.ReadOnly()) << LastBox();
+  const Stored stored = Read(1);
+  EXPECT_EQ(stored.amount, 5100.0);
+  EXPECT_EQ(stored.text, "Zahlung von B");
+  EXPECT_EQ(AmountShown(window), "5100,00");
+  EXPECT_EQ(window.oTABAUTORFORM->oDCBTEXT->TextValue(), "Zahlung von B");
+
+  // A posting nobody else touched is saved without a question, also after
+  // the edit wrote a field of its own (a picker) on the way.
+  window.PSHEDIT();
+  Pick(window, "BART", rt::Value("ZDS"));
+  TypeAmount(window, "5.300,00");
+  boxes.Clear();
+  window.PSHEDIT();
+  EXPECT_TRUE(window.ReadOnly()) << LastBox();
+  EXPECT_TRUE(boxes.Boxes().empty()) << LastBox();
+  EXPECT_EQ(Read(1).amount, 5300.0);
+}
+
+// The other station deleted the posting while this one edited it: nothing
+// is written into the deleted record. Nein drops the edit; Ja stores the
+// posting as a new record.
+TEST_F(PostingSavesTest, APostingDeletedMeanwhileIsNeverWrittenIntoTheDeletedRecord) {
+  for (const BoxReply answer : {BoxReply::No, BoxReply::Yes}) {
+    SCOPED_TRACE(answer == BoxReply::Yes ? "Ja" : "Nein");
+    file_ = answer == BoxReply::Yes ? "JA.DBF" : "NEIN.DBF";
+    DTATABAUTOR& window = OpenClaimFile();
+    window.PSHEDIT();
+    TypeAmount(window, "1.200,00");
+    ASSERT_TRUE(OtherStationWrites(Path(), 1, [](dbf::WorkArea& area) { area.Delete(); }));
+
+    boxes.Clear();
+    boxes.Answer(answer);
+    window.PSHEDIT();
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes()[0].text, kDeleted);
+    EXPECT_TRUE(window.ReadOnly()) << LastBox();
+    const Stored deleted = Read(1);
+    EXPECT_TRUE(deleted.deleted);
+    EXPECT_EQ(deleted.amount, 1100.0);
+    if (answer == BoxReply::No) {
+      EXPECT_EQ(Records(), 2u);
+    } else {
+      ASSERT_EQ(Records(), 3u);
+      const Stored added = Read(3);
+      EXPECT_FALSE(added.deleted);
+      EXPECT_EQ(added.amount, 1200.0);
+      EXPECT_EQ(added.text, "Zahlung");
+      EXPECT_EQ(AmountShown(window), "1200,00");
+    }
+    window.Destroy();
+    Pump();
+    app->file.clear();
+  }
+}
+
+}  // namespace
+}  // namespace qvtest_app
