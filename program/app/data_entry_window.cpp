@@ -149,6 +149,8 @@ void DataEntryWindow::SetFormParts(tessaral::tabStandard& tabs, EntryBrowsePage&
   browsePage_ = &browsePage;
   formPage_ = &formPage;
   closeButton_ = &close;
+  // "Sch&ließen" drops an edit: what a field holds never holds it up.
+  close.SetCancels(true);
   editButton_ = &edit;
   addButton_ = &add;
   InstallPageKeys();
@@ -409,6 +411,12 @@ bool DataEntryWindow::FormRefusesImpossibleDate() {
     if (edit != nullptr && edit->RefuseImpossibleDate()) return true;
   }
   return false;
+}
+
+void DataEntryWindow::DiscardEdit() {
+  if (!editSnapshot_) return;
+  editDropped_ = true;
+  StoreOnClose();
 }
 
 void DataEntryWindow::DropEdit() {
