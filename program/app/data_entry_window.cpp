@@ -416,6 +416,14 @@ bool DataEntryWindow::FormRefusesImpossibleDate() {
 void DataEntryWindow::DiscardEdit() {
   if (!editSnapshot_) return;
   editDropped_ = true;
+  // What the form's edits hold is given up first, as "Nein" gives it up, so
+  // that nothing typed (an amount too wide for its field among it) is
+  // gathered on the way back.
+  try {
+    UndoAll();
+  } catch (const rt::RuntimeError&) {
+    // The record goes back all the same.
+  }
   StoreOnClose();
 }
 

@@ -230,9 +230,9 @@ std::shared_ptr<gui::SAVEASDIALOG> AskClaimFileSaveName(const gui::Window* owner
     if (!existing) return dialog;
     gui::TEXTBOX question(owner != nullptr ? owner->Handle() : nullptr, "Datei speichern unter ...",
                           "Die Datei " + *existing + " existiert bereits. Soll sie überschrieben werden?"_a,
-                          gui::kBoxYesNo | gui::kBoxIconExclamation);
-    // "Nein" gives the dialog back for another name; its cancel saves
-    // nothing.
+                          gui::kBoxYesNo | gui::kBoxDefaultButton2 | gui::kBoxIconExclamation);
+    // "Nein", the default, gives the dialog back for another name; its
+    // cancel saves nothing.
     if (question.Show() == gui::BoxReply::Yes) return dialog;
   }
 }

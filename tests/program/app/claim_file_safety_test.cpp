@@ -89,6 +89,8 @@ TEST_F(ClaimFileSafetyTest, ASaveUnderATypedNameAsksBeforeItOverwrites) {
         const auto& box = boxes.Boxes()[static_cast<std::size_t>(asked - texts.begin())];
         EXPECT_EQ(box.caption, "Datei speichern unter ...");
         EXPECT_EQ(box.style & gui::kBoxButtonMask, gui::kBoxYesNo);
+        // Enter keeps the file: "Nein" is the default.
+        EXPECT_EQ(box.style & gui::kBoxDefaultMask, gui::kBoxDefaultButton2);
       }
       const bool saved = !exists || c.answer == BoxReply::Yes;
       // "Nein" shows the dialog again; its script is empty: cancelled.
