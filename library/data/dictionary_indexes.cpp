@@ -71,15 +71,7 @@ void Maintain(gui::Window* parent, const ListedTable& table, bool pack, Job job)
     (void)statusPack(parent, table.file, table.rows, pack, table.alias);
     return;
   }
-  // A sort that ran built the table's orders again; one that stopped on
-  // the way may have deleted an index file, which is then rebuilt.
-  std::vector<bool> existed;
-  for (const IndexRow& row : table.rows) existed.push_back(os::FileExists(row.file + Sy_IndexExt()));
-  const bool sorted = statusSort(parent, table.file, table.rows, pack, table.alias);
-  bool lost = false;
-  for (std::size_t i = 0; i < table.rows.size(); ++i)
-    lost = lost || (existed[i] && !os::FileExists(table.rows[i].file + Sy_IndexExt()));
-  if (!sorted && lost) (void)statusPack(parent, table.file, table.rows, false, table.alias);
+  (void)statusSort(parent, table.file, table.rows, pack, table.alias);
 }
 
 // Builds the dictionary's index when forced or missing and opens the

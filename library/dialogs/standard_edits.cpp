@@ -9,6 +9,7 @@
 #include "library/dialogs/library_resources.h"
 #include "library/util/global_registry.h"
 #include "library/util/message_box.h"
+#include "platform/gui/controls.h"
 #include "platform/gui/drawing.h"
 #include "platform/gui/input_picture.h"
 #include "platform/gui/menu.h"
@@ -79,6 +80,13 @@ bool FocusStaysInWindow(const gui::Control& control) {
   return edit != nullptr && next != nullptr && next != edit && edit->isVisible() && next->window() == edit->window();
 }
 
+// True when the focus goes to a button that cancels (PushButton::Cancels):
+// it gives up what the edit holds, and no check of it may hold it up.
+bool FocusGoesToCancel() {
+  const auto* button = dynamic_cast<const gui::PushButton*>(gui::Window::FromHandle(QApplication::focusWidget()));
+  return button != nullptr && button->Cancels();
+}
+
 bool IsMenuCommand(const Event& event) { return gui::HiWord(event.wParam) == 0 && event.lParam == 0; }
 
 bool OpensContextMenu(const Event& event) {
@@ -144,6 +152,7 @@ long sleStandard::Dispatch(Event& event) {
       if (!whenBlock_.IsNil()) whenBlock_.Eval({&self, 1});
       break;
     case gui::WM_KILLFOCUS:
+      if (FocusGoesToCancel()) break;
       if (FocusStaysInWindow(*this) && RefuseImpossibleDate()) return 1;
       if (!validBlock_.IsNil()) {
         const Value valid = validBlock_.Eval({&self, 1});

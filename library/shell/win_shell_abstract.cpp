@@ -215,6 +215,17 @@ bool winShellAbstract::CloseChildren() {
   return ACHILDREN_.empty();
 }
 
+bool winShellAbstract::QueryCloseChildren() {
+  for (std::size_t i = 0; i < ACHILDREN_.size(); ++i) {
+    Window* child = ACHILDREN_[i].Get();
+    if (child == nullptr || child->IsDestroyed()) continue;
+    auto keep = child->weak_from_this().lock();
+    gui::Event event{gui::WM_CLOSE};
+    if (!child->QueryClose(event)) return false;
+  }
+  return true;
+}
+
 // ------------------------------------------------------------ control lists
 
 void winShellAbstract::RegisterToolbarControl(Window& control) {

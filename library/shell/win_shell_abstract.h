@@ -49,6 +49,10 @@ class winShellAbstract : public platform::gui::ShellWindow {
   // system handle pending events after each attempt; a child that refuses
   // stays. True when no child is left registered.
   bool CloseChildren();
+  // Asks every registered child whether it may close (its QueryClose, with
+  // the questions it asks), in order, closing none; false at the first
+  // that refuses, whose answer leaves every window open.
+  bool QueryCloseChildren();
   // The number of registered children, or of those whose class is exactly
   // `className` (derived classes do not count).
   int CountChild(std::optional<Symbol> className = std::nullopt) const;

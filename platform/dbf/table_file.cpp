@@ -44,6 +44,21 @@ void BlankUnwritten(char* bytes, std::size_t size, std::size_t length) {
   }
 }
 
+// The bytes after a table's last whole record, from `from` to its end, as
+// an append in shared use leaves them when it stopped before its blank
+// record was on the disk: the end mark that stood there, and of the blank
+// record (written before the count, kEndOfFile after it) spaces, its end
+// mark, or bytes never written (zero). At least one such byte, since the
+// table's end mark stood there before the append; nothing at all, or a
+// byte of data, is a table cut short, not an append.
+bool StoppedAppendTail(os::File& file, std::uint64_t from, std::uint64_t size) {
+  if (size <= from) return false;
+  std::string tail(static_cast<std::size_t>(size - from), '\0');
+  auto read = file.ReadAt(from, tail);
+  if (!read || *read != tail.size()) return false;
+  return std::all_of(tail.begin(), tail.end(), [](char c) { return c == ' ' || c == kEndOfFile || c == '\0'; });
+}
+
 // A journal beside the table (table_journal.h), at open or when an area
 // finds the unfinished-call mark: rolled back when the table is open
 // exclusively, or, shared and writable, by whoever gets the append lock
@@ -138,11 +153,16 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
     // A power cut may keep the count of an append in shared use without
     // its blank record, which no unit had filled on the disk yet (a stored
     // unit reaches the disk before its count): held alone, the count goes
-    // back to the records the file holds.
+    // back to the records the file holds. Only where what follows the last
+    // whole record is what such an append leaves (StoppedAppendTail): a
+    // file cut short otherwise (inside a record, or where its end mark
+    // stood) is refused and kept as it is, for no byte of data to go.
     const std::uint64_t held = *size < t.header_.headerLength
                                    ? std::uint64_t{t.header_.recordCount} + 1
                                    : (*size - t.header_.headerLength) / t.header_.recordLength;
-    if (held >= t.header_.recordCount || mode.readOnly || !(mode.exclusive || (holdAlone && holdAlone())))
+    if (held >= t.header_.recordCount || mode.readOnly ||
+        !StoppedAppendTail(t.file_, t.RecordOffset(held + 1), *size) ||
+        !(mode.exclusive || (holdAlone && holdAlone())))
       ThrowDamaged(where, "Datei kürzer als ihre "_a + std::to_string(t.header_.recordCount) + " Datensätze"_a);
     t.header_.recordCount = static_cast<std::uint32_t>(held);
     t.count_ = t.header_.recordCount;

@@ -84,7 +84,9 @@ class TableFile {
   // a read-only open is refused with an error naming the table.
   // `holdAlone` takes a shared open's table alone for the moment when nobody
   // else has it open (answers true then): a count the file does not hold
-  // records for is put back only so.
+  // records for is put back only so, and only where the bytes after the
+  // last whole record are what an append stopped before its blank record
+  // leaves; a table cut short otherwise is refused, its file untouched.
   static platform::os::Result<TableFile> Open(std::string_view path, OpenMode mode = {},
                                               const std::function<bool()>& holdAlone = {});
 

@@ -28,19 +28,29 @@ BoxPresenter*& Installed() {
 
 struct Buttons {
   QMessageBox::StandardButtons set;
-  QMessageBox::StandardButton first;
+  QMessageBox::StandardButton byOrder[3];  // the buttons in the system's order
 };
 
 Buttons ButtonsOf(unsigned style) {
   using B = QMessageBox;
   switch (style & kBoxButtonMask) {
-    case kBoxOkCancel: return {B::Ok | B::Cancel, B::Ok};
-    case kBoxAbortRetryIgnore: return {B::Abort | B::Retry | B::Ignore, B::Abort};
-    case kBoxYesNoCancel: return {B::Yes | B::No | B::Cancel, B::Yes};
-    case kBoxYesNo: return {B::Yes | B::No, B::Yes};
-    case kBoxRetryCancel: return {B::Retry | B::Cancel, B::Retry};
-    default: return {B::Ok, B::Ok};
+    case kBoxOkCancel: return {B::Ok | B::Cancel, {B::Ok, B::Cancel, B::NoButton}};
+    case kBoxAbortRetryIgnore: return {B::Abort | B::Retry | B::Ignore, {B::Abort, B::Retry, B::Ignore}};
+    case kBoxYesNoCancel: return {B::Yes | B::No | B::Cancel, {B::Yes, B::No, B::Cancel}};
+    case kBoxYesNo: return {B::Yes | B::No, {B::Yes, B::No, B::NoButton}};
+    case kBoxRetryCancel: return {B::Retry | B::Cancel, {B::Retry, B::Cancel, B::NoButton}};
+    default: return {B::Ok, {B::Ok, B::NoButton, B::NoButton}};
   }
+}
+
+// The default button the style names; the first where it names none or one
+// the set does not have.
+QMessageBox::StandardButton DefaultButtonOf(unsigned style) {
+  const Buttons buttons = ButtonsOf(style);
+  const unsigned named = (style & kBoxDefaultMask) == kBoxDefaultButton3   ? 2
+                         : (style & kBoxDefaultMask) == kBoxDefaultButton2 ? 1
+                                                                           : 0;
+  return buttons.byOrder[named] != QMessageBox::NoButton ? buttons.byOrder[named] : buttons.byOrder[0];
 }
 
 QMessageBox::Icon IconOf(unsigned style) {
@@ -191,7 +201,7 @@ BoxReply QtBoxPresenter::Show(const BoxRequest& request) {
     if (QWindow* handle = box->windowHandle(); handle != nullptr && topMost->windowHandle() != nullptr)
       handle->setTransientParent(topMost->windowHandle());
   }
-  box->setDefaultButton(buttons.first);
+  box->setDefaultButton(DefaultButtonOf(request.style));
   box->setEscapeButton(ButtonOf(DismissReply(request.style)));
   NameButtons(*box);
   HoldCaption(*box);

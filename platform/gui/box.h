@@ -34,6 +34,11 @@ inline constexpr unsigned kBoxIconQuestion = 0x20;
 inline constexpr unsigned kBoxIconExclamation = 0x30;
 inline constexpr unsigned kBoxIconInformation = 0x40;
 inline constexpr unsigned kBoxIconMask = 0xF0;
+// The default button (next four bits): the first of the set unless the
+// second or the third is named.
+inline constexpr unsigned kBoxDefaultButton2 = 0x100;
+inline constexpr unsigned kBoxDefaultButton3 = 0x200;
+inline constexpr unsigned kBoxDefaultMask = 0xF00;
 // Modality: blocks the whole program, not only an owner window.
 inline constexpr unsigned kBoxTaskModal = 0x2000;
 

@@ -82,6 +82,15 @@ class PushButton : public Button {
 
   // Clicks the button as the user would.
   void Click();
+
+  // A button that cancels what its window is doing ("Abbrechen"): an edit
+  // that loses the focus to it does not check what it holds, so that
+  // cancelling is never held up by the value being given up.
+  void SetCancels(bool cancels) { cancels_ = cancels; }
+  bool Cancels() const { return cancels_; }
+
+ private:
+  bool cancels_ = false;
 };
 
 // Edits. The text limit counts characters (a line break of a multi-line

@@ -4,8 +4,10 @@
 
 #include "platform/gui/box.h"
 #include "platform/os/file.h"
+#include "platform/os/path.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/text.h"
 
 namespace platform::gui {
@@ -25,7 +27,8 @@ void AppendToLog(const std::string& description) {
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%02d.%02d.%04d %02d:%02d:%02d ", now.date.Day(), now.date.Month(),
                 now.date.Year(), now.hour, now.minute, now.second);
-  (void)os::AppendToFile(path, std::string(stamp) + description + "\r\n");
+  // The log is read with the tools of the system it lies on: UTF-8.
+  (void)os::AppendToFile(path, runtime::Cp1252ToUtf8(std::string(stamp) + description) + "\r\n");
 }
 
 }  // namespace
@@ -34,14 +37,16 @@ void SetErrorLogPath(std::string windowsPath) { LogPath() = std::move(windowsPat
 const std::string& ErrorLogPath() { return LogPath(); }
 
 runtime::ErrorAction DefaultErrorHandler(const runtime::RuntimeError& error) {
-  const std::string description = error.what();
+  // Paths in the user's spelling, in the box and the log alike.
+  const std::string description = os::DisplayPathsIn(error.what());
   AppendToLog(description);
   const std::string product = runtime::AppText("PRONAME");
   BoxRequest request;
   request.caption = product.empty() ? std::string("Laufzeitfehler") : product + ": Laufzeitfehler";
   request.text = description + "\r\n\r\n" +
                  "Abbrechen beendet das Programm, Wiederholen führt den Schritt noch einmal aus, Ignorieren setzt es fort."_a;
-  request.style = kBoxAbortRetryIgnore | kBoxIconStop | kBoxTaskModal;
+  // The default is Ignorieren: a key pressed in haste never ends the program.
+  request.style = kBoxAbortRetryIgnore | kBoxDefaultButton3 | kBoxIconStop | kBoxTaskModal;
   switch (GetBoxPresenter().Show(request)) {
     case BoxReply::Retry: return runtime::ErrorAction::Retry;
     case BoxReply::Ignore: return runtime::ErrorAction::Ignore;

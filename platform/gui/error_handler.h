@@ -1,8 +1,10 @@
 #pragma once
 // The default error handler: a RuntimeError that no code handled (it
 // reached the wrapper around an entry from Qt, protect.h) is appended to the
-// error log and shown in the error box with the buttons Abbrechen (quit the
-// program), Wiederholen (run the handler again) and Ignorieren (leave it).
+// error log (UTF-8) and shown in the error box with the buttons Abbrechen
+// (quit the program), Wiederholen (run the handler again) and Ignorieren
+// (leave it), Ignorieren the default. Paths in it read as the user spells
+// them.
 // The box goes through the box presenter, so tests answer it from a script.
 
 #include <string>

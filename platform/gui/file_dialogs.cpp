@@ -7,11 +7,18 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
 #include <QTreeView>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/box.h"
 #include "platform/gui/protect.h"
@@ -33,14 +40,48 @@ FileDialogPresenter*& Installed() {
   return installed;
 }
 
+// The existing file a name names once the default extension is added, in
+// any letter case, as the path layer finds it; nullopt when there is none.
+std::optional<os::HostPath> ExistingFileAsSaved(const std::string& windowsPath, const std::string& extension) {
+  auto found = os::ResolvePath(WithDefaultExtension(windowsPath, extension));
+  if (!found || !found->exists || QFileInfo(QString::fromStdString(found->native)).isDir()) return std::nullopt;
+  return *found;
+}
+
 // The file dialog refuses a chosen file whose Linux name Windows-1252
 // cannot spell: the path layer's message shows in an information box and
 // the dialog stays open for another choice. Folders are entered as usual.
+// Opening, a name typed without its extension, or in another letter case,
+// finds the file that saving under that name writes.
 class WindowsNameFileDialog : public QFileDialog {
  public:
   using QFileDialog::QFileDialog;
 
+  void SetDefaultExtension(std::string extension) { defaultExtension_ = std::move(extension); }
+
+  // Qt's dialog offers "Öffnen" only for a name that exists as typed: it is
+  // offered too for a name that names a file as saving would name it.
+  void OfferNamesAsSaved() {
+    auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (name == nullptr || buttons == nullptr) return;
+    connect(name, &QLineEdit::textChanged, this, [this, buttons] {
+      QPushButton* open = buttons->button(QDialogButtonBox::Open);
+      if (fileMode() == QFileDialog::ExistingFile && open != nullptr && !open->isEnabled() && FileAsSaved())
+        open->setEnabled(true);
+    });
+  }
+
   void accept() override {
+    if (fileMode() == QFileDialog::ExistingFile) {
+      // The name field takes the file's name (Qt's selectFile leaves a field
+      // that has the focus as it is).
+      auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (auto found = FileAsSaved(); found && name != nullptr) {
+        const QFileInfo file(QString::fromStdString(found->native));
+        name->setText(file.absolutePath() == directory().absolutePath() ? file.fileName() : file.absoluteFilePath());
+      }
+    }
     const QStringList files = selectedFiles();
     if (!files.isEmpty() && !QFileInfo(files.front()).isDir()) {
       auto windows = os::WindowsPathOf(files.front().toStdString());
@@ -51,15 +92,40 @@ class WindowsNameFileDialog : public QFileDialog {
     }
     QFileDialog::accept();
   }
+
+ private:
+  // The file the typed name names as saving would name it, where the name
+  // as typed names none.
+  std::optional<os::HostPath> FileAsSaved() const {
+    const QStringList files = selectedFiles();
+    if (files.isEmpty() || QFileInfo::exists(files.front())) return std::nullopt;
+    auto windows = os::WindowsPathOf(files.front().toStdString());
+    if (!windows.ok()) return std::nullopt;
+    return ExistingFileAsSaved(windows.value(), defaultExtension_);
+  }
+
+  std::string defaultExtension_;
 };
 
 // Qt's file list writes sizes and dates in the forms of the system's locale,
 // which LANG decides ("Dec 15, 2026" under C.UTF-8): these columns show the
 // German forms whatever LANG says, the dates with the century as every
 // date of the program.
+// The type column names a file a filter matches by the filter's type, the
+// description without its pattern ("Forderungsdatei" for "Forderungsdatei
+// *.DBF"), instead of the desktop's name for the extension.
 class GermanFileColumns : public QIdentityProxyModel {
  public:
-  using QIdentityProxyModel::QIdentityProxyModel;
+  GermanFileColumns(const std::vector<std::pair<std::string, std::string>>& filters, QObject* parent)
+      : QIdentityProxyModel(parent) {
+    for (const auto& [pattern, description] : filters) {
+      QString type = ToQString(description);
+      type.remove(ToQString(pattern), Qt::CaseInsensitive);
+      type = type.trimmed();
+      if (type.isEmpty()) continue;
+      types_.push_back({QRegularExpression::fromWildcard(ToQString(pattern), Qt::CaseInsensitive), type});
+    }
+  }
 
   QVariant data(const QModelIndex& index, int role) const override {
     const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
@@ -72,6 +138,11 @@ class GermanFileColumns : public QIdentityProxyModel {
         return german.formattedDataSize(files->size(source));
       case kDateColumn:
         return german.toString(files->lastModified(source), QStringLiteral("dd.MM.yyyy HH:mm"));
+      case kTypeColumn:
+        if (files->isDir(source)) break;
+        for (const auto& [pattern, type] : types_)
+          if (pattern.match(files->fileName(source.siblingAtColumn(0))).hasMatch()) return type;
+        break;
       default:
         break;
     }
@@ -80,7 +151,9 @@ class GermanFileColumns : public QIdentityProxyModel {
 
  private:
   static constexpr int kSizeColumn = 1;
+  static constexpr int kTypeColumn = 2;
   static constexpr int kDateColumn = 3;
+  std::vector<std::pair<QRegularExpression, QString>> types_;
 };
 
 }  // namespace
@@ -97,10 +170,16 @@ std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request) {
   auto dialog = std::make_unique<WindowsNameFileDialog>(request.owner, ToQString(request.caption));
   dialog->setAcceptMode(request.kind == FileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog->setFileMode(request.kind == FileDialogKind::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog->SetDefaultExtension(request.defaultExtension);
+  // Whether a save overwrites is for the caller to ask, of the name the
+  // file gets once its extension is added (ExistingFileName), not for Qt
+  // of the name as typed.
+  dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
   // Qt's own dialog: it checks a choice before it closes, speaks the
   // translations the program loads and can take a help button.
   dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog->setProxyModel(new GermanFileColumns(dialog.get()));
+  dialog->setProxyModel(new GermanFileColumns(request.filters, dialog.get()));
+  dialog->OfferNamesAsSaved();
   // The columns of the detail view take the width their captions and texts
   // need; the name column takes the rest.
   if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
@@ -160,6 +239,12 @@ FileDialogAnswer ShowFileDialog(FileDialogRequest request, const Window* owner) 
   FileDialogAnswer answer = GetFileDialogPresenter().Show(request);
   if (!answer.fileName.empty()) answer.fileName = WithDefaultExtension(answer.fileName, request.defaultExtension);
   return answer;
+}
+
+std::optional<std::string> ExistingFileName(const std::string& windowsPath) {
+  auto found = ExistingFileAsSaved(windowsPath, std::string());
+  if (!found) return std::nullopt;
+  return found->windows.substr(found->windows.find_last_of('\\') + 1);
 }
 
 std::string WithDefaultExtension(const std::string& path, const std::string& extension) {

@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,8 +69,12 @@ class ScopedFileDialogPresenter {
 
 // Qt's own file dialog (never the desktop's) for the request, not shown yet:
 // caption, filters, folder, name, the help button; its list of files shows
-// sizes and dates in German forms whatever LANG says, and its columns are
-// as wide as their texts.
+// sizes and dates in German forms whatever LANG says, a file a filter
+// matches is of the filter's type (its description without the pattern,
+// "Forderungsdatei"), and its columns are as wide as their texts. Opening,
+// a name typed without the default extension or in another letter case
+// finds the file that saving under that name writes. Whether a save
+// overwrites is the caller's to ask, not this dialog's.
 std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request);
 
 // A modal QFileDialog made by MakeFileDialog. A chosen file that
@@ -97,6 +102,12 @@ class ScriptedFileDialogPresenter : public FileDialogPresenter {
 // A chosen name without an extension gets the request's default
 // extension.
 FileDialogAnswer ShowFileDialog(FileDialogRequest request, const Window* owner);
+
+// The name of the existing file (not a folder) that a Windows path names
+// in any letter case, as it is spelled on the disk ("Akte Meier.dbf");
+// nullopt when there is none. A save-as dialog's caller asks with it
+// before it writes over a file.
+std::optional<std::string> ExistingFileName(const std::string& windowsPath);
 
 // The Windows path with "." and the extension added when its last
 // component has no "." of its own; otherwise, or with an empty extension,

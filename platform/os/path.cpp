@@ -7,6 +7,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -320,6 +321,44 @@ std::string DisplayPath(std::string_view windowsPath) {
     return std::string(windowsPath);
   }
   if (IsSeparator(windowsPath.back()) && (shown.empty() || shown.back() != '/')) shown += '/';
+  return shown;
+}
+
+std::string DisplayPathsIn(std::string_view text) {
+  const auto isAlnum = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  };
+  const auto endsPath = [](char c) {
+    return c == ' ' || c == ':' || c == ')' || c == ',' || c == ';' || c == '\r' || c == '\n' || c == '"';
+  };
+  std::string shown;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const bool drive = at + 2 < text.size() && isAlnum(text[at]) && !(text[at] >= '0' && text[at] <= '9') &&
+                       text[at + 1] == ':' && text[at + 2] == '\\' && (at == 0 || !isAlnum(text[at - 1]));
+    if (!drive) {
+      shown += text[at++];
+      continue;
+    }
+    // The places a path may end, up to the end of its line.
+    std::vector<std::size_t> ends;
+    std::size_t end = at + 3;
+    for (; end < text.size() && text[end] != '\r' && text[end] != '\n' && text[end] != '"'; ++end)
+      if (endsPath(text[end])) ends.push_back(end);
+    ends.push_back(end);
+    std::size_t chosen = std::string_view::npos;
+    std::size_t resolvable = std::string_view::npos;
+    for (auto it = ends.rbegin(); it != ends.rend() && chosen == std::string_view::npos; ++it) {
+      auto resolved = ResolvePath(text.substr(at, *it - at));
+      if (!resolved) continue;
+      if (resolved->exists) chosen = *it;
+      if (resolvable == std::string_view::npos) resolvable = *it;
+    }
+    if (chosen == std::string_view::npos) chosen = resolvable;
+    if (chosen == std::string_view::npos) chosen = std::min(text.find(' ', at), end);
+    shown += DisplayPath(text.substr(at, chosen - at));
+    at = chosen;
+  }
   return shown;
 }
 

@@ -46,6 +46,13 @@ Result<HostPath> ResolvePath(std::string_view windowsPath);
 // is. Only for display: the system keeps and compares the Windows path.
 std::string DisplayPath(std::string_view windowsPath);
 
+// A message as a person reads it: every Windows path in it ("Z:\..." after
+// a drive letter at the start of a word) shown as DisplayPath shows it. A
+// path ends where the longest stretch up to a space, ":", ")", ",", ";" or
+// the line's end names an existing file or folder; where none does, at the
+// longest stretch the path layer can resolve, else at the next space.
+std::string DisplayPathsIn(std::string_view text);
+
 // The Windows path of an absolute Linux path (UTF-8): the drive whose folder
 // holds it most closely, then its components. Fails with 123 when a
 // component cannot be spelled in Windows-1252 or holds a character Windows

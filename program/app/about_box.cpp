@@ -84,6 +84,9 @@ ClassInfo& DLGABOUT_WD::StaticClass() {
 // ------------------------------------------------------------ the behaviour
 
 DLGABOUT::DLGABOUT(Object* owner, const Value& extra) : DLGABOUT_WD(owner, extra) {
+  // The window has no caption bar of its own, but the window manager names
+  // it in its task list: by the product, as the title reads.
+  SetCaption(rt::AppText("PRONAME"));
   oDCtxtTitle->SetCaption(rt::AppText("PRONAME"));
   oDCtxtVersion->SetCaption(rt::AppText("PROVERSION"));
   oDCtxtWarning->SetCaption(AboutRightsNotice(GetProductSettings().AuthorLine));

@@ -167,6 +167,8 @@ void DataEntryWindow::SetFormParts(tessaral::tabStandard& tabs, EntryBrowsePage&
   browsePage_ = &browsePage;
   formPage_ = &formPage;
   closeButton_ = &close;
+  // "Sch&ließen" drops an edit: what a field holds never holds it up.
+  close.SetCancels(true);
   editButton_ = &edit;
   addButton_ = &add;
   InstallPageKeys();
@@ -434,6 +436,20 @@ bool DataEntryWindow::FormRefusesImpossibleDate() {
     if (edit != nullptr && edit->RefuseImpossibleDate()) return true;
   }
   return false;
+}
+
+void DataEntryWindow::DiscardEdit() {
+  if (!editSnapshot_) return;
+  editDropped_ = true;
+  // What the form's edits hold is given up first, as "Nein" gives it up, so
+  // that nothing typed (an amount too wide for its field among it) is
+  // gathered on the way back.
+  try {
+    UndoAll();
+  } catch (const rt::RuntimeError&) {
+    // The record goes back all the same.
+  }
+  StoreOnClose();
 }
 
 void DataEntryWindow::DropEdit() {

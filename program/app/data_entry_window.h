@@ -121,6 +121,12 @@ class DataEntryWindow : public tessaral::dtaWindow {
   // drops the edit (DropEdit); Abbrechen keeps the window open.
   bool QueryClose(Event& event) override;
 
+  // For the end of the program from the error box: in the edit state what
+  // was typed is dropped and the record goes back to what it was when
+  // editing began, as "Nein" to the close question and the close leave it
+  // (UndoAll, StoreOnClose); outside the edit state nothing happens.
+  void DiscardEdit();
+
   // The view commands "Formular" and "Tabelle", the button "&Browser".
   void ANSICHTFORMULAR();
   void ANSICHTTABELLE();

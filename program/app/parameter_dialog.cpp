@@ -83,6 +83,8 @@ DLGFORDGPARAM::DLGFORDGPARAM(Object* owner, const Value& extra) : DLGFORDGPARAM_
     if (auto ico = std::dynamic_pointer_cast<gui::ICON>(icon->AsObject())) SetIcon(ico);
   SetCaption("Globale Forderungsparameter für diese Datei"_a);
   GETVARS();
+  // "Abbrechen" asks its own question whatever the date edit holds.
+  oCCPSHABBRUCH->SetCancels(true);
   oDCSLEBERDATUM->SetFocus();
   oDCCHECKBOXDATEI->Hide();
 }

@@ -2,6 +2,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "library/data/temp_copies.h"
 #include "library/dialogs/window_functions.h"
@@ -16,6 +20,7 @@
 #include "platform/gui/menu.h"
 #include "platform/gui/picture.h"
 #include "platform/gui/status_bar.h"
+#include "platform/os/file.h"
 #include "platform/os/path.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/binding.h"
@@ -29,6 +34,7 @@
 #include "program/app/app_tables.h"
 #include "program/app/bookings_window.h"
 #include "program/app/modal_run.h"
+#include "program/calc/claim_layout.h"
 
 namespace quorvell {
 
@@ -58,10 +64,25 @@ std::shared_ptr<gui::ICON> AppIcon() {
 
 // The error box of a refused file name: the error number as caption, OK,
 // no icon.
-void CannotOpen(const gui::Window& owner, const char* number, const std::string& name) {
-  gui::TEXTBOX(owner.Handle(), number, "Kann die Datei " + platform::os::DisplayPath(name) + " nicht öffnen."_a,
-               gui::kBoxOk)
-      .Show();
+// The error box of a file that does not open; `reason`, when given, says
+// why in a second paragraph.
+void CannotOpen(const gui::Window& owner, const char* number, const std::string& name,
+                const std::string& reason = std::string()) {
+  std::string text = "Kann die Datei " + platform::os::DisplayPath(name) + " nicht öffnen."_a;
+  if (!reason.empty()) text += "\r\n\r\n" + platform::os::DisplayPathsIn(reason);
+  gui::TEXTBOX(owner.Handle(), number, text, gui::kBoxOk).Show();
+}
+
+// Why a claim file cannot be worked with although its table opened: the
+// fields of the claim layout it lacks; empty when it has them all.
+std::string MissingFieldsText(const DBDATABLANC& server) {
+  const std::vector<std::string_view> missing = MissingClaimFields(
+      [&](std::string_view field) { return server.FieldPos(Value(rt::Symbol(std::string(field)))); });
+  if (missing.empty()) return {};
+  if (missing.size() == 1) return "Der Forderungsdatei fehlt das Feld " + std::string(missing.front()) + ".";
+  std::string text = "Der Forderungsdatei fehlen die Felder ";
+  for (std::size_t i = 0; i < missing.size(); ++i) text += (i == 0 ? "" : ", ") + std::string(missing[i]);
+  return text + ".";
 }
 
 bool BookingsWindowOpen(const WINSHELL& shell) { return shell.CountChild(rt::Symbol(kBookingsClass)) > 0; }
@@ -138,6 +159,9 @@ void WINSHELL::Close(gui::Event& event) {
 bool WINSHELL::QueryClose(gui::Event& event) {
   winShellServer::QueryClose(event);
   if (!tessaral::Sy_YesNo_Am("Programmende:", "Möchten Sie das Programm wirklich beenden?"_a)) return false;
+  // Every window's question comes before any window closes, so that
+  // "Abbrechen" at one of them leaves them all open.
+  if (!QueryCloseChildren()) return false;
   return CloseChildren();
 }
 
@@ -187,14 +211,30 @@ const std::vector<std::pair<std::string, std::string>>& ClaimFileFilter() {
 }
 
 std::shared_ptr<gui::SAVEASDIALOG> AskClaimFileSaveName(const gui::Window* owner, const std::string& folder) {
-  // Made shared, as the dialog's HELP answers the dialog object itself.
-  auto dialog = std::make_shared<gui::SAVEASDIALOG>(owner, "*.DBF");
-  dialog->SetCaption("Datei speichern unter ...");
-  dialog->SetFilter(ClaimFileFilter());
-  dialog->SetDefaultExtension("DBF");
-  dialog->SetInitialFolder(folder);
-  dialog->Show();
-  return dialog;
+  const std::string current = rt::Upper(rt::AppText("PATH") + rt::AppText("FILE"));
+  for (;;) {
+    // Made shared, as the dialog's HELP answers the dialog object itself.
+    auto dialog = std::make_shared<gui::SAVEASDIALOG>(owner, "*.DBF");
+    dialog->SetCaption("Datei speichern unter ...");
+    dialog->SetFilter(ClaimFileFilter());
+    dialog->SetDefaultExtension("DBF");
+    dialog->SetInitialFolder(folder);
+    dialog->Show();
+    // The name as the save writes it (".DBF" added) may name a claim file
+    // in another letter case too, which the save would write over. Names
+    // the save refuses (the open claim file, another extension) go to it
+    // unasked.
+    const std::string chosen = dialog->FileName();
+    if (chosen.empty() || rt::Upper(chosen) == current || rt::Upper(rt::Right(chosen, 4)) != ".DBF") return dialog;
+    const std::optional<std::string> existing = gui::ExistingFileName(chosen);
+    if (!existing) return dialog;
+    gui::TEXTBOX question(owner != nullptr ? owner->Handle() : nullptr, "Datei speichern unter ...",
+                          "Die Datei " + *existing + " existiert bereits. Soll sie überschrieben werden?"_a,
+                          gui::kBoxYesNo | gui::kBoxDefaultButton2 | gui::kBoxIconExclamation);
+    // "Nein", the default, gives the dialog back for another name; its
+    // cancel saves nothing.
+    if (question.Show() == gui::BoxReply::Yes) return dialog;
+  }
 }
 
 void WINSHELL::FILEOPEN() {
@@ -206,6 +246,9 @@ void WINSHELL::FILEOPEN() {
   dialog->SetHideReadOnly(true);
   dialog->SetCaption("Datei öffnen ..."_a);
   dialog->SetFilter(ClaimFileFilter());
+  // A name typed without extension names the claim file a save under it
+  // writes.
+  dialog->SetDefaultExtension("DBF");
   dialog->SetInitialFolder(rt::AppText("PATHDBF"));
   dialog->Show();
   if (MYAPP* app = CurrentApp()) app->saveDa = true;
@@ -230,15 +273,22 @@ void WINSHELL::NEWDATAWINDOW(const std::string& name, bool) {
     return;
   }
   // A table that does not open (missing, damaged, held exclusively) gets no
-  // window: the open claim file stays as it was.
+  // window: the open claim file stays as it was, and a damaged one is named
+  // with what is wrong with it. So does a claim file that lacks a field of
+  // the claim layout, before anything works with it.
   std::shared_ptr<DBDATABLANC> server;
+  std::string reason;
   try {
     server = std::make_shared<DBDATABLANC>(Value(name));
-  } catch (const rt::RuntimeError&) {
+  } catch (const rt::RuntimeError& error) {
     server.reset();
+    reason = error.what();
   }
-  if (!server || !server->Used()) {
-    CannotOpen(*this, "Fehler 101011", name);
+  if (server && server->Used()) reason = MissingFieldsText(*server);
+  if (!server || !server->Used() || !reason.empty()) {
+    if (server && server->Used()) server->Close();
+    // A file that is not there needs no more words than the box's own.
+    CannotOpen(*this, "Fehler 101011", name, platform::os::FileExists(name) ? reason : std::string());
     return;
   }
   const Value args[] = {Value(weak_from_this().lock()), Value(), Value(server)};

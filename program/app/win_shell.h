@@ -80,7 +80,11 @@ const std::vector<std::pair<std::string, std::string>>& ClaimFileFilter();
 // the initial folder: caption "Datei speichern unter ...", the claim-file
 // filter, initial name "*.DBF". A name typed without an extension comes
 // back with ".DBF", as a clerk types "Akte_Müller" and means the claim
-// file; a name with another extension comes back as typed.
+// file; a name with another extension comes back as typed. Where the
+// claim-file name names an existing file in any letter case (other than
+// the open claim file, which the save refuses), the box "Die Datei <name>
+// existiert bereits. Soll sie überschrieben werden?" (Ja/Nein) asks
+// first; "Nein" shows the dialog again, whose cancel saves nothing.
 std::shared_ptr<platform::gui::SAVEASDIALOG> AskClaimFileSaveName(const platform::gui::Window* owner,
                                                                   const std::string& folder);
 

@@ -12,6 +12,13 @@ const ClaimField* FindClaimField(std::string_view name) {
   return nullptr;
 }
 
+std::vector<std::string_view> MissingClaimFields(const std::function<int(std::string_view name)>& fieldPos) {
+  std::vector<std::string_view> missing;
+  for (const ClaimField& f : kClaimFields)
+    if (fieldPos(f.name) <= 0) missing.push_back(f.name);
+  return missing;
+}
+
 dbf::Structure ClaimFileStructure() {
   dbf::Structure s;
   s.reserve(kClaimFields.size());

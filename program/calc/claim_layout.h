@@ -24,7 +24,9 @@
 //    and a statement line must not lose the last digit of its date.
 
 #include <array>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 #include "platform/dbf/dbf_structure.h"
 #include "platform/runtime/value.h"
@@ -92,6 +94,12 @@ inline constexpr std::array<ClaimField, 39> kClaimFields = {{
 
 // The field of that name (exact, upper case); nullptr when there is none.
 const ClaimField* FindClaimField(std::string_view name);
+
+// The fields of the template layout a table lacks, in the layout's order:
+// every one of them is read and written by the calculation, so a claim
+// file that lacks one cannot be worked with. `fieldPos` answers a field's
+// position in the table, 0 when it has none.
+std::vector<std::string_view> MissingClaimFields(const std::function<int(std::string_view name)>& fieldPos);
 
 // The template layout, for creating a claim-file template or a table of the
 // same fields (platform::dbf::CreateTable / CreateTableFromRows).

@@ -10,11 +10,10 @@
 #include "library/dialogs/start_procedure.h"
 #include "library/shell/register.h"
 #include "platform/data/register.h"
-#include "platform/dbf/work_areas.h"
 #include "platform/gui/error_handler.h"
 #include "platform/gui/translations.h"
-#include "platform/runtime/recovery.h"
 #include "program/app/app_start.h"
+#include "program/app/error_quit.h"
 #include "program/app/pictures.h"
 #include "program/app/register.h"
 #include "program/app/win_shell.h"
@@ -29,15 +28,9 @@ int main(int argc, char** argv) {
   platform::gui::LoadQtTranslations();
 
   platform::gui::InstallDefaultErrorHandler();
-  // "Beenden" in the error box: every table is closed before the end.
-  platform::runtime::SetQuitHandler([] {
-    try {
-      platform::dbf::Areas().CloseAll();
-    } catch (...) {
-      // Ending anyway: the tables close with the process.
-    }
-    std::exit(1);
-  });
+  // "Abbrechen" in the error box: unsaved edits dropped, every table
+  // closed, then the end.
+  quorvell::InstallErrorQuit([](int code) { std::exit(code); });
 
   platform::data::RegisterDataClasses();
   tessaral::Start__();

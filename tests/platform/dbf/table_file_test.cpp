@@ -389,6 +389,57 @@ TEST_F(TableFileTest, DamagedFilesGiveEngineErrors) {
   EXPECT_EQ(missing.status().windowsCode(), 2);
 }
 
+// A record count ahead of the file is set back when the table is held
+// alone only where the bytes after the last whole record are what an
+// append stopped before its blank record leaves (the end mark that stood
+// there, blanks, bytes never written). A table cut inside a record with
+// data, or cut where its end mark stood, is refused naming the file and
+// stays byte for byte as it is.
+TEST_F(TableFileTest, ACountAheadIsSetBackOnlyWhereAStoppedAppendLeftIt) {
+  Fill({"Anna", "Bernd", "Carla"});
+  const std::string whole = DbfBytes();
+  const std::string dbt = DbtBytes();
+  const std::size_t third = kHeaderLength + 2 * kRecordLength;  // where record 3 starts
+  struct Case {
+    const char* what;
+    std::string tail;  // the bytes after record 2
+    bool setBack;
+  };
+  const Case cases[] = {
+      {"cut inside record 3", whole.substr(third, 12), false},
+      {"cut after the deletion mark and part of a name", whole.substr(third, 3), false},
+      {"cut where record 3 begins", "", false},
+      {"the append's blank record never written", "\x1A", true},
+      {"part of the blank record written", std::string(17, ' '), true},
+      {"the blank record's place never written", std::string(kRecordLength - 1, '\0'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string damaged = whole.substr(0, third) + c.tail;
+    dbftest::WriteNative(folder.native("T.DBF"), damaged);
+    dbftest::WriteNative(folder.native("T.DBT"), dbt);
+    if (c.setBack) {
+      dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
+      EXPECT_EQ(t.RecordCount(), 2u);
+      t.Close();
+      EXPECT_EQ(static_cast<unsigned char>(DbfBytes()[4]), 2u);
+      EXPECT_EQ(DbfBytes().substr(0, third).substr(12), whole.substr(0, third).substr(12));
+      continue;
+    }
+    for (const bool exclusive : {true, false}) {
+      try {
+        dbf::OpenMode mode = exclusive ? dbftest::Exclusive() : dbf::OpenMode{};
+        (void)dbf::TableFile::Open(path, mode, [] { return true; });
+        ADD_FAILURE() << "opened";
+      } catch (const rt::RuntimeError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Datei beschädigt: "_a + path + " (Datei kürzer als ihre 3 Datensätze)"_a);
+      }
+      EXPECT_EQ(DbfBytes(), damaged);
+    }
+  }
+}
+
 TEST_F(TableFileTest, TextInTheCodePageOfTheAnsiSetting) {
   Fill({});
   {

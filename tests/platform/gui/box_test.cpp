@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -149,6 +150,8 @@ class QtBoxPresenterTest : public testing::Test {
         seen.text = box->text();
         seen.icon = box->icon();
         seen.buttons = box->standardButtons();
+        seen.defaultButton = box->defaultButton() != nullptr ? box->standardButton(box->defaultButton())
+                                                             : QMessageBox::NoButton;
         seen.modality = box->windowModality();
         seen.plain = box->textFormat() == Qt::PlainText;
         seen.parented = box->parentWidget() != nullptr;
@@ -174,6 +177,7 @@ class QtBoxPresenterTest : public testing::Test {
     QString caption, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     Qt::WindowModality modality = Qt::NonModal;
     bool plain = false;
     bool parented = true;
@@ -232,6 +236,33 @@ TEST_F(QtBoxPresenterTest, ButtonSetsAndIconsFollowTheStyle) {
             BoxReply::Ok);
   EXPECT_EQ(seen.buttons, QMessageBox::Ok);
   EXPECT_EQ(seen.icon, QMessageBox::Information);
+}
+
+// Enter presses the default button: the first of the set, or the one the
+// style names.
+TEST_F(QtBoxPresenterTest, EnterPressesTheDefaultButtonTheStyleNames) {
+  const auto pressEnter = [](QMessageBox& box) {
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&box, &enter);
+  };
+  struct Case {
+    unsigned style;
+    QMessageBox::StandardButton button;
+    BoxReply reply;
+  };
+  const Case cases[] = {
+      {gui::kBoxAbortRetryIgnore, QMessageBox::Abort, BoxReply::Abort},
+      {gui::kBoxAbortRetryIgnore | gui::kBoxDefaultButton2, QMessageBox::Retry, BoxReply::Retry},
+      {gui::kBoxAbortRetryIgnore | gui::kBoxDefaultButton3, QMessageBox::Ignore, BoxReply::Ignore},
+      {gui::kBoxYesNoCancel | gui::kBoxDefaultButton2, QMessageBox::No, BoxReply::No},
+      // A set of two has no third button: the first stays the default.
+      {gui::kBoxYesNo | gui::kBoxDefaultButton3, QMessageBox::Yes, BoxReply::Yes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    EXPECT_EQ(ShowAndAct({nullptr, "K", "t", c.style, false}, pressEnter), c.reply);
+    EXPECT_EQ(seen.defaultButton, c.button);
+  }
 }
 
 // A short question under a long caption: the box is wide enough for the

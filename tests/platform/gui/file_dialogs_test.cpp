@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -117,6 +119,64 @@ TEST(FileDialogDefaultExtension, OnlyANameWithoutExtensionGetsIt) {
   }
 }
 
+// Opening, a name typed as a clerk types it for a save (no extension, or
+// another letter case) finds the file the save under that name writes;
+// a name that names nothing is still refused by the dialog.
+TEST(FileDialogOpenTest, ANameTypedWithoutExtensionFindsTheFileSavingWouldWrite) {
+  qvtest::TempDir dir;
+  std::ofstream(dir.path() + "/Akte_M\xC3\xBCller.dbf") << "x";
+  const std::string folder = platform::os::WindowsPathOf(dir.path()).value();
+  struct Case {
+    const char* typed;  // UTF-8
+    bool found;
+  };
+  const Case cases[] = {{"Akte_M\xC3\xBCller", true}, {"akte_m\xC3\xBCller", true}, {"AKTE_M\xC3\x9CLLER.DBF", true},
+                        {"Akte_Meier", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    // The clerk types the name and presses Enter; a name the dialog does
+    // not take leaves it open, and it is cancelled.
+    bool stayedOpen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QFileDialog* dialog = OpenFileDialog();
+      if (dialog == nullptr || !dialog->isVisible()) return;
+      poll.stop();
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      name->setText(QString::fromUtf8(c.typed));
+      // Qt's own box for a name it does not find is closed at once.
+      QTimer::singleShot(0, dialog, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+      });
+      name->setFocus();
+      QTest::keyClick(name, Qt::Key_Return);
+      stayedOpen = dialog->isVisible();
+      if (stayedOpen) dialog->reject();
+    });
+    // A safety: whatever stays open is closed, so that a fault never hangs.
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] {
+      while (QWidget* open = QApplication::activeModalWidget()) {
+        ADD_FAILURE() << "left open: " << open->windowTitle().toStdString() << " "
+                      << (qobject_cast<QMessageBox*>(open) ? qobject_cast<QMessageBox*>(open)->text().toStdString() : "");
+        open->close();
+        QCoreApplication::processEvents();
+      }
+    });
+    safety.start(3000);
+    poll.start(5);
+    gui::OPENDIALOG dialog(nullptr, "*.dbf");
+    dialog.SetInitialFolder(folder);
+    dialog.SetFilter({{"*.DBF", "Forderungsdatei *.DBF"}});
+    dialog.SetDefaultExtension("DBF");
+    EXPECT_EQ(dialog.Show(), c.found);
+    EXPECT_EQ(stayedOpen, !c.found);
+    if (c.found) EXPECT_EQ(dialog.FileName(), folder + "\\Akte_M\xFCller.dbf");
+  }
+}
+
 // Whatever the system's locale (LANG=C.UTF-8 gives "Dec 15, 2026"), sizes
 // and dates are German, and every column is as wide as its caption and its
 // texts.
@@ -155,6 +215,8 @@ TEST(FileDialogListTest, SizesAndDatesAreGermanAndTheColumnsFit) {
       },
       5000));
   EXPECT_EQ(shown->index(row.row(), 3, row.parent()).data().toString(), QString("15.12.2026 19:40"));
+  // The type is the filter's, in the program's words.
+  EXPECT_EQ(shown->index(row.row(), 2, row.parent()).data().toString(), QString("Forderungsdatei"));
   const QString size = shown->index(row.row(), 1, row.parent()).data().toString();
   EXPECT_TRUE(size.startsWith("1,5")) << size.toStdString();
 

@@ -21,6 +21,7 @@
 #include "platform/os/path.h"
 #include "platform/runtime/binding.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
 
@@ -110,9 +111,11 @@ TEST_F(ProtectTest, RuntimeErrorInASlotShowsTheErrorBoxAndStopsThere) {
   const auto& box = boxes.Boxes()[0];
   EXPECT_EQ(box.caption, "Quorvell: Laufzeitfehler");
   EXPECT_EQ(box.text.rfind("Tabelle beschädigt\r\n"_a, 0), 0u) << box.text;
-  EXPECT_EQ(box.style, gui::kBoxAbortRetryIgnore | gui::kBoxIconStop | gui::kBoxTaskModal);
+  EXPECT_EQ(box.style,
+            gui::kBoxAbortRetryIgnore | gui::kBoxDefaultButton3 | gui::kBoxIconStop | gui::kBoxTaskModal);
   EXPECT_EQ(quits, 0);
-  EXPECT_EQ(Log(), "05.03.2024 14:07:09 Tabelle beschädigt\r\n"_a);
+  // The log is UTF-8: ä is two bytes there.
+  EXPECT_EQ(Log(), "05.03.2024 14:07:09 Tabelle besch\xC3\xA4" "digt\r\n");
 
   // The window goes on working.
   form->action = [](int) {};
@@ -137,6 +140,31 @@ TEST_F(ProtectTest, RetryRunsTheHandlerAgainAndQuitEndsTheProgram) {
   EXPECT_EQ(boxes.Boxes().size(), 2u);
   EXPECT_NE(Log().find("einmal\r\n"), std::string::npos);
   EXPECT_NE(Log().find("immer\r\n"), std::string::npos);
+}
+
+// A path in the error reads as the user spells it, in the box and in the
+// log, whose text is UTF-8; the box's default button is Ignorieren.
+TEST_F(ProtectTest, TheErrorNamesPathsInTheUsersSpellingAndDefaultsToIgnore) {
+  const std::filesystem::path file = logFolder / "Akte Meier Gr\xC3\xB6\xC3\x9F" "e.dbf";
+  std::ofstream(file) << "x";
+  const std::string windows = *platform::os::WindowsPathOf(file.string());
+  ASSERT_EQ(windows.rfind("Z:\\", 0), 0u);
+  const std::string native = rt::Utf8ToCp1252(file.string());
+  boxes.Answer(gui::BoxReply::Ignore);
+  form->action = [&](int) {
+    throw rt::RuntimeError("Zahl zu groß für Feld BBETRAG (N 13,2) in "_a + windows + ": 12345678901.00");
+  };
+  ClickFromTheLoop();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  const auto& box = boxes.Boxes()[0];
+  EXPECT_EQ(box.text.rfind("Zahl zu groß für Feld BBETRAG (N 13,2) in "_a + native + ": 12345678901.00\r\n", 0), 0u)
+      << box.text;
+  EXPECT_EQ(box.style & gui::kBoxDefaultMask, gui::kBoxDefaultButton3);
+  EXPECT_EQ(quits, 0);
+  const std::string logged = "Zahl zu gro\xC3\x9F f\xC3\xBCr Feld BBETRAG (N 13,2) in " + file.string() + ": 12345678901.00";
+  EXPECT_NE(Log().find(logged + "\r\n"),
+            std::string::npos)
+      << Log();
 }
 
 TEST_F(ProtectTest, BreakEndsTheHandlerQuietly) {

@@ -210,6 +210,32 @@ TEST_F(PathTest, DisplayPathShowsTheLinuxSpelling) {
   os::UnmapDrive('Q');
 }
 
+// The paths inside a message read as the user spells them, a path with
+// spaces as far as it names a file, whatever follows it.
+TEST_F(PathTest, DisplayPathsInAMessage) {
+  ostest::WriteNative(dir.path() + "/Data/Akte Meier Gr\xC3\xB6\xC3\x9F" "e.dbf", "x");
+  const std::string linuxRoot = platform::runtime::Utf8ToCp1252(dir.path());
+  const std::string file = "\\DATA\\akte meier gr\xF6\xDF" "e.DBF";
+  const std::string shown = linuxRoot + "/Data/Akte Meier Gr\xF6\xDF" "e.dbf";
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"Zahl zu gro\xDF f\xFCr Feld BBETRAG (N 13,2) in " + root + file + ": 12345678901.00",
+       "Zahl zu gro\xDF f\xFCr Feld BBETRAG (N 13,2) in " + shown + ": 12345678901.00"},
+      {"Datei besch\xE4" "digt: " + root + file + " (Datei k\xFCrzer)",
+       "Datei besch\xE4" "digt: " + shown + " (Datei k\xFCrzer)"},
+      {"Feld BBETRAG gibt es nicht in " + root + file, "Feld BBETRAG gibt es nicht in " + shown},
+      // Two paths, one of a file still to be made.
+      {root + "\\Data\\Fall.DBF nach " + root + "\\Data\\Neu.DBF kopiert",
+       linuxRoot + "/Data/Fall.DBF nach " + linuxRoot + "/Data/Neu.DBF kopiert"},
+      // No drive at the start of a word: no path.
+      {"Kein Pfad: XZ:\\Data und Z:Data", "Kein Pfad: XZ:\\Data und Z:Data"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(os::DisplayPathsIn(c.text), c.shown) << c.text;
+}
+
 TEST_F(PathTest, DriveTypes) {
   EXPECT_EQ(os::GetDriveType('P'), os::DriveType::kNoRootDir);
   ASSERT_TRUE(os::MapDrive('P', dir.path() + "/Fehlt"));

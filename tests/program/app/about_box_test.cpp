@@ -59,6 +59,7 @@ TEST_F(AboutTest, ShowsProductVersionRightsAndTheLogo) {
   q::ScopedProductSettings product({"", "Anna Autorin", "anna@example.org", 2004});
   auto about = std::make_shared<q::DLGABOUT>(nullptr);
   EXPECT_EQ(about->oDCtxtTitle->Caption(), "Quorvell");
+  EXPECT_EQ(about->Caption(), "Quorvell");
   EXPECT_EQ(about->oDCtxtVersion->Caption(), "2.2.8");
   EXPECT_NE(about->oDCtxtWarning->Caption().find("Anna Autorin"), std::string::npos);
   EXPECT_EQ(about->oCCpshOk->Caption(), "OK");

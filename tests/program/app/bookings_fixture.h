@@ -107,6 +107,18 @@ class BookingsWindowTest : public AppTest {
     Type(*window.oTABAUTORFORM->oDCBDATUM, date);
     Type(*window.oTABAUTORFORM->oDCBBETRAG, amount);
   }
+  // An edit of the current posting that its save refused: a text typed, a
+  // type picked (which the picker writes at once), the date emptied; the
+  // failed save stored what was typed, and the edit state goes on.
+  void EditRefusedBySave(DTATABAUTOR& window) {
+    window.PSHEDIT();
+    ASSERT_FALSE(window.ReadOnly());
+    Type(*window.oTABAUTORFORM->oDCBTEXT, "getippt");
+    Pick(window, "BART", rt::Value("ZS"));
+    Type(*window.oTABAUTORFORM->oDCBDATUM, "");
+    window.PSHEDIT();
+    ASSERT_FALSE(window.ReadOnly());
+  }
   rt::Value Field(DTATABAUTOR& window, const char* name) const {
     return window.Server()->FieldGet(rt::Value(rt::Symbol(name)));
   }

@@ -85,7 +85,12 @@ TEST_F(BookingsWindowTest, DamagedClaimFileOpensNothing) {
   EXPECT_EQ(Open("KAPUTT.DBF"), nullptr);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler 101011");
-  EXPECT_EQ(LastBox(), "Kann die Datei " + NativePath("KAPUTT.DBF") + " nicht öffnen."_a);
+  // Why, in the user's spelling of the path.
+  EXPECT_EQ(LastBox().rfind("Kann die Datei " + NativePath("KAPUTT.DBF") + " nicht öffnen.\r\n\r\n"_a +
+                                "Datei beschädigt: "_a + NativePath("KAPUTT.DBF") + " (",
+                            0),
+            0u)
+      << LastBox();
   EXPECT_EQ(rt::AppText("FILE"), "");
   EXPECT_EQ(shell->CountChild(rt::Symbol("DTATABAUTOR")), 0);
 }

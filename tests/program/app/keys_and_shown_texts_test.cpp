@@ -172,7 +172,11 @@ TEST_F(KeysAndShownTextsTest, PathsAreShownInTheLinuxSpelling) {
 
   WriteFile("KAPUTT.DBF", std::string("\x03\x7c\x01\x01garbage that is no table", 28));
   EXPECT_EQ(Open("kaputt.dbf"), nullptr);
-  EXPECT_EQ(LastBox(), "Kann die Datei " + linuxFolder + "/KAPUTT.DBF nicht öffnen."_a);
+  EXPECT_EQ(LastBox().rfind("Kann die Datei " + linuxFolder + "/KAPUTT.DBF nicht öffnen.\r\n\r\n"_a +
+                                "Datei beschädigt: "_a + linuxFolder + "/KAPUTT.DBF (",
+                            0),
+            0u)
+      << LastBox();
 }
 
 // Without a program for PDF files the box also tells where the statement

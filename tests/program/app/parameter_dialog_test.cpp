@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 
 #include "library/util/ini_file.h"
 #include "platform/data/db_server.h"
@@ -250,6 +251,40 @@ TEST_F(ParameterDialogTest, AbbrechenAsksAndOnlyYesGivesUp) {
   dialog->oCCPSHABBRUCH->Click();
   EXPECT_TRUE(dialog->IsDestroyed());
   EXPECT_FALSE(dialog->get("_LOK")->AsLogical());
+  EXPECT_FALSE(std::filesystem::exists(NativePath(kIniName)));
+}
+
+// With a date that names no day in the focused date edit, the window
+// commands get their notice and nothing else, and "Abbrechen" clicked with
+// the mouse (which takes the focus from the edit) asks its question, never
+// the date's check: cancelling always cancels.
+TEST_F(ParameterDialogTest, AnImpossibleDateNeverHoldsUpCancelling) {
+  Postings({D(1, 3, 2024)});
+  auto dialog = Open();
+  dialog->Handle()->activateWindow();
+  QWidget* line = dialog->oDCSLEBERDATUM->Handle();
+  line->setFocus();
+  Pump();
+  ASSERT_EQ(QApplication::focusWidget(), line);
+  QTest::keyClick(line, Qt::Key_Home);
+  QTest::keyClicks(line, "31022024");
+  ASSERT_EQ(dialog->oDCSLEBERDATUM->TextValue(), "31.02.2024");
+
+  QTest::keyClick(line, Qt::Key_Escape);
+  dialog->Handle()->close();  // the close box
+  Pump();
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  for (const auto& box : boxes.Boxes()) EXPECT_EQ(box.caption, "Benutzerhinweis");
+  EXPECT_FALSE(dialog->IsDestroyed());
+
+  boxes.Clear();
+  boxes.Answer(gui::BoxReply::Yes);
+  QTest::mouseClick(dialog->oCCPSHABBRUCH->Handle(), Qt::LeftButton);
+  Pump();
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.Boxes().back().text;
+  EXPECT_EQ(boxes.Boxes()[0].text, "Möchten Sie die Berechnung wirklich abbrechen?"_a);
+  EXPECT_TRUE(dialog->IsDestroyed());
+  EXPECT_FALSE(dialog->LOK_);
   EXPECT_FALSE(std::filesystem::exists(NativePath(kIniName)));
 }
 
