@@ -733,6 +733,10 @@ bool WorkArea::Append(bool releaseLocks) {
     rt::SetNetErr(false);
     FlushCurrent();
     if (releaseLocks) ReleaseLocks(std::nullopt);
+    // A stopped writer's call is put back before the count is read: under
+    // the append lock this area holds, nobody could put it back, and the
+    // indexes it left marked could not be rebuilt from the table.
+    SettleStoppedWriter();
     if (!AcquireAppendLock()) {
       rt::SetNetErr(true);
       return false;

@@ -909,6 +909,21 @@ void StationWork(dbf::WorkArea& area, long id) {
   area.Unlock();
 }
 
+// The same work with the append first: the station's first call after the
+// stop is the append, so it meets the stopped writer's marks there.
+void StationWorkAppendingFirst(dbf::WorkArea& area, long id) {
+  Require(area.Append());
+  area.FieldPut("ID", static_cast<double>(id));
+  area.FieldPut("NAME", "S" + std::to_string(id));
+  area.Unlock();
+  for (std::size_t order = 1; order <= 2; ++order) {
+    Require(area.SetOrder(order));
+    area.Seek(rt::Value(order == 1 ? rt::Value(30.0) : rt::Value(std::string("N67"))));
+    for (area.GoTop(); !area.Eof(); area.Skip()) {
+    }
+  }
+}
+
 // station <folder> <id> <bag 0/1>: a station that opens the table after
 // the stop and does its work; 0 when no error came, 1 otherwise (the error
 // on the standard error).
@@ -939,7 +954,9 @@ dbftest::ChildRoutine stationChild("station", StationChild);
 // before or after one of its steps, each station's record is there once.
 // The file-lock batch is stopped with its journal left behind at some of
 // its write points.
-class StationsGoOnTest : public ::testing::TestWithParam<std::tuple<std::string, bool>> {
+// The stations that had the table open begin with reads, or (third
+// parameter) with an append as their first call after the stop.
+class StationsGoOnTest : public ::testing::TestWithParam<std::tuple<std::string, bool, bool>> {
  protected:
   void SetUp() override {
     rt::ProcessSettings().ansi = false;
@@ -989,9 +1006,10 @@ TEST_P(StationsGoOnTest, OneStationStoppedInsideAChangeStopsNoOther) {
       completed = stopped.Wait() == 0;
     }
     if (fs::exists(journal)) ++journals;
-    EXPECT_EQ(ErrorOf([&] { StationWork(first.CurrentArea(), 901); }), "");
+    const auto stationWork = std::get<2>(GetParam()) ? StationWorkAppendingFirst : StationWork;
+    EXPECT_EQ(ErrorOf([&] { stationWork(first.CurrentArea(), 901); }), "");
     EXPECT_EQ(dbftest::RunChildProcess("station", {work, "902", BagFlag()}), 0);
-    EXPECT_EQ(ErrorOf([&] { StationWork(second.CurrentArea(), 903); }), "");
+    EXPECT_EQ(ErrorOf([&] { stationWork(second.CurrentArea(), 903); }), "");
     first.CloseAll();
     second.CloseAll();
     EXPECT_FALSE(fs::exists(journal));
@@ -1010,11 +1028,17 @@ TEST_P(StationsGoOnTest, OneStationStoppedInsideAChangeStopsNoOther) {
 }
 
 std::string StationsName(const ::testing::TestParamInfo<StationsGoOnTest::ParamType>& info) {
-  return std::get<0>(info.param) + (std::get<1>(info.param) ? "Bag" : "Ntx");
+  return std::get<0>(info.param) + (std::get<1>(info.param) ? "Bag" : "Ntx") +
+         (std::get<2>(info.param) ? "AppendingFirst" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stations, StationsGoOnTest,
-                         ::testing::Combine(::testing::Values("append", "update", "batch"), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values("append", "update", "batch"), ::testing::Bool(),
+                                            ::testing::Values(false)),
+                         StationsName);
+INSTANTIATE_TEST_SUITE_P(AppendingFirst, StationsGoOnTest,
+                         ::testing::Combine(::testing::Values("batch"), ::testing::Bool(),
+                                            ::testing::Values(true)),
                          StationsName);
 
 }  // namespace
