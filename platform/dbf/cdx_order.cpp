@@ -8,7 +8,6 @@
 #include "platform/dbf/index_rebuild.h"
 #include "platform/dbf/table_file.h"
 #include "platform/os/file.h"
-#include "platform/os/temp.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -23,8 +22,6 @@ std::size_t NameStart(std::string_view path) {
   auto slash = path.find_last_of("\\/:");
   return slash == std::string_view::npos ? 0 : slash + 1;
 }
-
-std::string FolderOf(const std::string& path) { return path.substr(0, NameStart(path)); }
 
 [[noreturn]] void ThrowOutOfStep(std::string_view path) {
   ThrowDamaged(path, "Index passt nicht zur Tabelle; er wird neu aufgebaut, sobald niemand sonst die Tabelle "
@@ -165,7 +162,7 @@ void CdxOpenBag::Changed() {
 }
 
 CdxOpenBag::~CdxOpenBag() {
-  if (!rewritten_.empty()) (void)os::EraseFile(rewritten_);
+  rewritten_.Discard();
   if (!readOnly_) LeaveBag();
 }
 
@@ -191,6 +188,7 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
   // The open lock is taken before a byte of the bag is read.
   std::optional<os::File> lock = LockOpen(file, shared, readOnly);
   if (!lock) return nullptr;
+  if (!readOnly) ClearStaleBuildFilesBeside(lock->path());
   std::optional<CdxBag> bag;
   bool outOfStep = false;
   {
@@ -269,7 +267,7 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
     // that a process stopped on the way leaves this bag whole.
     const std::vector<std::uint32_t> records = AllRecords(table.RecordCount());
     const std::uint32_t before = table.RecNo();
-    std::string beside;
+    BuildFile beside;
     try {
       beside = BuildBeside(table, records, &definition, progress);
     } catch (...) {
@@ -282,7 +280,7 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
       // The update lock held for the build lies on the file that goes.
       access.reset();
       held_.reset();
-      PutInPlace(table, beside);
+      PutInPlace(table, std::move(beside));
     }
   } else {
     // Beside other holders of the bag the tag is replaced in place: its new
@@ -306,12 +304,8 @@ bool CdxOpenBag::MayRebuild() const {
 }
 
 void CdxOpenBag::RebuildInPlace() {
-  const std::string built = BuildAllBeside(*table_);
-  struct Erase {
-    const std::string& path;
-    ~Erase() { (void)os::EraseFile(path); }
-  } erase{built};
-  bag_.TakeOver(built);
+  const BuildFile built = BuildAllBeside(*table_);
+  bag_.TakeOver(built.path());
   // Shared, every change reaches the file at once; what waited in memory
   // went with the file as it was.
   bag_.SetWriteThrough(true);
@@ -593,8 +587,7 @@ void CdxOpenBag::RecordAppended(TableFile& table) {
 }
 
 void CdxOpenBag::PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept) {
-  if (!rewritten_.empty()) (void)os::EraseFile(rewritten_);
-  rewritten_.clear();
+  rewritten_.Discard();
   InsertPendingAppend();
   std::vector<std::uint32_t> keptRecords;
   if (kept) {
@@ -607,13 +600,13 @@ void CdxOpenBag::PrepareRewrite(TableFile& table, const std::function<bool(Table
   rewritten_ = BuildBeside(table, keptRecords);
 }
 
-std::string CdxOpenBag::BuildBeside(TableFile& table, const std::vector<std::uint32_t>& records,
-                                    const CdxTagDefinition* anew, const CdxProgress& progress) {
-  auto temp = os::CreateTempFile(FolderOf(path()), "CDX");
-  if (!temp) FileFailure(temp.status());
-  try {
+BuildFile CdxOpenBag::BuildBeside(TableFile& table, const std::vector<std::uint32_t>& records,
+                                  const CdxTagDefinition* anew, const CdxProgress& progress) {
+  // Erased again on every way out but the one that hands it over.
+  BuildFile temp = BuildFile::Create(path(), "CDX");
+  {
     // The new bag holds the same tags, numbered as the table will be.
-    CdxBag fresh = CdxBag::Create(*temp, table.GetStructure());
+    CdxBag fresh = CdxBag::Create(temp.path(), table.GetStructure());
     TableRecord record(table);
     auto read = [&](std::uint32_t position) -> const RecordAccessor& {
       table.GoTo(records[position - 1]);
@@ -628,22 +621,18 @@ std::string CdxOpenBag::BuildBeside(TableFile& table, const std::vector<std::uin
     }
     if (anew && !fresh.AddTag(*anew, static_cast<std::uint32_t>(records.size()), read, progress)) {
       // The build was stopped: nothing takes the bag's place.
-      (void)os::EraseFile(*temp);
       return {};
     }
     // On the disk before it takes the place of the bag: a power cut leaves
     // the earlier bag or the whole new one.
     if (auto synced = fresh.file().Flush(); !synced) FileFailure(synced);
-  } catch (...) {
-    (void)os::EraseFile(*temp);
-    throw;
   }
-  return *temp;
+  return temp;
 }
 
-std::string CdxOpenBag::BuildAllBeside(TableFile& table) {
+BuildFile CdxOpenBag::BuildAllBeside(TableFile& table) {
   const std::uint32_t here = table.RecNo();
-  std::string built;
+  BuildFile built;
   try {
     built = BuildBeside(table, AllRecords(shared_ ? table.RefreshRecordCount() : table.RecordCount()));
   } catch (...) {
@@ -654,10 +643,10 @@ std::string CdxOpenBag::BuildAllBeside(TableFile& table) {
   return built;
 }
 
-void CdxOpenBag::PutInPlace(TableFile& table, const std::string& built) {
+void CdxOpenBag::PutInPlace(TableFile& table, BuildFile built) {
   const std::string target = path();
   // In one step: the old bag stays whole until the new one takes its place.
-  if (auto replaced = os::ReplaceFile(built, target); !replaced) FileFailure(replaced);
+  built.Place(target);
   lockFile_.Close();
   std::optional<os::File> lock = LockOpen(target, shared_, readOnly_);
   if (!lock) ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + target);
@@ -676,15 +665,12 @@ void CdxOpenBag::TableRewritten(TableFile& table) {
   // The update lock held for the rewrite lies on the file that goes.
   held_.reset();
   if (rewritten_.empty()) PrepareRewrite(table, [](TableFile&) { return true; });
-  const std::string built = std::move(rewritten_);
-  rewritten_.clear();
-  PutInPlace(table, built);
+  PutInPlace(table, std::move(rewritten_));
   rewriting_ = false;
 }
 
 void CdxOpenBag::RewriteDropped() {
-  if (!rewritten_.empty()) (void)os::EraseFile(rewritten_);
-  rewritten_.clear();
+  rewritten_.Discard();
   held_.reset();
   // The table may have changed in part: a mark set for the rewrite stays.
   if (std::exchange(rewriting_, false)) marked_ = false;

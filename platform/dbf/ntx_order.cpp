@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/dbf/build_file.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/index_rebuild.h"
@@ -224,6 +225,7 @@ std::unique_ptr<NtxOrder> NtxOrder::Make(NtxIndex index, Expression key, KeyShap
 std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
                                          const std::function<bool()>& holdTableAlone) {
   NtxIndex index = NtxIndex::Open(NtxBagPath(path), readOnly);
+  if (!readOnly) ClearStaleBuildFilesBeside(index.path());
   Expression key = Expression::Compile(index.keyExpression(), table.GetStructure());
   KeyShape shape = ShapeFor(key, index);
   bool outOfStep = false;

@@ -30,6 +30,16 @@ namespace {
 
 [[noreturn]] void ThrowOs(const os::Status& status) { ThrowEngineError(status.message()); }
 
+// Whether two Windows paths name one existing file (on a disk that tells
+// letter cases apart, T.DBT and t.dbt are two).
+bool SameFile(const std::string& a, const std::string& b) {
+  auto first = os::ResolvePath(a);
+  auto second = os::ResolvePath(b);
+  if (!first || !second || !first->exists || !second->exists) return false;
+  std::error_code ignored;
+  return std::filesystem::equivalent(first->native, second->native, ignored);
+}
+
 // Whether the file is a table (its header passes the checks), and then
 // whether it has memo fields.
 std::optional<bool> TableWithMemo(const std::string& windowsPath) {
@@ -66,12 +76,10 @@ os::Status RequireOwnCompanion(const std::string& tablePath, const std::string& 
   const std::string folder = path.substr(0, nameStart);
   auto entries = os::ListFolder(folder, path.substr(nameStart, dot - nameStart) + ".*");
   if (!entries) return {};
-  auto sameName = [](const std::string& a, const std::string& b) { return rt::Upper(a) == rt::Upper(b); };
   for (const os::FolderEntry& entry : *entries) {
     const std::string other = folder + entry.name;
-    if (entry.isFolder || sameName(other, path) || sameName(other, companion)) continue;
-    const std::string owned = memo ? MemoPathFor(other) : StructuralBagPath(other);
-    if (!sameName(owned, companion)) continue;
+    if (entry.isFolder || SameFile(other, path) || SameFile(other, companion)) continue;
+    if (!SameFile(memo ? MemoPathFor(other) : StructuralBagPath(other), companion)) continue;
     const std::optional<bool> withMemo = TableWithMemo(other);
     if (!withMemo || (memo && !*withMemo)) continue;
     return os::Status(os::ErrorCode::kAccessDenied,
@@ -217,15 +225,8 @@ void RequireExclusive(const TableFile& table) {
 void RequireOtherFile(const TableFile& source, std::string_view targetPath) {
   auto target = os::ResolvePath(targetPath);
   if (!target) ThrowOs(target.status());
-  auto same = [&](const std::string& windowsPath, const os::HostPath& other) {
-    auto resolved = os::ResolvePath(windowsPath);
-    if (!resolved || !resolved->exists || !other.exists) return false;
-    std::error_code ignored;
-    return std::filesystem::equivalent(resolved->native, other.native, ignored);
-  };
-  auto targetMemo = os::ResolvePath(MemoPathFor(targetPath));
-  bool clash = same(source.Path(), *target);
-  if (source.HasMemoFile() && targetMemo) clash = clash || same(MemoPathFor(source.Path()), *targetMemo);
+  bool clash = SameFile(source.Path(), target->windows);
+  if (source.HasMemoFile()) clash = clash || SameFile(MemoPathFor(source.Path()), MemoPathFor(target->windows));
   if (clash) ThrowEngineError("Eine Tabelle kann nicht auf sich selbst kopiert werden: " + source.Path());
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/build_file.h"
 #include "platform/dbf/cdx_bag.h"
 #include "platform/dbf/key_expr.h"
 #include "platform/dbf/ntx_index.h"
@@ -485,6 +486,66 @@ TEST_P(RetagSweep, TheBagNeverLosesTheTagSilently) {
 
 INSTANTIATE_TEST_SUITE_P(Bag, RetagSweep,
                          ::testing::Combine(::testing::Values("retag"), ::testing::Bool(), ::testing::Values(true)),
+                         SweepName);
+
+// An index built beside its file (a pack, an NTX file made anew, a tag
+// made again), killed at each file step: the build's file (CDXnnnn.TMP,
+// NTXnnnn.TMP) may stay behind its killed writer, but the next open of the
+// table's indexes finds it stale and erases it. A build file whose writer
+// lives stays where it is.
+class BuildFileSweep : public KillSweep {};
+
+std::vector<std::string> BuildFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = rt::Upper(entry.path().filename().string());
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".TMP") == 0) names.push_back(name);
+  }
+  return names;
+}
+
+TEST_P(BuildFileSweep, NoBuildFileOutlivesItsWriterPastTheNextOpen) {
+  const auto& [op, shared, bag] = GetParam();
+  int left = 0;  // kills that left a build file behind
+  const int points = Sweep(op, shared, [&](int n) {
+    SCOPED_TRACE("killed at file step " + std::to_string(n));
+    if (!BuildFiles(work).empty()) ++left;
+    dbf::WorkAreas areas;
+    try {
+      UseWithIndexes(areas, work, kind(), true);
+    } catch (const rt::RuntimeError&) {
+      // A damaged index is the kill sweeps' concern; the folder is cleared
+      // before a byte of it is read.
+    }
+    areas.CloseAll();
+    EXPECT_EQ(BuildFiles(work), std::vector<std::string>{});
+  });
+  EXPECT_GT(points, 0);
+  EXPECT_GT(left, 0);
+  std::printf("%s (%s): %d file steps, %d kills left a build file\n", op.c_str(), bag ? "bag" : "ntx", points, left);
+}
+
+TEST(BuildFile, AFileWhoseWriterLivesStaysAndOnlyFilesOfABuildsKindAndSizeGo) {
+  dbftest::Folder folder;
+  const std::string index = folder.win("X.cdx");
+  dbf::BuildFile living = dbf::BuildFile::Create(index, "CDX");
+  const std::string livingName = living.path().substr(living.path().rfind('\\') + 1);
+  ASSERT_TRUE(fs::exists(folder.native(livingName)));
+  for (const char* name : {"NTX12AB.TMP", "CDXF.TMP", "CDX77.TMP", "ABC12.TMP", "NTXG1.TMP"})
+    dbftest::WriteNative(folder.native(name), std::string(std::string(name) == "CDX77.TMP" ? 100 : 1024, '\0'));
+  dbf::ClearStaleBuildFilesBeside(index);
+  std::vector<std::string> expected = {"ABC12.TMP", "CDX77.TMP", "NTXG1.TMP", rt::Upper(livingName)};
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> left = BuildFiles(folder.native(""));
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, expected);
+  living.Discard();
+  EXPECT_EQ(BuildFiles(folder.native("")).size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, BuildFileSweep,
+                         ::testing::Values(std::make_tuple("pack", false, false), std::make_tuple("index", true, false),
+                                           std::make_tuple("pack", false, true), std::make_tuple("retag", true, true)),
                          SweepName);
 
 }  // namespace
