@@ -63,15 +63,15 @@ BuildFile BuildFile::Create(const std::string& indexPath, std::string_view prefi
     auto temp = os::CreateTempFile(folder, prefix);
     if (!temp) FileFailure(temp.status());
     auto file = os::File::Open(*temp, os::Access::kReadWrite);
-    if (!file) FileFailure(file.status());
-    os::Status locked = file->Lock(kBuildFileLock, 1, os::LockKind::kExclusive);
+    if (!file && file.status().code() != os::ErrorCode::kFileNotFound) FileFailure(file.status());
+    os::Status locked = file ? file->Lock(kBuildFileLock, 1, os::LockKind::kExclusive) : file.status();
     if (locked && StillNamed(*file)) {
       BuildFile built;
       built.path_ = *temp;
       built.lock_ = std::move(file).value();
       return built;
     }
-    if (!locked && !os::IsLockConflict(locked)) FileFailure(locked);
+    if (!locked && !os::IsLockConflict(locked) && locked.code() != os::ErrorCode::kFileNotFound) FileFailure(locked);
     if (attempt == 16) ThrowEngineError("Indexdatei kann nicht angelegt werden: " + *temp);
   }
 }

@@ -28,6 +28,15 @@ std::size_t NameStart(std::string_view path) {
                      "geöffnet hat"_a);
 }
 
+// Whether a bag found at open (`lock`: its file as this station holds it
+// open) may miss keys of its table: a change mark left by a writer that
+// stopped, or a sync mark of stations that all stopped without closing it.
+bool OutOfStepAtOpen(const CdxBag& bag, os::File& lock) {
+  os::Status alone = lock.TestLock(kCdxOpenLock, 1, os::LockKind::kExclusive);
+  if (!alone && !IsLockConflict(alone)) FileFailure(alone);
+  return bag.changeMarked() || (bag.syncMarked() && alone);
+}
+
 // The record numbers 1..count.
 std::vector<std::uint32_t> AllRecords(std::uint32_t count) {
   std::vector<std::uint32_t> records(count);
@@ -202,19 +211,32 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
     } unlock{shared ? &*lock : nullptr};
     if (shared) WaitForLock(*lock, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
     bag.emplace(CdxBag::Open(lock->path(), table.GetStructure(), readOnly));
-    // A change mark left by a writer that stopped, or a sync mark of
-    // stations that all stopped without closing the bag.
-    os::Status alone = lock->TestLock(kCdxOpenLock, 1, os::LockKind::kExclusive);
-    if (!alone && !IsLockConflict(alone)) FileFailure(alone);
-    outOfStep = bag->changeMarked() || (bag->syncMarked() && alone);
+    outOfStep = OutOfStepAtOpen(*bag, *lock);
   }
   bag->RequireUsable();
   std::shared_ptr<CdxOpenBag> open(new CdxOpenBag(std::move(*bag), std::move(*lock), shared, readOnly));
+  open->table_ = &table;
+  if (outOfStep && shared && !readOnly) {
+    // The bag is rebuilt in place, as the stations that have it open do, by
+    // whoever meets the mark first; the others wait for it and go on with
+    // the rebuilt bag. Holding the table alone for a rebuild would refuse
+    // the stations that open it at the same moment.
+    os::File& bagFile = open->lockFile_;
+    WaitForLock(bagFile, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
+    struct Unlock {
+      os::File& file;
+      ~Unlock() { (void)file.Unlock(kCdxUpdateLock, 1); }
+    } unlock{bagFile};
+    CdxOpenBag& opened = *open;
+    RebuildWhereStillMarked(bagFile, kCdxUpdateLock, kCdxRebuildLock, os::LockKind::kShared,
+                            {[&opened] { return OutOfStepAtOpen(opened.bag_, opened.lockFile_); },
+                             [&opened] { opened.bag_.Refresh(); }, [&opened] { opened.RebuildInPlace(); }});
+    outOfStep = false;
+  }
   if (outOfStep) {
     if (readOnly || !holdTableAlone || !holdTableAlone()) ThrowOutOfStep(open->path());
     open->PutInPlace(table, open->BuildAllBeside(table));
   }
-  open->table_ = &table;
   open->opened_ = true;
   return open;
 }

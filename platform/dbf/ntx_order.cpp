@@ -82,6 +82,18 @@ bool AddTableKeys(NtxBuilder& builder, TableFile& table, const Expression& key, 
   return true;
 }
 
+// Builds a shared index anew from the records the table counts now, beside
+// it, and takes the result over in place (index_rebuild.h); the table's
+// position stays.
+void RebuildFromTable(NtxIndex& index, TableFile& table, const Expression& key, const KeyShape& shape) {
+  NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
+  const std::uint32_t here = table.RecNo();
+  AddTableKeys(builder, table, key, shape, table.RefreshRecordCount());
+  table.GoTo(here);
+  std::optional<StagedNtx> built = builder.WriteBeside(index.path());
+  index.TakeOver(*built);
+}
+
 }  // namespace
 
 std::string NtxBagPath(std::string_view path) {
@@ -228,10 +240,16 @@ std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path
   if (!readOnly) ClearStaleBuildFilesBeside(index.path());
   Expression key = Expression::Compile(index.keyExpression(), table.GetStructure());
   KeyShape shape = ShapeFor(key, index);
+  // An index without a single key for a table with records lost its tree.
+  auto requireKeys = [&] {
+    if (!index.First() && (shared ? table.RefreshRecordCount() : table.RecordCount()) != 0)
+      ThrowDamaged(index.path(), "Index ohne Schlüssel für eine Tabelle mit Datensätzen"_a);
+  };
   bool outOfStep = false;
   if (shared) {
     // A writer keeps the update lock while its mark stands: the mark read
-    // under it was left by a writer that stopped.
+    // under it was left by a writer that stopped. The pages are read under
+    // it too: another station may be rebuilding the index in place.
     TakeUpdateLock(index.file(), os::LockKind::kShared);
     struct Unlock {
       os::File& file;
@@ -239,6 +257,17 @@ std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path
     } unlock{index.file()};
     index.Refresh();
     outOfStep = OutOfStepAtOpen(index);
+    if (outOfStep && !readOnly) {
+      // The index is rebuilt in place, as the stations that have it open
+      // do, by whoever meets the mark first; the others wait for it and go
+      // on with the rebuilt index. Holding the table alone for a rebuild
+      // would refuse the stations that open it at the same moment.
+      RebuildWhereStillMarked(index.file(), kNtxUpdateLock, kNtxRebuildLock, os::LockKind::kShared,
+                              {[&index] { return OutOfStepAtOpen(index); }, [&index] { index.Refresh(); },
+                               [&] { RebuildFromTable(index, table, key, shape); }});
+      outOfStep = false;
+    }
+    if (!outOfStep) requireKeys();
   } else {
     outOfStep = OutOfStepAtOpen(index);
   }
@@ -251,9 +280,7 @@ std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path
     index = std::move(*builder.Finish(index.path()));
     shape = ShapeFor(key, index);
   }
-  // An index without a single key for a table with records lost its tree.
-  if (!index.First() && (shared ? table.RefreshRecordCount() : table.RecordCount()) != 0)
-    ThrowDamaged(index.path(), "Index ohne Schlüssel für eine Tabelle mit Datensätzen"_a);
+  if (!shared || outOfStep) requireKeys();
   std::unique_ptr<NtxOrder> order = Make(std::move(index), std::move(key), shape, shared, readOnly);
   if (order) order->table_ = &table;
   return order;
@@ -339,14 +366,7 @@ bool NtxOrder::MayRebuild() const {
 }
 
 void NtxOrder::RebuildInPlace() {
-  TableFile& table = *table_;
-  NtxIndex& index = Index();
-  NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
-  const std::uint32_t here = table.RecNo();
-  AddTableKeys(builder, table, key_, shape_, table.RefreshRecordCount());
-  table.GoTo(here);
-  std::optional<StagedNtx> built = builder.WriteBeside(index.path());
-  index.TakeOver(*built);
+  RebuildFromTable(Index(), *table_, key_, shape_);
   stale_ = true;
   walkLeaf_ = 0;
 }
