@@ -629,9 +629,10 @@ BuildFile CdxOpenBag::BuildBeside(TableFile& table, const std::vector<std::uint3
   {
     // The new bag holds the same tags, numbered as the table will be.
     CdxBag fresh = CdxBag::Create(temp.path(), table.GetStructure());
-    TableRecord record(table);
+    std::string bytes;
+    const StoredRecord record(table, bytes);
     auto read = [&](std::uint32_t position) -> const RecordAccessor& {
-      table.GoTo(records[position - 1]);
+      table.ReadRecordBytes(records[position - 1], bytes);
       return record;
     };
     for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
@@ -653,16 +654,7 @@ BuildFile CdxOpenBag::BuildBeside(TableFile& table, const std::vector<std::uint3
 }
 
 BuildFile CdxOpenBag::BuildAllBeside(TableFile& table) {
-  const std::uint32_t here = table.RecNo();
-  BuildFile built;
-  try {
-    built = BuildBeside(table, AllRecords(shared_ ? table.RefreshRecordCount() : table.RecordCount()));
-  } catch (...) {
-    table.GoTo(here);
-    throw;
-  }
-  table.GoTo(here);
-  return built;
+  return BuildBeside(table, AllRecords(shared_ ? table.RefreshRecordCount() : table.RecordCount()));
 }
 
 void CdxOpenBag::PutInPlace(TableFile& table, BuildFile built) {

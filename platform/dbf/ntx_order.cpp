@@ -74,22 +74,20 @@ bool OutOfStepAtOpen(NtxIndex& index) {
 bool AddTableKeys(NtxBuilder& builder, TableFile& table, const Expression& key, const KeyShape& shape,
                   std::uint32_t count) {
   builder.Reserve(count);
-  TableRecord record(table);
+  std::string bytes;
+  const StoredRecord record(table, bytes);
   for (std::uint32_t recno = 1; recno <= count; ++recno) {
-    table.GoTo(recno);
+    table.ReadRecordBytes(recno, bytes);
     if (!builder.Add(KeyBytes(key.Evaluate(record), shape), recno)) return false;
   }
   return true;
 }
 
 // Builds a shared index anew from the records the table counts now, beside
-// it, and takes the result over in place (index_rebuild.h); the table's
-// position stays.
+// it, and takes the result over in place (index_rebuild.h).
 void RebuildFromTable(NtxIndex& index, TableFile& table, const Expression& key, const KeyShape& shape) {
   NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
-  const std::uint32_t here = table.RecNo();
   AddTableKeys(builder, table, key, shape, table.RefreshRecordCount());
-  table.GoTo(here);
   std::optional<StagedNtx> built = builder.WriteBeside(index.path());
   index.TakeOver(*built);
 }
@@ -274,9 +272,7 @@ std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path
   if (outOfStep) {
     if (readOnly || !holdTableAlone || !holdTableAlone()) ThrowOutOfStep(index.path());
     NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
-    const std::uint32_t here = table.RecNo();
     AddTableKeys(builder, table, key, shape, shared ? table.RefreshRecordCount() : table.RecordCount());
-    table.GoTo(here);
     index = std::move(*builder.Finish(index.path()));
     shape = ShapeFor(key, index);
   }

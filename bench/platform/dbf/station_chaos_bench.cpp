@@ -9,6 +9,8 @@
 // end every order must hold one key for each record.
 //
 // The run lasts QV_CHAOS_SECONDS seconds (30 when unset) for each case.
+// With QV_CHAOS_LOG set, each error is logged with its station's process
+// id and the log's beginning is shown, to follow one station's errors.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>

@@ -655,22 +655,23 @@ TEST_F(OutOfStepTest, AnAreaThatHasTheIndexOpenRebuildsItInPlaceAtItsNextOperati
 
   const std::string error = ErrorOf([&] { reader.Seek(rt::Value(std::string("NEU"))); });
   EXPECT_NE(error.find("Datei beschädigt: "_a + folder.win("NAME.NTX")), std::string::npos) << error;
+  // A station with a change of its record under way rebuilds the index too:
+  // from the records as stored, its change's key going in once written.
   second.GoTo(1);
   ASSERT_TRUE(second.RLock());
   second.FieldPut("NAME", "ZWEITE");
-  const std::string waiting = ErrorOf([&] { second.Seek(rt::Value(std::string("NEU"))); });
-  EXPECT_NE(waiting.find(folder.win("NAME.NTX")), std::string::npos) << waiting;
-  EXPECT_TRUE(ChangeMarked(folder.win("NAME.NTX")));
+  EXPECT_EQ(ErrorOf([&] { EXPECT_TRUE(second.Seek(rt::Value(std::string("NEU")))); }), "");
+  EXPECT_EQ(second.RecNo(), 8u);
+  second.Unlock();
+  EXPECT_FALSE(ChangeMarked(folder.win("NAME.NTX")));
 
   EXPECT_TRUE(area.Seek(rt::Value(std::string("NEU"))));
   EXPECT_EQ(area.RecNo(), 8u);
-  EXPECT_FALSE(ChangeMarked(folder.win("NAME.NTX")));
   index.Refresh();
   EXPECT_GT(static_cast<std::uint16_t>(index.updateCounter() - marked), 0u);
   EXPECT_LT(static_cast<std::uint16_t>(index.updateCounter() - marked), 0x8000u);
   EXPECT_TRUE(reader.Seek(rt::Value(std::string("NEU"))));
   EXPECT_EQ(reader.RecNo(), 8u);
-  second.Unlock();
   EXPECT_TRUE(second.Seek(rt::Value(std::string("ZWEITE"))));
   EXPECT_EQ(second.RecNo(), 1u);
   other.CloseAll();
@@ -798,12 +799,14 @@ TEST_F(BagOutOfStepTest, AddedBagIsRebuiltAndAreasWithTheBagOpenRebuildItInPlace
 
   const std::string error = ErrorOf([&] { reader->Seek(rt::Value(std::string("NEU"))); });
   EXPECT_NE(error.find("Datei beschädigt: "_a + added), std::string::npos) << error;
+  // A station with a change of its record under way rebuilds the bag too:
+  // from the records as stored, its change's keys going in once written.
   second->GoTo(1);
   ASSERT_TRUE(second->RLock());
   second->FieldPut("NAME", "ZWEITE");
-  const std::string waiting = ErrorOf([&] { second->Seek(rt::Value(std::string("NEU"))); });
-  EXPECT_NE(waiting.find(added), std::string::npos) << waiting;
-  EXPECT_TRUE(ChangeMarked(added, table));
+  EXPECT_EQ(ErrorOf([&] { EXPECT_TRUE(second->Seek(rt::Value(std::string("NEU")))); }), "");
+  EXPECT_EQ(second->RecNo(), 8u);
+  second->Unlock();
 
   EXPECT_TRUE(area->Seek(rt::Value(std::string("NEU"))));
   EXPECT_EQ(area->RecNo(), 8u);
@@ -817,7 +820,6 @@ TEST_F(BagOutOfStepTest, AddedBagIsRebuiltAndAreasWithTheBagOpenRebuildItInPlace
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_TRUE(reader->Seek(rt::Value(std::string("NEU"))));
   EXPECT_EQ(reader->RecNo(), 8u);
-  second->Unlock();
   EXPECT_TRUE(second->Seek(rt::Value(std::string("ZWEITE"))));
   EXPECT_EQ(second->RecNo(), 1u);
   other.CloseAll();
