@@ -166,10 +166,17 @@ void LogError(const Setup& setup, const std::string& text) {
   _exit(0);
 }
 
+// A new station process; aborts the run when none can be made (a pid of
+// -1 must never reach kill()).
 pid_t StartStation(const Setup& setup, Shared& shared, int slot) {
-  const pid_t pid = fork();
-  if (pid == 0) Station(setup, shared, slot);
-  return pid;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const pid_t pid = fork();
+    if (pid == 0) Station(setup, shared, slot);
+    if (pid > 0) return pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::perror("fork");
+  abort();
 }
 
 // The records each order walks past against the records the table counts.
