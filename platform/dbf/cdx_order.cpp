@@ -8,7 +8,6 @@
 #include "platform/dbf/index_rebuild.h"
 #include "platform/dbf/table_file.h"
 #include "platform/os/file.h"
-#include "platform/os/temp.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -24,7 +23,14 @@ std::size_t NameStart(std::string_view path) {
   return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
-std::string FolderOf(const std::string& path) { return path.substr(0, NameStart(path)); }
+// Whether a bag found at open (`lock`: its file as this station holds it
+// open) may miss keys of its table: a change mark left by a writer that
+// stopped, or a sync mark of stations that all stopped without closing it.
+bool OutOfStepAtOpen(const CdxBag& bag, os::File& lock) {
+  os::Status alone = lock.TestLock(kCdxOpenLock, 1, os::LockKind::kExclusive);
+  if (!alone && !IsLockConflict(alone)) FileFailure(alone);
+  return bag.changeMarked() || (bag.syncMarked() && alone);
+}
 
 // The record numbers 1..count.
 std::vector<std::uint32_t> AllRecords(std::uint32_t count) {
@@ -160,7 +166,7 @@ void CdxOpenBag::Changed() {
 }
 
 CdxOpenBag::~CdxOpenBag() {
-  if (!rewritten_.empty()) (void)os::EraseFile(rewritten_);
+  rewritten_.Discard();
   if (!readOnly_) LeaveBag();
 }
 
@@ -186,6 +192,7 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
   // The open lock is taken before a byte of the bag is read.
   std::optional<os::File> lock = LockOpen(file, shared, readOnly);
   if (!lock) return nullptr;
+  if (!readOnly) ClearStaleBuildFilesBeside(lock->path());
   std::optional<CdxBag> bag;
   bool outOfStep = false;
   {
@@ -199,19 +206,32 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
     } unlock{shared ? &*lock : nullptr};
     if (shared) WaitForLock(*lock, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
     bag.emplace(CdxBag::Open(lock->path(), table.GetStructure(), readOnly));
-    // A change mark left by a writer that stopped, or a sync mark of
-    // stations that all stopped without closing the bag.
-    os::Status alone = lock->TestLock(kCdxOpenLock, 1, os::LockKind::kExclusive);
-    if (!alone && !IsLockConflict(alone)) FileFailure(alone);
-    outOfStep = bag->changeMarked() || (bag->syncMarked() && alone);
+    outOfStep = OutOfStepAtOpen(*bag, *lock);
   }
   bag->RequireUsable();
   std::shared_ptr<CdxOpenBag> open(new CdxOpenBag(std::move(*bag), std::move(*lock), shared, readOnly));
+  open->table_ = &table;
+  if (outOfStep && shared && !readOnly) {
+    // The bag is rebuilt in place, as the stations that have it open do, by
+    // whoever meets the mark first; the others wait for it and go on with
+    // the rebuilt bag. Holding the table alone for a rebuild would refuse
+    // the stations that open it at the same moment.
+    os::File& bagFile = open->lockFile_;
+    WaitForLock(bagFile, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
+    struct Unlock {
+      os::File& file;
+      ~Unlock() { (void)file.Unlock(kCdxUpdateLock, 1); }
+    } unlock{bagFile};
+    CdxOpenBag& opened = *open;
+    RebuildWhereStillMarked(bagFile, kCdxUpdateLock, kCdxRebuildLock, os::LockKind::kShared,
+                            {[&opened] { return OutOfStepAtOpen(opened.bag_, opened.lockFile_); },
+                             [&opened] { opened.bag_.Refresh(); }, [&opened] { opened.RebuildInPlace(); }});
+    outOfStep = false;
+  }
   if (outOfStep) {
     if (readOnly || !holdTableAlone || !holdTableAlone()) ThrowOutOfStep(open->path());
     open->PutInPlace(table, open->BuildAllBeside(table));
   }
-  open->table_ = &table;
   open->opened_ = true;
   return open;
 }
@@ -264,7 +284,7 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
     // that a process stopped on the way leaves this bag whole.
     const std::vector<std::uint32_t> records = AllRecords(table.RecordCount());
     const std::uint32_t before = table.RecNo();
-    std::string beside;
+    BuildFile beside;
     try {
       beside = BuildBeside(table, records, &definition, progress);
     } catch (...) {
@@ -277,7 +297,7 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
       // The update lock held for the build lies on the file that goes.
       access.reset();
       held_.reset();
-      PutInPlace(table, beside);
+      PutInPlace(table, std::move(beside));
     }
   } else {
     // Beside other holders of the bag the tag is replaced in place: its new
@@ -301,12 +321,8 @@ bool CdxOpenBag::MayRebuild() const {
 }
 
 void CdxOpenBag::RebuildInPlace() {
-  const std::string built = BuildAllBeside(*table_);
-  struct Erase {
-    const std::string& path;
-    ~Erase() { (void)os::EraseFile(path); }
-  } erase{built};
-  bag_.TakeOver(built);
+  const BuildFile built = BuildAllBeside(*table_);
+  bag_.TakeOver(built.path());
   // Shared, every change reaches the file at once; what waited in memory
   // went with the file as it was.
   bag_.SetWriteThrough(true);
@@ -591,8 +607,7 @@ void CdxOpenBag::RecordAppended(TableFile& table) {
 }
 
 void CdxOpenBag::PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept) {
-  if (!rewritten_.empty()) (void)os::EraseFile(rewritten_);
-  rewritten_.clear();
+  rewritten_.Discard();
   InsertPendingAppend();
   std::vector<std::uint32_t> keptRecords;
   if (kept) {
@@ -605,16 +620,17 @@ void CdxOpenBag::PrepareRewrite(TableFile& table, const std::function<bool(Table
   rewritten_ = BuildBeside(table, keptRecords);
 }
 
-std::string CdxOpenBag::BuildBeside(TableFile& table, const std::vector<std::uint32_t>& records,
-                                    const CdxTagDefinition* anew, const CdxProgress& progress) {
-  auto temp = os::CreateTempFile(FolderOf(path()), "CDX");
-  if (!temp) FileFailure(temp.status());
-  try {
+BuildFile CdxOpenBag::BuildBeside(TableFile& table, const std::vector<std::uint32_t>& records,
+                                  const CdxTagDefinition* anew, const CdxProgress& progress) {
+  // Erased again on every way out but the one that hands it over.
+  BuildFile temp = BuildFile::Create(path(), "CDX");
+  {
     // The new bag holds the same tags, numbered as the table will be.
-    CdxBag fresh = CdxBag::Create(*temp, table.GetStructure());
-    TableRecord record(table);
+    CdxBag fresh = CdxBag::Create(temp.path(), table.GetStructure());
+    std::string bytes;
+    const StoredRecord record(table, bytes);
     auto read = [&](std::uint32_t position) -> const RecordAccessor& {
-      table.GoTo(records[position - 1]);
+      table.ReadRecordBytes(records[position - 1], bytes);
       return record;
     };
     for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
@@ -626,36 +642,23 @@ std::string CdxOpenBag::BuildBeside(TableFile& table, const std::vector<std::uin
     }
     if (anew && !fresh.AddTag(*anew, static_cast<std::uint32_t>(records.size()), read, progress)) {
       // The build was stopped: nothing takes the bag's place.
-      (void)os::EraseFile(*temp);
       return {};
     }
     // On the disk before it takes the place of the bag: a power cut leaves
     // the earlier bag or the whole new one.
     if (auto synced = fresh.file().Flush(); !synced) FileFailure(synced);
-  } catch (...) {
-    (void)os::EraseFile(*temp);
-    throw;
   }
-  return *temp;
+  return temp;
 }
 
-std::string CdxOpenBag::BuildAllBeside(TableFile& table) {
-  const std::uint32_t here = table.RecNo();
-  std::string built;
-  try {
-    built = BuildBeside(table, AllRecords(shared_ ? table.RefreshRecordCount() : table.RecordCount()));
-  } catch (...) {
-    table.GoTo(here);
-    throw;
-  }
-  table.GoTo(here);
-  return built;
+BuildFile CdxOpenBag::BuildAllBeside(TableFile& table) {
+  return BuildBeside(table, AllRecords(shared_ ? table.RefreshRecordCount() : table.RecordCount()));
 }
 
-void CdxOpenBag::PutInPlace(TableFile& table, const std::string& built) {
+void CdxOpenBag::PutInPlace(TableFile& table, BuildFile built) {
   const std::string target = path();
   // In one step: the old bag stays whole until the new one takes its place.
-  if (auto replaced = os::ReplaceFile(built, target); !replaced) FileFailure(replaced);
+  built.Place(target);
   lockFile_.Close();
   std::optional<os::File> lock = LockOpen(target, shared_, readOnly_);
   if (!lock) ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + target);
@@ -674,15 +677,12 @@ void CdxOpenBag::TableRewritten(TableFile& table) {
   // The update lock held for the rewrite lies on the file that goes.
   held_.reset();
   if (rewritten_.empty()) PrepareRewrite(table, [](TableFile&) { return true; });
-  const std::string built = std::move(rewritten_);
-  rewritten_.clear();
-  PutInPlace(table, built);
+  PutInPlace(table, std::move(rewritten_));
   rewriting_ = false;
 }
 
 void CdxOpenBag::RewriteDropped() {
-  if (!rewritten_.empty()) (void)os::EraseFile(rewritten_);
-  rewritten_.clear();
+  rewritten_.Discard();
   held_.reset();
   // The table may have changed in part: a mark set for the rewrite stays.
   if (std::exchange(rewriting_, false)) marked_ = false;

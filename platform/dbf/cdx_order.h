@@ -87,6 +87,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dbf/build_file.h"
 #include "platform/dbf/cdx_bag.h"
 #include "platform/dbf/order.h"
 #include "platform/os/file.h"
@@ -149,17 +150,17 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   // network-error flag set, when another station refuses it.
   static std::optional<os::File> LockOpen(const std::string& path, bool shared, bool readOnly);
   // Builds a bag with the same tags beside this one from the table's
-  // records `records` (numbered anew from 1) and answers its path; with
+  // records `records` (numbered anew from 1) and answers it; with
   // `anew`, that tag is made from its definition instead (added or
   // replacing one of its name), reporting to `progress`, which may stop
-  // the build: then nothing is left and the path is empty.
-  std::string BuildBeside(TableFile& table, const std::vector<std::uint32_t>& records,
-                          const CdxTagDefinition* anew = nullptr, const CdxProgress& progress = {});
+  // the build: then nothing is left and the answer is empty.
+  BuildFile BuildBeside(TableFile& table, const std::vector<std::uint32_t>& records,
+                        const CdxTagDefinition* anew = nullptr, const CdxProgress& progress = {});
   // Builds a bag with the same tags beside this one from all the records
   // the table counts now; the table's position stays.
-  std::string BuildAllBeside(TableFile& table);
+  BuildFile BuildAllBeside(TableFile& table);
   // Puts a bag built beside this one in its place and opens it.
-  void PutInPlace(TableFile& table, const std::string& built);
+  void PutInPlace(TableFile& table, BuildFile built);
   // Raises "Datei beschädigt" while the bag carries a change mark that is
   // not this area's own.
   void RequireInStep() const;
@@ -252,7 +253,7 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   std::uint32_t pendingAppend_ = 0;
   std::optional<std::map<std::string, std::optional<std::string>>> blankKeys_;
   // The bag built for a zap or pack, under a temporary name beside this one.
-  std::string rewritten_;
+  BuildFile rewritten_;
   // The change mark on disk is this area's own: set for a write under way
   // (and, held alone, until Commit or Close).
   bool marked_ = false;

@@ -506,6 +506,10 @@ rt::Value TableRecord::FieldValue(std::size_t position) const {
   return table_->GetField(static_cast<int>(position) + 1);
 }
 
+rt::Value StoredRecord::FieldValue(std::size_t position) const {
+  return table_->FieldOfRecord(*bytes_, static_cast<int>(position) + 1);
+}
+
 Expression::Expression(Expression&&) noexcept = default;
 Expression& Expression::operator=(Expression&&) noexcept = default;
 Expression::~Expression() = default;

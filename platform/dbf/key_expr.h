@@ -53,6 +53,20 @@ class TableRecord : public RecordAccessor {
   TableFile* table_;
 };
 
+// A record of an open table as read by ReadRecordBytes into `bytes` (which
+// may be read again for the next record): an index is built from the
+// records so, without moving the table's current record or writing a
+// change of it under way.
+class StoredRecord : public RecordAccessor {
+ public:
+  StoredRecord(TableFile& table, const std::string& bytes) : table_(&table), bytes_(&bytes) {}
+  runtime::Value FieldValue(std::size_t position) const override;
+
+ private:
+  TableFile* table_;
+  const std::string* bytes_;
+};
+
 // Type and width of an expression's value: its key in an index.
 struct KeyShape {
   char type = 'C';  // C, N, D, L

@@ -10,7 +10,6 @@
 #include "platform/dbf/key_sort.h"
 #include "platform/dbf/ntx_index.h"
 #include "platform/os/path.h"
-#include "platform/os/temp.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
 
@@ -108,11 +107,6 @@ class TreeWriter {
   PageWriter& out_;
 };
 
-std::string FolderOf(const std::string& windowsPath) {
-  auto cut = windowsPath.find_last_of('\\');
-  return cut == std::string::npos ? std::string() : windowsPath.substr(0, cut + 1);
-}
-
 }  // namespace
 
 NtxBuilder::NtxBuilder(NtxDefinition definition, std::function<bool(std::uint64_t)> progress, std::uint64_t every)
@@ -173,10 +167,8 @@ std::optional<StagedNtx> NtxBuilder::WriteBeside(std::string_view path) {
   if (!resolved) FileFailure(resolved.status());
   StagedNtx staged;
   staged.target_ = resolved->windows;
-  auto temp = os::CreateTempFile(FolderOf(staged.target_), "NTX");
-  if (!temp) FileFailure(temp.status());
-  staged.temp_ = *temp;
-  auto file = os::File::Open(staged.temp_, os::Access::kReadWrite);
+  staged.temp_ = BuildFile::Create(staged.target_, "NTX");
+  auto file = os::File::Open(staged.temp_.path(), os::Access::kReadWrite);
   if (!file) FileFailure(file.status());
   ntx::Header header = ntx::NewHeader(definition_.keyExpression, definition_.keyLength,
                                       definition_.keyDecimals, definition_.unique);
@@ -191,30 +183,18 @@ std::optional<StagedNtx> NtxBuilder::WriteBeside(std::string_view path) {
   return staged;
 }
 
-StagedNtx::StagedNtx(StagedNtx&& other) noexcept
-    : temp_(std::exchange(other.temp_, {})), target_(std::move(other.target_)) {}
+StagedNtx::StagedNtx(StagedNtx&& other) noexcept = default;
 
-StagedNtx& StagedNtx::operator=(StagedNtx&& other) noexcept {
-  if (this != &other) {
-    Discard();
-    temp_ = std::exchange(other.temp_, {});
-    target_ = std::move(other.target_);
-  }
-  return *this;
-}
+StagedNtx& StagedNtx::operator=(StagedNtx&& other) noexcept = default;
 
-StagedNtx::~StagedNtx() { Discard(); }
+StagedNtx::~StagedNtx() = default;
 
-void StagedNtx::Discard() {
-  if (!temp_.empty()) (void)os::EraseFile(temp_);
-  temp_.clear();
-}
+void StagedNtx::Discard() { temp_.Discard(); }
 
 NtxIndex StagedNtx::PutInPlace() {
   if (temp_.empty()) ThrowEngineError("Kein neuer Index bereit für "_a + target_);
   // In one step: the old file stays whole until the new one takes its place.
-  if (auto replaced = os::ReplaceFile(temp_, target_); !replaced) FileFailure(replaced);
-  temp_.clear();
+  temp_.Place(target_);
   return NtxIndex::Open(target_);
 }
 

@@ -32,6 +32,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dbf/build_file.h"
 #include "platform/dbf/batch_log.h"
 #include "platform/dbf/ntx_format.h"
 #include "platform/dbf/page_cache.h"
@@ -316,13 +317,13 @@ class StagedNtx {
   ~StagedNtx();
 
   const std::string& target() const { return target_; }
-  const std::string& builtPath() const { return temp_; }
+  const std::string& builtPath() const { return temp_.path(); }
   NtxIndex PutInPlace();
   void Discard();
 
  private:
   friend class NtxBuilder;
-  std::string temp_;
+  BuildFile temp_;
   std::string target_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/dbf/build_file.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/index_rebuild.h"
@@ -68,12 +69,22 @@ bool OutOfStepAtOpen(NtxIndex& index) {
 bool AddTableKeys(NtxBuilder& builder, TableFile& table, const Expression& key, const KeyShape& shape,
                   std::uint32_t count) {
   builder.Reserve(count);
-  TableRecord record(table);
+  std::string bytes;
+  const StoredRecord record(table, bytes);
   for (std::uint32_t recno = 1; recno <= count; ++recno) {
-    table.GoTo(recno);
+    table.ReadRecordBytes(recno, bytes);
     if (!builder.Add(KeyBytes(key.Evaluate(record), shape), recno)) return false;
   }
   return true;
+}
+
+// Builds a shared index anew from the records the table counts now, beside
+// it, and takes the result over in place (index_rebuild.h).
+void RebuildFromTable(NtxIndex& index, TableFile& table, const Expression& key, const KeyShape& shape) {
+  NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
+  AddTableKeys(builder, table, key, shape, table.RefreshRecordCount());
+  std::optional<StagedNtx> built = builder.WriteBeside(index.path());
+  index.TakeOver(*built);
 }
 
 }  // namespace
@@ -219,12 +230,19 @@ std::unique_ptr<NtxOrder> NtxOrder::Make(NtxIndex index, Expression key, KeyShap
 std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
                                          const std::function<bool()>& holdTableAlone) {
   NtxIndex index = NtxIndex::Open(NtxBagPath(path), readOnly);
+  if (!readOnly) ClearStaleBuildFilesBeside(index.path());
   Expression key = Expression::Compile(index.keyExpression(), table.GetStructure());
   KeyShape shape = ShapeFor(key, index);
+  // An index without a single key for a table with records lost its tree.
+  auto requireKeys = [&] {
+    if (!index.First() && (shared ? table.RefreshRecordCount() : table.RecordCount()) != 0)
+      ThrowDamaged(index.path(), "Index ohne Schlüssel für eine Tabelle mit Datensätzen"_a);
+  };
   bool outOfStep = false;
   if (shared) {
     // A writer keeps the update lock while its mark stands: the mark read
-    // under it was left by a writer that stopped.
+    // under it was left by a writer that stopped. The pages are read under
+    // it too: another station may be rebuilding the index in place.
     TakeUpdateLock(index.file(), os::LockKind::kShared);
     struct Unlock {
       os::File& file;
@@ -232,21 +250,28 @@ std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path
     } unlock{index.file()};
     index.Refresh();
     outOfStep = OutOfStepAtOpen(index);
+    if (outOfStep && !readOnly) {
+      // The index is rebuilt in place, as the stations that have it open
+      // do, by whoever meets the mark first; the others wait for it and go
+      // on with the rebuilt index. Holding the table alone for a rebuild
+      // would refuse the stations that open it at the same moment.
+      RebuildWhereStillMarked(index.file(), kNtxUpdateLock, kNtxRebuildLock, os::LockKind::kShared,
+                              {[&index] { return OutOfStepAtOpen(index); }, [&index] { index.Refresh(); },
+                               [&] { RebuildFromTable(index, table, key, shape); }});
+      outOfStep = false;
+    }
+    if (!outOfStep) requireKeys();
   } else {
     outOfStep = OutOfStepAtOpen(index);
   }
   if (outOfStep) {
     if (readOnly || !holdTableAlone || !holdTableAlone()) ThrowOutOfStep(index.path());
     NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
-    const std::uint32_t here = table.RecNo();
     AddTableKeys(builder, table, key, shape, shared ? table.RefreshRecordCount() : table.RecordCount());
-    table.GoTo(here);
     index = std::move(*builder.Finish(index.path()));
     shape = ShapeFor(key, index);
   }
-  // An index without a single key for a table with records lost its tree.
-  if (!index.First() && (shared ? table.RefreshRecordCount() : table.RecordCount()) != 0)
-    ThrowDamaged(index.path(), "Index ohne Schlüssel für eine Tabelle mit Datensätzen"_a);
+  if (!shared || outOfStep) requireKeys();
   std::unique_ptr<NtxOrder> order = Make(std::move(index), std::move(key), shape, shared, readOnly);
   if (order) order->table_ = &table;
   return order;
@@ -332,14 +357,7 @@ bool NtxOrder::MayRebuild() const {
 }
 
 void NtxOrder::RebuildInPlace() {
-  TableFile& table = *table_;
-  NtxIndex& index = Index();
-  NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
-  const std::uint32_t here = table.RecNo();
-  AddTableKeys(builder, table, key_, shape_, table.RefreshRecordCount());
-  table.GoTo(here);
-  std::optional<StagedNtx> built = builder.WriteBeside(index.path());
-  index.TakeOver(*built);
+  RebuildFromTable(Index(), *table_, key_, shape_);
   stale_ = true;
   walkLeaf_ = 0;
 }

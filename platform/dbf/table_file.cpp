@@ -582,12 +582,16 @@ void TableFile::DropBlock() {
 void TableFile::Reload() { LoadCurrent(); }
 
 rt::Value TableFile::GetField(int pos) {
+  if (auto pending = pendingMemos_.find(pos); pending != pendingMemos_.end() && Layout(pos).def.type == 'M')
+    return rt::Value(FromTableText(pending->second));
+  return FieldOfRecord(Current(), pos);
+}
+
+rt::Value TableFile::FieldOfRecord(std::string_view record, int pos) {
   const FieldLayout& layout = Layout(pos);
   const FieldDef& field = layout.def;
-  std::string_view bytes = Current().substr(layout.offset, static_cast<std::size_t>(field.length));
+  std::string_view bytes = record.substr(layout.offset, static_cast<std::size_t>(field.length));
   if (field.type != 'M') return DecodeField(field, bytes);
-  if (auto pending = pendingMemos_.find(pos); pending != pendingMemos_.end())
-    return rt::Value(FromTableText(pending->second));
   std::uint32_t block = DecodeMemoBlock(bytes, Path());
   return rt::Value(block == 0 ? std::string() : FromTableText(Memo().Read(block)));
 }
@@ -1030,7 +1034,7 @@ char TableFile::CallMark() {
 }
 
 bool TableFile::StoredAsIs() {
-  if (HeldAlone() || recordDirty_ || !waiting_.empty() || !tail_.empty()) return false;
+  if (HeldAlone() || !waiting_.empty() || !tail_.empty()) return false;
   SettleStoppedWriter();
   return CallMark() == 0;
 }

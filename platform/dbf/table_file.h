@@ -154,7 +154,10 @@ class TableFile {
   // Shared use: whether the table's records on disk are all there is to
   // build an index from: nothing of this area waits to be stored, it does
   // not hold the table alone, and no writer's unfinished-call mark stands
-  // (SettleStoppedWriter puts a stopped writer's table back first).
+  // (SettleStoppedWriter puts a stopped writer's table back first). A
+  // change of the current record under way does not count: an index is
+  // built from the records as stored (StoredRecord), and the change's keys
+  // go in once it is written.
   bool StoredAsIs();
 
   // Shared use, when a lock is taken and before anything is written:
@@ -203,6 +206,8 @@ class TableFile {
   void Reload();
 
   runtime::Value GetField(int pos);
+  // A field of a record read by ReadRecordBytes, as GetField gives it.
+  runtime::Value FieldOfRecord(std::string_view record, int pos);
   runtime::Value GetField(std::string_view name);
   // The field's bytes in the current record as the file holds them (text in
   // the table's code page, a memo field's block number): a view that holds

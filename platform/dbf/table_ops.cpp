@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <span>
 
 #include "platform/dbf/cdx_order.h"
 #include "platform/dbf/dbf_error.h"
@@ -13,7 +14,9 @@
 #include "platform/dbf/key_sort.h"
 #include "platform/os/copy.h"
 #include "platform/os/file.h"
+#include "platform/os/folder.h"
 #include "platform/os/path.h"
+#include "platform/runtime/recovery.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -27,11 +30,71 @@ namespace {
 
 [[noreturn]] void ThrowOs(const os::Status& status) { ThrowEngineError(status.message()); }
 
+// Whether two Windows paths name one existing file (on a disk that tells
+// letter cases apart, T.DBT and t.dbt are two).
+bool SameFile(const std::string& a, const std::string& b) {
+  auto first = os::ResolvePath(a);
+  auto second = os::ResolvePath(b);
+  if (!first || !second || !first->exists || !second->exists) return false;
+  std::error_code ignored;
+  return std::filesystem::equivalent(first->native, second->native, ignored);
+}
+
+// Whether the file is a table (its header passes the checks), and then
+// whether it has memo fields.
+std::optional<bool> TableWithMemo(const std::string& windowsPath) {
+  auto file = os::File::Open(windowsPath, os::Access::kRead);
+  if (!file) return std::nullopt;
+  std::string first(32, '\0');
+  auto read = file->ReadAt(0, std::span<char>(first.data(), first.size()));
+  if (!read || *read != first.size()) return std::nullopt;
+  try {
+    std::string header(DeclaredHeaderLength(first, windowsPath), '\0');
+    read = file->ReadAt(0, std::span<char>(header.data(), header.size()));
+    if (!read || *read != header.size()) return std::nullopt;
+    return ParseDbfHeader(header, windowsPath).HasMemoFields();
+  } catch (const rt::RuntimeError&) {
+    // Not a table (or a damaged one): no files of its own to keep.
+    return std::nullopt;
+  }
+}
+
+// A table writes its structural bag and its memo file under its own name
+// with another extension, so two tables of one name in one folder (S.DBF
+// and S.QVD) share them. Writing one of them whole must not take away or
+// replace the other's file: the other's orders or memo texts would be gone
+// without a word. Refuses `companion` (the bag or memo file of the table
+// about to be written at `tablePath`) when it belongs to another table.
+os::Status RequireOwnCompanion(const std::string& tablePath, const std::string& companion, bool memo) {
+  if (!os::FileExists(companion)) return {};
+  auto target = os::ResolvePath(tablePath);
+  if (!target) return target.status();
+  const std::string& path = target->windows;
+  const std::size_t nameStart = path.find_last_of('\\') + 1;
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot < nameStart) return {};
+  const std::string folder = path.substr(0, nameStart);
+  auto entries = os::ListFolder(folder, path.substr(nameStart, dot - nameStart) + ".*");
+  if (!entries) return {};
+  for (const os::FolderEntry& entry : *entries) {
+    const std::string other = folder + entry.name;
+    if (entry.isFolder || SameFile(other, path) || SameFile(other, companion)) continue;
+    if (!SameFile(memo ? MemoPathFor(other) : StructuralBagPath(other), companion)) continue;
+    const std::optional<bool> withMemo = TableWithMemo(other);
+    if (!withMemo || (memo && !*withMemo)) continue;
+    return os::Status(os::ErrorCode::kAccessDenied,
+                      "Eine Tabelle kann nicht die Datei einer anderen Tabelle ersetzen: "_a + companion +
+                          " gehört zu "_a + other);
+  }
+  return {};
+}
+
 // The structural bag of a table that is about to be replaced as a whole
 // would open with the new table and hold keys of records it does not have:
-// it goes before the new table is written.
+// it goes before the new table is written (unless another table owns it).
 os::Status RemoveStructuralBag(std::string_view tablePath) {
   const std::string bag = StructuralBagPath(tablePath);
+  if (os::Status owned = RequireOwnCompanion(std::string(tablePath), bag, false); !owned) return owned;
   return os::FileExists(bag) ? os::EraseFile(bag) : os::Status();
 }
 
@@ -60,12 +123,17 @@ class TableWriter {
     auto target = os::ResolvePath(path);
     if (!target) ThrowEngineError("Tabelle kann nicht angelegt werden: "_a + target.status().message());
     target_ = target->windows;
+    const bool withMemo =
+        std::any_of(structure_.begin(), structure_.end(), [](const FieldDef& f) { return f.type == 'M'; });
+    if (withMemo) {
+      if (os::Status owned = RequireOwnCompanion(target_, MemoPathFor(target_), true); !owned) ThrowOs(owned);
+    }
     if (os::Status removed = RemoveStructuralBag(target_); !removed) ThrowOs(removed);
     auto file = os::File::Create(Staged(target_));
     if (!file) ThrowEngineError("Tabelle kann nicht angelegt werden: "_a + file.status().message());
     file_ = std::move(file).value();
     buffer_ = EncodeDbfHeader(structure_, rt::Today(), 0);
-    if (std::any_of(structure_.begin(), structure_.end(), [](const FieldDef& f) { return f.type == 'M'; })) {
+    if (withMemo) {
       memoTarget_ = MemoPathFor(target_);
       try {
         memo_ = MemoFile::Create(Staged(memoTarget_));
@@ -158,15 +226,8 @@ void RequireExclusive(const TableFile& table) {
 void RequireOtherFile(const TableFile& source, std::string_view targetPath) {
   auto target = os::ResolvePath(targetPath);
   if (!target) ThrowOs(target.status());
-  auto same = [&](const std::string& windowsPath, const os::HostPath& other) {
-    auto resolved = os::ResolvePath(windowsPath);
-    if (!resolved || !resolved->exists || !other.exists) return false;
-    std::error_code ignored;
-    return std::filesystem::equivalent(resolved->native, other.native, ignored);
-  };
-  auto targetMemo = os::ResolvePath(MemoPathFor(targetPath));
-  bool clash = same(source.Path(), *target);
-  if (source.HasMemoFile() && targetMemo) clash = clash || same(MemoPathFor(source.Path()), *targetMemo);
+  bool clash = SameFile(source.Path(), target->windows);
+  if (source.HasMemoFile()) clash = clash || SameFile(MemoPathFor(source.Path()), MemoPathFor(target->windows));
   if (clash) ThrowEngineError("Eine Tabelle kann nicht auf sich selbst kopiert werden: " + source.Path());
 }
 
@@ -408,16 +469,18 @@ void SortTable(TableFile& source, std::string_view targetPath, const std::vector
 }
 
 os::Status MoveTable(std::string_view fromPath, std::string_view toPath) {
+  const std::string fromMemo = MemoPathFor(fromPath);
+  const std::string toMemo = MemoPathFor(toPath);
+  const bool withMemo = os::FileExists(fromMemo);
+  if (withMemo) {
+    if (os::Status owned = RequireOwnCompanion(std::string(toPath), toMemo, true); !owned) return owned;
+  }
   if (os::Status removed = RemoveStructuralBag(toPath); !removed) return removed;
   struct Move {
     std::string from, staged, to;
   };
   std::vector<Move> moves{{std::string(fromPath), std::string(toPath) + "~", std::string(toPath)}};
-  const std::string fromMemo = MemoPathFor(fromPath);
-  if (os::FileExists(fromMemo)) {
-    const std::string toMemo = MemoPathFor(toPath);
-    moves.push_back({fromMemo, toMemo + "~", toMemo});
-  }
+  if (withMemo) moves.push_back({fromMemo, toMemo + "~", toMemo});
   for (const Move& move : moves) {
     if (os::Status copied = os::CopyFile(move.from, move.staged); !copied.ok()) {
       for (const Move& staged : moves) (void)os::EraseFile(staged.staged);

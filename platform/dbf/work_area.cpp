@@ -778,34 +778,52 @@ bool WorkArea::Append(bool releaseLocks) {
     rt::SetNetErr(false);
     FlushCurrent();
     if (releaseLocks) ReleaseLocks(std::nullopt);
-    if (!AcquireAppendLock()) {
+    // A stopped writer's call is put back before the count is read: under
+    // the append lock this area holds, nobody could put it back, and the
+    // indexes it left marked could not be rebuilt from the table.
+    SettleStoppedWriter();
+    // The indexes' locks come before the append lock, in the order in which
+    // a unit takes them (its keys' locks at its first change, the append
+    // lock for its journal when it is stored): taken the other way round,
+    // an append and a unit would each wait for what the other holds.
+    bool refused = false;
+    bool appended = false;
+    WriteTable(
+        Order::TableWrite::kAppend,
+        [&] {
+          if (!AcquireAppendLock()) {
+            refused = true;
+            return;
+          }
+          struct AppendLockRelease {
+            TableLocks& locks;
+            ~AppendLockRelease() { locks.UnlockAppend(); }
+          } release{locks_};
+          // Under the append lock the count read now is the one this record
+          // follows; no other station can add a record until it is released.
+          const std::uint32_t count = table.RefreshRecordCount();
+          if (count == 0xFFFFFFFFu) ThrowEngineError("Tabelle ist voll: " + table.Path());
+          const std::uint32_t recno = count + 1;
+          const bool held = HoldsLock(recno);
+          if (!held && !Granted(locks_.LockRecord(recno))) {
+            refused = true;
+            return;
+          }
+          try {
+            table.AppendBlank(true);
+          } catch (...) {
+            if (!held) locks_.UnlockRecord(recno);
+            throw;
+          }
+          appended = true;
+          if (std::find(lockList_.begin(), lockList_.end(), recno) == lockList_.end()) lockList_.push_back(recno);
+        },
+        [&] {
+          if (appended) keys();
+        });
+    if (refused) {
       rt::SetNetErr(true);
       return false;
-    }
-    struct AppendLockRelease {
-      TableLocks& locks;
-      ~AppendLockRelease() { locks.UnlockAppend(); }
-    } release{locks_};
-    // Under the append lock the count read now is the one this record
-    // follows; no other station can add a record until it is released.
-    const std::uint32_t count = table.RefreshRecordCount();
-    if (count == 0xFFFFFFFFu) ThrowEngineError("Tabelle ist voll: " + table.Path());
-    const std::uint32_t recno = count + 1;
-    const bool held = HoldsLock(recno);
-    if (!held && !Granted(locks_.LockRecord(recno))) return false;
-    bool appended = false;
-    try {
-      WriteTable(
-          Order::TableWrite::kAppend,
-          [&] {
-            table.AppendBlank(true);
-            appended = true;
-            if (std::find(lockList_.begin(), lockList_.end(), recno) == lockList_.end()) lockList_.push_back(recno);
-          },
-          keys);
-    } catch (...) {
-      if (!appended && !held) locks_.UnlockRecord(recno);
-      throw;
     }
   } else {
     // Held alone, or under the file lock: nobody else appends.

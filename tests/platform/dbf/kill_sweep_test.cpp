@@ -13,15 +13,21 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "platform/dbf/build_file.h"
 #include "platform/dbf/cdx_bag.h"
+#include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/key_expr.h"
 #include "platform/dbf/ntx_index.h"
 #include "platform/dbf/work_areas.h"
@@ -487,6 +493,66 @@ INSTANTIATE_TEST_SUITE_P(Bag, RetagSweep,
                          ::testing::Combine(::testing::Values("retag"), ::testing::Bool(), ::testing::Values(true)),
                          SweepName);
 
+// An index built beside its file (a pack, an NTX file made anew, a tag
+// made again), killed at each file step: the build's file (CDXnnnn.TMP,
+// NTXnnnn.TMP) may stay behind its killed writer, but the next open of the
+// table's indexes finds it stale and erases it. A build file whose writer
+// lives stays where it is.
+class BuildFileSweep : public KillSweep {};
+
+std::vector<std::string> BuildFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = rt::Upper(entry.path().filename().string());
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".TMP") == 0) names.push_back(name);
+  }
+  return names;
+}
+
+TEST_P(BuildFileSweep, NoBuildFileOutlivesItsWriterPastTheNextOpen) {
+  const auto& [op, shared, bag] = GetParam();
+  int left = 0;  // kills that left a build file behind
+  const int points = Sweep(op, shared, [&](int n) {
+    SCOPED_TRACE("killed at file step " + std::to_string(n));
+    if (!BuildFiles(work).empty()) ++left;
+    dbf::WorkAreas areas;
+    try {
+      UseWithIndexes(areas, work, kind(), true);
+    } catch (const rt::RuntimeError&) {
+      // A damaged index is the kill sweeps' concern; the folder is cleared
+      // before a byte of it is read.
+    }
+    areas.CloseAll();
+    EXPECT_EQ(BuildFiles(work), std::vector<std::string>{});
+  });
+  EXPECT_GT(points, 0);
+  EXPECT_GT(left, 0);
+  std::printf("%s (%s): %d file steps, %d kills left a build file\n", op.c_str(), bag ? "bag" : "ntx", points, left);
+}
+
+TEST(BuildFile, AFileWhoseWriterLivesStaysAndOnlyFilesOfABuildsKindAndSizeGo) {
+  dbftest::Folder folder;
+  const std::string index = folder.win("X.cdx");
+  dbf::BuildFile living = dbf::BuildFile::Create(index, "CDX");
+  const std::string livingName = living.path().substr(living.path().rfind('\\') + 1);
+  ASSERT_TRUE(fs::exists(folder.native(livingName)));
+  for (const char* name : {"NTX12AB.TMP", "CDXF.TMP", "CDX77.TMP", "ABC12.TMP", "NTXG1.TMP"})
+    dbftest::WriteNative(folder.native(name), std::string(std::string(name) == "CDX77.TMP" ? 100 : 1024, '\0'));
+  dbf::ClearStaleBuildFilesBeside(index);
+  std::vector<std::string> expected = {"ABC12.TMP", "CDX77.TMP", "NTXG1.TMP", rt::Upper(livingName)};
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> left = BuildFiles(folder.native(""));
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, expected);
+  living.Discard();
+  EXPECT_EQ(BuildFiles(folder.native("")).size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, BuildFileSweep,
+                         ::testing::Values(std::make_tuple("pack", false, false), std::make_tuple("index", true, false),
+                                           std::make_tuple("pack", false, true), std::make_tuple("retag", true, true)),
+                         SweepName);
+
 }  // namespace
 
 namespace {
@@ -523,32 +589,20 @@ class OutOfStepTest : public ::testing::Test {
   std::string table;
 };
 
-// While another holder has the table open, the index cannot be rebuilt:
-// the open is refused with the index file's name, every time, until an
-// open holds the table alone and rebuilds it.
-TEST_F(OutOfStepTest, OpenIsRefusedUntilTheTableCanBeHeldAlone) {
+// While another holder has the table open, the open rebuilds the index in
+// place, as the stations that have it open do: it is not refused, and the
+// other holder keeps the table open throughout.
+TEST_F(OutOfStepTest, AnOpenBesideAnotherHolderRebuildsTheIndexInPlace) {
   dbf::WorkAreas other;
   Use(other, true);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    dbf::WorkAreas areas;
-    dbf::WorkArea& area = Use(areas, true);
-    const std::string error = ErrorOf([&] { area.OrderListAdd(folder.win("NAME.NTX")); });
-    EXPECT_NE(error.find("Datei beschädigt: "_a + folder.win("NAME.NTX")), std::string::npos) << error;
-    EXPECT_EQ(area.OrderCount(), 0u);
-    EXPECT_TRUE(ChangeMarked(folder.win("NAME.NTX")));
-  }
-  other.CloseAll();
-
   dbf::WorkAreas areas;
   dbf::WorkArea& area = Use(areas, true);
-  ASSERT_TRUE(area.OrderListAdd(folder.win("NAME.NTX")));
+  EXPECT_EQ(ErrorOf([&] { ASSERT_TRUE(area.OrderListAdd(folder.win("NAME.NTX"))); }), "");
+  EXPECT_FALSE(ChangeMarked(folder.win("NAME.NTX")));
   EXPECT_TRUE(area.Seek(rt::Value(std::string("OHNE"))));
   EXPECT_EQ(area.RecNo(), 7u);
-  // The table is shared again once the index is rebuilt.
-  dbf::WorkAreas third;
-  Use(third, true);
   areas.CloseAll();
-  EXPECT_FALSE(ChangeMarked(folder.win("NAME.NTX")));
+  other.CloseAll();
   EXPECT_EQ(IndexAgainstTable(table, folder.win("NAME.NTX")), "");
 }
 
@@ -601,22 +655,23 @@ TEST_F(OutOfStepTest, AnAreaThatHasTheIndexOpenRebuildsItInPlaceAtItsNextOperati
 
   const std::string error = ErrorOf([&] { reader.Seek(rt::Value(std::string("NEU"))); });
   EXPECT_NE(error.find("Datei beschädigt: "_a + folder.win("NAME.NTX")), std::string::npos) << error;
+  // A station with a change of its record under way rebuilds the index too:
+  // from the records as stored, its change's key going in once written.
   second.GoTo(1);
   ASSERT_TRUE(second.RLock());
   second.FieldPut("NAME", "ZWEITE");
-  const std::string waiting = ErrorOf([&] { second.Seek(rt::Value(std::string("NEU"))); });
-  EXPECT_NE(waiting.find(folder.win("NAME.NTX")), std::string::npos) << waiting;
-  EXPECT_TRUE(ChangeMarked(folder.win("NAME.NTX")));
+  EXPECT_EQ(ErrorOf([&] { EXPECT_TRUE(second.Seek(rt::Value(std::string("NEU")))); }), "");
+  EXPECT_EQ(second.RecNo(), 8u);
+  second.Unlock();
+  EXPECT_FALSE(ChangeMarked(folder.win("NAME.NTX")));
 
   EXPECT_TRUE(area.Seek(rt::Value(std::string("NEU"))));
   EXPECT_EQ(area.RecNo(), 8u);
-  EXPECT_FALSE(ChangeMarked(folder.win("NAME.NTX")));
   index.Refresh();
   EXPECT_GT(static_cast<std::uint16_t>(index.updateCounter() - marked), 0u);
   EXPECT_LT(static_cast<std::uint16_t>(index.updateCounter() - marked), 0x8000u);
   EXPECT_TRUE(reader.Seek(rt::Value(std::string("NEU"))));
   EXPECT_EQ(reader.RecNo(), 8u);
-  second.Unlock();
   EXPECT_TRUE(second.Seek(rt::Value(std::string("ZWEITE"))));
   EXPECT_EQ(second.RecNo(), 1u);
   other.CloseAll();
@@ -663,35 +718,26 @@ class BagOutOfStepTest : public ::testing::Test {
   std::string bag;
 };
 
-// The structural bag opens with its table: while another holder has the
-// table open (or the open is for reading only) the table is refused with
-// the bag's name, every time; an open that holds the table alone rebuilds
-// every tag, also a shared one.
-TEST_F(BagOutOfStepTest, TableOpenIsRefusedUntilItCanBeHeldAloneAndThenRebuildsEveryTag) {
-  {
-    dbf::WorkAreas other;
-    dbf::UseOptions options;
-    options.shared = true;
-    ASSERT_TRUE(other.Use(table, options));  // without the bag
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      dbf::WorkAreas areas;
-      const std::string error = ErrorOf([&] { Use(areas, true); });
-      EXPECT_NE(error.find("Datei beschädigt: "_a + bag), std::string::npos) << error;
-      EXPECT_TRUE(ChangeMarked(bag, table));
-    }
-  }
+// The structural bag opens with its table: an open for reading only is
+// refused with the bag's name; a shared open rebuilds every tag in place,
+// also while another holder has the table open.
+TEST_F(BagOutOfStepTest, ReadOnlyOpenIsRefusedAndASharedOpenRebuildsEveryTagBesideOtherHolders) {
   {
     dbf::WorkAreas areas;
     const std::string error = ErrorOf([&] { Use(areas, true, true); });
     EXPECT_NE(error.find(bag), std::string::npos) << error;
   }
+  dbf::WorkAreas other;
+  dbf::UseOptions options;
+  options.shared = true;
+  ASSERT_TRUE(other.Use(table, options));  // without the bag
   dbf::WorkAreas areas;
   dbf::WorkArea* area = Use(areas, true);
   ASSERT_NE(area, nullptr);
   ASSERT_TRUE(area->SetOrder("NAME"));
   EXPECT_TRUE(area->Seek(rt::Value(std::string("OHNE"))));
   EXPECT_EQ(area->RecNo(), 7u);
-  // The table is shared again once the bag is rebuilt.
+  // A third station opens beside them.
   dbf::WorkAreas third;
   EXPECT_NE(Use(third, true), nullptr);
   areas.CloseAll();
@@ -753,12 +799,14 @@ TEST_F(BagOutOfStepTest, AddedBagIsRebuiltAndAreasWithTheBagOpenRebuildItInPlace
 
   const std::string error = ErrorOf([&] { reader->Seek(rt::Value(std::string("NEU"))); });
   EXPECT_NE(error.find("Datei beschädigt: "_a + added), std::string::npos) << error;
+  // A station with a change of its record under way rebuilds the bag too:
+  // from the records as stored, its change's keys going in once written.
   second->GoTo(1);
   ASSERT_TRUE(second->RLock());
   second->FieldPut("NAME", "ZWEITE");
-  const std::string waiting = ErrorOf([&] { second->Seek(rt::Value(std::string("NEU"))); });
-  EXPECT_NE(waiting.find(added), std::string::npos) << waiting;
-  EXPECT_TRUE(ChangeMarked(added, table));
+  EXPECT_EQ(ErrorOf([&] { EXPECT_TRUE(second->Seek(rt::Value(std::string("NEU")))); }), "");
+  EXPECT_EQ(second->RecNo(), 8u);
+  second->Unlock();
 
   EXPECT_TRUE(area->Seek(rt::Value(std::string("NEU"))));
   EXPECT_EQ(area->RecNo(), 8u);
@@ -772,7 +820,6 @@ TEST_F(BagOutOfStepTest, AddedBagIsRebuiltAndAreasWithTheBagOpenRebuildItInPlace
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_TRUE(reader->Seek(rt::Value(std::string("NEU"))));
   EXPECT_EQ(reader->RecNo(), 8u);
-  second->Unlock();
   EXPECT_TRUE(second->Seek(rt::Value(std::string("ZWEITE"))));
   EXPECT_EQ(second->RecNo(), 1u);
   other.CloseAll();
@@ -829,9 +876,8 @@ TEST_P(SyncMarkTest, StandsFromTheFirstChangeUntilTheLastAreaClosesTheIndex) {
 }
 
 // Left by stations that all stopped without closing (a power cut that took
-// a page): the index counts as out of step. While another station has the
-// table open the open is refused naming the file; the next open that holds
-// the table alone rebuilds it.
+// a page): the index counts as out of step, and the next open rebuilds it,
+// also while another station has the table open.
 TEST_P(SyncMarkTest, LeftByStationsThatAllStoppedCountsAsOutOfStep) {
   {
     dbf::TableFile t = dbftest::OpenTable(folder.win(kind().table), dbftest::Exclusive());
@@ -852,14 +898,10 @@ TEST_P(SyncMarkTest, LeftByStationsThatAllStoppedCountsAsOutOfStep) {
     options.driver = "DBFNTX";
     ASSERT_TRUE(other.Use(folder.win(kind().table), options));
     dbf::WorkAreas areas;
-    const std::string error = ErrorOf([&] { Open(areas); });
-    EXPECT_NE(error.find("Datei beschädigt: "_a + folder.win(kind().indexFiles.front())), std::string::npos) << error;
+    EXPECT_EQ(ErrorOf([&] { ASSERT_TRUE(Open(areas)); }), "");
   }
-  dbf::WorkAreas areas;
-  ASSERT_TRUE(Open(areas));
   for (const std::string& file : kind().indexFiles)
     EXPECT_EQ(AgainstTable(folder.win(kind().table), folder.win(file)), "") << file;
-  areas.CloseAll();
   ExpectMarks('\0', "after the rebuild");
 }
 
@@ -909,6 +951,21 @@ void StationWork(dbf::WorkArea& area, long id) {
   area.Unlock();
 }
 
+// The same work with the append first: the station's first call after the
+// stop is the append, so it meets the stopped writer's marks there.
+void StationWorkAppendingFirst(dbf::WorkArea& area, long id) {
+  Require(area.Append());
+  area.FieldPut("ID", static_cast<double>(id));
+  area.FieldPut("NAME", "S" + std::to_string(id));
+  area.Unlock();
+  for (std::size_t order = 1; order <= 2; ++order) {
+    Require(area.SetOrder(order));
+    area.Seek(rt::Value(order == 1 ? rt::Value(30.0) : rt::Value(std::string("N67"))));
+    for (area.GoTop(); !area.Eof(); area.Skip()) {
+    }
+  }
+}
+
 // station <folder> <id> <bag 0/1>: a station that opens the table after
 // the stop and does its work; 0 when no error came, 1 otherwise (the error
 // on the standard error).
@@ -929,6 +986,15 @@ int StationChild(const std::vector<std::string>& args) {
 
 dbftest::ChildRoutine stationChild("station", StationChild);
 
+// gated-station <folder> <id> <bag 0/1>: as "station", from the moment its
+// gate opens.
+int GatedStationChild(const std::vector<std::string>& args) {
+  dbftest::WaitForGate();
+  return StationChild(args);
+}
+
+dbftest::ChildRoutine gatedStationChild("gated-station", GatedStationChild);
+
 // Four stations share T.DBF with its two NTX files (B.DBF with its bag of
 // two tags): one is stopped inside a change at each of its write points;
 // two that had the table open all along and one that opens it afterwards
@@ -939,7 +1005,9 @@ dbftest::ChildRoutine stationChild("station", StationChild);
 // before or after one of its steps, each station's record is there once.
 // The file-lock batch is stopped with its journal left behind at some of
 // its write points.
-class StationsGoOnTest : public ::testing::TestWithParam<std::tuple<std::string, bool>> {
+// The stations that had the table open begin with reads, or (third
+// parameter) with an append as their first call after the stop.
+class StationsGoOnTest : public ::testing::TestWithParam<std::tuple<std::string, bool, bool>> {
  protected:
   void SetUp() override {
     rt::ProcessSettings().ansi = false;
@@ -989,9 +1057,10 @@ TEST_P(StationsGoOnTest, OneStationStoppedInsideAChangeStopsNoOther) {
       completed = stopped.Wait() == 0;
     }
     if (fs::exists(journal)) ++journals;
-    EXPECT_EQ(ErrorOf([&] { StationWork(first.CurrentArea(), 901); }), "");
+    const auto stationWork = std::get<2>(GetParam()) ? StationWorkAppendingFirst : StationWork;
+    EXPECT_EQ(ErrorOf([&] { stationWork(first.CurrentArea(), 901); }), "");
     EXPECT_EQ(dbftest::RunChildProcess("station", {work, "902", BagFlag()}), 0);
-    EXPECT_EQ(ErrorOf([&] { StationWork(second.CurrentArea(), 903); }), "");
+    EXPECT_EQ(ErrorOf([&] { stationWork(second.CurrentArea(), 903); }), "");
     first.CloseAll();
     second.CloseAll();
     EXPECT_FALSE(fs::exists(journal));
@@ -1010,11 +1079,149 @@ TEST_P(StationsGoOnTest, OneStationStoppedInsideAChangeStopsNoOther) {
 }
 
 std::string StationsName(const ::testing::TestParamInfo<StationsGoOnTest::ParamType>& info) {
-  return std::get<0>(info.param) + (std::get<1>(info.param) ? "Bag" : "Ntx");
+  return std::get<0>(info.param) + (std::get<1>(info.param) ? "Bag" : "Ntx") +
+         (std::get<2>(info.param) ? "AppendingFirst" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stations, StationsGoOnTest,
-                         ::testing::Combine(::testing::Values("append", "update", "batch"), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values("append", "update", "batch"), ::testing::Bool(),
+                                            ::testing::Values(false)),
                          StationsName);
+INSTANTIATE_TEST_SUITE_P(AppendingFirst, StationsGoOnTest,
+                         ::testing::Combine(::testing::Values("batch"), ::testing::Bool(),
+                                            ::testing::Values(true)),
+                         StationsName);
+
+// Two or four stations open the table at the same moment after a writer
+// stopped inside a change (its indexes carry its mark, the table holds a
+// record they lack): none of them is refused, whoever meets the mark first
+// rebuilds the index while the others wait for it, and every order agrees
+// with the table afterwards.
+class OpeningAtOnceTest : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+TEST_P(OpeningAtOnceTest, NoStationIsRefusedAndTheIndexesAreRebuilt) {
+  const auto& [stations, bag] = GetParam();
+  const Kind& kind = KindOf(bag);
+  rt::ScopedSettings settings;
+  rt::ProcessSettings().ansi = false;
+  dbftest::Folder root;
+  const std::string work = root.native("work");
+  const std::string table = In(work, kind.table);
+  for (int trial = 0; trial < 4; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    MakeStart(work);
+    {
+      dbf::TableFile t = dbftest::OpenTable(table, dbftest::Exclusive());
+      t.AppendBlank();
+      t.PutField("ID", 99);
+      t.PutField("NAME", "OHNE");
+    }
+    if (bag) {
+      dbf::TableFile t = dbftest::OpenTable(table);
+      dbf::CdxBag::Open(In(work, "B.cdx"), t.GetStructure()).SetChangeMark(true);
+    } else {
+      for (const std::string& index : kind.indexFiles) dbf::NtxIndex::Open(In(work, index)).SetChangeMark(true);
+    }
+    std::vector<std::unique_ptr<dbftest::ChildProcess>> children;
+    for (int i = 0; i < stations; ++i) {
+      children.push_back(std::make_unique<dbftest::ChildProcess>(
+          "gated-station", std::vector<std::string>{work, std::to_string(910 + i), bag ? "1" : "0"}, true));
+    }
+    for (auto& child : children) child->OpenGate();
+    std::map<long, int> expected;
+    for (int i = 0; i < stations; ++i) {
+      EXPECT_EQ(children[static_cast<std::size_t>(i)]->Wait(), 0) << "station " << i;
+      expected[910 + i] = 1;
+    }
+    for (const std::string& index : kind.indexFiles) {
+      EXPECT_FALSE(ChangeMarked(In(work, index), table)) << index;
+      EXPECT_EQ(AgainstTable(table, In(work, index)), "") << index;
+    }
+    EXPECT_EQ(ReadRecords(work, kind).stations, expected);
+  }
+}
+
+std::string OpeningName(const ::testing::TestParamInfo<OpeningAtOnceTest::ParamType>& info) {
+  return std::to_string(std::get<0>(info.param)) + (std::get<1>(info.param) ? "Bag" : "Ntx");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stations, OpeningAtOnceTest, ::testing::Combine(::testing::Values(2, 4), ::testing::Bool()),
+                         OpeningName);
+
+// appender <folder> <bag 0/1>: a station that opens the table, tells its
+// parent so, and once its gate opens appends a record (ID 950); 0 when no
+// call raised (the error on the standard error).
+int AppenderChild(const std::vector<std::string>& args) {
+  if (args.size() != 2) return 100;
+  rt::ProcessSettings().ansi = false;
+  // Long enough for the unit beside it; short enough for a quick failure.
+  dbf::SetLockWaitLimit(5000);
+  try {
+    dbf::WorkAreas areas;
+    if (!UseWithIndexes(areas, args[0], KindOf(args[1] == "1"), true)) return 101;
+    dbftest::ReportToParent();
+    dbftest::WaitForGate();
+    dbf::WorkArea& area = areas.CurrentArea();
+    Require(area.Append());
+    area.FieldPut("ID", 950.0);
+    area.FieldPut("NAME", "A950");
+    area.Unlock();
+    areas.CloseAll();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
+
+dbftest::ChildRoutine appenderChild("appender", AppenderChild);
+
+// A unit of two records (both locked, both changed, then Unlock) beside a
+// station that appends while the unit holds its keys' lock: the append
+// waits for the unit, not the unit for the append. Neither call waits up to
+// the lock limit, the unit's Unlock and Close raise nothing, and the table
+// holds exactly what both stored.
+class LockOrderTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LockOrderTest, AUnitAndAnAppendNeverWaitForEachOther) {
+  const bool bag = GetParam();
+  const Kind& kind = KindOf(bag);
+  rt::ScopedSettings settings;
+  rt::ProcessSettings().ansi = false;
+  dbftest::Folder root;
+  const std::string work = root.native("work");
+  fs::create_directories(work);
+  MakeStart(work);
+  const std::string table = In(work, kind.table);
+  dbftest::ChildProcess appender("appender", {work, bag ? "1" : "0"}, true, true);
+  ASSERT_TRUE(appender.WaitForReport());
+  dbf::WorkAreas areas;
+  ASSERT_TRUE(UseWithIndexes(areas, work, kind, true));
+  dbf::WorkArea& area = areas.CurrentArea();
+  const std::string error = ErrorOf([&] {
+    Require(area.RLock(3));
+    Require(area.RLock(6, true));
+    area.GoTo(3);
+    area.FieldPut("NAME", "U3");
+    // Written into the unit: its NAME key is held back under the lock.
+    area.GoTo(6);
+    appender.OpenGate();
+    // The append is under way meanwhile (most likely waiting for the lock).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    area.FieldPut("NAME", "U6");
+    area.Unlock();
+    areas.CloseAll();
+  });
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(appender.Wait(), 0);
+  for (const std::string& index : kind.indexFiles) EXPECT_EQ(AgainstTable(table, In(work, index)), "") << index;
+  const Records records = ReadRecords(work, kind);
+  EXPECT_EQ(records.others, (std::vector<std::string>{" 10 N69", " 20 N68", " 30 U3", "*40 N66", " 50 N65", " 60 U6"}));
+  EXPECT_EQ(records.stations, (std::map<long, int>{{950, 1}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, LockOrderTest, ::testing::Bool(), IndexKindName);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -342,4 +343,63 @@ TEST_F(TableOpsTest, TheMemoFileIsNamedInTheCaseOfTheTablesExtension) {
   const std::string error = dbftest::ErrorOf([&] { OpenTable(path); });
   EXPECT_NE(error.find("T.DBT"), std::string::npos) << error;
   EXPECT_NE(error.find("T.dbt"), std::string::npos) << error;
+}
+
+// Two tables of one name in one folder share the structural bag and the
+// memo file their name gives: writing one of them whole (a copy, a sort, a
+// move, a create) is refused while the other owns such a file, with a text
+// naming the file and its table, and nothing changes.
+TEST_F(TableOpsTest, WritingATableNeverTakesTheFilesOfAnotherTableOfTheSameName) {
+  const dbf::Structure plain = {{"NAME", 'C', 8, 0}};
+  struct Case {
+    const char* what;
+    bool ownerHasMemo;  // S.DBF with a memo file S.DBT, else with the bag S.cdx
+    std::function<void(const std::string& target)> write;
+  };
+  const std::string other = folder.win("O.DBF");
+  const std::vector<Case> cases = {
+      {"copy", false, [&](const std::string& target) {
+         dbf::TableFile t = OpenTable(folder.win("S.DBF"));
+         dbf::CopyTable(t, target);
+       }},
+      {"sort", false, [&](const std::string& target) {
+         dbf::TableFile t = OpenTable(folder.win("S.DBF"));
+         dbf::SortTable(t, target, {"NAME"});
+       }},
+      {"create", false, [&](const std::string& target) { dbf::CreateTable(target, plain); }},
+      {"move", false, [&](const std::string& target) {
+         dbf::CreateTable(other, plain);
+         const platform::os::Status moved = dbf::MoveTable(other, target);
+         if (!moved) throw rt::RuntimeError(moved.message());
+       }},
+      {"create with memo", true, [&](const std::string& target) { dbf::CreateTable(target, kLayout); }},
+      {"move with memo", true, [&](const std::string& target) {
+         Make(other, kRows);
+         const platform::os::Status moved = dbf::MoveTable(other, target);
+         if (!moved) throw rt::RuntimeError(moved.message());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder.native(""));
+    std::filesystem::create_directories(folder.native(""));
+    const std::string owned = c.ownerHasMemo ? "S.DBT" : "S.cdx";
+    if (c.ownerHasMemo) {
+      Make(folder.win("S.DBF"), kRows);
+    } else {
+      dbf::CreateTable(folder.win("S.DBF"), plain);
+      dbftest::WriteNative(folder.native(owned), std::string(1024, 'x'));
+    }
+    const std::string kept = dbftest::ReadNative(folder.native(owned));
+    const std::string error = dbftest::ErrorOf([&] { c.write(folder.win("S.QVD")); });
+    EXPECT_NE(error.find(folder.win(owned)), std::string::npos) << error;
+    EXPECT_NE(error.find(folder.win("S.DBF")), std::string::npos) << error;
+    EXPECT_EQ(dbftest::ReadNative(folder.native(owned)), kept);
+    EXPECT_FALSE(std::filesystem::exists(folder.native("S.QVD")));
+  }
+  // A table of another name gives no trouble, and a table written onto its
+  // own name still loses its earlier bag.
+  dbftest::WriteNative(folder.native("S.cdx"), std::string(1024, 'x'));
+  dbf::CreateTable(folder.win("S.DBF"), plain);
+  EXPECT_FALSE(std::filesystem::exists(folder.native("S.cdx")));
 }

@@ -173,7 +173,9 @@ TEST(FileDialogOpenTest, ANameTypedWithoutExtensionFindsTheFileSavingWouldWrite)
     dialog.SetDefaultExtension("DBF");
     EXPECT_EQ(dialog.Show(), c.found);
     EXPECT_EQ(stayedOpen, !c.found);
-    if (c.found) EXPECT_EQ(dialog.FileName(), folder + "\\Akte_M\xFCller.dbf");
+    if (c.found) {
+      EXPECT_EQ(dialog.FileName(), folder + "\\Akte_M\xFCller.dbf");
+    }
   }
 }
 

@@ -101,7 +101,9 @@ TEST_F(ClaimFileSafetyTest, ASaveUnderATypedNameAsksBeforeItOverwrites) {
         if (rt::Upper(entry.path().filename().string()) == "AKTE MEIER.DBF") onDisk.push_back(entry.path().filename());
       // One file of that name, in the case it had.
       ASSERT_EQ(onDisk.size(), 1u);
-      if (exists) EXPECT_EQ(onDisk[0], c.existing);
+      if (exists) {
+        EXPECT_EQ(onDisk[0], c.existing);
+      }
       if (saved) {
         // The new claim file's table (no posting) is what the name holds.
         EXPECT_EQ(Count(ReadFile(onDisk[0])), 0u);
@@ -110,7 +112,9 @@ TEST_F(ClaimFileSafetyTest, ASaveUnderATypedNameAsksBeforeItOverwrites) {
         // The clerk's new claim file is kept: still open, or, after the
         // window closed, its copy in the temporary folder.
         EXPECT_TRUE(platform::os::FileExists(copy));
-        if (!byClosing) EXPECT_EQ(Window(), &window);
+        if (!byClosing) {
+          EXPECT_EQ(Window(), &window);
+        }
       }
       if (DTATABAUTOR* open = Window()) {
         open->send("PSHCLOSE");

@@ -1,0 +1,277 @@
+// Stations sharing one table while one of them after another is killed
+// and started again: 4 or 8 station processes append records, change two
+// records in one unit (record locks on both), seek and walk the orders and
+// read records, on a table with a memo field and two NTX files or a bag of
+// two tags. Every 0.2 to 1 seconds one station is killed (SIGKILL) at
+// whatever it is doing and a new one takes its place. What counts is what
+// the surviving stations meet: every error a call raises is counted by its
+// text, and no call may fail because another station was killed. At the
+// end every order must hold one key for each record.
+//
+// The run lasts QV_CHAOS_SECONDS seconds (30 when unset) for each case.
+// With QV_CHAOS_LOG set, each error is logged with its station's process
+// id and the log's beginning is shown, to follow one station's errors.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_scratch.h"
+#include "platform/dbf/table_ops.h"
+#include "platform/dbf/work_areas.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/value.h"
+
+namespace dbf = platform::dbf;
+namespace rt = platform::runtime;
+
+namespace {
+
+constexpr int kMaxStations = 8;
+
+// What the stations and the runner share (a mapping made before the
+// stations are forked).
+struct Shared {
+  std::atomic<bool> stop;
+  std::atomic<std::uint64_t> operations[kMaxStations];
+  std::atomic<std::uint64_t> refusals[kMaxStations];
+};
+
+struct Setup {
+  std::string table;
+  std::vector<std::string> ntx;  // empty: the structural bag
+  std::string errors;            // native path of the error log
+};
+
+bool Open(dbf::WorkAreas& areas, const Setup& setup) {
+  dbf::UseOptions options;
+  options.shared = true;
+  options.driver = setup.ntx.empty() ? "DBFCDX" : "DBFNTX";
+  if (!areas.Use(setup.table, options)) return false;
+  for (const std::string& index : setup.ntx)
+    if (!areas.CurrentArea().OrderListAdd(index)) return false;
+  return true;
+}
+
+void Make(const Setup& setup) {
+  dbf::CreateTable(setup.table, {{"ID", 'N', 10, 0}, {"NAME", 'C', 12, 0}, {"NOTIZ", 'M', 10, 0}});
+  dbf::WorkAreas areas;
+  dbf::UseOptions options;
+  options.shared = false;
+  options.driver = setup.ntx.empty() ? "DBFCDX" : "DBFNTX";
+  if (!areas.Use(setup.table, options)) abort();
+  dbf::WorkArea& area = areas.CurrentArea();
+  for (int i = 1; i <= 50; ++i) {
+    area.Append();
+    area.FieldPut("ID", i);
+    area.FieldPut("NAME", "N" + std::to_string(i));
+    area.FieldPut("NOTIZ", "Notiz " + std::to_string(i));
+  }
+  const char* keys[] = {"ID", "NAME"};
+  for (int i = 0; i < 2; ++i) {
+    dbf::OrderCreation creation;
+    if (setup.ntx.empty()) {
+      creation.tag = keys[i];
+    } else {
+      creation.bag = setup.ntx[static_cast<std::size_t>(i)];
+    }
+    creation.keyExpression = keys[i];
+    if (!area.OrderCreate(creation)) abort();
+  }
+  areas.CloseAll();
+}
+
+void LogError(const Setup& setup, const std::string& text) {
+  const std::string line = (std::getenv("QV_CHAOS_LOG") ? std::to_string(getpid()) + " " : "") + text + "\n";
+  int fd = ::open(setup.errors.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  (void)!::write(fd, line.data(), line.size());
+  ::close(fd);
+}
+
+// One station: opens the table and works until told to stop.
+[[noreturn]] void Station(const Setup& setup, Shared& shared, int slot) {
+  std::mt19937 random(static_cast<unsigned>(getpid()));
+  auto pick = [&](std::uint32_t high) { return static_cast<std::uint32_t>(random() % high) + 1; };
+  dbf::WorkAreas areas;
+  try {
+    while (!Open(areas, setup)) {
+      shared.refusals[slot]++;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  } catch (const std::exception& error) {
+    LogError(setup, std::string("open: ") + error.what());
+    _exit(1);
+  }
+  dbf::WorkArea& area = areas.CurrentArea();
+  long id = 100000L * (getpid() % 10000);
+  while (!shared.stop.load()) {
+    const std::uint32_t kind = pick(100);
+    try {
+      if (kind <= 35) {
+        if (area.Append()) {
+          area.FieldPut("ID", static_cast<double>(++id));
+          area.FieldPut("NAME", "S" + std::to_string(id % 100000));
+          area.FieldPut("NOTIZ", "Station " + std::to_string(id));
+          area.Unlock();
+        } else {
+          shared.refusals[slot]++;
+        }
+      } else if (kind <= 60) {
+        const std::uint32_t count = area.LastRec();
+        const std::uint32_t first = pick(count);
+        const std::uint32_t second = pick(count);
+        if (area.RLock(first) && area.RLock(second, true)) {
+          area.GoTo(first);
+          area.FieldPut("NAME", "U" + std::to_string(pick(1000)));
+          area.GoTo(second);
+          area.FieldPut("NAME", "V" + std::to_string(pick(1000)));
+        } else {
+          shared.refusals[slot]++;
+        }
+        area.Unlock();
+      } else if (kind <= 85) {
+        const std::size_t order = pick(2);
+        area.SetOrder(order);
+        area.Seek(order == 1 ? rt::Value(static_cast<double>(pick(60))) : rt::Value(std::string("N") + std::to_string(pick(60))));
+        for (int i = 0; i < 20 && !area.Eof(); ++i) area.Skip();
+      } else {
+        area.GoTo(pick(area.LastRec()));
+        (void)area.FieldGet("NOTIZ");
+      }
+      shared.operations[slot]++;
+    } catch (const std::exception& error) {
+      LogError(setup, std::string(kind <= 35 ? "append: " : kind <= 60 ? "unit: " : kind <= 85 ? "seek: " : "read: ") +
+                          error.what());
+    }
+  }
+  try {
+    areas.CloseAll();
+  } catch (const std::exception& error) {
+    LogError(setup, std::string("close: ") + error.what());
+  }
+  _exit(0);
+}
+
+// A new station process; aborts the run when none can be made (a pid of
+// -1 must never reach kill()).
+pid_t StartStation(const Setup& setup, Shared& shared, int slot) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const pid_t pid = fork();
+    if (pid == 0) Station(setup, shared, slot);
+    if (pid > 0) return pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::perror("fork");
+  abort();
+}
+
+// The records each order walks past against the records the table counts.
+std::string CheckOrders(const Setup& setup) {
+  rt::ScopedSettings settings;
+  rt::ProcessSettings().deletedHidden = false;
+  dbf::WorkAreas areas;
+  try {
+    if (!Open(areas, setup)) return "final open refused";
+    dbf::WorkArea& area = areas.CurrentArea();
+    std::string out;
+    for (std::size_t order = 1; order <= 2; ++order) {
+      area.SetOrder(order);
+      std::uint32_t walked = 0;
+      for (area.GoTop(); !area.Eof(); area.Skip()) ++walked;
+      if (walked != area.LastRec())
+        out += "order " + std::to_string(order) + ": " + std::to_string(walked) + " of " +
+               std::to_string(area.LastRec()) + " records; ";
+    }
+    areas.CloseAll();
+    return out.empty() ? "every order holds every record" : out;
+  } catch (const std::exception& error) {
+    return std::string("final check: ") + error.what();
+  }
+}
+
+void BM_StationChaos(benchmark::State& state) {
+  const int stations = static_cast<int>(state.range(0));
+  const bool bag = state.range(1) != 0;
+  const char* seconds = std::getenv("QV_CHAOS_SECONDS");
+  const int duration = seconds ? std::atoi(seconds) : 30;
+  for (auto _ : state) {
+    qvbench::ScratchFolder scratch("/tmp/qv-chaos-bench-XXXXXX");
+    Setup setup{scratch.Win("T.DBF"), {}, scratch.Native("errors.log")};
+    if (!bag) setup.ntx = {scratch.Win("BYID.NTX"), scratch.Win("BYNAME.NTX")};
+    Make(setup);
+    void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) abort();
+    Shared& shared = *new (memory) Shared{};
+    std::vector<pid_t> pids(static_cast<std::size_t>(stations));
+    for (int i = 0; i < stations; ++i) pids[static_cast<std::size_t>(i)] = StartStation(setup, shared, i);
+    std::mt19937 random(4711);
+    int kills = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(duration);
+    while (std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200 + random() % 801));
+      const auto slot = static_cast<std::size_t>(random() % static_cast<unsigned>(stations));
+      kill(pids[slot], SIGKILL);
+      waitpid(pids[slot], nullptr, 0);
+      ++kills;
+      pids[slot] = StartStation(setup, shared, static_cast<int>(slot));
+    }
+    shared.stop.store(true);
+    int unfinished = 0;
+    for (pid_t pid : pids) {
+      int status = 0;
+      for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+        if (waited == 6000) {
+          kill(pid, SIGKILL);
+          waitpid(pid, &status, 0);
+          ++unfinished;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    std::uint64_t operations = 0;
+    std::uint64_t refusals = 0;
+    for (int i = 0; i < stations; ++i) {
+      operations += shared.operations[i].load();
+      refusals += shared.refusals[i].load();
+    }
+    std::map<std::string, int> errors;
+    std::ifstream log(setup.errors);
+    int errorCount = 0;
+    for (std::string line; std::getline(log, line); ++errorCount) ++errors[line];
+    const std::string check = CheckOrders(setup);
+    std::printf("\n%d stations, %s, %d s: %llu operations, %d kills, %llu refused locks, %d errors, %d stations "
+                "did not stop; %s\n",
+                stations, bag ? "CDX" : "NTX", duration, static_cast<unsigned long long>(operations), kills,
+                static_cast<unsigned long long>(refusals), errorCount, unfinished, check.c_str());
+    for (const auto& [text, count] : errors) std::printf("  %6d  %s\n", count, text.c_str());
+    if (std::getenv("QV_CHAOS_LOG")) std::system(("head -c 3000 " + setup.errors).c_str());
+    state.counters["operations"] = static_cast<double>(operations);
+    state.counters["kills"] = kills;
+    state.counters["errors"] = errorCount;
+    munmap(memory, sizeof(Shared));
+  }
+}
+
+BENCHMARK(BM_StationChaos)
+    ->ArgsProduct({{4, 8}, {0, 1}})
+    ->ArgNames({"stations", "bag"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// The file an index build writes beside its index (CDXnnnn.TMP or
+// NTXnnnn.TMP in the index's folder, os::CreateTempFile) before it takes
+// the index's place or has its pages taken over. Its writer holds a lock
+// on it for as long as the file is its own: a station that finds such a
+// file with the lock free knows that its writer stopped (a kill, a lost
+// machine) and that nobody will ever use it, and erases it. Every build and
+// every open of an index clears its folder of such files, so none outlives
+// its writer for longer than until the next build or open there.
+//
+// The lock lies beyond every lock of the indexes (cdx_order.h,
+// ntx_order.h), so that the moment between the file taking the index's
+// place and its writer letting the lock go hinders nobody.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/os/file.h"
+
+namespace platform::dbf {
+
+inline constexpr std::uint64_t kBuildFileLock = 0x4000000000000003ull;
+
+class BuildFile {
+ public:
+  BuildFile() = default;
+  // Creates a new build file in the folder of the index at `indexPath`
+  // with the three letters `prefix` ("CDX", "NTX") and takes its lock, once
+  // the folder is cleared of stale build files. Raises the engine error of
+  // the file system on a failure.
+  static BuildFile Create(const std::string& indexPath, std::string_view prefix);
+  BuildFile(BuildFile&& other) noexcept = default;
+  BuildFile& operator=(BuildFile&& other) noexcept;
+  BuildFile(const BuildFile&) = delete;
+  BuildFile& operator=(const BuildFile&) = delete;
+  // Erases a file still held.
+  ~BuildFile();
+
+  bool empty() const { return path_.empty(); }
+  const std::string& path() const { return path_; }
+  // Moves the file onto `target` in one step; it is no build file then.
+  void Place(const std::string& target);
+  // Erases the file.
+  void Discard();
+
+ private:
+  std::string path_;
+  os::File lock_;
+};
+
+// Erases the build files in the folder of the index at `indexPath` whose
+// writers stopped: those named as a build names them, whose size is whole
+// pages of their kind, and whose lock is free.
+void ClearStaleBuildFilesBeside(const std::string& indexPath);
+
+}  // namespace platform::dbf
