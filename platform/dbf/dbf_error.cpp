@@ -25,8 +25,11 @@ void ThrowDamaged(std::string_view path, std::string_view detail) {
 }
 
 void ThrowOutOfStep(std::string_view path) {
-  throw IndexOutOfStepError(DamagedText(
-      path, "Index passt nicht zur Tabelle; er wird neu aufgebaut, sobald niemand sonst die Tabelle geöffnet hat"_a));
+  std::string text = "Index passt nicht zur Tabelle: "_a;
+  text += path;
+  text += " (er wird neu aufgebaut, sobald ein Arbeitsplatz die Tabelle zum Schreiben "
+          "öffnet oder in ihr schreibt)"_a;
+  throw IndexOutOfStepError(text);
 }
 
 void ThrowEngineError(std::string_view text) { throw runtime::RuntimeError(std::string(text)); }

@@ -11,7 +11,9 @@
 namespace platform::dbf {
 
 // An index that carries another station's change mark and must be rebuilt
-// before it is used: the call is refused before it changed anything.
+// before it is used, met where it cannot be rebuilt (an area that only
+// reads): the call is refused before it changed anything. The index is
+// sound, not damaged; the next station that writes rebuilds it.
 class IndexOutOfStepError : public runtime::RuntimeError {
  public:
   using runtime::RuntimeError::RuntimeError;
@@ -20,8 +22,7 @@ class IndexOutOfStepError : public runtime::RuntimeError {
 // "Datei beschädigt: <path> (<detail>)"
 [[noreturn]] void ThrowDamaged(std::string_view path, std::string_view detail);
 
-// "Datei beschädigt: <path> (Index passt nicht zur Tabelle; ...)", as an
-// IndexOutOfStepError.
+// "Index passt nicht zur Tabelle: <path> (...)", as an IndexOutOfStepError.
 [[noreturn]] void ThrowOutOfStep(std::string_view path);
 
 // Any other engine error, with the text as given.

@@ -613,7 +613,8 @@ TEST_F(OutOfStepTest, ExclusiveOpenRebuildsAndReadOnlyOpenRefuses) {
     dbf::WorkAreas areas;
     dbf::WorkArea& area = Use(areas, true, true);
     const std::string error = ErrorOf([&] { area.OrderListAdd(folder.win("NAME.NTX")); });
-    EXPECT_NE(error.find("NAME.NTX"), std::string::npos) << error;
+    // A sound index waiting for its rebuild is not called damaged.
+    EXPECT_EQ(error.rfind("Index passt nicht zur Tabelle: "_a + folder.win("NAME.NTX"), 0), 0u) << error;
   }
   dbf::WorkAreas areas;
   dbf::WorkArea& area = Use(areas, false);
@@ -654,7 +655,7 @@ TEST_F(OutOfStepTest, AnAreaThatHasTheIndexOpenRebuildsItInPlaceAtItsNextOperati
   const std::uint16_t marked = index.updateCounter();
 
   const std::string error = ErrorOf([&] { reader.Seek(rt::Value(std::string("NEU"))); });
-  EXPECT_NE(error.find("Datei beschädigt: "_a + folder.win("NAME.NTX")), std::string::npos) << error;
+  EXPECT_NE(error.find("Index passt nicht zur Tabelle: "_a + folder.win("NAME.NTX")), std::string::npos) << error;
   // A station with a change of its record under way rebuilds the index too:
   // from the records as stored, its change's key going in once written.
   second.GoTo(1);
@@ -725,7 +726,8 @@ TEST_F(BagOutOfStepTest, ReadOnlyOpenIsRefusedAndASharedOpenRebuildsEveryTagBesi
   {
     dbf::WorkAreas areas;
     const std::string error = ErrorOf([&] { Use(areas, true, true); });
-    EXPECT_NE(error.find(bag), std::string::npos) << error;
+    EXPECT_NE(error.find("Index passt nicht zur Tabelle: "_a + bag), std::string::npos) << error;
+    EXPECT_EQ(error.find("Datei beschädigt"_a), std::string::npos) << error;
   }
   dbf::WorkAreas other;
   dbf::UseOptions options;
@@ -798,7 +800,7 @@ TEST_F(BagOutOfStepTest, AddedBagIsRebuiltAndAreasWithTheBagOpenRebuildItInPlace
   ASSERT_EQ(stat(folder.native("X.CDX").c_str(), &before), 0);
 
   const std::string error = ErrorOf([&] { reader->Seek(rt::Value(std::string("NEU"))); });
-  EXPECT_NE(error.find("Datei beschädigt: "_a + added), std::string::npos) << error;
+  EXPECT_NE(error.find("Index passt nicht zur Tabelle: "_a + added), std::string::npos) << error;
   // A station with a change of its record under way rebuilds the bag too:
   // from the records as stored, its change's keys going in once written.
   second->GoTo(1);
