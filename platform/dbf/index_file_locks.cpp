@@ -15,11 +15,6 @@ constexpr std::uint32_t kLockWaitMs = 30000;
 
 std::atomic<std::uint32_t> lockWaitLimit{0};
 
-std::uint32_t LockWaitLimit() {
-  const std::uint32_t limit = lockWaitLimit.load();
-  return limit == 0 ? kLockWaitMs : limit;
-}
-
 // The waiting of the call under way on this thread.
 struct WaitAccount {
   int depth = 0;
@@ -37,6 +32,11 @@ LockWaitCall::LockWaitCall() {
 LockWaitCall::~LockWaitCall() { --account.depth; }
 
 void SetLockWaitLimit(std::uint32_t milliseconds) { lockWaitLimit.store(milliseconds); }
+
+std::uint32_t LockWaitLimit() {
+  const std::uint32_t limit = lockWaitLimit.load();
+  return limit == 0 ? kLockWaitMs : limit;
+}
 
 namespace {
 std::function<void()>& LockFreeHook() {

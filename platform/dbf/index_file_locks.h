@@ -40,6 +40,8 @@ class LockWaitCall {
 
 // A seam for the tests: the limit in milliseconds (0: the half minute).
 void SetLockWaitLimit(std::uint32_t milliseconds);
+// The limit in milliseconds.
+std::uint32_t LockWaitLimit();
 
 // Reads without the update lock (NTX files and CDX bags alike): a change
 // writes its pages and then the raised update counter, so a reading

@@ -6,6 +6,7 @@
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_field.h"
+#include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/dbt_format.h"
 #include "platform/dbf/table_journal.h"
 #include "platform/dbf/table_locks.h"
@@ -1066,7 +1067,15 @@ bool TableFile::SettleStoppedWriter() {
 void TableFile::LockForJournal() {
   // Held alone exclusively nobody else has the table open.
   if (mode_.exclusive || journalLocked_) return;
-  os::Status status = TableLocks(file_, true).LockAppendWaiting();
+  // Another station holds the append lock only while it writes a record
+  // and the count or a journaled call of its own, and never waits for a
+  // lock this station may hold meanwhile: the unit's store waits for it up
+  // to the engine's lock limit, so that it never fails on a busy moment.
+  TableLocks locks(file_, true);
+  const std::uint32_t start = rt::TickCount();
+  os::Status status = locks.LockAppendWaiting();
+  while (!status && os::IsLockConflict(status) && rt::TickCount() - start < LockWaitLimit())
+    status = locks.LockAppendWaiting();
   if (!status) ThrowOs(status);
   journalLocked_ = true;
 }

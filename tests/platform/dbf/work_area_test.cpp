@@ -2,12 +2,15 @@
 // records, shared and exclusive use, locks and appends, and the order seam.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/table_locks.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/os/file.h"
@@ -544,6 +547,62 @@ TEST_F(WorkAreaTest, AnAppendLockHeldElsewhereRefusesTheAppendAfterAShortWait) {
   EXPECT_TRUE(a.Append());
   EXPECT_FALSE(rt::NetErr());
   EXPECT_EQ(a.RecNo(), 2u);
+}
+
+// A clock whose sleeps give another holder's lock free once the time slept
+// reached a mark.
+class ReleasingClock : public rt::ManualClock {
+ public:
+  ReleasingClock(std::uint64_t after, std::function<void()> release)
+      : ManualClock(rt::LocalTime{rt::Date::FromYmd(2024, 5, 17), 10, 30, 0, 0}),
+        after_(after),
+        release_(std::move(release)) {}
+  void Sleep(std::uint32_t milliseconds) override {
+    ManualClock::Sleep(milliseconds);
+    if (release_ && TotalSlept() >= after_) std::exchange(release_, nullptr)();
+  }
+
+ private:
+  std::uint64_t after_;
+  std::function<void()> release_;
+};
+
+// A unit of two records takes the append lock for its journaled store.
+// Another station keeps it longer than an append would wait (a journaled
+// call of its own): the store waits for it, up to the engine's lock limit,
+// instead of failing the unit's Unlock; held past the limit, the Unlock
+// raises and the unit stays for another attempt.
+TEST_F(WorkAreaTest, AUnitsStoreWaitsForTheAppendLockUpToTheLockLimit) {
+  for (const std::uint64_t heldMs : {5000u, 40000u}) {
+    SCOPED_TRACE("append lock held " + std::to_string(heldMs) + " ms");
+    dbftest::MakeAreaTable(path, 3);
+    auto other = os::File::Open(path, os::Access::kReadWrite);
+    ASSERT_TRUE(other);
+    dbf::WorkArea& a = Open("A");
+    ASSERT_TRUE(a.RLock(1));
+    ASSERT_TRUE(a.RLock(2, true));
+    a.GoTo(1);
+    a.FieldPut("NAME", "Eins");
+    a.GoTo(2);
+    a.FieldPut("NAME", "Zwei");
+    ASSERT_TRUE(other->Lock(dbf::kAppendLock, 1, os::LockKind::kExclusive));
+    ReleasingClock waiting(heldMs, [&] { ASSERT_TRUE(other->Unlock(dbf::kAppendLock, 1)); });
+    rt::ScopedClock useWaiting{waiting};
+    if (heldMs < dbf::LockWaitLimit()) {
+      EXPECT_NO_THROW(a.Unlock());
+      EXPECT_GE(waiting.TotalSlept(), heldMs);
+    } else {
+      EXPECT_THROW(a.Unlock(), rt::RuntimeError);
+      EXPECT_NO_THROW(a.Unlock());
+    }
+    // What another area reads from the file.
+    dbf::WorkArea& b = Open("B");
+    b.GoTo(1);
+    EXPECT_EQ(rt::RTrim(b.FieldGet("NAME").AsString()), "Eins");
+    b.GoTo(2);
+    EXPECT_EQ(rt::RTrim(b.FieldGet("NAME").AsString()), "Zwei");
+    areas.CloseAll();
+  }
 }
 
 TEST_F(WorkAreaTest, SharedRecordsMayOnlyBeChangedWhileLocked) {
