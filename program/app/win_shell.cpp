@@ -212,13 +212,15 @@ const std::vector<std::pair<std::string, std::string>>& ClaimFileFilter() {
 
 std::shared_ptr<gui::SAVEASDIALOG> AskClaimFileSaveName(const gui::Window* owner, const std::string& folder) {
   const std::string current = rt::Upper(rt::AppText("PATH") + rt::AppText("FILE"));
+  std::string initialName = "*.DBF";
+  std::string initialFolder = folder;
   for (;;) {
     // Made shared, as the dialog's HELP answers the dialog object itself.
-    auto dialog = std::make_shared<gui::SAVEASDIALOG>(owner, "*.DBF");
+    auto dialog = std::make_shared<gui::SAVEASDIALOG>(owner, initialName);
     dialog->SetCaption("Datei speichern unter ...");
     dialog->SetFilter(ClaimFileFilter());
     dialog->SetDefaultExtension("DBF");
-    dialog->SetInitialFolder(folder);
+    dialog->SetInitialFolder(initialFolder);
     dialog->Show();
     // The name as the save writes it (".DBF" added) may name a claim file
     // in another letter case too, which the save would write over. Names
@@ -231,9 +233,11 @@ std::shared_ptr<gui::SAVEASDIALOG> AskClaimFileSaveName(const gui::Window* owner
     gui::TEXTBOX question(owner != nullptr ? owner->Handle() : nullptr, "Datei speichern unter ...",
                           "Die Datei " + *existing + " existiert bereits. Soll sie überschrieben werden?"_a,
                           gui::kBoxYesNo | gui::kBoxDefaultButton2 | gui::kBoxIconExclamation);
-    // "Nein", the default, gives the dialog back for another name; its
-    // cancel saves nothing.
+    // "Nein", the default, gives the dialog back in the same folder with the
+    // name as typed, for another name; its cancel saves nothing.
     if (question.Show() == gui::BoxReply::Yes) return dialog;
+    initialName = tessaral::QVFName(chosen);
+    initialFolder = tessaral::QVPath(chosen);
   }
 }
 

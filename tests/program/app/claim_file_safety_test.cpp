@@ -93,8 +93,14 @@ TEST_F(ClaimFileSafetyTest, ASaveUnderATypedNameAsksBeforeItOverwrites) {
         EXPECT_EQ(box.style & gui::kBoxDefaultMask, gui::kBoxDefaultButton2);
       }
       const bool saved = !exists || c.answer == BoxReply::Yes;
-      // "Nein" shows the dialog again; its script is empty: cancelled.
+      // "Nein" shows the dialog again, in the same folder with the name as
+      // the save would write it; its script is empty: cancelled.
       EXPECT_EQ(files.Requests().size(), requests + (saved ? 1 : 2));
+      if (!saved && files.Requests().size() == requests + 2) {
+        const auto& again = files.Requests().back();
+        EXPECT_EQ(rt::Upper(again.initialName), rt::Upper(platform::gui::WithDefaultExtension(c.typed, "DBF")));
+        EXPECT_EQ(again.initialFolder, Folder() + "\\");
+      }
       EXPECT_EQ(app->saveDa, saved);
       std::vector<std::string> onDisk;
       for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
