@@ -6,8 +6,8 @@
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_field.h"
-#include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/dbt_format.h"
+#include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/table_journal.h"
 #include "platform/dbf/table_locks.h"
 #include "platform/runtime/clock.h"
