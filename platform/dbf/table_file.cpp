@@ -1159,14 +1159,15 @@ void TableFile::TruncateRecords(std::uint32_t count) {
   pageBlock_.Clear();
   kept_.Clear();
   lastRead_ = 0;
-  // The count goes first: a table longer than its count opens (the rest is
-  // not read), one shorter than its count does not.
+  // The count goes first, onto the disk: a table longer than its count
+  // opens (the rest is not read), one shorter than its count does not.
   count_ = count;
   diskCount_ = count;
   header_.recordCount = count;
   WriteHeaderUpdate(true);
   const std::uint64_t end = RecordOffset(count + 1ull);
-  os::Status status = file_.Truncate(end);
+  os::Status status = file_.Flush();
+  if (status) status = file_.Truncate(end);
   if (status) status = file_.WriteAt(end, std::string(1, kEndOfFile));
   if (!status) ThrowOs(status);
   recno_ = count >= 1 ? 1 : count_ + 1;

@@ -338,7 +338,8 @@ class TableFile {
   void ReadRecordBytes(std::uint32_t recno, std::string& out);
   void WriteRecordBytes(std::uint32_t recno, std::string_view bytes);
   // Cuts the table to its first `count` records (zap and pack); the current
-  // record becomes the first one or the phantom.
+  // record becomes the first one or the phantom. The new count is on the
+  // disk before the file is cut.
   void TruncateRecords(std::uint32_t count);
   // The blank record: the live flag and blanks.
   std::string BlankRecord() const { return std::string(header_.recordLength, ' '); }

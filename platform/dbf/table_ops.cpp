@@ -369,6 +369,10 @@ void Zap(TableFile& table, const BeforeRewrite& beforeRewrite) {
   if (beforeRewrite) beforeRewrite();
   table.TruncateRecords(0);
   if (table.HasMemoFile()) table.Memo().Zap();
+  // On the disk before the indexes built for the empty table take their
+  // places: a power cut leaves the table with its records and its indexes,
+  // or empty with empty ones.
+  table.SyncFiles();
 }
 
 void Pack(TableFile& table, const BeforeRewrite& beforeRewrite, const BeforePlace& beforePlace) {
