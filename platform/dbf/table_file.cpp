@@ -8,6 +8,7 @@
 #include "platform/dbf/dbf_field.h"
 #include "platform/dbf/dbt_format.h"
 #include "platform/dbf/index_file_locks.h"
+#include "platform/dbf/staged_file.h"
 #include "platform/dbf/table_journal.h"
 #include "platform/dbf/table_locks.h"
 #include "platform/runtime/clock.h"
@@ -129,7 +130,11 @@ void CompleteTableReplacement(std::string_view tablePath) {
 }
 
 os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, const std::function<bool()>& holdAlone) {
-  CompleteTableReplacement(path);
+  if (mode.readOnly) {
+    CompleteTableReplacement(path);
+  } else {
+    ClearStaleStagedFiles(path);
+  }
   auto file = os::File::Open(path, mode.readOnly ? os::Access::kRead : os::Access::kReadWrite);
   if (!file) return file.status();
   SettleJournal(*file, mode);
