@@ -51,7 +51,8 @@ class winShellAbstract : public platform::gui::ShellWindow {
   bool CloseChildren();
   // Asks every registered child whether it may close (its QueryClose, with
   // the questions it asks), in order, closing none; false at the first
-  // that refuses, whose answer leaves every window open.
+  // that refuses, whose answer leaves every window open and as it was (one
+  // that hid itself when asked shows again).
   bool QueryCloseChildren();
   // The number of registered children, or of those whose class is exactly
   // `className` (derived classes do not count).
