@@ -160,9 +160,10 @@ bool WINSHELL::QueryClose(gui::Event& event) {
   winShellServer::QueryClose(event);
   if (!tessaral::Sy_YesNo_Am("Programmende:", "Möchten Sie das Programm wirklich beenden?"_a)) return false;
   // Every window's question comes before any window closes, so that
-  // "Abbrechen" at one of them leaves them all open.
+  // "Abbrechen" at one of them leaves them all open; once all agreed they
+  // close without being asked again.
   if (!QueryCloseChildren()) return false;
-  return CloseChildren();
+  return CloseAgreedChildren();
 }
 
 void WINSHELL::Timer(gui::Event& event) {
@@ -223,11 +224,11 @@ std::shared_ptr<gui::SAVEASDIALOG> AskClaimFileSaveName(const gui::Window* owner
     dialog->SetInitialFolder(initialFolder);
     dialog->Show();
     // The name as the save writes it (".DBF" added) may name a claim file
-    // in another letter case too, which the save would write over. Names
-    // the save refuses (the open claim file, another extension) go to it
+    // in another letter case too, which the save would write over. The
+    // open claim file's own name, which the save refuses, goes to it
     // unasked.
     const std::string chosen = dialog->FileName();
-    if (chosen.empty() || rt::Upper(chosen) == current || rt::Upper(rt::Right(chosen, 4)) != ".DBF") return dialog;
+    if (chosen.empty() || rt::Upper(chosen) == current) return dialog;
     const std::optional<std::string> existing = gui::ExistingFileName(chosen);
     if (!existing) return dialog;
     gui::TEXTBOX question(owner != nullptr ? owner->Handle() : nullptr, "Datei speichern unter ...",
