@@ -159,8 +159,8 @@ TEST_F(BaseRateWindowTest, ATypedRateIsStoredAsTypedOrRefusedWithAHint) {
   boxes.Clear();
   window->PSHEDIT();
   EXPECT_FALSE(window->ReadOnly());
-  EXPECT_EQ(LastBox(), "Keine zulässige Zahl: 3,625\r\nDie Zahl hat höchstens 2 Stellen nach dem Komma.\r\n"
-                       "Beispiel: 1.234,56"_a);
+  EXPECT_EQ(LastBox(), "Keine zulässige Zahl: 3,625\r\nDie Zahl hat höchstens 2 Stellen nach dem Komma.\r\n"_a +
+                           "Beispiel: 1.234,56");
   EXPECT_EQ(window->oTABBZSATZFORM->oDCBZSATZ->TextValue(), "3,625");
   EXPECT_DOUBLE_EQ(stored(), 3.62);
 }
