@@ -229,12 +229,22 @@ bool winShellAbstract::EndChildren(const std::function<bool(Window&)>& end) {
 }
 
 bool winShellAbstract::QueryCloseChildren() {
+  // A child that may close can hide itself when asked (a data window
+  // does); when a later one refuses, nothing closes, and each shows again.
+  std::vector<std::weak_ptr<Window>> hidden;
   for (std::size_t i = 0; i < ACHILDREN_.size(); ++i) {
     Window* child = ACHILDREN_[i].Get();
     if (child == nullptr || child->IsDestroyed()) continue;
     auto keep = child->weak_from_this().lock();
+    const bool visible = child->IsVisible();
     gui::Event event{gui::WM_CLOSE};
-    if (!child->QueryClose(event)) return false;
+    if (!child->QueryClose(event)) {
+      for (const std::weak_ptr<Window>& window : hidden)
+        if (auto shown = window.lock(); shown && !shown->IsDestroyed()) shown->Show();
+      return false;
+    }
+    if (visible && !child->IsDestroyed() && !child->IsVisible())
+      hidden.push_back(std::dynamic_pointer_cast<Window>(keep));
   }
   return true;
 }

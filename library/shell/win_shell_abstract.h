@@ -52,7 +52,8 @@ class winShellAbstract : public platform::gui::ShellWindow {
   bool CloseChildren();
   // Asks every registered child whether it may close (its QueryClose, with
   // the questions it asks), in order, closing none; false at the first
-  // that refuses, whose answer leaves every window open.
+  // that refuses, whose answer leaves every window open and as it was (one
+  // that hid itself when asked shows again).
   bool QueryCloseChildren();
   // Closes every registered child without asking it again (its Close), for
   // an end whose QueryCloseChildren had every child's agreement: no

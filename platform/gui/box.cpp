@@ -168,7 +168,8 @@ BoxReply DismissReply(unsigned style) {
     case kBoxYesNoCancel:
     case kBoxRetryCancel: return BoxReply::Cancel;
     case kBoxYesNo: return BoxReply::No;
-    case kBoxAbortRetryIgnore: return BoxReply::Abort;
+    // Without a cancel button, Esc never ends the program: it goes on.
+    case kBoxAbortRetryIgnore: return BoxReply::Ignore;
     default: return BoxReply::Ok;
   }
 }

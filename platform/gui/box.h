@@ -58,8 +58,8 @@ int WindowsReply(BoxReply reply);
 // The reverse; 0, a negative id or one above 7 gives NotShown.
 BoxReply ReplyFromWindows(int id);
 // The answer the user gives by pressing Esc or the close box: Cancel where
-// the box has one, No on a Yes/No box, OK on an OK box, Abort on
-// Abort/Retry/Ignore.
+// the box has one, No on a Yes/No box, OK on an OK box, Ignore on
+// Abort/Retry/Ignore (the run-time error box: Esc never ends the program).
 BoxReply DismissReply(unsigned style);
 
 struct BoxRequest {

@@ -26,6 +26,7 @@
 #include "platform/gui/window.h"
 #include "platform/os/path.h"
 #include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
 
 namespace platform::gui {
 
@@ -278,7 +279,23 @@ runtime::ClassInfo& StandardFileDialog::StaticClass() {
 bool StandardFileDialog::Show() {
   FileDialogRequest request = request_;
   request.dialog = this;
-  answer_ = ShowFileDialog(std::move(request), owner_);
+  for (;;) {
+    answer_ = ShowFileDialog(request, owner_);
+    const std::string& chosen = answer_.fileName;
+    if (request.kind != FileDialogKind::SaveAs || chosen.empty()) break;
+    if (overwriteAsked_ && !overwriteAsked_(chosen)) break;
+    const std::optional<std::string> existing = ExistingFileName(chosen);
+    if (!existing) break;
+    TEXTBOX question(owner_ != nullptr ? owner_->Handle() : nullptr, request.caption,
+                     "Die Datei " + *existing + " existiert bereits. Soll sie überschrieben werden?"_a,
+                     kBoxYesNo | kBoxDefaultButton2 | kBoxIconExclamation);
+    if (question.Show() == BoxReply::Yes) break;
+    // "Nein", the default, gives the dialog back in the same folder with
+    // the name as typed, for another name.
+    const std::size_t slash = chosen.find_last_of('\\');
+    request.initialFolder = slash == std::string::npos ? std::string() : chosen.substr(0, slash + 1);
+    request.initialName = chosen.substr(slash == std::string::npos ? 0 : slash + 1);
+  }
   return !answer_.fileName.empty();
 }
 

@@ -9,6 +9,7 @@
 // shows a "Hilfe" button that sends it, the dialog staying open.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,7 +77,8 @@ class ScopedFileDialogPresenter {
 // "Forderungsdatei"), and its columns are as wide as their texts. Opening,
 // a name typed without the default extension or in another letter case
 // finds the file that saving under that name writes. Whether a save
-// overwrites is the caller's to ask, not this dialog's.
+// overwrites is asked by StandardFileDialog::Show, of the name the file
+// gets, not by Qt of the name as typed.
 std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request);
 
 // A modal QFileDialog made by MakeFileDialog. A chosen file that
@@ -133,7 +135,18 @@ class StandardFileDialog : public runtime::Object {
   // The extension a name typed without one gets ("DBF").
   void SetDefaultExtension(std::string extension) { request_.defaultExtension = std::move(extension); }
 
-  // Shows the dialog modally; true when the user chose a file.
+  // Saving: the chosen names the dialog asks of before one that names an
+  // existing file (in any letter case, with the default extension added)
+  // is written over. Unset, it asks of every such name; a caller that asks
+  // itself, or refuses some names unasked, tells which.
+  void SetOverwriteQuestion(std::function<bool(const std::string& chosen)> asks) {
+    overwriteAsked_ = std::move(asks);
+  }
+
+  // Shows the dialog modally; true when the user chose a file. Saving over
+  // an existing file asks "Die Datei … existiert bereits. Soll sie
+  // überschrieben werden?" ("Nein" the default); "Nein" shows the dialog
+  // again in that folder with the name as chosen.
   bool Show();
   // The chosen Windows path; empty before Show and after a cancel.
   const std::string& FileName() const { return answer_.fileName; }
@@ -144,6 +157,7 @@ class StandardFileDialog : public runtime::Object {
   FileDialogRequest request_;
   const Window* owner_;
   FileDialogAnswer answer_;
+  std::function<bool(const std::string&)> overwriteAsked_;
 };
 
 class OPENDIALOG : public StandardFileDialog {

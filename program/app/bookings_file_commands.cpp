@@ -15,11 +15,13 @@
 #include "platform/data/db_server.h"
 #include "platform/gui/box.h"
 #include "platform/gui/file_dialogs.h"
+#include "platform/os/path.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 #include "program/app/app_object.h"
 #include "program/app/bookings_window.h"
+#include "program/app/claim_index.h"
 #include "program/app/modal_run.h"
 #include "program/app/parameter_dialog.h"
 #include "program/app/win_shell.h"
@@ -97,6 +99,9 @@ void DTATABAUTOR::PSHBERECHNEN() {
 
   // The statement table of this run; it goes with the run's work areas.
   std::string tempName;
+  // Why the window's index could not be given back; the window then ends,
+  // as it may not write the claim file without it.
+  std::string indexLost;
   auto closingSteps = [&] {
     ClosingSteps steps;
     steps.Run([] { FOBE_CLOSE(); });
@@ -105,7 +110,7 @@ void DTATABAUTOR::PSHBERECHNEN() {
       if (app != nullptr && app->error) app->error = false;
     });
     steps.Run([&] {
-      if (tableServer != nullptr) tableServer->SetIndex(Value(indexName));
+      if (tableServer != nullptr) indexLost = OpenClaimIndex(*tableServer, indexName, false);
     });
     steps.Run([&] { server->GoTo(recno); });
     server->ResetNotification();
@@ -135,9 +140,18 @@ void DTATABAUTOR::PSHBERECHNEN() {
     }
   } catch (...) {
     closingSteps();
+    EndWithoutIndex(indexLost);
     throw;
   }
-  closingSteps().RaiseFirstFailure();
+  const ClosingSteps steps = closingSteps();
+  EndWithoutIndex(indexLost);
+  steps.RaiseFirstFailure();
+}
+
+void DTATABAUTOR::EndWithoutIndex(const std::string& reason) {
+  if (reason.empty()) return;
+  tessaral::Info__("Das Dateneingabefenster wird geschlossen.\r\n\r\n" + platform::os::DisplayPathsIn(reason));
+  EndWindow();
 }
 
 void DTATABAUTOR::PSHSAVE() { CommitRecord(); }

@@ -206,6 +206,10 @@ class DTATABAUTOR : public DTATABAUTOR_WD {
   std::shared_ptr<platform::gui::DATACOLUMN> NewColumn(const BrowserColumnDef& def) override;
 
  private:
+  // After a run that could not give the window its index back: says why
+  // and ends the window, which may not write the claim file without it.
+  // Nothing for an empty reason.
+  void EndWithoutIndex(const std::string& reason);
   // Stores the edited posting as one change of its record, under the lock
   // TakeEditedRecord took: what was typed, the checks, the numbering and
   // one commit. A check that fails shows its message after the commit (what

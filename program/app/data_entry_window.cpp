@@ -285,6 +285,9 @@ void DataEntryWindow::Show(int showState) {
 
 void DataEntryWindow::Activate(Event& event) {
   dtaWindow::Activate(event);
+  // The list shows the file as it is now: another station may have saved
+  // or deleted a record since it was read. Not while a record is edited.
+  if (ReadOnly()) RefreshBrowser();
   if (auto* shell = ShellOf(*this)) shell->EnableToolbarControls();
 }
 

@@ -94,7 +94,8 @@ class DataEntryWindow : public tessaral::dtaWindow {
 
   // Shows the window, then selects the browse page.
   void Show(int showState = platform::gui::SW_SHOW) override;
-  // Also switches the shell's tool-bar controls on (off).
+  // Also switches the shell's tool-bar controls on (off); activated outside
+  // editing, the list is read anew from the file.
   void Activate(Event& event) override;
   void Deactivate(Event& event) override;
   // Tabs 1 to 3 are record pages: the record commands go on (outside the

@@ -39,7 +39,7 @@ class WINSHELL : public tessaral::winShellServer {
   void DATAWINDOWENDE();
   // The shell's own method or window class of the command, then the
   // command to the current data window ("Kein Dateneingabefenster aktiv!"
-  // when there is none).
+  // when there is none and the shell did not take the command either).
   void MenuCommand(platform::gui::Event& event) override;
   // Stops the status-bar clock, asks the application to quit and closes.
   void Close(platform::gui::Event& event) override;

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QDateTime>
@@ -140,6 +141,58 @@ TEST(FileDialogDefaultExtension, ANameNotEndingInItGetsIt) {
     dialog.SetDefaultExtension("DBF");
     EXPECT_TRUE(dialog.Show());
     EXPECT_EQ(dialog.FileName(), folder + "\\" + expected);
+  }
+}
+
+// Saving over an existing file (named in another letter case, without its
+// extension) asks first, "Nein" the default; "Nein" gives the dialog back
+// in that folder with the name as chosen. A caller that asks itself turns
+// the question off for the names it takes care of.
+TEST(FileDialogSaveTest, SavingOverAnExistingFileAsksUnlessTheCallerDoes) {
+  qvtest::TempDir dir;
+  std::ofstream(dir.path() + "/Akte.DBF") << "x";
+  const std::string folder = platform::os::WindowsPathOf(dir.path()).value();
+  struct Case {
+    const char* name;
+    std::vector<gui::BoxReply> replies;
+    bool callerAsks;
+    std::string saved;
+    std::size_t dialogs;
+  };
+  const Case cases[] = {
+      {"Nein, then a new name", {gui::BoxReply::No}, false, folder + "\\Neu.DBF", 2},
+      {"Ja", {gui::BoxReply::Yes}, false, folder + "\\akte.DBF", 1},
+      {"the caller asks", {}, true, folder + "\\akte.DBF", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gui::ScriptedFileDialogPresenter files;
+    gui::ScopedFileDialogPresenter scopedFiles(files);
+    gui::ScriptedBoxPresenter boxes;
+    gui::ScopedBoxPresenter scopedBoxes(boxes);
+    for (gui::BoxReply reply : c.replies) boxes.Answer(reply);
+    files.Answer({folder + "\\akte", false});
+    files.Answer({folder + "\\Neu", false});
+    gui::SAVEASDIALOG dialog(nullptr, "*.DBF");
+    dialog.SetCaption("Speichern unter");
+    dialog.SetDefaultExtension("DBF");
+    if (c.callerAsks) dialog.SetOverwriteQuestion([](const std::string&) { return false; });
+    EXPECT_TRUE(dialog.Show());
+    EXPECT_EQ(dialog.FileName(), c.saved);
+    ASSERT_EQ(files.Requests().size(), c.dialogs);
+    if (c.callerAsks) {
+      EXPECT_TRUE(boxes.Boxes().empty());
+      continue;
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Speichern unter");
+    EXPECT_EQ(boxes.Boxes()[0].text, "Die Datei Akte.DBF existiert bereits. Soll sie überschrieben werden?"_a);
+    EXPECT_EQ(boxes.Boxes()[0].style & (gui::kBoxButtonMask | gui::kBoxDefaultMask),
+              gui::kBoxYesNo | gui::kBoxDefaultButton2);
+    if (c.dialogs == 2) {
+      EXPECT_EQ(files.Requests()[1].initialFolder, folder + "\\");
+      EXPECT_EQ(files.Requests()[1].initialName, "akte.DBF");
+    }
   }
 }
 
