@@ -285,6 +285,9 @@ void DataEntryWindow::Show(int showState) {
 
 void DataEntryWindow::Activate(Event& event) {
   dtaWindow::Activate(event);
+  // The list shows the file as it is now: another station may have saved
+  // or deleted a record since it was read. Not while a record is edited.
+  if (ReadOnly()) RefreshBrowser();
   if (auto* shell = ShellOf(*this)) shell->EnableToolbarControls();
 }
 
@@ -430,10 +433,10 @@ bool DataEntryWindow::QueryClose(Event&) {
   }
 }
 
-bool DataEntryWindow::FormRefusesImpossibleDate() {
+bool DataEntryWindow::FormRefusesUnreadableValue() {
   for (gui::Control* control : formPage_->Controls()) {
     auto* edit = dynamic_cast<tessaral::sleStandard*>(control);
-    if (edit != nullptr && edit->RefuseImpossibleDate()) return true;
+    if (edit != nullptr && edit->RefuseUnreadableValue()) return true;
   }
   return false;
 }
@@ -456,6 +459,14 @@ void DataEntryWindow::DropEdit() {
   UndoAll();
   CommitRecord();
   editDropped_ = true;
+}
+
+void DataEntryWindow::CloseRefused() {
+  if (!editDropped_) return;
+  editDropped_ = false;
+  if (ReadOnly()) return;
+  StoreOnClose();
+  SetReadOnly();
 }
 
 int DataEntryWindow::CountRecords() {
