@@ -196,7 +196,7 @@ void DTATABBZSATZ::PSHEDIT() {
     oDCTABCONTROL->SelectTab(kFormPage);
     SetReadWrite();
   } else {
-    if (FormRefusesImpossibleDate()) return;
+    if (FormRefusesUnreadableValue()) return;
     CommitRecord();
     const Value date = server->FieldGet(Value(Symbol("BZVON")));
     const std::string text = rt::DToC(date.IsNil() ? rt::Date() : date.AsDate(), "DD.MM.YYYY");

@@ -321,7 +321,8 @@ void DTATABAUTOR::PSHEDIT() {
     LBEARBEITUNG_ = false;
     // A date edit holding no day (ZBIS among them) stops the save here: the
     // commit would store it as the empty date, which an empty ZBIS passes.
-    if (FormRefusesImpossibleDate()) return;
+    // So does an amount that is not well formed, which would keep the old.
+    if (FormRefusesUnreadableValue()) return;
     const RecordTaken taken = TakeEditedRecord(
         "Die Buchung wurde inzwischen an einem anderen Arbeitsplatz geändert. Trotzdem speichern?"_a,
         "Die Buchung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. Als neue Buchung speichern?"_a);

@@ -439,10 +439,10 @@ bool DataEntryWindow::QueryClose(Event&) {
   }
 }
 
-bool DataEntryWindow::FormRefusesImpossibleDate() {
+bool DataEntryWindow::FormRefusesUnreadableValue() {
   for (gui::Control* control : formPage_->Controls()) {
     auto* edit = dynamic_cast<tessaral::sleStandard*>(control);
-    if (edit != nullptr && edit->RefuseImpossibleDate()) return true;
+    if (edit != nullptr && edit->RefuseUnreadableValue()) return true;
   }
   return false;
 }
@@ -465,6 +465,14 @@ void DataEntryWindow::DropEdit() {
   UndoAll();
   CommitRecord();
   editDropped_ = true;
+}
+
+void DataEntryWindow::CloseRefused() {
+  if (!editDropped_) return;
+  editDropped_ = false;
+  if (ReadOnly()) return;
+  StoreOnClose();
+  SetReadOnly();
 }
 
 int DataEntryWindow::CountRecords() {

@@ -215,14 +215,21 @@ class DataEntryWindow : public tessaral::dtaWindow {
   void RefreshBrowser();
   // Writes what was typed on the form page into the server and commits.
   void CommitRecord();
-  // Before a save: the first edit of the form page that holds a date naming
-  // no day refuses it as on leaving it (its box, the focus in it, the text
-  // kept) and the save does not go on, so that a save by its key (Alt+P),
-  // which takes no focus from the edit, loses no typed date either.
-  bool FormRefusesImpossibleDate();
+  // Before a save: the first edit of the form page that holds text that
+  // cannot become its value (a date naming no day, an amount that is not
+  // well formed) refuses it as on leaving it (its box, the focus in it, the
+  // text kept) and the save does not go on, so that a save by its key
+  // (Alt+P), which takes no focus from the edit, loses nothing typed
+  // either.
+  bool FormRefusesUnreadableValue();
   // Drops what was typed in the edit state (UNDOALL, then the commit) and
   // lets the close that follows go without the question.
   void DropEdit();
+  // A close this window's QueryClose agreed to so far does not come (a
+  // later question of its own was cancelled): an edit that the close
+  // question dropped ends as the close would end it (StoreOnClose) and the
+  // window browses; a later close asks afresh.
+  void CloseRefused();
 
   // Shared use. A save or a delete locks its record first (LockRecord),
   // waiting in the lock window while another station holds it; still held

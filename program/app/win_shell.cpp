@@ -179,9 +179,10 @@ bool WINSHELL::QueryClose(gui::Event& event) {
   winShellServer::QueryClose(event);
   if (!tessaral::Sy_YesNo_Am("Programmende:", "Möchten Sie das Programm wirklich beenden?"_a)) return false;
   // Every window's question comes before any window closes, so that
-  // "Abbrechen" at one of them leaves them all open.
+  // "Abbrechen" at one of them leaves them all open; once all agreed they
+  // close without being asked again.
   if (!QueryCloseChildren()) return false;
-  return CloseChildren();
+  return CloseAgreedChildren();
 }
 
 void WINSHELL::Timer(gui::Event& event) {
@@ -239,11 +240,9 @@ std::shared_ptr<gui::SAVEASDIALOG> AskClaimFileSaveName(const gui::Window* owner
   dialog->SetInitialFolder(folder);
   // The name as the save writes it (".DBF" added) may name a claim file in
   // another letter case too, which the save would write over: the dialog
-  // asks. Names the save refuses (the open claim file, another extension)
-  // go to it unasked.
-  dialog->SetOverwriteQuestion([current](const std::string& chosen) {
-    return rt::Upper(chosen) != current && rt::Upper(rt::Right(chosen, 4)) == ".DBF";
-  });
+  // asks. The open claim file's own name, which the save refuses, goes to
+  // it unasked.
+  dialog->SetOverwriteQuestion([current](const std::string& chosen) { return rt::Upper(chosen) != current; });
   dialog->Show();
   return dialog;
 }
