@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 #include "bookings_fixture.h"
@@ -286,6 +287,38 @@ TEST_F(TwoStationsTest, AnOpenThatCannotHaveTheIndexIsRefusedWithTheReason) {
     EXPECT_EQ(ReadFile("Akten/KLAGE.DBF"), table);
     EXPECT_EQ(ReadFile("Akten/KLAGE.ntx"), indexBytes);
   }
+}
+
+// A window that cannot have its index back after a calculation (another
+// station took the index alone meanwhile) says so and ends: it never goes
+// on writing the claim file without its index.
+TEST_F(TwoStationsTest, AWindowThatCannotHaveItsIndexBackAfterARunEnds) {
+  ASSERT_EQ(OpenFile(claimFile_), "ok");
+  ASSERT_EQ(Post("Hauptforderung", "01.02.2024", "1000,00"), "ok");
+  const std::string index = Folder() + "\\Akten\\KLAGE.ntx";
+  std::unique_ptr<qvtest::OtherStation> other;
+  // While the parameter dialog is up, the run reads through an index of its
+  // own and the window's is closed: the other station takes it then.
+  modal.part = [&](gui::DialogWindow& dialog) {
+    other = std::make_unique<qvtest::OtherStation>([&](dbf::WorkAreas&) {
+      static os::File held;
+      auto opened = os::File::Open(index, os::Access::kReadWrite);
+      if (!opened) return false;
+      held = std::move(*opened);
+      return static_cast<bool>(held.Lock(dbf::kNtxOpenLock, 1, os::LockKind::kExclusive));
+    });
+    dialog.EndDialog(0);
+  };
+  boxes.Clear();
+  Window()->oCCPSHBERECHNEN->Click();
+  modal.part = nullptr;
+  ASSERT_TRUE(other && other->holding());
+  Pump();
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_EQ(BoxesShown(), "Information|Das Dateneingabefenster wird geschlossen.\r\n\r\nDie Indexdatei " +
+                              NativePath("Akten/KLAGE.ntx") +
+                              " wird an einem anderen Arbeitsplatz allein verwendet; ohne sie kann die "
+                              "Forderungsdatei nicht bearbeitet werden.");
 }
 
 }  // namespace
