@@ -197,9 +197,9 @@ void DTATABBZSATZ::PSHEDIT() {
     SetReadWrite();
   } else {
     if (FormRefusesImpossibleDate()) return;
-    CommitRecord();
-    const Value date = server->FieldGet(Value(Symbol("BZVON")));
-    const std::string text = rt::DToC(date.IsNil() ? rt::Date() : date.AsDate(), "DD.MM.YYYY");
+    // The rate as the edit has it is checked before anything is written.
+    const Value date = EditedField(Value(Symbol("BZVON")));
+    const std::string text = rt::DToC(date.IsDate() ? date.AsDate() : rt::Date(), "DD.MM.YYYY");
     bool error = false;
     std::string message;
     CONVVAR(Value(text), Value("C"), 200, error, message);
@@ -208,7 +208,12 @@ void DTATABBZSATZ::PSHEDIT() {
       Hint(message);
       return;
     }
-    CommitRecord();
+    if (!StoreEdit("Der Basiszinssatz wurde inzwischen an einem anderen Arbeitsplatz geändert. "
+                   "Trotzdem speichern?"_a,
+                   "Der Basiszinssatz wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
+                   "Als neuen Basiszinssatz speichern?"_a,
+                   {}))
+      return;
     RefreshBrowser();
     SetReadOnly();
   }

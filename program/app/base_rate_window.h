@@ -10,8 +10,13 @@
 // the shell's menu on) and editing (read-write and modal, entered with
 // "B&earbeiten" or "&Neu"; the caption reads "Datensatz in Bearbeitung...",
 // the button "Speichern", the menu offers only "Hilfe"). "Speichern"
-// commits the record and returns to browsing once the valid-from date is a
-// date. Esc and the window commands are refused with a notice.
+// stores the rate and returns to browsing once the valid-from date is a
+// date; until then the edit stays in the window, a page switch writes
+// nothing, and a new rate is appended by its save. Like a posting's save,
+// it waits for a rate another station holds and asks before it overwrites
+// a rate another station changed or deleted since editing began
+// (data_entry_window.h). Esc and the window commands are refused with a
+// notice.
 
 #include <memory>
 #include <string>

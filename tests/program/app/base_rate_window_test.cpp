@@ -99,7 +99,8 @@ TEST_F(BaseRateWindowTest, OpensBrowsingInValidFromOrderAndOnlyOnce) {
 }
 
 // "&Neu" edits a new record; "Speichern" refuses an empty date and stays in
-// edit mode with the record committed; with a date it returns to browsing.
+// edit mode with nothing stored; with a date it stores the new record and
+// returns to browsing.
 TEST_F(BaseRateWindowTest, NewRecordIsEditedUntilItsDateIsValid) {
   const int rows = Browser().RowCount();
   window->PSHADD();
@@ -120,7 +121,8 @@ TEST_F(BaseRateWindowTest, NewRecordIsEditedUntilItsDateIsValid) {
   EXPECT_EQ(LastBox().substr(0, expected.size()), expected);
   EXPECT_EQ(Status(), LastBox());
   EXPECT_FALSE(window->ReadOnly());
-  EXPECT_DOUBLE_EQ(Field("BZSATZ").AsNumber(), 2.5);
+  EXPECT_DOUBLE_EQ(window->EditedField(rt::Value(rt::Symbol("BZSATZ"))).AsNumber(), 2.5);
+  EXPECT_EQ(static_cast<int>(window->Server()->RecCount()), rows);
 
   Type(*window->oTABBZSATZFORM->oDCBZVON, "01.07.2031");
   window->PSHEDIT();
@@ -186,18 +188,21 @@ TEST_F(BaseRateWindowTest, RefusesSaveAsReorganisationAndWindowCommands) {
   EXPECT_FALSE(window->IsDestroyed());
 }
 
-// A tab switch while editing commits the record and keeps edit mode; the
-// record commands stay off until the record is saved.
-TEST_F(BaseRateWindowTest, TabSwitchWhileEditingCommitsAndKeepsRecordCommandsOff) {
+// A tab switch while editing keeps edit mode and the edit in the window:
+// the rate typed is not written before "Speichern". The record commands
+// stay off until the record is saved.
+TEST_F(BaseRateWindowTest, TabSwitchWhileEditingKeepsTheEditAndRecordCommandsOff) {
   window->PSHEDIT();
   ASSERT_FALSE(window->ReadOnly());
+  const double stored = Field("BZSATZ").AsNumber();
   Type(*window->oTABBZSATZFORM->oDCBZSATZ, "7,25");
   window->oDCTABCONTROL->SelectTab(rt::Symbol("TABBZSATZBROWSE"));
   gui::Event select{gui::WM_NOTIFY};
   window->TabSelect(select);
   EXPECT_FALSE(window->ReadOnly());
-  EXPECT_DOUBLE_EQ(Field("BZSATZ").AsNumber(), 7.25);
-  EXPECT_EQ(Browser().CellText(Browser().CurrentRow(), 2).find("7,25") != std::string::npos, true);
+  EXPECT_DOUBLE_EQ(window->EditedField(rt::Value(rt::Symbol("BZSATZ"))).AsNumber(), 7.25);
+  EXPECT_DOUBLE_EQ(Field("BZSATZ").AsNumber(), stored);
+  EXPECT_EQ(Browser().CellText(Browser().CurrentRow(), 2).find("7,25"), std::string::npos);
   EXPECT_FALSE(MenuOn("GOTOP"));
   EXPECT_TRUE(MenuOn("HILFE"));
 }
@@ -215,10 +220,10 @@ TEST_F(BaseRateWindowTest, CloseCommitsAndUnregisters) {
   EXPECT_DOUBLE_EQ(reopened.FieldGet(rt::Value(rt::Symbol("BZSATZ"))).AsNumber(), 1.5);
 }
 
-// The main window closed ("Ja") while a rate is edited: a rate typed and
-// already written by a tab switch goes back to what it was; a rate added by
-// "Neu" and never saved leaves no blank row (its empty date would end every
-// calculation with base-rate interest in an error).
+// The main window closed ("Ja") while a rate is edited: a rate typed, then
+// a tab switch, is not stored; a rate added by "Neu" and never saved leaves
+// no row (a blank one's empty date would end every calculation with
+// base-rate interest in an error).
 TEST_F(BaseRateWindowTest, ClosedWhileEditingKeepsTheRatesAsTheyWere) {
   const rt::Date firstDate = Field("BZVON").AsDate();
   const double firstRate = Field("BZSATZ").AsNumber();
@@ -236,7 +241,7 @@ TEST_F(BaseRateWindowTest, ClosedWhileEditingKeepsTheRatesAsTheyWere) {
   window->oDCTABCONTROL->SelectTab(rt::Symbol("TABBZSATZBROWSE"));
   gui::Event select{gui::WM_NOTIFY};
   window->TabSelect(select);
-  ASSERT_DOUBLE_EQ(Field("BZSATZ").AsNumber(), 9.99);
+  ASSERT_DOUBLE_EQ(window->EditedField(rt::Value(rt::Symbol("BZSATZ"))).AsNumber(), 9.99);
   closeProgram();
   {
     quorvell::DBBASISZINS reopened;
@@ -252,9 +257,7 @@ TEST_F(BaseRateWindowTest, ClosedWhileEditingKeepsTheRatesAsTheyWere) {
   ASSERT_FALSE(window->ReadOnly());
   closeProgram();
   quorvell::DBBASISZINS reopened;
-  ASSERT_EQ(reopened.RecCount(), records + 1);
-  reopened.GoTo(records + 1);
-  EXPECT_TRUE(reopened.Deleted());
+  ASSERT_EQ(reopened.RecCount(), records);
   // In valid-from order no row has an empty date.
   for (reopened.GoTop(); !reopened.EoF(); reopened.Skip(1))
     if (!reopened.Deleted()) {

@@ -500,7 +500,7 @@ TEST_F(FileCommandsTest, AnUnsavedEditDoesNotOutliveTheWindow) {
     ASSERT_FALSE(window->ReadOnly());
     Type(*window->oTABAUTORFORM->oDCBTEXT, "getippt");
     Pick(*window, "BART", Value("ZS"));
-    // A failed save stores what was typed before its checks refuse it.
+    // A save its checks refuse stores nothing.
     Type(*window->oTABAUTORFORM->oDCBDATUM, "");
     window->PSHEDIT();
     ASSERT_FALSE(window->ReadOnly());
@@ -525,10 +525,9 @@ TEST_F(FileCommandsTest, AnUnsavedEditDoesNotOutliveTheWindow) {
     c.close(*window);
     Pump();
     ASSERT_EQ(Window(), nullptr);
+    // Never saved, it was never appended.
     quorvell::DBDATABLANC added(Value(Folder() + "\\AKTE.DBF"));
-    ASSERT_EQ(added.RecCount(), 2u);
-    added.GoTo(2);
-    EXPECT_TRUE(added.Deleted());
+    EXPECT_EQ(added.RecCount(), 1u);
     added.Close();
     std::filesystem::remove(NativePath("AKTE.DBF"));
   }
