@@ -37,7 +37,14 @@ const BuildKind* KindOfName(const std::string& name) {
   return nullptr;
 }
 
-// Whether the file open as `file` is the one its name gives now.
+// The folder of a file, with its closing "\\".
+std::string FolderOf(const std::string& path) {
+  auto slash = path.find_last_of("\\/:");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
 bool StillNamed(const os::File& file) {
   auto resolved = os::ResolvePath(file.path());
   if (!resolved || !resolved->exists) return false;
@@ -46,13 +53,12 @@ bool StillNamed(const os::File& file) {
   return here && named && *here == *named;
 }
 
-// The folder of a file, with its closing "\\".
-std::string FolderOf(const std::string& path) {
-  auto slash = path.find_last_of("\\/:");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+void EraseIfWriterStopped(const std::string& path, std::uint64_t lock) {
+  auto file = os::File::Open(path, os::Access::kReadWrite);
+  if (!file) return;
+  if (!file->Lock(lock, 1, os::LockKind::kExclusive)) return;
+  if (StillNamed(*file)) (void)os::EraseFile(file->path());
 }
-
-}  // namespace
 
 BuildFile BuildFile::Create(const std::string& indexPath, std::string_view prefix) {
   ClearStaleBuildFilesBeside(indexPath);
@@ -106,12 +112,7 @@ void ClearStaleBuildFilesBeside(const std::string& indexPath) {
   for (const os::FolderEntry& entry : *entries) {
     const BuildKind* kind = KindOfName(entry.name);
     if (entry.isFolder || kind == nullptr || entry.size % kind->unit != 0) continue;
-    auto file = os::File::Open(folder + entry.name, os::Access::kReadWrite);
-    if (!file) continue;
-    // Held, the lock keeps the file's writer from taking it up again while
-    // it is erased; a writer that holds it lives.
-    if (!file->Lock(kBuildFileLock, 1, os::LockKind::kExclusive)) continue;
-    if (StillNamed(*file)) (void)os::EraseFile(file->path());
+    EraseIfWriterStopped(folder + entry.name, kBuildFileLock);
   }
 }
 

@@ -54,4 +54,14 @@ class BuildFile {
 // pages of their kind, and whose lock is free.
 void ClearStaleBuildFilesBeside(const std::string& indexPath);
 
+// Whether the file open as `file` is the one its name gives now (not
+// erased, nor replaced by another, since it was opened).
+bool StillNamed(const os::File& file);
+
+// Erases the file at `path` when nobody holds its writer's lock at `lock`
+// (its writer stopped); the lock, taken meanwhile, keeps a writer from
+// taking the file up again while it goes. Nothing when the file is gone,
+// held or cannot be opened.
+void EraseIfWriterStopped(const std::string& path, std::uint64_t lock);
+
 }  // namespace platform::dbf

@@ -46,6 +46,16 @@ KeyShape ShapeFor(const Expression& key, const NtxIndex& index) {
   return shape;
 }
 
+// The key expression the file holds, for the table; one the table cannot
+// compute (damaged, or of another table) is the file's fault.
+Expression CompileKeyOf(const NtxIndex& index, const TableFile& table) {
+  try {
+    return Expression::Compile(index.keyExpression(), table.GetStructure());
+  } catch (const rt::RuntimeError& error) {
+    ThrowDamaged(index.path(), error.what());
+  }
+}
+
 // Takes the update lock of an index file, waiting while another station
 // holds it for one operation.
 void TakeUpdateLock(os::File& file, os::LockKind kind) { WaitForLock(file, kNtxUpdateLock, kind, kNtxRebuildLock); }
@@ -231,7 +241,7 @@ std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path
                                          const std::function<bool()>& holdTableAlone) {
   NtxIndex index = NtxIndex::Open(NtxBagPath(path), readOnly);
   if (!readOnly) ClearStaleBuildFilesBeside(index.path());
-  Expression key = Expression::Compile(index.keyExpression(), table.GetStructure());
+  Expression key = CompileKeyOf(index, table);
   KeyShape shape = ShapeFor(key, index);
   // An index without a single key for a table with records lost its tree.
   auto requireKeys = [&] {

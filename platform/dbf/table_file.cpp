@@ -8,6 +8,7 @@
 #include "platform/dbf/dbf_field.h"
 #include "platform/dbf/dbt_format.h"
 #include "platform/dbf/index_file_locks.h"
+#include "platform/dbf/staged_file.h"
 #include "platform/dbf/table_journal.h"
 #include "platform/dbf/table_locks.h"
 #include "platform/runtime/clock.h"
@@ -129,7 +130,11 @@ void CompleteTableReplacement(std::string_view tablePath) {
 }
 
 os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, const std::function<bool()>& holdAlone) {
-  CompleteTableReplacement(path);
+  if (mode.readOnly) {
+    CompleteTableReplacement(path);
+  } else {
+    ClearStaleStagedFiles(path);
+  }
   auto file = os::File::Open(path, mode.readOnly ? os::Access::kRead : os::Access::kReadWrite);
   if (!file) return file.status();
   SettleJournal(*file, mode);
@@ -1159,14 +1164,15 @@ void TableFile::TruncateRecords(std::uint32_t count) {
   pageBlock_.Clear();
   kept_.Clear();
   lastRead_ = 0;
-  // The count goes first: a table longer than its count opens (the rest is
-  // not read), one shorter than its count does not.
+  // The count goes first, onto the disk: a table longer than its count
+  // opens (the rest is not read), one shorter than its count does not.
   count_ = count;
   diskCount_ = count;
   header_.recordCount = count;
   WriteHeaderUpdate(true);
   const std::uint64_t end = RecordOffset(count + 1ull);
-  os::Status status = file_.Truncate(end);
+  os::Status status = file_.Flush();
+  if (status) status = file_.Truncate(end);
   if (status) status = file_.WriteAt(end, std::string(1, kEndOfFile));
   if (!status) ThrowOs(status);
   recno_ = count >= 1 ? 1 : count_ + 1;

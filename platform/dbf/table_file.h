@@ -81,7 +81,9 @@ class TableFile {
   // that is missing or damaged, raises an engine error. A journal left by a
   // writer that stopped inside a call (table_journal.h) puts the table back
   // first when the opener may write it (shared: under the append lock);
-  // a read-only open is refused with an error naming the table.
+  // a read-only open is refused with an error naming the table. An open
+  // that may write erases the staged files a stopped whole write of the
+  // table left (staged_file.h).
   // `holdAlone` takes a shared open's table alone for the moment when nobody
   // else has it open (answers true then): a count the file does not hold
   // records for is put back only so, and only where the bytes after the
@@ -338,7 +340,8 @@ class TableFile {
   void ReadRecordBytes(std::uint32_t recno, std::string& out);
   void WriteRecordBytes(std::uint32_t recno, std::string_view bytes);
   // Cuts the table to its first `count` records (zap and pack); the current
-  // record becomes the first one or the phantom.
+  // record becomes the first one or the phantom. The new count is on the
+  // disk before the file is cut.
   void TruncateRecords(std::uint32_t count);
   // The blank record: the live flag and blanks.
   std::string BlankRecord() const { return std::string(header_.recordLength, ' '); }

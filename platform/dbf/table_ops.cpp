@@ -12,6 +12,7 @@
 #include "platform/dbf/dbt_memo.h"
 #include "platform/dbf/key_expr.h"
 #include "platform/dbf/key_sort.h"
+#include "platform/dbf/staged_file.h"
 #include "platform/os/copy.h"
 #include "platform/os/file.h"
 #include "platform/os/folder.h"
@@ -78,7 +79,9 @@ os::Status RequireOwnCompanion(const std::string& tablePath, const std::string& 
   if (!entries) return {};
   for (const os::FolderEntry& entry : *entries) {
     const std::string other = folder + entry.name;
-    if (entry.isFolder || SameFile(other, path) || SameFile(other, companion)) continue;
+    // A staged file is no table of its own (staged_file.h).
+    if (entry.isFolder || IsStagedName(entry.name)) continue;
+    if (SameFile(other, path) || SameFile(other, companion)) continue;
     if (!SameFile(memo ? MemoPathFor(other) : StructuralBagPath(other), companion)) continue;
     const std::optional<bool> withMemo = TableWithMemo(other);
     if (!withMemo || (memo && !*withMemo)) continue;
@@ -111,10 +114,9 @@ void SpellMemoAsTable(std::string_view tablePath) {
 
 // Writes a new table front to back: the header, the records through a
 // buffer, the end-of-file byte and the final count. Memo texts go to a new
-// memo file as they come. Both files are written under the names with "~"
-// added and take the place of the files named only when the table is
-// whole (Finish): a failure on the way leaves files of those names as they
-// were.
+// memo file as they come. Both files are staged (staged_file.h) and take
+// the place of the files named only when the table is whole (Finish): a
+// failure on the way leaves files of those names as they were.
 class TableWriter {
  public:
   // `structure` is normalized already: checked by NormalizeStructure for a
@@ -123,12 +125,14 @@ class TableWriter {
     auto target = os::ResolvePath(path);
     if (!target) ThrowEngineError("Tabelle kann nicht angelegt werden: "_a + target.status().message());
     target_ = target->windows;
+    ClearStaleStagedFiles(target_);
     const bool withMemo =
         std::any_of(structure_.begin(), structure_.end(), [](const FieldDef& f) { return f.type == 'M'; });
     if (withMemo) {
       if (os::Status owned = RequireOwnCompanion(target_, MemoPathFor(target_), true); !owned) ThrowOs(owned);
     }
     if (os::Status removed = RemoveStructuralBag(target_); !removed) ThrowOs(removed);
+    tableHold_ = StagedFile::Hold(target_);
     auto file = os::File::Create(Staged(target_));
     if (!file) ThrowEngineError("Tabelle kann nicht angelegt werden: "_a + file.status().message());
     file_ = std::move(file).value();
@@ -136,6 +140,7 @@ class TableWriter {
     if (withMemo) {
       memoTarget_ = MemoPathFor(target_);
       try {
+        memoHold_ = StagedFile::Hold(memoTarget_);
         memo_ = MemoFile::Create(Staged(memoTarget_));
       } catch (...) {
         file_.Close();
@@ -196,7 +201,7 @@ class TableWriter {
  private:
   static constexpr std::size_t kBufferBytes = 256 * 1024;
 
-  static std::string Staged(const std::string& path) { return path + "~"; }
+  static std::string Staged(const std::string& path) { return StagedPath(path); }
 
   void Drain() {
     os::Status status = file_.WriteAt(written_, buffer_);
@@ -208,6 +213,9 @@ class TableWriter {
   Structure structure_;
   std::string target_;
   std::string memoTarget_;
+  // Held until the files took their places, or were erased.
+  StagedFile tableHold_;
+  StagedFile memoHold_;
   os::File file_;
   std::optional<MemoFile> memo_;
   std::string buffer_;
@@ -302,13 +310,14 @@ int Compare(const rt::Value& a, const rt::Value& b) {
 void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, bool dropDeleted,
                   const BeforePlace& beforePlace) {
   const std::string path = table.Path();
-  const std::string staged = path + "~";
+  const std::string staged = StagedPath(path);
   const std::uint32_t headerLength = table.Header().headerLength;
   std::string bytes(headerLength, '\0');
   auto read = table.DbfFile().ReadAt(0, bytes);
   if (!read) ThrowOs(read.status());
   if (*read != bytes.size()) ThrowDamaged(path, "Dateikopf unvollständig"_a);
   {
+    const StagedFile hold = StagedFile::Hold(path);
     auto created = os::File::Create(staged);
     if (!created) ThrowOs(created.status());
     os::File out = std::move(created).value();
@@ -369,6 +378,10 @@ void Zap(TableFile& table, const BeforeRewrite& beforeRewrite) {
   if (beforeRewrite) beforeRewrite();
   table.TruncateRecords(0);
   if (table.HasMemoFile()) table.Memo().Zap();
+  // On the disk before the indexes built for the empty table take their
+  // places: a power cut leaves the table with its records and its indexes,
+  // or empty with empty ones.
+  table.SyncFiles();
 }
 
 void Pack(TableFile& table, const BeforeRewrite& beforeRewrite, const BeforePlace& beforePlace) {
@@ -476,14 +489,36 @@ os::Status MoveTable(std::string_view fromPath, std::string_view toPath) {
     if (os::Status owned = RequireOwnCompanion(std::string(toPath), toMemo, true); !owned) return owned;
   }
   if (os::Status removed = RemoveStructuralBag(toPath); !removed) return removed;
+  try {
+    ClearStaleStagedFiles(toPath);
+  } catch (const rt::RuntimeError& error) {
+    return os::Status(os::ErrorCode::kAccessDenied, error.what());
+  }
   struct Move {
     std::string from, staged, to;
+    StagedFile hold;
   };
-  std::vector<Move> moves{{std::string(fromPath), std::string(toPath) + "~", std::string(toPath)}};
-  if (withMemo) moves.push_back({fromMemo, toMemo + "~", toMemo});
-  for (const Move& move : moves) {
-    if (os::Status copied = os::CopyFile(move.from, move.staged); !copied.ok()) {
-      for (const Move& staged : moves) (void)os::EraseFile(staged.staged);
+  std::vector<Move> moves;
+  moves.push_back({std::string(fromPath), StagedPath(toPath), std::string(toPath), {}});
+  if (withMemo) moves.push_back({fromMemo, StagedPath(toMemo), toMemo, {}});
+  auto eraseStaged = [&moves] {
+    for (const Move& move : moves)
+      if (move.hold.held()) (void)os::EraseFile(move.staged);
+  };
+  for (Move& move : moves) {
+    try {
+      move.hold = StagedFile::Hold(move.to);
+    } catch (const rt::RuntimeError& error) {
+      eraseStaged();
+      return os::Status(os::ErrorCode::kSharingViolation, error.what());
+    }
+    // The copy stands at the staged name as a new file, held anew.
+    os::Status copied = os::CopyFile(move.from, move.staged);
+    if (copied && !move.hold.Rehold())
+      copied = os::Status(os::ErrorCode::kSharingViolation,
+                          os::ErrorText(os::ErrorCode::kSharingViolation) + ": " + move.staged);
+    if (!copied) {
+      eraseStaged();
       return copied;
     }
   }

@@ -857,6 +857,17 @@ void WorkArea::Commit() {
                 [](Order& order) { order.Commit(); });
 }
 
+void WorkArea::DropUnit() {
+  const LockWaitCall call;
+  RequireUsed();
+  if (readOnly_) return;
+  spoiled_.clear();
+  table_->DropUnit();
+  if (std::exchange(changeAnnounced_, false)) orders_.ForEach([this](Order& order) { order.ChangeDropped(*table_); });
+  orders_.ForEach([](Order& order) { order.UnitDropped(); });
+  eof_ = table_->IsPhantom();
+}
+
 // Whole table.
 
 void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {

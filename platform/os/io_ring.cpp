@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace platform::os::internal {
 
@@ -40,7 +41,7 @@ T* At(void* base, std::uint32_t offset) {
 // with an acquire load.
 class Ring {
  public:
-  Ring() {
+  Ring() : pid_(getpid()) {
     io_uring_params params{};
     // One thread submits and reaps, so the kernel may leave the completions
     // for the reaping call (fewer interruptions); older kernels refuse the
@@ -90,6 +91,12 @@ class Ring {
   Ring& operator=(const Ring&) = delete;
 
   bool Usable() const { return sqes_ != nullptr && !broken_; }
+
+  // Whether this process made the ring. A child made by fork() holds its
+  // parent's ring, mapped the same: reads it handed over would be taken by
+  // the parent, into the parent's memory, and the other way round. Closing
+  // the child's copy leaves the parent's ring as it is.
+  bool MadeHere() const { return pid_ == getpid(); }
 
   // Reads the pieces; false when the ring failed on the way (it is not used
   // again then).
@@ -149,7 +156,11 @@ class Ring {
     std::size_t taken = 0;
     for (; head != tail; ++head, ++taken) {
       const io_uring_cqe& cqe = cqes_[head & cqMask_];
-      if (cqe.user_data < reads.size()) reads[cqe.user_data].result = cqe.res;
+      if (cqe.user_data >= reads.size()) continue;
+      RingRead& read = reads[cqe.user_data];
+      // More bytes than asked for is no read of ours: a failure, so the
+      // piece is read again without the ring.
+      read.result = cqe.res >= 0 && static_cast<std::size_t>(cqe.res) > read.length ? -EIO : cqe.res;
     }
     std::atomic_ref<std::uint32_t>(*cqHead_).store(head, std::memory_order_release);
     return taken;
@@ -174,6 +185,7 @@ class Ring {
     fd_ = -1;
   }
 
+  pid_t pid_;
   int fd_ = -1;
   bool broken_ = false;
   void* sq_ = nullptr;
@@ -194,8 +206,9 @@ class Ring {
 
 bool IoRingRead(int fd, std::span<RingRead> reads) {
   if (!ringAllowed.load(std::memory_order_relaxed)) return false;
-  thread_local Ring ring;
-  return ring.Usable() && ring.Read(fd, reads);
+  thread_local std::optional<Ring> ring;
+  if (!ring || !ring->MadeHere()) ring.emplace();
+  return ring->Usable() && ring->Read(fd, reads);
 }
 
 std::uint64_t IoRingCalls() { return enterCalls; }

@@ -3,7 +3,8 @@
 // an io_uring submission ring (Linux 5.1 and later): the reads of records
 // that lie far apart in a table cost one call instead of one each.
 //
-// Each thread has a ring of its own, made at its first use. Where the
+// Each thread has a ring of its own, made at its first use; a process made
+// by fork() makes its own and never uses its parent's. Where the
 // kernel offers none (too old, turned off, refused by a sandbox), or a ring
 // fails, IoRingRead answers false and the caller reads the pieces itself;
 // nothing is lost then but the time. For the layer's own use (File).
@@ -15,8 +16,9 @@
 namespace platform::os::internal {
 
 // One read: `length` bytes at `offset` into `data`. `result`: the bytes
-// read (fewer at the end of the file, or where the kernel stopped short),
-// or a negative errno; -1 for a piece the ring never answered. `fd`: the
+// read (fewer at the end of the file, or where the kernel stopped short,
+// never more than `length`), or a negative errno; -1 for a piece the ring
+// never answered. `fd`: the
 // descriptor to read from when it is not the one IoRingRead is given.
 struct RingRead {
   std::uint64_t offset = 0;

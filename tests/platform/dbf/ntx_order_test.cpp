@@ -591,6 +591,7 @@ TEST_F(NtxOrderTest, DamagedOrMissingIndexFilesGiveAClearEngineError) {
       {"key size 0", 14, ntxtest::Le16(0), "Schlüssellänge"_a},
       {"key size that does not fit the expression", 12, ntxtest::Le16(14) + ntxtest::Le16(6), "passt nicht"},
       {"expression naming no field of the table", 22, std::string("KUNDE\0", 6), "KUNDE"},
+      {"expression that does not parse", 22, std::string("DATUM)(\0", 8), "DATUM)("},
       {"page with more keys than fit", root, ntxtest::Le16(900), "Datei beschädigt"_a},
       {"page pointing outside the file", root + 2 + 2 * 55, ntxtest::Le32(0x7FFFFC00), "Datei beschädigt"_a},
       {"truncated file", sound.size() - 1, "", "Datei beschädigt"_a},
@@ -613,6 +614,8 @@ TEST_F(NtxOrderTest, DamagedOrMissingIndexFilesGiveAClearEngineError) {
       message = e.what();
     }
     EXPECT_NE(message.find(d.message), std::string::npos) << message;
+    // Each names the damaged file.
+    EXPECT_NE(message.find("Datei beschädigt: "_a + folder.win("DATUM.ntx")), std::string::npos) << message;
     // The area goes on without the index.
     EXPECT_EQ(area.OrderCount(), 0u);
     area.GoTop();

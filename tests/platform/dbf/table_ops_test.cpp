@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/dbf/dbt_format.h"
+#include "platform/dbf/staged_file.h"
 #include "platform/dbf/table_file.h"
 #include "platform/dbf/table_ops.h"
+#include "platform/dbf/work_areas.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -402,4 +404,99 @@ TEST_F(TableOpsTest, WritingATableNeverTakesTheFilesOfAnotherTableOfTheSameName)
   dbftest::WriteNative(folder.native("S.cdx"), std::string(1024, 'x'));
   dbf::CreateTable(folder.win("S.DBF"), plain);
   EXPECT_FALSE(std::filesystem::exists(folder.native("S.cdx")));
+}
+
+// A whole write stopped before its files took their places (a kill, a lost
+// machine) leaves them under their staged names: the table with its memo
+// file, the table alone, or the memo file alone. They never block a later
+// write of the table, which takes them over or erases them, and the next
+// write or writable open of the table erases what is left.
+TEST_F(TableOpsTest, StagedFilesOfAStoppedWriteNeitherBlockNorOutliveTheNextWriteOrWritableOpen) {
+  const dbf::Structure plain = {{"NAME", 'C', 8, 0}};
+  const std::string target = folder.win("U.DBF");
+  const std::string other = folder.win("O.DBF");
+  struct Case {
+    const char* what;
+    std::function<void()> next;
+    std::vector<std::string> rows;  // of U.DBF afterwards
+  };
+  const std::vector<std::string> sourceRows = {"Anna|erste", "Clara|" + std::string(900, 'c'), "Emil|fuenfte"};
+  const std::vector<std::string> targetRows = {"Ulla|u1", "Uwe|u2"};
+  const std::vector<Case> cases = {
+      {"copy with memo", [&] { dbf::TableFile t = OpenTable(path); dbf::CopyTable(t, target); }, sourceRows},
+      {"sort", [&] { dbf::TableFile t = OpenTable(path); dbf::SortTable(t, target, {"NAME/D"}); },
+       {"Emil|fuenfte", "Clara|" + std::string(900, 'c'), "Anna|erste"}},
+      {"create with memo", [&] { dbf::CreateTable(target, kLayout); }, {}},
+      {"create without memo", [&] { dbf::CreateTable(target, plain); }, {}},
+      {"move with memo",
+       [&] {
+         Make(other, kRows);
+         if (const platform::os::Status moved = dbf::MoveTable(other, target); !moved)
+           throw rt::RuntimeError(moved.message());
+       },
+       {"Anna|erste", "Bernd||*", "Clara|" + std::string(900, 'c'), "Dora|vierte|*", "Emil|fuenfte"}},
+      {"pack",
+       [&] {
+         dbf::TableFile t = OpenTable(target, dbftest::Exclusive());
+         dbf::Pack(t);
+       },
+       targetRows},
+      {"writable open",
+       [&] {
+         dbf::WorkAreas areas;
+         dbf::UseOptions options;
+         options.shared = true;
+         ASSERT_TRUE(areas.Use(target, options));
+         areas.CloseAll();
+       },
+       targetRows},
+  };
+  const std::vector<std::vector<std::string>> leftovers = {{"U.DBF~", "U.DBT~"}, {"U.DBF~"}, {"U.DBT~"}};
+  Make(path, kRows);
+  for (const Case& c : cases) {
+    for (const std::vector<std::string>& left : leftovers) {
+      SCOPED_TRACE(std::string(c.what) + ", left: " + left.front() + (left.size() > 1 ? " " + left.back() : ""));
+      // A table with a memo file of its own, and what the stopped write of
+      // another one with a memo file left beside it.
+      std::filesystem::remove(folder.native("U.DBF"));
+      std::filesystem::remove(folder.native("U.DBT"));
+      Make(target, {{"Ulla", 1.0, "u1"}, {"Uwe", 2.0, "u2"}});
+      Make(folder.win("X.DBF"), {{"Xaver", 1.0, "x"}});
+      for (const std::string& name : left)
+        std::filesystem::rename(folder.native(name.find(".DBF") != std::string::npos ? "X.DBF" : "X.DBT"),
+                                folder.native(name));
+      std::filesystem::remove(folder.native("X.DBF"));
+      std::filesystem::remove(folder.native("X.DBT"));
+
+      EXPECT_EQ(dbftest::ErrorOf(c.next), "");
+      EXPECT_EQ(Rows(target), c.rows);
+      for (const char* staged : {"U.DBF~", "U.DBT~", "U.DBT~~"})
+        EXPECT_FALSE(std::filesystem::exists(folder.native(staged))) << staged;
+    }
+  }
+}
+
+// A staged file whose writer lives (it holds its lock) is neither erased
+// by a writable open nor taken over by another write, which is refused
+// with a text naming the file.
+TEST_F(TableOpsTest, AStagedFileWhoseWriterLivesStaysAsItIs) {
+  const std::string target = folder.win("U.DBF");
+  Make(path, kRows);
+  Make(target, {{"Ulla", 1.0, "u1"}});
+  const dbf::StagedFile writer = dbf::StagedFile::Hold(target);
+  dbftest::WriteNative(folder.native("U.DBF~"), "halb geschrieben");
+  {
+    dbf::WorkAreas areas;
+    dbf::UseOptions options;
+    options.shared = true;
+    ASSERT_TRUE(areas.Use(target, options));
+    areas.CloseAll();
+  }
+  const std::string error = dbftest::ErrorOf([&] {
+    dbf::TableFile t = OpenTable(path);
+    dbf::CopyTable(t, target);
+  });
+  EXPECT_NE(error.find(folder.win("U.DBF~")), std::string::npos) << error;
+  EXPECT_EQ(dbftest::ReadNative(folder.native("U.DBF~")), "halb geschrieben");
+  EXPECT_EQ(Rows(target), (std::vector<std::string>{"Ulla|u1"}));
 }

@@ -490,11 +490,12 @@ INSTANTIATE_TEST_SUITE_P(Units, UnitOfWorkSweep,
 // stores changes with memo texts by Unlock (a change, an append) beside
 // another station's change, and then commits; both close; a station packs
 // the table alone; a last station changes a key and a memo text, appends
-// and closes. In every state a power cut can leave (as above) the table
-// opens and every memo text reads, every index agrees with the table once
-// an open that holds it alone has rebuilt what was marked, what the first
-// station committed is there once its Commit returned, and the pack is
-// there once it returned.
+// and closes; a station zaps the table alone. In every state a power cut
+// can leave (as above) the table opens and every memo text reads, every
+// index agrees with the table once an open that holds it alone has rebuilt
+// what was marked, what the first station committed is there once its
+// Commit returned, the pack is there once it returned, and no record is
+// left once the zap returned.
 class SharedPowerCutTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
@@ -534,6 +535,8 @@ TEST_P(SharedPowerCutTest, EveryStateOpensReadsItsMemosAndKeepsWhatWasCommitted)
   });
   std::size_t committed = 0;
   std::size_t packed = 0;
+  std::size_t zapping = 0;
+  std::size_t zapped = 0;
   {
     dbf::WorkAreas first;
     dbf::WorkAreas second;
@@ -567,6 +570,14 @@ TEST_P(SharedPowerCutTest, EveryStateOpensReadsItsMemosAndKeepsWhatWasCommitted)
     Fill(280, "D280", "Neu 280", true)(d);
     last.CloseAll();
   }
+  {
+    dbf::WorkAreas alone;
+    dbf::WorkArea& z = Use(alone, false);
+    zapping = steps.size();
+    z.Zap();
+    zapped = steps.size();
+    alone.CloseAll();
+  }
   os::RecordFileSteps({});
   const std::vector<std::string> committedLines = {"|A2        |Neu 2\n", "|A270      |Neu 270\n", "|N65       |Neu 5\n"};
 
@@ -576,16 +587,20 @@ TEST_P(SharedPowerCutTest, EveryStateOpensReadsItsMemosAndKeepsWhatWasCommitted)
                                 PowerCut::Keep::kAllButFolders}) {
       SCOPED_TRACE("power cut before step " + std::to_string(point) + " of " + std::to_string(steps.size()) +
                    " (committed at " + std::to_string(committed) + ", packed at " + std::to_string(packed) +
-                   "), kept " + std::to_string(static_cast<int>(keep)));
+                   ", zapped at " + std::to_string(zapped) + "), kept " + std::to_string(static_cast<int>(keep)));
       LayDown(folder, cut.At(point, keep, static_cast<std::uint32_t>(point * 13 + 5)));
       const std::string state = Snapshot(Table());
       EXPECT_EQ(state.find("nicht lesbar"), std::string::npos) << state;
-      if (point >= committed) {
+      // A zap under way leaves every record or none.
+      const bool none = state.empty() && point > zapping;
+      if (point >= zapped) {
+        EXPECT_EQ(state, "");
+      } else if (point >= committed && !none) {
         for (const std::string& line : committedLines) EXPECT_NE(state.find(line), std::string::npos) << line << state;
       }
       if (point >= packed) {
         EXPECT_EQ(state.find("\n*"), std::string::npos) << state;
-        EXPECT_NE(state.front(), '*') << state;
+        EXPECT_NE(state.substr(0, 1), "*") << state;
       }
       {
         dbf::WorkAreas areas;

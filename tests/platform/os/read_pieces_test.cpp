@@ -3,6 +3,7 @@
 // the bytes ReadAt gives.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <random>
@@ -117,6 +118,48 @@ INSTANTIATE_TEST_SUITE_P(RingAndPieceByPiece, ReadPiecesTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& param) {
                            return std::string(param.param ? "Ring" : "PieceByPiece");
                          });
+
+// Reads `rounds` batches of pieces far apart and checks their bytes; false
+// at the first wrong byte or failed read.
+bool ReadsRight(os::File& file, unsigned seed, int rounds) {
+  std::mt19937 random(seed);
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<std::string> buffers;
+    std::vector<os::File::Piece> pieces;
+    for (int i = 0; i < 40; ++i) buffers.emplace_back(1 + random() % 900, '\x55');
+    for (std::string& buffer : buffers) pieces.push_back({random() % (kFileBytes - 900), buffer});
+    if (!file.ReadPieces(pieces)) return false;
+    for (const os::File::Piece& piece : pieces) {
+      if (piece.got != piece.into.size()) return false;
+      for (std::size_t b = 0; b < piece.got; ++b)
+        if (piece.into[b] != ByteAt(piece.offset + b)) return false;
+    }
+  }
+  return true;
+}
+
+// A process that read through its ring and then forks: each child reads
+// through a ring of its own (or piece by piece), never the parent's, and
+// the parent and its children, reading at once, each get their own bytes.
+TEST_P(ReadPiecesTest, ForkedChildrenAndTheirParentEachReadTheirOwnPieces) {
+  auto file = os::File::Open(path, os::Access::kRead);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(ReadsRight(*file, 1, 3));
+  std::vector<pid_t> children;
+  for (unsigned child = 0; child < 4; ++child) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) _exit(ReadsRight(*file, 100 + child, 300) ? 0 : 1);
+    children.push_back(pid);
+  }
+  EXPECT_TRUE(ReadsRight(*file, 2, 300));
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << pid << ": " << status;
+  }
+  EXPECT_TRUE(ReadsRight(*file, 3, 3));
+}
 
 // Where this thread has a ring, it answers every piece itself.
 TEST(IoRingTest, AWorkingRingAnswersEveryPiece) {
