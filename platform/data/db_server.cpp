@@ -357,6 +357,7 @@ bool DBSERVER::Refresh() {
 bool DBSERVER::DropChanges() {
   ClearStatus();
   dbf::WorkArea& area = Area();
+  area.DropUnit();
   area.Refresh();
   if (autoLock_ != 0) {
     const std::uint32_t recno = autoLock_;

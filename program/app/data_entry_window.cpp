@@ -640,10 +640,17 @@ DataEntryWindow::RecordTaken DataEntryWindow::TakeEditedRecord(const std::string
   data::DBSERVER* table = TableOf(Server());
   if (table == nullptr) return RecordTaken::kAsRead;
   const auto append = [&](const std::vector<Value>& fields) {
+    lastBeforeAppend_ = table->LastRec();
     table->SuspendNotification();
-    const bool appended = table->Append();
-    if (appended)
-      for (std::size_t i = 0; i < fields.size(); ++i) table->FieldPut(Value(static_cast<int>(i + 1)), fields[i]);
+    bool appended = false;
+    try {
+      appended = table->Append();
+      if (appended)
+        for (std::size_t i = 0; i < fields.size(); ++i) table->FieldPut(Value(static_cast<int>(i + 1)), fields[i]);
+    } catch (...) {
+      table->ResetNotification();
+      throw;
+    }
     table->ResetNotification();
     if (!appended) Hint(AppendFailedHint());
     return appended ? RecordTaken::kAsNew : RecordTaken::kKept;
@@ -671,7 +678,15 @@ bool DataEntryWindow::StoreEdit(const std::string& changed, const std::string& d
                                 const std::function<void()>& complete) {
   const auto& server = Server();
   if (!server) return false;
-  const RecordTaken taken = TakeEditedRecord(changed, deleted);
+  RecordTaken taken = RecordTaken::kKept;
+  lastBeforeAppend_ = ~std::uint32_t{0};
+  try {
+    taken = TakeEditedRecord(changed, deleted);
+  } catch (...) {
+    // An append that failed in its midst goes as a failed save does.
+    DropSaveChanges(RecordTaken::kAsNew);
+    throw;
+  }
   if (taken == RecordTaken::kKept) return false;
   if (taken == RecordTaken::kDropped) {
     ForgetEdit();
@@ -715,11 +730,17 @@ bool DataEntryWindow::StoreEdit(const std::string& changed, const std::string& d
 void DataEntryWindow::DropSaveChanges(RecordTaken taken) {
   data::DBSERVER* table = TableOf(Server());
   if (table == nullptr) return;
+  // The form's edits keep what was typed: they hear nothing of this.
+  table->SuspendNotification();
+  struct Resume {
+    data::DBSERVER* table;
+    ~Resume() { table->ResetNotification(); }
+  } resume{table};
   // Nothing of the failed save may reach the table: what waits to be
   // stored is given up before the locks go (a release stores what waits).
   try {
     table->DropChanges();
-    if (taken == RecordTaken::kAsNew) {
+    if (taken == RecordTaken::kAsNew && table->RecNo() > lastBeforeAppend_ && !table->EoF()) {
       // The record appended for the save stays counted, blank: marked
       // deleted, no statement and no list shows it.
       try {

@@ -323,6 +323,9 @@ class DataEntryWindow : public tessaral::dtaWindow, public EditedRecord {
   // Drops what the edit holds: the form's typed values and the held ones.
   void ForgetEdit();
 
+  // The table's last record before a save appended one (none: the
+  // highest number), so that a failed save deletes only its own record.
+  std::uint32_t lastBeforeAppend_ = ~std::uint32_t{0};
   bool editDropped_ = false;  // DropEdit ran: the window is closing
   bool newForEdit_ = false;   // set by PSHADD until the edit begins
 };

@@ -38,6 +38,8 @@ class OtherStation {
     if (pid_ == 0) {
       close(ready[0]);
       close(gate[1]);
+      // The read ring's memory is shared with the parent's.
+      platform::os::internal::SetIoRingAllowed(false);
       char answer = '0';
       try {
         platform::dbf::WorkAreas areas;

@@ -21,7 +21,9 @@
 #include "program/app/app_menus.h"
 #include "program/app/win_shell.h"
 #include "program/calc/table_servers.h"
+#include "platform/dbf/work_areas.h"
 #include "tests/support/env.h"
+#include "tests/support/other_station.h"
 
 namespace qvtest_app {
 namespace {
@@ -393,6 +395,122 @@ TEST_F(BaseRateWindowTest, TheFormPageShowsWholeWithoutAScrollBar) {
   for (gui::Control* control : window->oTABBZSATZFORM->Controls()) {
     const QRect box(control->Handle()->mapTo(frame->viewport(), QPoint(0, 0)), control->Handle()->size());
     EXPECT_TRUE(frame->viewport()->rect().contains(box)) << control->Caption();
+  }
+}
+
+}  // namespace
+}  // namespace qvtest_app
+
+namespace qvtest_app {
+namespace {
+
+// Two stations on one base-rate table: the other one, a process of its own,
+// changes or deletes the rate while this one edits it. "Speichern" asks as
+// a posting's save does; nothing is written into a deleted rate, and a rate
+// another station changed is overwritten only after "Ja".
+class BaseRateStationsTest : public BaseRateWindowTest {
+ protected:
+  std::string Path() const { return Folder() + "\\bzins.qvd"; }
+  // The rate of a record and its deletion mark, as the file holds them.
+  std::pair<double, bool> Stored(std::uint32_t recno) const {
+    platform::dbf::WorkAreas areas;
+    platform::dbf::UseOptions options;
+    options.shared = true;
+    EXPECT_TRUE(areas.Use(Path(), options));
+    platform::dbf::WorkArea& area = areas.CurrentArea();
+    area.GoTo(recno);
+    return {area.FieldGet("BZSATZ").AsNumber(), area.Deleted()};
+  }
+  std::uint32_t Records() const {
+    platform::dbf::WorkAreas areas;
+    platform::dbf::UseOptions options;
+    options.shared = true;
+    EXPECT_TRUE(areas.Use(Path(), options));
+    return areas.CurrentArea().LastRec();
+  }
+  // The other station changes the record as its save does.
+  bool OtherStationWrites(std::uint32_t recno, const std::function<void(platform::dbf::WorkArea&)>& change) const {
+    const std::string path = Path();
+    qvtest::OtherStation station([&](platform::dbf::WorkAreas& areas) {
+      platform::dbf::UseOptions options;
+      options.shared = true;
+      if (!areas.Use(path, options)) return false;
+      platform::dbf::WorkArea& area = areas.CurrentArea();
+      area.GoTo(recno);
+      if (!area.RLock()) return false;
+      change(area);
+      area.Commit();
+      area.Unlock();
+      return true;
+    });
+    return station.holding();
+  }
+};
+
+const std::string kRateChanged =
+    "Der Basiszinssatz wurde inzwischen an einem anderen Arbeitsplatz geändert. Trotzdem speichern?"_a;
+const std::string kRateDeleted =
+    "Der Basiszinssatz wurde inzwischen an einem anderen Arbeitsplatz gelöscht. Als neuen Basiszinssatz speichern?"_a;
+
+// Nein keeps the edit and the other station's rate; asked again, Ja stores
+// the rate typed here.
+TEST_F(BaseRateStationsTest, ARateChangedMeanwhileIsNotOverwrittenWithoutAQuestion) {
+  const std::uint32_t recno = window->Server()->RecNo();
+  window->PSHEDIT();
+  ASSERT_FALSE(window->ReadOnly());
+  Type(*window->oTABBZSATZFORM->oDCBZSATZ, "7,77");
+  ASSERT_TRUE(OtherStationWrites(recno, [](platform::dbf::WorkArea& area) { area.FieldPut("BZSATZ", rt::Value(8.88)); }));
+
+  boxes.Clear();
+  boxes.Answer(BoxReply::No);
+  window->PSHEDIT();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, kRateChanged);
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Quorvell");
+  EXPECT_FALSE(window->ReadOnly());
+  EXPECT_EQ(window->oTABBZSATZFORM->oDCBZSATZ->TextValue(), "7,77");
+  EXPECT_DOUBLE_EQ(Stored(recno).first, 8.88);
+
+  boxes.Clear();
+  boxes.Answer(BoxReply::Yes);
+  window->PSHEDIT();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, kRateChanged);
+  EXPECT_TRUE(window->ReadOnly()) << LastBox();
+  EXPECT_DOUBLE_EQ(Stored(recno).first, 7.77);
+}
+
+// Nothing is written into a rate the other station deleted: Nein drops the
+// edit, Ja stores the rate as a new record.
+TEST_F(BaseRateStationsTest, ARateDeletedMeanwhileIsNeverWrittenIntoTheDeletedRecord) {
+  for (const BoxReply answer : {BoxReply::No, BoxReply::Yes}) {
+    SCOPED_TRACE(answer == BoxReply::Yes ? "Ja" : "Nein");
+    window->Server()->GoTop();
+    const std::uint32_t recno = window->Server()->RecNo();
+    const double before = Stored(recno).first;
+    const std::uint32_t records = Records();
+    window->PSHEDIT();
+    ASSERT_FALSE(window->ReadOnly());
+    Type(*window->oTABBZSATZFORM->oDCBZSATZ, "6,66");
+    ASSERT_TRUE(OtherStationWrites(recno, [](platform::dbf::WorkArea& area) { area.Delete(); }));
+
+    boxes.Clear();
+    boxes.Answer(answer);
+    window->PSHEDIT();
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes()[0].text, kRateDeleted);
+    EXPECT_TRUE(window->ReadOnly()) << LastBox();
+    const auto deleted = Stored(recno);
+    EXPECT_TRUE(deleted.second);
+    EXPECT_DOUBLE_EQ(deleted.first, before);
+    if (answer == BoxReply::No) {
+      EXPECT_EQ(Records(), records);
+    } else {
+      ASSERT_EQ(Records(), records + 1);
+      const auto added = Stored(records + 1);
+      EXPECT_FALSE(added.second);
+      EXPECT_DOUBLE_EQ(added.first, 6.66);
+    }
   }
 }
 
