@@ -70,7 +70,7 @@ ClassInfo& TABBZSATZBROWSE::StaticClass() {
 }
 
 TABBZSATZFORM::TABBZSATZFORM(Object* owner, std::shared_ptr<data::DATASERVER> server)
-    : tabWindow(owner, gui::ResourceId::Program("TABBZSATZFORM")) {
+    : EntryFormPage(owner, gui::ResourceId::Program("TABBZSATZFORM")) {
   PreInit(owner, {});
   oDCSC_VONDATUM = tessaral::BindControl<tessaral::txtStandard>(*this, 100, "SC_VONDATUM", "&von Datum:");
   oDCBZVON = std::make_shared<tessaral::sleStandard>(*this, 101);

@@ -56,7 +56,7 @@ class TABBZSATZBROWSE : public EntryBrowsePage {
 
 // The form page: the valid-from date and the rate, each bound to the
 // server field of its name.
-class TABBZSATZFORM : public tessaral::tabWindow {
+class TABBZSATZFORM : public EntryFormPage {
  public:
   TABBZSATZFORM(platform::runtime::Object* owner, std::shared_ptr<platform::data::DATASERVER> server = nullptr);
   static platform::runtime::ClassInfo& StaticClass();  // "TABBZSATZFORM"

@@ -96,7 +96,7 @@ ClassInfo& TABAUTORBILD::StaticClass() {
 }
 
 TABAUTORFORM::TABAUTORFORM(Object* owner, std::shared_ptr<data::DATASERVER> server)
-    : tabWindow(owner, gui::ResourceId::Program("TABAUTORFORM")) {
+    : EntryFormPage(owner, gui::ResourceId::Program("TABAUTORFORM")) {
   using tessaral::BindControl;
   using tessaral::txtStandard;
   PreInit(owner, {});

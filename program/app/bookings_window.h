@@ -70,7 +70,7 @@ class TABAUTORBILD : public tessaral::tabWindow {
 // The form page: every field of one posting; an edit's name binds it to the
 // claim-file field of that name. SLEVART and SLEZMETH show the texts of the
 // codes VART and ZMETH (the window's SETINFO).
-class TABAUTORFORM : public tessaral::tabWindow, public EditedRecord {
+class TABAUTORFORM : public EntryFormPage, public EditedRecord {
  public:
   TABAUTORFORM(platform::runtime::Object* owner, std::shared_ptr<platform::data::DATASERVER> server = nullptr);
   static platform::runtime::ClassInfo& StaticClass();  // "TABAUTORFORM"

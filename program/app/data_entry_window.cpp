@@ -120,6 +120,15 @@ EntryBrowsePage::EntryBrowsePage(Object* owner, const char* form, std::shared_pt
   PostInit(owner, {});
 }
 
+// ---------------------------------------------------------------- form page
+
+Value EntryFormPage::Notify(int code, const Value& description) {
+  if (code == data::kNotifyIntentToMove)
+    if (auto* window = dynamic_cast<DataEntryWindow*>(Owner()); window != nullptr && window->Editing())
+      return Value(false);
+  return tabWindow::Notify(code, description);
+}
+
 // ------------------------------------------------------------------ window
 
 DataEntryWindow::DataEntryWindow(Object* owner, const char* form, const Value& extra)
@@ -401,6 +410,8 @@ long DataEntryWindow::Dispatch(Event& event) {
 }
 
 Value DataEntryWindow::Notify(int code, const Value& description) {
+  // An edit stays on its record until it is saved (EntryFormPage).
+  if (code == data::kNotifyIntentToMove && Editing()) return Value(false);
   const Value result = dtaWindow::Notify(code, description);
   const auto& server = Server();
   if (!server) return result;

@@ -70,6 +70,15 @@ class EntryBrowsePage : public tessaral::tabWindow {
   std::shared_ptr<EntryBrowser> browser;
 };
 
+// A form page: while its window edits a record, it refuses every move of
+// the server (a click into the browser among them), so that what was typed
+// is neither written by the move nor lost; the edit goes on.
+class EntryFormPage : public tessaral::tabWindow {
+ public:
+  using tabWindow::tabWindow;
+  platform::runtime::Value Notify(int code, const platform::runtime::Value& description = {}) override;
+};
+
 // The given server, else the owner's (a data window's) server: the server a
 // page attaches to.
 std::shared_ptr<platform::data::DATASERVER> PageServer(platform::runtime::Object* owner,
@@ -146,6 +155,9 @@ class DataEntryWindow : public tessaral::dtaWindow, public EditedRecord {
   // the display texts again (SETINFO).
   platform::runtime::Value EditedField(const platform::runtime::Value& field) override;
   void HoldField(const platform::runtime::Value& field, const platform::runtime::Value& value) override;
+
+  // True from the beginning of an edit until it is saved or dropped.
+  bool Editing() const { return editSnapshot_.has_value(); }
 
   // The view commands "Formular" and "Tabelle", the button "&Browser".
   void ANSICHTFORMULAR();

@@ -9,6 +9,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 
 #include "app_fixture.h"
 #include "library/shell/menu_functions.h"
@@ -194,6 +195,7 @@ TEST_F(BaseRateWindowTest, RefusesSaveAsReorganisationAndWindowCommands) {
 // the rate typed is not written before "Speichern". The record commands
 // stay off until the record is saved.
 TEST_F(BaseRateWindowTest, TabSwitchWhileEditingKeepsTheEditAndRecordCommandsOff) {
+  Pump();
   window->PSHEDIT();
   ASSERT_FALSE(window->ReadOnly());
   const double stored = Field("BZSATZ").AsNumber();
@@ -205,6 +207,14 @@ TEST_F(BaseRateWindowTest, TabSwitchWhileEditingKeepsTheEditAndRecordCommandsOff
   EXPECT_DOUBLE_EQ(window->EditedField(rt::Value(rt::Symbol("BZSATZ"))).AsNumber(), 7.25);
   EXPECT_DOUBLE_EQ(Field("BZSATZ").AsNumber(), stored);
   EXPECT_EQ(Browser().CellText(Browser().CurrentRow(), 2).find("7,25"), std::string::npos);
+  // A click on another rate in the browser does not leave the edited one.
+  const std::uint32_t recno = window->Server()->RecNo();
+  QTableView* view = Browser().View();
+  view->setCurrentIndex(view->model()->index(view->currentIndex().row() == 0 ? 1 : 0, 0));
+  Pump();
+  EXPECT_EQ(window->Server()->RecNo(), recno);
+  EXPECT_DOUBLE_EQ(Field("BZSATZ").AsNumber(), stored);
+  EXPECT_DOUBLE_EQ(window->EditedField(rt::Value(rt::Symbol("BZSATZ"))).AsNumber(), 7.25);
   EXPECT_FALSE(MenuOn("GOTOP"));
   EXPECT_TRUE(MenuOn("HILFE"));
 }
