@@ -208,12 +208,11 @@ void DTATABBZSATZ::PSHEDIT() {
       Hint(message);
       return;
     }
-    if (!StoreEdit("Der Basiszinssatz wurde inzwischen an einem anderen Arbeitsplatz geändert. "
-                   "Trotzdem speichern?"_a,
-                   "Der Basiszinssatz wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
-                   "Als neuen Basiszinssatz speichern?"_a,
-                   {}))
-      return;
+    const std::string changed =
+        "Der Basiszinssatz wurde inzwischen an einem anderen Arbeitsplatz geändert. Trotzdem speichern?"_a;
+    const std::string deleted =
+        "Der Basiszinssatz wurde inzwischen an einem anderen Arbeitsplatz gelöscht. Als neuen Basiszinssatz speichern?"_a;
+    if (!StoreEdit(changed, deleted, {})) return;
     RefreshBrowser();
     SetReadOnly();
   }
