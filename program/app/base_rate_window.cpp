@@ -196,7 +196,7 @@ void DTATABBZSATZ::PSHEDIT() {
     oDCTABCONTROL->SelectTab(kFormPage);
     SetReadWrite();
   } else {
-    if (FormRefusesImpossibleDate()) return;
+    if (FormRefusesUnreadableValue()) return;
     // The rate as the edit has it is checked before anything is written.
     const Value date = EditedField(Value(Symbol("BZVON")));
     const std::string text = rt::DToC(date.IsDate() ? date.AsDate() : rt::Date(), "DD.MM.YYYY");

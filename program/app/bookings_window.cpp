@@ -331,7 +331,8 @@ void DTATABAUTOR::PSHEDIT() {
     LBEARBEITUNG_ = false;
     // A date edit holding no day (ZBIS among them) stops the save here: the
     // save would store it as the empty date, which an empty ZBIS passes.
-    if (FormRefusesImpossibleDate()) return;
+    // So does an amount that is not well formed, which would keep the old.
+    if (FormRefusesUnreadableValue()) return;
     if (!SavePosting()) return;
     RefreshBrowser();
     SetReadOnly();

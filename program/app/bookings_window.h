@@ -175,9 +175,20 @@ class DTATABAUTOR : public DTATABAUTOR_WD {
   // "Sch&ließen": drops what was typed in the edit state, commits and ends
   // the window.
   void PSHCLOSE();
-  // What a close stores (DataEntryWindow::StoreOnClose); for a claim file
-  // never saved under a name of the user's, the question whether to save it
-  // and the save dialog; then the open claim file's names are emptied.
+  // The edit's question (DataEntryWindow::QueryClose); then, for a claim
+  // file never saved under a name of the user's, "Diese Datei ist noch
+  // nicht gespeichert worden! Möchten Sie die Datei speichern?" with Ja,
+  // Nein and Abbrechen. Ja: the save dialog (AskClaimFileSaveName) and the
+  // copy under the chosen name (FiSaveAs). The window may close only once
+  // the claim file is saved or the answer was Nein: Abbrechen, a cancelled
+  // dialog, the open file's own name ("Aktuelle Datei kann nicht
+  // überschrieben werden!") or a copy that failed ("Aktuelle Datei konnte
+  // nicht gespeichert werden!") keep it open, browsing, with the claim
+  // file as it was.
+  bool QueryClose(Event& event) override;
+  // What a close stores (DataEntryWindow::StoreOnClose); a claim file saved
+  // by the question counts as saved from now on (SAVEDA); then the open
+  // claim file's names are emptied.
   void Close(Event& event) override;
   // The texts of the current posting's day-count method and allocation
   // order in the two display edits.
@@ -201,6 +212,10 @@ class DTATABAUTOR : public DTATABAUTOR_WD {
   std::shared_ptr<platform::gui::DATACOLUMN> NewColumn(const BrowserColumnDef& def) override;
 
  private:
+  // After a run that could not give the window its index back: says why
+  // and ends the window, which may not write the claim file without it.
+  // Nothing for an empty reason.
+  void EndWithoutIndex(const std::string& reason);
   // Checks the posting as the edit has it (type, date, amount, interest
   // from and to, the main claim a cost posting names), then stores it with
   // its number (StoreEdit). A check that fails shows its message, nothing
@@ -216,6 +231,11 @@ class DTATABAUTOR : public DTATABAUTOR_WD {
   std::int32_t NextMainClaimNumber();
   // True when a record of the table has the main-claim number.
   bool MainClaimExists(std::int32_t number);
+  // Ja to the close question: the claim file copied under a name the
+  // clerk chose; false when it was not.
+  bool SaveNewClaimFile();
+  // Set by a QueryClose that saved the claim file, for the Close after it.
+  bool savedOnClose_ = false;
 };
 
 // Makes the window and its pages creatable by class name: DTATABAUTOR

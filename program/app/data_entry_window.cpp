@@ -248,11 +248,14 @@ void DataEntryWindow::StoreOnClose() {
     return;
   }
   ForgetEdit();
-  editSnapshot_.reset();
 }
 
 void DataEntryWindow::ForgetEdit() {
   heldFields_.clear();
+  const bool wasNew = editSnapshot_ && editSnapshot_->isNew;
+  editSnapshot_.reset();
+  // A new record was never in the table: the window stands on the last one.
+  if (const auto& server = Server(); server && wasNew) server->GoBottom();
   // The form's edits forget what was typed and show the record again; the
   // server has nothing of the edit to drop.
   UndoAll();
@@ -319,6 +322,9 @@ void DataEntryWindow::Show(int showState) {
 
 void DataEntryWindow::Activate(Event& event) {
   dtaWindow::Activate(event);
+  // The list shows the file as it is now: another station may have saved
+  // or deleted a record since it was read. Not while a record is edited.
+  if (ReadOnly()) RefreshBrowser();
   if (auto* shell = ShellOf(*this)) shell->EnableToolbarControls();
 }
 
@@ -460,10 +466,10 @@ bool DataEntryWindow::QueryClose(Event&) {
   }
 }
 
-bool DataEntryWindow::FormRefusesImpossibleDate() {
+bool DataEntryWindow::FormRefusesUnreadableValue() {
   for (gui::Control* control : formPage_->Controls()) {
     auto* edit = dynamic_cast<tessaral::sleStandard*>(control);
-    if (edit != nullptr && edit->RefuseImpossibleDate()) return true;
+    if (edit != nullptr && edit->RefuseUnreadableValue()) return true;
   }
   return false;
 }
@@ -475,14 +481,21 @@ void DataEntryWindow::DiscardEdit() {
     ForgetEdit();
   } catch (const rt::RuntimeError&) {
     // Nothing of the edit was written: the program ends all the same.
+    editSnapshot_.reset();
   }
-  editSnapshot_.reset();
 }
 
 void DataEntryWindow::DropEdit() {
   ForgetEdit();
-  editSnapshot_.reset();
   editDropped_ = true;
+}
+
+void DataEntryWindow::CloseRefused() {
+  if (!editDropped_) return;
+  editDropped_ = false;
+  if (ReadOnly()) return;
+  StoreOnClose();
+  SetReadOnly();
 }
 
 int DataEntryWindow::CountRecords() {

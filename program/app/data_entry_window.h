@@ -113,7 +113,8 @@ class DataEntryWindow : public tessaral::dtaWindow, public EditedRecord {
 
   // Shows the window, then selects the browse page.
   void Show(int showState = platform::gui::SW_SHOW) override;
-  // Also switches the shell's tool-bar controls on (off).
+  // Also switches the shell's tool-bar controls on (off); activated outside
+  // editing, the list is read anew from the file.
   void Activate(Event& event) override;
   void Deactivate(Event& event) override;
   // Tabs 1 to 3 are record pages: the record commands go on (outside the
@@ -245,14 +246,21 @@ class DataEntryWindow : public tessaral::dtaWindow, public EditedRecord {
   // Outside the edit state: writes what the form page holds into the
   // server and commits. In the edit state the edit stays held for its save.
   void CommitRecord();
-  // Before a save: the first edit of the form page that holds a date naming
-  // no day refuses it as on leaving it (its box, the focus in it, the text
-  // kept) and the save does not go on, so that a save by its key (Alt+P),
-  // which takes no focus from the edit, loses no typed date either.
-  bool FormRefusesImpossibleDate();
+  // Before a save: the first edit of the form page that holds text that
+  // cannot become its value (a date naming no day, an amount that is not
+  // well formed) refuses it as on leaving it (its box, the focus in it, the
+  // text kept) and the save does not go on, so that a save by its key
+  // (Alt+P), which takes no focus from the edit, loses nothing typed
+  // either.
+  bool FormRefusesUnreadableValue();
   // Drops what was typed or picked in the edit state and lets the close
   // that follows go without the question.
   void DropEdit();
+  // A close this window's QueryClose agreed to so far does not come (a
+  // later question of its own was cancelled): an edit that the close
+  // question dropped ends as the close would end it (StoreOnClose) and the
+  // window browses; a later close asks afresh.
+  void CloseRefused();
 
   // Shared use. A save or a delete locks its record first (LockRecord),
   // waiting in the lock window while another station holds it; still held
@@ -332,7 +340,9 @@ class DataEntryWindow : public tessaral::dtaWindow, public EditedRecord {
   // record it appended is marked deleted), the locks go, and the server
   // stands where the edit stood.
   void DropSaveChanges(RecordTaken taken);
-  // Drops what the edit holds: the form's typed values and the held ones.
+  // Ends the edit without storing it: the held values and what the form
+  // typed are dropped, and a new record that was never appended leaves the
+  // window on the last record.
   void ForgetEdit();
 
   // The table's last record before a save appended one (none: the

@@ -13,6 +13,7 @@
 
 #include "app_fixture.h"
 #include "library/shell/menu_functions.h"
+#include "platform/dbf/work_areas.h"
 #include "platform/gui/event.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/status_bar.h"
@@ -137,6 +138,36 @@ TEST_F(BaseRateWindowTest, NewRecordIsEditedUntilItsDateIsValid) {
   EXPECT_TRUE(MenuOn("GOTOP"));
   EXPECT_EQ(Field("BZVON").AsDate(), rt::Date::FromYmd(2031, 7, 1));
   EXPECT_EQ(Browser().RowCount(), rows + 1);
+}
+
+// A rate is read as the posting's amount is: "3.62" typed with the
+// keypad's decimal key is 3,62; "3,625" gets the hint at the save, which
+// stores nothing; read back from the base-rate table.
+TEST_F(BaseRateWindowTest, ATypedRateIsStoredAsTypedOrRefusedWithAHint) {
+  const auto stored = [this] {
+    platform::dbf::WorkAreas areas;
+    platform::dbf::UseOptions options;
+    options.shared = true;
+    EXPECT_TRUE(areas.Use(Folder() + "\\bzins.qvd", options));
+    areas.CurrentArea().GoTo(window->Server()->RecNo());
+    return areas.CurrentArea().FieldGet("BZSATZ").AsNumber();
+  };
+  window->PSHEDIT();
+  ASSERT_FALSE(window->ReadOnly());
+  Type(*window->oTABBZSATZFORM->oDCBZSATZ, "3.62");
+  window->PSHEDIT();
+  EXPECT_TRUE(window->ReadOnly()) << LastBox();
+  EXPECT_DOUBLE_EQ(stored(), 3.62);
+
+  window->PSHEDIT();
+  Type(*window->oTABBZSATZFORM->oDCBZSATZ, "3,625");
+  boxes.Clear();
+  window->PSHEDIT();
+  EXPECT_FALSE(window->ReadOnly());
+  EXPECT_EQ(LastBox(), "Keine zulässige Zahl: 3,625\r\nDie Zahl hat höchstens 2 Stellen nach dem Komma.\r\n"_a +
+                           "Beispiel: 1.234,56");
+  EXPECT_EQ(window->oTABBZSATZFORM->oDCBZSATZ->TextValue(), "3,625");
+  EXPECT_DOUBLE_EQ(stored(), 3.62);
 }
 
 // The question names the rate and its date; No keeps the record, Yes

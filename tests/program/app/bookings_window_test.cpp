@@ -493,6 +493,7 @@ TEST_F(BookingsWindowTest, SaveAsAndClose) {
   Command(quorvell::IDM_MENDATA_WD_DATEI_SPEICHERN_UNTER_ID);
   ASSERT_EQ(files.Requests().size(), 1u);
   EXPECT_EQ(files.Requests()[0].caption, "Datei speichern unter ...");
+  boxes.Answer(gui::BoxReply::No);  // not saved
   window.send("PSHCLOSE");
   Pump();
   EXPECT_EQ(shell->CountChild(rt::Symbol("DTATABAUTOR")), 0);
