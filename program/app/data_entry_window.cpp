@@ -322,10 +322,16 @@ void DataEntryWindow::Show(int showState) {
 
 void DataEntryWindow::Activate(Event& event) {
   dtaWindow::Activate(event);
-  // The list shows the file as it is now: another station may have saved
-  // or deleted a record since it was read. Not while a record is edited.
-  if (ReadOnly()) RefreshBrowser();
+  ShowFileAsItIs();
   if (auto* shell = ShellOf(*this)) shell->EnableToolbarControls();
+}
+
+void DataEntryWindow::ShowFileAsItIs() {
+  // Another station may have saved or deleted a record since the list and
+  // the form were read. Not while a record is edited: the edit stays.
+  if (!ReadOnly() || IsDestroyed()) return;
+  if (data::DBSERVER* table = TableOf(Server()); table != nullptr && table->Used()) Server()->Refresh();
+  RefreshBrowser();
 }
 
 void DataEntryWindow::Deactivate(Event& event) {

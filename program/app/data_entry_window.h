@@ -113,9 +113,12 @@ class DataEntryWindow : public tessaral::dtaWindow, public EditedRecord {
 
   // Shows the window, then selects the browse page.
   void Show(int showState = platform::gui::SW_SHOW) override;
-  // Also switches the shell's tool-bar controls on (off); activated outside
-  // editing, the list is read anew from the file.
+  // Also switches the shell's tool-bar controls on (off); activated, the
+  // window shows the file as it is (ShowFileAsItIs).
   void Activate(Event& event) override;
+  // Outside editing: the current record and the list read anew from the
+  // file, so that what another station saved or deleted shows.
+  void ShowFileAsItIs();
   void Deactivate(Event& event) override;
   // Tabs 1 to 3 are record pages: the record commands go on (outside the
   // edit state), the server commits (an edit stays held), and tab 1
