@@ -34,6 +34,7 @@
 #include "program/app/app_tables.h"
 #include "program/app/bookings_window.h"
 #include "program/app/claim_index.h"
+#include "program/app/data_entry_window.h"
 #include "program/app/modal_run.h"
 #include "program/calc/claim_layout.h"
 
@@ -159,6 +160,14 @@ void WINSHELL::MenuCommand(gui::Event& event) {
   } else {
     current->MenuCommand(event);
   }
+}
+
+void WINSHELL::Activate(gui::Event& event) {
+  winShellServer::Activate(event);
+  // Back from another program (or another station's work), the data
+  // windows show their files as they are now.
+  for (gui::Window* child : Children())
+    if (auto* entry = dynamic_cast<DataEntryWindow*>(child)) entry->ShowFileAsItIs();
 }
 
 void WINSHELL::Close(gui::Event& event) {

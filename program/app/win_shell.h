@@ -41,6 +41,8 @@ class WINSHELL : public tessaral::winShellServer {
   // command to the current data window ("Kein Dateneingabefenster aktiv!"
   // when there is none and the shell did not take the command either).
   void MenuCommand(platform::gui::Event& event) override;
+  // Activated, the data windows show their files as they are now.
+  void Activate(platform::gui::Event& event) override;
   // Stops the status-bar clock, asks the application to quit and closes.
   void Close(platform::gui::Event& event) override;
   // "Möchten Sie das Programm wirklich beenden?"; yes: closes the children

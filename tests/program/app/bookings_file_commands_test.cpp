@@ -473,8 +473,8 @@ TEST_F(FileCommandsTest, ClosingANewClaimFileClosesOnlyWhenSavedOrNein) {
 
 // "Alle schließen" while a posting of a new claim file is edited: "Nein" to
 // the edit's question, then "Abbrechen" to the claim file's: the window
-// stays, browsing, the posting back as it was before the edit (a posting
-// added by "&Neu" deleted), and a later close asks about the claim file
+// stays, browsing, the posting as it was before the edit (a posting added
+// by "&Neu" not in the file), and a later close asks about the claim file
 // again.
 TEST_F(FileCommandsTest, AnEditDroppedByAKeptCloseEndsAndTheWindowBrowses) {
   for (const bool added : {false, true}) {
@@ -505,11 +505,8 @@ TEST_F(FileCommandsTest, AnEditDroppedByAKeptCloseEndsAndTheWindowBrowses) {
       quorvell::DBDATABLANC check{Value(copy)};
       check.GoTop();
       EXPECT_EQ(rt::RTrim(check.FieldGet(Value(Symbol("BTEXT"))).AsString()), "Rechnung");
-      EXPECT_EQ(check.RecCount(), added ? 2u : 1u);
-      if (added) {
-        check.GoTo(2);
-        EXPECT_TRUE(check.Deleted());
-      }
+      // A posting added by "&Neu" and never saved was never appended.
+      EXPECT_EQ(check.RecCount(), 1u);
       check.Close();
     }
     boxes.Clear();
@@ -607,7 +604,7 @@ TEST_F(FileCommandsTest, AnUnsavedEditDoesNotOutliveTheWindow) {
     ASSERT_FALSE(window->ReadOnly());
     Type(*window->oTABAUTORFORM->oDCBTEXT, "getippt");
     Pick(*window, "BART", Value("ZS"));
-    // A failed save stores what was typed before its checks refuse it.
+    // A save its checks refuse stores nothing.
     Type(*window->oTABAUTORFORM->oDCBDATUM, "");
     window->PSHEDIT();
     ASSERT_FALSE(window->ReadOnly());
@@ -632,10 +629,9 @@ TEST_F(FileCommandsTest, AnUnsavedEditDoesNotOutliveTheWindow) {
     c.close(*window);
     Pump();
     ASSERT_EQ(Window(), nullptr);
+    // Never saved, it was never appended.
     quorvell::DBDATABLANC added(Value(Folder() + "\\AKTE.DBF"));
-    ASSERT_EQ(added.RecCount(), 2u);
-    added.GoTo(2);
-    EXPECT_TRUE(added.Deleted());
+    EXPECT_EQ(added.RecCount(), 1u);
     added.Close();
     std::filesystem::remove(NativePath("AKTE.DBF"));
   }

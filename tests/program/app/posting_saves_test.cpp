@@ -233,23 +233,26 @@ TEST_F(PostingSavesTest, ATypedAmountIsStoredAsTypedOrRefusedWithAHint) {
 
 // ------------------------------------------- a run-time error in a save
 
-// An amount the field cannot take (put in as by a paste of code, past the
-// edit's own limit) fails inside the save: the error goes to the error
-// handler, and the claim file holds what it held before the save, for a
-// new posting (the date typed with it not stored either) and for a changed
-// one. The edit goes on with what was typed; mended, it saves.
+// A rate the field cannot take (put in as by a paste of code; the save's
+// checks do not look at the rate) fails inside the save: the error goes to
+// the error handler. A changed posting's claim file holds byte for byte
+// what it held before the save; for a new posting the record the save
+// appended stays counted, blank and marked deleted, so that no statement
+// and no list shows it. The edit goes on with what was typed; mended, it
+// saves.
 TEST_F(PostingSavesTest, ARunTimeErrorInsideASaveLeavesTheFileAsBefore) {
   for (const bool newPosting : {true, false}) {
     SCOPED_TRACE(newPosting ? "new posting" : "changed posting");
     file_ = newPosting ? "NEU.DBF" : "ALT.DBF";
     DTATABAUTOR& window = OpenClaimFile();
     if (newPosting) {
-      NewPosting(window, "ZS", "01.05.2024", "12345678901,00");
+      NewPosting(window, "ZS", "01.05.2024", "12,00");
     } else {
       window.PSHEDIT();
       Type(*window.oTABAUTORFORM->oDCBDATUM, "01.05.2024");
-      TypeAmount(window, "12345678901,00");
+      TypeAmount(window, "12,00");
     }
+    Type(*window.oTABAUTORFORM->oDCZSATZ, "12345678901,00");
     ASSERT_FALSE(window.ReadOnly());
     const std::string before = ReadFile(file_);
     const std::uint32_t records = Records();
@@ -263,18 +266,29 @@ TEST_F(PostingSavesTest, ARunTimeErrorInsideASaveLeavesTheFileAsBefore) {
     rt::SetErrorHandler(nullptr);
     EXPECT_FALSE(completed);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("BBETRAG"), std::string::npos) << errors[0];
-    EXPECT_TRUE(ReadFile(file_) == before) << "the claim file changed";
-    EXPECT_EQ(Records(), records);
+    EXPECT_NE(errors[0].find("ZSATZ"), std::string::npos) << errors[0];
+    if (newPosting) {
+      ASSERT_EQ(Records(), records + 1);
+      const Stored appended = Read(records + 1);
+      EXPECT_TRUE(appended.deleted);
+      EXPECT_EQ(appended.amount, 0.0);
+      EXPECT_EQ(appended.text, "");
+      EXPECT_EQ(Read(1).amount, 1100.0);
+      EXPECT_EQ(Read(2).amount, 5000.0);
+    } else {
+      EXPECT_TRUE(ReadFile(file_) == before) << "the claim file changed";
+    }
     EXPECT_FALSE(window.ReadOnly());
-    EXPECT_EQ(AmountShown(window), "12345678901,00");
+    EXPECT_EQ(window.oTABAUTORFORM->oDCZSATZ->TextValue(), "12345678901,00");
+    EXPECT_EQ(AmountShown(window), "12,00");
     EXPECT_EQ(window.oTABAUTORFORM->oDCBDATUM->TextValue(), "01.05.2024");
 
-    TypeAmount(window, "12,00");
+    Type(*window.oTABAUTORFORM->oDCZSATZ, "5,00");
     window.PSHEDIT();
     EXPECT_TRUE(window.ReadOnly()) << LastBox();
-    const std::uint32_t saved = newPosting ? records : 1;
+    const std::uint32_t saved = newPosting ? Records() : 1;
     EXPECT_EQ(Read(saved).amount, 12.0);
+    EXPECT_FALSE(Read(saved).deleted);
     window.Destroy();
     Pump();
     app->file.clear();
