@@ -192,6 +192,19 @@ void winShellAbstract::UpdateChildren(Window& sender) {
 }
 
 bool winShellAbstract::CloseChildren() {
+  return EndChildren([](Window& child) { return child.send("ENDWINDOW", {Value(true)}).AsLogical(); });
+}
+
+bool winShellAbstract::CloseAgreedChildren() {
+  return EndChildren([](Window& child) {
+    if (child.IsDestroyed()) return true;
+    gui::Event event{gui::WM_CLOSE};
+    child.Close(event);
+    return true;
+  });
+}
+
+bool winShellAbstract::EndChildren(const std::function<bool(Window&)>& end) {
   std::size_t i = 0;
   while (i < ACHILDREN_.size()) {
     Window* child = ACHILDREN_[i].Get();
@@ -201,7 +214,7 @@ bool winShellAbstract::CloseChildren() {
       continue;
     }
     auto keep = child->weak_from_this().lock();
-    const bool agreed = child->send("ENDWINDOW", {Value(true)}).AsLogical();
+    const bool agreed = end(*child);
     gui::ProcessPendingEvents();
     if (!agreed) {
       ++i;

@@ -25,6 +25,7 @@
 #include "platform/gui/qt_text.h"
 #include "platform/gui/window.h"
 #include "platform/os/path.h"
+#include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 
 namespace platform::gui {
@@ -238,7 +239,11 @@ FileDialogAnswer ScriptedFileDialogPresenter::Show(const FileDialogRequest& requ
 FileDialogAnswer ShowFileDialog(FileDialogRequest request, const Window* owner) {
   if (owner != nullptr) request.owner = owner->Handle();
   FileDialogAnswer answer = GetFileDialogPresenter().Show(request);
-  if (!answer.fileName.empty()) answer.fileName = WithDefaultExtension(answer.fileName, request.defaultExtension);
+  if (answer.fileName.empty()) return answer;
+  // A file chosen to be opened is the file it names, whatever its
+  // extension.
+  if (request.kind == FileDialogKind::Open && ExistingFileName(answer.fileName)) return answer;
+  answer.fileName = WithDefaultExtension(answer.fileName, request.defaultExtension);
   return answer;
 }
 
@@ -252,7 +257,11 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
   if (extension.empty()) return path;
   const std::size_t slash = path.find_last_of("\\/:");
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  if (nameStart >= path.size() || path.find('.', nameStart) != std::string::npos) return path;
+  if (nameStart >= path.size()) return path;
+  // A dot inside a name ("Meier GmbH & Co. KG") begins no extension.
+  const std::string ending = "." + runtime::Upper(extension);
+  if (path.size() - nameStart >= ending.size() && runtime::Upper(path.substr(path.size() - ending.size())) == ending)
+    return path;
   return path + "." + extension;
 }
 

@@ -36,8 +36,10 @@ struct FileDialogRequest {
   // {pattern, description} rows, for example {"*.DBF", "Forderungsdatei *.DBF"}.
   std::vector<std::pair<std::string, std::string>> filters;
   bool hideReadOnly = false;  // the read-only check box is hidden
-  // Given to a chosen name whose last component has no extension, for
-  // example "DBF"; empty: names stay as chosen.
+  // Given to a chosen name that does not end in it (in any letter case),
+  // for example "DBF": "Akte.txt" and "Meier GmbH & Co. KG" get ".DBF"; a
+  // chosen file to be opened that exists keeps its name. Empty: names stay
+  // as chosen.
   std::string defaultExtension;
   // The dialog object being shown (valid while it is shown); null for a
   // dialog shown without one.
@@ -101,8 +103,7 @@ class ScriptedFileDialogPresenter : public FileDialogPresenter {
 };
 
 // Shows the dialog through the installed presenter, owned by the window.
-// A chosen name without an extension gets the request's default
-// extension.
+// A chosen name gets the request's default extension as the request says.
 FileDialogAnswer ShowFileDialog(FileDialogRequest request, const Window* owner);
 
 // The name of the existing file (not a folder) that a Windows path names
@@ -111,9 +112,9 @@ FileDialogAnswer ShowFileDialog(FileDialogRequest request, const Window* owner);
 // before it writes over a file.
 std::optional<std::string> ExistingFileName(const std::string& windowsPath);
 
-// The Windows path with "." and the extension added when its last
-// component has no "." of its own; otherwise, or with an empty extension,
-// the path as it is.
+// The Windows path with "." and the extension added unless it already ends
+// in them, in any letter case (a "." elsewhere in its last component
+// begins no extension); with an empty extension, the path as it is.
 std::string WithDefaultExtension(const std::string& path, const std::string& extension);
 
 // A file dialog as an object: made with its owner window and initial file

@@ -195,23 +195,50 @@ void DTATABAUTOR::PSHCLOSE() {
   EndWindow();
 }
 
+bool DTATABAUTOR::QueryClose(Event& event) {
+  savedOnClose_ = false;
+  // The edit's own question first: a posting saved now is in the claim
+  // file the save below copies.
+  if (!DTATABAUTOR_WD::QueryClose(event)) return false;
+  const MYAPP* app = CurrentApp();
+  if (app == nullptr || app->saveDa) return true;
+  gui::TEXTBOX question(Handle(), "BENUTZERHINWEIS:",
+                        "Diese Datei ist noch nicht gespeichert worden! Möchten Sie die Datei speichern?"_a,
+                        gui::kBoxYesNoCancel | gui::kBoxIconQuestion);
+  bool closes = false;
+  switch (question.Show()) {
+    case gui::BoxReply::No: closes = true; break;
+    case gui::BoxReply::Yes: closes = SaveNewClaimFile(); break;
+    default: break;
+  }
+  if (!closes) CloseRefused();
+  return closes;
+}
+
+bool DTATABAUTOR::SaveNewClaimFile() {
+  // The record as the close leaves it (an edit the question dropped is
+  // undone) is what the copy takes.
+  StoreOnClose();
+  const auto dialog = AskClaimFileSaveName(this, rt::AppText("PATHDBF"));
+  const std::string chosen = dialog->FileName();
+  if (chosen.empty()) return false;
+  if (rt::Upper(chosen) == rt::Upper(rt::AppText("PATH") + rt::AppText("FILE"))) {
+    tessaral::Info__("Aktuelle Datei kann nicht überschrieben werden!"_a);
+    return false;
+  }
+  if (!tessaral::FiSaveAs(chosen)) {
+    tessaral::Info__("Aktuelle Datei konnte nicht gespeichert werden!");
+    return false;
+  }
+  savedOnClose_ = true;
+  return true;
+}
+
 void DTATABAUTOR::Close(Event& event) {
   StoreOnClose();
   MYAPP* app = CurrentApp();
-  if (app != nullptr && !app->saveDa &&
-      tessaral::Sy_YesNo_Am("BENUTZERHINWEIS:",
-                            "Diese Datei ist noch nicht gespeichert worden! Möchten Sie die Datei speichern?"_a)) {
-    const auto dialog = AskClaimFileSaveName(this, rt::AppText("PATHDBF"));
-    const std::string chosen = dialog->FileName();
-    const std::string current = rt::AppText("PATH") + rt::AppText("FILE");
-    if (!chosen.empty() && rt::Upper(chosen) != rt::Upper(current)) {
-      if (tessaral::FiSaveAs(chosen)) {
-        app->saveDa = true;
-      } else {
-        tessaral::Info__("Aktuelle Datei konnte nicht gespeichert werden!");
-      }
-    }
-  }
+  if (app != nullptr && savedOnClose_) app->saveDa = true;
+  savedOnClose_ = false;
   if (app != nullptr) {
     app->file.clear();
     app->path.clear();

@@ -34,6 +34,7 @@
 #include "program/app/app_tables.h"
 #include "program/app/bookings_window.h"
 #include "program/app/claim_index.h"
+#include "program/app/data_entry_window.h"
 #include "program/app/modal_run.h"
 #include "program/calc/claim_layout.h"
 
@@ -161,6 +162,14 @@ void WINSHELL::MenuCommand(gui::Event& event) {
   }
 }
 
+void WINSHELL::Activate(gui::Event& event) {
+  winShellServer::Activate(event);
+  // Back from another program (or another station's work), the data
+  // windows show their files as they are now.
+  for (gui::Window* child : Children())
+    if (auto* entry = dynamic_cast<DataEntryWindow*>(child)) entry->ShowFileAsItIs();
+}
+
 void WINSHELL::Close(gui::Event& event) {
   KillTimer(kClockTimer);
   winShellServer::Close(event);
@@ -170,9 +179,10 @@ bool WINSHELL::QueryClose(gui::Event& event) {
   winShellServer::QueryClose(event);
   if (!tessaral::Sy_YesNo_Am("Programmende:", "Möchten Sie das Programm wirklich beenden?"_a)) return false;
   // Every window's question comes before any window closes, so that
-  // "Abbrechen" at one of them leaves them all open.
+  // "Abbrechen" at one of them leaves them all open; once all agreed they
+  // close without being asked again.
   if (!QueryCloseChildren()) return false;
-  return CloseChildren();
+  return CloseAgreedChildren();
 }
 
 void WINSHELL::Timer(gui::Event& event) {
@@ -230,11 +240,9 @@ std::shared_ptr<gui::SAVEASDIALOG> AskClaimFileSaveName(const gui::Window* owner
   dialog->SetInitialFolder(folder);
   // The name as the save writes it (".DBF" added) may name a claim file in
   // another letter case too, which the save would write over: the dialog
-  // asks. Names the save refuses (the open claim file, another extension)
-  // go to it unasked.
-  dialog->SetOverwriteQuestion([current](const std::string& chosen) {
-    return rt::Upper(chosen) != current && rt::Upper(rt::Right(chosen, 4)) == ".DBF";
-  });
+  // asks. The open claim file's own name, which the save refuses, goes to
+  // it unasked.
+  dialog->SetOverwriteQuestion([current](const std::string& chosen) { return rt::Upper(chosen) != current; });
   dialog->Show();
   return dialog;
 }

@@ -5,6 +5,7 @@
 #include "platform/gui/file_dialogs.h"
 
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -91,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(OpenAndSaveAs, FileDialogTest,
 // A name chosen without an extension gets the dialog's default extension;
 // a name with any extension, a cancel and a dialog without a default come
 // back as they were.
-TEST(FileDialogDefaultExtension, OnlyANameWithoutExtensionGetsIt) {
+// A chosen name gets the default extension unless it ends in it, in any
+// letter case: a dot inside the name ("Co. KG") or another extension begins
+// none. Opening, a chosen file that exists is the file it names.
+TEST(FileDialogDefaultExtension, ANameNotEndingInItGetsIt) {
   struct Case {
     std::string chosen;
     std::string extension;
@@ -99,8 +103,11 @@ TEST(FileDialogDefaultExtension, OnlyANameWithoutExtensionGetsIt) {
   };
   const Case cases[] = {
       {"Z:\\HOME\\ANNA\\Akte_M\xFCller", "DBF", "Z:\\HOME\\ANNA\\Akte_M\xFCller.DBF"},
-      {"Z:\\HOME\\ANNA\\Akte.txt", "DBF", "Z:\\HOME\\ANNA\\Akte.txt"},
+      {"Z:\\HOME\\ANNA\\Akte.txt", "DBF", "Z:\\HOME\\ANNA\\Akte.txt.DBF"},
+      {"Z:\\HOME\\ANNA\\Meier GmbH & Co. KG", "DBF", "Z:\\HOME\\ANNA\\Meier GmbH & Co. KG.DBF"},
       {"Z:\\HOME\\ANNA\\akte.dbf", "DBF", "Z:\\HOME\\ANNA\\akte.dbf"},
+      {"Z:\\HOME\\ANNA\\Akte.Dbf", "DBF", "Z:\\HOME\\ANNA\\Akte.Dbf"},
+      {"Z:\\HOME\\ANNA\\Aktedbf", "DBF", "Z:\\HOME\\ANNA\\Aktedbf.DBF"},
       // A point in a folder's name is no extension of the file.
       {"Z:\\HOME\\AKTEN.2024\\Kunde", "DBF", "Z:\\HOME\\AKTEN.2024\\Kunde.DBF"},
       {"Z:\\HOME\\ANNA\\Kunde", "", "Z:\\HOME\\ANNA\\Kunde"},
@@ -117,6 +124,23 @@ TEST(FileDialogDefaultExtension, OnlyANameWithoutExtensionGetsIt) {
     EXPECT_EQ(dialog.FileName(), c.expected);
     ASSERT_EQ(files.Requests().size(), 1u);
     EXPECT_EQ(files.Requests()[0].defaultExtension, c.extension);
+  }
+
+  // Opening: an existing file of another extension is opened as chosen, a
+  // name that names no file is the claim file's name as a save writes it.
+  qvtest::TempDir dir;
+  std::ofstream(dir.path() + "/Akte.qvd") << "x";
+  const std::string folder = platform::os::WindowsPathOf(dir.path()).value();
+  for (const auto& [chosen, expected] : {std::pair<std::string, std::string>{"Akte.qvd", "Akte.qvd"},
+                                         {"Akte.txt", "Akte.txt.DBF"}}) {
+    SCOPED_TRACE(chosen);
+    gui::ScriptedFileDialogPresenter files;
+    gui::ScopedFileDialogPresenter scoped(files);
+    files.Answer({folder + "\\" + chosen, false});
+    gui::OPENDIALOG dialog(nullptr, "*.dbf");
+    dialog.SetDefaultExtension("DBF");
+    EXPECT_TRUE(dialog.Show());
+    EXPECT_EQ(dialog.FileName(), folder + "\\" + expected);
   }
 }
 

@@ -115,14 +115,13 @@ TEST_F(ClaimFileSafetyTest, ASaveUnderATypedNameAsksBeforeItOverwrites) {
         EXPECT_EQ(Count(ReadFile(onDisk[0])), 0u);
       } else {
         EXPECT_EQ(ReadFile(onDisk[0]), before);
-        // The clerk's new claim file is kept: still open, or, after the
-        // window closed, its copy in the temporary folder.
+        // The clerk's new claim file is kept: still open, also when the
+        // save was asked for by closing its window.
         EXPECT_TRUE(platform::os::FileExists(copy));
-        if (!byClosing) {
-          EXPECT_EQ(Window(), &window);
-        }
+        EXPECT_EQ(Window(), &window);
       }
       if (DTATABAUTOR* open = Window()) {
+        if (!app->saveDa) boxes.Answer(BoxReply::No);  // closed unsaved after all
         open->send("PSHCLOSE");
         Pump();
       }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 #include "bookings_fixture.h"
@@ -81,16 +82,27 @@ class StationSteps : public BookingsWindowTest {
     std::snprintf(total, sizeof total, "%.2f", app->gBetrag);
     return std::string("ok ") + total;
   }
-  // The window activated, as a click on it does: "ok" and the dates of the
-  // list's rows.
+  // "B&earbeiten" of the current posting, the amount typed, "S&peichern".
+  std::string Edit(const std::string& amount) {
+    DTATABAUTOR* window = Window();
+    if (window == nullptr) return "no window";
+    boxes.Clear();
+    window->oCCPSHEDIT->Click();
+    Type(*window->oTABAUTORFORM->oDCBBETRAG, amount);
+    window->oCCPSHEDIT->Click();
+    return window->ReadOnly() ? "ok" : "refused " + BoxesShown();
+  }
+  // The program's window activated, as the clerk's return to it does: "ok"
+  // and the date and amount of each of the list's rows.
   std::string List() {
     DTATABAUTOR* window = Window();
     if (window == nullptr) return "no window";
     gui::Event activate{gui::WM_ACTIVATE, gui::WA_ACTIVE};
-    window->Dispatch(activate);
-    std::string dates = "ok";
-    for (int row = 1; row <= Browser(*window).RowCount(); ++row) dates += " " + Browser(*window).CellText(row, 1);
-    return dates;
+    shell->Dispatch(activate);
+    std::string rows = "ok";
+    for (int row = 1; row <= Browser(*window).RowCount(); ++row)
+      rows += " " + Browser(*window).CellText(row, 1) + "=" + rt::AllTrim(Browser(*window).CellText(row, 5));
+    return rows;
   }
   std::string CloseWindow() {
     if (DTATABAUTOR* window = Window()) window->oCCPSHCLOSE->Click();
@@ -133,6 +145,8 @@ TEST_F(StationServes, DISABLED_Commands) {
       answer = Post(type, date, amount);
     } else if (command == "calc") {
       answer = Calculate();
+    } else if (command == "edit") {
+      answer = Edit(rest);
     } else if (command == "list") {
       answer = List();
     } else if (command == "close") {
@@ -174,10 +188,12 @@ class TwoStationsTest : public StationSteps {
 
 // Each station saves a posting while the other has the file open, in both
 // orders of opening: every posting has its key, both lists show both
-// postings once the window is activated, and both statements count both.
+// postings once the window is activated (and a change the other station
+// saved to the posting shown), and both statements count both.
 TEST_F(TwoStationsTest, EachPostingIsKeyedListedAndComputedWhicheverStationOpensFirst) {
   for (const bool firstHere : {true, false}) {
     SCOPED_TRACE(firstHere ? "this station opens first" : "the other station opens first");
+    std::string here;
     {
       StationProcess other;
       if (firstHere) ASSERT_EQ(OpenFile(claimFile_), "ok");
@@ -189,19 +205,33 @@ TEST_F(TwoStationsTest, EachPostingIsKeyedListedAndComputedWhicheverStationOpens
                           " 16,00"),
                 "ok");
 
-      const std::string here = Calculate();
-      EXPECT_EQ(here.rfind("ok ", 0), 0u) << here;
-      EXPECT_EQ(other.Ask("calc"), here);
       const std::string list = List();
       EXPECT_EQ(other.Ask("list"), list);
+      if (firstHere) {
+        EXPECT_EQ(list, "ok 01.02.2024=1000,00 01.06.2024=16,00");
+      } else {
+        EXPECT_EQ(list, "ok 01.02.2024=1000,00 01.03.2024=1000,00 01.06.2024=1016,00 01.07.2024=16,00");
+      }
+      // A change the other station saves to the posting this station
+      // stands on (the other's, the latest) shows in the list and the
+      // form once this station's window is activated.
+      Command(quorvell::IDM_MENDATA_WD_DATENSATZ_LETZTER_ID);
+      Pump();  // the form follows the move from the event loop
+      ASSERT_EQ(other.Ask("edit 1016,00"), "ok");
+      EXPECT_EQ(List(), firstHere ? "ok 01.02.2024=1000,00 01.06.2024=1016,00"
+                                  : "ok 01.02.2024=1000,00 01.03.2024=1000,00 01.06.2024=1016,00 01.07.2024=1016,00");
+      EXPECT_DOUBLE_EQ(Field(*Window(), "BBETRAG").AsNumber(), 1016.0);
+
+      here = Calculate();
+      EXPECT_EQ(here.rfind("ok ", 0), 0u) << here;
+      EXPECT_EQ(other.Ask("calc"), here);
       EXPECT_EQ(other.Ask("close"), "ok");
       ASSERT_EQ(CloseWindow(), "ok");
-      if (firstHere) {
-        EXPECT_EQ(list, "ok 01.02.2024 01.06.2024");
-      } else {
-        EXPECT_EQ(list, "ok 01.02.2024 01.03.2024 01.06.2024 01.07.2024");
-      }
     }
+    // The statement of the file opened alone, its index built anew.
+    ASSERT_EQ(OpenFile(claimFile_), "ok");
+    EXPECT_EQ(Calculate(), here);
+    ASSERT_EQ(CloseWindow(), "ok");
     const auto [keys, records] = KeysAndRecords();
     EXPECT_EQ(keys, records);
     EXPECT_EQ(records, firstHere ? 2u : 4u);
@@ -257,6 +287,38 @@ TEST_F(TwoStationsTest, AnOpenThatCannotHaveTheIndexIsRefusedWithTheReason) {
     EXPECT_EQ(ReadFile("Akten/KLAGE.DBF"), table);
     EXPECT_EQ(ReadFile("Akten/KLAGE.ntx"), indexBytes);
   }
+}
+
+// A window that cannot have its index back after a calculation (another
+// station took the index alone meanwhile) says so and ends: it never goes
+// on writing the claim file without its index.
+TEST_F(TwoStationsTest, AWindowThatCannotHaveItsIndexBackAfterARunEnds) {
+  ASSERT_EQ(OpenFile(claimFile_), "ok");
+  ASSERT_EQ(Post("Hauptforderung", "01.02.2024", "1000,00"), "ok");
+  const std::string index = Folder() + "\\Akten\\KLAGE.ntx";
+  std::unique_ptr<qvtest::OtherStation> other;
+  // While the parameter dialog is up, the run reads through an index of its
+  // own and the window's is closed: the other station takes it then.
+  modal.part = [&](gui::DialogWindow& dialog) {
+    other = std::make_unique<qvtest::OtherStation>([&](dbf::WorkAreas&) {
+      static os::File held;
+      auto opened = os::File::Open(index, os::Access::kReadWrite);
+      if (!opened) return false;
+      held = std::move(*opened);
+      return static_cast<bool>(held.Lock(dbf::kNtxOpenLock, 1, os::LockKind::kExclusive));
+    });
+    dialog.EndDialog(0);
+  };
+  boxes.Clear();
+  Window()->oCCPSHBERECHNEN->Click();
+  modal.part = nullptr;
+  ASSERT_TRUE(other && other->holding());
+  Pump();
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_EQ(BoxesShown(), "Information|Das Dateneingabefenster wird geschlossen.\r\n\r\nDie Indexdatei " +
+                              NativePath("Akten/KLAGE.ntx") +
+                              " wird an einem anderen Arbeitsplatz allein verwendet; ohne sie kann die "
+                              "Forderungsdatei nicht bearbeitet werden.");
 }
 
 }  // namespace
