@@ -129,6 +129,19 @@ Value EntryFormPage::Notify(int code, const Value& description) {
   return tabWindow::Notify(code, description);
 }
 
+Value EntryFormPage::GetField(const Value& field) {
+  if (auto* window = dynamic_cast<DataEntryWindow*>(Owner())) return window->EditedField(field);
+  return Server() ? Server()->FieldGet(field) : Value();
+}
+
+void EntryFormPage::PutField(const Value& field, const Value& value) {
+  if (auto* window = dynamic_cast<DataEntryWindow*>(Owner()); window != nullptr && window->Editing()) {
+    window->HoldField(field, value);
+  } else if (Server()) {
+    Server()->FieldPut(field, value);
+  }
+}
+
 // ------------------------------------------------------------------ window
 
 DataEntryWindow::DataEntryWindow(Object* owner, const char* form, const Value& extra)
