@@ -348,6 +348,8 @@ class DataEntryWindow : public tessaral::dtaWindow, public EditedRecord {
   // record it appended is marked deleted), the locks go, and the server
   // stands where the edit stood.
   void DropSaveChanges(RecordTaken taken);
+  // The edit of the form page bound to the field at `pos`; null when none.
+  platform::gui::Edit* FormEditOf(int pos) const;
   // Ends the edit without storing it: the held values and what the form
   // typed are dropped, and a new record that was never appended leaves the
   // window on the last record.
