@@ -298,9 +298,9 @@ TEST_F(PostingSavesTest, ARunTimeErrorInsideASaveLeavesTheFileAsBefore) {
 
 // ------------------------------------------ a failing file step
 
-// A full disk at each file step of a posting's save (a changed one, a new
-// one) and of its delete, one step after the other until the operation
-// goes through without an error. Each time it is stored whole and the
+// A full disk at each file step, and an I/O error at each sync, of a
+// posting's save (a changed one, a new one) and of its delete, one after
+// the other until the operation goes through without an error. Each time it is stored whole and the
 // window says so, or the error reaches the error handler and the claim
 // file holds what it held before (a record a new posting's save appended
 // stays counted, marked deleted), the posting is free for another station,
@@ -308,13 +308,22 @@ TEST_F(PostingSavesTest, ARunTimeErrorInsideASaveLeavesTheFileAsBefore) {
 // stored later by a reload, a move, an unlock or the window's close.
 TEST_F(PostingSavesTest, AFailingFileStepInASaveOrDeleteStoresNothingAndFreesThePosting) {
   enum class Kind { kChanged, kNew, kDelete };
+  // A full disk at the n-th file step, or an I/O error at the n-th sync.
+  for (const bool diskFull : {true, false})
   for (const Kind kind : {Kind::kChanged, Kind::kNew, Kind::kDelete}) {
     const char* name = kind == Kind::kChanged ? "changed" : kind == Kind::kNew ? "new" : "delete";
-    SCOPED_TRACE(name);
+    SCOPED_TRACE(std::string(name) + (diskFull ? ", disk full" : ", I/O error at a sync"));
+    const auto arm = [diskFull](std::uint64_t n) {
+      if (diskFull) {
+        platform::os::FailAtFileStep(n);
+      } else {
+        platform::os::FailAtSync(n);
+      }
+    };
     std::uint64_t failed = 0;
     for (std::uint64_t n = 1; n < 100; ++n) {
-      SCOPED_TRACE("file step " + std::to_string(n));
-      file_ = std::string(name) + std::to_string(n) + ".DBF";
+      SCOPED_TRACE((diskFull ? "file step " : "sync ") + std::to_string(n));
+      file_ = std::string(name) + (diskFull ? "F" : "S") + std::to_string(n) + ".DBF";
       DTATABAUTOR& window = OpenClaimFile();
       if (kind == Kind::kChanged) {
         window.PSHEDIT();
@@ -331,9 +340,9 @@ TEST_F(PostingSavesTest, AFailingFileStepInASaveOrDeleteStoresNothingAndFreesThe
         return rt::ErrorAction::Ignore;
       });
       if (kind == Kind::kDelete) boxes.Answer(BoxReply::Yes);
-      platform::os::FailAtFileStep(n);
+      arm(n);
       rt::RunProtected([&window, kind] { window.send(kind == Kind::kDelete ? "PSHDELETE" : "PSHEDIT"); });
-      platform::os::FailAtFileStep(0);
+      arm(0);
       rt::SetErrorHandler(nullptr);
 
       // Stored whole, the window says so: the operation went through, and
@@ -384,8 +393,8 @@ TEST_F(PostingSavesTest, AFailingFileStepInASaveOrDeleteStoresNothingAndFreesThe
       app->file.clear();
       expectAsBefore();
     }
-    // The operation's file steps were all tried.
-    EXPECT_GE(failed, 2u);
+    // The operation's steps were all tried; each has a sync.
+    EXPECT_GE(failed, diskFull ? 2u : 1u);
   }
 }
 
