@@ -249,40 +249,38 @@ std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path
     if (!index.First() && (shared ? table.RefreshRecordCount() : table.RecordCount()) != 0)
       ThrowDamaged(index.path(), "Index ohne Schlüssel für eine Tabelle mit Datensätzen"_a);
   };
-  bool outOfStep = false;
-  if (shared) {
-    // A writer keeps the update lock while its mark stands: the mark read
-    // under it was left by a writer that stopped. The pages are read under
-    // it too: another station may be rebuilding the index in place.
-    TakeUpdateLock(index.file(), os::LockKind::kShared);
-    struct Unlock {
-      os::File& file;
-      ~Unlock() { (void)file.Unlock(kNtxUpdateLock, 1); }
-    } unlock{index.file()};
-    index.Refresh();
-    outOfStep = OutOfStepAtOpen(index);
-    if (outOfStep && !readOnly) {
-      // The index is rebuilt in place, as the stations that have it open
-      // do, by whoever meets the mark first; the others wait for it and go
-      // on with the rebuilt index. Holding the table alone for a rebuild
-      // would refuse the stations that open it at the same moment.
-      RebuildWhereStillMarked(index.file(), kNtxUpdateLock, kNtxRebuildLock, os::LockKind::kShared,
-                              {[&index] { return OutOfStepAtOpen(index); }, [&index] { index.Refresh(); },
-                               [&] { RebuildFromTable(index, table, key, shape); }});
-      outOfStep = false;
-    }
-    if (!outOfStep) requireKeys();
-  } else {
-    outOfStep = OutOfStepAtOpen(index);
-  }
-  if (outOfStep) {
-    if (readOnly || !holdTableAlone || !holdTableAlone()) ThrowOutOfStep(index.path());
+  // The index is rebuilt in place by whoever meets the mark first; the
+  // others wait for it and go on with the rebuilt index.
+  auto inPlace = [&] {
+    RebuildWhereStillMarked(index.file(), kNtxUpdateLock, kNtxRebuildLock, os::LockKind::kShared,
+                            {[&index] { return OutOfStepAtOpen(index); }, [&index] { index.Refresh(); },
+                             [&] { RebuildFromTable(index, table, key, shape); }});
+  };
+  auto anew = [&] {
     NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
     AddTableKeys(builder, table, key, shape, shared ? table.RefreshRecordCount() : table.RecordCount());
     index = std::move(*builder.Finish(index.path()));
     shape = ShapeFor(key, index);
+  };
+  {
+    // Shared, a writer keeps the update lock while its mark stands: the
+    // mark read under it was left by a writer that stopped. The pages are
+    // read under it too: another station may be rebuilding the index in
+    // place.
+    struct Unlock {
+      os::File* file;
+      ~Unlock() {
+        if (file) (void)file->Unlock(kNtxUpdateLock, 1);
+      }
+    } unlock{nullptr};
+    if (shared) {
+      TakeUpdateLock(index.file(), os::LockKind::kShared);
+      unlock.file = &index.file();
+      index.Refresh();
+    }
+    RebuildAtOpen(OutOfStepAtOpen(index), shared, readOnly, holdTableAlone, index.path(), inPlace, anew);
+    requireKeys();
   }
-  if (!shared || outOfStep) requireKeys();
   std::unique_ptr<NtxOrder> order = Make(std::move(index), std::move(key), shape, shared, readOnly);
   if (order) order->table_ = &table;
   return order;
