@@ -213,8 +213,6 @@ void DTATABBZSATZ::PSHEDIT() {
     const std::string deleted =
         "Der Basiszinssatz wurde inzwischen an einem anderen Arbeitsplatz gelöscht. Als neuen Basiszinssatz speichern?"_a;
     if (!StoreEdit(changed, deleted, {})) return;
-    RefreshBrowser();
-    SetReadOnly();
   }
   server->Refresh();
   Notify(data::kNotifyGoTop);

@@ -334,8 +334,6 @@ void DTATABAUTOR::PSHEDIT() {
     // So does an amount that is not well formed, which would keep the old.
     if (FormRefusesUnreadableValue()) return;
     if (!SavePosting()) return;
-    RefreshBrowser();
-    SetReadOnly();
   }
   // The form shows the posting as stored.
   server->Refresh();

@@ -572,7 +572,6 @@ void DataEntryWindow::SetReadOnly() {
   formPage_->SetReadOnly();
   browsePage_->SetReadOnly();
   browsePage_->Enable();
-  RefreshBrowser();
   editButton_->SetCaption("B&earbeiten");
   closeButton_->Enable();
   editButton_->Enable();
@@ -585,6 +584,8 @@ void DataEntryWindow::SetReadOnly() {
   }
   SetModal(false);
   if (gui::MENU* menu = OwnerMenu()) tessaral::MenuEnableAll(*menu, true);
+  // Last: reading the list may fail (a full disk), the state has changed.
+  RefreshBrowser();
 }
 
 void DataEntryWindow::PSHADD() {
@@ -720,6 +721,7 @@ bool DataEntryWindow::StoreEdit(const std::string& changed, const std::string& d
   if (taken == RecordTaken::kKept) return false;
   if (taken == RecordTaken::kDropped) {
     ForgetEdit();
+    SetReadOnly();
     return true;
   }
   // The form's edits keep what was typed while the record is written: no
@@ -750,6 +752,9 @@ bool DataEntryWindow::StoreEdit(const std::string& changed, const std::string& d
   heldFields_.clear();
   UnlockRecords();
   server->ResetNotification();
+  // The edit is stored: the window browses again before anything shows it
+  // (a failure in the showing leaves no edit to be saved twice).
+  SetReadOnly();
   // The form shows the record as stored; nothing typed is left over.
   formPage_->Scatter__();
   // What was written reaches the other windows on the file.

@@ -278,7 +278,7 @@ class DataEntryWindow : public tessaral::dtaWindow, public EditedRecord {
   // is appended now), writes what was held and what the form page holds,
   // then `complete` (the window's own fields), and commits. False when the
   // edit goes on unsaved (the record was not taken: told or asked); true
-  // when it ends, stored or dropped. Changed by another station since
+  // when it ends, stored or dropped, and the window browses again. Changed by another station since
   // editing began: `changed` asks whether to save all the same (Nein keeps
   // the edit). Deleted meanwhile: `deleted` asks whether to save the edit as
   // a new record (Ja appends one with the deleted record's fields; Nein

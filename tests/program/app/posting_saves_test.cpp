@@ -15,6 +15,7 @@
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/os/kill_point.h"
 #include "platform/runtime/recovery.h"
 #include "tests/support/other_station.h"
 
@@ -292,6 +293,108 @@ TEST_F(PostingSavesTest, ARunTimeErrorInsideASaveLeavesTheFileAsBefore) {
     window.Destroy();
     Pump();
     app->file.clear();
+  }
+}
+
+// ------------------------------------------ a failing file step
+
+// A full disk at each file step, and an I/O error at each sync, of a
+// posting's save (a changed one, a new one) and of its delete, one after
+// the other until the operation goes through without an error. Each time it is stored whole and the
+// window says so, or the error reaches the error handler and the claim
+// file holds what it held before (a record a new posting's save appended
+// stays counted, marked deleted), the posting is free for another station,
+// a save keeps its edit as typed, and nothing of the failed operation is
+// stored later by a reload, a move, an unlock or the window's close.
+TEST_F(PostingSavesTest, AFailingFileStepInASaveOrDeleteStoresNothingAndFreesThePosting) {
+  enum class Kind { kChanged, kNew, kDelete };
+  // A full disk at the n-th file step, or an I/O error at the n-th sync.
+  for (const bool diskFull : {true, false})
+  for (const Kind kind : {Kind::kChanged, Kind::kNew, Kind::kDelete}) {
+    const char* name = kind == Kind::kChanged ? "changed" : kind == Kind::kNew ? "new" : "delete";
+    SCOPED_TRACE(std::string(name) + (diskFull ? ", disk full" : ", I/O error at a sync"));
+    const auto arm = [diskFull](std::uint64_t n) {
+      if (diskFull) {
+        platform::os::FailAtFileStep(n);
+      } else {
+        platform::os::FailAtSync(n);
+      }
+    };
+    std::uint64_t failed = 0;
+    for (std::uint64_t n = 1; n < 100; ++n) {
+      SCOPED_TRACE((diskFull ? "file step " : "sync ") + std::to_string(n));
+      file_ = std::string(name) + (diskFull ? "F" : "S") + std::to_string(n) + ".DBF";
+      DTATABAUTOR& window = OpenClaimFile();
+      if (kind == Kind::kChanged) {
+        window.PSHEDIT();
+        TypeAmount(window, "777,00");
+      } else if (kind == Kind::kNew) {
+        NewPosting(window, "ZS", "01.05.2024", "777,00");
+      }
+      const std::string before = ReadFile(file_);
+      const std::uint32_t records = Records();
+
+      std::vector<std::string> errors;
+      rt::SetErrorHandler([&errors](const rt::RuntimeError& error) {
+        errors.push_back(error.what());
+        return rt::ErrorAction::Ignore;
+      });
+      if (kind == Kind::kDelete) boxes.Answer(BoxReply::Yes);
+      arm(n);
+      rt::RunProtected([&window, kind] { window.send(kind == Kind::kDelete ? "PSHDELETE" : "PSHEDIT"); });
+      arm(0);
+      rt::SetErrorHandler(nullptr);
+
+      // Stored whole, the window says so: the operation went through, and
+      // an error can only have come after it (the list read anew).
+      const bool stored = kind == Kind::kDelete ? Read(1).deleted : window.ReadOnly();
+      if (stored) {
+        if (kind != Kind::kDelete) EXPECT_EQ(Read(kind == Kind::kNew ? Records() : 1).amount, 777.0);
+        window.Destroy();
+        Pump();
+        app->file.clear();
+        if (errors.empty()) break;
+        continue;
+      }
+      ++failed;
+      ASSERT_EQ(errors.size(), 1u);
+      // The file as before, and the posting free.
+      const auto expectAsBefore = [&] {
+        if (kind == Kind::kNew) {
+          ASSERT_GE(Records(), records);
+          ASSERT_LE(Records(), records + 1);
+          if (Records() > records) {
+            EXPECT_TRUE(Read(records + 1).deleted);
+            EXPECT_EQ(Read(records + 1).amount, 0.0);
+          }
+          EXPECT_EQ(Read(1).amount, 1100.0);
+          EXPECT_EQ(Read(2).amount, 5000.0);
+        } else {
+          EXPECT_TRUE(ReadFile(file_) == before) << "the claim file changed: " << errors[0];
+        }
+      };
+      expectAsBefore();
+      {
+        qvtest::RecordHolder other(Path(), kind == Kind::kNew ? Records() : 1);
+        EXPECT_TRUE(other.holding());
+      }
+      if (kind != Kind::kDelete) {
+        EXPECT_FALSE(window.ReadOnly());
+        EXPECT_EQ(AmountShown(window), "777,00");
+      }
+      // Nothing of it comes later.
+      auto* server = dynamic_cast<platform::data::DBSERVER*>(window.Server().get());
+      ASSERT_NE(server, nullptr);
+      server->Refresh();
+      server->GoTop();
+      server->Unlock();
+      window.Destroy();
+      Pump();
+      app->file.clear();
+      expectAsBefore();
+    }
+    // The operation's steps were all tried; each has a sync.
+    EXPECT_GE(failed, diskFull ? 2u : 1u);
   }
 }
 
