@@ -810,10 +810,9 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   if (journalLeft_) RefuseWrite();
   FlushRecord();
   const bool syncs = durable && !private_;
-  const bool counts = HeldAlone();  // the header's count is this unit's to write
   // In shared use the date of the last update waits for a commit or the
   // close (the count is the appends' to write).
-  const bool dateDue = (changed_ || headerPending_) && (counts || durable);
+  const bool dateDue = (changed_ || headerPending_) && (HeldAlone() || durable);
   if (waiting_.empty() && tail_.empty() && !dateDue && !journalStands_) {
     if (memo_) memo_->Flush(false);
     if (syncs) SyncFiles();
@@ -823,131 +822,150 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
     return;
   }
   RequireIntact();
+  JournalImage image;
+  const StorePlan plan = PlanStore(syncs, dateDue, image);
+  // The memo texts the records name reach the disk before the records do.
+  if (memo_) memo_->Flush(false);
+  MemoBeforeRecords();
+  TakeUndo(plan, image);
+  const bool wasChanged = changed_;
+  const bool wasPending = headerPending_;
+  try {
+    WriteUnit(plan, alongside);
+  } catch (...) {
+    // Nothing of the unit stays: the table goes back as the unit found it,
+    // and its changes wait for another attempt.
+    changed_ = wasChanged;
+    headerPending_ = wasPending;
+    UndoUnit(plan, image);
+    throw;
+  }
+  UnitWritten(plan);
+}
+
+TableFile::StorePlan TableFile::PlanStore(bool syncs, bool dateDue, JournalImage& image) {
+  StorePlan plan;
+  plan.syncs = syncs;
+  plan.dateDue = dateDue;
+  plan.counts = HeldAlone();
   // The table as the unit finds it on disk: what a failure puts back (for
   // a unit that went to the table as it went, its journal says that).
-  const bool spilled = journalStands_;
+  plan.spilled = journalStands_;
   // In shared use without the file lock every waiting record is one the
   // count on disk covers (counts only grow there). One alone is written
   // without a journal, and so is a run of records this area appended in the
   // unit: one write lands whole or not at all, and what it overwrites is
   // their blank records, which other stations may see anyway. The header
   // need not be read for either.
-  const bool appendedRun = !counts && !spilled && waiting_.size() > 1 && FillsAppendedRun();
-  const bool alone = !counts && !spilled && (waiting_.size() <= 1 || appendedRun);
-  JournalImage image;
+  plan.appendedRun = !plan.counts && !plan.spilled && waiting_.size() > 1 && FillsAppendedRun();
+  const bool alone = !plan.counts && !plan.spilled && (waiting_.size() <= 1 || plan.appendedRun);
   if (alone) {
     image.headerLength = header_.headerLength;
     image.recordLength = header_.recordLength;
   } else {
     image = ImageOnDisk();
   }
-  const std::uint32_t countOnDisk = alone ? diskCount_ : ReadLe32(image.header.data() + kRecordCountOffset);
-  image.countAfter = counts ? count_ : countOnDisk;
+  plan.countOnDisk = alone ? diskCount_ : ReadLe32(image.header.data() + kRecordCountOffset);
+  image.countAfter = plan.counts ? count_ : plan.countOnDisk;
   std::size_t overwritten = 0;
   for (const auto& [recno, bytes] : waiting_) {
-    if (recno <= countOnDisk) ++overwritten;
+    if (recno <= plan.countOnDisk) ++overwritten;
   }
   // One record overwritten alone is one write, and so is a run of records
   // appended in the unit; more, or one with new records counted, take a
   // journal.
-  const bool journal = spilled || (!private_ && !appendedRun &&
-                                   (overwritten > 1 || (overwritten == 1 && counts && count_ != countOnDisk)));
-  // The memo texts the records name reach the disk before the records do.
-  if (memo_) memo_->Flush(false);
-  MemoBeforeRecords();
-  const bool wasChanged = changed_;
-  const bool wasPending = headerPending_;
-  bool marked = false;
+  plan.journal = plan.spilled || (!private_ && !plan.appendedRun &&
+                                  (overwritten > 1 || (overwritten == 1 && plan.counts && count_ != plan.countOnDisk)));
+  return plan;
+}
+
+void TableFile::TakeUndo(const StorePlan& plan, JournalImage& image) {
   try {
-    if (journal) {
+    if (plan.journal) {
       // Under the append lock in shared use: nobody appends meanwhile.
       LockForJournal();
-      JournalWaiting(image, countOnDisk);
-    } else {
-      // The old bytes of what is overwritten, for a failure: a record this
-      // area appended in the unit holds its blank record.
-      for (const auto& [recno, bytes] : waiting_) {
-        if (recno > countOnDisk) continue;
-        JournalRecord record;
-        record.recno = recno;
-        if (std::binary_search(appended_.begin(), appended_.end(), recno)) {
-          record.before = BlankRecord();
-        } else {
-          ReadUncached(recno, 1, record.before);
-        }
-        image.records.push_back(std::move(record));
+      JournalWaiting(image, plan.countOnDisk);
+      return;
+    }
+    // The old bytes of what is overwritten, for a failure: a record this
+    // area appended in the unit holds its blank record.
+    for (const auto& [recno, bytes] : waiting_) {
+      if (recno > plan.countOnDisk) continue;
+      JournalRecord record;
+      record.recno = recno;
+      if (std::binary_search(appended_.begin(), appended_.end(), recno)) {
+        record.before = BlankRecord();
+      } else {
+        ReadUncached(recno, 1, record.before);
       }
+      image.records.push_back(std::move(record));
     }
   } catch (...) {
     // Nothing of the unit stays in the table: a part that went to the
     // table as it went goes back out of it and waits again (UndoSpilled).
-    if (spilled) {
+    if (plan.spilled) {
       UndoSpilled();
     } else {
       UnlockForJournal();
     }
     throw;
   }
-  try {
-    // Shared, the areas that have the table open find the unit by its mark.
-    if (journal && !mode_.exclusive) {
-      marked = true;
-      WriteCallMark(true);
-    }
-    if (appendedRun) {
-      // The count that covers the whole run (the appends wrote it) reaches
-      // the disk before the run does: a power cut then never keeps the run
-      // with a count that covers only a part of it.
-      SyncTable();
-      std::string run;
-      run.reserve(waiting_.size() * header_.recordLength);
-      for (const auto& [recno, bytes] : waiting_) run += bytes;
-      if (os::Status status = file_.WriteAt(RecordOffset(waiting_.begin()->first), run); !status) ThrowOs(status);
-    } else {
-      for (const auto& [recno, bytes] : waiting_) WriteOnDisk(recno, bytes);
-    }
-    if (!tail_.empty()) {
-      const std::uint64_t end = RecordOffset(diskCount_ + 1ull);
-      // The end-of-file byte rides on the tail for the one write.
-      tail_ += kEndOfFile;
-      os::Status status = file_.WriteAt(end, tail_);
-      tail_.pop_back();
-      if (!status) ThrowOs(status);
-    }
-    if (!journal && !private_ && counts && count_ != countOnDisk) {
-      // Without a journal the new records reach the disk before the count
-      // that makes them part of the table.
-      SyncTable();
-    }
-    if (dateDue || ((changed_ || headerPending_) && journal)) WriteHeaderUpdate(counts);
-    if (syncs || journal) SyncFiles();
-    // What else belongs to the unit, while the journal still stands.
-    if (alongside) alongside();
-    if (journal) EraseJournal(*journalPath_);
-  } catch (...) {
-    // Nothing of the unit stays: the table goes back as the unit found it,
-    // and its changes wait for another attempt.
-    changed_ = wasChanged;
-    headerPending_ = wasPending;
-    if (journal) {
-      UndoSpilled();
-    } else {
-      try {
-        if (counts) {
-          PutBack(file_, image, false);
-        } else {
-          // Shared, without the append lock: the header is other stations'
-          // as well; only the record goes back.
-          for (const JournalRecord& record : image.records) WriteOnDisk(record.recno, record.before);
-        }
-      } catch (...) {
-        // Nothing was counted that the table does not hold whole.
-      }
-    }
-    throw;
+}
+
+void TableFile::WriteUnit(const StorePlan& plan, const std::function<void()>& alongside) {
+  // Shared, the areas that have the table open find the unit by its mark.
+  if (plan.journal && !mode_.exclusive) WriteCallMark(true);
+  if (plan.appendedRun) {
+    // The count that covers the whole run (the appends wrote it) reaches
+    // the disk before the run does: a power cut then never keeps the run
+    // with a count that covers only a part of it.
+    SyncTable();
+    std::string run;
+    run.reserve(waiting_.size() * header_.recordLength);
+    for (const auto& [recno, bytes] : waiting_) run += bytes;
+    if (os::Status status = file_.WriteAt(RecordOffset(waiting_.begin()->first), run); !status) ThrowOs(status);
+  } else {
+    for (const auto& [recno, bytes] : waiting_) WriteOnDisk(recno, bytes);
   }
+  if (!tail_.empty()) {
+    const std::uint64_t end = RecordOffset(diskCount_ + 1ull);
+    // The end-of-file byte rides on the tail for the one write.
+    tail_ += kEndOfFile;
+    os::Status status = file_.WriteAt(end, tail_);
+    tail_.pop_back();
+    if (!status) ThrowOs(status);
+  }
+  // Without a journal the new records reach the disk before the count that
+  // makes them part of the table.
+  if (!plan.journal && !private_ && plan.counts && count_ != plan.countOnDisk) SyncTable();
+  if (plan.dateDue || ((changed_ || headerPending_) && plan.journal)) WriteHeaderUpdate(plan.counts);
+  if (plan.syncs || plan.journal) SyncFiles();
+  // What else belongs to the unit, while the journal still stands.
+  if (alongside) alongside();
+  if (plan.journal) EraseJournal(*journalPath_);
+}
+
+void TableFile::UndoUnit(const StorePlan& plan, const JournalImage& image) {
+  if (plan.journal) {
+    UndoSpilled();
+    return;
+  }
+  try {
+    if (plan.counts) {
+      PutBack(file_, image, false);
+    } else {
+      // Shared, without the append lock: the header is other stations'
+      // as well; only the record goes back.
+      for (const JournalRecord& record : image.records) WriteOnDisk(record.recno, record.before);
+    }
+  } catch (...) {
+    // Nothing was counted that the table does not hold whole.
+  }
+}
+
+void TableFile::UnitWritten(const StorePlan& plan) {
   journalStands_ = false;
-  if (marked) {
+  if (plan.journal && !mode_.exclusive) {
     // Stored: a mark that cannot be taken away now is taken away by the
     // next positioning of any area (SettleStoppedWriter).
     try {

@@ -423,6 +423,31 @@ class TableFile {
   // Hands the table file to the disk; a failure is kept (SyncFailed).
   void SyncTable();
   bool syncFailed_ = false;
+  // How one store of the unit goes (StoreUnit), decided from what waits
+  // before anything is written.
+  struct StorePlan {
+    bool syncs = false;        // the files reach the disk before it returns
+    bool dateDue = false;      // the header's date (held alone: and count)
+    bool counts = false;       // held alone: the header's count is the unit's
+    bool spilled = false;      // a part is in the table under its journal
+    bool appendedRun = false;  // shared: the unit's own appends, one write
+    bool journal = false;      // the store stands under a journal
+    std::uint32_t countOnDisk = 0;
+  };
+  // The plan, and in `image` the table as the unit finds it on disk (for a
+  // journal, or for putting back).
+  StorePlan PlanStore(bool syncs, bool dateDue, JournalImage& image);
+  // What a failure needs to put the table back: the journal, or the old
+  // bytes of the records overwritten.
+  void TakeUndo(const StorePlan& plan, JournalImage& image);
+  // The unit's writes, the header, the syncs, `alongside`, and the
+  // journal's erasing.
+  void WriteUnit(const StorePlan& plan, const std::function<void()>& alongside);
+  // After a failed WriteUnit: the table as the unit found it.
+  void UndoUnit(const StorePlan& plan, const JournalImage& image);
+  // After WriteUnit: the mark and the append lock go, the records written
+  // are what the table holds.
+  void UnitWritten(const StorePlan& plan);
   // Forgets what waits of the unit, in memory only.
   void ForgetUnit();
   // The record count in the header on the disk.

@@ -241,14 +241,16 @@ class WorkArea {
   // Drops the unit of work that waits, for a caller that gives it up: the
   // records it changed read again as the unit found them (a part already
   // in the table under its journal is put back), the keys the indexes held
-  // back for it go, and an error noted inside it is forgotten. Records its
-  // appends added stay counted (in shared use other stations may count them
-  // already) and read blank. The locks stay as held (the file lock, the
-  // record locks, the new records' locks); the area stays on its record,
-  // read again (on the phantom record when the record went). Nothing is
-  // stored, so the next Commit, Unlock or Close stores none of the dropped
-  // unit. Raises when a part of the unit that reached the table cannot be
-  // put back; the next open of the table then puts it back.
+  // back for it go, and an error noted inside it is forgotten. Held alone
+  // the count goes back to the one the unit began from; in shared use the
+  // records its appends added stay counted (other stations may count them
+  // already), as deleted blank records. The locks stay as held (the file
+  // lock, the record locks, the new records' locks); the area stays on its
+  // record, read again (on the phantom record when the record went).
+  // Nothing is stored, so the next Commit, Unlock or Close stores none of
+  // the dropped unit. Raises when a part of the unit that reached the table
+  // cannot be put back (the next open of the table then puts it back), or
+  // when the appended records cannot be marked deleted.
   void DropUnit();
   // Marks the open table as this process's own scratch table, which no
   // other holder changes (TableFile::SetPrivate): its records are read

@@ -89,15 +89,16 @@ namespace {
 constexpr char kBzvon[] = "BZVON";
 constexpr char kBzsatz[] = "BZSATZ";
 
-// A form field by name reads the server's field of that name; an assignment
-// goes to the server's field and is kept in the form's copy.
+// A form field by name reads and writes the rate (the edit while one is
+// under way, else the server's record); an assignment is kept in the form's
+// copy.
 template <const char* Name>
-Value ServerField(TABBZSATZFORM& f) {
-  return f.Server() ? f.Server()->FieldGet(Value(Symbol(Name))) : Value();
+Value FormField(TABBZSATZFORM& f) {
+  return f.GetField(Value(Symbol(Name)));
 }
 template <const char* Name, Value TABBZSATZFORM::*Copy>
-void PutServerField(TABBZSATZFORM& f, const Value& v) {
-  if (f.Server()) f.Server()->FieldPut(Value(Symbol(Name)), v);
+void PutFormField(TABBZSATZFORM& f, const Value& v) {
+  f.PutField(Value(Symbol(Name)), v);
   f.*Copy = v;
 }
 
@@ -106,8 +107,8 @@ void PutServerField(TABBZSATZFORM& f, const Value& v) {
 ClassInfo& TABBZSATZFORM::StaticClass() {
   using F = TABBZSATZFORM;
   static ClassInfo info = rt::ClassTable("TABBZSATZFORM", &tabWindow::StaticClass())
-                              .Prop<&ServerField<kBzvon>, &PutServerField<kBzvon, &F::BZVON_>>("BZVON")
-                              .Prop<&ServerField<kBzsatz>, &PutServerField<kBzsatz, &F::BZSATZ_>>("BZSATZ");
+                              .Prop<&FormField<kBzvon>, &PutFormField<kBzvon, &F::BZVON_>>("BZVON")
+                              .Prop<&FormField<kBzsatz>, &PutFormField<kBzsatz, &F::BZSATZ_>>("BZSATZ");
   return info;
 }
 

@@ -156,13 +156,14 @@ ClassInfo& TABAUTORFORM::StaticClass() {
                          .Def<&F::PSHVERREART>("PSHVERREART")
                          .Def<&F::PSHZINSART>("PSHZINSART")
                          .Def<&F::PSHZINSMETH>("PSHZINSMETH");
-    // The form's fields read and write the server's record; the form keeps
-    // a copy of what was assigned.
+    // The form's fields read and write the posting (the edit while one is
+    // under way, else the server's record); the form keeps a copy of what
+    // was assigned.
     for (const char* name : kFormFields) {
       made.Prop<F>(
-          name, [name](F& f) { return f.Server() ? f.Server()->FieldGet(Value(Symbol(name))) : Value(); },
+          name, [name](F& f) { return f.GetField(Value(Symbol(name))); },
           [name](F& f, const Value& v) {
-            if (f.Server()) f.Server()->FieldPut(Value(Symbol(name)), v);
+            f.PutField(Value(Symbol(name)), v);
             f.assigned[name] = v;
           });
     }
@@ -181,10 +182,7 @@ void TABAUTORFORM::Pick(const char* pickerClass) {
   if (picker && picker->hasMethod("SHOWUEBERNEHMEN")) picker->send("SHOWUEBERNEHMEN");
 }
 
-Value TABAUTORFORM::EditedField(const Value& field) {
-  if (auto* window = dynamic_cast<DataEntryWindow*>(Owner())) return window->EditedField(field);
-  return Server() ? Server()->FieldGet(field) : Value();
-}
+Value TABAUTORFORM::EditedField(const Value& field) { return GetField(field); }
 
 void TABAUTORFORM::HoldField(const Value& field, const Value& value) {
   if (auto* window = dynamic_cast<DataEntryWindow*>(Owner())) window->HoldField(field, value);

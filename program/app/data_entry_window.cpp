@@ -129,6 +129,19 @@ Value EntryFormPage::Notify(int code, const Value& description) {
   return tabWindow::Notify(code, description);
 }
 
+Value EntryFormPage::GetField(const Value& field) {
+  if (auto* window = dynamic_cast<DataEntryWindow*>(Owner())) return window->EditedField(field);
+  return Server() ? Server()->FieldGet(field) : Value();
+}
+
+void EntryFormPage::PutField(const Value& field, const Value& value) {
+  if (auto* window = dynamic_cast<DataEntryWindow*>(Owner()); window != nullptr && window->Editing()) {
+    window->HoldField(field, value);
+  } else if (Server()) {
+    Server()->FieldPut(field, value);
+  }
+}
+
 // ------------------------------------------------------------------ window
 
 DataEntryWindow::DataEntryWindow(Object* owner, const char* form, const Value& extra)
@@ -261,15 +274,22 @@ void DataEntryWindow::ForgetEdit() {
   UndoAll();
 }
 
+gui::Edit* DataEntryWindow::FormEditOf(int pos) const {
+  const auto& server = Server();
+  for (gui::Control* control : formPage_->Controls()) {
+    auto* edit = dynamic_cast<gui::Edit*>(control);
+    if (edit != nullptr && edit->GetBinding().server == server && server->FieldPos(edit->BoundField()) == pos)
+      return edit;
+  }
+  return nullptr;
+}
+
 Value DataEntryWindow::EditedField(const Value& field) {
   const auto& server = Server();
   if (!server) return {};
   const int pos = server->FieldPos(field);
   if (pos == 0 || !editSnapshot_) return server->FieldGet(field);
-  for (gui::Control* control : formPage_->Controls()) {
-    auto* edit = dynamic_cast<gui::Edit*>(control);
-    if (edit == nullptr || edit->GetBinding().server != server || server->FieldPos(edit->BoundField()) != pos)
-      continue;
+  if (gui::Edit* edit = FormEditOf(pos)) {
     // What was typed is read into the edit's value first.
     const Value value = edit->GetValue();
     if (edit->ValueChanged()) return value;
@@ -284,16 +304,9 @@ void DataEntryWindow::HoldField(const Value& field, const Value& value) {
   if (!server || !editSnapshot_) return;
   const int pos = server->FieldPos(field);
   if (pos == 0) return;
-  bool shown = false;
-  for (gui::Control* control : formPage_->Controls()) {
-    auto* edit = dynamic_cast<gui::Edit*>(control);
-    if (edit == nullptr || edit->GetBinding().server != server || server->FieldPos(edit->BoundField()) != pos)
-      continue;
+  if (gui::Edit* edit = FormEditOf(pos)) {
     // The edit holds it as typed: the save writes it with the others.
     edit->SetValue(value);
-    shown = true;
-  }
-  if (shown) {
     heldFields_.erase(pos);
   } else {
     heldFields_[pos] = value;

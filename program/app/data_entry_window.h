@@ -77,6 +77,11 @@ class EntryFormPage : public tessaral::tabWindow {
  public:
   using tabWindow::tabWindow;
   platform::runtime::Value Notify(int code, const platform::runtime::Value& description = {}) override;
+  // A field read and assigned by name (the page's field properties): while
+  // the window edits a record, as the edit has it and into the edit
+  // (EditedField, HoldField); otherwise the server's record.
+  platform::runtime::Value GetField(const platform::runtime::Value& field);
+  void PutField(const platform::runtime::Value& field, const platform::runtime::Value& value);
 };
 
 // The given server, else the owner's (a data window's) server: the server a
@@ -343,6 +348,8 @@ class DataEntryWindow : public tessaral::dtaWindow, public EditedRecord {
   // record it appended is marked deleted), the locks go, and the server
   // stands where the edit stood.
   void DropSaveChanges(RecordTaken taken);
+  // The edit of the form page bound to the field at `pos`; null when none.
+  platform::gui::Edit* FormEditOf(int pos) const;
   // Ends the edit without storing it: the held values and what the form
   // typed are dropped, and a new record that was never appended leaves the
   // window on the last record.

@@ -246,6 +246,11 @@ TEST_F(BaseRateWindowTest, TabSwitchWhileEditingKeepsTheEditAndRecordCommandsOff
   EXPECT_EQ(window->Server()->RecNo(), recno);
   EXPECT_DOUBLE_EQ(Field("BZSATZ").AsNumber(), stored);
   EXPECT_DOUBLE_EQ(window->EditedField(rt::Value(rt::Symbol("BZSATZ"))).AsNumber(), 7.25);
+  // The form page's field by name reads and writes the edit as well.
+  EXPECT_DOUBLE_EQ(window->oTABBZSATZFORM->get(rt::Symbol("BZSATZ"))->AsNumber(), 7.25);
+  ASSERT_TRUE(window->oTABBZSATZFORM->set(rt::Symbol("BZSATZ"), rt::Value(6.5)));
+  EXPECT_DOUBLE_EQ(window->EditedField(rt::Value(rt::Symbol("BZSATZ"))).AsNumber(), 6.5);
+  EXPECT_DOUBLE_EQ(Field("BZSATZ").AsNumber(), stored);
   EXPECT_FALSE(MenuOn("GOTOP"));
   EXPECT_TRUE(MenuOn("HILFE"));
 }
