@@ -7,6 +7,7 @@
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/index_marks.h"
 #include "platform/dbf/index_rebuild.h"
+#include "platform/dbf/named_file.h"
 #include "platform/dbf/table_file.h"
 #include "platform/os/file.h"
 #include "platform/runtime/net_error.h"
@@ -235,12 +236,21 @@ std::unique_ptr<NtxOrder> NtxOrder::Make(NtxIndex index, Expression key, KeyShap
     rt::SetNetErr(true);
     return nullptr;
   }
+  // A new build of the file may have taken its place between its open and
+  // this lock (Create): the lock then holds a file nobody keeps.
+  RequireStillNamed(index.file());
   return std::unique_ptr<NtxOrder>(new NtxOrder(std::move(index), std::move(key), shape, shared, readOnly));
 }
 
 std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
                                          const std::function<bool()>& holdTableAlone) {
-  NtxIndex index = NtxIndex::Open(NtxBagPath(path), readOnly);
+  const std::string file = NtxBagPath(path);
+  return OpenAsNamed(file, [&] { return OpenOnce(table, file, shared, readOnly, holdTableAlone); });
+}
+
+std::unique_ptr<NtxOrder> NtxOrder::OpenOnce(TableFile& table, const std::string& path, bool shared, bool readOnly,
+                                             const std::function<bool()>& holdTableAlone) {
+  NtxIndex index = NtxIndex::Open(path, readOnly);
   if (!readOnly) ClearStaleBuildFilesBeside(index.path());
   Expression key = CompileKeyOf(index, table);
   KeyShape shape = ShapeFor(key, index);
@@ -318,7 +328,14 @@ std::unique_ptr<NtxOrder> NtxOrder::Create(TableFile& table, const NtxOrderSpec&
   if (!built) return nullptr;
   if (readOnly) built = NtxIndex::Open(built->path(), true);
   const KeyShape fileShape = ShapeFor(key, *built);
-  std::unique_ptr<NtxOrder> order = Make(std::move(*built), std::move(key), fileShape, shared, readOnly);
+  std::unique_ptr<NtxOrder> order;
+  try {
+    order = Make(std::move(*built), std::move(key), fileShape, shared, readOnly);
+  } catch (const FileReplacedMeanwhile&) {
+    // Another station built the file anew before this one held the file it
+    // built: its build is the one every station keeps now.
+    return Open(table, path, shared, readOnly);
+  }
   if (order) order->table_ = &table;
   return order;
 }

@@ -8,9 +8,10 @@
 #       runs one program with every test but the slow ones and the sweeps
 #       (or the shard of them that GTEST_SHARD_INDEX and GTEST_TOTAL_SHARDS
 #       name); any report of a sanitizer fails it. A sweep (a suite named
-#       *Sweep) repeats one operation stopped at each of its file steps: the
-#       plain build runs it; under the sanitizers the same code runs in the
-#       tests of each operation, at a fraction of the time
+#       *Sweep, or *PowerCut* for the power cuts laid down at each step)
+#       repeats one operation stopped at each of its file steps: the plain
+#       build runs it; under the sanitizers the same code runs in the tests
+#       of each operation, at a fraction of the time
 set -euo pipefail
 
 case "${1:-}" in
@@ -29,7 +30,7 @@ case "${1:-}" in
   run)
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    exec "$2" --gtest_filter='-*Slow.*:*Sweep.*' --gtest_brief=1
+    exec "$2" --gtest_filter='-*Slow.*:*Sweep.*:*PowerCut*.*' --gtest_brief=1
     ;;
   *)
     echo "usage: sanitize.sh build <source> <build> <programs...> | run <program>" >&2
