@@ -45,14 +45,6 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-bool StillNamed(const os::File& file) {
-  auto resolved = os::ResolvePath(file.path());
-  if (!resolved || !resolved->exists) return false;
-  auto here = file.Identity();
-  auto named = os::IdentityAt(*resolved);
-  return here && named && *here == *named;
-}
-
 void EraseIfWriterStopped(const std::string& path, std::uint64_t lock) {
   auto file = os::File::Open(path, os::Access::kReadWrite);
   if (!file) return;

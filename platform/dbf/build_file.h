@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dbf/named_file.h"
 #include "platform/os/file.h"
 
 namespace platform::dbf {
@@ -53,10 +54,6 @@ class BuildFile {
 // writers stopped: those named as a build names them, whose size is whole
 // pages of their kind, and whose lock is free.
 void ClearStaleBuildFilesBeside(const std::string& indexPath);
-
-// Whether the file open as `file` is the one its name gives now (not
-// erased, nor replaced by another, since it was opened).
-bool StillNamed(const os::File& file);
 
 // Erases the file at `path` when nobody holds its writer's lock at `lock`
 // (its writer stopped); the lock, taken meanwhile, keeps a writer from

@@ -212,27 +212,22 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
   bag->RequireUsable();
   std::shared_ptr<CdxOpenBag> open(new CdxOpenBag(std::move(*bag), std::move(*lock), shared, readOnly));
   open->table_ = &table;
-  if (outOfStep && shared && !readOnly) {
-    // The bag is rebuilt in place, as the stations that have it open do, by
-    // whoever meets the mark first; the others wait for it and go on with
-    // the rebuilt bag. Holding the table alone for a rebuild would refuse
-    // the stations that open it at the same moment.
-    os::File& bagFile = open->lockFile_;
+  // The bag is rebuilt in place by whoever meets the mark first; the
+  // others wait for it and go on with the rebuilt bag.
+  CdxOpenBag& opened = *open;
+  auto inPlace = [&opened] {
+    os::File& bagFile = opened.lockFile_;
     WaitForLock(bagFile, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
     struct Unlock {
       os::File& file;
       ~Unlock() { (void)file.Unlock(kCdxUpdateLock, 1); }
     } unlock{bagFile};
-    CdxOpenBag& opened = *open;
     RebuildWhereStillMarked(bagFile, kCdxUpdateLock, kCdxRebuildLock, os::LockKind::kShared,
                             {[&opened] { return OutOfStepAtOpen(opened.bag_, opened.lockFile_); },
                              [&opened] { opened.bag_.Refresh(); }, [&opened] { opened.RebuildInPlace(); }});
-    outOfStep = false;
-  }
-  if (outOfStep) {
-    if (readOnly || !holdTableAlone || !holdTableAlone()) ThrowOutOfStep(open->path());
-    open->PutInPlace(table, open->BuildAllBeside(table));
-  }
+  };
+  RebuildAtOpen(outOfStep, shared, readOnly, holdTableAlone, open->path(), inPlace,
+                [&] { open->PutInPlace(table, open->BuildAllBeside(table)); });
   open->opened_ = true;
   return open;
 }

@@ -1,8 +1,20 @@
 #include "platform/dbf/index_marks.h"
 
+#include "platform/dbf/dbf_error.h"
 #include "platform/dbf/table_file.h"
 
 namespace platform::dbf {
+
+void RebuildAtOpen(bool outOfStep, bool shared, bool readOnly, const std::function<bool()>& holdTableAlone,
+                   std::string_view path, const std::function<void()>& inPlace, const std::function<void()>& anew) {
+  if (!outOfStep) return;
+  // In place, as the stations that have it open do: holding the table
+  // alone for a rebuild would refuse the stations that open it at the same
+  // moment.
+  if (shared && !readOnly) return inPlace();
+  if (readOnly || !holdTableAlone || !holdTableAlone()) ThrowOutOfStep(path);
+  anew();
+}
 
 void DropUnitOfIndex(const DroppedUnit& unit, const std::function<void()>& dropBatch,
                      const std::function<void()>& leaveOutOfStep, const std::function<void()>& rebuild) {

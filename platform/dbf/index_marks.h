@@ -1,14 +1,26 @@
 #pragma once
 // What the index orders (NTX files, ntx_order.h, and CDX bags, cdx_order.h)
-// share about the end of a unit of work and the end of an index's use:
-// what an index does when its area drops a unit, and how the last area to
-// close an index takes its sync mark away.
+// share about their marks: what an open does with an index found out of
+// step, what an index does when its area drops a unit, and how the last
+// area to close an index takes its sync mark away.
 
 #include <functional>
+#include <string_view>
 
 namespace platform::dbf {
 
 class TableFile;
+
+// An index found out of step at its open (a stopped writer's change mark,
+// or a sync mark nobody holding the index open stands for): in shared,
+// writable use it is rebuilt in place by whoever meets the mark first
+// (`inPlace`, under the update lock: index_rebuild.h); otherwise it is
+// built anew (`anew`) where the table can be held alone for the moment
+// (`holdTableAlone`), and refused as out of step (ThrowOutOfStep naming
+// `path`) where it cannot or the area only reads. Nothing happens for an
+// index in step.
+void RebuildAtOpen(bool outOfStep, bool shared, bool readOnly, const std::function<bool()>& holdTableAlone,
+                   std::string_view path, const std::function<void()>& inPlace, const std::function<void()>& anew);
 
 // An index's part in the unit its area drops (Order::UnitDropped).
 struct DroppedUnit {

@@ -7,6 +7,7 @@
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/index_marks.h"
 #include "platform/dbf/index_rebuild.h"
+#include "platform/dbf/named_file.h"
 #include "platform/dbf/table_file.h"
 #include "platform/os/file.h"
 #include "platform/runtime/net_error.h"
@@ -235,12 +236,21 @@ std::unique_ptr<NtxOrder> NtxOrder::Make(NtxIndex index, Expression key, KeyShap
     rt::SetNetErr(true);
     return nullptr;
   }
+  // A new build of the file may have taken its place between its open and
+  // this lock (Create): the lock then holds a file nobody keeps.
+  RequireStillNamed(index.file());
   return std::unique_ptr<NtxOrder>(new NtxOrder(std::move(index), std::move(key), shape, shared, readOnly));
 }
 
 std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
                                          const std::function<bool()>& holdTableAlone) {
-  NtxIndex index = NtxIndex::Open(NtxBagPath(path), readOnly);
+  const std::string file = NtxBagPath(path);
+  return OpenAsNamed(file, [&] { return OpenOnce(table, file, shared, readOnly, holdTableAlone); });
+}
+
+std::unique_ptr<NtxOrder> NtxOrder::OpenOnce(TableFile& table, const std::string& path, bool shared, bool readOnly,
+                                             const std::function<bool()>& holdTableAlone) {
+  NtxIndex index = NtxIndex::Open(path, readOnly);
   if (!readOnly) ClearStaleBuildFilesBeside(index.path());
   Expression key = CompileKeyOf(index, table);
   KeyShape shape = ShapeFor(key, index);
@@ -249,40 +259,38 @@ std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path
     if (!index.First() && (shared ? table.RefreshRecordCount() : table.RecordCount()) != 0)
       ThrowDamaged(index.path(), "Index ohne Schlüssel für eine Tabelle mit Datensätzen"_a);
   };
-  bool outOfStep = false;
-  if (shared) {
-    // A writer keeps the update lock while its mark stands: the mark read
-    // under it was left by a writer that stopped. The pages are read under
-    // it too: another station may be rebuilding the index in place.
-    TakeUpdateLock(index.file(), os::LockKind::kShared);
-    struct Unlock {
-      os::File& file;
-      ~Unlock() { (void)file.Unlock(kNtxUpdateLock, 1); }
-    } unlock{index.file()};
-    index.Refresh();
-    outOfStep = OutOfStepAtOpen(index);
-    if (outOfStep && !readOnly) {
-      // The index is rebuilt in place, as the stations that have it open
-      // do, by whoever meets the mark first; the others wait for it and go
-      // on with the rebuilt index. Holding the table alone for a rebuild
-      // would refuse the stations that open it at the same moment.
-      RebuildWhereStillMarked(index.file(), kNtxUpdateLock, kNtxRebuildLock, os::LockKind::kShared,
-                              {[&index] { return OutOfStepAtOpen(index); }, [&index] { index.Refresh(); },
-                               [&] { RebuildFromTable(index, table, key, shape); }});
-      outOfStep = false;
-    }
-    if (!outOfStep) requireKeys();
-  } else {
-    outOfStep = OutOfStepAtOpen(index);
-  }
-  if (outOfStep) {
-    if (readOnly || !holdTableAlone || !holdTableAlone()) ThrowOutOfStep(index.path());
+  // The index is rebuilt in place by whoever meets the mark first; the
+  // others wait for it and go on with the rebuilt index.
+  auto inPlace = [&] {
+    RebuildWhereStillMarked(index.file(), kNtxUpdateLock, kNtxRebuildLock, os::LockKind::kShared,
+                            {[&index] { return OutOfStepAtOpen(index); }, [&index] { index.Refresh(); },
+                             [&] { RebuildFromTable(index, table, key, shape); }});
+  };
+  auto anew = [&] {
     NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
     AddTableKeys(builder, table, key, shape, shared ? table.RefreshRecordCount() : table.RecordCount());
     index = std::move(*builder.Finish(index.path()));
     shape = ShapeFor(key, index);
+  };
+  {
+    // Shared, a writer keeps the update lock while its mark stands: the
+    // mark read under it was left by a writer that stopped. The pages are
+    // read under it too: another station may be rebuilding the index in
+    // place.
+    struct Unlock {
+      os::File* file;
+      ~Unlock() {
+        if (file) (void)file->Unlock(kNtxUpdateLock, 1);
+      }
+    } unlock{nullptr};
+    if (shared) {
+      TakeUpdateLock(index.file(), os::LockKind::kShared);
+      unlock.file = &index.file();
+      index.Refresh();
+    }
+    RebuildAtOpen(OutOfStepAtOpen(index), shared, readOnly, holdTableAlone, index.path(), inPlace, anew);
+    requireKeys();
   }
-  if (!shared || outOfStep) requireKeys();
   std::unique_ptr<NtxOrder> order = Make(std::move(index), std::move(key), shape, shared, readOnly);
   if (order) order->table_ = &table;
   return order;
@@ -320,7 +328,14 @@ std::unique_ptr<NtxOrder> NtxOrder::Create(TableFile& table, const NtxOrderSpec&
   if (!built) return nullptr;
   if (readOnly) built = NtxIndex::Open(built->path(), true);
   const KeyShape fileShape = ShapeFor(key, *built);
-  std::unique_ptr<NtxOrder> order = Make(std::move(*built), std::move(key), fileShape, shared, readOnly);
+  std::unique_ptr<NtxOrder> order;
+  try {
+    order = Make(std::move(*built), std::move(key), fileShape, shared, readOnly);
+  } catch (const FileReplacedMeanwhile&) {
+    // Another station built the file anew before this one held the file it
+    // built: its build is the one every station keeps now.
+    return Open(table, path, shared, readOnly);
+  }
   if (order) order->table_ = &table;
   return order;
 }

@@ -189,8 +189,13 @@ class NtxOrder final : public Order {
   class Access;
 
   NtxOrder(NtxIndex index, Expression key, KeyShape shape, bool shared, bool readOnly);
+  // Open, once: FileReplacedMeanwhile when the file locked is no longer the
+  // one the name gives.
+  static std::unique_ptr<NtxOrder> OpenOnce(TableFile& table, const std::string& path, bool shared, bool readOnly,
+                                            const std::function<bool()>& holdTableAlone);
   // The order over an open index: takes the open lock (nullptr, with the
-  // network-error flag set, when it is refused).
+  // network-error flag set, when it is refused; FileReplacedMeanwhile when
+  // another file stands under the index's name by then).
   static std::unique_ptr<NtxOrder> Make(NtxIndex index, Expression key, KeyShape shape, bool shared, bool readOnly);
 
   NtxIndex& Index();

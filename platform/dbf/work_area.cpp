@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/index_file_locks.h"
+#include "platform/dbf/named_file.h"
 #include "platform/dbf/ntx_order.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/runtime/net_error.h"
@@ -73,24 +75,34 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
   // table opened only for reading can still be held exclusively.
   // The locks are taken on the table file that stays.
   CompleteTableReplacement(path);
-  auto lockFile = os::File::Open(path, os::Access::kReadWrite);
   bool writableLocks = true;
-  if (!lockFile && readOnly && lockFile.status().code() == os::ErrorCode::kAccessDenied) {
-    lockFile = os::File::Open(path, os::Access::kRead);
-    writableLocks = false;
-    // Without the right to write, nobody can be kept out; the table is then
-    // used as shared, reading every record when it is visited.
-    shared = true;
-  }
-  if (!lockFile) ThrowOs(lockFile.status());
-  os::File file = std::move(lockFile).value();
-  TableLocks locks(file, writableLocks);
-  os::Status status = locks.LockOpenMode(!shared);
-  if (!status) {
-    if (!os::IsLockConflict(status)) ThrowOs(status);
+  // A table packed or sorted elsewhere, or written whole, takes the place
+  // of the file by a rename, perhaps between its open here and the lock.
+  std::optional<os::File> locked = OpenAsNamed(path, [&]() -> std::optional<os::File> {
+    auto lockFile = os::File::Open(path, os::Access::kReadWrite);
+    writableLocks = true;
+    if (!lockFile && readOnly && lockFile.status().code() == os::ErrorCode::kAccessDenied) {
+      lockFile = os::File::Open(path, os::Access::kRead);
+      writableLocks = false;
+      // Without the right to write, nobody can be kept out; the table is
+      // then used as shared, reading every record when it is visited.
+      shared = true;
+    }
+    if (!lockFile) ThrowOs(lockFile.status());
+    os::Status status = TableLocks(*lockFile, writableLocks).LockOpenMode(!shared);
+    if (!status) {
+      if (!os::IsLockConflict(status)) ThrowOs(status);
+      return std::nullopt;
+    }
+    RequireStillNamed(*lockFile);
+    return std::move(lockFile).value();
+  });
+  if (!locked) {
     rt::SetNetErr(true);
     return false;
   }
+  os::File file = std::move(*locked);
+  TableLocks locks(file, writableLocks);
 
   // A shared open that finds what a stopped writer left holds the table
   // alone for that moment when nobody else has it open.

@@ -54,10 +54,11 @@
 //     store it whole; an Unlock, Close, Refresh, a move or another area
 //     never do (an Unlock or Close drops it and raises "Nichts gespeichert
 //     nach dem Fehler: <first error>"; DropUnit drops it without a word).
-//   - A call that returns has stored the unit whole (a Commit and a Close
-//     held alone: on the disk; a failed sync raises, naming the file, and
-//     the unit goes back out of the table through its journal, or the
-//     journal stays for the next open).
+//   - A call that returns has stored the unit whole; a Commit, and a Close
+//     that stores a unit or holds the table alone, on the disk. A failed
+//     sync raises, naming the file, and the unit goes back out of the
+//     table (through its journal where it took one; where even that fails
+//     the journal stays for the next open).
 //   - An index that fails after its table holds the unit keeps its marks,
 //     to be rebuilt by the next station that meets them; it does not turn
 //     a stored unit into a failure.

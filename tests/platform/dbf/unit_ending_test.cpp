@@ -286,6 +286,42 @@ TEST_P(DropUnitTest, AUnitEndsAsItsCallsSaid) {
   }
 }
 
+// A sync of the table that fails raises naming the table, and leaves the
+// indexes' sync marks for the next open to rebuild them: after a failed
+// sync what the disk holds is not known, though a later sync of the file
+// succeeds.
+TEST_P(DropUnitTest, AFailedSyncOfTheTableLeavesTheIndexesMarked) {
+  Disarm disarm;
+  int tableSyncs = 0;
+  for (std::uint64_t n = 1; n < 20; ++n) {
+    SCOPED_TRACE("sync " + std::to_string(n) + " fails");
+    fs::remove_all(work);
+    fs::create_directories(work);
+    MakeStart(work);
+    std::string error;
+    {
+      dbf::WorkAreas areas;
+      dbf::WorkArea& area = Use(areas, false);
+      area.GoTo(2);
+      area.FieldPut("NAME", "X2");
+      os::FailAtSync(n);
+      error = ErrorOf([&] { area.Commit(); });
+      os::FailAtSync(0);
+      if (error.empty()) break;
+      EXPECT_EQ(error.rfind("Ein an das System angeschlossenes Gerät funktioniert nicht: "_a, 0), 0u) << error;
+      if (error.find(kind().table) == std::string::npos) continue;
+      ++tableSyncs;
+      EXPECT_EQ(ErrorOf([&] { area.Commit(); }), "");
+      areas.CloseAll();
+    }
+    // The index of the names took the change, and its sync mark.
+    EXPECT_TRUE(ChangeMarked(In(work, kind().indexFiles.back()), Table(), true));
+    EXPECT_NE(Snapshot(Table()).find("|X2 "), std::string::npos);
+    ExpectIndexesInStep();
+  }
+  EXPECT_GT(tableSyncs, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Indexes, DropUnitTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Bag" : "Ntx"; });
 

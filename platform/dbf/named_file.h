@@ -1,0 +1,48 @@
+#pragma once
+// A table or index file is opened by its name and then locked. Another
+// station may put a new file in its place by a rename between the two (a
+// new build of an index, a table packed or sorted): a lock on the file that
+// went keeps nobody off, and what is written there reaches nobody. So an
+// open checks, once it holds its open lock, that the file is still the one
+// the name gives, and otherwise opens the name again.
+
+#include <string_view>
+
+#include "platform/os/file.h"
+
+namespace platform::dbf {
+
+// Whether the file open as `file` is the one its name gives now (not
+// erased, nor replaced by another, since it was opened).
+bool StillNamed(const os::File& file);
+
+// Raised by RequireStillNamed inside OpenAsNamed.
+struct FileReplacedMeanwhile {};
+
+// After the open lock of `file` was taken: raises FileReplacedMeanwhile when
+// another file stands under its name now.
+void RequireStillNamed(const os::File& file);
+
+// How often OpenAsNamed opens a name before it gives up.
+inline constexpr int kNamedOpenAttempts = 8;
+
+// "Datei wird beim Öffnen immer wieder ersetzt: <path>"
+[[noreturn]] void ThrowReplacedAtEveryOpen(std::string_view path);
+
+// Runs `open` (which opens the file at `path` and takes its open lock,
+// calling RequireStillNamed once it holds it) again while the file it
+// locked was replaced meanwhile, and gives its result. Each round finds the
+// new file in place at once; a file replaced at each of kNamedOpenAttempts
+// rounds raises the engine error naming it.
+template <typename Open>
+auto OpenAsNamed(std::string_view path, Open open) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return open();
+    } catch (const FileReplacedMeanwhile&) {
+      if (attempt == kNamedOpenAttempts) ThrowReplacedAtEveryOpen(path);
+    }
+  }
+}
+
+}  // namespace platform::dbf
