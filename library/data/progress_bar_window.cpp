@@ -1,7 +1,13 @@
 #include "library/data/progress_bar_window.h"
 
+#include <algorithm>
+
+#include <QWidget>
+
 #include "library/dialogs/form_controls.h"
+#include "library/dialogs/window_functions.h"
 #include "platform/gui/event_pump.h"
+#include "platform/runtime/clock.h"
 #include "platform/runtime/text.h"
 
 namespace tessaral {
@@ -38,6 +44,25 @@ void ProgressBarWindow::Restart(gui::ProgressBar& bar, int max, int unit) {
 void ProgressBarWindow::Finish() {
   EndDialog();
   gui::ProcessPendingEvents();
+}
+
+void ProgressBarWindow::ShowForWait() {
+  if (Handle() == nullptr || IsDestroyed()) return;
+  Handle()->setWindowModality(Qt::ApplicationModal);
+  CenterOverActiveWindow(this);
+  Show();
+  gui::ProcessPendingEvents();
+}
+
+bool ProgressBarWindow::PauseShown(unsigned milliseconds) {
+  constexpr unsigned kStep = 100;
+  for (unsigned waited = 0; waited < milliseconds; waited += kStep) {
+    gui::ProcessPendingEvents();
+    if (IsDestroyed()) return false;
+    rt::SleepMilliseconds(std::min(kStep, milliseconds - waited));
+  }
+  gui::ProcessPendingEvents();
+  return !IsDestroyed();
 }
 
 }  // namespace tessaral

@@ -4,7 +4,8 @@
 // dialog with two bars: bar 1 (id 100) counts the steps of a job, bar 2
 // (id 104) the progress within a step; text 101 names the job's subject,
 // text 103 the current step. The jobs run on the interface thread and the
-// window shows what they reached; it offers no way to stop them.
+// window shows what they reached. A rebuild or sort cannot be stopped; a
+// wait for a lock can (record_locks.h).
 
 #include <memory>
 
@@ -22,6 +23,11 @@ class ProgressBarWindow : public platform::gui::DialogWindow {
   static platform::runtime::ClassInfo& StaticClass();  // "PROGRESSBARWINDOW"
   platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
 
+  // Shows the window for a wait: over the program's active window (the
+  // screen's centre without one), the program's other windows closed to
+  // input meanwhile, and painted at once.
+  void ShowForWait();
+
   platform::gui::ProgressBar& oDCProgressBar1() const { return *progressBar1_; }
   platform::gui::ProgressBar& oDCProgressBar2() const { return *progressBar2_; }
 
@@ -35,6 +41,11 @@ class ProgressBarWindow : public platform::gui::DialogWindow {
   static void Restart(platform::gui::ProgressBar& bar, int max, int unit);
   // Ends the window and lets the waiting window events be handled.
   void Finish();
+  // Waits the milliseconds through the sleep seam, in steps of a tenth of
+  // a second, between which the window events are handled: the window
+  // stays painted and its close box answers. False, at once, when the
+  // window was closed.
+  bool PauseShown(unsigned milliseconds);
 
  private:
   std::shared_ptr<platform::gui::ProgressBar> progressBar1_;  // 100, the steps of the job

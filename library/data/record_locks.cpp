@@ -5,12 +5,14 @@
 
 #include "library/util/time_of_day.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/gui/event.h"
 #include "platform/runtime/settings.h"
 
 namespace tessaral {
 
 namespace data = platform::data;
 namespace dbf = platform::dbf;
+namespace gui = platform::gui;
 namespace rt = platform::runtime;
 
 namespace {
@@ -86,6 +88,15 @@ bool MakeRecordReady(int attempts, const Appender& table) {
 
 Lock_Progress::Lock_Progress(rt::Object* owner) : ProgressBarWindow(owner) {}
 
+long Lock_Progress::Dispatch(gui::Event& event) {
+  // Esc stops the wait as the close box does.
+  if (event.message == gui::WM_COMMAND && (event.wParam & 0xFFFF) == gui::IDCANCEL) {
+    EndDialog();
+    return 1;
+  }
+  return ProgressBarWindow::Dispatch(event);
+}
+
 rt::ClassInfo& Lock_Progress::StaticClass() {
   static rt::ClassInfo info("LOCK_PROGRESS", &ProgressBarWindow::StaticClass());
   return info;
@@ -100,16 +111,20 @@ bool Lock_Progress::Wait(const std::string& subject, int attempts, bool wholeTab
                                             : "Presently TRYING to lock the record... PLEASE WAIT...");
   Restart(oDCProgressBar1(), attempts, 1);
   bool locked = false;
-  for (int n = 1; n <= attempts && !locked; ++n) {
+  bool stopped = false;
+  for (int n = 1; n <= attempts && !locked && !stopped; ++n) {
     oDCProgressBar1().Advance();
     Restart(oDCProgressBar2(), kWaitsPerAttempt, 1);
-    for (int wait = 0; wait < kWaitsPerAttempt; ++wait) {
+    for (int wait = 0; wait < kWaitsPerAttempt && !stopped; ++wait) {
       oDCProgressBar2().Advance();
-      Sy_Delay(1);
+      stopped = !PauseShown(1000);
     }
+    if (stopped) break;
     oDCProgressBar2().SetPosition(kWaitsPerAttempt);
     locked = attempt();
   }
+  // The clerk closed the window: the wait ends as a refused lock.
+  if (stopped) return false;
   oDCProgressBar1().SetPosition(attempts);
   if (locked) oDCFT_NOM_DE_INDEX->SetCaption("Locking is now finished...");
   Finish();
@@ -133,7 +148,7 @@ template <class Attempt, class Wait>
 bool LockOrWait(const Attempt& attempt, const Wait& wait) {
   if (attempt()) return true;
   auto window = std::make_shared<Lock_Progress>(nullptr);
-  window->Show();
+  window->ShowForWait();
   return wait(*window);
 }
 

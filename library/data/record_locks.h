@@ -4,8 +4,10 @@
 // table server and for the current work area.
 //
 // A lock is tried once at once; when refused, the Lock_Progress window
-// shows the wait and tries again every three seconds (plain sleeps: no
-// window events are handled meanwhile, and the wait cannot be stopped).
+// shows the wait over the program's window and tries again every three
+// seconds. Meanwhile the window stays painted and the program's other
+// windows take no input; closing the window (its close box, Esc) stops the
+// wait, which then ends as a refused lock.
 
 #include <cstdint>
 #include <functional>
@@ -28,10 +30,13 @@ class Lock_Progress : public ProgressBarWindow {
 
   // Waits for the lock of the server's current record (or its whole table):
   // up to `attempts` attempts (below 1: the default), each after three
-  // seconds. Ends the window; true when the lock was obtained.
+  // seconds, until the window is closed. Ends the window; true when the
+  // lock was obtained.
   bool DoDBLock(platform::data::DBSERVER& server, int attempts, bool wholeTable);
   // The same for the current work area.
   bool DoLock(int attempts, bool wholeTable);
+
+  long Dispatch(platform::gui::Event& event) override;
 
  private:
   bool Wait(const std::string& subject, int attempts, bool wholeTable, const std::function<bool()>& attempt);

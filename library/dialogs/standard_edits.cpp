@@ -153,7 +153,7 @@ long sleStandard::Dispatch(Event& event) {
       break;
     case gui::WM_KILLFOCUS:
       if (FocusGoesToCancel()) break;
-      if (FocusStaysInWindow(*this) && RefuseImpossibleDate()) return 1;
+      if (FocusStaysInWindow(*this) && RefuseUnreadableValue()) return 1;
       if (!validBlock_.IsNil()) {
         const Value valid = validBlock_.Eval({&self, 1});
         Object* owner = Owner();
@@ -220,9 +220,11 @@ void sleStandard::FocusChange(Event& event) {
   }
 }
 
-bool sleStandard::RefuseImpossibleDate() {
-  if (ReadOnly() || !HoldsInvalidDate()) return false;
-  Info__("Kein zulässiges Datum: "_a + platform::runtime::AllTrim(TextValue()));
+bool sleStandard::RefuseUnreadableValue() {
+  if (ReadOnly()) return false;
+  const std::string refusal = TextRefusal();
+  if (refusal.empty()) return false;
+  Info__(refusal);
   SetFocus();
   return true;
 }

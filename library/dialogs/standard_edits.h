@@ -17,10 +17,12 @@
 //   a date picture such as "@D") puts it there also after the click that
 //   brought the focus, so that a date typed as digits replaces the one
 //   shown;
-// - a date edit refuses a date that names no day ("31.02.2024") when the
-//   focus moves on to another control of its window: the text stays, the
-//   information box "Kein zulässiges Datum: 31.02.2024" names it and the
-//   focus stays in the edit (before any valid block is asked);
+// - a date edit refuses a date that names no day ("31.02.2024"), a number
+//   edit typed text that is no well-formed number of its field ("12-5",
+//   "12,345" in a field of two decimals; input_picture.h), when the focus
+//   moves on to another control of its window: the text stays, an
+//   information box names it and why ("Kein zulässiges Datum: 31.02.2024")
+//   and the focus stays in the edit (before any valid block is asked);
 // - a phrase menu: a context menu (opened also by the context-menu key or
 //   Shift+F1, at the edit's origin) whose picked item's caption is pasted,
 //   after a blank when the character before the caret is not blank;
@@ -90,10 +92,12 @@ class sleStandard : public platform::gui::SingleLineEdit {
   long Dispatch(Event& event) override;
   void FocusChange(Event& event) override;
   void KeyUp(Event& event) override;
-  // When the edit is writable and holds a date that names no day: the
-  // information box "Kein zulässiges Datum: " with the text, the focus back
-  // in the edit, and true. The text stays as typed.
-  bool RefuseImpossibleDate();
+  // When the edit is writable and holds text that cannot become its value
+  // (TextRefusal: a date that names no day, a number that is not well
+  // formed): the information box with the hint ("Kein zulässiges Datum:
+  // 31.02.2024", "Keine zulässige Zahl: 12-5" with the reason), the focus
+  // back in the edit, and true. The text stays as typed.
+  bool RefuseUnreadableValue();
   void MouseButtonDown(Event& event) override;
 
   bool Gather__() override;

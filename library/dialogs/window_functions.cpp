@@ -2,8 +2,11 @@
 
 #include <optional>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
+#include <QWindow>
 
 #include "platform/gui/metrics.h"
 #include "platform/runtime/recovery.h"
@@ -164,6 +167,21 @@ void CenterWindowC(Window* window, const Window* reference) {
   }
   window->SetOrigin({(area.width - size.width) / 2, (area.height - size.height) / 2});
   window->Show();
+}
+
+void CenterOverActiveWindow(Window* window) {
+  if (window == nullptr || window->Handle() == nullptr || !window->Handle()->isWindow()) return;
+  QWidget* widget = window->Handle();
+  QWidget* active = QApplication::activeWindow();
+  if (active == widget) active = nullptr;
+  const QRect over = active != nullptr ? active->frameGeometry() : ScreenRect();
+  const QSize size = widget->frameGeometry().size();
+  widget->move(over.x() + (over.width() - size.width()) / 2, over.y() + (over.height() - size.height()) / 2);
+  if (active == nullptr) return;
+  // The window manager keeps the window above the one it stands over.
+  widget->winId();
+  if (QWindow* handle = widget->windowHandle(); handle != nullptr && active->windowHandle() != nullptr)
+    handle->setTransientParent(active->windowHandle());
 }
 
 void CenterWindowD(Object* object) {

@@ -192,6 +192,19 @@ void winShellAbstract::UpdateChildren(Window& sender) {
 }
 
 bool winShellAbstract::CloseChildren() {
+  return EndChildren([](Window& child) { return child.send("ENDWINDOW", {Value(true)}).AsLogical(); });
+}
+
+bool winShellAbstract::CloseAgreedChildren() {
+  return EndChildren([](Window& child) {
+    if (child.IsDestroyed()) return true;
+    gui::Event event{gui::WM_CLOSE};
+    child.Close(event);
+    return true;
+  });
+}
+
+bool winShellAbstract::EndChildren(const std::function<bool(Window&)>& end) {
   std::size_t i = 0;
   while (i < ACHILDREN_.size()) {
     Window* child = ACHILDREN_[i].Get();
@@ -201,7 +214,7 @@ bool winShellAbstract::CloseChildren() {
       continue;
     }
     auto keep = child->weak_from_this().lock();
-    const bool agreed = child->send("ENDWINDOW", {Value(true)}).AsLogical();
+    const bool agreed = end(*child);
     gui::ProcessPendingEvents();
     if (!agreed) {
       ++i;
@@ -216,12 +229,22 @@ bool winShellAbstract::CloseChildren() {
 }
 
 bool winShellAbstract::QueryCloseChildren() {
+  // A child that may close can hide itself when asked (a data window
+  // does); when a later one refuses, nothing closes, and each shows again.
+  std::vector<std::weak_ptr<Window>> hidden;
   for (std::size_t i = 0; i < ACHILDREN_.size(); ++i) {
     Window* child = ACHILDREN_[i].Get();
     if (child == nullptr || child->IsDestroyed()) continue;
     auto keep = child->weak_from_this().lock();
+    const bool visible = child->IsVisible();
     gui::Event event{gui::WM_CLOSE};
-    if (!child->QueryClose(event)) return false;
+    if (!child->QueryClose(event)) {
+      for (const std::weak_ptr<Window>& window : hidden)
+        if (auto shown = window.lock(); shown && !shown->IsDestroyed()) shown->Show();
+      return false;
+    }
+    if (visible && !child->IsDestroyed() && !child->IsVisible())
+      hidden.push_back(std::dynamic_pointer_cast<Window>(keep));
   }
   return true;
 }

@@ -23,6 +23,7 @@
 // UPDATECHILDREN after a field of their record changed. A data window is a
 // window of the class DATAWINDOW or one derived from it.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,8 +52,15 @@ class winShellAbstract : public platform::gui::ShellWindow {
   bool CloseChildren();
   // Asks every registered child whether it may close (its QueryClose, with
   // the questions it asks), in order, closing none; false at the first
-  // that refuses, whose answer leaves every window open.
+  // that refuses, whose answer leaves every window open and as it was (one
+  // that hid itself when asked shows again).
   bool QueryCloseChildren();
+  // Closes every registered child without asking it again (its Close), for
+  // an end whose QueryCloseChildren had every child's agreement: no
+  // question comes twice, and what a child's question settled (a claim
+  // file saved, an edit dropped) is what its close acts on. True when no
+  // child is left registered.
+  bool CloseAgreedChildren();
   // The number of registered children, or of those whose class is exactly
   // `className` (derived classes do not count).
   int CountChild(std::optional<Symbol> className = std::nullopt) const;
@@ -112,6 +120,9 @@ class winShellAbstract : public platform::gui::ShellWindow {
  private:
   // Loads the bitmap "bmpBackground" of the library's resources.
   void LoadBackground();
+  // Ends every registered child with `end` (true: it closed), letting the
+  // window system handle pending events after each; true when none is left.
+  bool EndChildren(const std::function<bool(Window&)>& end);
   bool closed_ = false;
 };
 

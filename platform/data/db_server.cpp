@@ -354,6 +354,20 @@ bool DBSERVER::Refresh() {
   return true;
 }
 
+bool DBSERVER::DropChanges() {
+  ClearStatus();
+  dbf::WorkArea& area = Area();
+  area.DropUnit();
+  area.Refresh();
+  if (autoLock_ != 0) {
+    const std::uint32_t recno = autoLock_;
+    autoLock_ = 0;
+    area.Unlock(recno);
+  }
+  Notify(kNotifyRecordChange);
+  return true;
+}
+
 // --- movement ---
 
 bool DBSERVER::Passes(dbf::WorkArea& area) {

@@ -144,6 +144,12 @@ class DBSERVER : public DATASERVER {
   bool Commit() override;
   // Reads the current record again (changes not written are dropped); then 3.
   bool Refresh() override;
+  // Gives up every change not yet stored, for a caller whose change failed:
+  // the current record's, and what a Commit, Unlock or Close that failed
+  // left waiting to be stored. No later Commit, Unlock, move or Close
+  // stores any of it. The records read again as before the change; a record
+  // an append added stays, blank. Locks taken explicitly stay. Then 3.
+  bool DropChanges();
 
   // --- movement ---
 

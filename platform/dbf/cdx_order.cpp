@@ -5,6 +5,7 @@
 #include "platform/dbf/cdx_key.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/index_file_locks.h"
+#include "platform/dbf/index_marks.h"
 #include "platform/dbf/index_rebuild.h"
 #include "platform/dbf/table_file.h"
 #include "platform/os/file.h"
@@ -343,20 +344,17 @@ bool CdxOpenBag::OpenElsewhere() {
 
 void CdxOpenBag::LeaveBag() {
   if (!lockFile_.isOpen()) return;
-  try {
-    std::optional<Access> access;
-    if (shared_) access.emplace(*this, Access::kChange);
-    // The mark goes only once the table the tags mirror is on the disk
-    // too (TableFile::SyncFiles); without the table open it stays.
-    if (opened_ && bag_.syncMarked() && table_ && table_->IsOpen() && !OpenElsewhere()) {
-      table_->SyncFiles();
-      bag_.Flush();
-      bag_.SetSyncMark(false);
-    }
-  } catch (...) {
-    // The bag is out of step, or could not be handed to the disk: the
-    // mark stays for the next open to find.
-  }
+  std::optional<Access> access;
+  TakeSyncMarkAway(
+      table_,
+      [&] {
+        if (shared_) access.emplace(*this, Access::kChange);
+        return opened_ && bag_.syncMarked() && !OpenElsewhere();
+      },
+      [&] {
+        bag_.Flush();
+        bag_.SetSyncMark(false);
+      });
   // Released under the update lock: an area closing after this one finds
   // it gone and takes the mark away.
   (void)lockFile_.Unlock(kCdxOpenLock, 1);
@@ -720,13 +718,12 @@ void CdxOpenBag::LeaveOutOfStep() {
 
 void CdxOpenBag::UnitDropped() {
   if (readOnly_) return;
-  if (batch_ && !held_) {
-    // The keys waited in memory and were never written.
-    DropBatch();
-    pendingAppend_ = 0;
-    return;
-  }
-  if (marked_ || heldBack_ || batch_) LeaveOutOfStep();
+  DropUnitOfIndex({batch_ && !held_, marked_ || heldBack_ || batch_, !shared_ && table_ != nullptr},
+                  [this] {
+                    DropBatch();
+                    pendingAppend_ = 0;
+                  },
+                  [this] { LeaveOutOfStep(); }, [this] { PutInPlace(*table_, BuildAllBeside(*table_)); });
 }
 
 void CdxOpenBag::Abandon() {

@@ -194,8 +194,14 @@ void CdxStore::SetChangeMark(bool on) {
 void CdxStore::SetSyncMark(bool on) {
   RequireWritable();
   auto sync = [this] {
-    if (auto synced = file_.Flush(); !synced) FileFailure(synced);
+    if (auto synced = file_.Flush(); !synced) {
+      syncFailure_ = synced;
+      FileFailure(synced);
+    }
   };
+  // After a failed sync what the disk holds of the nodes is not known: the
+  // mark stays for the next open, which rebuilds the bag.
+  if (!on && syncFailure_) FileFailure(*syncFailure_);
   if (!on) {
     Flush();
     sync();

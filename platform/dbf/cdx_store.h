@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -110,6 +111,8 @@ class CdxStore {
   std::uint32_t Append(std::uint32_t length);
 
   os::File file_;
+  // A sync of the file that failed (SetSyncMark keeps the mark then).
+  std::optional<os::Status> syncFailure_;
   bool readOnly_ = false;
   std::uint64_t size_ = 0;
   std::uint32_t freeList_ = cdx::kNone;

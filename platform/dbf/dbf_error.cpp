@@ -32,6 +32,8 @@ void ThrowOutOfStep(std::string_view path) {
   throw IndexOutOfStepError(text);
 }
 
+void ThrowRefused(std::string_view text) { throw RefusedError(std::string(text)); }
+
 void ThrowEngineError(std::string_view text) { throw runtime::RuntimeError(std::string(text)); }
 
 }  // namespace platform::dbf

@@ -10,14 +10,25 @@
 
 namespace platform::dbf {
 
+// A call refused before it changed anything: a unit of work it was part
+// of stays as it was (work_area.h).
+class RefusedError : public runtime::RuntimeError {
+ public:
+  using runtime::RuntimeError::RuntimeError;
+};
+
 // An index that carries another station's change mark and must be rebuilt
 // before it is used, met where it cannot be rebuilt (an area that only
 // reads): the call is refused before it changed anything. The index is
 // sound, not damaged; the next station that writes rebuilds it.
-class IndexOutOfStepError : public runtime::RuntimeError {
+class IndexOutOfStepError : public RefusedError {
  public:
-  using runtime::RuntimeError::RuntimeError;
+  using RefusedError::RefusedError;
 };
+
+// "<text>" as a RefusedError: a lock that another station kept beyond the
+// limit of the wait, before anything was written under it.
+[[noreturn]] void ThrowRefused(std::string_view text);
 
 // "Datei beschädigt: <path> (<detail>)"
 [[noreturn]] void ThrowDamaged(std::string_view path, std::string_view detail);

@@ -96,7 +96,7 @@ void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::u
     }
     if (before + waited >= limit) {
       count();
-      ThrowEngineError("Indexdatei bleibt gesperrt: " + file.path());
+      ThrowRefused("Indexdatei bleibt gesperrt: " + file.path());
     }
     runtime::SleepMilliseconds(1);
   }

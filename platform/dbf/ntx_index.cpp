@@ -118,12 +118,20 @@ void NtxIndex::SetChangeMark(bool on) {
   }
 }
 
+void NtxIndex::SyncFile() {
+  if (os::Status status = file_.Flush(); !status) {
+    syncFailure_ = status;
+    FileFailure(status);
+  }
+}
+
 void NtxIndex::SetSyncMark(bool on) {
   RequireWritable();
   Flush();
-  auto sync = [this] {
-    if (os::Status status = file_.Flush(); !status) FileFailure(status);
-  };
+  auto sync = [this] { SyncFile(); };
+  // After a failed sync what the disk holds of the pages is not known: the
+  // mark stays for the next open, which rebuilds the index.
+  if (!on && syncFailure_) FileFailure(*syncFailure_);
   if (!on) sync();
   header_.unsynced = on;
   header_.version = static_cast<std::uint16_t>(header_.version + 1);
@@ -209,9 +217,7 @@ void NtxIndex::MarkBatch() {
   const std::string bytes = ntx::EncodeHeader(marked);
   if (auto written = file_.WriteAt(0, bytes); !written) FileFailure(written);
   std::memcpy(knownHead_.data(), bytes.data(), knownHead_.size());
-  if (!batchBase_.unsynced) {
-    if (os::Status status = file_.Flush(); !status) FileFailure(status);
-  }
+  if (!batchBase_.unsynced) SyncFile();
   // The header written after the pages moves on past this one.
   header_.changing = true;
   header_.unsynced = true;

@@ -271,6 +271,9 @@ class NtxIndex {
   [[noreturn]] void Damaged(std::string_view detail) const;
 
   os::File file_;
+  // Hands the file to the disk; a failure is kept (SetSyncMark).
+  void SyncFile();
+  std::optional<os::Status> syncFailure_;
   bool readOnly_ = false;
   bool writeThrough_ = true;
   bool markHeld_ = false;  // write-through held back while the mark is set

@@ -5,6 +5,7 @@
 #include "platform/dbf/build_file.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/index_file_locks.h"
+#include "platform/dbf/index_marks.h"
 #include "platform/dbf/index_rebuild.h"
 #include "platform/dbf/table_file.h"
 #include "platform/os/file.h"
@@ -379,18 +380,13 @@ void NtxOrder::MarkUnsynced() {
 void NtxOrder::LeaveIndex() {
   os::File& file = index_->file();
   std::unique_ptr<Access> access;
-  try {
-    if (shared_) access = std::make_unique<Access>(*this, Access::kChange);
-    // The mark goes only once the table the pages mirror is on the disk
-    // too (TableFile::SyncFiles); without the table open it stays.
-    if (index_->syncMarked() && table_ && table_->IsOpen() && !OpenElsewhere(file)) {
-      table_->SyncFiles();
-      index_->SetSyncMark(false);
-    }
-  } catch (...) {
-    // The index is out of step, or could not be handed to the disk: the
-    // mark stays for the next open to find.
-  }
+  TakeSyncMarkAway(
+      table_,
+      [&] {
+        if (shared_) access = std::make_unique<Access>(*this, Access::kChange);
+        return index_->syncMarked() && !OpenElsewhere(file);
+      },
+      [&] { index_->SetSyncMark(false); });
   (void)file.Unlock(kNtxOpenLock, 1);
 }
 
@@ -785,13 +781,12 @@ void NtxOrder::LeaveOutOfStep() {
 
 void NtxOrder::UnitDropped() {
   if (!index_ || readOnly_) return;
-  if (batch_ && !held_) {
-    // The keys waited in memory and were never written.
-    DropBatch();
-    pendingAppend_ = 0;
-    return;
-  }
-  if (marked_ || heldBack_ || batch_) LeaveOutOfStep();
+  DropUnitOfIndex({batch_ && !held_, marked_ || heldBack_ || batch_, !shared_ && table_ != nullptr},
+                  [this] {
+                    DropBatch();
+                    pendingAppend_ = 0;
+                  },
+                  [this] { LeaveOutOfStep(); }, [this] { RebuildInPlace(); });
 }
 
 void NtxOrder::Abandon() {

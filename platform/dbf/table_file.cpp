@@ -181,6 +181,7 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
   }
   t.count_ = t.header_.recordCount;
   t.diskCount_ = t.count_;
+  t.unitCount_ = t.count_;
   // Held alone, the table's blocks read again and again are held in memory.
   if (mode.exclusive) t.file_.HoldBlocks(true);
   // Shared, the file opened and its name, for RequireIntact.
@@ -780,6 +781,10 @@ void TableFile::SpillWaiting() {
   appended_.clear();
 }
 
+void TableFile::PutBackSpilled() {
+  if (journalStands_) UndoSpilled();
+}
+
 void TableFile::UndoSpilled() {
   journalStands_ = false;
   try {
@@ -818,10 +823,11 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   // close (the count is the appends' to write).
   const bool dateDue = (changed_ || headerPending_) && (counts || durable);
   if (waiting_.empty() && tail_.empty() && !dateDue && !journalStands_) {
-    appended_.clear();
     if (memo_) memo_->Flush(false);
     if (syncs) SyncFiles();
     if (alongside) alongside();
+    appended_.clear();
+    unitCount_ = count_;
     return;
   }
   RequireIntact();
@@ -881,9 +887,13 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
       }
     }
   } catch (...) {
-    // A unit that went to the table as it went keeps its journal, and the
-    // lock, for another attempt (or the next open).
-    if (!spilled) UnlockForJournal();
+    // Nothing of the unit stays in the table: a part that went to the
+    // table as it went goes back out of it and waits again (UndoSpilled).
+    if (spilled) {
+      UndoSpilled();
+    } else {
+      UnlockForJournal();
+    }
     throw;
   }
   try {
@@ -896,7 +906,7 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
       // The count that covers the whole run (the appends wrote it) reaches
       // the disk before the run does: a power cut then never keeps the run
       // with a count that covers only a part of it.
-      if (os::Status status = file_.Flush(); !status) ThrowOs(status);
+      SyncTable();
       std::string run;
       run.reserve(waiting_.size() * header_.recordLength);
       for (const auto& [recno, bytes] : waiting_) run += bytes;
@@ -915,7 +925,7 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
     if (!journal && !private_ && counts && count_ != countOnDisk) {
       // Without a journal the new records reach the disk before the count
       // that makes them part of the table.
-      if (os::Status status = file_.Flush(); !status) ThrowOs(status);
+      SyncTable();
     }
     if (dateDue || ((changed_ || headerPending_) && journal)) WriteHeaderUpdate(counts);
     if (syncs || journal) SyncFiles();
@@ -954,6 +964,7 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
     }
   }
   UnlockForJournal();
+  unitCount_ = count_;
   for (const auto& [recno, bytes] : waiting_) KeepWritten(recno, bytes);
   waiting_.clear();
   appended_.clear();
@@ -992,15 +1003,49 @@ void TableFile::ForgetUnit() {
 void TableFile::DropUnit() {
   if (mode_.readOnly || !file_.isOpen()) return;
   if (journalStands_) UndoSpilled();
+  const std::vector<std::uint32_t> appended = std::move(appended_);
+  const bool headerPending = headerPending_;
+  std::string tail = std::move(tail_);
   ForgetUnit();
   KeepCurrent();
   cache_.clear();
   pageBlock_.Clear();
   kept_.Clear();
   lastRead_ = 0;
-  count_ = diskCount_ = header_.recordCount = CountOnDisk();
+  std::exception_ptr failed;
+  if (HeldAlone()) {
+    // Nobody else appends: the count goes back to where the unit began,
+    // keeping the records stored before it that still wait in memory (a
+    // private table's appends, which its Commit leaves there).
+    const std::uint32_t count = std::min(unitCount_, count_);
+    if (count > diskCount_) {
+      tail.resize(static_cast<std::size_t>(count - diskCount_) * header_.recordLength);
+      tail_ = std::move(tail);
+    } else {
+      tail_.clear();
+      diskCount_ = count;
+    }
+    count_ = header_.recordCount = count;
+    headerPending_ = headerPending && count != CountOnDisk();
+  } else {
+    // Other stations may count the records the unit appended already: they
+    // stay, as deleted blank records (the area still holds their locks).
+    count_ = diskCount_ = header_.recordCount = CountOnDisk();
+    std::string deletedBlank = BlankRecord();
+    deletedBlank[0] = kDeletedFlag;
+    try {
+      // Nothing is written to a file another program cut or replaced.
+      if (!appended.empty()) RequireIntact();
+      for (std::uint32_t recno : appended) {
+        if (recno <= count_) WriteOnDisk(recno, deletedBlank);
+      }
+    } catch (...) {
+      failed = std::current_exception();
+    }
+  }
   if (recno_ > count_) recno_ = count_ + 1;
   LoadCurrent();
+  if (failed) std::rethrow_exception(failed);
 }
 
 void TableFile::Abandon() {
@@ -1111,13 +1156,26 @@ void TableFile::WriteHeaderUpdate(bool withCount) {
 void TableFile::WritePending(const std::function<void()>& alongside) { StoreUnit(false, alongside); }
 
 void TableFile::MemoBeforeRecords() {
-  if (memo_ && !private_ && memo_->Unsynced()) memo_->Flush(true);
+  if (!memo_ || private_ || !memo_->Unsynced()) return;
+  try {
+    memo_->Flush(true);
+  } catch (...) {
+    syncFailed_ = true;
+    throw;
+  }
+}
+
+void TableFile::SyncTable() {
+  if (os::Status status = file_.Flush(); !status) {
+    syncFailed_ = true;
+    ThrowOs(status);
+  }
 }
 
 void TableFile::SyncFiles() {
   if (!file_.isOpen() || mode_.readOnly) return;
   MemoBeforeRecords();
-  if (os::Status status = file_.Flush(); !status) ThrowOs(status);
+  SyncTable();
 }
 
 void TableFile::SetHeldAlone(bool held, const std::function<void()>& alongside) {
@@ -1126,6 +1184,7 @@ void TableFile::SetHeldAlone(bool held, const std::function<void()>& alongside) 
     // Other stations may have appended until the lock was taken.
     RefreshRecordCount();
     heldAlone_ = true;
+    unitCount_ = count_;
     return;
   }
   WritePending(alongside);
@@ -1138,6 +1197,7 @@ void TableFile::Commit(const std::function<void()>& alongside) {
     // may wait in memory until the tail is full or the table closes.
     FlushRecord();
     if (alongside) alongside();
+    unitCount_ = count_;
     return;
   }
   StoreUnit(true, alongside);
@@ -1176,6 +1236,7 @@ void TableFile::TruncateRecords(std::uint32_t count) {
   // opens (the rest is not read), one shorter than its count does not.
   count_ = count;
   diskCount_ = count;
+  unitCount_ = count;
   header_.recordCount = count;
   WriteHeaderUpdate(true);
   const std::uint64_t end = RecordOffset(count + 1ull);

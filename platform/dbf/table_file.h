@@ -271,6 +271,10 @@ class TableFile {
   // sync mark) follows only once this returned. Every store that makes
   // records durable goes through here.
   void SyncFiles();
+  // Whether a sync of the table or its memo file failed since the open:
+  // what the disk holds is not known then, so no index takes its sync mark
+  // away (its next open rebuilds it).
+  bool SyncFailed() const { return syncFailed_; }
 
   // The unit of work: what is stored whole or not at all. Changed records
   // wait in memory (their memo texts already in new blocks of the memo
@@ -308,10 +312,21 @@ class TableFile {
     return recordDirty_ || !pendingMemos_.empty() || !waiting_.empty() || !tail_.empty() || journalStands_;
   }
   // Drops the unit: nothing of it is stored, and the table is as the unit
-  // found it on the disk (a part that went to the table under its journal
-  // is put back; where that fails the journal stays for the next open and
-  // this table writes nothing more). The count is read from the disk again.
+  // found it (a part that went to the table under its journal is put back;
+  // where that fails the journal stays for the next open and this table
+  // writes nothing more). Held alone the count goes back to the one the
+  // unit began from (a private table's records that its Commit left in
+  // memory stay). In shared use the count is read from the disk again, and
+  // the records the unit appended, which other stations may count already,
+  // become deleted blank records; a failure to write them is raised once
+  // the rest is done. A private table's changes of records it held before
+  // were written at once and stay.
   void DropUnit();
+  // A part of the unit that went to the table as it went (held alone, a
+  // unit larger than the memory for waiting changes) goes back out of it
+  // at once, its records waiting again; where that fails the journal stays
+  // for the next open and this table writes nothing more.
+  void PutBackSpilled();
   // Closes without storing what waits (the unit could not be stored):
   // the table stays as it was before the unit (a unit that went to the
   // table as it went leaves its journal for the next open to put it back).
@@ -405,6 +420,9 @@ class TableFile {
   // took away (its old text or its new one, never a missing block). A
   // private table, which promises nothing after a power cut, skips it.
   void MemoBeforeRecords();
+  // Hands the table file to the disk; a failure is kept (SyncFailed).
+  void SyncTable();
+  bool syncFailed_ = false;
   // Forgets what waits of the unit, in memory only.
   void ForgetUnit();
   // The record count in the header on the disk.
@@ -428,6 +446,9 @@ class TableFile {
   // Records 1..diskCount_ are on disk; in exclusive use the new ones after
   // them wait in tail_ until FlushTail.
   std::uint32_t diskCount_ = 0;
+  // The count when the unit began (the last store): where a dropped unit
+  // takes it back to while the table is held alone.
+  std::uint32_t unitCount_ = 0;
   std::string tail_;
   bool changed_ = false;         // something was written since the header was
   bool headerPending_ = false;   // the count on disk lags behind (exclusive use)

@@ -60,6 +60,7 @@ void WorkArea::ResetState() {
   lockList_.clear();
   fileLocked_ = false;
   spoiled_.clear();
+  retryable_ = false;
 }
 
 bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, bool readOnly,
@@ -131,28 +132,46 @@ void WorkArea::Close() {
   // first, then the orders (an index held alone takes its change mark away
   // only after the table holds what its keys say). A unit that cannot be
   // stored leaves the table as it was before it; the orders then leave
-  // their change marks for the next open, which rebuilds them.
+  // their change marks for the next open, which rebuilds them. A unit that
+  // was dropped (a spoiled one) leaves the table as before it.
   std::exception_ptr failed;
+  unitDropped_ = false;
   try {
-    if (spoiled_.empty()) FlushCurrent();
-    StoreWithKeys([this](const std::function<void()>& keys) { table_->WritePending(keys); },
-                  [](Order& order) { order.Commit(); });
-    orders_.Clear();
+    EndUnit(Ending::kClose);
   } catch (...) {
     failed = std::current_exception();
   }
   if (failed) {
+    // The orders leave without writing what they hold back and keep their
+    // marks, for the next open to rebuild them.
     try {
       orders_.Abandon();
     } catch (...) {
       // The error that stopped the store is the one to report.
     }
-    table_->Abandon();
+    if (unitDropped_) {
+      // The table is as before the unit: what it holds from before (a
+      // private table's records still in memory) is written as at any
+      // close.
+      try {
+        table_->Close();
+      } catch (...) {
+      }
+    } else {
+      table_->Abandon();
+    }
   } else {
+    // The unit is stored: what the orders and the table still do when they
+    // close is no part of it. An index that fails now keeps its marks, and
+    // the next station that meets them rebuilds it.
+    try {
+      orders_.Clear();
+    } catch (...) {
+    }
     try {
       table_->Close();
     } catch (...) {
-      failed = std::current_exception();
+      // Only the date of the last update can be left to write here.
     }
   }
   table_.reset();
@@ -243,8 +262,9 @@ void WorkArea::WriteTable(Order::TableWrite kind, const std::function<void()>& w
       throw;
     }
     after();
-  } catch (const IndexOutOfStepError&) {
-    // Refused before anything was written: the unit stays as it was.
+  } catch (const RefusedError&) {
+    // Refused before anything was written (an index out of step, a lock
+    // wait that ran out): the unit stays as it was.
     throw;
   } catch (const std::exception& error) {
     SpoilUnit(error);
@@ -434,8 +454,7 @@ bool WorkArea::OrderListAdd(std::string_view bagPath) {
 }
 
 void WorkArea::CloseOrders() {
-  StoreWithKeys([this](const std::function<void()>& keys) { table_->WritePending(keys); },
-                [](Order& order) { order.Commit(); });
+  EndUnit(Ending::kCloseOrders);
   orders_.Clear();
 }
 
@@ -576,35 +595,65 @@ bool WorkArea::Granted(const os::Status& status) const {
   return false;
 }
 
-void WorkArea::WriteHeldBack() {
-  StoreWithKeys([this](const std::function<void()>& keys) {
-    if (fileLocked_) {
-      table_->SetHeldAlone(false, keys);
-    } else {
-      table_->WritePending(keys);
+void WorkArea::WriteHeldBack() { EndUnit(Ending::kRelease); }
+
+void WorkArea::StoreUnit() { EndUnit(Ending::kStore); }
+
+void WorkArea::EndUnit(Ending ending) {
+  const Storing storing(*this);
+  // A unit that a call inside it spoiled, or whose store failed, is never
+  // stored but by a Commit tried again (after a failed store only).
+  if (!spoiled_.empty()) {
+    if (ending != Ending::kCommit || !retryable_) DropSpoiledUnit(ending);
+    spoiled_.clear();
+    retryable_ = false;
+  }
+  try {
+    FlushCurrent();
+    StoreWithKeys(ending);
+  } catch (const std::exception& error) {
+    // Nothing of the unit was stored (the table was put back); what waits
+    // is for a Commit tried again, and every other call drops it.
+    if (table_ && table_->UnitWaits()) {
+      spoiled_ = error.what();
+      retryable_ = true;
+      table_->PutBackSpilled();
     }
-  });
+    throw;
+  }
 }
 
-void WorkArea::StoreUnit() {
-  FlushCurrent();
-  StoreWithKeys([this](const std::function<void()>& keys) { table_->WritePending(keys); });
+void WorkArea::StoreTable(Ending ending, const std::function<void()>& keys) {
+  switch (ending) {
+    case Ending::kCommit: table_->Commit(keys); return;
+    case Ending::kRelease:
+      if (fileLocked_) {
+        table_->SetHeldAlone(false, keys);
+      } else {
+        table_->WritePending(keys);
+      }
+      return;
+    case Ending::kStore:
+    case Ending::kCloseOrders: table_->WritePending(keys); return;
+    // A close hands what it stores to the disk where the area held the
+    // table alone (what it stores then is the unit of its Commit).
+    case Ending::kClose: table_->StoreUnit(table_->HeldAlone() || table_->UnitWaits(), keys); return;
+  }
 }
 
-void WorkArea::StoreWithKeys(const std::function<void(const std::function<void()>&)>& store,
-                             const std::function<void(Order&)>& step) {
+void WorkArea::StoreWithKeys(Ending ending) {
   // The table first: an index's keys never name a record it does not count.
   // The indexes' marks go only once the table holds the unit for good (its
   // journal gone): a stop before that leaves them for a rebuild from the
   // table as the journal puts it back.
-  if (!spoiled_.empty()) DropSpoiledUnit(store);
+  const bool commitKeys = ending == Ending::kCommit || ending == Ending::kClose || ending == Ending::kCloseOrders;
   bool keysWritten = false;
   // An index whose batch waited without its lock takes the lock and its
   // mark before the table is written.
   orders_.ForEachByFile([](Order& order) { order.PrepareStore(); });
   try {
-    store([&] {
-      KeysOfUnit(step);
+    StoreTable(ending, [&] {
+      KeysOfUnit(commitKeys);
       keysWritten = true;
     });
   } catch (...) {
@@ -621,18 +670,31 @@ void WorkArea::StoreWithKeys(const std::function<void(const std::function<void()
 
 void WorkArea::SpoilUnit(const std::exception& error) {
   if (storing_ > 0 || !table_ || !spoiled_.empty()) return;
-  if (table_->UnitWaits()) spoiled_ = error.what();
+  if (table_->UnitWaits()) {
+    spoiled_ = error.what();
+    retryable_ = false;
+    // The caller was told that the call failed: no part of the unit stays
+    // in the table meanwhile.
+    table_->PutBackSpilled();
+  }
 }
 
-void WorkArea::DropSpoiledUnit(const std::function<void(const std::function<void()>&)>& store) {
-  const std::string first = std::exchange(spoiled_, {});
+void WorkArea::DropWaiting() {
+  spoiled_.clear();
+  retryable_ = false;
+  table_->DropUnit();
+  if (std::exchange(changeAnnounced_, false)) orders_.ForEach([this](Order& order) { order.ChangeDropped(*table_); });
+  orders_.ForEach([](Order& order) { order.UnitDropped(); });
+  eof_ = table_->IsPhantom();
+}
+
+void WorkArea::DropSpoiledUnit(Ending ending) {
+  const std::string first = spoiled_;
   unitDropped_ = true;
   try {
-    table_->DropUnit();
-    if (std::exchange(changeAnnounced_, false))
-      orders_.ForEach([this](Order& order) { order.ChangeDropped(*table_); });
-    orders_.ForEach([](Order& order) { order.UnitDropped(); });
-    store([] {});
+    DropWaiting();
+    // The lock's end goes on without the unit.
+    if (ending == Ending::kRelease && fileLocked_) table_->SetHeldAlone(false);
   } catch (...) {
     // The error that spoiled the unit is the one to report; a part of it
     // that could not be put back now the next open puts back (its journal).
@@ -640,9 +702,13 @@ void WorkArea::DropSpoiledUnit(const std::function<void(const std::function<void
   ThrowEngineError("Nichts gespeichert nach dem Fehler: " + first);
 }
 
-void WorkArea::KeysOfUnit(const std::function<void(Order&)>& step) {
+void WorkArea::KeysOfUnit(bool commit) {
   try {
-    orders_.ForEach(step);
+    if (commit) {
+      orders_.ForEach([](Order& order) { order.Commit(); });
+    } else {
+      orders_.ForEach([](Order& order) { order.WriteHeldBack(); });
+    }
   } catch (...) {
     // The table goes back: no index may keep keys of the unit unmarked.
     orders_.ForEach([](Order& order) { order.LeaveOutOfStep(); });
@@ -736,8 +802,8 @@ bool WorkArea::FLock() {
 void WorkArea::Unlock() {
   const LockWaitCall call;
   RequireUsed();
-  const Storing storing(*this);
-  if (spoiled_.empty()) FlushCurrent();
+  // In shared use the release stores the unit (EndUnit).
+  if (!shared_) FlushCurrent();
   ReleaseLocks(std::nullopt);
 }
 
@@ -746,8 +812,6 @@ void WorkArea::Unlock(std::uint32_t recno) {
   RequireUsed();
   auto it = std::find(lockList_.begin(), lockList_.end(), recno);
   if (it == lockList_.end()) return;
-  const Storing storing(*this);
-  if (spoiled_.empty()) FlushCurrent();
   // The unit ends before another station may change the record.
   if (shared_ && !fileLocked_) WriteHeldBack();
   table_->DropBlock();
@@ -850,22 +914,15 @@ void WorkArea::SetPrivate(bool isPrivate) {
 void WorkArea::Commit() {
   const LockWaitCall call;
   RequireUsed();
-  const Storing storing(*this);
-  if (spoiled_.empty()) FlushCurrent();
   table_->DropBlock();
-  StoreWithKeys([this](const std::function<void()>& keys) { table_->Commit(keys); },
-                [](Order& order) { order.Commit(); });
+  EndUnit(Ending::kCommit);
 }
 
 void WorkArea::DropUnit() {
   const LockWaitCall call;
   RequireUsed();
   if (readOnly_) return;
-  spoiled_.clear();
-  table_->DropUnit();
-  if (std::exchange(changeAnnounced_, false)) orders_.ForEach([this](Order& order) { order.ChangeDropped(*table_); });
-  orders_.ForEach([](Order& order) { order.UnitDropped(); });
-  eof_ = table_->IsPhantom();
+  DropWaiting();
 }
 
 // Whole table.

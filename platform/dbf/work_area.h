@@ -46,11 +46,29 @@
 //     once, blank: that is its unit's "before".
 // Changed records wait with their unit's other changes (their keys held
 // back by the indexes) until the unit is written: the table under one
-// journal, then the keys. A Commit, Unlock or Close that fails leaves the
-// table, its memo texts and indexes as before the unit and raises the error
-// naming the file; the changes keep waiting, so that a later Commit stores
-// them all, and a Close that still cannot store them leaves the table as
-// before the unit. A call that raises has stored nothing of itself.
+// journal, then the keys.
+//
+// The rule for every call of a unit:
+//   - A call that raises has stored nothing of the unit, and no later call
+//     stores it unless the caller asks again: a Commit tried again may
+//     store it whole; an Unlock, Close, Refresh, a move or another area
+//     never do (an Unlock or Close drops it and raises "Nichts gespeichert
+//     nach dem Fehler: <first error>"; DropUnit drops it without a word).
+//   - A call that returns has stored the unit whole (a Commit and a Close
+//     held alone: on the disk; a failed sync raises, naming the file, and
+//     the unit goes back out of the table through its journal, or the
+//     journal stays for the next open).
+//   - An index that fails after its table holds the unit keeps its marks,
+//     to be rebuilt by the next station that meets them; it does not turn
+//     a stored unit into a failure.
+//   - A call refused before it wrote anything (a value too wide for its
+//     field, an unlocked record, a lock wait that ran out: "Indexdatei
+//     bleibt gesperrt") leaves the unit as it was; any other error inside
+//     the unit spoils it (see SpoilUnit).
+//   - A dropped unit leaves the table as the unit found it: held alone, the
+//     count it began from (also a private table's); in shared use, records
+//     its appends added stay counted, as deleted blank records. An area
+//     held alone rebuilds the indexes the unit had changed at once.
 //
 // Movement goes through the controlling order (order.h): the record order,
 // or an index order added to the area's order list. While the process
@@ -385,21 +403,34 @@ class WorkArea {
   bool RecordInRange(std::uint32_t recno);
   bool AcquireAppendLock();
   void ReleaseLocks(std::optional<std::uint32_t> keep);
+  // The ways a unit of work ends, each storing it (EndUnit): a Commit; a
+  // release of locks in shared use (Unlock, RLock, Append: the file lock's
+  // writes too); a store before the table or its orders change wholesale
+  // (OrderCreate, OrderListClear, Zap, Pack, sorting); the orders' close
+  // (the keys committed); the area's close.
+  enum class Ending { kCommit, kRelease, kStore, kCloseOrders, kClose };
   // Shared use, before locks go: stores the unit, what the table and its
   // orders held back under the locks (the file lock ends as well).
   void WriteHeldBack();
-  // Stores the unit (the table, then the keys the orders held back); the
-  // locks stay as they are.
-  // Stores the table's unit through `store` with the keys the indexes
-  // held back written alongside (`step` on every order), and then takes
-  // the indexes' marks away (Order::UnitStored).
-  void StoreWithKeys(const std::function<void(const std::function<void()>&)>& store,
-                     const std::function<void(Order&)>& step = [](Order& order) { order.WriteHeldBack(); });
+  // Stores the unit before the table or its orders change wholesale.
   void StoreUnit();
-  // Writes the keys of a unit (a step on every order) while the table's
-  // journal stands; when one fails, every index is left known to be out of
-  // step, and the error is raised (the table then goes back).
-  void KeysOfUnit(const std::function<void(Order&)>& step);
+  // The one way a unit ends (see the rule above): a spoiled unit is
+  // dropped and its error raised (DropSpoiledUnit), but for a Commit tried
+  // again after a failed store; otherwise the current record's changes and
+  // the unit are stored (StoreWithKeys). A store that fails has stored
+  // nothing and leaves the unit waiting for a Commit tried again only.
+  void EndUnit(Ending ending);
+  // Stores the table's unit as the ending says, with the keys the indexes
+  // held back written alongside (`keys`, while its journal stands).
+  void StoreTable(Ending ending, const std::function<void()>& keys);
+  // Stores the table's unit with the keys the indexes held back written
+  // alongside, and then takes the indexes' marks away (Order::UnitStored).
+  void StoreWithKeys(Ending ending);
+  // Writes the keys of a unit (each order's Commit, or its WriteHeldBack)
+  // while the table's journal stands; when one fails, every index is left
+  // known to be out of step, and the error is raised (the table then goes
+  // back).
+  void KeysOfUnit(bool commit);
   // A refused lock sets the network-error flag; any other failure raises.
   bool Granted(const platform::os::Status& status) const;
   void ResetState();
@@ -407,23 +438,28 @@ class WorkArea {
   // A unit of work in which a call raised while writing (a record, a memo
   // text, an append or keys: WriteTable) is spoiled: the caller was told
   // that its work failed, so none of the unit may be stored. The first such
-  // error is noted here while something of the unit waits (not by the
-  // Commit, Unlock or Close that stores it: their failure leaves the unit
-  // waiting for another attempt); the next store (StoreWithKeys) then drops
-  // the unit and raises naming it. A call refused before it changed
-  // anything (a value that does not fit, an unlocked record, an index that
-  // another station's stop left to be rebuilt first) leaves the unit as it
-  // was.
+  // error is noted here while something of the unit waits; the next ending
+  // (EndUnit) then drops the unit and raises naming it. A store that failed
+  // (a Commit, Unlock, Close ...) notes its error as well, the unit
+  // `retryable_`: a Commit tried again may store it whole, and every other
+  // ending drops it. A call refused before it changed anything (a value
+  // that does not fit, an unlocked record, a lock wait that ran out, an
+  // index that another station's stop left to be rebuilt first) leaves the
+  // unit as it was.
   void SpoilUnit(const std::exception& error);
-  // Drops the spoiled unit: the table as the unit found it, the keys it
-  // held back gone; `store` then does what a store does beyond the unit
-  // (the file lock's writes given up). Raises the spoiling error.
-  [[noreturn]] void DropSpoiledUnit(const std::function<void(const std::function<void()>&)>& store);
+  // Drops the spoiled unit (DropWaiting) and what the ending does beyond
+  // the unit (the file lock's writes given up). Raises the spoiling error.
+  [[noreturn]] void DropSpoiledUnit(Ending ending);
+  // The table as the unit found it, the keys it held back gone, the error
+  // noted inside it forgotten (DropUnit).
+  void DropWaiting();
   // The first error of a spoiled unit; empty while none raised.
   std::string spoiled_;
-  // Inside a Commit, Unlock or Close: their own failures spoil nothing.
+  bool retryable_ = false;
+  // Inside an ending: the failures of its writes are the ending's.
   int storing_ = 0;
-  // The last store dropped a spoiled unit (ReleaseLocks lets the locks go).
+  // The last ending dropped a spoiled unit (ReleaseLocks lets the locks go,
+  // Close closes as usual).
   bool unitDropped_ = false;
   struct Storing {
     explicit Storing(WorkArea& area) : area(area) { ++area.storing_; }

@@ -9,6 +9,7 @@
 #include <QSpacerItem>
 #include <QStyle>
 #include <QThread>
+#include <QWidget>
 #include <QWindow>
 
 #include "platform/gui/qt_text.h"
@@ -168,7 +169,8 @@ BoxReply DismissReply(unsigned style) {
     case kBoxYesNoCancel:
     case kBoxRetryCancel: return BoxReply::Cancel;
     case kBoxYesNo: return BoxReply::No;
-    case kBoxAbortRetryIgnore: return BoxReply::Abort;
+    // Without a cancel button, Esc never ends the program: it goes on.
+    case kBoxAbortRetryIgnore: return BoxReply::Ignore;
     default: return BoxReply::Ok;
   }
 }
@@ -232,10 +234,19 @@ bool ScriptedBoxPresenter::Beep(unsigned sound) {
   return soundStarts_;
 }
 
-TEXTBOX::TEXTBOX(QWidget* owner, std::string caption, std::string text, unsigned type)
-    : owner_(owner), caption_(std::move(caption)), message_(std::move(text)), type_(type) {}
+struct TEXTBOX::OwnerGuard {
+  QPointer<QWidget> widget;
+};
 
-BoxRequest TEXTBOX::Request() const { return {owner_.data(), caption_, message_, type_, beep_}; }
+TEXTBOX::TEXTBOX(QWidget* owner, std::string caption, std::string text, unsigned type)
+    : owner_(std::make_shared<const OwnerGuard>(OwnerGuard{owner})),
+      caption_(std::move(caption)),
+      message_(std::move(text)),
+      type_(type) {}
+
+QWidget* TEXTBOX::Owner() const { return owner_->widget.data(); }
+
+BoxRequest TEXTBOX::Request() const { return {Owner(), caption_, message_, type_, beep_}; }
 
 BoxReply TEXTBOX::Show() { return GetBoxPresenter().Show(Request()); }
 

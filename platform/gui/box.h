@@ -10,13 +10,15 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <QPointer>
-#include <QWidget>
-
 #include "platform/runtime/app_object.h"
+
+// Boxes name their owner window only by pointer: code that shows boxes
+// compiles without the Qt headers.
+class QWidget;
 
 namespace platform::gui {
 
@@ -58,8 +60,8 @@ int WindowsReply(BoxReply reply);
 // The reverse; 0, a negative id or one above 7 gives NotShown.
 BoxReply ReplyFromWindows(int id);
 // The answer the user gives by pressing Esc or the close box: Cancel where
-// the box has one, No on a Yes/No box, OK on an OK box, Abort on
-// Abort/Retry/Ignore.
+// the box has one, No on a Yes/No box, OK on an OK box, Ignore on
+// Abort/Retry/Ignore (the run-time error box: Esc never ends the program).
 BoxReply DismissReply(unsigned style);
 
 struct BoxRequest {
@@ -149,7 +151,8 @@ class TEXTBOX {
                    unsigned type = kBoxOk);
   virtual ~TEXTBOX() = default;
 
-  QWidget* Owner() const { return owner_; }
+  // The owner window; null when there was none or it is gone.
+  QWidget* Owner() const;
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption) { caption_ = std::move(caption); }
   const std::string& Message() const { return message_; }
@@ -165,7 +168,8 @@ class TEXTBOX {
   BoxRequest Request() const;
 
  private:
-  QPointer<QWidget> owner_;
+  struct OwnerGuard;  // the owner behind a QPointer (box.cpp)
+  std::shared_ptr<const OwnerGuard> owner_;
   std::string caption_;
   std::string message_;
   unsigned type_;

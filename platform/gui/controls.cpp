@@ -164,6 +164,13 @@ bool Edit::HoldsInvalidDate() const {
   return IsDateFormat(Format()) && !ParseFromEdit(TextValue(), Format());
 }
 
+std::string Edit::TextRefusal() const {
+  // Text the edit shows for its value reads back; only a date shows what
+  // it was given.
+  if (!Modified() && !IsDateFormat(Format())) return {};
+  return RefusalOf(TextValue(), Format());
+}
+
 void Edit::TextWasSet() {
   if (settingValue_) return;
   if (const std::optional<runtime::Value> shown = ParseFromEdit(TextValue(), Format())) value_ = *shown;
@@ -193,7 +200,8 @@ bool Edit::Gather__() {
   if (!valueChanged_) return true;
   const Binding& binding = GetBinding();
   if (binding.server) {
-    // The server shows the written field again; text that named no date
+    // The server shows the written field again; text that cannot become a
+    // value (a date that names no day, a number that is not well formed)
     // stays for the user to mend.
     struct Gathering {
       bool& flag;
@@ -220,7 +228,7 @@ bool Edit::Gather__() {
 void Edit::Scatter__() {
   const Binding& binding = GetBinding();
   if (!binding.server) return;
-  if (!gathering_ || !HoldsInvalidDate()) SetRawValue__(binding.server->FieldGet(BoundField()));
+  if (!gathering_ || TextRefusal().empty()) SetRawValue__(binding.server->FieldGet(BoundField()));
   SetStatus(nullptr);
   valueChanged_ = false;
 }

@@ -137,6 +137,10 @@ class Edit : public TextControl {
   // True when the edit reads dates and its text is neither empty nor a
   // date.
   bool HoldsInvalidDate() const;
+  // Why the text cannot become the value (RefusalOf): a date that names no
+  // day, or typed number text that is no well-formed number of the field
+  // ("12-5", "12,345" in a field of two decimals); empty when it can.
+  std::string TextRefusal() const;
   // True once the value changed (typed or assigned) since it was last
   // filled.
   bool ValueChanged() const override { return valueChanged_; }

@@ -25,6 +25,8 @@
 #include "platform/gui/qt_text.h"
 #include "platform/gui/window.h"
 #include "platform/os/path.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
 
 namespace platform::gui {
 
@@ -237,7 +239,11 @@ FileDialogAnswer ScriptedFileDialogPresenter::Show(const FileDialogRequest& requ
 FileDialogAnswer ShowFileDialog(FileDialogRequest request, const Window* owner) {
   if (owner != nullptr) request.owner = owner->Handle();
   FileDialogAnswer answer = GetFileDialogPresenter().Show(request);
-  if (!answer.fileName.empty()) answer.fileName = WithDefaultExtension(answer.fileName, request.defaultExtension);
+  if (answer.fileName.empty()) return answer;
+  // A file chosen to be opened is the file it names, whatever its
+  // extension.
+  if (request.kind == FileDialogKind::Open && ExistingFileName(answer.fileName)) return answer;
+  answer.fileName = WithDefaultExtension(answer.fileName, request.defaultExtension);
   return answer;
 }
 
@@ -251,7 +257,11 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
   if (extension.empty()) return path;
   const std::size_t slash = path.find_last_of("\\/:");
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  if (nameStart >= path.size() || path.find('.', nameStart) != std::string::npos) return path;
+  if (nameStart >= path.size()) return path;
+  // A dot inside a name ("Meier GmbH & Co. KG") begins no extension.
+  const std::string ending = "." + runtime::Upper(extension);
+  if (path.size() - nameStart >= ending.size() && runtime::Upper(path.substr(path.size() - ending.size())) == ending)
+    return path;
   return path + "." + extension;
 }
 
@@ -269,7 +279,23 @@ runtime::ClassInfo& StandardFileDialog::StaticClass() {
 bool StandardFileDialog::Show() {
   FileDialogRequest request = request_;
   request.dialog = this;
-  answer_ = ShowFileDialog(std::move(request), owner_);
+  for (;;) {
+    answer_ = ShowFileDialog(request, owner_);
+    const std::string& chosen = answer_.fileName;
+    if (request.kind != FileDialogKind::SaveAs || chosen.empty()) break;
+    if (overwriteAsked_ && !overwriteAsked_(chosen)) break;
+    const std::optional<std::string> existing = ExistingFileName(chosen);
+    if (!existing) break;
+    TEXTBOX question(owner_ != nullptr ? owner_->Handle() : nullptr, request.caption,
+                     "Die Datei " + *existing + " existiert bereits. Soll sie überschrieben werden?"_a,
+                     kBoxYesNo | kBoxDefaultButton2 | kBoxIconExclamation);
+    if (question.Show() == BoxReply::Yes) break;
+    // "Nein", the default, gives the dialog back in the same folder with
+    // the name as typed, for another name.
+    const std::size_t slash = chosen.find_last_of('\\');
+    request.initialFolder = slash == std::string::npos ? std::string() : chosen.substr(0, slash + 1);
+    request.initialName = chosen.substr(slash == std::string::npos ? 0 : slash + 1);
+  }
   return !answer_.fileName.empty();
 }
 

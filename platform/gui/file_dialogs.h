@@ -9,6 +9,7 @@
 // shows a "Hilfe" button that sends it, the dialog staying open.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,8 +36,10 @@ struct FileDialogRequest {
   // {pattern, description} rows, for example {"*.DBF", "Forderungsdatei *.DBF"}.
   std::vector<std::pair<std::string, std::string>> filters;
   bool hideReadOnly = false;  // the read-only check box is hidden
-  // Given to a chosen name whose last component has no extension, for
-  // example "DBF"; empty: names stay as chosen.
+  // Given to a chosen name that does not end in it (in any letter case),
+  // for example "DBF": "Akte.txt" and "Meier GmbH & Co. KG" get ".DBF"; a
+  // chosen file to be opened that exists keeps its name. Empty: names stay
+  // as chosen.
   std::string defaultExtension;
   // The dialog object being shown (valid while it is shown); null for a
   // dialog shown without one.
@@ -74,7 +77,8 @@ class ScopedFileDialogPresenter {
 // "Forderungsdatei"), and its columns are as wide as their texts. Opening,
 // a name typed without the default extension or in another letter case
 // finds the file that saving under that name writes. Whether a save
-// overwrites is the caller's to ask, not this dialog's.
+// overwrites is asked by StandardFileDialog::Show, of the name the file
+// gets, not by Qt of the name as typed.
 std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request);
 
 // A modal QFileDialog made by MakeFileDialog. A chosen file that
@@ -99,8 +103,7 @@ class ScriptedFileDialogPresenter : public FileDialogPresenter {
 };
 
 // Shows the dialog through the installed presenter, owned by the window.
-// A chosen name without an extension gets the request's default
-// extension.
+// A chosen name gets the request's default extension as the request says.
 FileDialogAnswer ShowFileDialog(FileDialogRequest request, const Window* owner);
 
 // The name of the existing file (not a folder) that a Windows path names
@@ -109,9 +112,9 @@ FileDialogAnswer ShowFileDialog(FileDialogRequest request, const Window* owner);
 // before it writes over a file.
 std::optional<std::string> ExistingFileName(const std::string& windowsPath);
 
-// The Windows path with "." and the extension added when its last
-// component has no "." of its own; otherwise, or with an empty extension,
-// the path as it is.
+// The Windows path with "." and the extension added unless it already ends
+// in them, in any letter case (a "." elsewhere in its last component
+// begins no extension); with an empty extension, the path as it is.
 std::string WithDefaultExtension(const std::string& path, const std::string& extension);
 
 // A file dialog as an object: made with its owner window and initial file
@@ -132,7 +135,18 @@ class StandardFileDialog : public runtime::Object {
   // The extension a name typed without one gets ("DBF").
   void SetDefaultExtension(std::string extension) { request_.defaultExtension = std::move(extension); }
 
-  // Shows the dialog modally; true when the user chose a file.
+  // Saving: the chosen names the dialog asks of before one that names an
+  // existing file (in any letter case, with the default extension added)
+  // is written over. Unset, it asks of every such name; a caller that asks
+  // itself, or refuses some names unasked, tells which.
+  void SetOverwriteQuestion(std::function<bool(const std::string& chosen)> asks) {
+    overwriteAsked_ = std::move(asks);
+  }
+
+  // Shows the dialog modally; true when the user chose a file. Saving over
+  // an existing file asks "Die Datei … existiert bereits. Soll sie
+  // überschrieben werden?" ("Nein" the default); "Nein" shows the dialog
+  // again in that folder with the name as chosen.
   bool Show();
   // The chosen Windows path; empty before Show and after a cancel.
   const std::string& FileName() const { return answer_.fileName; }
@@ -143,6 +157,7 @@ class StandardFileDialog : public runtime::Object {
   FileDialogRequest request_;
   const Window* owner_;
   FileDialogAnswer answer_;
+  std::function<bool(const std::string&)> overwriteAsked_;
 };
 
 class OPENDIALOG : public StandardFileDialog {

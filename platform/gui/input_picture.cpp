@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
 
 namespace platform::gui {
 namespace {
@@ -80,52 +83,150 @@ std::string DateMask(const Picture& p) {
   return mask;
 }
 
-Value ReadNumber(const std::string& text, const FieldFormat& format, const Picture& p, bool* ok) {
-  *ok = true;
-  const auto [dec, thou] = NumberSeparators(p);
-  std::string number;
-  bool point = false;
-  bool digits = false;
-  int typed = 0;
-  for (char c : text) {
-    if (std::isdigit(static_cast<unsigned char>(c))) {
-      number += c;
-      digits = true;
-      if (point) ++typed;
-    } else if (c == dec && !point) {
-      point = true;
-      number += '.';
-    } else if ((c == thou && thou != dec) || c == ' ') {
-      continue;
-    } else if ((c == '-' || c == '+') && !digits && !point && number.empty()) {
-      if (c == '-') number += c;
+// Where the decimals of typed number text begin: at its decimal separator,
+// or, when it has none, at its last thousands separator followed by one or
+// two final digits ("1000.50" typed with the keypad's decimal key is
+// 1000,50; "1.000" stays a thousand). npos: the text has no decimals.
+std::size_t DecimalsAt(const std::string& text, char dec, char thou) {
+  const std::size_t at = text.find(dec);
+  if (at != std::string::npos || thou == ' ') return at;
+  const std::size_t last = text.rfind(thou);
+  if (last == std::string::npos) return last;
+  const std::size_t digits = text.size() - last - 1;
+  const bool final = digits >= 1 && digits <= 2 &&
+                     std::all_of(text.begin() + static_cast<long>(last) + 1, text.end(),
+                                 [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+  return final ? last : std::string::npos;
+}
+
+bool AllDigits(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// The name of a separator in a hint, with its plural.
+std::pair<std::string, std::string> SeparatorName(char c) {
+  if (c == ',') return {"Komma", "Kommas"};
+  if (c == '.') return {"Punkt", "Punkte"};
+  const std::string quoted = std::string("\"") + c + "\"";
+  return {quoted, quoted};
+}
+
+// Typed number text taken apart: its sign, the digits before and after the
+// decimal separator, or why it is no well-formed number. Blanks around it
+// and after the sign do not count; thousands separators (or blanks) stand
+// only between groups of three digits, the first of one to three.
+struct TypedNumber {
+  bool negative = false;
+  std::string whole;
+  std::string fraction;
+  std::string refusal;  // the reason, German; empty: read
+};
+
+TypedNumber SplitNumber(const std::string& typed, char dec, char thou) {
+  TypedNumber n;
+  const std::string text = runtime::AllTrim(typed);
+  if (text.empty()) return n;
+  const auto [decName, decPlural] = SeparatorName(dec);
+  const auto [thouName, thouPlural] = SeparatorName(thou);
+  std::size_t start = 0;
+  if (text[0] == '-' || text[0] == '+') {
+    n.negative = text[0] == '-';
+    start = text.find_first_not_of(' ', 1);
+    if (start == std::string::npos) start = text.size();
+  }
+  const std::string body = text.substr(start);
+  for (char c : body) {
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == dec || c == thou || c == ' ') continue;
+    n.refusal = c == '-' || c == '+' ? std::string("Ein Vorzeichen steht nur vor der ersten Ziffer.")
+                                     : "Eine Zahl besteht nur aus Ziffern, " + thouPlural + ", einem " + decName +
+                                           " und einem Vorzeichen am Anfang.";
+    return n;
+  }
+  if (const std::size_t first = body.find(dec); first != std::string::npos && body.find(dec, first + 1) != std::string::npos) {
+    n.refusal = "Eine Zahl hat nur ein " + decName + ".";
+    return n;
+  }
+  const std::size_t at = DecimalsAt(body, dec, thou);
+  const std::string whole = body.substr(0, at);
+  if (at != std::string::npos) n.fraction = body.substr(at + 1);
+  if (!AllDigits(n.fraction)) {
+    n.refusal = "Nach dem " + decName + " stehen nur Ziffern.";
+    return n;
+  }
+  // The groups of the whole part.
+  std::vector<std::string> groups(1);
+  for (char c : whole) {
+    if (c == thou || c == ' ') {
+      groups.emplace_back();
     } else {
-      *ok = false;
-      return {};
+      groups.back() += c;
     }
   }
-  // A field's decimals are fixed; an edit without a field keeps what was
-  // typed.
-  int decimals = typed;
-  if (format.length > 0) {
-    decimals = format.decimals;
-  } else if (const auto at = p.mask.find('.'); at != std::string::npos) {
-    decimals = static_cast<int>(std::count_if(p.mask.begin() + static_cast<long>(at) + 1, p.mask.end(),
-                                              [](char c) { return c == '9' || c == '#'; }));
-  } else {
-    decimals = std::max(typed, format.decimals);
+  bool grouped = true;
+  for (std::size_t i = 0; i < groups.size() && groups.size() > 1; ++i) {
+    const std::size_t size = groups[i].size();
+    if (i == 0 ? size < 1 || size > 3 : size != 3) grouped = false;
   }
-  double value = 0.0;
-  if (digits) {
-    const auto parsed = runtime::ParseNumber(number == "-" ? "0" : number);
+  if (!grouped) {
+    n.refusal = thouPlural + " stehen nur zwischen Gruppen von drei Ziffern.";
+    return n;
+  }
+  for (const std::string& group : groups) n.whole += group;
+  if (n.whole.empty() && n.fraction.empty()) n.refusal = "Die Zahl hat keine Ziffer.";
+  return n;
+}
+
+// The decimals a number field holds: the field's; without a field, those
+// of the picture's template, or -1 (as many as typed).
+int FieldDecimals(const FieldFormat& format, const Picture& p) {
+  if (format.length > 0) return format.decimals;
+  if (const auto at = p.mask.find('.'); at != std::string::npos)
+    return static_cast<int>(std::count_if(p.mask.begin() + static_cast<long>(at) + 1, p.mask.end(),
+                                          [](char c) { return c == '9' || c == '#'; }));
+  return -1;
+}
+
+// Typed number text as a value of the field, or why it is none: a
+// grouping that does not fit, a sign inside, more decimals than the field
+// holds, a character that has no place in a number. Nothing is rounded
+// away or dropped.
+TypedNumber ReadNumber(const std::string& text, const FieldFormat& format, const Picture& p, Value* value) {
+  const auto [dec, thou] = NumberSeparators(p);
+  TypedNumber n = SplitNumber(text, dec, thou);
+  if (!n.refusal.empty()) return n;
+  const int fixed = FieldDecimals(format, p);
+  const int typed = static_cast<int>(n.fraction.size());
+  if (fixed >= 0 && typed > fixed) {
+    const std::string after = " nach dem " + SeparatorName(dec).first;
+    n.refusal = fixed == 0   ? "Die Zahl hat keine Stellen" + after + "."
+                : fixed == 1 ? "Die Zahl hat höchstens eine Stelle"_a + after + "."
+                             : "Die Zahl hat höchstens "_a + std::to_string(fixed) + " Stellen" + after + ".";
+    return n;
+  }
+  const int decimals = fixed >= 0 ? fixed : std::max(typed, format.decimals);
+  double number = 0.0;
+  if (!n.whole.empty() || !n.fraction.empty()) {
+    const auto parsed = runtime::ParseNumber((n.negative ? "-" : "") + (n.whole.empty() ? "0" : n.whole) +
+                                             (n.fraction.empty() ? "" : "." + n.fraction));
     if (!parsed) {
-      *ok = false;
-      return {};
+      n.refusal = "Die Zahl hat keine Ziffer.";
+      return n;
     }
-    value = runtime::Round(*parsed, decimals);
+    number = runtime::Round(*parsed, decimals);
   }
-  if (decimals > 0) return Value::Float(value, decimals);
-  return Value(static_cast<long long>(std::llround(value)));
+  *value = decimals > 0 ? Value::Float(number, decimals) : Value(static_cast<long long>(std::llround(number)));
+  return n;
+}
+
+// The hint for number text that is refused, with an example in the
+// field's form.
+std::string NumberHint(const std::string& text, const std::string& reason, const FieldFormat& format,
+                       const Picture& p) {
+  const auto [dec, thou] = NumberSeparators(p);
+  const int decimals = FieldDecimals(format, p) < 0 ? 2 : FieldDecimals(format, p);
+  std::string example = std::string("1") + thou + "234";
+  if (decimals > 0) example += dec + std::string("567890").substr(0, static_cast<std::size_t>(std::min(decimals, 6)));
+  return "Keine zulässige Zahl: "_a + runtime::AllTrim(text) + "\r\n" + reason + "\r\nBeispiel: " + example;
 }
 
 // Keeps what the field type lets the user type; a filter the edit had from
@@ -153,16 +254,17 @@ class PictureValidator : public QValidator {
       input = ToQString(runtime::Upper(FromQString(input)));
       return Acceptable;
     }
-    int integerPlaces = 0;
-    bool decimals = false;
     for (QChar c : input) {
       const char16_t u = c.unicode();
       const bool allowed = (u >= '0' && u <= '9') || u == ' ' || u == '-' || u == '+' ||
                            u == static_cast<unsigned char>(decimal_) || u == static_cast<unsigned char>(thousands_);
       if (!allowed) return Invalid;
-      if (u == static_cast<unsigned char>(decimal_)) decimals = true;
-      if (!decimals && ((u >= '0' && u <= '9') || u == '-')) ++integerPlaces;
     }
+    // The places before the decimals as the number is read (DecimalsAt).
+    const std::string text = FromQString(input);
+    const std::size_t decimalsAt = std::min(DecimalsAt(text, decimal_, thousands_), text.size());
+    const int integerPlaces = static_cast<int>(std::count_if(text.begin(), text.begin() + static_cast<long>(decimalsAt),
+                                                             [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '-'; }));
     // A number the field cannot hold is not taken: the field refuses it.
     if (integerPlaces_ > 0 && integerPlaces > integerPlaces_) return Invalid;
     return Acceptable;
@@ -242,9 +344,8 @@ std::optional<Value> ParseFromEdit(const std::string& text, const FieldFormat& f
     return Value(date);
   }
   if (type == "N") {
-    bool ok = true;
-    Value number = ReadNumber(runtime::AllTrim(text), format, p, &ok);
-    if (!ok) return std::nullopt;
+    Value number;
+    if (!ReadNumber(text, format, p, &number).refusal.empty()) return std::nullopt;
     return number;
   }
   if (type == "L") {
@@ -265,6 +366,19 @@ std::optional<Value> ParseFromEdit(const std::string& text, const FieldFormat& f
   }
   if (p.Has('!')) result = runtime::Upper(result);
   return Value(result);
+}
+
+std::string RefusalOf(const std::string& text, const FieldFormat& format) {
+  const std::string type = TypeOf(format, Value());
+  const Picture p = SplitPicture(format.picture);
+  if (type == "D" || IsDatePicture(p)) {
+    if (ParseFromEdit(text, format)) return {};
+    return "Kein zulässiges Datum: "_a + runtime::AllTrim(text);
+  }
+  if (type != "N") return {};
+  Value number;
+  const TypedNumber read = ReadNumber(text, format, p, &number);
+  return read.refusal.empty() ? std::string() : NumberHint(text, read.refusal, format, p);
 }
 
 bool IsDateFormat(const FieldFormat& format) {

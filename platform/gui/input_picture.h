@@ -6,15 +6,22 @@
 //   "N" numbers  Shown with the field's decimals and the decimal separator
 //                of the process settings, no thousands separators ("0,00",
 //                "1234,56"); through a number picture ("@E 9,999.99") when
-//                there is one, leading blanks dropped. Typed text may carry
-//                thousands separators anywhere, which are dropped, and one
-//                decimal separator: "1.234,56" reads 1234.56 (with the
-//                German settings "." separates thousands, "," the
-//                decimals). Only digits, a leading sign, blanks and the two
-//                separators can be typed (where the edit asks for it, no
-//                more places before the decimal separator than the field
-//                holds: length - decimals - 1, a minus sign taking one);
-//                the value is rounded to the field's decimals.
+//                there is one, leading blanks dropped. Typed text is read
+//                only when it is a well-formed number: a sign only at its
+//                start; thousands separators (or blanks) only between groups
+//                of three digits, the first of one to three ("1.234.567");
+//                one decimal separator, with no more decimals than the field
+//                holds. "1.234,56" reads 1234.56 (with the German settings
+//                "." separates thousands, "," the decimals); a thousands
+//                separator followed by one or two final digits, in text
+//                without a decimal separator, is the decimal separator
+//                ("1000.50" reads 1000.5, as the keypad's decimal key types
+//                it; "1.000" reads 1000). Anything else is refused, never
+//                read altered: "12,345" in a field of two decimals, "12-5",
+//                "1.00.0" (RefusalOf says why). Only digits, a sign, blanks
+//                and the two separators can be typed (where the edit asks
+//                for it, no more places before the decimals than the field
+//                holds: length - decimals - 1, a minus sign taking one).
 //   "D" dates    An input mask of the date format (the process setting, or
 //                the field's picture of 9s and separators, "99.99.9999"; "@D"
 //                makes any field a date):
@@ -60,6 +67,13 @@ std::string FormatForEdit(const runtime::Value& value, const FieldFormat& format
 // The value of the text the user typed; nullopt when the text cannot be
 // read as the field's type (the edit keeps its value then).
 std::optional<runtime::Value> ParseFromEdit(const std::string& text, const FieldFormat& format);
+
+// The hint for text the user typed that ParseFromEdit does not read, for
+// an information box: "Kein zulässiges Datum: 31.02.2024"; for a number
+// "Keine zulässige Zahl: 12-5", the reason ("Ein Vorzeichen steht nur vor
+// der ersten Ziffer.") and an example in the field's form, one a line.
+// Empty when the text reads.
+std::string RefusalOf(const std::string& text, const FieldFormat& format);
 
 // True when the format reads dates (a date field or a date picture).
 bool IsDateFormat(const FieldFormat& format);

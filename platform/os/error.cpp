@@ -14,6 +14,8 @@ std::string ErrorText(ErrorCode code) {
     case ErrorCode::kTooManyOpenFiles: return "Das System kann die Datei nicht öffnen"_a;
     case ErrorCode::kAccessDenied: return "Zugriff verweigert";
     case ErrorCode::kInvalidHandle: return "Das Handle ist ungültig"_a;
+    case ErrorCode::kNotEnoughMemory:
+      return "Nicht genügend Speicher verfügbar, um diesen Befehl zu verarbeiten"_a;
     case ErrorCode::kNotSameDevice:
       return "Die Datei kann nicht auf ein anderes Laufwerk verschoben werden";
     case ErrorCode::kGeneralFailure: return "Ein an das System angeschlossenes Gerät funktioniert nicht"_a;
@@ -61,6 +63,28 @@ ErrorCode CodeOfErrno(int error) {
     case EINVAL: return ErrorCode::kInvalidParameter;
     case EBADF: return ErrorCode::kInvalidHandle;
     case EXDEV: return ErrorCode::kNotSameDevice;
+    case ELOOP: return ErrorCode::kPathNotFound;
+    case ENOMEM:
+    case ENOBUFS: return ErrorCode::kNotEnoughMemory;
+    case EOVERFLOW:
+    case ESPIPE: return ErrorCode::kInvalidParameter;
+    // A network folder that went away beneath an open file.
+    case ESTALE:
+    case ENOLINK:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNRESET: return ErrorCode::kBadNetPath;
+    // The device failed: a write or sync lost, a medium gone, a buffer the
+    // system could not reach.
+    case EIO:
+    case EFAULT:
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+    case EREMOTEIO:
     default: return ErrorCode::kGeneralFailure;
   }
 }

@@ -22,6 +22,7 @@ enum class ErrorCode : int {
   kTooManyOpenFiles = 4,
   kAccessDenied = 5,
   kInvalidHandle = 6,
+  kNotEnoughMemory = 8,
   kNotSameDevice = 17,
   kGeneralFailure = 31,
   kSharingViolation = 32,

@@ -16,6 +16,8 @@ namespace {
 std::atomic<std::uint64_t> killAt{0};
 std::atomic<std::uint64_t> failAt{0};
 std::atomic<std::uint64_t> taken{0};
+std::atomic<std::uint64_t> failSyncAt{0};
+std::atomic<std::uint64_t> syncsTaken{0};
 std::atomic<bool> recording{false};
 std::mutex recorderMutex;
 std::function<void(const FileStep&)> recorder;
@@ -43,6 +45,13 @@ void FailAtFileStep(std::uint64_t n) {
 
 std::uint64_t FileStepsTaken() { return taken.load(std::memory_order_relaxed); }
 
+void FailAtSync(std::uint64_t n) {
+  syncsTaken.store(0, std::memory_order_relaxed);
+  failSyncAt.store(n, std::memory_order_relaxed);
+}
+
+std::uint64_t SyncsTaken() { return syncsTaken.load(std::memory_order_relaxed); }
+
 void RecordFileSteps(std::function<void(const FileStep&)> record) {
   std::lock_guard lock(recorderMutex);
   recording.store(static_cast<bool>(record), std::memory_order_relaxed);
@@ -63,6 +72,11 @@ int FileStep(FileStepKind kind, int fd, std::string_view path, std::uint64_t off
   }
   const std::uint64_t fail = failAt.load(std::memory_order_relaxed);
   if (fail != 0 && step == fail) return ENOSPC;
+  if (kind == FileStepKind::kSync || kind == FileStepKind::kSyncFolder) {
+    const std::uint64_t sync = syncsTaken.fetch_add(1, std::memory_order_relaxed) + 1;
+    const std::uint64_t failSync = failSyncAt.load(std::memory_order_relaxed);
+    if (failSync != 0 && sync == failSync) return EIO;
+  }
   if (recording.load(std::memory_order_relaxed)) {
     std::lock_guard lock(recorderMutex);
     if (recorder) {

@@ -13,6 +13,9 @@
 //   - FailAtFileStep(n): the n-th step from then on is not made and fails
 //     with "disk full" (112), as a full disk would refuse it; the steps
 //     after it are made again.
+//   - FailAtSync(n): the n-th sync of a file or a folder from then on fails
+//     with an I/O error (EIO), as a device reports that it lost written
+//     pages; the syncs after it are made again.
 //   - RecordFileSteps(recorder): every step is handed to the recorder
 //     before it is made, with what it changes, so that a test can rebuild
 //     the files as any point of the run left them (and as a power cut
@@ -37,6 +40,12 @@ void FailAtFileStep(std::uint64_t n);
 
 // The steps counted since KillAtFileStep or FailAtFileStep was last called.
 std::uint64_t FileStepsTaken();
+
+// Arms the I/O error at the n-th sync from now; 0 disarms it.
+void FailAtSync(std::uint64_t n);
+
+// The syncs counted since FailAtSync was last called.
+std::uint64_t SyncsTaken();
 
 enum class FileStepKind {
   kCreate,      // `path` created (or emptied when it stood)

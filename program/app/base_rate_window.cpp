@@ -70,7 +70,7 @@ ClassInfo& TABBZSATZBROWSE::StaticClass() {
 }
 
 TABBZSATZFORM::TABBZSATZFORM(Object* owner, std::shared_ptr<data::DATASERVER> server)
-    : tabWindow(owner, gui::ResourceId::Program("TABBZSATZFORM")) {
+    : EntryFormPage(owner, gui::ResourceId::Program("TABBZSATZFORM")) {
   PreInit(owner, {});
   oDCSC_VONDATUM = tessaral::BindControl<tessaral::txtStandard>(*this, 100, "SC_VONDATUM", "&von Datum:");
   oDCBZVON = std::make_shared<tessaral::sleStandard>(*this, 101);
@@ -196,10 +196,10 @@ void DTATABBZSATZ::PSHEDIT() {
     oDCTABCONTROL->SelectTab(kFormPage);
     SetReadWrite();
   } else {
-    if (FormRefusesImpossibleDate()) return;
-    CommitRecord();
-    const Value date = server->FieldGet(Value(Symbol("BZVON")));
-    const std::string text = rt::DToC(date.IsNil() ? rt::Date() : date.AsDate(), "DD.MM.YYYY");
+    if (FormRefusesUnreadableValue()) return;
+    // The rate as the edit has it is checked before anything is written.
+    const Value date = EditedField(Value(Symbol("BZVON")));
+    const std::string text = rt::DToC(date.IsDate() ? date.AsDate() : rt::Date(), "DD.MM.YYYY");
     bool error = false;
     std::string message;
     CONVVAR(Value(text), Value("C"), 200, error, message);
@@ -208,7 +208,11 @@ void DTATABBZSATZ::PSHEDIT() {
       Hint(message);
       return;
     }
-    CommitRecord();
+    const std::string changed =
+        "Der Basiszinssatz wurde inzwischen an einem anderen Arbeitsplatz geändert. Trotzdem speichern?"_a;
+    const std::string deleted =
+        "Der Basiszinssatz wurde inzwischen an einem anderen Arbeitsplatz gelöscht. Als neuen Basiszinssatz speichern?"_a;
+    if (!StoreEdit(changed, deleted, {})) return;
     RefreshBrowser();
     SetReadOnly();
   }

@@ -10,8 +10,13 @@
 // the shell's menu on) and editing (read-write and modal, entered with
 // "B&earbeiten" or "&Neu"; the caption reads "Datensatz in Bearbeitung...",
 // the button "Speichern", the menu offers only "Hilfe"). "Speichern"
-// commits the record and returns to browsing once the valid-from date is a
-// date. Esc and the window commands are refused with a notice.
+// stores the rate and returns to browsing once the valid-from date is a
+// date; until then the edit stays in the window, a page switch writes
+// nothing, and a new rate is appended by its save. Like a posting's save,
+// it waits for a rate another station holds and asks before it overwrites
+// a rate another station changed or deleted since editing began
+// (data_entry_window.h). Esc and the window commands are refused with a
+// notice.
 
 #include <memory>
 #include <string>
@@ -51,7 +56,7 @@ class TABBZSATZBROWSE : public EntryBrowsePage {
 
 // The form page: the valid-from date and the rate, each bound to the
 // server field of its name.
-class TABBZSATZFORM : public tessaral::tabWindow {
+class TABBZSATZFORM : public EntryFormPage {
  public:
   TABBZSATZFORM(platform::runtime::Object* owner, std::shared_ptr<platform::data::DATASERVER> server = nullptr);
   static platform::runtime::ClassInfo& StaticClass();  // "TABBZSATZFORM"

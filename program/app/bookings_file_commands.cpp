@@ -15,11 +15,13 @@
 #include "platform/data/db_server.h"
 #include "platform/gui/box.h"
 #include "platform/gui/file_dialogs.h"
+#include "platform/os/path.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 #include "program/app/app_object.h"
 #include "program/app/bookings_window.h"
+#include "program/app/claim_index.h"
 #include "program/app/modal_run.h"
 #include "program/app/parameter_dialog.h"
 #include "program/app/win_shell.h"
@@ -97,6 +99,9 @@ void DTATABAUTOR::PSHBERECHNEN() {
 
   // The statement table of this run; it goes with the run's work areas.
   std::string tempName;
+  // Why the window's index could not be given back; the window then ends,
+  // as it may not write the claim file without it.
+  std::string indexLost;
   auto closingSteps = [&] {
     ClosingSteps steps;
     steps.Run([] { FOBE_CLOSE(); });
@@ -105,7 +110,7 @@ void DTATABAUTOR::PSHBERECHNEN() {
       if (app != nullptr && app->error) app->error = false;
     });
     steps.Run([&] {
-      if (tableServer != nullptr) tableServer->SetIndex(Value(indexName));
+      if (tableServer != nullptr) indexLost = OpenClaimIndex(*tableServer, indexName, false);
     });
     steps.Run([&] { server->GoTo(recno); });
     server->ResetNotification();
@@ -135,9 +140,18 @@ void DTATABAUTOR::PSHBERECHNEN() {
     }
   } catch (...) {
     closingSteps();
+    EndWithoutIndex(indexLost);
     throw;
   }
-  closingSteps().RaiseFirstFailure();
+  const ClosingSteps steps = closingSteps();
+  EndWithoutIndex(indexLost);
+  steps.RaiseFirstFailure();
+}
+
+void DTATABAUTOR::EndWithoutIndex(const std::string& reason) {
+  if (reason.empty()) return;
+  tessaral::Info__("Das Dateneingabefenster wird geschlossen.\r\n\r\n" + platform::os::DisplayPathsIn(reason));
+  EndWindow();
 }
 
 void DTATABAUTOR::PSHSAVE() { CommitRecord(); }
@@ -181,23 +195,50 @@ void DTATABAUTOR::PSHCLOSE() {
   EndWindow();
 }
 
+bool DTATABAUTOR::QueryClose(Event& event) {
+  savedOnClose_ = false;
+  // The edit's own question first: a posting saved now is in the claim
+  // file the save below copies.
+  if (!DTATABAUTOR_WD::QueryClose(event)) return false;
+  const MYAPP* app = CurrentApp();
+  if (app == nullptr || app->saveDa) return true;
+  gui::TEXTBOX question(Handle(), "BENUTZERHINWEIS:",
+                        "Diese Datei ist noch nicht gespeichert worden! Möchten Sie die Datei speichern?"_a,
+                        gui::kBoxYesNoCancel | gui::kBoxIconQuestion);
+  bool closes = false;
+  switch (question.Show()) {
+    case gui::BoxReply::No: closes = true; break;
+    case gui::BoxReply::Yes: closes = SaveNewClaimFile(); break;
+    default: break;
+  }
+  if (!closes) CloseRefused();
+  return closes;
+}
+
+bool DTATABAUTOR::SaveNewClaimFile() {
+  // The record as the close leaves it (an edit the question dropped is
+  // undone) is what the copy takes.
+  StoreOnClose();
+  const auto dialog = AskClaimFileSaveName(this, rt::AppText("PATHDBF"));
+  const std::string chosen = dialog->FileName();
+  if (chosen.empty()) return false;
+  if (rt::Upper(chosen) == rt::Upper(rt::AppText("PATH") + rt::AppText("FILE"))) {
+    tessaral::Info__("Aktuelle Datei kann nicht überschrieben werden!"_a);
+    return false;
+  }
+  if (!tessaral::FiSaveAs(chosen)) {
+    tessaral::Info__("Aktuelle Datei konnte nicht gespeichert werden!");
+    return false;
+  }
+  savedOnClose_ = true;
+  return true;
+}
+
 void DTATABAUTOR::Close(Event& event) {
   StoreOnClose();
   MYAPP* app = CurrentApp();
-  if (app != nullptr && !app->saveDa &&
-      tessaral::Sy_YesNo_Am("BENUTZERHINWEIS:",
-                            "Diese Datei ist noch nicht gespeichert worden! Möchten Sie die Datei speichern?"_a)) {
-    const auto dialog = AskClaimFileSaveName(this, rt::AppText("PATHDBF"));
-    const std::string chosen = dialog->FileName();
-    const std::string current = rt::AppText("PATH") + rt::AppText("FILE");
-    if (!chosen.empty() && rt::Upper(chosen) != rt::Upper(current)) {
-      if (tessaral::FiSaveAs(chosen)) {
-        app->saveDa = true;
-      } else {
-        tessaral::Info__("Aktuelle Datei konnte nicht gespeichert werden!");
-      }
-    }
-  }
+  if (app != nullptr && savedOnClose_) app->saveDa = true;
+  savedOnClose_ = false;
   if (app != nullptr) {
     app->file.clear();
     app->path.clear();

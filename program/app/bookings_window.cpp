@@ -96,7 +96,7 @@ ClassInfo& TABAUTORBILD::StaticClass() {
 }
 
 TABAUTORFORM::TABAUTORFORM(Object* owner, std::shared_ptr<data::DATASERVER> server)
-    : tabWindow(owner, gui::ResourceId::Program("TABAUTORFORM")) {
+    : EntryFormPage(owner, gui::ResourceId::Program("TABAUTORFORM")) {
   using tessaral::BindControl;
   using tessaral::txtStandard;
   PreInit(owner, {});
@@ -179,6 +179,15 @@ void TABAUTORFORM::Pick(const char* pickerClass) {
   const Value args[] = {Value(weak_from_this().lock())};
   auto picker = rt::ClassRegistry::Create(pickerClass, args);
   if (picker && picker->hasMethod("SHOWUEBERNEHMEN")) picker->send("SHOWUEBERNEHMEN");
+}
+
+Value TABAUTORFORM::EditedField(const Value& field) {
+  if (auto* window = dynamic_cast<DataEntryWindow*>(Owner())) return window->EditedField(field);
+  return Server() ? Server()->FieldGet(field) : Value();
+}
+
+void TABAUTORFORM::HoldField(const Value& field, const Value& value) {
+  if (auto* window = dynamic_cast<DataEntryWindow*>(Owner())) window->HoldField(field, value);
 }
 
 void TABAUTORFORM::PSHBUCHGART() { Pick("DLGBUCHGART"); }
@@ -302,8 +311,9 @@ void DTATABAUTOR::SETINFO() {
     }
     return std::string();
   };
-  oTABAUTORFORM->oDCSLEZMETH->SetCaption(textOf(FILLZINSMETH(), server->FieldGet(Value(Symbol("ZMETH")))));
-  oTABAUTORFORM->oDCSLEVART->SetCaption(textOf(FILLVERREART(), server->FieldGet(Value(Symbol("VART")))));
+  // In the edit state the codes as the edit has them.
+  oTABAUTORFORM->oDCSLEZMETH->SetCaption(textOf(FILLZINSMETH(), EditedField(Value(Symbol("ZMETH")))));
+  oTABAUTORFORM->oDCSLEVART->SetCaption(textOf(FILLVERREART(), EditedField(Value(Symbol("VART")))));
 }
 
 void DTATABAUTOR::PSHEDIT() {
@@ -320,13 +330,10 @@ void DTATABAUTOR::PSHEDIT() {
   } else {
     LBEARBEITUNG_ = false;
     // A date edit holding no day (ZBIS among them) stops the save here: the
-    // commit would store it as the empty date, which an empty ZBIS passes.
-    if (FormRefusesImpossibleDate()) return;
-    const RecordTaken taken = TakeEditedRecord(
-        "Die Buchung wurde inzwischen an einem anderen Arbeitsplatz geändert. Trotzdem speichern?"_a,
-        "Die Buchung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. Als neue Buchung speichern?"_a);
-    if (taken == RecordTaken::kKept) return;
-    if (taken != RecordTaken::kDropped && !SavePosting(taken)) return;
+    // save would store it as the empty date, which an empty ZBIS passes.
+    // So does an amount that is not well formed, which would keep the old.
+    if (FormRefusesUnreadableValue()) return;
+    if (!SavePosting()) return;
     RefreshBrowser();
     SetReadOnly();
   }
@@ -340,39 +347,25 @@ std::string DTATABAUTOR::RecordInUseText() const {
          "Versuchen Sie es bitte zu einem späteren Zeitpunkt erneut."_a;
 }
 
-bool DTATABAUTOR::SavePosting(RecordTaken taken) {
-  const auto& server = Server();
-  std::string message;
-  std::string refusal;
-  // The form's edits keep what was typed while the record is written:
-  // no field change reaches them, and none commits on its own.
-  server->SuspendNotification();
-  try {
-    formPage_->Gather__();
-    const BUCHG posting = DB_GETBG(*server);
-    message = CheckPosting(posting);
-    if (message.empty()) refusal = NumberPosting(posting);
-    server->Commit();
-  } catch (...) {
-    DropSaveChanges(taken);
-    server->ResetNotification();
-    throw;
-  }
-  ReleaseSavedRecord();
-  server->ResetNotification();
-  // What was written reaches the other windows on the file.
-  Notify(data::kNotifyFieldChange);
-  if (!message.empty()) {
+bool DTATABAUTOR::SavePosting() {
+  // The posting as the edit has it, checked before anything is written.
+  const BUCHG posting =
+      DB_GETBG([this](std::string_view name) { return EditedField(Value(Symbol(std::string(name)))); });
+  if (const std::string message = CheckPosting(posting); !message.empty()) {
     Hint(message);
     return false;
   }
-  if (!refusal.empty()) {
+  if (posting.ISKOSTEN() && posting.NZHNR_ != 0 && !MainClaimExists(posting.NZHNR_)) {
+    const std::string refusal =
+        "Zur Hauptforderungsnummer " + std::to_string(posting.NZHNR_) + " ist nicht vorhanden!";
     tessaral::ErrorBeep__();
     gui::ERRORBOX(Handle(), "Fehler", refusal).Show();
     StatusText(refusal);
     return false;
   }
-  return true;
+  return StoreEdit("Die Buchung wurde inzwischen an einem anderen Arbeitsplatz geändert. Trotzdem speichern?"_a,
+                   "Die Buchung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. Als neue Buchung speichern?"_a,
+                   [this, &posting] { NumberPosting(posting); });
 }
 
 std::string DTATABAUTOR::CheckPosting(const BUCHG& posting) {
@@ -399,7 +392,7 @@ std::string DTATABAUTOR::CheckPosting(const BUCHG& posting) {
   return {};
 }
 
-std::string DTATABAUTOR::NumberPosting(const BUCHG& posting) {
+void DTATABAUTOR::NumberPosting(const BUCHG& posting) {
   const auto& server = Server();
   BUCHG before;
   before.CBART_ = CBARTALT_;
@@ -408,15 +401,11 @@ std::string DTATABAUTOR::NumberPosting(const BUCHG& posting) {
     if (posting.NHNR_ == 0 || !before.ISHF())
       server->FieldPut(Value(Symbol("HNR")), Value(NextMainClaimNumber()));
   } else if (posting.ISKOSTEN() || posting.ISZAHLUNG() || posting.ISGUTS() || posting.ISERLASS()) {
-    server->FieldPut(Value(Symbol("HNR")), Value(0));
-    if (posting.ISKOSTEN() && posting.NZHNR_ != 0) {
-      if (!MainClaimExists(posting.NZHNR_))
-        return "Zur Hauptforderungsnummer " + std::to_string(posting.NZHNR_) + " ist nicht vorhanden!";
-      server->FieldPut(Value(Symbol("HNR")), Value(posting.NZHNR_));
-    }
+    // A cost posting takes the number of its main claim, which the save
+    // found before it wrote anything.
+    server->FieldPut(Value(Symbol("HNR")), Value(posting.ISKOSTEN() ? posting.NZHNR_ : 0));
     if (!posting.ISKOSTEN()) server->FieldPut(Value(Symbol("ZHNR")), Value(0));
   }
-  return {};
 }
 
 std::int32_t DTATABAUTOR::NextMainClaimNumber() {

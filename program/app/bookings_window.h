@@ -12,11 +12,12 @@
 // berechnen" is off. "S&peichern" checks the posting (type, date, amount,
 // interest from and to), numbers it (main claims through [Data] LetzteHNR
 // of the claim file's side ini; a cost posting takes the number of the main
-// claim it belongs to) and returns to browsing; a failed check keeps the
-// edit state, with what was typed already stored. A save waits for a
-// posting another station holds, and asks before it overwrites a posting
-// another station changed since editing began, or writes one it deleted
-// meanwhile as a new posting.
+// claim it belongs to), stores it and returns to browsing. What is typed or
+// picked stays in the window until then (data_entry_window.h): a failed
+// check keeps the edit state with nothing stored, and a new posting is
+// appended by its save. A save waits for a posting another station holds,
+// and asks before it overwrites a posting another station changed since
+// editing began, or writes one it deleted meanwhile as a new posting.
 
 #include <cstdint>
 #include <map>
@@ -69,14 +70,19 @@ class TABAUTORBILD : public tessaral::tabWindow {
 // The form page: every field of one posting; an edit's name binds it to the
 // claim-file field of that name. SLEVART and SLEZMETH show the texts of the
 // codes VART and ZMETH (the window's SETINFO).
-class TABAUTORFORM : public tessaral::tabWindow {
+class TABAUTORFORM : public EntryFormPage, public EditedRecord {
  public:
   TABAUTORFORM(platform::runtime::Object* owner, std::shared_ptr<platform::data::DATASERVER> server = nullptr);
   static platform::runtime::ClassInfo& StaticClass();  // "TABAUTORFORM"
   platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
 
-  // The picker buttons: the code picker of the field over the current
-  // posting (it writes the code, commits and notifies the server).
+  // The posting its window edits, for the code pickers
+  // (DataEntryWindow::EditedField, HoldField).
+  platform::runtime::Value EditedField(const platform::runtime::Value& field) override;
+  void HoldField(const platform::runtime::Value& field, const platform::runtime::Value& value) override;
+
+  // The picker buttons: the code picker of the field over the edited
+  // posting (it puts the code into the edit, which its save stores).
   void PSHBUCHGART();
   void PSHVERREART();
   void PSHZINSART();
@@ -169,9 +175,20 @@ class DTATABAUTOR : public DTATABAUTOR_WD {
   // "Sch&ließen": drops what was typed in the edit state, commits and ends
   // the window.
   void PSHCLOSE();
-  // What a close stores (DataEntryWindow::StoreOnClose); for a claim file
-  // never saved under a name of the user's, the question whether to save it
-  // and the save dialog; then the open claim file's names are emptied.
+  // The edit's question (DataEntryWindow::QueryClose); then, for a claim
+  // file never saved under a name of the user's, "Diese Datei ist noch
+  // nicht gespeichert worden! Möchten Sie die Datei speichern?" with Ja,
+  // Nein and Abbrechen. Ja: the save dialog (AskClaimFileSaveName) and the
+  // copy under the chosen name (FiSaveAs). The window may close only once
+  // the claim file is saved or the answer was Nein: Abbrechen, a cancelled
+  // dialog, the open file's own name ("Aktuelle Datei kann nicht
+  // überschrieben werden!") or a copy that failed ("Aktuelle Datei konnte
+  // nicht gespeichert werden!") keep it open, browsing, with the claim
+  // file as it was.
+  bool QueryClose(Event& event) override;
+  // What a close stores (DataEntryWindow::StoreOnClose); a claim file saved
+  // by the question counts as saved from now on (SAVEDA); then the open
+  // claim file's names are emptied.
   void Close(Event& event) override;
   // The texts of the current posting's day-count method and allocation
   // order in the two display edits.
@@ -195,22 +212,30 @@ class DTATABAUTOR : public DTATABAUTOR_WD {
   std::shared_ptr<platform::gui::DATACOLUMN> NewColumn(const BrowserColumnDef& def) override;
 
  private:
-  // Stores the edited posting as one change of its record, under the lock
-  // TakeEditedRecord took: what was typed, the checks, the numbering and
-  // one commit. A check that fails shows its message after the commit (what
-  // was typed is stored) and the edit goes on: false. A run-time error
-  // leaves the record as before the save and goes on to the error handler,
-  // the edit kept as typed.
-  bool SavePosting(RecordTaken taken);
+  // After a run that could not give the window its index back: says why
+  // and ends the window, which may not write the claim file without it.
+  // Nothing for an empty reason.
+  void EndWithoutIndex(const std::string& reason);
+  // Checks the posting as the edit has it (type, date, amount, interest
+  // from and to, the main claim a cost posting names), then stores it with
+  // its number (StoreEdit). A check that fails shows its message, nothing
+  // is written and the edit goes on: false. A run-time error leaves the
+  // file as before the save and goes on to the error handler, the edit
+  // kept as typed.
+  bool SavePosting();
   // The checks of a save, in order; the first message, or empty.
   std::string CheckPosting(const BUCHG& posting);
-  // Numbers the posting by its type; the refusal when a cost posting names
-  // a main claim that does not exist (HNR then 0), else empty.
-  std::string NumberPosting(const BUCHG& posting);
+  // Writes the posting's numbers by its type into the record being saved.
+  void NumberPosting(const BUCHG& posting);
   // The next main-claim number from [Data] LetzteHNR of the side ini.
   std::int32_t NextMainClaimNumber();
   // True when a record of the table has the main-claim number.
   bool MainClaimExists(std::int32_t number);
+  // Ja to the close question: the claim file copied under a name the
+  // clerk chose; false when it was not.
+  bool SaveNewClaimFile();
+  // Set by a QueryClose that saved the claim file, for the Close after it.
+  bool savedOnClose_ = false;
 };
 
 // Makes the window and its pages creatable by class name: DTATABAUTOR

@@ -1,7 +1,6 @@
 #include "program/app/code_pickers.h"
 
 #include "library/dialogs/form_controls.h"
-#include "platform/data/notification.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 #include "program/app/modal_run.h"
@@ -74,12 +73,7 @@ rt::ClassTable CodePickerForm::Behaviour(Symbol name, ClassInfo* base) {
   return table;
 }
 
-std::shared_ptr<platform::data::DATASERVER> CodePickerForm::OwnerServer() const {
-  Object* owner = Owner();
-  if (owner == nullptr) return nullptr;
-  const std::optional<Value> server = owner->get("SERVER");
-  return server ? std::dynamic_pointer_cast<platform::data::DATASERVER>(server->AsObject()) : nullptr;
-}
+EditedRecord* CodePickerForm::OwnerRecord() const { return dynamic_cast<EditedRecord*>(Owner()); }
 
 Value CodePickerForm::CodeAt(std::uint32_t position) const { return OptionCodeAt(options_, position); }
 
@@ -87,8 +81,8 @@ void CodePickerForm::FillAndPreselect() {
   options_ = FreshOptionList(kind_.optionList);
   oDCList->FillUsing(Value(options_));
   int selected = 0;
-  if (const auto server = OwnerServer()) {
-    const Value stored = server->FieldGet(Value(Symbol(kind_.field)));
+  if (EditedRecord* record = OwnerRecord()) {
+    const Value stored = record->EditedField(Value(Symbol(kind_.field)));
     // Text codes are compared trimmed, numbers as a byte.
     selected = kind_.longText != nullptr
                    ? OptionRowOfCode(options_, Value(rt::AllTrim(stored.AsString())))
@@ -111,24 +105,20 @@ void CodePickerForm::SHOWUEBERNEHMEN() {
 void CodePickerForm::PSHUEBERNEHMEN() {
   auto keep = weak_from_this().lock();
   const CodePickerKind& kind = kind_;
-  const auto server = OwnerServer();
+  EditedRecord* record = OwnerRecord();
   const Value field(Symbol(kind.field));
-  if (server) {
+  if (record != nullptr) {
     if (kind.longText == nullptr) {
       const Value code = ShownCode(Value(0));
-      server->FieldPut(field, Value(code.IsNumeric() ? code.AsInteger() : 0));
-      server->Commit();
+      record->HoldField(field, Value(code.IsNumeric() ? code.AsInteger() : 0));
     } else {
       const Value code = ShownCode(Value(""));
-      server->FieldPut(field, Value(code.IsString() ? code.AsString() : std::string()));
-      server->Commit();
-      // The long text of the code as the field now holds it.
-      server->FieldPut(Value(Symbol(kind.textField)), Value(kind.longText(server->FieldGet(field).AsString())));
-      server->Commit();
+      const std::string text = code.IsString() ? code.AsString() : std::string();
+      record->HoldField(field, Value(text));
+      record->HoldField(Value(Symbol(kind.textField)), Value(kind.longText(text)));
     }
   }
   EndDialog(1);
-  if (server) server->Notify(platform::data::kNotifyFieldChange, field);
 }
 
 void CodePickerForm::PSHABBRECHEN() {

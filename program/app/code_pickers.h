@@ -10,15 +10,15 @@
 //   DLGZINSART   interest kind     ZART, a text; its long text into ZTEXT
 //
 // Each is made with the form page as owner ({owner}, created by class
-// name); the owner answers SERVER with the data server on the record being
-// edited. The list opens on the row whose code equals the stored one (a
-// text code trimmed of blanks), with nothing selected when no row has it.
-// SHOWUEBERNEHMEN shows the dialog modally (modal_run.h). "Übernehmen"
-// writes the code of the row whose text is shown (the first row's when
-// nothing is selected), commits, ends the dialog with 1 and then sends the
-// server the field-change notification for the field, so that every window
-// on it shows the new value. "Abbrechen", Esc and the close box end it
-// without writing anything. "&Übernehmen" is the default button, so Enter
+// name); the owner is the record being edited (edited_record.h). The list
+// opens on the row whose code equals the one the edit has (a text code
+// trimmed of blanks), with nothing selected when no row has it.
+// SHOWUEBERNEHMEN shows the dialog modally (modal_run.h). "Übernehmen" puts
+// the code of the row whose text is shown (the first row's when nothing is
+// selected) into the edited record, which shows it, and ends the dialog
+// with 1. Nothing reaches the table before the edit is saved, so that no
+// other station reads a code nobody saved. "Abbrechen", Esc and the close
+// box end it without putting anything. "&Übernehmen" is the default button, so Enter
 // in the list takes the item; both buttons have mnemonics (Alt+Ü, Alt+A).
 
 #include <cstdint>
@@ -27,9 +27,9 @@
 
 #include "library/dialogs/dlg_window.h"
 #include "library/dialogs/standard_controls.h"
-#include "platform/data/data_server.h"
 #include "platform/gui/buttons.h"
 #include "platform/runtime/binding.h"
+#include "program/app/edited_record.h"
 
 namespace quorvell {
 
@@ -72,7 +72,7 @@ class CodePickerForm : public tessaral::dlgWindow {
   // Enables "Übernehmen" and shows the dialog modally; returns when it has
   // ended.
   void SHOWUEBERNEHMEN();
-  // Writes the chosen code, ends with 1, then notifies the server.
+  // Puts the chosen code into the edited record, ends with 1.
   void PSHUEBERNEHMEN();
   // Ends with 2; nothing is written.
   void PSHABBRECHEN();
@@ -91,7 +91,8 @@ class CodePickerForm : public tessaral::dlgWindow {
   static platform::runtime::ClassTable Behaviour(platform::runtime::Symbol name, platform::runtime::ClassInfo* base);
 
  private:
-  std::shared_ptr<platform::data::DATASERVER> OwnerServer() const;
+  // The owner as the record being edited; null for another owner.
+  EditedRecord* OwnerRecord() const;
   // The code of the row whose text the list shows; `none` when no row has
   // that text; the first row's for an empty text.
   platform::runtime::Value ShownCode(const platform::runtime::Value& none) const;

@@ -43,17 +43,6 @@ void ShellStatusText(Object* shellObject, const std::string& text) {
     if (auto bar = shell->StatusBar()) bar->SetControlText(text);
 }
 
-// True when a field holds the value it held before: same type and, for
-// text, the same text without trailing blanks.
-bool SameFieldValue(const Value& now, const Value& before) {
-  if (rt::ValType(now) != rt::ValType(before)) return false;
-  if (now.IsString()) return rt::RTrim(now.AsString()) == rt::RTrim(before.AsString());
-  if (now.IsDate()) return now.AsDate() == before.AsDate();
-  if (now.IsNumeric()) return now.AsNumber() == before.AsNumber();
-  if (now.IsLogical()) return now.AsLogical() == before.AsLogical();
-  return now.IsNil() && before.IsNil();
-}
-
 // A save or a delete waits for its record as long as a buffered record
 // server's save does: 25 attempts, three seconds apart.
 constexpr int kRecordLockAttempts = 25;
@@ -129,6 +118,15 @@ EntryBrowsePage::EntryBrowsePage(Object* owner, const char* form, std::shared_pt
   SetCaption("DataWindow Caption");
   if (auto used = PageServer(owner, std::move(server))) Use(used);
   PostInit(owner, {});
+}
+
+// ---------------------------------------------------------------- form page
+
+Value EntryFormPage::Notify(int code, const Value& description) {
+  if (code == data::kNotifyIntentToMove)
+    if (auto* window = dynamic_cast<DataEntryWindow*>(Owner()); window != nullptr && window->Editing())
+      return Value(false);
+  return tabWindow::Notify(code, description);
 }
 
 // ------------------------------------------------------------------ window
@@ -239,30 +237,69 @@ void DataEntryWindow::RefreshBrowser() {
 }
 
 void DataEntryWindow::CommitRecord() {
+  if (editSnapshot_) return;
   formPage_->Gather__();
   if (Server()) Server()->Commit();
 }
 
 void DataEntryWindow::StoreOnClose() {
-  const auto& server = Server();
-  if (!editSnapshot_ || !server) {
+  if (!editSnapshot_) {
     CommitRecord();
     return;
   }
-  const EditSnapshot snapshot = std::move(*editSnapshot_);
+  ForgetEdit();
+}
+
+void DataEntryWindow::ForgetEdit() {
+  heldFields_.clear();
+  const bool wasNew = editSnapshot_ && editSnapshot_->isNew;
   editSnapshot_.reset();
-  server->GoTo(snapshot.recno);
-  if (snapshot.appended) {
-    server->Delete();
-  } else {
-    // Only a field that changed is put back: putting a memo writes a new
-    // block, and an unchanged record must leave the file as it was.
-    for (std::size_t i = 0; i < snapshot.fields.size(); ++i) {
-      const Value field(static_cast<int>(i + 1));
-      if (!SameFieldValue(server->FieldGet(field), snapshot.fields[i])) server->FieldPut(field, snapshot.fields[i]);
-    }
+  // A new record was never in the table: the window stands on the last one.
+  if (const auto& server = Server(); server && wasNew) server->GoBottom();
+  // The form's edits forget what was typed and show the record again; the
+  // server has nothing of the edit to drop.
+  UndoAll();
+}
+
+Value DataEntryWindow::EditedField(const Value& field) {
+  const auto& server = Server();
+  if (!server) return {};
+  const int pos = server->FieldPos(field);
+  if (pos == 0 || !editSnapshot_) return server->FieldGet(field);
+  for (gui::Control* control : formPage_->Controls()) {
+    auto* edit = dynamic_cast<gui::Edit*>(control);
+    if (edit == nullptr || edit->GetBinding().server != server || server->FieldPos(edit->BoundField()) != pos)
+      continue;
+    // What was typed is read into the edit's value first.
+    const Value value = edit->GetValue();
+    if (edit->ValueChanged()) return value;
   }
-  server->Commit();
+  if (const auto held = heldFields_.find(pos); held != heldFields_.end()) return held->second;
+  const std::vector<Value>& fields = editSnapshot_->fields;
+  return static_cast<std::size_t>(pos) <= fields.size() ? fields[static_cast<std::size_t>(pos - 1)] : Value();
+}
+
+void DataEntryWindow::HoldField(const Value& field, const Value& value) {
+  const auto& server = Server();
+  if (!server || !editSnapshot_) return;
+  const int pos = server->FieldPos(field);
+  if (pos == 0) return;
+  bool shown = false;
+  for (gui::Control* control : formPage_->Controls()) {
+    auto* edit = dynamic_cast<gui::Edit*>(control);
+    if (edit == nullptr || edit->GetBinding().server != server || server->FieldPos(edit->BoundField()) != pos)
+      continue;
+    // The edit holds it as typed: the save writes it with the others.
+    edit->SetValue(value);
+    shown = true;
+  }
+  if (shown) {
+    heldFields_.erase(pos);
+  } else {
+    heldFields_[pos] = value;
+  }
+  SETINFO();
+  StatusText("Datensatz wurde verändert!"_a);
 }
 
 void DataEntryWindow::CREATEBROWSER(EntryBrowsePage& page, const std::shared_ptr<data::DATASERVER>& server,
@@ -285,7 +322,16 @@ void DataEntryWindow::Show(int showState) {
 
 void DataEntryWindow::Activate(Event& event) {
   dtaWindow::Activate(event);
+  ShowFileAsItIs();
   if (auto* shell = ShellOf(*this)) shell->EnableToolbarControls();
+}
+
+void DataEntryWindow::ShowFileAsItIs() {
+  // Another station may have saved or deleted a record since the list and
+  // the form were read. Not while a record is edited: the edit stays.
+  if (!ReadOnly() || IsDestroyed()) return;
+  if (data::DBSERVER* table = TableOf(Server()); table != nullptr && table->Used()) Server()->Refresh();
+  RefreshBrowser();
 }
 
 void DataEntryWindow::Deactivate(Event& event) {
@@ -376,6 +422,8 @@ long DataEntryWindow::Dispatch(Event& event) {
 }
 
 Value DataEntryWindow::Notify(int code, const Value& description) {
+  // An edit stays on its record until it is saved (EntryFormPage).
+  if (code == data::kNotifyIntentToMove && Editing()) return Value(false);
   const Value result = dtaWindow::Notify(code, description);
   const auto& server = Server();
   if (!server) return result;
@@ -393,14 +441,8 @@ Value DataEntryWindow::Notify(int code, const Value& description) {
 
   std::string text = count == 0 ? "Datenbank ist leer!" : "";
   if (code == data::kNotifyFieldChange) {
-    server->Commit();
-    // A field the edit wrote itself is no change of another station's.
-    if (editImage_ && !ReadOnly())
-      if (const std::optional<RecordImage> now = ReadImage(); now && now->recno == editImage_->recno) {
-        const int pos = description.IsSymbol() ? server->FieldPos(description) : 0;
-        if (pos > 0 && pos <= static_cast<int>(now->fields.size()))
-          editImage_->fields[static_cast<std::size_t>(pos - 1)] = now->fields[static_cast<std::size_t>(pos - 1)];
-      }
+    // An edit is stored by its save only.
+    if (!editSnapshot_) server->Commit();
     if (auto* shell = ShellOf(*this)) shell->UpdateChildren(*this);
     SETINFO();
     text = "Datensatz wurde verändert!"_a;
@@ -430,10 +472,10 @@ bool DataEntryWindow::QueryClose(Event&) {
   }
 }
 
-bool DataEntryWindow::FormRefusesImpossibleDate() {
+bool DataEntryWindow::FormRefusesUnreadableValue() {
   for (gui::Control* control : formPage_->Controls()) {
     auto* edit = dynamic_cast<tessaral::sleStandard*>(control);
-    if (edit != nullptr && edit->RefuseImpossibleDate()) return true;
+    if (edit != nullptr && edit->RefuseUnreadableValue()) return true;
   }
   return false;
 }
@@ -441,21 +483,25 @@ bool DataEntryWindow::FormRefusesImpossibleDate() {
 void DataEntryWindow::DiscardEdit() {
   if (!editSnapshot_) return;
   editDropped_ = true;
-  // What the form's edits hold is given up first, as "Nein" gives it up, so
-  // that nothing typed (an amount too wide for its field among it) is
-  // gathered on the way back.
   try {
-    UndoAll();
+    ForgetEdit();
   } catch (const rt::RuntimeError&) {
-    // The record goes back all the same.
+    // Nothing of the edit was written: the program ends all the same.
+    editSnapshot_.reset();
   }
-  StoreOnClose();
 }
 
 void DataEntryWindow::DropEdit() {
-  UndoAll();
-  CommitRecord();
+  ForgetEdit();
   editDropped_ = true;
+}
+
+void DataEntryWindow::CloseRefused() {
+  if (!editDropped_) return;
+  editDropped_ = false;
+  if (ReadOnly()) return;
+  StoreOnClose();
+  SetReadOnly();
 }
 
 int DataEntryWindow::CountRecords() {
@@ -487,13 +533,17 @@ bool DataEntryWindow::CHKRECNOS() {
 
 void DataEntryWindow::SetReadWrite() {
   if (const auto& server = Server(); server && !editSnapshot_) {
-    EditSnapshot snapshot{server->RecNo(), appendedForEdit_, {}};
+    EditSnapshot snapshot{server->RecNo(), newForEdit_, {}};
     for (int i = 1; i <= server->FCount(); ++i)
       snapshot.fields.push_back(server->FieldGet(Value(i)));
     editSnapshot_ = std::move(snapshot);
-    editImage_ = ReadImage();
+    heldFields_.clear();
+    // The edit starts from the record as it is: nothing typed before is
+    // left in the form.
+    formPage_->Scatter__();
+    editImage_ = newForEdit_ ? std::nullopt : ReadImage();
   }
-  appendedForEdit_ = false;
+  newForEdit_ = false;
   tessaral::dtaAbstract::SetReadWrite();
   SetReadOnlyFlag(false);
   formPage_->SetReadWrite();
@@ -515,6 +565,7 @@ void DataEntryWindow::SetReadWrite() {
 
 void DataEntryWindow::SetReadOnly() {
   editSnapshot_.reset();
+  heldFields_.clear();
   editImage_.reset();
   tessaral::dtaAbstract::SetReadOnly();
   SetReadOnlyFlag(true);
@@ -540,25 +591,19 @@ void DataEntryWindow::PSHADD() {
   CHKRECNOS();
   const auto& server = Server();
   if (!server) return;
+  // The new record is edited past the last one, blank; its save appends
+  // it, so that no other station meets a record nobody saved.
   server->SuspendNotification();
-  const bool appended = server->Append();
-  if (appended) {
-    LNEU_ = true;
-    appendedForEdit_ = true;
-    FILLFORADD();
-    server->Commit();
-    tabs_->SelectTab(FormPageName());
-  } else {
-    LNEU_ = false;
-  }
+  server->GoBottom();
+  server->Skip(1);
+  LNEU_ = true;
+  newForEdit_ = true;
+  FILLFORADD();
+  tabs_->SelectTab(FormPageName());
   server->ResetNotification();
-  if (appended) {
-    RefreshBrowser();
-    Notify(data::kNotifyGoTop);
-    PSHEDIT();
-    return;
-  }
-  Hint(AppendFailedHint());
+  RefreshBrowser();
+  Notify(data::kNotifyGoTop);
+  PSHEDIT();
 }
 
 void DataEntryWindow::PSHDELETEOK() {
@@ -571,8 +616,22 @@ void DataEntryWindow::PSHDELETEOK() {
   server->GoTo(recno);
   server->ResetNotification();
   if (!LockRecord()) return;
-  server->Delete();
-  server->Commit();
+  try {
+    server->Delete();
+    server->Commit();
+  } catch (...) {
+    // Nothing of the delete stays to be stored by a later commit, unlock
+    // or close, and the record is free again.
+    if (data::DBSERVER* table = TableOf(server)) {
+      try {
+        table->DropChanges();
+      } catch (const rt::RuntimeError&) {
+        // The error that ended the delete is the one reported.
+      }
+    }
+    UnlockRecords();
+    throw;
+  }
   UnlockRecords();
   if (following != 0) {
     server->GoTo(following);
@@ -610,6 +669,23 @@ DataEntryWindow::RecordTaken DataEntryWindow::TakeEditedRecord(const std::string
                                                                const std::string& deleted) {
   data::DBSERVER* table = TableOf(Server());
   if (table == nullptr) return RecordTaken::kAsRead;
+  const auto append = [&](const std::vector<Value>& fields) {
+    lastBeforeAppend_ = table->LastRec();
+    table->SuspendNotification();
+    bool appended = false;
+    try {
+      appended = table->Append();
+      if (appended)
+        for (std::size_t i = 0; i < fields.size(); ++i) table->FieldPut(Value(static_cast<int>(i + 1)), fields[i]);
+    } catch (...) {
+      table->ResetNotification();
+      throw;
+    }
+    table->ResetNotification();
+    if (!appended) Hint(AppendFailedHint());
+    return appended ? RecordTaken::kAsNew : RecordTaken::kKept;
+  };
+  if (editSnapshot_ && editSnapshot_->isNew) return append({});
   if (!LockRecord()) return RecordTaken::kKept;
   // The lock has read the record again.
   const std::optional<RecordImage> now = ReadImage();
@@ -618,56 +694,105 @@ DataEntryWindow::RecordTaken DataEntryWindow::TakeEditedRecord(const std::string
     UnlockRecords();
     if (AskYesNo(deleted) != gui::BoxReply::Yes) return RecordTaken::kDropped;
     // A new record with the fields the deleted one held; the save then
-    // writes what was typed into it.
+    // writes the edit into it.
     std::vector<Value> fields;
     for (int pos = 1; pos <= table->FCount(); ++pos) fields.push_back(table->FieldGet(Value(pos)));
-    table->SuspendNotification();
-    const bool appended = table->Append();
-    if (appended)
-      for (std::size_t i = 0; i < fields.size(); ++i) table->FieldPut(Value(static_cast<int>(i + 1)), fields[i]);
-    table->ResetNotification();
-    if (!appended) {
-      Hint(AppendFailedHint());
-      return RecordTaken::kKept;
-    }
-    // The edit goes on in the new record: dropped, it removes that one.
-    if (editSnapshot_) {
-      editedBeforeNew_ = {editSnapshot_->recno, editSnapshot_->appended};
-      editSnapshot_->recno = table->RecNo();
-      editSnapshot_->appended = true;
-    }
-    return RecordTaken::kAsNew;
+    return append(fields);
   }
   if (AskYesNo(changed) == gui::BoxReply::Yes) return RecordTaken::kAsRead;
   UnlockRecords();
   return RecordTaken::kKept;
 }
 
-void DataEntryWindow::ReleaseSavedRecord() {
-  if (editSnapshot_) editImage_ = ReadImage();
+bool DataEntryWindow::StoreEdit(const std::string& changed, const std::string& deleted,
+                                const std::function<void()>& complete) {
+  const auto& server = Server();
+  if (!server) return false;
+  RecordTaken taken = RecordTaken::kKept;
+  lastBeforeAppend_ = ~std::uint32_t{0};
+  try {
+    taken = TakeEditedRecord(changed, deleted);
+  } catch (...) {
+    // An append that failed in its midst goes as a failed save does.
+    DropSaveChanges(RecordTaken::kAsNew);
+    throw;
+  }
+  if (taken == RecordTaken::kKept) return false;
+  if (taken == RecordTaken::kDropped) {
+    ForgetEdit();
+    return true;
+  }
+  // The form's edits keep what was typed while the record is written: no
+  // field change reaches them, and none commits on its own.
+  server->SuspendNotification();
+  bool written = false;
+  try {
+    for (const auto& [pos, value] : heldFields_) server->FieldPut(Value(pos), value);
+    written = formPage_->Gather__();
+    if (written) {
+      if (complete) complete();
+      server->Commit();
+    }
+  } catch (...) {
+    DropSaveChanges(taken);
+    server->ResetNotification();
+    throw;
+  }
+  if (!written) {
+    // A value the server refused (its Status says why): nothing is stored.
+    const auto status = server->Status();
+    const std::string reason = status ? status->Description() : std::string();
+    DropSaveChanges(taken);
+    server->ResetNotification();
+    if (!reason.empty()) Hint(reason);
+    return false;
+  }
+  heldFields_.clear();
   UnlockRecords();
+  server->ResetNotification();
+  // The form shows the record as stored; nothing typed is left over.
+  formPage_->Scatter__();
+  // What was written reaches the other windows on the file.
+  Notify(data::kNotifyFieldChange);
+  return true;
 }
 
 void DataEntryWindow::DropSaveChanges(RecordTaken taken) {
   data::DBSERVER* table = TableOf(Server());
   if (table == nullptr) return;
-  // Nothing of the failed save may reach the table: the record is read
-  // again before its lock goes (a release writes what is pending).
+  // The form's edits keep what was typed: they hear nothing of this.
+  table->SuspendNotification();
+  struct Resume {
+    data::DBSERVER* table;
+    ~Resume() { table->ResetNotification(); }
+  } resume{table};
+  // Nothing of the failed save may reach the table: what waits to be
+  // stored is given up before the locks go (a release stores what waits).
   try {
-    table->Refresh();
-    if (taken == RecordTaken::kAsNew && editSnapshot_) {
-      // The new record goes again; the edit is back on the deleted one, so
-      // that the next save asks again.
-      table->Delete();
-      table->Commit();
-      editSnapshot_->recno = editedBeforeNew_.first;
-      editSnapshot_->appended = editedBeforeNew_.second;
-      table->GoTo(editSnapshot_->recno);
+    table->DropChanges();
+    if (taken == RecordTaken::kAsNew && table->RecNo() > lastBeforeAppend_ && !table->EoF()) {
+      // The record appended for the save stays counted, blank: marked
+      // deleted, no statement and no list shows it.
+      try {
+        table->Delete();
+        table->Commit();
+      } catch (const rt::RuntimeError&) {
+        table->DropChanges();
+      }
     }
   } catch (const rt::RuntimeError&) {
     // The error that ended the save is the one reported.
   }
   UnlockRecords();
+  // The edit goes on where it stood: a new record past the last one, the
+  // record deleted meanwhile (so that the next save asks again).
+  if (taken == RecordTaken::kAsNew && editSnapshot_) {
+    try {
+      table->GoTo(editSnapshot_->isNew ? table->LastRec() + 1 : editSnapshot_->recno);
+    } catch (const rt::RuntimeError&) {
+      // It stays where the failure left it.
+    }
+  }
 }
 
 }  // namespace quorvell

@@ -18,6 +18,8 @@
 // into the control-text area of the shell's status bar.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +32,7 @@
 #include "platform/gui/buttons.h"
 #include "platform/gui/data_browser.h"
 #include "platform/gui/data_column.h"
+#include "program/app/edited_record.h"
 
 namespace quorvell {
 
@@ -67,6 +70,15 @@ class EntryBrowsePage : public tessaral::tabWindow {
   std::shared_ptr<EntryBrowser> browser;
 };
 
+// A form page: while its window edits a record, it refuses every move of
+// the server (a click into the browser among them), so that what was typed
+// is neither written by the move nor lost; the edit goes on.
+class EntryFormPage : public tessaral::tabWindow {
+ public:
+  using tabWindow::tabWindow;
+  platform::runtime::Value Notify(int code, const platform::runtime::Value& description = {}) override;
+};
+
 // The given server, else the owner's (a data window's) server: the server a
 // page attaches to.
 std::shared_ptr<platform::data::DATASERVER> PageServer(platform::runtime::Object* owner,
@@ -79,7 +91,14 @@ struct BrowserColumnDef {
   int width = 0;
 };
 
-class DataEntryWindow : public tessaral::dtaWindow {
+// An edit is held by the window until its save: what is typed stays in the
+// form's edits, what a picker chooses is held beside them (HoldField), and
+// a new record is not appended before the save. The save checks the
+// record as the edit has it (EditedField), then stores it whole under its
+// lock in one commit (StoreEdit). Nothing of an edit that is not saved, nor
+// of a save that is refused or fails, reaches the table, so another station
+// never reads or computes with values nobody saved.
+class DataEntryWindow : public tessaral::dtaWindow, public EditedRecord {
  public:
   using Event = platform::gui::Event;
 
@@ -94,11 +113,16 @@ class DataEntryWindow : public tessaral::dtaWindow {
 
   // Shows the window, then selects the browse page.
   void Show(int showState = platform::gui::SW_SHOW) override;
-  // Also switches the shell's tool-bar controls on (off).
+  // Also switches the shell's tool-bar controls on (off); activated, the
+  // window shows the file as it is (ShowFileAsItIs).
   void Activate(Event& event) override;
+  // Outside editing: the current record and the list read anew from the
+  // file, so that what another station saved or deleted shows.
+  void ShowFileAsItIs();
   void Deactivate(Event& event) override;
   // Tabs 1 to 3 are record pages: the record commands go on (outside the
-  // edit state), the server commits, and tab 1 refreshes its browser.
+  // edit state), the server commits (an edit stays held), and tab 1
+  // refreshes its browser.
   // Tabs 4 to 7 are title pages: the record commands go off.
   void TabSelect(Event& event) override;
   // A command of a tab's name selects that tab; a command of the browser's
@@ -122,10 +146,22 @@ class DataEntryWindow : public tessaral::dtaWindow {
   bool QueryClose(Event& event) override;
 
   // For the end of the program from the error box: in the edit state what
-  // was typed is dropped and the record goes back to what it was when
-  // editing began, as "Nein" to the close question and the close leave it
-  // (UndoAll, StoreOnClose); outside the edit state nothing happens.
+  // was typed or picked is dropped, as "Nein" to the close question drops
+  // it; outside the edit state nothing happens.
   void DiscardEdit();
+
+  // The edited record (edited_record.h). A field reads as its edit on the
+  // form page holds it when something was typed or put there, else as held
+  // for it, else as the record was when editing began (a new record:
+  // blank). A value held for a field with an edit on the form page is shown
+  // there (and counts as typed); another is kept beside the form. Each
+  // hold writes "Datensatz wurde verändert!" into the status bar and shows
+  // the display texts again (SETINFO).
+  platform::runtime::Value EditedField(const platform::runtime::Value& field) override;
+  void HoldField(const platform::runtime::Value& field, const platform::runtime::Value& value) override;
+
+  // True from the beginning of an edit until it is saved or dropped.
+  bool Editing() const { return editSnapshot_.has_value(); }
 
   // The view commands "Formular" and "Tabelle", the button "&Browser".
   void ANSICHTFORMULAR();
@@ -138,13 +174,14 @@ class DataEntryWindow : public tessaral::dtaWindow {
   // A title page was selected: the record commands and the tool bar go off.
   void SELECTTITELPAGE();
 
-  // Appends a blank record and edits it at once (PSHEDIT); a failed append
-  // is reported.
+  // Edits a new record at once (PSHEDIT): the form shows a blank record
+  // past the last one; the record is appended by its save.
   void PSHADD();
   // Deletes the current record and moves to the one that followed it, or
   // to the last when it was the last. A record another station holds is
   // waited for in the lock window; still held, it stays and the user is
-  // told (RecordInUseText).
+  // told (RecordInUseText). A delete that fails in its midst leaves the
+  // record as it was, and unlocked.
   void PSHDELETEOK();
   // True when the table has a record; else "Die Datenbank ist leer! ..." in
   // an information box.
@@ -209,16 +246,24 @@ class DataEntryWindow : public tessaral::dtaWindow {
   // A hint in an information box and the status bar.
   void Hint(const std::string& text) const;
   void RefreshBrowser();
-  // Writes what was typed on the form page into the server and commits.
+  // Outside the edit state: writes what the form page holds into the
+  // server and commits. In the edit state the edit stays held for its save.
   void CommitRecord();
-  // Before a save: the first edit of the form page that holds a date naming
-  // no day refuses it as on leaving it (its box, the focus in it, the text
-  // kept) and the save does not go on, so that a save by its key (Alt+P),
-  // which takes no focus from the edit, loses no typed date either.
-  bool FormRefusesImpossibleDate();
-  // Drops what was typed in the edit state (UNDOALL, then the commit) and
-  // lets the close that follows go without the question.
+  // Before a save: the first edit of the form page that holds text that
+  // cannot become its value (a date naming no day, an amount that is not
+  // well formed) refuses it as on leaving it (its box, the focus in it, the
+  // text kept) and the save does not go on, so that a save by its key
+  // (Alt+P), which takes no focus from the edit, loses nothing typed
+  // either.
+  bool FormRefusesUnreadableValue();
+  // Drops what was typed or picked in the edit state and lets the close
+  // that follows go without the question.
   void DropEdit();
+  // A close this window's QueryClose agreed to so far does not come (a
+  // later question of its own was cancelled): an edit that the close
+  // question dropped ends as the close would end it (StoreOnClose) and the
+  // window browses; a later close asks afresh.
+  void CloseRefused();
 
   // Shared use. A save or a delete locks its record first (LockRecord),
   // waiting in the lock window while another station holds it; still held
@@ -228,34 +273,24 @@ class DataEntryWindow : public tessaral::dtaWindow {
   bool LockRecord();
   // Releases the record locks of the window's server.
   void UnlockRecords();
-  // What a save finds when it takes the edited record (TakeEditedRecord).
-  enum class RecordTaken {
-    kAsRead,    // locked; as the edit read it, or to be saved all the same
-    kAsNew,     // deleted meanwhile: a new record, locked, holds its fields
-    kKept,      // not taken: the edit goes on (told or asked)
-    kDropped,   // deleted meanwhile and the edit not to be saved
-  };
-  // Takes the edited record for a save: its lock (LockRecord), then the
-  // record as the lock read it against the record as the edit read it (or
-  // last wrote it). Changed by another station meanwhile: `changed` asks
-  // whether to save all the same (Nein keeps the edit). Deleted meanwhile:
-  // `deleted` asks whether to save the edit as a new record (Ja appends one
-  // with the deleted record's fields; Nein drops the edit). Nothing is
-  // written into a deleted record.
-  RecordTaken TakeEditedRecord(const std::string& changed, const std::string& deleted);
-  // After a save's commit: the record as stored is the one the edit knows
-  // now; the locks go.
-  void ReleaseSavedRecord();
-  // A save that failed in its midst: its changes of the record are dropped
-  // (a record it appended is deleted again) and the locks go.
-  void DropSaveChanges(RecordTaken taken);
-  // What a close stores. In the edit state the record goes back to what it
-  // was when editing began: a record appended by "&Neu" and never saved is
-  // deleted, another gets its fields of that moment back (what was typed
-  // and what a picker or a failed save already wrote are dropped), so a
-  // window closed by the program's end, "Alle schließen" or the shell
-  // leaves no unchecked record behind. Outside the edit state what was
-  // typed is stored. Then the server commits.
+  // Stores the edit as one change of its record, after the window's own
+  // checks: takes the record (its lock, the questions below; a new record
+  // is appended now), writes what was held and what the form page holds,
+  // then `complete` (the window's own fields), and commits. False when the
+  // edit goes on unsaved (the record was not taken: told or asked); true
+  // when it ends, stored or dropped. Changed by another station since
+  // editing began: `changed` asks whether to save all the same (Nein keeps
+  // the edit). Deleted meanwhile: `deleted` asks whether to save the edit as
+  // a new record (Ja appends one with the deleted record's fields; Nein
+  // drops the edit); nothing is written into a deleted record. A run-time
+  // error in its midst (a full disk at a file step of the commit among
+  // them) leaves the table as before the save - a record appended for it
+  // marked deleted -, releases the locks, keeps the edit as it was and goes
+  // on to the error handler.
+  bool StoreEdit(const std::string& changed, const std::string& deleted, const std::function<void()>& complete);
+  // What a close stores: in the edit state nothing (what was typed or
+  // picked is dropped, ForgetEdit); outside it what the form page holds
+  // (CommitRecord).
   void StoreOnClose();
 
   tessaral::tabStandard* tabs_ = nullptr;
@@ -278,13 +313,15 @@ class DataEntryWindow : public tessaral::dtaWindow {
   // (SetReadOnly).
   struct EditSnapshot {
     std::uint32_t recno = 0;
-    bool appended = false;  // appended by PSHADD for this edit
+    bool isNew = false;  // a new record, not yet in the table
     std::vector<platform::runtime::Value> fields;
   };
   std::optional<EditSnapshot> editSnapshot_;
-  // The edited record's bytes as the edit read them or last wrote them
-  // itself (a picker, a page switch, a save whose check failed), to tell
-  // another station's change at the save.
+  // The values put into the edited record for fields without an edit on
+  // the form page, by field position, until its save.
+  std::map<int, platform::runtime::Value> heldFields_;
+  // The edited record's bytes as the edit read them, to tell another
+  // station's change at the save.
   struct RecordImage {
     std::uint32_t recno = 0;
     bool deleted = false;
@@ -293,11 +330,29 @@ class DataEntryWindow : public tessaral::dtaWindow {
   };
   std::optional<RecordImage> ReadImage() const;
   std::optional<RecordImage> editImage_;
-  // The edited record and whether it was appended for the edit, before a
-  // save moved the edit into a new record (RecordTaken::kAsNew).
-  std::pair<std::uint32_t, bool> editedBeforeNew_{0, false};
+
+  // What a save finds when it takes the edited record.
+  enum class RecordTaken {
+    kAsRead,    // locked; as the edit read it, or to be saved all the same
+    kAsNew,     // a new record (or deleted meanwhile): appended, locked
+    kKept,      // not taken: the edit goes on (told or asked)
+    kDropped,   // deleted meanwhile and the edit not to be saved
+  };
+  RecordTaken TakeEditedRecord(const std::string& changed, const std::string& deleted);
+  // A save that failed in its midst: nothing of it stays to be stored (a
+  // record it appended is marked deleted), the locks go, and the server
+  // stands where the edit stood.
+  void DropSaveChanges(RecordTaken taken);
+  // Ends the edit without storing it: the held values and what the form
+  // typed are dropped, and a new record that was never appended leaves the
+  // window on the last record.
+  void ForgetEdit();
+
+  // The table's last record before a save appended one (none: the
+  // highest number), so that a failed save deletes only its own record.
+  std::uint32_t lastBeforeAppend_ = ~std::uint32_t{0};
   bool editDropped_ = false;  // DropEdit ran: the window is closing
-  bool appendedForEdit_ = false;  // set by PSHADD until the edit begins
+  bool newForEdit_ = false;   // set by PSHADD until the edit begins
 };
 
 }  // namespace quorvell

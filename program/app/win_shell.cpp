@@ -33,6 +33,8 @@
 #include "program/app/app_object.h"
 #include "program/app/app_tables.h"
 #include "program/app/bookings_window.h"
+#include "program/app/claim_index.h"
+#include "program/app/data_entry_window.h"
 #include "program/app/modal_run.h"
 #include "program/calc/claim_layout.h"
 
@@ -49,6 +51,8 @@ namespace {
 constexpr unsigned kClockTimer = 1;
 constexpr const char* kBookingsClass = "DTATABAUTOR";
 constexpr const char* kBaseRateClass = "DTATABBZSATZ";
+// The most missing fields of the claim layout a box names one by one.
+constexpr std::size_t kMissingFieldsListed = 3;
 
 std::string TimeText(const rt::LocalTime& now) {
   char text[16];
@@ -74,11 +78,13 @@ void CannotOpen(const gui::Window& owner, const char* number, const std::string&
 }
 
 // Why a claim file cannot be worked with although its table opened: the
-// fields of the claim layout it lacks; empty when it has them all.
-std::string MissingFieldsText(const DBDATABLANC& server) {
+// fields of the claim layout it lacks; empty when it has them all. A table
+// that lacks more than a few is another program's: one short text says so.
+std::string MissingFieldsText(const DBDATABLANC& server, const std::string& name) {
   const std::vector<std::string_view> missing = MissingClaimFields(
       [&](std::string_view field) { return server.FieldPos(Value(rt::Symbol(std::string(field)))); });
   if (missing.empty()) return {};
+  if (missing.size() > kMissingFieldsListed) return "Die Datei " + tessaral::QVFName(name) + " ist keine Forderungsdatei.";
   if (missing.size() == 1) return "Der Forderungsdatei fehlt das Feld " + std::string(missing.front()) + ".";
   std::string text = "Der Forderungsdatei fehlen die Felder ";
   for (std::size_t i = 0; i < missing.size(); ++i) text += (i == 0 ? "" : ", ") + std::string(missing[i]);
@@ -128,19 +134,24 @@ void WINSHELL::MenuCommand(gui::Event& event) {
       event.menu != nullptr ? event.menu->GetHyperLabel(static_cast<int>(event.CommandId())) : nullptr;
   const rt::Symbol command = label != nullptr ? label->NameSym() : rt::Symbol();
   // The shell's own method, or the window class the item names.
+  bool handled = false;
   if (!command.IsEmpty()) {
     if (hasMethod(command)) {
       send(command);
+      handled = true;
     } else if (rt::ClassRegistry::Has(command)) {
       const Value args[] = {Value(keep)};
       ShowCreated(rt::ClassRegistry::Create(command, args));
+      handled = true;
     }
   }
   // "Ende" has closed the shell: there is nobody left to hint.
   if (IsDestroyed()) return;
   gui::Window* current = CurrentChild();
   if (current == nullptr) {
-    tessaral::Info__(kNoDataWindowHint);
+    // A command the shell carried out has said what there was to say (a
+    // refused Öffnen its one box): the hint is for commands nobody took.
+    if (!handled) tessaral::Info__(kNoDataWindowHint);
     return;
   }
   auto child = current->weak_from_this().lock();
@@ -149,6 +160,14 @@ void WINSHELL::MenuCommand(gui::Event& event) {
   } else {
     current->MenuCommand(event);
   }
+}
+
+void WINSHELL::Activate(gui::Event& event) {
+  winShellServer::Activate(event);
+  // Back from another program (or another station's work), the data
+  // windows show their files as they are now.
+  for (gui::Window* child : Children())
+    if (auto* entry = dynamic_cast<DataEntryWindow*>(child)) entry->ShowFileAsItIs();
 }
 
 void WINSHELL::Close(gui::Event& event) {
@@ -160,9 +179,10 @@ bool WINSHELL::QueryClose(gui::Event& event) {
   winShellServer::QueryClose(event);
   if (!tessaral::Sy_YesNo_Am("Programmende:", "Möchten Sie das Programm wirklich beenden?"_a)) return false;
   // Every window's question comes before any window closes, so that
-  // "Abbrechen" at one of them leaves them all open.
+  // "Abbrechen" at one of them leaves them all open; once all agreed they
+  // close without being asked again.
   if (!QueryCloseChildren()) return false;
-  return CloseChildren();
+  return CloseAgreedChildren();
 }
 
 void WINSHELL::Timer(gui::Event& event) {
@@ -212,33 +232,19 @@ const std::vector<std::pair<std::string, std::string>>& ClaimFileFilter() {
 
 std::shared_ptr<gui::SAVEASDIALOG> AskClaimFileSaveName(const gui::Window* owner, const std::string& folder) {
   const std::string current = rt::Upper(rt::AppText("PATH") + rt::AppText("FILE"));
-  std::string initialName = "*.DBF";
-  std::string initialFolder = folder;
-  for (;;) {
-    // Made shared, as the dialog's HELP answers the dialog object itself.
-    auto dialog = std::make_shared<gui::SAVEASDIALOG>(owner, initialName);
-    dialog->SetCaption("Datei speichern unter ...");
-    dialog->SetFilter(ClaimFileFilter());
-    dialog->SetDefaultExtension("DBF");
-    dialog->SetInitialFolder(initialFolder);
-    dialog->Show();
-    // The name as the save writes it (".DBF" added) may name a claim file
-    // in another letter case too, which the save would write over. Names
-    // the save refuses (the open claim file, another extension) go to it
-    // unasked.
-    const std::string chosen = dialog->FileName();
-    if (chosen.empty() || rt::Upper(chosen) == current || rt::Upper(rt::Right(chosen, 4)) != ".DBF") return dialog;
-    const std::optional<std::string> existing = gui::ExistingFileName(chosen);
-    if (!existing) return dialog;
-    gui::TEXTBOX question(owner != nullptr ? owner->Handle() : nullptr, "Datei speichern unter ...",
-                          "Die Datei " + *existing + " existiert bereits. Soll sie überschrieben werden?"_a,
-                          gui::kBoxYesNo | gui::kBoxDefaultButton2 | gui::kBoxIconExclamation);
-    // "Nein", the default, gives the dialog back in the same folder with the
-    // name as typed, for another name; its cancel saves nothing.
-    if (question.Show() == gui::BoxReply::Yes) return dialog;
-    initialName = tessaral::QVFName(chosen);
-    initialFolder = tessaral::QVPath(chosen);
-  }
+  // Made shared, as the dialog's HELP answers the dialog object itself.
+  auto dialog = std::make_shared<gui::SAVEASDIALOG>(owner, "*.DBF");
+  dialog->SetCaption("Datei speichern unter ...");
+  dialog->SetFilter(ClaimFileFilter());
+  dialog->SetDefaultExtension("DBF");
+  dialog->SetInitialFolder(folder);
+  // The name as the save writes it (".DBF" added) may name a claim file in
+  // another letter case too, which the save would write over: the dialog
+  // asks. The open claim file's own name, which the save refuses, goes to
+  // it unasked.
+  dialog->SetOverwriteQuestion([current](const std::string& chosen) { return rt::Upper(chosen) != current; });
+  dialog->Show();
+  return dialog;
 }
 
 void WINSHELL::FILEOPEN() {
@@ -288,7 +294,14 @@ void WINSHELL::NEWDATAWINDOW(const std::string& name, bool) {
     server.reset();
     reason = error.what();
   }
-  if (server && server->Used()) reason = MissingFieldsText(*server);
+  const std::string file = tessaral::QVFName(name);
+  const std::string path = tessaral::QVPath(name);
+  const std::string base = path + tessaral::QVHFName(file);
+  if (server && server->Used()) reason = MissingFieldsText(*server, name);
+  // No station writes the claim file without its index: the index is
+  // built anew, or opened as another station keeps it, before the window
+  // comes.
+  if (server && server->Used() && reason.empty()) reason = OpenClaimIndex(*server, base, true);
   if (!server || !server->Used() || !reason.empty()) {
     if (server && server->Used()) server->Close();
     // A file that is not there needs no more words than the box's own.
@@ -301,14 +314,10 @@ void WINSHELL::NEWDATAWINDOW(const std::string& name, bool) {
   if (auto icon = AppIcon()) window->SetIcon(icon);
 
   MYAPP* app = CurrentApp();
-  const std::string file = tessaral::QVFName(name);
-  const std::string path = tessaral::QVPath(name);
   if (app != nullptr) {
     app->file = file;
     app->path = path;
   }
-  const std::string base = path + tessaral::QVHFName(file);
-  server->CreateIndex(Value(base), Value("BDATUM"), tessaral::FieldKeyBlock("BDATUM"));
 
   auto sideIni = std::make_shared<tessaral::IniFile>(base + ".ini");
   const rt::LocalTime now = rt::Now();

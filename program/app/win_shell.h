@@ -39,8 +39,10 @@ class WINSHELL : public tessaral::winShellServer {
   void DATAWINDOWENDE();
   // The shell's own method or window class of the command, then the
   // command to the current data window ("Kein Dateneingabefenster aktiv!"
-  // when there is none).
+  // when there is none and the shell did not take the command either).
   void MenuCommand(platform::gui::Event& event) override;
+  // Activated, the data windows show their files as they are now.
+  void Activate(platform::gui::Event& event) override;
   // Stops the status-bar clock, asks the application to quit and closes.
   void Close(platform::gui::Event& event) override;
   // "Möchten Sie das Programm wirklich beenden?"; yes: closes the children
@@ -78,9 +80,9 @@ const std::vector<std::pair<std::string, std::string>>& ClaimFileFilter();
 
 // The save-as dialog for a claim file, shown modally with the owner and
 // the initial folder: caption "Datei speichern unter ...", the claim-file
-// filter, initial name "*.DBF". A name typed without an extension comes
-// back with ".DBF", as a clerk types "Akte_Müller" and means the claim
-// file; a name with another extension comes back as typed. Where the
+// filter, initial name "*.DBF". A name that does not end in ".DBF" (in any
+// letter case) comes back with ".DBF", as a clerk types "Akte_Müller" or
+// "Meier GmbH & Co. KG" and means the claim file. Where the
 // claim-file name names an existing file in any letter case (other than
 // the open claim file, which the save refuses), the box "Die Datei <name>
 // existiert bereits. Soll sie überschrieben werden?" (Ja/Nein) asks

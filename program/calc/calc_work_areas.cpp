@@ -41,6 +41,31 @@ bool BuildIndex(const std::string& table, std::string_view alias, const std::str
   return true;
 }
 
+// The index of the run's own over the claim file, in the temporary folder;
+// empty while no run has one.
+std::string& RunClaimIndex() {
+  static std::string name;
+  return name;
+}
+
+// Reads the claim file of the run through an index built from its records
+// at the run's start: a posting whose key the index the stations share
+// lacks (written where that index was not open) still counts, and the run
+// never waits for another station's change of that index. The statement
+// table stays current.
+void IndexClaimsForTheRun(const std::string& claimFile) {
+  const std::string name =
+      tessaral::FreeTempCopyName(claimFile, std::to_string(rt::Now().SecondsSinceMidnight()) + "I");
+  if (name.empty())
+    CalcError("Fehler 10505: Temporärer Index für "_a + os::DisplayPath(claimFile) + " konnte nicht angelegt werden!");
+  dbf::WorkAreas& areas = dbf::Areas();
+  const int current = areas.Current();
+  areas.Select(kAliasClaimFile);
+  RunClaimIndex() = name;
+  CreateIndex(name, kClaimIndexKey);
+  areas.Select(current);
+}
+
 }  // namespace
 
 bool SY_OPEN(std::string_view file, std::string_view alias, std::string_view indexFile, bool exclusive) {
@@ -121,6 +146,7 @@ bool FOBE_OPEN(std::string& tempName) {
     // they are written and read, and its commits need not reach the disk.
     // Each balance of the run walks the whole table.
     CalcArea(kAliasStatement).SetPrivate(true);
+    IndexClaimsForTheRun(claimFile);
   } catch (const rt::Break&) {
     return false;
   }
@@ -130,6 +156,10 @@ bool FOBE_OPEN(std::string& tempName) {
 bool FOBE_CLOSE() {
   SY_CLOSE(kAliasBaseRates);
   SY_CLOSE(kAliasClaimFile);
+  if (!RunClaimIndex().empty()) {
+    (void)os::EraseFile(RunClaimIndex() + SY_INDEXEXT());
+    RunClaimIndex().clear();
+  }
   return SY_CLOSE(kAliasStatement);
 }
 

@@ -47,7 +47,10 @@ std::string SY_INDEXEXT();
 
 // Opens the three areas of a run, in this order: the base-rate table (its
 // index PATHSYS + "bzvon" built first when missing), the claim file PATH +
-// FILE (its index PATH + base name built first when missing), and the
+// FILE (its index PATH + base name built first when missing; the run then
+// reads it through an index of its own, built from the records in the
+// temporary folder and removed by FOBE_CLOSE, so that no live posting is
+// left out whatever state the shared index is in), and the
 // statement table: the claim file copied to a temporary name, emptied,
 // given an index on BDATUM beside it and opened without index, held alone
 // (its name is new, nobody else has it; held alone its appends gather in

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/dbf/work_areas.h"
+#include "platform/os/io_ring.h"
 
 namespace qvtest {
 
@@ -37,6 +38,8 @@ class OtherStation {
     if (pid_ == 0) {
       close(ready[0]);
       close(gate[1]);
+      // The read ring's memory is shared with the parent's.
+      platform::os::internal::SetIoRingAllowed(false);
       char answer = '0';
       try {
         platform::dbf::WorkAreas areas;
@@ -84,6 +87,48 @@ class OtherStation {
   int gate_ = -1;
   bool holding_ = false;
 };
+
+// Runs `work` in a forked process of its own, as another station would at
+// this moment, and returns its answer ("exception: ..." when it threw). The
+// process opens tables with descriptors of its own, so its locks and reads
+// are another station's; it must not use the window system.
+inline std::string AnswerOfOtherStation(const std::function<std::string()>& work) {
+  int out[2];
+  if (pipe(out) != 0) return "exception: no pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(out[0]);
+    // The read ring's memory is shared with the parent's: the child reads
+    // without it.
+    platform::os::internal::SetIoRingAllowed(false);
+    std::string answer;
+    try {
+      answer = work();
+    } catch (const std::exception& e) {
+      answer = std::string("exception: ") + e.what();
+    } catch (...) {
+      answer = "exception";
+    }
+    std::size_t written = 0;
+    while (written < answer.size()) {
+      const ssize_t n = write(out[1], answer.data() + written, answer.size() - written);
+      if (n <= 0) break;
+      written += static_cast<std::size_t>(n);
+    }
+    _exit(0);
+  }
+  close(out[1]);
+  std::string answer;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) answer.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  if (pid > 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  return answer;
+}
 
 // Holds a table exclusively, with an index file of its own when one is
 // given (the index is then held exclusively too).

@@ -6,8 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
 
 #include "platform/data/db_server.h"
+#include "platform/gui/event.h"
+#include "platform/gui/window.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "tests/library/data/data_fixture.h"
@@ -20,6 +27,7 @@ namespace data = platform::data;
 namespace dbf = platform::dbf;
 namespace rt = platform::runtime;
 namespace tl = tessaral;
+namespace gui = platform::gui;
 
 // A clock that lets the other station go once the waits reached a time.
 class ReleasingClock : public rt::ManualClock {
@@ -31,6 +39,12 @@ class ReleasingClock : public rt::ManualClock {
       station_->Release();
       station_ = nullptr;
     }
+    if (action_ && TotalSlept() >= actAfter_) std::exchange(action_, nullptr)();
+  }
+  // Runs `action` once the waits reached the time.
+  void At(std::uint64_t milliseconds, std::function<void()> action) {
+    actAfter_ = milliseconds;
+    action_ = std::move(action);
   }
   void ReleaseAfter(qvtest::OtherStation& station, std::uint64_t milliseconds) {
     station_ = &station;
@@ -40,7 +54,18 @@ class ReleasingClock : public rt::ManualClock {
  private:
   qvtest::OtherStation* station_ = nullptr;
   std::uint64_t releaseAfter_ = 0;
+  std::function<void()> action_;
+  std::uint64_t actAfter_ = 0;
 };
+
+// The lock window shown now; null when none is.
+tessaral::Lock_Progress* ShownLockWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* window = dynamic_cast<tessaral::Lock_Progress*>(platform::gui::Window::FromHandle(widget));
+    if (window != nullptr && !window->IsDestroyed() && window->IsVisible()) return window;
+  }
+  return nullptr;
+}
 
 class RecordLocksTest : public DataTest {
  protected:
@@ -166,6 +191,49 @@ TEST_F(RecordLocksTest, TheLockWindowShowsTheWaitAndItsOutcome) {
   window.Show();
   EXPECT_TRUE(window.DoDBLock(server, 1, true));
   EXPECT_EQ(window.oDCFT_WARNING_FRANCAIS->Caption(), "Trying to LOCK the data file: kunden");
+}
+
+// While the lock window waits it stands over the program's active window
+// and handles the window events, so it stays painted; closing it (the close
+// box, Esc) stops the wait at once, which ends as a refused lock.
+TEST_F(RecordLocksTest, TheLockWindowStandsOverTheProgramAndClosingItStopsTheWait) {
+  qvtest::RecordHolder holder(win("kunden.dbf"), 2);
+  ASSERT_TRUE(holder.holding());
+  QWidget program;
+  program.setGeometry(300, 200, 800, 600);
+  program.show();
+  struct Case {
+    const char* name;
+    gui::Event close;
+  };
+  const Case cases[] = {{"close box", {gui::WM_SYSCOMMAND, gui::SC_CLOSE}}, {"Esc", {gui::WM_COMMAND, gui::IDCANCEL}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QApplication::setActiveWindow(&program);
+    QApplication::processEvents();
+    dbf::WorkArea& area = OpenShared();
+    area.GoTo(2);
+    const std::uint64_t before = clock.TotalSlept();
+    QPoint centre;
+    bool handledWhileWaiting = false;
+    // The clerk's close, four seconds into the wait, comes as a window event.
+    clock.At(before + 4000, [&] {
+      tl::Lock_Progress* window = ShownLockWindow();
+      ASSERT_NE(window, nullptr);
+      centre = window->Handle()->frameGeometry().center();
+      gui::Event close = c.close;
+      QTimer::singleShot(0, [window, close, &handledWhileWaiting]() mutable {
+        handledWhileWaiting = true;
+        gui::Window::Deliver(window, close);
+      });
+    });
+    EXPECT_FALSE(tl::Sy_Rlock(0));
+    EXPECT_TRUE(handledWhileWaiting);
+    EXPECT_LE(clock.TotalSlept() - before, 4100u);
+    EXPECT_EQ(ShownLockWindow(), nullptr);
+    EXPECT_LE((centre - program.frameGeometry().center()).manhattanLength(), 8);
+    dbf::Areas().CloseAll();
+  }
 }
 
 TEST_F(RecordLocksTest, AppendReusesADeletedLastRecordOrAddsABlankOne) {

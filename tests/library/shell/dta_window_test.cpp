@@ -248,6 +248,21 @@ TEST_F(DtaWindowTest, TheWindowRegistersIsCurrentWhileActiveAndUnregistersAsItCl
   EXPECT_TRUE(form->IsDestroyed());
 }
 
+// Asked before a quit, a data window that may close hides itself; when a
+// later window refuses, the quit is off and the first shows again.
+TEST_F(DtaWindowTest, AQuitALaterWindowRefusesLeavesEveryWindowAsItWas) {
+  auto first = Shown();
+  auto refusing = Shown();
+  PageOf(*refusing, "TESTSEITEA")->set("VALID", rt::Value(false));
+  EXPECT_FALSE(shell->QueryCloseChildren());
+  Pump();
+  for (const auto& form : {first, refusing}) {
+    EXPECT_FALSE(form->IsDestroyed());
+    EXPECT_TRUE(form->IsVisible());
+  }
+  EXPECT_EQ(shell->Children().size(), 2u);
+}
+
 TEST_F(DtaWindowTest, APageThatIsNotValidGreysItsWindowAndTheShellAndNothingCloses) {
   auto form = Shown();
   Page* page = PageOf(*form, "TESTSEITEA");

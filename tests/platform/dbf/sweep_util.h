@@ -157,12 +157,13 @@ inline std::string AgainstTable(const std::string& table, const std::string& pat
 }
 
 // A table's records as text (deletion mark, fields, memo text), or what
-// keeps it from being read.
-inline std::string Snapshot(const std::string& table) {
+// keeps it from being read. Opened held alone by default, as the next open
+// that finds what a killed writer left; read-only, as the disk holds it
+// while its areas are still open.
+inline std::string Snapshot(const std::string& table, dbf::OpenMode mode = dbftest::Exclusive()) {
   std::string out;
   try {
-    // Held alone, as the next open that finds what a killed writer left.
-    dbf::TableFile t = dbftest::OpenTable(table, dbftest::Exclusive());
+    dbf::TableFile t = dbftest::OpenTable(table, mode);
     for (std::uint32_t recno = 1; recno <= t.RecordCount(); ++recno) {
       t.GoTo(recno);
       out += (t.IsDeleted() ? "*" : " ") + std::to_string(static_cast<long long>(t.GetField("ID").AsNumber())) + "|" + t.GetField("NAME").AsString() + "|" +
@@ -277,11 +278,18 @@ inline UnitOfWork UnitNamed(const std::string& op) {
 }
 
 // The blank records a shared unit's appends leave at once: other stations
-// may see them before the unit is stored, so they are an allowed "before".
+// may see them before the unit is stored, so they are an allowed "before";
+// a dropped unit leaves them deleted.
 inline std::string WithoutTrailingBlanks(std::string state) {
-  const std::string blank = " 0|          |\n";
-  while (state.size() >= blank.size() && state.compare(state.size() - blank.size(), blank.size(), blank) == 0)
-    state.resize(state.size() - blank.size());
+  for (bool more = true; more;) {
+    more = false;
+    for (const std::string blank : {" 0|          |\n", "*0|          |\n"}) {
+      if (state.size() >= blank.size() && state.compare(state.size() - blank.size(), blank.size(), blank) == 0) {
+        state.resize(state.size() - blank.size());
+        more = true;
+      }
+    }
+  }
   return state;
 }
 

@@ -2,12 +2,17 @@
 // and how an area goes on after a unit was dropped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/dbf/cdx_order.h"
+#include "platform/dbf/index_file_locks.h"
+#include "platform/dbf/ntx_order.h"
 #include "platform/os/kill_point.h"
+#include "platform/runtime/clock.h"
 #include "platform/runtime/net_error.h"
 #include "tests/platform/dbf/dbf_test_util.h"
 #include "tests/platform/dbf/sweep_util.h"
@@ -27,7 +32,7 @@ struct Disarm {
 };
 
 class DropUnitTest : public ::testing::TestWithParam<bool> {
- protected:
+ public:
   void SetUp() override {
     rt::ProcessSettings().ansi = false;
     rt::SetNetErr(false);
@@ -129,6 +134,156 @@ TEST_P(DropUnitTest, DroppingASpoiledUnitForgetsItsError) {
   EXPECT_EQ(ErrorOf([&] { areas.CloseAll(); }), "");
   EXPECT_EQ(WithoutTrailingBlanks(Snapshot(Table())), before);
   ExpectIndexesInStep();
+}
+
+// Where a unit ends otherwise than stored, case by case: the count a
+// dropped unit goes back to (held alone and private, held alone, shared),
+// a refusal that wrote nothing (a lock wait that ran out, a value too
+// wide) leaving the unit as it was, and an area held alone using its
+// indexes at once after a dropped unit.
+TEST_P(DropUnitTest, AUnitEndsAsItsCallsSaid) {
+  Disarm disarm;
+  struct Case {
+    std::string name;
+    std::function<void(DropUnitTest&)> run;
+  };
+  auto appendFilled = [](dbf::WorkArea& area, int id) {
+    Require(area.Append(false));
+    Fill(id, "A" + std::to_string(id), "Angefügt "_a + std::to_string(id), false)(area);
+  };
+  // Three appends and a Commit; a fourth append whose memo text meets a
+  // full disk; the Commit after it raises and stores nothing of it, and
+  // the three committed records stay.
+  auto committedAppendsStay = [appendFilled](DropUnitTest& t, bool isPrivate) {
+    {
+      dbf::WorkAreas areas;
+      dbf::WorkArea& area = t.Use(areas, false);
+      if (isPrivate) area.SetPrivate(true);
+      for (int id : {70, 80, 90}) appendFilled(area, id);
+      area.Commit();
+      appendFilled(area, 100);
+      os::FailAtFileStep(1);
+      EXPECT_NE(ErrorOf([&] { area.GoTo(1); }), "");
+      os::FailAtFileStep(0);
+      EXPECT_NE(ErrorOf([&] { area.Commit(); }).find("Nichts gespeichert"), std::string::npos);
+      EXPECT_EQ(area.LastRec(), 9u);
+      areas.CloseAll();
+    }
+    const std::string state = Snapshot(t.Table());
+    for (int id : {70, 80, 90})
+      EXPECT_NE(state.find("|A" + std::to_string(id) + " "), std::string::npos) << id << "\n" << state;
+    EXPECT_EQ(state.find("A100"), std::string::npos) << state;
+    EXPECT_EQ(std::count(state.begin(), state.end(), '\n'), 9) << state;
+    t.ExpectIndexesInStep();
+  };
+  const std::vector<Case> cases = {
+      {"held alone and private: the committed appends stay",
+       [&](DropUnitTest& t) { committedAppendsStay(t, true); }},
+      {"held alone: the committed appends stay", [&](DropUnitTest& t) { committedAppendsStay(t, false); }},
+      {"shared: the appends of a dropped unit stay as deleted blank records",
+       [&](DropUnitTest& t) {
+         dbf::WorkAreas areas;
+         dbf::WorkAreas others;
+         dbf::WorkArea& area = t.Use(areas);
+         dbf::WorkArea& other = t.Use(others);
+         area.GoTo(2);
+         Require(area.RLock());
+         area.FieldPut("NAME", "X2");
+         appendFilled(area, 70);
+         appendFilled(area, 80);
+         area.DropUnit();
+         area.Unlock();
+         for (std::uint32_t recno : {7u, 8u}) {
+           other.GoTo(recno);
+           EXPECT_TRUE(other.Deleted()) << recno;
+           EXPECT_EQ(rt::AllTrim(other.FieldGet("NAME").AsString()), "") << recno;
+         }
+         areas.CloseAll();
+         others.CloseAll();
+         const std::string state = Snapshot(t.Table());
+         EXPECT_NE(state.find("|N68 "), std::string::npos) << state;
+         EXPECT_NE(state.find("*0|          |\n*0|          |\n"), std::string::npos) << state;
+         t.ExpectIndexesInStep();
+       }},
+      {"a lock wait that ran out leaves the unit, its memo text stored at the Unlock",
+       [&](DropUnitTest& t) {
+         rt::ManualClock clock(rt::LocalTime{rt::Date::FromYmd(2024, 5, 17), 10, 30, 0, 0});
+         rt::ScopedClock useClock(clock);
+         dbf::SetLockWaitLimit(50);
+         dbf::WorkAreas areas;
+         dbf::WorkArea& area = t.Use(areas);
+         area.GoTo(2);
+         Require(area.RLock());
+         area.FieldPut("NOTIZ", "Bleibt 2");
+         Require(area.RLock(3, true));
+         area.GoTo(3);
+         area.FieldPut("NAME", "Z3");
+         // Another station keeps the index of the names locked.
+         const bool bag = t.kind().driver == kBag.driver;
+         const std::string index = In(t.work, bag ? "B.cdx" : "NAME.NTX");
+         auto holder = os::File::Open(index, os::Access::kReadWrite);
+         ASSERT_TRUE(holder);
+         const std::uint64_t lock = bag ? dbf::kCdxUpdateLock : dbf::kNtxUpdateLock;
+         ASSERT_TRUE(holder->Lock(lock, 1, os::LockKind::kExclusive));
+         const std::string refused = ErrorOf([&] { area.GoTo(1); });
+         EXPECT_NE(refused.find("Indexdatei bleibt gesperrt"), std::string::npos) << refused;
+         ASSERT_TRUE(holder->Unlock(lock, 1));
+         dbf::SetLockWaitLimit(0);
+         EXPECT_EQ(ErrorOf([&] { area.Unlock(); }), "");
+         areas.CloseAll();
+         const std::string state = Snapshot(t.Table());
+         EXPECT_NE(state.find("|N68       |Bleibt 2\n"), std::string::npos) << state;
+         EXPECT_NE(state.find("|Z3        |Notiz 3\n"), std::string::npos) << state;
+         t.ExpectIndexesInStep();
+       }},
+      {"a value too wide leaves the unit",
+       [&](DropUnitTest& t) {
+         dbf::WorkAreas areas;
+         dbf::WorkArea& area = t.Use(areas);
+         area.GoTo(2);
+         Require(area.RLock());
+         area.FieldPut("NOTIZ", "Bleibt 2");
+         EXPECT_NE(ErrorOf([&] { area.FieldPut("ID", 12345678); }), "");
+         EXPECT_EQ(ErrorOf([&] { area.Unlock(); }), "");
+         areas.CloseAll();
+         EXPECT_NE(Snapshot(t.Table()).find("|N68       |Bleibt 2\n"), std::string::npos);
+       }},
+      {"held alone, the indexes serve at once after a dropped unit",
+       [&](DropUnitTest& t) {
+         {
+           dbf::WorkAreas areas;
+           dbf::WorkArea& area = t.Use(areas, false);
+           area.GoTo(2);
+           area.FieldPut("NAME", "X2");
+           area.GoTo(3);
+           area.FieldPut("NAME", "X3");
+           area.FieldPut("NOTIZ", "Verworfen 3");
+           os::FailAtFileStep(1);
+           EXPECT_NE(ErrorOf([&] { area.GoTo(4); }), "");
+           os::FailAtFileStep(0);
+           EXPECT_NE(ErrorOf([&] { area.Commit(); }).find("Nichts gespeichert"), std::string::npos);
+           ASSERT_TRUE(area.SetOrder("NAME"));
+           EXPECT_EQ(ErrorOf([&] { EXPECT_TRUE(area.Seek(rt::Value(std::string("N68")))); }), "");
+           EXPECT_EQ(area.RecNo(), 2u);
+           area.FieldPut("NAME", "Y2");
+           area.Commit();
+           EXPECT_TRUE(area.Seek(rt::Value(std::string("Y2"))));
+           EXPECT_FALSE(area.Seek(rt::Value(std::string("X3"))));
+           areas.CloseAll();
+         }
+         const std::string state = Snapshot(t.Table());
+         EXPECT_NE(state.find("|Y2        |Notiz 2\n"), std::string::npos) << state;
+         EXPECT_NE(state.find("|N67       |Notiz 3\n"), std::string::npos) << state;
+         t.ExpectIndexesInStep();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(work);
+    fs::create_directories(work);
+    MakeStart(work);
+    c.run(*this);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, DropUnitTest, ::testing::Bool(),

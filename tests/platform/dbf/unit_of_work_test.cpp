@@ -240,6 +240,107 @@ TEST_P(UnitOfWorkSweep, AnErrorInsideTheUnitLeavesNothingOfItToItsStoreOrClose) 
   }
 }
 
+// The one rule for the calls of a unit, against a full disk at each file
+// step of the unit and a device that fails each of its syncs: a call that
+// raises leaves the disk as before the unit (and so does the next open),
+// and no later call stores the unit but a Commit the caller tries again,
+// which stores it whole; a call that returns has stored the unit whole
+// (a Commit) or nothing of it. After the first error the caller reacts as
+// callers do: Commit; Commit, Unlock, Close; Refresh and Unlock; Close.
+TEST_P(UnitOfWorkSweep, ACallThatRaisesStoredNothingAndOnlyACommitTriedAgainStoresTheUnit) {
+  Disarm disarm;
+  const std::string after = After();
+  Reset();
+  const std::string before = State();
+  enum class Call { kPrepare, kCommit, kUnlock, kRefresh, kClose };
+  const char* names[] = {"prepare", "Commit", "Unlock", "Refresh", "Close"};
+  const std::vector<std::vector<Call>> reactions = {{Call::kCommit, Call::kClose},
+                                                    {Call::kCommit, Call::kUnlock, Call::kClose},
+                                                    {Call::kRefresh, Call::kUnlock, Call::kClose},
+                                                    {Call::kClose}};
+  // The calls that store the unit, as UnitNamed's store makes them.
+  std::vector<Call> calls = {Call::kPrepare, Call::kCommit};
+  if (op() == "batch" || op() == "bigbatch") calls.push_back(Call::kUnlock);
+  calls.push_back(Call::kClose);
+  // As the disk holds the table while its areas are open.
+  auto onDisk = [&] {
+    const std::string state = Snapshot(Table(), {true, false});
+    return shared() ? WithoutTrailingBlanks(state) : state;
+  };
+  for (bool syncFails : {false, true}) {
+    int raised = 0;
+    for (std::uint64_t n = 1; n < 400; ++n) {
+      bool anyRaised = false;
+      bool complete = false;
+      for (const std::vector<Call>& reaction : reactions) {
+        std::string trace = std::string(syncFails ? "sync " : "disk full at file step ") + std::to_string(n) + ":";
+        Reset();
+        bool stored = false;
+        bool failed = false;
+        {
+          dbf::WorkAreas areas;
+          dbf::WorkArea& area = Use(areas);
+          const UnitOfWork unit = UnitNamed(op());
+          if (syncFails) {
+            os::FailAtSync(n);
+          } else {
+            os::FailAtFileStep(n);
+          }
+          std::vector<Call> sequence = calls;
+          for (std::size_t i = 0; i < sequence.size(); ++i) {
+            const Call call = sequence[i];
+            const bool waited = call != Call::kClose && area.Used() && area.Table().UnitWaits();
+            const std::string error = ErrorOf([&] {
+              switch (call) {
+                case Call::kPrepare: unit.prepare(area); break;
+                case Call::kCommit: area.Commit(); break;
+                case Call::kUnlock: area.Unlock(); break;
+                case Call::kRefresh: area.Refresh(); break;
+                case Call::kClose: areas.CloseAll(); break;
+              }
+            });
+            trace += std::string(" ") + names[static_cast<int>(call)] + (error.empty() ? "" : " raised (" + error + ")");
+            SCOPED_TRACE(trace);
+            if (!failed && !error.empty()) {
+              // The disk works again; the caller reacts.
+              failed = true;
+              os::FailAtFileStep(0);
+              os::FailAtSync(0);
+              sequence.resize(i + 1);
+              sequence.insert(sequence.end(), reaction.begin(), reaction.end());
+            }
+            if (error.empty() && call == Call::kCommit && waited) stored = true;
+            if (call == Call::kPrepare && error.empty()) continue;
+            const std::string disk = onDisk();
+            if (!error.empty() && !stored) {
+              // Nothing of the unit; or a journal left for the next open.
+              if (disk.find("unvollständig"_a) == std::string::npos) {
+                EXPECT_EQ(disk, before);
+              }
+            } else if (failed || call != Call::kUnlock) {
+              EXPECT_EQ(disk, stored ? after : before);
+            }
+            if (HasFailure()) return;
+          }
+          os::FailAtFileStep(0);
+          os::FailAtSync(0);
+          complete = !failed;
+        }
+        SCOPED_TRACE(trace);
+        if (failed) anyRaised = true;
+        EXPECT_EQ(State(), stored || !failed ? after : before);
+        ExpectIndexesInStep();
+        EXPECT_FALSE(fs::exists(work + "/" + kind().table + ".qvj"));
+        if (HasFailure()) return;
+        if (complete) break;
+      }
+      if (anyRaised) ++raised;
+      if (!anyRaised) break;
+    }
+    EXPECT_GT(raised, 0);
+  }
+}
+
 // Power cuts: the run's file steps are recorded; for each point of it the
 // files are rebuilt from what was handed to the disk before it plus (a)
 // none, (b) all, (c) a seeded random part of the later changes, and (d) all

@@ -571,7 +571,7 @@ class ReleasingClock : public rt::ManualClock {
 // Another station keeps it longer than an append would wait (a journaled
 // call of its own): the store waits for it, up to the engine's lock limit,
 // instead of failing the unit's Unlock; held past the limit, the Unlock
-// raises and the unit stays for another attempt.
+// raises and the unit waits for a Commit tried again.
 TEST_F(WorkAreaTest, AUnitsStoreWaitsForTheAppendLockUpToTheLockLimit) {
   for (const std::uint64_t heldMs : {5000u, 40000u}) {
     SCOPED_TRACE("append lock held " + std::to_string(heldMs) + " ms");
@@ -593,6 +593,7 @@ TEST_F(WorkAreaTest, AUnitsStoreWaitsForTheAppendLockUpToTheLockLimit) {
       EXPECT_GE(waiting.TotalSlept(), heldMs);
     } else {
       EXPECT_THROW(a.Unlock(), rt::RuntimeError);
+      EXPECT_NO_THROW(a.Commit());
       EXPECT_NO_THROW(a.Unlock());
     }
     // What another area reads from the file.

@@ -49,7 +49,7 @@ TEST(BoxReplyTest, DismissingAnswersCancelOrNoOrOk) {
   EXPECT_EQ(gui::DismissReply(gui::kBoxYesNo | gui::kBoxIconQuestion), BoxReply::No);
   EXPECT_EQ(gui::DismissReply(gui::kBoxYesNoCancel), BoxReply::Cancel);
   EXPECT_EQ(gui::DismissReply(gui::kBoxRetryCancel), BoxReply::Cancel);
-  EXPECT_EQ(gui::DismissReply(gui::kBoxAbortRetryIgnore), BoxReply::Abort);
+  EXPECT_EQ(gui::DismissReply(gui::kBoxAbortRetryIgnore), BoxReply::Ignore);
 }
 
 TEST(ScriptedBoxPresenterTest, AnswersInOrderRecordsAndDismissesWhenTheScriptEnds) {
@@ -231,6 +231,11 @@ TEST_F(QtBoxPresenterTest, ButtonSetsAndIconsFollowTheStyle) {
             BoxReply::Retry);
   EXPECT_EQ(seen.buttons, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
   EXPECT_EQ(seen.icon, QMessageBox::Warning);
+  // Esc at the run-time error box goes on, never ends the program.
+  EXPECT_EQ(ShowAndAct({nullptr, "K", "t", gui::kBoxAbortRetryIgnore | gui::kBoxDefaultButton3, false}, PressEscape),
+            BoxReply::Ignore);
+  EXPECT_EQ(ShowAndAct({nullptr, "K", "t", gui::kBoxAbortRetryIgnore, false}, [](QMessageBox& b) { b.close(); }),
+            BoxReply::Ignore);
 
   EXPECT_EQ(ShowAndAct({nullptr, "K", "t", gui::kBoxOk | gui::kBoxIconInformation, false}, PressEscape),
             BoxReply::Ok);

@@ -5,6 +5,8 @@
 #include "platform/gui/file_dialogs.h"
 
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QDateTime>
@@ -90,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(OpenAndSaveAs, FileDialogTest,
 // A name chosen without an extension gets the dialog's default extension;
 // a name with any extension, a cancel and a dialog without a default come
 // back as they were.
-TEST(FileDialogDefaultExtension, OnlyANameWithoutExtensionGetsIt) {
+// A chosen name gets the default extension unless it ends in it, in any
+// letter case: a dot inside the name ("Co. KG") or another extension begins
+// none. Opening, a chosen file that exists is the file it names.
+TEST(FileDialogDefaultExtension, ANameNotEndingInItGetsIt) {
   struct Case {
     std::string chosen;
     std::string extension;
@@ -98,8 +103,11 @@ TEST(FileDialogDefaultExtension, OnlyANameWithoutExtensionGetsIt) {
   };
   const Case cases[] = {
       {"Z:\\HOME\\ANNA\\Akte_M\xFCller", "DBF", "Z:\\HOME\\ANNA\\Akte_M\xFCller.DBF"},
-      {"Z:\\HOME\\ANNA\\Akte.txt", "DBF", "Z:\\HOME\\ANNA\\Akte.txt"},
+      {"Z:\\HOME\\ANNA\\Akte.txt", "DBF", "Z:\\HOME\\ANNA\\Akte.txt.DBF"},
+      {"Z:\\HOME\\ANNA\\Meier GmbH & Co. KG", "DBF", "Z:\\HOME\\ANNA\\Meier GmbH & Co. KG.DBF"},
       {"Z:\\HOME\\ANNA\\akte.dbf", "DBF", "Z:\\HOME\\ANNA\\akte.dbf"},
+      {"Z:\\HOME\\ANNA\\Akte.Dbf", "DBF", "Z:\\HOME\\ANNA\\Akte.Dbf"},
+      {"Z:\\HOME\\ANNA\\Aktedbf", "DBF", "Z:\\HOME\\ANNA\\Aktedbf.DBF"},
       // A point in a folder's name is no extension of the file.
       {"Z:\\HOME\\AKTEN.2024\\Kunde", "DBF", "Z:\\HOME\\AKTEN.2024\\Kunde.DBF"},
       {"Z:\\HOME\\ANNA\\Kunde", "", "Z:\\HOME\\ANNA\\Kunde"},
@@ -116,6 +124,75 @@ TEST(FileDialogDefaultExtension, OnlyANameWithoutExtensionGetsIt) {
     EXPECT_EQ(dialog.FileName(), c.expected);
     ASSERT_EQ(files.Requests().size(), 1u);
     EXPECT_EQ(files.Requests()[0].defaultExtension, c.extension);
+  }
+
+  // Opening: an existing file of another extension is opened as chosen, a
+  // name that names no file is the claim file's name as a save writes it.
+  qvtest::TempDir dir;
+  std::ofstream(dir.path() + "/Akte.qvd") << "x";
+  const std::string folder = platform::os::WindowsPathOf(dir.path()).value();
+  for (const auto& [chosen, expected] : {std::pair<std::string, std::string>{"Akte.qvd", "Akte.qvd"},
+                                         {"Akte.txt", "Akte.txt.DBF"}}) {
+    SCOPED_TRACE(chosen);
+    gui::ScriptedFileDialogPresenter files;
+    gui::ScopedFileDialogPresenter scoped(files);
+    files.Answer({folder + "\\" + chosen, false});
+    gui::OPENDIALOG dialog(nullptr, "*.dbf");
+    dialog.SetDefaultExtension("DBF");
+    EXPECT_TRUE(dialog.Show());
+    EXPECT_EQ(dialog.FileName(), folder + "\\" + expected);
+  }
+}
+
+// Saving over an existing file (named in another letter case, without its
+// extension) asks first, "Nein" the default; "Nein" gives the dialog back
+// in that folder with the name as chosen. A caller that asks itself turns
+// the question off for the names it takes care of.
+TEST(FileDialogSaveTest, SavingOverAnExistingFileAsksUnlessTheCallerDoes) {
+  qvtest::TempDir dir;
+  std::ofstream(dir.path() + "/Akte.DBF") << "x";
+  const std::string folder = platform::os::WindowsPathOf(dir.path()).value();
+  struct Case {
+    const char* name;
+    std::vector<gui::BoxReply> replies;
+    bool callerAsks;
+    std::string saved;
+    std::size_t dialogs;
+  };
+  const Case cases[] = {
+      {"Nein, then a new name", {gui::BoxReply::No}, false, folder + "\\Neu.DBF", 2},
+      {"Ja", {gui::BoxReply::Yes}, false, folder + "\\akte.DBF", 1},
+      {"the caller asks", {}, true, folder + "\\akte.DBF", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gui::ScriptedFileDialogPresenter files;
+    gui::ScopedFileDialogPresenter scopedFiles(files);
+    gui::ScriptedBoxPresenter boxes;
+    gui::ScopedBoxPresenter scopedBoxes(boxes);
+    for (gui::BoxReply reply : c.replies) boxes.Answer(reply);
+    files.Answer({folder + "\\akte", false});
+    files.Answer({folder + "\\Neu", false});
+    gui::SAVEASDIALOG dialog(nullptr, "*.DBF");
+    dialog.SetCaption("Speichern unter");
+    dialog.SetDefaultExtension("DBF");
+    if (c.callerAsks) dialog.SetOverwriteQuestion([](const std::string&) { return false; });
+    EXPECT_TRUE(dialog.Show());
+    EXPECT_EQ(dialog.FileName(), c.saved);
+    ASSERT_EQ(files.Requests().size(), c.dialogs);
+    if (c.callerAsks) {
+      EXPECT_TRUE(boxes.Boxes().empty());
+      continue;
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Speichern unter");
+    EXPECT_EQ(boxes.Boxes()[0].text, "Die Datei Akte.DBF existiert bereits. Soll sie überschrieben werden?"_a);
+    EXPECT_EQ(boxes.Boxes()[0].style & (gui::kBoxButtonMask | gui::kBoxDefaultMask),
+              gui::kBoxYesNo | gui::kBoxDefaultButton2);
+    if (c.dialogs == 2) {
+      EXPECT_EQ(files.Requests()[1].initialFolder, folder + "\\");
+      EXPECT_EQ(files.Requests()[1].initialName, "akte.DBF");
+    }
   }
 }
 

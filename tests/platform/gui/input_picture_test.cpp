@@ -89,8 +89,7 @@ TEST(InputPicture, TypedTextReadsBackAsTheFieldsType) {
       {"  12 ", kAmount, 12.0, 2},
       {"", kAmount, 0.0, 2},
       {"-3,5", kAmount, -3.5, 2},
-      {"1,005", kAmount, 1.01, 2},      // rounded to the field's decimals
-      {"12,5", kCount, 13.0, 0},        // a field without decimals
+      {"12", kCount, 12.0, 0},          // a field without decimals
       {"12,5", {"N", 0, 0, ""}, 12.5, 1},  // no field: the decimals typed
       {"1.234,5", {"N", 10, 2, "@E 9,999.99"}, 1234.5, 2},
   };
@@ -102,6 +101,7 @@ TEST(InputPicture, TypedTextReadsBackAsTheFieldsType) {
   }
   // Text that is no number is not read: the edit keeps its value.
   for (const char* bad : {"12a", "1,2,3", "--4", "4-"}) EXPECT_FALSE(gui::ParseFromEdit(bad, kAmount)) << bad;
+  EXPECT_EQ(gui::RefusalOf("1.234,56", kAmount), "");
 
   const auto day = gui::ParseFromEdit("01.02.2024", kDate);
   ASSERT_TRUE(day);
@@ -116,6 +116,67 @@ TEST(InputPicture, TypedTextReadsBackAsTheFieldsType) {
   EXPECT_EQ(gui::ParseFromEdit("süß"_a, {"C", 10, 0, "@!"})->AsString(), "SÜß"_a);
   EXPECT_TRUE(gui::ParseFromEdit("J", {"L", 1, 0, ""})->AsLogical());
   EXPECT_FALSE(gui::ParseFromEdit("n", {"L", 1, 0, ""})->AsLogical());
+}
+
+// Typed amounts: what each reads as, or the hint that refuses it. A dot
+// before one or two final digits is the decimal comma (the keypad's decimal
+// key); nothing is read altered, rounded or with a part dropped.
+TEST(InputPicture, AnAmountIsReadOnlyWhenItIsWellFormed) {
+  rt::ScopedSettings settings;
+  const std::string digits = "Die Zahl hat höchstens 2 Stellen nach dem Komma."_a;
+  const std::string sign = "Ein Vorzeichen steht nur vor der ersten Ziffer.";
+  const std::string groups = "Punkte stehen nur zwischen Gruppen von drei Ziffern.";
+  struct Case {
+    const char* typed;
+    gui::FieldFormat format;
+    double value;        // read as
+    std::string reason;  // or refused: the reason in the hint
+  };
+  const Case cases[] = {
+      {"1000.50", kAmount, 1000.5, ""},
+      {"1000.5", kAmount, 1000.5, ""},
+      {"1.000,50", kAmount, 1000.5, ""},
+      {"1.000.50", kAmount, 1000.5, ""},
+      {"1.000", kAmount, 1000.0, ""},
+      {"1.234.567", kAmount, 1234567.0, ""},
+      {"1 234,56", kAmount, 1234.56, ""},
+      {",5", kAmount, 0.5, ""},
+      {"-12,50", kAmount, -12.5, ""},
+      {"- 12,50", kAmount, -12.5, ""},
+      {"+7", kAmount, 7.0, ""},
+      {"12,", kAmount, 12.0, ""},
+      {"1.000", kCount, 1000.0, ""},
+      {"12,345", kAmount, 0, digits},
+      {"12,340", kAmount, 0, digits},
+      {"1.005", kAmount, 1005.0, ""},  // three digits after a dot: thousands
+      {"12-5", kAmount, 0, sign},
+      {"12-", kAmount, 0, sign},
+      {"1.00.0", kAmount, 0, groups},
+      {"10.00.000", kAmount, 0, groups},
+      {"1234.567,00", kAmount, 0, groups},
+      {"12 5", kAmount, 0, groups},
+      {"1,000.50", kAmount, 0, "Nach dem Komma stehen nur Ziffern."},
+      {"1,2,3", kAmount, 0, "Eine Zahl hat nur ein Komma."},
+      {"-", kAmount, 0, "Die Zahl hat keine Ziffer."},
+      {"12x", kAmount, 0, "Eine Zahl besteht nur aus Ziffern, Punkte, einem Komma und einem Vorzeichen am Anfang."},
+      {"12,5", kCount, 0, "Die Zahl hat keine Stellen nach dem Komma."},
+      {"12.5", kCount, 0, "Die Zahl hat keine Stellen nach dem Komma."},
+      {"1,25", {"N", 5, 1, ""}, 0, "Die Zahl hat höchstens eine Stelle nach dem Komma."_a},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const auto read = gui::ParseFromEdit(c.typed, c.format);
+    const std::string refusal = gui::RefusalOf(c.typed, c.format);
+    if (c.reason.empty()) {
+      ASSERT_TRUE(read.has_value()) << refusal;
+      EXPECT_DOUBLE_EQ(read->AsNumber(), c.value);
+      EXPECT_EQ(refusal, "");
+    } else {
+      EXPECT_FALSE(read.has_value()) << read->AsNumber();
+      const std::string example = c.format.decimals == 0 ? "1.234" : c.format.decimals == 1 ? "1.234,5" : "1.234,56";
+      EXPECT_EQ(refusal, "Keine zulässige Zahl: "_a + c.typed + "\r\n" + c.reason + "\r\nBeispiel: " + example);
+    }
+  }
 }
 
 TEST(InputPicture, MasksOfDatesAndTextTemplates) {

@@ -142,6 +142,18 @@ TEST_F(ProtectTest, RetryRunsTheHandlerAgainAndQuitEndsTheProgram) {
   EXPECT_NE(Log().find("immer\r\n"), std::string::npos);
 }
 
+// Esc at the run-time error box (a box dismissed unanswered) goes on as
+// "Ignorieren" does: the program never ends on it.
+TEST_F(ProtectTest, EscAtTheErrorBoxGoesOnAndNeverEndsTheProgram) {
+  form->action = [](int) { throw rt::RuntimeError("Tabelle gesperrt"); };
+  ClickFromTheLoop();
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(quits, 0);
+  form->action = [](int) {};
+  ClickFromTheLoop();
+  EXPECT_EQ(form->finished, 1);
+}
+
 // A path in the error reads as the user spells it, in the box and in the
 // log, whose text is UTF-8; the box's default button is Ignorieren.
 TEST_F(ProtectTest, TheErrorNamesPathsInTheUsersSpellingAndDefaultsToIgnore) {

@@ -9,9 +9,11 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 
 #include "app_fixture.h"
 #include "library/shell/menu_functions.h"
+#include "platform/dbf/work_areas.h"
 #include "platform/gui/event.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/status_bar.h"
@@ -21,7 +23,9 @@
 #include "program/app/app_menus.h"
 #include "program/app/win_shell.h"
 #include "program/calc/table_servers.h"
+#include "platform/dbf/work_areas.h"
 #include "tests/support/env.h"
+#include "tests/support/other_station.h"
 
 namespace qvtest_app {
 namespace {
@@ -99,7 +103,8 @@ TEST_F(BaseRateWindowTest, OpensBrowsingInValidFromOrderAndOnlyOnce) {
 }
 
 // "&Neu" edits a new record; "Speichern" refuses an empty date and stays in
-// edit mode with the record committed; with a date it returns to browsing.
+// edit mode with nothing stored; with a date it stores the new record and
+// returns to browsing.
 TEST_F(BaseRateWindowTest, NewRecordIsEditedUntilItsDateIsValid) {
   const int rows = Browser().RowCount();
   window->PSHADD();
@@ -120,7 +125,8 @@ TEST_F(BaseRateWindowTest, NewRecordIsEditedUntilItsDateIsValid) {
   EXPECT_EQ(LastBox().substr(0, expected.size()), expected);
   EXPECT_EQ(Status(), LastBox());
   EXPECT_FALSE(window->ReadOnly());
-  EXPECT_DOUBLE_EQ(Field("BZSATZ").AsNumber(), 2.5);
+  EXPECT_DOUBLE_EQ(window->EditedField(rt::Value(rt::Symbol("BZSATZ"))).AsNumber(), 2.5);
+  EXPECT_EQ(static_cast<int>(window->Server()->RecCount()), rows);
 
   Type(*window->oTABBZSATZFORM->oDCBZVON, "01.07.2031");
   window->PSHEDIT();
@@ -132,6 +138,36 @@ TEST_F(BaseRateWindowTest, NewRecordIsEditedUntilItsDateIsValid) {
   EXPECT_TRUE(MenuOn("GOTOP"));
   EXPECT_EQ(Field("BZVON").AsDate(), rt::Date::FromYmd(2031, 7, 1));
   EXPECT_EQ(Browser().RowCount(), rows + 1);
+}
+
+// A rate is read as the posting's amount is: "3.62" typed with the
+// keypad's decimal key is 3,62; "3,625" gets the hint at the save, which
+// stores nothing; read back from the base-rate table.
+TEST_F(BaseRateWindowTest, ATypedRateIsStoredAsTypedOrRefusedWithAHint) {
+  const auto stored = [this] {
+    platform::dbf::WorkAreas areas;
+    platform::dbf::UseOptions options;
+    options.shared = true;
+    EXPECT_TRUE(areas.Use(Folder() + "\\bzins.qvd", options));
+    areas.CurrentArea().GoTo(window->Server()->RecNo());
+    return areas.CurrentArea().FieldGet("BZSATZ").AsNumber();
+  };
+  window->PSHEDIT();
+  ASSERT_FALSE(window->ReadOnly());
+  Type(*window->oTABBZSATZFORM->oDCBZSATZ, "3.62");
+  window->PSHEDIT();
+  EXPECT_TRUE(window->ReadOnly()) << LastBox();
+  EXPECT_DOUBLE_EQ(stored(), 3.62);
+
+  window->PSHEDIT();
+  Type(*window->oTABBZSATZFORM->oDCBZSATZ, "3,625");
+  boxes.Clear();
+  window->PSHEDIT();
+  EXPECT_FALSE(window->ReadOnly());
+  EXPECT_EQ(LastBox(), "Keine zulässige Zahl: 3,625\r\nDie Zahl hat höchstens 2 Stellen nach dem Komma.\r\n"_a +
+                           "Beispiel: 1.234,56");
+  EXPECT_EQ(window->oTABBZSATZFORM->oDCBZSATZ->TextValue(), "3,625");
+  EXPECT_DOUBLE_EQ(stored(), 3.62);
 }
 
 // The question names the rate and its date; No keeps the record, Yes
@@ -186,18 +222,30 @@ TEST_F(BaseRateWindowTest, RefusesSaveAsReorganisationAndWindowCommands) {
   EXPECT_FALSE(window->IsDestroyed());
 }
 
-// A tab switch while editing commits the record and keeps edit mode; the
-// record commands stay off until the record is saved.
-TEST_F(BaseRateWindowTest, TabSwitchWhileEditingCommitsAndKeepsRecordCommandsOff) {
+// A tab switch while editing keeps edit mode and the edit in the window:
+// the rate typed is not written before "Speichern". The record commands
+// stay off until the record is saved.
+TEST_F(BaseRateWindowTest, TabSwitchWhileEditingKeepsTheEditAndRecordCommandsOff) {
+  Pump();
   window->PSHEDIT();
   ASSERT_FALSE(window->ReadOnly());
+  const double stored = Field("BZSATZ").AsNumber();
   Type(*window->oTABBZSATZFORM->oDCBZSATZ, "7,25");
   window->oDCTABCONTROL->SelectTab(rt::Symbol("TABBZSATZBROWSE"));
   gui::Event select{gui::WM_NOTIFY};
   window->TabSelect(select);
   EXPECT_FALSE(window->ReadOnly());
-  EXPECT_DOUBLE_EQ(Field("BZSATZ").AsNumber(), 7.25);
-  EXPECT_EQ(Browser().CellText(Browser().CurrentRow(), 2).find("7,25") != std::string::npos, true);
+  EXPECT_DOUBLE_EQ(window->EditedField(rt::Value(rt::Symbol("BZSATZ"))).AsNumber(), 7.25);
+  EXPECT_DOUBLE_EQ(Field("BZSATZ").AsNumber(), stored);
+  EXPECT_EQ(Browser().CellText(Browser().CurrentRow(), 2).find("7,25"), std::string::npos);
+  // A click on another rate in the browser does not leave the edited one.
+  const std::uint32_t recno = window->Server()->RecNo();
+  QTableView* view = Browser().View();
+  view->setCurrentIndex(view->model()->index(view->currentIndex().row() == 0 ? 1 : 0, 0));
+  Pump();
+  EXPECT_EQ(window->Server()->RecNo(), recno);
+  EXPECT_DOUBLE_EQ(Field("BZSATZ").AsNumber(), stored);
+  EXPECT_DOUBLE_EQ(window->EditedField(rt::Value(rt::Symbol("BZSATZ"))).AsNumber(), 7.25);
   EXPECT_FALSE(MenuOn("GOTOP"));
   EXPECT_TRUE(MenuOn("HILFE"));
 }
@@ -215,10 +263,10 @@ TEST_F(BaseRateWindowTest, CloseCommitsAndUnregisters) {
   EXPECT_DOUBLE_EQ(reopened.FieldGet(rt::Value(rt::Symbol("BZSATZ"))).AsNumber(), 1.5);
 }
 
-// The main window closed ("Ja") while a rate is edited: a rate typed and
-// already written by a tab switch goes back to what it was; a rate added by
-// "Neu" and never saved leaves no blank row (its empty date would end every
-// calculation with base-rate interest in an error).
+// The main window closed ("Ja") while a rate is edited: a rate typed, then
+// a tab switch, is not stored; a rate added by "Neu" and never saved leaves
+// no row (a blank one's empty date would end every calculation with
+// base-rate interest in an error).
 TEST_F(BaseRateWindowTest, ClosedWhileEditingKeepsTheRatesAsTheyWere) {
   const rt::Date firstDate = Field("BZVON").AsDate();
   const double firstRate = Field("BZSATZ").AsNumber();
@@ -236,7 +284,7 @@ TEST_F(BaseRateWindowTest, ClosedWhileEditingKeepsTheRatesAsTheyWere) {
   window->oDCTABCONTROL->SelectTab(rt::Symbol("TABBZSATZBROWSE"));
   gui::Event select{gui::WM_NOTIFY};
   window->TabSelect(select);
-  ASSERT_DOUBLE_EQ(Field("BZSATZ").AsNumber(), 9.99);
+  ASSERT_DOUBLE_EQ(window->EditedField(rt::Value(rt::Symbol("BZSATZ"))).AsNumber(), 9.99);
   closeProgram();
   {
     quorvell::DBBASISZINS reopened;
@@ -252,9 +300,7 @@ TEST_F(BaseRateWindowTest, ClosedWhileEditingKeepsTheRatesAsTheyWere) {
   ASSERT_FALSE(window->ReadOnly());
   closeProgram();
   quorvell::DBBASISZINS reopened;
-  ASSERT_EQ(reopened.RecCount(), records + 1);
-  reopened.GoTo(records + 1);
-  EXPECT_TRUE(reopened.Deleted());
+  ASSERT_EQ(reopened.RecCount(), records);
   // In valid-from order no row has an empty date.
   for (reopened.GoTop(); !reopened.EoF(); reopened.Skip(1))
     if (!reopened.Deleted()) {
@@ -390,6 +436,122 @@ TEST_F(BaseRateWindowTest, TheFormPageShowsWholeWithoutAScrollBar) {
   for (gui::Control* control : window->oTABBZSATZFORM->Controls()) {
     const QRect box(control->Handle()->mapTo(frame->viewport(), QPoint(0, 0)), control->Handle()->size());
     EXPECT_TRUE(frame->viewport()->rect().contains(box)) << control->Caption();
+  }
+}
+
+}  // namespace
+}  // namespace qvtest_app
+
+namespace qvtest_app {
+namespace {
+
+// Two stations on one base-rate table: the other one, a process of its own,
+// changes or deletes the rate while this one edits it. "Speichern" asks as
+// a posting's save does; nothing is written into a deleted rate, and a rate
+// another station changed is overwritten only after "Ja".
+class BaseRateStationsTest : public BaseRateWindowTest {
+ protected:
+  std::string Path() const { return Folder() + "\\bzins.qvd"; }
+  // The rate of a record and its deletion mark, as the file holds them.
+  std::pair<double, bool> Stored(std::uint32_t recno) const {
+    platform::dbf::WorkAreas areas;
+    platform::dbf::UseOptions options;
+    options.shared = true;
+    EXPECT_TRUE(areas.Use(Path(), options));
+    platform::dbf::WorkArea& area = areas.CurrentArea();
+    area.GoTo(recno);
+    return {area.FieldGet("BZSATZ").AsNumber(), area.Deleted()};
+  }
+  std::uint32_t Records() const {
+    platform::dbf::WorkAreas areas;
+    platform::dbf::UseOptions options;
+    options.shared = true;
+    EXPECT_TRUE(areas.Use(Path(), options));
+    return areas.CurrentArea().LastRec();
+  }
+  // The other station changes the record as its save does.
+  bool OtherStationWrites(std::uint32_t recno, const std::function<void(platform::dbf::WorkArea&)>& change) const {
+    const std::string path = Path();
+    qvtest::OtherStation station([&](platform::dbf::WorkAreas& areas) {
+      platform::dbf::UseOptions options;
+      options.shared = true;
+      if (!areas.Use(path, options)) return false;
+      platform::dbf::WorkArea& area = areas.CurrentArea();
+      area.GoTo(recno);
+      if (!area.RLock()) return false;
+      change(area);
+      area.Commit();
+      area.Unlock();
+      return true;
+    });
+    return station.holding();
+  }
+};
+
+const std::string kRateChanged =
+    "Der Basiszinssatz wurde inzwischen an einem anderen Arbeitsplatz geändert. Trotzdem speichern?"_a;
+const std::string kRateDeleted =
+    "Der Basiszinssatz wurde inzwischen an einem anderen Arbeitsplatz gelöscht. Als neuen Basiszinssatz speichern?"_a;
+
+// Nein keeps the edit and the other station's rate; asked again, Ja stores
+// the rate typed here.
+TEST_F(BaseRateStationsTest, ARateChangedMeanwhileIsNotOverwrittenWithoutAQuestion) {
+  const std::uint32_t recno = window->Server()->RecNo();
+  window->PSHEDIT();
+  ASSERT_FALSE(window->ReadOnly());
+  Type(*window->oTABBZSATZFORM->oDCBZSATZ, "7,77");
+  ASSERT_TRUE(OtherStationWrites(recno, [](platform::dbf::WorkArea& area) { area.FieldPut("BZSATZ", rt::Value(8.88)); }));
+
+  boxes.Clear();
+  boxes.Answer(BoxReply::No);
+  window->PSHEDIT();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, kRateChanged);
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Quorvell");
+  EXPECT_FALSE(window->ReadOnly());
+  EXPECT_EQ(window->oTABBZSATZFORM->oDCBZSATZ->TextValue(), "7,77");
+  EXPECT_DOUBLE_EQ(Stored(recno).first, 8.88);
+
+  boxes.Clear();
+  boxes.Answer(BoxReply::Yes);
+  window->PSHEDIT();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, kRateChanged);
+  EXPECT_TRUE(window->ReadOnly()) << LastBox();
+  EXPECT_DOUBLE_EQ(Stored(recno).first, 7.77);
+}
+
+// Nothing is written into a rate the other station deleted: Nein drops the
+// edit, Ja stores the rate as a new record.
+TEST_F(BaseRateStationsTest, ARateDeletedMeanwhileIsNeverWrittenIntoTheDeletedRecord) {
+  for (const BoxReply answer : {BoxReply::No, BoxReply::Yes}) {
+    SCOPED_TRACE(answer == BoxReply::Yes ? "Ja" : "Nein");
+    window->Server()->GoTop();
+    const std::uint32_t recno = window->Server()->RecNo();
+    const double before = Stored(recno).first;
+    const std::uint32_t records = Records();
+    window->PSHEDIT();
+    ASSERT_FALSE(window->ReadOnly());
+    Type(*window->oTABBZSATZFORM->oDCBZSATZ, "6,66");
+    ASSERT_TRUE(OtherStationWrites(recno, [](platform::dbf::WorkArea& area) { area.Delete(); }));
+
+    boxes.Clear();
+    boxes.Answer(answer);
+    window->PSHEDIT();
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes()[0].text, kRateDeleted);
+    EXPECT_TRUE(window->ReadOnly()) << LastBox();
+    const auto deleted = Stored(recno);
+    EXPECT_TRUE(deleted.second);
+    EXPECT_DOUBLE_EQ(deleted.first, before);
+    if (answer == BoxReply::No) {
+      EXPECT_EQ(Records(), records);
+    } else {
+      ASSERT_EQ(Records(), records + 1);
+      const auto added = Stored(records + 1);
+      EXPECT_FALSE(added.second);
+      EXPECT_DOUBLE_EQ(added.first, 6.66);
+    }
   }
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 
@@ -271,8 +273,10 @@ TEST_F(FileCommandsTest, ReorganisationNeedsASavedFileAndReopensIt) {
   fresh.send("PSHREORG");
   EXPECT_EQ(LastBox(), "Bitte speichern Sie die Datei vor dem Reorganisieren zunächst!"_a);
   EXPECT_EQ(Window(), &fresh);
+  boxes.Answer(BoxReply::No);  // not saved
   fresh.send("PSHCLOSE");
   Pump();
+  ASSERT_EQ(Window(), nullptr);
 
   MakeClaimFile("AKTE.DBF", {{Date::FromYmd(2024, 1, 15), "HF", "Rechnung"}});
   DTATABAUTOR* window = Open("AKTE.DBF");
@@ -333,78 +337,130 @@ TEST_F(FileCommandsTest, OtherProgramsReadASavedClaimFileWithoutBeingToldItsCode
 
 // --------------------------------------------------------------- close
 
-// A new claim file closed: the save question; Yes and a new name copies the
-// files there; the file's own name in any letter case or no name saves
-// nothing and says nothing; a name that is no claim file is refused. A
-// claim file from disk asks nothing. Every close empties the file names.
-TEST_F(FileCommandsTest, ClosingANewClaimFileAsksToSaveIt) {
+// A new claim file closed by "Sch&ließen", by the program's end or by
+// "Alle schließen": the question "Möchten Sie die Datei speichern?" with
+// Ja, Nein and Abbrechen, asked once. The window closes only once the claim
+// file is saved under the clerk's name (".DBF" added unless the name ends in
+// it in any letter case, a dot inside the name beginning no extension) or
+// the answer was Nein. Abbrechen, a cancelled dialog or a copy that cannot
+// be written keep it open, and the program with it; a second close then
+// saves the posting. Each claim file is read back from its file.
+TEST_F(FileCommandsTest, ClosingANewClaimFileClosesOnlyWhenSavedOrNein) {
   struct Case {
     const char* name;
-    std::vector<BoxReply> replies;
-    bool saved;
-    std::vector<std::string> boxesAfterQuestion;
+    BoxReply answer;    // to the question
+    const char* typed;  // in the save dialog (under "ablage"); empty: cancelled
+    const char* saved;  // the file written, upper-cased; empty: none, the window stays
+    std::vector<std::string> boxesAfter;
+  };
+  const std::string question = "Diese Datei ist noch nicht gespeichert worden! Möchten Sie die Datei speichern?"_a;
+  const std::string notSaved = "Aktuelle Datei konnte nicht gespeichert werden!";
+  const Case cases[] = {
+      {"Nein", BoxReply::No, "", "", {}},
+      {"Abbrechen", BoxReply::Cancel, "", "", {}},
+      {"Ja, the dialog cancelled", BoxReply::Yes, "", "", {}},
+      {"Ja, a folder that does not exist", BoxReply::Yes, "fehlt\\KUNDE", "", {notSaved}},
+      {"Ja, KUNDE.DBF", BoxReply::Yes, "KUNDE.DBF", "KUNDE.DBF", {}},
+      {"Ja, typed without extension", BoxReply::Yes, "KUNDE", "KUNDE.DBF", {}},
+      {"Ja, a name with dots", BoxReply::Yes, "Meier GmbH & Co. KG", "MEIER GMBH & CO. KG.DBF", {}},
+      {"Ja, the extension in another case", BoxReply::Yes, "kunde.dBf", "KUNDE.DBF", {}},
+      {"Ja, another extension", BoxReply::Yes, "KUNDE.TXT", "KUNDE.TXT.DBF", {}},
+  };
+  struct Route {
+    const char* name;
+    bool quits;  // the program's end: its own question comes first
+    std::function<void(DTATABAUTOR&)> close;
+  };
+  const Route routes[] = {
+      {"Schliessen", false, [](DTATABAUTOR& w) { w.oCCPSHCLOSE->Click(); }},
+      {"Ende", true, [this](DTATABAUTOR&) { Command(quorvell::IDM_MENDATA_WD_DATEI_ENDE_ID); }},
+      {"Alle schliessen", false, [this](DTATABAUTOR&) { shell->FENSTERSCHLIESSEN(); }},
   };
   std::filesystem::create_directory(NativePath("ablage"));
-  const Case cases[] = {
-      {"", {BoxReply::No}, false, {}},
-      {"ablage\\KUNDE.DBF", {BoxReply::Yes}, true, {}},
-      // Typed as a clerk types it: the claim file's extension is added.
-      {"ablage\\KUNDE", {BoxReply::Yes}, true, {}},
-      {"", {BoxReply::Yes}, false, {}},
-      {"OWN", {BoxReply::Yes}, false, {}},
-      {"ablage\\KUNDE.TXT",
-       {BoxReply::Yes},
-       false,
-       {"Fehler 10701: Unzulässiges Dateiformat!"_a, "Aktuelle Datei konnte nicht gespeichert werden!"}},
+  // The postings of a claim file on disk: {count, first amount}.
+  const auto postings = [this](const std::string& file) {
+    quorvell::DBDATABLANC check{Value(file)};
+    check.GoTop();
+    const std::pair<std::uint32_t, double> result{check.RecCount(),
+                                                  check.FieldGet(Value(Symbol("BBETRAG"))).AsNumber()};
+    check.Close();
+    return result;
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    app->saveDa = false;
-    DTATABAUTOR& window = NewClaimFile();
-    Post(window, {Date::FromYmd(2024, 1, 15), "HF", 1000.0});
-    const std::string own = rt::AppText("PATH") + rt::AppText("FILE");
-    std::string chosen = c.name;
-    if (chosen == "OWN") chosen = rt::Lower(own);
-    else if (!chosen.empty()) chosen = Folder() + "\\" + chosen;
-    boxes.Clear();
-    for (BoxReply reply : c.replies) boxes.Answer(reply);
-    if (c.replies[0] == BoxReply::Yes) files.Answer({chosen, false});
-    const std::size_t requestsBefore = files.Requests().size();
-    window.send("PSHCLOSE");
-    Pump();
-    EXPECT_EQ(Window(), nullptr);
-    ASSERT_GE(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].caption, "BENUTZERHINWEIS:");
-    EXPECT_EQ(boxes.Boxes()[0].text, "Diese Datei ist noch nicht gespeichert worden! Möchten Sie die Datei speichern?"_a);
-    std::vector<std::string> after;
-    for (std::size_t i = 1; i < boxes.Boxes().size(); ++i) after.push_back(boxes.Boxes()[i].text);
-    EXPECT_EQ(after, c.boxesAfterQuestion);
-    const bool asked = c.replies[0] == BoxReply::Yes;
-    ASSERT_EQ(files.Requests().size(), requestsBefore + (asked ? 1 : 0));
-    if (asked) {
-      const gui::FileDialogRequest& request = files.Requests().back();
-      EXPECT_EQ(request.caption, "Datei speichern unter ...");
-      EXPECT_EQ(request.initialFolder, rt::AppText("PATHDBF"));
+  const auto savedNames = [this] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(NativePath("ablage")))
+      names.push_back(rt::Upper(entry.path().filename().string()));
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (const Route& route : routes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(route.name) + ": " + c.name);
+      if (shell->IsDestroyed()) shell = std::make_shared<WINSHELL>(app.get());
+      app->saveDa = false;
+      DTATABAUTOR& window = NewClaimFile();
+      Post(window, {Date::FromYmd(2024, 1, 15), "HF", 1000.0});
+      const std::string copy = rt::AppText("PATH") + rt::AppText("FILE");
+      boxes.Clear();
+      if (route.quits) boxes.Answer(BoxReply::Yes);  // "Möchten Sie das Programm wirklich beenden?"
+      boxes.Answer(c.answer);
+      const std::size_t requests = files.Requests().size();
+      if (c.answer == BoxReply::Yes) files.Answer({*c.typed ? Folder() + "\\ablage\\" + c.typed : "", false});
+      route.close(window);
+      Pump();
+
+      std::vector<std::string> texts;
+      for (const auto& box : boxes.Boxes()) texts.push_back(box.text);
+      ASSERT_EQ(std::count(texts.begin(), texts.end(), question), 1) << (texts.empty() ? "" : texts.back());
+      const auto asked = std::find(texts.begin(), texts.end(), question);
+      const auto& box = boxes.Boxes()[static_cast<std::size_t>(asked - texts.begin())];
+      EXPECT_EQ(box.caption, "BENUTZERHINWEIS:");
+      EXPECT_EQ(box.style & gui::kBoxButtonMask, gui::kBoxYesNoCancel);
+      EXPECT_EQ(std::vector<std::string>(asked + 1, texts.end()), c.boxesAfter);
+      EXPECT_EQ(files.Requests().size(), requests + (c.answer == BoxReply::Yes ? 1 : 0));
+      if (files.Requests().size() > requests) {
+        EXPECT_EQ(files.Requests().back().caption, "Datei speichern unter ...");
+        EXPECT_EQ(files.Requests().back().initialFolder, rt::AppText("PATHDBF"));
+      }
+
+      const bool closes = *c.saved != '\0' || c.answer == BoxReply::No;
+      EXPECT_EQ(Window() == nullptr, closes);
+      EXPECT_EQ(shell->IsDestroyed(), route.quits && closes);
+      if (*c.saved != '\0') {
+        EXPECT_TRUE(app->saveDa);
+        EXPECT_EQ(savedNames(), (std::vector<std::string>{c.saved, rt::Upper(std::string(c.saved, std::strlen(c.saved) - 4)) + ".INI"}));
+        EXPECT_EQ(postings(Folder() + "\\ablage\\" + c.saved), (std::pair<std::uint32_t, double>{1, 1000.0}));
+        // The temporary copy goes once the claim file lives under its name.
+        EXPECT_FALSE(platform::os::FileExists(copy));
+      } else if (closes) {
+        // Nein: the temporary copy is all there is of the claim file.
+        EXPECT_FALSE(app->saveDa);
+        EXPECT_TRUE(savedNames().empty());
+        EXPECT_EQ(postings(copy), (std::pair<std::uint32_t, double>{1, 1000.0}));
+      } else {
+        // Kept: the window on its claim file, browsing, nothing written
+        // elsewhere; a second close saves it.
+        ASSERT_EQ(Window(), &window);
+        EXPECT_TRUE(window.ReadOnly());
+        EXPECT_FALSE(app->saveDa);
+        EXPECT_EQ(rt::AppText("PATH") + rt::AppText("FILE"), copy);
+        EXPECT_TRUE(savedNames().empty());
+        boxes.Answer(BoxReply::Yes);
+        files.Answer({Folder() + "\\ablage\\AKTE", false});
+        window.oCCPSHCLOSE->Click();
+        Pump();
+        EXPECT_EQ(Window(), nullptr);
+        EXPECT_EQ(postings(Folder() + "\\ablage\\AKTE.DBF"), (std::pair<std::uint32_t, double>{1, 1000.0}));
+      }
+      for (const char* name : {"PATH", "FILE", "TEMPFILE", "TEMPPATH"})
+        if (Window() == nullptr) EXPECT_EQ(rt::AppText(name), "") << name;
+      for (const auto& entry : std::filesystem::directory_iterator(NativePath("ablage")))
+        std::filesystem::remove(entry.path());
     }
-    EXPECT_EQ(app->saveDa, c.saved);
-    std::vector<std::string> copied;
-    for (const auto& entry : std::filesystem::directory_iterator(NativePath("ablage")))
-      copied.push_back(rt::Upper(entry.path().filename().string()));
-    std::sort(copied.begin(), copied.end());
-    const std::vector<std::string> expected =
-        c.saved ? std::vector<std::string>{"KUNDE.DBF", "KUNDE.INI"} : std::vector<std::string>{};
-    EXPECT_EQ(copied, expected);
-    for (const auto& entry : std::filesystem::directory_iterator(NativePath("ablage")))
-      std::filesystem::remove(entry.path());
-    for (const char* name : {"PATH", "FILE", "TEMPFILE", "TEMPPATH"}) EXPECT_EQ(rt::AppText(name), "") << name;
-    // The new file's copy in the temporary folder (table, index, side ini)
-    // goes once the claim file is saved elsewhere; unsaved, it is all there
-    // is of the claim file and stays.
-    const std::string stem = own.substr(0, own.size() - 4);
-    for (const char* extension : {".qvd", ".ntx", ".ini"})
-      EXPECT_EQ(platform::os::FileExists(stem + extension), !c.saved) << stem << extension;
   }
 
+  // A claim file from disk asks nothing.
+  if (shell->IsDestroyed()) shell = std::make_shared<WINSHELL>(app.get());
   MakeClaimFile("AKTE.DBF", {{Date::FromYmd(2024, 1, 15), "HF", "Rechnung"}});
   DTATABAUTOR* window = Open("AKTE.DBF");
   ASSERT_NE(window, nullptr);
@@ -413,6 +469,54 @@ TEST_F(FileCommandsTest, ClosingANewClaimFileAsksToSaveIt) {
   Pump();
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_EQ(rt::AppText("FILE"), "");
+}
+
+// "Alle schließen" while a posting of a new claim file is edited: "Nein" to
+// the edit's question, then "Abbrechen" to the claim file's: the window
+// stays, browsing, the posting as it was before the edit (a posting added
+// by "&Neu" not in the file), and a later close asks about the claim file
+// again.
+TEST_F(FileCommandsTest, AnEditDroppedByAKeptCloseEndsAndTheWindowBrowses) {
+  for (const bool added : {false, true}) {
+    SCOPED_TRACE(added ? "a new posting" : "a changed posting");
+    app->saveDa = false;
+    DTATABAUTOR& window = NewClaimFile();
+    Post(window, {Date::FromYmd(2024, 1, 15), "HF", 1000.0, "Rechnung"});
+    window.Server()->GoTop();
+    if (added) {
+      NewPosting(window, "ZS");
+    } else {
+      window.PSHEDIT();
+      Type(*window.oTABAUTORFORM->oDCBTEXT, "getippt");
+    }
+    ASSERT_FALSE(window.ReadOnly());
+    const std::string copy = rt::AppText("PATH") + rt::AppText("FILE");
+    boxes.Clear();
+    boxes.Answer(BoxReply::No);      // the edit: not saved
+    boxes.Answer(BoxReply::Cancel);  // the claim file: Abbrechen
+    shell->FENSTERSCHLIESSEN();
+    Pump();
+    ASSERT_EQ(boxes.Boxes().size(), 2u) << LastBox();
+    EXPECT_EQ(boxes.Boxes()[0].text, quorvell::kUnsavedEditQuestion);
+    ASSERT_EQ(Window(), &window);
+    EXPECT_TRUE(window.ReadOnly());
+    EXPECT_EQ(window.Caption(), "Datei wurde noch NICHT gespeichert!");
+    {
+      quorvell::DBDATABLANC check{Value(copy)};
+      check.GoTop();
+      EXPECT_EQ(rt::RTrim(check.FieldGet(Value(Symbol("BTEXT"))).AsString()), "Rechnung");
+      // A posting added by "&Neu" and never saved was never appended.
+      EXPECT_EQ(check.RecCount(), 1u);
+      check.Close();
+    }
+    boxes.Clear();
+    boxes.Answer(BoxReply::No);  // the claim file: not saved
+    shell->FENSTERSCHLIESSEN();
+    Pump();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "BENUTZERHINWEIS:");
+    EXPECT_EQ(Window(), nullptr);
+  }
 }
 
 // The temporary folder after a day's work: a new claim file's copy while
@@ -500,7 +604,7 @@ TEST_F(FileCommandsTest, AnUnsavedEditDoesNotOutliveTheWindow) {
     ASSERT_FALSE(window->ReadOnly());
     Type(*window->oTABAUTORFORM->oDCBTEXT, "getippt");
     Pick(*window, "BART", Value("ZS"));
-    // A failed save stores what was typed before its checks refuse it.
+    // A save its checks refuse stores nothing.
     Type(*window->oTABAUTORFORM->oDCBDATUM, "");
     window->PSHEDIT();
     ASSERT_FALSE(window->ReadOnly());
@@ -525,10 +629,9 @@ TEST_F(FileCommandsTest, AnUnsavedEditDoesNotOutliveTheWindow) {
     c.close(*window);
     Pump();
     ASSERT_EQ(Window(), nullptr);
+    // Never saved, it was never appended.
     quorvell::DBDATABLANC added(Value(Folder() + "\\AKTE.DBF"));
-    ASSERT_EQ(added.RecCount(), 2u);
-    added.GoTo(2);
-    EXPECT_TRUE(added.Deleted());
+    EXPECT_EQ(added.RecCount(), 1u);
     added.Close();
     std::filesystem::remove(NativePath("AKTE.DBF"));
   }
@@ -561,13 +664,20 @@ TEST_F(FileCommandsTest, ANameWithoutExtensionIsSavedAsClaimFileAndOpensAgain) {
   reopened->Server()->GoTop();
   EXPECT_EQ(rt::RTrim(Field(*reopened, "BTEXT").AsString()), "Rechnung 1");
 
-  // Another extension keeps the refusal.
-  boxes.Clear();
-  files.Answer({Folder() + "\\Akte.txt", false});
-  Command(27430);
-  EXPECT_EQ(boxes.Boxes().size(), 2u);
-  EXPECT_EQ(boxes.Boxes()[0].text, "Fehler 10701: Unzulässiges Dateiformat!"_a);
-  EXPECT_EQ(Window(), reopened);
+  // A name with another extension, or a dot inside it, is no refusal: it
+  // gets ".DBF" too.
+  for (const char* typed : {"Akte.txt", "Meier GmbH & Co. KG"}) {
+    SCOPED_TRACE(typed);
+    boxes.Clear();
+    files.Answer({Folder() + "\\" + typed, false});
+    Command(27430);
+    Pump();
+    EXPECT_TRUE(boxes.Boxes().empty()) << LastBox();
+    EXPECT_EQ(rt::AppText("FILE"), std::string(typed) + ".DBF");
+    EXPECT_TRUE(std::filesystem::exists(NativePath(std::string(typed) + ".dbf")));
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(Window()->Server()->RecCount(), 2u);
+  }
 }
 
 // Closing the window while a posting is edited (the program's end, "Alle

@@ -91,12 +91,10 @@ class BookingsWindowTest : public AppTest {
     edit.SetCaption(text);
     edit.SetModified(true);
   }
-  // What a code picker does with its choice: the field written, committed
-  // and announced to the windows on the server.
+  // What a code picker does with its choice: the code put into the posting
+  // the window edits, which holds it until the save.
   void Pick(DTATABAUTOR& window, const char* field, const rt::Value& code) {
-    window.Server()->FieldPut(rt::Value(rt::Symbol(field)), code);
-    window.Server()->Commit();
-    window.Server()->Notify(platform::data::kNotifyFieldChange, rt::Value(rt::Symbol(field)));
+    window.oTABAUTORFORM->HoldField(rt::Value(rt::Symbol(field)), code);
   }
   // A new posting of the type, typed with date and amount, not yet saved.
   void NewPosting(DTATABAUTOR& window, const char* type, const char* date = "01.02.2024",
@@ -108,8 +106,8 @@ class BookingsWindowTest : public AppTest {
     Type(*window.oTABAUTORFORM->oDCBBETRAG, amount);
   }
   // An edit of the current posting that its save refused: a text typed, a
-  // type picked (which the picker writes at once), the date emptied; the
-  // failed save stored what was typed, and the edit state goes on.
+  // type picked, the date emptied; the failed save stored nothing, and the
+  // edit state goes on.
   void EditRefusedBySave(DTATABAUTOR& window) {
     window.PSHEDIT();
     ASSERT_FALSE(window.ReadOnly());

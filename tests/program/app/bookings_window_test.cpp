@@ -210,9 +210,12 @@ TEST_F(BookingsWindowTest, SaveChecksInOrderWithTheirTexts) {
         EXPECT_NE(LastBox().find(range2000), std::string::npos);
       }
     }
-    // What was typed is stored before the checks; a date that names no day
-    // stops the save before it stores anything.
-    EXPECT_EQ(Field(window, "BDATUM").AsDate(), refusedByItsEdit ? rt::Date() : rt::Date::FromYmd(2024, 2, 1));
+    // A refused save stores nothing: the new posting is not in the file,
+    // and what was typed stays in the window.
+    if (!c.message.empty()) {
+      EXPECT_EQ(window.Server()->RecCount(), 0u);
+      EXPECT_EQ(window.EditedField(rt::Value(rt::Symbol("BDATUM"))).AsDate(), rt::Date::FromYmd(2024, 2, 1));
+    }
     if (refusedByItsEdit) {
       EXPECT_EQ(window.oTABAUTORFORM->oDCZBIS->TextValue(), "31.02.2024");
     }
@@ -490,6 +493,7 @@ TEST_F(BookingsWindowTest, SaveAsAndClose) {
   Command(quorvell::IDM_MENDATA_WD_DATEI_SPEICHERN_UNTER_ID);
   ASSERT_EQ(files.Requests().size(), 1u);
   EXPECT_EQ(files.Requests()[0].caption, "Datei speichern unter ...");
+  boxes.Answer(gui::BoxReply::No);  // not saved
   window.send("PSHCLOSE");
   Pump();
   EXPECT_EQ(shell->CountChild(rt::Symbol("DTATABAUTOR")), 0);

@@ -115,14 +115,13 @@ TEST_F(ClaimFileSafetyTest, ASaveUnderATypedNameAsksBeforeItOverwrites) {
         EXPECT_EQ(Count(ReadFile(onDisk[0])), 0u);
       } else {
         EXPECT_EQ(ReadFile(onDisk[0]), before);
-        // The clerk's new claim file is kept: still open, or, after the
-        // window closed, its copy in the temporary folder.
+        // The clerk's new claim file is kept: still open, also when the
+        // save was asked for by closing its window.
         EXPECT_TRUE(platform::os::FileExists(copy));
-        if (!byClosing) {
-          EXPECT_EQ(Window(), &window);
-        }
+        EXPECT_EQ(Window(), &window);
       }
       if (DTATABAUTOR* open = Window()) {
+        if (!app->saveDa) boxes.Answer(BoxReply::No);  // closed unsaved after all
         open->send("PSHCLOSE");
         Pump();
       }
@@ -152,9 +151,10 @@ TEST_F(ClaimFileSafetyTest, OpenFindsANameTypedWithoutExtension) {
   }
 }
 
-// A claim file cut inside its last record, and one that lacks the field
-// BBETRAG: each is refused when it is opened, with a box that names the
-// file and what is wrong, gets no window, and keeps its bytes.
+// A claim file cut inside its last record, one that lacks the field
+// BBETRAG, and a table of another program's layout: each is refused when
+// it is opened, with one box that names the file and what is wrong, gets no
+// window, and keeps its bytes.
 TEST_F(ClaimFileSafetyTest, ADamagedOrIncompleteClaimFileIsRefusedAndKeptAsItIs) {
   MakeClaimFile("CUT.DBF", {{Date::FromYmd(2024, 1, 15), "HF", "Rechnung"},
                             {Date::FromYmd(2024, 2, 1), "KFB", "Kosten"},
@@ -167,6 +167,8 @@ TEST_F(ClaimFileSafetyTest, ADamagedOrIncompleteClaimFileIsRefusedAndKeptAsItIs)
   std::erase_if(lacking, [](const platform::dbf::FieldDef& field) { return field.name == "BBETRAG"; });
   platform::dbf::CreateTable(Folder() + "\\KAPUTT2.DBF", lacking);
   const std::string incomplete = ReadFile("KAPUTT2.DBF");
+  platform::dbf::CreateTable(Folder() + "\\FREMD.DBF", {{"NAME", 'C', 30, 0}, {"ORT", 'C', 20, 0}});
+  const std::string foreign = ReadFile("FREMD.DBF");
 
   struct Case {
     const char* name;
@@ -176,11 +178,15 @@ TEST_F(ClaimFileSafetyTest, ADamagedOrIncompleteClaimFileIsRefusedAndKeptAsItIs)
   const Case cases[] = {
       {"CUT.DBF", cut, "Datei beschädigt: "_a + NativePath("CUT.DBF") + " (Datei kürzer als ihre 3 Datensätze)"_a},
       {"KAPUTT2.DBF", incomplete, "Der Forderungsdatei fehlt das Feld BBETRAG."},
+      {"FREMD.DBF", foreign, "Die Datei FREMD.DBF ist keine Forderungsdatei."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     boxes.Clear();
-    EXPECT_EQ(Open(c.name), nullptr);
+    // Datei -> Öffnen from the menu: the refusal is the one box.
+    files.Answer({Folder() + "\\" + c.name, false});
+    Command(quorvell::IDM_MENDATA_WD_DATEI_OEFFNEN_ID);
+    EXPECT_EQ(Window(), nullptr);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler 101011");
     EXPECT_EQ(LastBox(), "Kann die Datei "_a + NativePath(c.name) + " nicht öffnen.\r\n\r\n"_a + c.reason);

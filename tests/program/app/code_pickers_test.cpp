@@ -1,13 +1,14 @@
-// The code pickers over a posting of a claim file: the list opens on the
-// stored code, "Übernehmen" writes the chosen code (and the long text of a
-// text code), commits and then notifies the server's windows; "Abbrechen"
-// and Esc write and notify nothing.
+// The code pickers over a posting of a claim file being edited: the list
+// opens on the code the edit has, "Übernehmen" puts the chosen code (and
+// the long text of a text code) into the edited posting and nothing into
+// the file; "Abbrechen" and Esc put nothing.
 
 #include "program/app/code_pickers.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include <QAbstractButton>
 
@@ -31,15 +32,23 @@ namespace data = platform::data;
 namespace q = quorvell;
 
 // The picker's owner, as the bookings form page is: a data window on the
-// claim file's server, recording the notifications it hears.
-class FormPage : public gui::DATAWINDOW {
+// claim file's server and the posting it edits, which holds what is put
+// into it (by field name) over the stored record, and records the
+// notifications it hears.
+class FormPage : public gui::DATAWINDOW, public q::EditedRecord {
  public:
   FormPage() : DATAWINDOW(nullptr) {}
   rt::Value Notify(int code, const rt::Value& description) override {
     heard.push_back({code, description.IsSymbol() ? description.AsSymbol().Name() : std::string()});
     return DATAWINDOW::Notify(code, description);
   }
+  rt::Value EditedField(const rt::Value& field) override {
+    const auto put = held.find(field.AsSymbol().Name());
+    return put != held.end() ? put->second : Server()->FieldGet(field);
+  }
+  void HoldField(const rt::Value& field, const rt::Value& value) override { held[field.AsSymbol().Name()] = value; }
   std::vector<std::pair<int, std::string>> heard;
+  std::map<std::string, rt::Value> held;
 };
 
 class CodePickerTest : public AppTest {
@@ -183,7 +192,7 @@ TEST_F(CodePickerTest, TheListOpensOnTheStoredCodeOrOnNothing) {
   zart->Destroy();
 }
 
-TEST_F(CodePickerTest, UebernehmenWritesTheCodeAndItsTextCommitsThenNotifies) {
+TEST_F(CodePickerTest, UebernehmenPutsTheCodeAndItsTextIntoTheEditAndNothingIntoTheFile) {
   struct Case {
     const char* picker;
     const char* field;
@@ -206,19 +215,24 @@ TEST_F(CodePickerTest, UebernehmenWritesTheCodeAndItsTextCommitsThenNotifies) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.picker) + " " + std::to_string(c.item));
     Store(c.field, c.stored);
+    Store("BTEXT", rt::Value("getippt"));
+    Store("ZTEXT", rt::Value("getippt"));
+    page->held.clear();
+    const std::string before = Stored(c.field);
     auto picker = Make(c.picker);
     modal.runs = 0;
     Accept(*picker, c.item);
     EXPECT_EQ(modal.runs, 1);
-    EXPECT_EQ(Stored(c.field), c.code);  // committed into the file
+    const rt::Value put = page->EditedField(rt::Value(rt::Symbol(c.field)));
+    EXPECT_EQ(put.IsString() ? rt::AllTrim(put.AsString()) : std::to_string(put.AsInteger()), c.code);
+    EXPECT_EQ(page->held.size(), c.textField != nullptr ? 2u : 1u);
     if (c.textField != nullptr) {
-      EXPECT_EQ(Text(c.textField), c.text);
-      EXPECT_EQ(Stored(c.textField), c.text);
+      EXPECT_EQ(page->EditedField(rt::Value(rt::Symbol(c.textField))).AsString(), c.text);
+      EXPECT_EQ(Stored(c.textField), "getippt");
     }
-    // The notification for the field came after the commit, to the windows
-    // on the server.
-    ASSERT_FALSE(page->heard.empty());
-    EXPECT_EQ(page->heard.back(), (std::pair<int, std::string>{data::kNotifyFieldChange, c.field}));
+    // The file is as before; nobody was told of a change of the server.
+    EXPECT_EQ(Stored(c.field), before);
+    EXPECT_TRUE(page->heard.empty());
     picker->Destroy();
   }
 }
@@ -230,6 +244,7 @@ TEST_F(CodePickerTest, AbbrechenAndEscWriteAndNotifyNothing) {
   auto picker = Make("DLGBUCHGART");
   Pick(*picker, 2, *picker->oCCPSHABBRECHEN);
   EXPECT_TRUE(picker->IsDestroyed() || !picker->IsVisible());
+  EXPECT_TRUE(page->held.empty());
   EXPECT_EQ(Text("BART"), "HF");
   EXPECT_EQ(Stored("BTEXT"), "Hauptforderung");
   EXPECT_TRUE(page->heard.empty());
@@ -243,6 +258,7 @@ TEST_F(CodePickerTest, AbbrechenAndEscWriteAndNotifyNothing) {
     dialog.Dispatch(esc);
   };
   second->send("SHOWUEBERNEHMEN");
+  EXPECT_TRUE(page->held.empty());
   EXPECT_EQ(Text("BART"), "HF");
   EXPECT_TRUE(page->heard.empty());
   second->Destroy();

@@ -152,7 +152,7 @@ TEST_F(KeysAndShownTextsTest, EnterAndTheMnemonicsWorkInThePickers) {
     window.oTABAUTORFORM->oCCPSHBUCHGART->Click();
     EXPECT_TRUE(ended);
     if (c.takes) expected = chosen;
-    EXPECT_EQ(rt::AllTrim(Field(window, "BART").AsString()), expected);
+    EXPECT_EQ(rt::AllTrim(window.EditedField(rt::Value(rt::Symbol("BART"))).AsString()), expected);
   }
   EXPECT_NE(expected, before);
 }

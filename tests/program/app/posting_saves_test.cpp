@@ -6,6 +6,7 @@
 // deleted while it was being edited. Every outcome is read back from the
 // file.
 
+#include <QApplication>
 #include <QTest>
 
 #include <string>
@@ -144,25 +145,114 @@ TEST_F(PostingSavesTest, TheAmountEditTakesNoMorePlacesThanItsField) {
             "HINWEIS ZUM BUCHUNGSBETRAG:\r\nDer Wert liegt außerhalb des Bereichs:"_a.substr(0, 64));
 }
 
+// Typed amounts, as a clerk types them into the posting's amount over the
+// one stored, then Tab, then "S&peichern" by its key: what each stores, read
+// back from the file, or the hint it gets both on leaving the edit and at
+// the save, the text kept and the file unchanged. A dot before one or two
+// final digits is the decimal comma (the keypad's decimal key).
+TEST_F(PostingSavesTest, ATypedAmountIsStoredAsTypedOrRefusedWithAHint) {
+  struct Case {
+    const char* typed;
+    double stored;       // what the file holds after the save
+    std::string reason;  // or the hint's reason; the file keeps its amount
+  };
+  const std::string decimals = "Die Zahl hat höchstens 2 Stellen nach dem Komma."_a;
+  const Case cases[] = {
+      {"1000.50", 1000.50, ""},
+      {"1000.5", 1000.50, ""},
+      {"1.000,50", 1000.50, ""},
+      {"1.000.50", 1000.50, ""},
+      {"1000,5", 1000.50, ""},
+      {"1.000", 1000.00, ""},
+      {"250", 250.00, ""},
+      {"12,345", 0, decimals},
+      {"12.345,678", 0, decimals},
+      {"12-5", 0, "Ein Vorzeichen steht nur vor der ersten Ziffer."},
+      {"1.00.0", 0, "Punkte stehen nur zwischen Gruppen von drei Ziffern."},
+      {"1,000.50", 0, "Nach dem Komma stehen nur Ziffern."},
+      {"1,2,3", 0, "Eine Zahl hat nur ein Komma."},
+  };
+  shell->Show();
+  Pump();
+  DTATABAUTOR& window = OpenClaimFile();
+  window.Show();
+  Pump();
+  tessaral::sleStandard& amount = *window.oTABAUTORFORM->oDCBBETRAG;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const double before = Read(1).amount;
+    window.Server()->GoTo(1);
+    window.PSHEDIT();
+    ASSERT_FALSE(window.ReadOnly());
+    Pump();
+    QWidget* line = amount.Handle();
+    line->setFocus();
+    Pump();
+    ASSERT_EQ(QApplication::focusWidget(), line);
+    amount.SetTextValue("");
+    QTest::keyClicks(line, c.typed);
+    ASSERT_EQ(amount.TextValue(), c.typed);
+    boxes.Clear();
+    QTest::keyClick(line, Qt::Key_Tab);
+    Pump();
+    const std::string hint =
+        c.reason.empty() ? "" : "Keine zulässige Zahl: "_a + c.typed + "\r\n" + c.reason + "\r\nBeispiel: 1.234,56";
+    if (c.reason.empty()) {
+      EXPECT_TRUE(boxes.Boxes().empty()) << LastBox();
+      EXPECT_NE(QApplication::focusWidget(), line);
+    } else {
+      // Refused on leaving: the box, the focus kept, the text as typed.
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_EQ(boxes.Boxes()[0].text, hint);
+      EXPECT_EQ(QApplication::focusWidget(), line);
+      EXPECT_EQ(amount.TextValue(), c.typed);
+    }
+    boxes.Clear();
+    window.PSHEDIT();
+    Pump();
+    if (c.reason.empty()) {
+      EXPECT_TRUE(window.ReadOnly()) << LastBox();
+      EXPECT_DOUBLE_EQ(Read(1).amount, c.stored);
+    } else {
+      // The save refuses it the same way and stores nothing.
+      EXPECT_FALSE(window.ReadOnly());
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_EQ(boxes.Boxes()[0].text, hint);
+      EXPECT_EQ(amount.TextValue(), c.typed);
+      EXPECT_DOUBLE_EQ(Read(1).amount, before);
+      // Mended, the posting saves.
+      amount.SetTextValue("");
+      QTest::keyClicks(line, "99,90");
+      window.PSHEDIT();
+      Pump();
+      EXPECT_TRUE(window.ReadOnly()) << LastBox();
+      EXPECT_DOUBLE_EQ(Read(1).amount, 99.90);
+    }
+  }
+}
+
 // ------------------------------------------- a run-time error in a save
 
-// An amount the field cannot take (put in as by a paste of code, past the
-// edit's own limit) fails inside the save: the error goes to the error
-// handler, and the claim file holds what it held before the save, for a
-// new posting (the date typed with it not stored either) and for a changed
-// one. The edit goes on with what was typed; mended, it saves.
+// A rate the field cannot take (put in as by a paste of code; the save's
+// checks do not look at the rate) fails inside the save: the error goes to
+// the error handler. A changed posting's claim file holds byte for byte
+// what it held before the save; for a new posting the record the save
+// appended stays counted, blank and marked deleted, so that no statement
+// and no list shows it. The edit goes on with what was typed; mended, it
+// saves.
 TEST_F(PostingSavesTest, ARunTimeErrorInsideASaveLeavesTheFileAsBefore) {
   for (const bool newPosting : {true, false}) {
     SCOPED_TRACE(newPosting ? "new posting" : "changed posting");
     file_ = newPosting ? "NEU.DBF" : "ALT.DBF";
     DTATABAUTOR& window = OpenClaimFile();
     if (newPosting) {
-      NewPosting(window, "ZS", "01.05.2024", "12345678901,00");
+      NewPosting(window, "ZS", "01.05.2024", "12,00");
     } else {
       window.PSHEDIT();
       Type(*window.oTABAUTORFORM->oDCBDATUM, "01.05.2024");
-      TypeAmount(window, "12345678901,00");
+      TypeAmount(window, "12,00");
     }
+    Type(*window.oTABAUTORFORM->oDCZSATZ, "12345678901,00");
     ASSERT_FALSE(window.ReadOnly());
     const std::string before = ReadFile(file_);
     const std::uint32_t records = Records();
@@ -176,18 +266,29 @@ TEST_F(PostingSavesTest, ARunTimeErrorInsideASaveLeavesTheFileAsBefore) {
     rt::SetErrorHandler(nullptr);
     EXPECT_FALSE(completed);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("BBETRAG"), std::string::npos) << errors[0];
-    EXPECT_TRUE(ReadFile(file_) == before) << "the claim file changed";
-    EXPECT_EQ(Records(), records);
+    EXPECT_NE(errors[0].find("ZSATZ"), std::string::npos) << errors[0];
+    if (newPosting) {
+      ASSERT_EQ(Records(), records + 1);
+      const Stored appended = Read(records + 1);
+      EXPECT_TRUE(appended.deleted);
+      EXPECT_EQ(appended.amount, 0.0);
+      EXPECT_EQ(appended.text, "");
+      EXPECT_EQ(Read(1).amount, 1100.0);
+      EXPECT_EQ(Read(2).amount, 5000.0);
+    } else {
+      EXPECT_TRUE(ReadFile(file_) == before) << "the claim file changed";
+    }
     EXPECT_FALSE(window.ReadOnly());
-    EXPECT_EQ(AmountShown(window), "12345678901,00");
+    EXPECT_EQ(window.oTABAUTORFORM->oDCZSATZ->TextValue(), "12345678901,00");
+    EXPECT_EQ(AmountShown(window), "12,00");
     EXPECT_EQ(window.oTABAUTORFORM->oDCBDATUM->TextValue(), "01.05.2024");
 
-    TypeAmount(window, "12,00");
+    Type(*window.oTABAUTORFORM->oDCZSATZ, "5,00");
     window.PSHEDIT();
     EXPECT_TRUE(window.ReadOnly()) << LastBox();
-    const std::uint32_t saved = newPosting ? records : 1;
+    const std::uint32_t saved = newPosting ? Records() : 1;
     EXPECT_EQ(Read(saved).amount, 12.0);
+    EXPECT_FALSE(Read(saved).deleted);
     window.Destroy();
     Pump();
     app->file.clear();

@@ -78,10 +78,10 @@ TEST_F(ProgramEndTest, AbbrechenAtTheSecondWindowLeavesEveryWindowOpen) {
   EXPECT_EQ(shell->FirstChild(Symbol("DTATABBZSATZ")), nullptr);
 }
 
-// "Abbrechen" in the run-time error box while a posting is edited: a
-// changed posting is back as it was before the edit (also what a picker and
-// a failed save had written), a new posting is deleted; then the tables
-// are closed and the program ends.
+// "Abbrechen" in the run-time error box while a posting is edited: the
+// claim file holds what it held before the edit (neither what a picker put
+// into it or a failed save refused, nor a new posting); then the tables are
+// closed and the program ends.
 TEST_F(ProgramEndTest, EndingFromTheErrorBoxDropsTheUnsavedEdit) {
   gui::InstallDefaultErrorHandler();
   gui::SetErrorLogPath("");
@@ -108,15 +108,12 @@ TEST_F(ProgramEndTest, EndingFromTheErrorBoxDropsTheUnsavedEdit) {
     EXPECT_FALSE(server->Used());
 
     quorvell::DBDATABLANC check(Value(Folder() + "\\AKTE.DBF"));
-    ASSERT_EQ(check.RecCount(), added ? 2u : 1u);
+    // A new posting was never appended.
+    ASSERT_EQ(check.RecCount(), 1u);
     check.GoTop();
     EXPECT_EQ(rt::RTrim(check.FieldGet(Value(Symbol("BTEXT"))).AsString()), "Rechnung");
     EXPECT_EQ(rt::RTrim(check.FieldGet(Value(Symbol("BART"))).AsString()), "HF");
     EXPECT_EQ(check.FieldGet(Value(Symbol("BDATUM"))).AsDate(), Date::FromYmd(2024, 1, 15));
-    if (added) {
-      check.GoTo(2);
-      EXPECT_TRUE(check.Deleted());
-    }
     check.Close();
     // The program would have ended here: its windows go without a word.
     window->Destroy();

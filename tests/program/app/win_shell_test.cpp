@@ -239,6 +239,10 @@ TEST_F(WinShellTest, SaveAsCopiesAndReopensUnderTheChosenName) {
   EXPECT_TRUE(resolved.value().exists);
 }
 
+// Save-as refused: with no claim file open; a copy that cannot be written
+// (a folder that does not exist); a cancelled dialog; and, for a claim file
+// of the user's, its own name in another letter case. A name that does not
+// end in ".DBF" is no refusal: it gets ".DBF".
 TEST_F(WinShellTest, SaveAsRefusals) {
   shell->FILESAVEAS();
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Information|Keine Forderungsdatei geöffnet!"_a}));
@@ -248,18 +252,27 @@ TEST_F(WinShellTest, SaveAsRefusals) {
   FakeBookings* window = Bookings();
   ASSERT_NE(window, nullptr);
   const std::string current = rt::AppText("PATH") + rt::AppText("FILE");
-  files.Answer({rt::Lower(current), false});
-  files.Answer({Folder() + "\\KUNDE.TXT", false});
+  files.Answer({Folder() + "\\fehlt\\KUNDE", false});
   files.Answer({});  // cancelled
   shell->FILESAVEAS();
   shell->FILESAVEAS();
-  shell->FILESAVEAS();
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Information|Aktuelle Datei kann nicht überschrieben werden!"_a,
-                                                  "Information|Fehler 10701: Unzulässiges Dateiformat!"_a,
-                                                  "Information|Aktuelle Datei konnte nicht gespeichert werden!"}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Information|Aktuelle Datei konnte nicht gespeichert werden!"}));
   EXPECT_EQ(Bookings(), window);
   EXPECT_EQ(rt::AppText("PATH") + rt::AppText("FILE"), current);
   EXPECT_FALSE(app->saveDa);
+
+  boxes.Clear();
+  files.Answer({Folder() + "\\KUNDE.TXT", false});
+  shell->FILESAVEAS();
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_TRUE(std::filesystem::exists(NativePath("KUNDE.TXT.dbf")));
+  EXPECT_EQ(rt::Upper(rt::AppText("FILE")), "KUNDE.TXT.DBF");
+  window = Bookings();
+  ASSERT_NE(window, nullptr);
+  files.Answer({rt::Lower(rt::AppText("PATH") + rt::AppText("FILE")), false});
+  shell->FILESAVEAS();
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Information|Aktuelle Datei kann nicht überschrieben werden!"_a}));
+  EXPECT_EQ(Bookings(), window);
 }
 
 TEST_F(WinShellTest, OpenDialogCancelledSetsSavedAndOpensNothing) {

@@ -99,6 +99,47 @@ TEST_F(CalcWorkAreas, ASecondRunReusesTheIndexesAndTakesANewName) {
   EXPECT_TRUE(fs::exists(tempNative(std::to_string(kTick) + "36000_X.qvd")));  // copies stay
 }
 
+// A posting written where the shared index was not open has no key in it;
+// the run still reads it, in posting-date order, and leaves no index of its
+// own behind.
+TEST_F(CalcWorkAreas, TheRunReadsEveryPostingWhateverTheSharedIndexHolds) {
+  std::string first;
+  ASSERT_TRUE(q::FOBE_OPEN(first));
+  ASSERT_TRUE(q::FOBE_CLOSE());
+  {
+    dbf::WorkAreas areas;
+    dbf::UseOptions options;
+    options.shared = true;
+    ASSERT_TRUE(areas.Use(dataWin("X.DBF"), options));
+    dbf::WorkArea& area = areas.CurrentArea();
+    ASSERT_TRUE(area.Append());
+    Posting("KMB", D(1, 4, 2024), 20.0, 4).WriteFields([&area](std::string_view n, const rt::Value& v) {
+      area.FieldPut(n, v);
+    });
+    areas.CloseAll();
+  }
+  const std::string sharedIndex = ReadNative(dataNative("X.ntx"));
+
+  std::string name;
+  ASSERT_TRUE(q::FOBE_OPEN(name));
+  dbf::WorkArea* claims = dbf::Areas().Find("Sy_Fggen");
+  ASSERT_NE(claims, nullptr);
+  EXPECT_EQ(claims->OrderKey(0), "BDATUM");
+  std::vector<std::int64_t> read;
+  for (claims->GoTop(); !claims->Eof(); claims->Skip(1)) read.push_back(claims->FieldGet("BNR").AsInteger());
+  EXPECT_EQ(read, (std::vector<std::int64_t>{2, 3, 1, 4}));
+  EXPECT_EQ(dbf::Areas().Current(), dbf::Areas().Find("Tm_Fggen")->Number());
+  ASSERT_TRUE(q::FOBE_CLOSE());
+
+  EXPECT_EQ(ReadNative(dataNative("X.ntx")), sharedIndex);
+  std::vector<std::string> indexes;
+  for (const auto& entry : fs::directory_iterator(tempNative("")))
+    if (entry.path().extension() == ".ntx") indexes.push_back(entry.path().filename().string());
+  // The statement tables' own indexes stay with their copies.
+  EXPECT_EQ(indexes.size(), 2u) << ::testing::PrintToString(indexes);
+  for (const std::string& index : indexes) EXPECT_EQ(index.find("I_"), std::string::npos) << index;
+}
+
 TEST_F(CalcWorkAreas, AClaimFileOfAnotherTypeShowsBothMessages) {
   fs::copy_file(dataNative("X.DBF"), dataNative("X.TXT"));
   app->file = "X.TXT";

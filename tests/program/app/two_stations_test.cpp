@@ -1,0 +1,325 @@
+// Two stations of one office on one claim file in a shared folder, each a
+// process of its own running the program's shell: whichever opens first,
+// each keeps the claim file's index open, so that every posting either saves
+// has its key there, stands in both lists and counts in both statements.
+// An open that cannot have the index is refused with the reason.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "bookings_fixture.h"
+#include "platform/dbf/ntx_order.h"
+#include "platform/dbf/work_areas.h"
+#include "platform/os/file.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+#include "program/app/app_menus.h"
+#include "program/app/code_pickers.h"
+#include "program/app/parameter_dialog.h"
+#include "station_process.h"
+#include "tests/support/other_station.h"
+
+namespace qvtest_app {
+namespace {
+
+namespace dbf = platform::dbf;
+using rt::Value;
+
+// The steps both stations take: the program's own commands on its shell.
+class StationSteps : public BookingsWindowTest {
+ protected:
+  // Datei -> Öffnen: "ok", or "refused" and the boxes shown.
+  std::string OpenFile(const std::string& path) {
+    boxes.Clear();
+    files.Answer({path, false});
+    Command(quorvell::IDM_MENDATA_WD_DATEI_OEFFNEN_ID);
+    if (DTATABAUTOR* window = Window()) {
+      shell->SetChild(window);
+      return "ok";
+    }
+    return "refused " + BoxesShown();
+  }
+  // "&Neu", the type picked, date and amount typed, "S&peichern".
+  std::string Post(const std::string& type, const std::string& date, const std::string& amount) {
+    DTATABAUTOR* window = Window();
+    if (window == nullptr) return "no window";
+    boxes.Clear();
+    window->oCCPSHADD->Click();
+    modal.part = [type](gui::DialogWindow& dialog) {
+      auto& picker = dynamic_cast<quorvell::CodePickerForm&>(dialog);
+      picker.oDCList->SetCurrentItemNo(picker.oDCList->FindItem(type));
+      picker.oCCPSHUEBERNEHMEN->Click();
+    };
+    window->oTABAUTORFORM->oCCPSHBUCHGART->Click();
+    modal.part = nullptr;
+    Type(*window->oTABAUTORFORM->oDCBDATUM, date);
+    Type(*window->oTABAUTORFORM->oDCBBETRAG, amount);
+    window->oCCPSHEDIT->Click();
+    return window->ReadOnly() ? "ok" : "refused " + BoxesShown();
+  }
+  // "&Forderung berechnen" up to 31.12.2024: "ok" and the total claim.
+  std::string Calculate() {
+    DTATABAUTOR* window = Window();
+    if (window == nullptr) return "no window";
+    boxes.Clear();
+    modal.part = [](gui::DialogWindow& dialog) {
+      auto& parameters = dynamic_cast<quorvell::DLGFORDGPARAM&>(dialog);
+      parameters.oDCSLEBERDATUM->SetTextValue("31.12.2024");
+      parameters.oDCCMBAUSGABE->SetCurrentItemNo(1);
+      parameters.oCCPSHWEITER->Click();
+    };
+    window->oCCPSHBERECHNEN->Click();
+    modal.part = nullptr;
+    if (app->error) return "failed " + BoxesShown();
+    char total[32];
+    std::snprintf(total, sizeof total, "%.2f", app->gBetrag);
+    return std::string("ok ") + total;
+  }
+  // "B&earbeiten" of the current posting, the amount typed, "S&peichern".
+  std::string Edit(const std::string& amount) {
+    DTATABAUTOR* window = Window();
+    if (window == nullptr) return "no window";
+    boxes.Clear();
+    window->oCCPSHEDIT->Click();
+    Type(*window->oTABAUTORFORM->oDCBBETRAG, amount);
+    window->oCCPSHEDIT->Click();
+    return window->ReadOnly() ? "ok" : "refused " + BoxesShown();
+  }
+  // The program's window activated, as the clerk's return to it does: "ok"
+  // and the date and amount of each of the list's rows.
+  std::string List() {
+    DTATABAUTOR* window = Window();
+    if (window == nullptr) return "no window";
+    gui::Event activate{gui::WM_ACTIVATE, gui::WA_ACTIVE};
+    shell->Dispatch(activate);
+    std::string rows = "ok";
+    for (int row = 1; row <= Browser(*window).RowCount(); ++row)
+      rows += " " + Browser(*window).CellText(row, 1) + "=" + rt::AllTrim(Browser(*window).CellText(row, 5));
+    return rows;
+  }
+  std::string CloseWindow() {
+    if (DTATABAUTOR* window = Window()) window->oCCPSHCLOSE->Click();
+    Pump();
+    return Window() == nullptr ? "ok" : "still open";
+  }
+  std::string BoxesShown() const {
+    std::string texts;
+    for (const auto& box : boxes.Boxes()) texts += (texts.empty() ? "" : " / ") + box.caption + "|" + box.text;
+    return texts;
+  }
+};
+
+// The second station's side: commands read from its parent, one answer
+// each. Runs only when the test program is started as a station.
+class StationServes : public StationSteps {};
+
+TEST_F(StationServes, DISABLED_Commands) {
+  if (std::getenv(kStationVariable) == nullptr) GTEST_SKIP();
+  FILE* in = fdopen(kStationIn, "r");
+  FILE* out = fdopen(kStationOut, "w");
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(out, nullptr);
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, in) != nullptr) {
+    std::istringstream line(std::string(buffer, std::strcspn(buffer, "\n")));
+    std::string command;
+    line >> command;
+    std::string rest;
+    std::getline(line >> std::ws, rest);
+    std::string answer = "unknown command";
+    if (command == "open") {
+      answer = OpenFile(rest);
+    } else if (command == "post") {
+      std::istringstream words(rest);
+      std::string type, date, amount;
+      words >> type >> date >> amount;
+      // A type's text travels with "_" for its blanks.
+      std::replace(type.begin(), type.end(), '_', ' ');
+      answer = Post(type, date, amount);
+    } else if (command == "calc") {
+      answer = Calculate();
+    } else if (command == "edit") {
+      answer = Edit(rest);
+    } else if (command == "list") {
+      answer = List();
+    } else if (command == "close") {
+      answer = CloseWindow();
+    }
+    std::fprintf(out, "%s\n", answer.c_str());
+    std::fflush(out);
+  }
+  std::fclose(in);
+  std::fclose(out);
+}
+
+// The first station is the test's own process.
+class TwoStationsTest : public StationSteps {
+ protected:
+  void SetUp() override {
+    StationSteps::SetUp();
+    std::filesystem::create_directory(NativePath("Akten"));
+    std::filesystem::copy_file(NativePath("FGGEN.QVD"), NativePath("Akten/KLAGE.DBF"));
+    claimFile_ = Folder() + "\\Akten\\KLAGE.DBF";
+  }
+  // Keys in the claim file's index against its records: the index opened
+  // as it is (no station has the file open then), walked whole.
+  std::pair<std::uint32_t, std::uint32_t> KeysAndRecords() const {
+    dbf::WorkAreas areas;
+    dbf::UseOptions options;
+    options.shared = true;
+    EXPECT_TRUE(areas.Use(claimFile_, options));
+    dbf::WorkArea& area = areas.CurrentArea();
+    const std::uint32_t records = area.LastRec();
+    EXPECT_TRUE(area.OrderListAdd(Folder() + "\\Akten\\KLAGE.ntx"));
+    std::uint32_t keys = 0;
+    for (area.GoTop(); !area.Eof(); area.Skip(1)) ++keys;
+    return {keys, records};
+  }
+
+  std::string claimFile_;
+};
+
+// Each station saves a posting while the other has the file open, in both
+// orders of opening: every posting has its key, both lists show both
+// postings once the window is activated (and a change the other station
+// saved to the posting shown), and both statements count both.
+TEST_F(TwoStationsTest, EachPostingIsKeyedListedAndComputedWhicheverStationOpensFirst) {
+  for (const bool firstHere : {true, false}) {
+    SCOPED_TRACE(firstHere ? "this station opens first" : "the other station opens first");
+    std::string here;
+    {
+      StationProcess other;
+      if (firstHere) ASSERT_EQ(OpenFile(claimFile_), "ok");
+      ASSERT_EQ(other.Ask("open " + claimFile_), "ok");
+      if (!firstHere) ASSERT_EQ(OpenFile(claimFile_), "ok");
+
+      ASSERT_EQ(Post("Hauptforderung", firstHere ? "01.02.2024" : "01.03.2024", "1000,00"), "ok");
+      ASSERT_EQ(other.Ask(std::string("post Zahlung_Schuldner ") + (firstHere ? "01.06.2024" : "01.07.2024") +
+                          " 16,00"),
+                "ok");
+
+      const std::string list = List();
+      EXPECT_EQ(other.Ask("list"), list);
+      if (firstHere) {
+        EXPECT_EQ(list, "ok 01.02.2024=1000,00 01.06.2024=16,00");
+      } else {
+        EXPECT_EQ(list, "ok 01.02.2024=1000,00 01.03.2024=1000,00 01.06.2024=1016,00 01.07.2024=16,00");
+      }
+      // A change the other station saves to the posting this station
+      // stands on (the other's, the latest) shows in the list and the
+      // form once this station's window is activated.
+      Command(quorvell::IDM_MENDATA_WD_DATENSATZ_LETZTER_ID);
+      Pump();  // the form follows the move from the event loop
+      ASSERT_EQ(other.Ask("edit 1016,00"), "ok");
+      EXPECT_EQ(List(), firstHere ? "ok 01.02.2024=1000,00 01.06.2024=1016,00"
+                                  : "ok 01.02.2024=1000,00 01.03.2024=1000,00 01.06.2024=1016,00 01.07.2024=1016,00");
+      EXPECT_DOUBLE_EQ(Field(*Window(), "BBETRAG").AsNumber(), 1016.0);
+
+      here = Calculate();
+      EXPECT_EQ(here.rfind("ok ", 0), 0u) << here;
+      EXPECT_EQ(other.Ask("calc"), here);
+      EXPECT_EQ(other.Ask("close"), "ok");
+      ASSERT_EQ(CloseWindow(), "ok");
+    }
+    // The statement of the file opened alone, its index built anew.
+    ASSERT_EQ(OpenFile(claimFile_), "ok");
+    EXPECT_EQ(Calculate(), here);
+    ASSERT_EQ(CloseWindow(), "ok");
+    const auto [keys, records] = KeysAndRecords();
+    EXPECT_EQ(keys, records);
+    EXPECT_EQ(records, firstHere ? 2u : 4u);
+  }
+}
+
+// An open that cannot have the claim file's index is refused with the
+// reason, in one box, and no window comes: the index held alone by another
+// station, or damaged while another station holds it.
+TEST_F(TwoStationsTest, AnOpenThatCannotHaveTheIndexIsRefusedWithTheReason) {
+  ASSERT_EQ(OpenFile(claimFile_), "ok");
+  ASSERT_EQ(Post("Hauptforderung", "01.02.2024", "1000,00"), "ok");
+  ASSERT_EQ(CloseWindow(), "ok");
+  const std::string index = Folder() + "\\Akten\\KLAGE.ntx";
+  const std::string opening = "Fehler 101011|Kann die Datei " + NativePath("Akten/KLAGE.DBF") + " nicht öffnen.\r\n\r\n"_a;
+  struct Case {
+    const char* name;
+    bool damaged;
+    os::LockKind kind;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"held alone", false, os::LockKind::kExclusive,
+       "Die Indexdatei " + NativePath("Akten/KLAGE.ntx") +
+           " wird an einem anderen Arbeitsplatz allein verwendet; ohne sie kann die Forderungsdatei nicht bearbeitet "
+           "werden."},
+      {"damaged", true, os::LockKind::kShared, "Datei beschädigt: "_a + NativePath("Akten/KLAGE.ntx")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.damaged) WriteFile("Akten/KLAGE.ntx", std::string(1024, 'x'));
+    const std::string table = ReadFile("Akten/KLAGE.DBF");
+    const std::string indexBytes = ReadFile("Akten/KLAGE.ntx");
+    {
+      // The other station has the table open and holds the index file as
+      // an index open of its kind does.
+      qvtest::OtherStation other([&](dbf::WorkAreas& areas) {
+        dbf::UseOptions options;
+        options.shared = true;
+        if (!areas.Use(claimFile_, options)) return false;
+        static os::File held;
+        auto opened = os::File::Open(index, os::Access::kReadWrite);
+        if (!opened) return false;
+        held = std::move(*opened);
+        return static_cast<bool>(held.Lock(dbf::kNtxOpenLock, 1, c.kind));
+      });
+      ASSERT_TRUE(other.holding());
+      const std::string refused = OpenFile(claimFile_);
+      EXPECT_EQ(refused.rfind("refused " + opening + c.reason, 0), 0u) << refused;
+      EXPECT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_EQ(Window(), nullptr);
+    }
+    EXPECT_EQ(ReadFile("Akten/KLAGE.DBF"), table);
+    EXPECT_EQ(ReadFile("Akten/KLAGE.ntx"), indexBytes);
+  }
+}
+
+// A window that cannot have its index back after a calculation (another
+// station took the index alone meanwhile) says so and ends: it never goes
+// on writing the claim file without its index.
+TEST_F(TwoStationsTest, AWindowThatCannotHaveItsIndexBackAfterARunEnds) {
+  ASSERT_EQ(OpenFile(claimFile_), "ok");
+  ASSERT_EQ(Post("Hauptforderung", "01.02.2024", "1000,00"), "ok");
+  const std::string index = Folder() + "\\Akten\\KLAGE.ntx";
+  std::unique_ptr<qvtest::OtherStation> other;
+  // While the parameter dialog is up, the run reads through an index of its
+  // own and the window's is closed: the other station takes it then.
+  modal.part = [&](gui::DialogWindow& dialog) {
+    other = std::make_unique<qvtest::OtherStation>([&](dbf::WorkAreas&) {
+      static os::File held;
+      auto opened = os::File::Open(index, os::Access::kReadWrite);
+      if (!opened) return false;
+      held = std::move(*opened);
+      return static_cast<bool>(held.Lock(dbf::kNtxOpenLock, 1, os::LockKind::kExclusive));
+    });
+    dialog.EndDialog(0);
+  };
+  boxes.Clear();
+  Window()->oCCPSHBERECHNEN->Click();
+  modal.part = nullptr;
+  ASSERT_TRUE(other && other->holding());
+  Pump();
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_EQ(BoxesShown(), "Information|Das Dateneingabefenster wird geschlossen.\r\n\r\nDie Indexdatei " +
+                              NativePath("Akten/KLAGE.ntx") +
+                              " wird an einem anderen Arbeitsplatz allein verwendet; ohne sie kann die "
+                              "Forderungsdatei nicht bearbeitet werden.");
+}
+
+}  // namespace
+}  // namespace qvtest_app
