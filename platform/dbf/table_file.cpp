@@ -747,7 +747,15 @@ void TableFile::JournalWaiting(JournalImage& part, std::uint32_t countOnDisk) {
   if (journalStands_) {
     AddToJournal(*journalPath_, part);
   } else {
-    WriteJournal(*journalPath_, Path(), part);
+    if (!WriteJournal(*journalPath_, part)) {
+      // In shared use, under the append lock, a journal beside a table
+      // without a call mark is a writer's that stopped before its first
+      // write to the table (the mark comes first): it goes. Any other is
+      // left for the next open to settle.
+      if (mode_.exclusive || CallMark() != 0) RefuseWrite();
+      EraseJournal(*journalPath_);
+      if (!WriteJournal(*journalPath_, part)) RefuseWrite();
+    }
     journalStands_ = true;
   }
 }

@@ -234,11 +234,9 @@ os::HostPath ResolveJournalPath(std::string_view tablePath) {
   return std::move(*resolved);
 }
 
-void WriteJournal(const os::HostPath& journal, std::string_view tablePath, const JournalImage& image) {
+bool WriteJournal(const os::HostPath& journal, const JournalImage& image) {
   auto file = os::File::Create(journal, os::Creation::kNew);
-  if (!file && file.status().code() == os::ErrorCode::kFileExists)
-    ThrowEngineError("Nach einem Schreibfehler wird die Tabelle erst beim nächsten Öffnen zurückgesetzt: "_a +
-                     std::string(tablePath));
+  if (!file && file.status().code() == os::ErrorCode::kFileExists) return false;
   if (!file) ThrowOs(file.status());
   os::Status status = file->WriteAt(0, Encode(image));
   if (status) status = file->Flush();
@@ -247,6 +245,7 @@ void WriteJournal(const os::HostPath& journal, std::string_view tablePath, const
     (void)os::EraseFile(journal);
     ThrowOs(status);
   }
+  return true;
 }
 
 void AddToJournal(const os::HostPath& journal, const JournalImage& part) {

@@ -99,10 +99,11 @@ std::string JournalPathFor(std::string_view tablePath);
 platform::os::HostPath ResolveJournalPath(std::string_view tablePath);
 
 // Writes the journal of a table; it is on the disk, with its folder, when
-// this returns. Raises an engine error when it cannot be written (leaving
-// no journal), and when a journal stands there already (a unit of this
-// table failed before and left it for the next open).
-void WriteJournal(const platform::os::HostPath& journal, std::string_view tablePath, const JournalImage& image);
+// this returns true. False, writing nothing, when a journal stands there
+// already (of a unit of this table that failed, or of a writer that
+// stopped). Raises an engine error when it cannot be written (leaving no
+// journal).
+bool WriteJournal(const platform::os::HostPath& journal, const JournalImage& image);
 
 // Adds a part to a journal written before (a unit too large to wait in
 // memory journals its records as it goes); it is on the disk when this

@@ -1094,6 +1094,71 @@ INSTANTIATE_TEST_SUITE_P(AppendingFirst, StationsGoOnTest,
                                             ::testing::Values(true)),
                          StationsName);
 
+// A station stopped at any write point of a unit (two records changed
+// under their locks, with appends) never stops the unit of another station
+// that takes a journal: a station that had the table open all along
+// changes two other records under their locks, stores them by Unlock and
+// closes without an error (a journal the stopped writer left before it
+// marked the table goes at that store); its changes are there, no journal
+// is left and every order agrees with the table.
+class JournaledSurvivorTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    rt::ProcessSettings().ansi = false;
+    start = root.native("start");
+    work = root.native("work");
+    fs::create_directories(start);
+    MakeStart(start);
+  }
+
+  rt::ScopedSettings settings;
+  dbftest::Folder root;
+  std::string start;
+  std::string work;
+};
+
+TEST_P(JournaledSurvivorTest, AStoppedWritersJournalNeverStopsAnotherStationsUnit) {
+  const Kind& kind = KindOf(GetParam());
+  const std::string table = In(work, kind.table);
+  const std::string journal = work + "/" + kind.table + ".qvj";
+  bool completed = false;
+  int journals = 0;  // stops that left the writer's journal behind
+  for (std::uint64_t n = 1; !completed && n < 200; ++n) {
+    SCOPED_TRACE("stopped at write point " + std::to_string(n));
+    fs::remove_all(work);
+    fs::copy(start, work);
+    dbf::WorkAreas survivor;
+    ASSERT_TRUE(UseWithIndexes(survivor, work, kind, true));
+    {
+      dbftest::ChildProcess stopped("kill-sweep", {"unit", work, std::to_string(n), "1", "99", GetParam() ? "1" : "0"});
+      completed = stopped.Wait() == 0;
+    }
+    if (fs::exists(journal)) ++journals;
+    EXPECT_EQ(ErrorOf([&] {
+                dbf::WorkArea& area = survivor.CurrentArea();
+                area.GoTo(1);
+                Require(area.RLock());
+                area.FieldPut("NAME", "W1");
+                Require(area.RLock(4, true));
+                area.GoTo(4);
+                area.FieldPut("NAME", "W4");
+                area.Unlock();
+                survivor.CloseAll();
+              }),
+              "");
+    EXPECT_FALSE(fs::exists(journal));
+    const std::string state = Snapshot(table);
+    EXPECT_NE(state.find("|W1 "), std::string::npos) << state;
+    EXPECT_NE(state.find("|W4 "), std::string::npos) << state;
+    for (const std::string& index : kind.indexFiles) EXPECT_EQ(AgainstTable(table, In(work, index)), "") << index;
+    if (HasFailure()) return;
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_GT(journals, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, JournaledSurvivorTest, ::testing::Bool(), IndexKindName);
+
 // Two or four stations open the table at the same moment after a writer
 // stopped inside a change (its indexes carry its mark, the table holds a
 // record they lack): none of them is refused, whoever meets the mark first

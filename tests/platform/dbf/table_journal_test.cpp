@@ -74,7 +74,7 @@ class TableJournalTest : public ::testing::Test {
       t.Close();
     }
     image.records.push_back(record);
-    dbf::WriteJournal(dbf::ResolveJournalPath(table), table, image);
+    ASSERT_TRUE(dbf::WriteJournal(dbf::ResolveJournalPath(table), image));
     stopped = image;
   }
 
