@@ -3,10 +3,11 @@
 # Most of a translation unit's compile time goes into the standard and Qt
 # headers it includes. Each layer and each test program compiles with one
 # precompiled set of them:
-#   STD       the standard library: platform runtime, os, dbf and data, and
-#             the program's calculation and documents (which use no Qt)
+#   STD       the standard library: platform runtime, os, dbf and data, the
+#             library's utilities and data servers, and the program's
+#             calculation and documents (most of whose files use no Qt)
 #   QT        STD and the Qt Widgets headers most files use: the GUI layer,
-#             the library's layers and the application
+#             the library's dialogs and shell, and the application
 #   STD_TEST  STD and GoogleTest: the tests of the STD layers and of the
 #             source tree
 #   QT_TEST   QT and GoogleTest: the tests of the QT layers
@@ -23,8 +24,9 @@ set(QV_PCH_QT ${QV_PCH_STD}
 set(QV_PCH_STD_TEST ${QV_PCH_STD} <filesystem> <gtest/gtest.h>)
 set(QV_PCH_QT_TEST ${QV_PCH_QT} <filesystem> <gtest/gtest.h>)
 
-# The layers that stand on Qt Widgets; every other layer takes STD.
-set(QV_QT_LAYERS platform_gui library_util library_dialogs library_data library_shell program_app)
+# The layers most of whose files use Qt Widgets; every other layer takes STD
+# (a file without Qt compiles slower with the Qt set than without it).
+set(QV_QT_LAYERS platform_gui library_dialogs library_shell program_app)
 
 # The compiler cache, when there is one. A precompiled header is made just
 # before the files that use it and carries the macros of its own compile:
