@@ -321,6 +321,9 @@ class CdxBag {
   // The batch ends: written (after Flush) its logs go; given up, its
   // changes too and the bag is read again. Changes write through again.
   void EndBatch(bool written);
+  // Changes that wait in memory are given up unwritten: the bag is read
+  // again from the file.
+  void GiveUpChanges() { Reread(); }
 
   // The tag directory, checked like a tag.
   CdxCheck CheckDirectory();

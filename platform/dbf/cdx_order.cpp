@@ -718,6 +718,12 @@ void CdxOpenBag::UnitDropped() {
                     DropBatch();
                     pendingAppend_ = 0;
                   },
+                  [this] {
+                    bag_.GiveUpChanges();
+                    blankKeys_.reset();
+                    // Positions taken before stand in the bag as it was.
+                    ++changes_;
+                  },
                   [this] { LeaveOutOfStep(); }, [this] { PutInPlace(*table_, BuildAllBeside(*table_)); });
 }
 

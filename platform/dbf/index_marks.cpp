@@ -17,12 +17,21 @@ void RebuildAtOpen(bool outOfStep, bool shared, bool readOnly, const std::functi
 }
 
 void DropUnitOfIndex(const DroppedUnit& unit, const std::function<void()>& dropBatch,
-                     const std::function<void()>& leaveOutOfStep, const std::function<void()>& rebuild) {
+                     const std::function<void()>& giveUp, const std::function<void()>& leaveOutOfStep,
+                     const std::function<void()>& rebuild) {
   if (unit.batchUnwritten) {
     dropBatch();
     return;
   }
   if (!unit.holdsKeys) return;
+  if (!unit.heldAlone) {
+    try {
+      giveUp();
+    } catch (...) {
+      // The pages went; what could not be read again is read by the next
+      // operation, which finds the mark.
+    }
+  }
   leaveOutOfStep();
   if (!unit.heldAlone) return;
   try {

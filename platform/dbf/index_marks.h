@@ -38,9 +38,16 @@ struct DroppedUnit {
 // be out of step (`leaveOutOfStep`: its change mark), and, held alone, built
 // again at once from the table as the drop left it (`rebuild`), so that
 // the area goes on with it; where the rebuild fails the mark stays for the
-// next open. In shared use the next station that meets the mark rebuilds.
+// next open. In shared use the next station that meets the mark rebuilds;
+// before the mark the index gives up the changed pages that wait in memory
+// and reads its file again (`giveUp`), so that no key of the dropped unit
+// reaches the file, not even where the mark cannot be written: the file
+// carries the mark already from the unit's first write to the table (or
+// from its batch's store), and a later change or close writes only what it
+// changes itself.
 void DropUnitOfIndex(const DroppedUnit& unit, const std::function<void()>& dropBatch,
-                     const std::function<void()>& leaveOutOfStep, const std::function<void()>& rebuild);
+                     const std::function<void()>& giveUp, const std::function<void()>& leaveOutOfStep,
+                     const std::function<void()>& rebuild);
 
 // The last area to close an index takes its sync mark away: `lastWithMark`
 // (run first; it takes the index's update lock in shared use) answers

@@ -102,6 +102,7 @@ void NtxIndex::SetWriteThrough(bool on) {
 
 void NtxIndex::SetChangeMark(bool on) {
   RequireWritable();
+  const bool markedBefore = header_.changing;
   header_.changing = on;
   header_.version = static_cast<std::uint16_t>(header_.version + 1);
   headerDirty_ = true;
@@ -111,8 +112,9 @@ void NtxIndex::SetChangeMark(bool on) {
     Flush();
   } catch (...) {
     // The header did not reach the file: it keeps the mark as it had it,
-    // and so does the header in memory.
-    header_.changing = !on;
+    // and so does the header in memory (a mark set anew keeps the one the
+    // file carries already).
+    header_.changing = markedBefore;
     markHeld_ = false;
     throw;
   }
@@ -230,6 +232,10 @@ void NtxIndex::EndBatch(bool written) {
   batch_ = false;
   log_.clear();
   if (written) return;
+  GiveUpChanges();
+}
+
+void NtxIndex::GiveUpChanges() {
   DropPages();
   Unposition();
   ReadHeader();

@@ -139,6 +139,9 @@ class NtxIndex {
   // The batch ends: written (after Flush) its log goes; given up, its
   // pages go too and the header is read again.
   void EndBatch(bool written);
+  // Changes that wait in memory are given up unwritten: the kept pages go
+  // and the header is read again from the file.
+  void GiveUpChanges();
   // Takes the pages of a file built beside (StagedNtx) into this file in
   // place: other stations hold this file open and their locks sit on it.
   // The header with the change mark and an update counter moved on past

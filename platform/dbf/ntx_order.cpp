@@ -801,6 +801,11 @@ void NtxOrder::UnitDropped() {
                     DropBatch();
                     pendingAppend_ = 0;
                   },
+                  [this] {
+                    index_->GiveUpChanges();
+                    stale_ = true;
+                    walkLeaf_ = 0;
+                  },
                   [this] { LeaveOutOfStep(); }, [this] { RebuildInPlace(); });
 }
 

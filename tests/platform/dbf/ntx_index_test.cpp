@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/kill_point.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
 #include "tests/platform/dbf/ntx_test_util.h"
@@ -334,6 +335,23 @@ TEST_F(NtxIndexTest, WithoutWriteThroughChangesWaitForFlush) {
   EXPECT_EQ(ntxtest::Forward(fresh), expected);
   EXPECT_EQ(fresh.Check().entries, 1010u);
   EXPECT_TRUE(fresh.Check().problems.empty());
+}
+
+// A change mark set again while the file carries it already, refused by a
+// full disk: the index still knows itself marked, and the header it writes
+// later keeps the mark.
+TEST_F(NtxIndexTest, AMarkThatCannotBeWrittenAgainStaysMarked) {
+  struct Disarm {
+    ~Disarm() { platform::os::FailAtFileStep(0); }
+  } disarm;
+  auto index = ntxtest::Build(Path("MARK.NTX"), {"FELD", 3, 0, false}, Keys(10));
+  index.SetChangeMark(true);
+  platform::os::FailAtFileStep(1);
+  EXPECT_NE(ErrorOf([&] { index.SetChangeMark(true); }), "");
+  platform::os::FailAtFileStep(0);
+  EXPECT_TRUE(index.changeMarked());
+  index.Flush();
+  EXPECT_TRUE(dbf::NtxIndex::Open(Path("MARK.NTX"), true).changeMarked());
 }
 
 }  // namespace

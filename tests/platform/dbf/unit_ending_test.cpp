@@ -28,7 +28,10 @@ using namespace sweeptest;
 using dbftest::ErrorOf;
 
 struct Disarm {
-  ~Disarm() { os::FailAtFileStep(0); }
+  ~Disarm() {
+    os::FailAtFileStep(0);
+    os::RecordFileSteps({});
+  }
 };
 
 class DropUnitTest : public ::testing::TestWithParam<bool> {
@@ -320,6 +323,67 @@ TEST_P(DropUnitTest, AFailedSyncOfTheTableLeavesTheIndexesMarked) {
     ExpectIndexesInStep();
   }
   EXPECT_GT(tableSyncs, 0);
+}
+
+// A shared unit whose key change waits in the index's memory, dropped
+// while the disk refuses each step of the drop in turn (the change mark
+// among them): no key of the dropped unit is ever written to the index,
+// not at the drop, nor by the area's next unit, nor at its close; and
+// after the next open every record has its one key.
+TEST_P(DropUnitTest, ADroppedUnitsKeysNeverReachTheIndexFile) {
+  Disarm disarm;
+  const std::string index = rt::Upper(kind().indexFiles.back());
+  for (std::uint64_t n = 1;; ++n) {
+    SCOPED_TRACE("step " + std::to_string(n) + " of the drop fails");
+    fs::remove_all(work);
+    fs::create_directories(work);
+    MakeStart(work);
+    std::uint64_t taken = 0;
+    int written = 0;
+    {
+      dbf::WorkAreas areas;
+      dbf::WorkArea& area = Use(areas);
+      area.GoTo(2);
+      Require(area.RLock());
+      area.FieldPut("NAME", "X2");
+      area.GoTo(3);
+      os::RecordFileSteps([&](const os::FileStep& step) {
+        if (step.kind == os::FileStepKind::kWrite && rt::Upper(fs::path(step.path).filename().string()) == index &&
+            step.bytes.find("X2") != std::string_view::npos) {
+          ++written;
+        }
+      });
+      os::FailAtFileStep(n);
+      EXPECT_EQ(ErrorOf([&] { area.DropUnit(); }), "");
+      taken = os::FileStepsTaken();
+      os::FailAtFileStep(0);
+      EXPECT_EQ(ErrorOf([&] { area.Unlock(); }), "");
+      area.GoTo(5);
+      Require(area.RLock());
+      area.FieldPut("NAME", "Y5");
+      EXPECT_EQ(ErrorOf([&] {
+                  area.Commit();
+                  area.Unlock();
+                }),
+                "");
+      areas.CloseAll();
+      os::RecordFileSteps({});
+    }
+    EXPECT_EQ(written, 0);
+    {
+      dbf::WorkAreas areas;
+      dbf::WorkArea& area = Use(areas);
+      ASSERT_TRUE(area.SetOrder("NAME"));
+      EXPECT_TRUE(area.Seek(rt::Value(std::string("Y5"))));
+      EXPECT_FALSE(area.Seek(rt::Value(std::string("X2"))));
+      areas.CloseAll();
+    }
+    ExpectIndexesInStep();
+    const std::string state = Snapshot(Table());
+    EXPECT_NE(state.find("|N68       |Notiz 2\n"), std::string::npos) << state;
+    EXPECT_NE(state.find("|Y5        |Notiz 5\n"), std::string::npos) << state;
+    if (taken < n) break;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, DropUnitTest, ::testing::Bool(),
