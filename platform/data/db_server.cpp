@@ -1,6 +1,7 @@
 #include "platform/data/db_server.h"
 
 #include <exception>
+#include <utility>
 
 #include "platform/dbf/work_areas.h"
 #include "platform/runtime/net_error.h"
@@ -328,15 +329,17 @@ bool DBSERVER::Recall() {
   return true;
 }
 
+void DBSERVER::ReleaseAutoLock(dbf::WorkArea& area) {
+  if (autoLock_ == 0) return;
+  const std::uint32_t recno = std::exchange(autoLock_, 0);
+  area.Unlock(recno);
+}
+
 bool DBSERVER::Commit() {
   ClearStatus();
   dbf::WorkArea& area = Area();
   area.Commit();
-  if (autoLock_ != 0) {
-    const std::uint32_t recno = autoLock_;
-    autoLock_ = 0;
-    area.Unlock(recno);
-  }
+  ReleaseAutoLock(area);
   Notify(kNotifyCompletion);
   return true;
 }
@@ -345,11 +348,7 @@ bool DBSERVER::Refresh() {
   ClearStatus();
   dbf::WorkArea& area = Area();
   area.Refresh();
-  if (autoLock_ != 0) {
-    const std::uint32_t recno = autoLock_;
-    autoLock_ = 0;
-    area.Unlock(recno);
-  }
+  ReleaseAutoLock(area);
   Notify(kNotifyRecordChange);
   return true;
 }
@@ -359,11 +358,7 @@ bool DBSERVER::DropChanges() {
   dbf::WorkArea& area = Area();
   area.DropUnit();
   area.Refresh();
-  if (autoLock_ != 0) {
-    const std::uint32_t recno = autoLock_;
-    autoLock_ = 0;
-    area.Unlock(recno);
-  }
+  ReleaseAutoLock(area);
   Notify(kNotifyRecordChange);
   return true;
 }

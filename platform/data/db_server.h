@@ -284,6 +284,8 @@ class DBSERVER : public DATASERVER {
   dbf::WorkArea* OwnArea() const;
   int FieldPosition(dbf::WorkArea& area, const runtime::Value& field) const;
   bool LockRefused(dbf::WorkArea& area, std::uint32_t recno);
+  // Frees the record the concurrency control locked for a change.
+  void ReleaseAutoLock(dbf::WorkArea& area);
   void CloseQuietly();
 
   int areaNumber_ = 0;

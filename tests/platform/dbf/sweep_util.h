@@ -15,6 +15,7 @@
 #include "platform/dbf/key_expr.h"
 #include "platform/dbf/ntx_index.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/os/kill_point.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -24,6 +25,15 @@ namespace sweeptest {
 
 namespace dbf = platform::dbf;
 namespace rt = platform::runtime;
+
+// Disarms the file layer's seams whatever a test leaves them at.
+struct Disarm {
+  ~Disarm() {
+    platform::os::FailAtFileStep(0);
+    platform::os::FailAtSync(0);
+    platform::os::RecordFileSteps({});
+  }
+};
 
 inline const dbf::Structure kLayout = {{"ID", 'N', 6, 0}, {"NAME", 'C', 10, 0}, {"NOTIZ", 'M', 10, 0}};
 // The indexes: NTX files (file name) or the tags of the bag B.CDX, each

@@ -27,13 +27,6 @@ namespace {
 using namespace sweeptest;
 using dbftest::ErrorOf;
 
-struct Disarm {
-  ~Disarm() {
-    os::FailAtFileStep(0);
-    os::RecordFileSteps({});
-  }
-};
-
 class DropUnitTest : public ::testing::TestWithParam<bool> {
  public:
   void SetUp() override {

@@ -32,14 +32,6 @@ namespace {
 using namespace sweeptest;
 using dbftest::ErrorOf;
 
-// Disarms the seams whatever a test leaves them at.
-struct Disarm {
-  ~Disarm() {
-    os::FailAtFileStep(0);
-    os::RecordFileSteps({});
-  }
-};
-
 class UnitOfWorkSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, bool>> {
  protected:
   void SetUp() override {
