@@ -58,12 +58,14 @@ CalcProgressFactory& Factory() {
 
 std::unique_ptr<CalcProgress> FeedbackDrawProgress() { return std::make_unique<DrawnProgress>(); }
 
+std::unique_ptr<CalcProgress> SilentProgress() { return std::make_unique<NoProgress>(); }
+
 std::unique_ptr<CalcProgress> MakeCalcProgress() {
   if (Factory()) {
     if (std::unique_ptr<CalcProgress> progress = Factory()()) return progress;
   }
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) return FeedbackDrawProgress();
-  return std::make_unique<NoProgress>();
+  return SilentProgress();
 }
 
 CalcProgressFactory SetCalcProgressFactory(CalcProgressFactory factory) {

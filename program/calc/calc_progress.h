@@ -43,6 +43,9 @@ using CalcProgressFactory = std::function<std::unique_ptr<CalcProgress>()>;
 // dlgFeedbackDraw (FeedbackDrawProgress) while a QApplication runs, else one
 // that shows nothing and is never cancelled.
 std::unique_ptr<CalcProgress> MakeCalcProgress();
+// A progress that shows nothing and never asks to stop: the run's progress
+// where no window system is (another process, a test).
+std::unique_ptr<CalcProgress> SilentProgress();
 
 // Installs a factory; an empty one removes it. Answers the one before.
 CalcProgressFactory SetCalcProgressFactory(CalcProgressFactory factory);

@@ -19,6 +19,7 @@
 #include "program/app/bookings_window.h"
 #include "program/app/win_shell.h"
 #include "program/app/app_tables.h"
+#include "program/calc/buchg.h"
 #include "program/calc/table_servers.h"
 #include "tests/support/env.h"
 
@@ -79,6 +80,29 @@ class BookingsWindowTest : public AppTest {
       server.FieldPut(rt::Value(rt::Symbol("BTEXT")), rt::Value(row.text));
       ASSERT_TRUE(server.Commit());
     }
+    server.Close();
+  }
+
+  // A claim file made from the template (the test's file `native`, its
+  // Windows path `path`) holding one main claim of 10.000,00 at 5 points
+  // over the base rate from 01.01.2024.
+  void MakeClaimOf10000(const std::string& native, const std::string& path) {
+    std::filesystem::copy_file(NativePath("FGGEN.QVD"), native);
+    quorvell::DBDATABLANC server{rt::Value(path)};
+    quorvell::BUCHG claim;
+    claim.DBDATUM_ = rt::Date::FromYmd(2024, 1, 1);
+    claim.CBART_ = "HF";
+    claim.NHNR_ = 1;
+    claim.CBTEXT_ = "Rechnung";
+    claim.NBBETRAG_ = 10000.0;
+    claim.CZART_ = "BASIS";
+    claim.NZSATZ_ = 5.0;
+    claim.DZVON_ = claim.DBDATUM_;
+    claim.NZMETH_ = 3;
+    ASSERT_TRUE(server.Append());
+    claim.WriteFields(
+        [&server](std::string_view name, const rt::Value& v) { server.FieldPut(rt::Value(rt::Symbol(name)), v); });
+    ASSERT_TRUE(server.Commit());
     server.Close();
   }
 

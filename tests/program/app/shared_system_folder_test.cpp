@@ -31,25 +31,8 @@ class SharedSystemFolderTest : public BookingsWindowTest {
     const std::string sys = os::WindowsPathOf(NativePath("office/SYS")).value();
     for (const char* station : {"A", "B"})
       WriteFile(std::string(station) + "/App.ini", "[System]\r\nPathSys=" + sys + "\\\r\n");
-    // A main claim of 10.000,00 at 5 points over the base rate from
-    // 01.01.2024.
     claimFile_ = os::WindowsPathOf(NativePath("office/Akten")).value() + "\\KLAGE.DBF";
-    std::filesystem::copy_file(NativePath("FGGEN.QVD"), NativePath("office/Akten/KLAGE.DBF"));
-    quorvell::DBDATABLANC server{Value(claimFile_)};
-    quorvell::BUCHG claim;
-    claim.DBDATUM_ = rt::Date::FromYmd(2024, 1, 1);
-    claim.CBART_ = "HF";
-    claim.NHNR_ = 1;
-    claim.CBTEXT_ = "Rechnung";
-    claim.NBBETRAG_ = 10000.0;
-    claim.CZART_ = "BASIS";
-    claim.NZSATZ_ = 5.0;
-    claim.DZVON_ = claim.DBDATUM_;
-    claim.NZMETH_ = 3;
-    ASSERT_TRUE(server.Append());
-    claim.WriteFields([&server](std::string_view name, const Value& v) { server.FieldPut(Value(Symbol(name)), v); });
-    ASSERT_TRUE(server.Commit());
-    server.Close();
+    MakeClaimOf10000(NativePath("office/Akten/KLAGE.DBF"), claimFile_);
   }
 
   // The program started in a station's data folder: the claim file opened,

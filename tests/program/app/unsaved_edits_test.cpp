@@ -32,20 +32,6 @@ namespace dbf = platform::dbf;
 using rt::Symbol;
 using rt::Value;
 
-// A calculation's progress that shows nothing (the other station's process
-// has no window system).
-class QuietProgress : public quorvell::CalcProgress {
- public:
-  void SetIcon(const Value&) override {}
-  void SetCaption(const std::string&) override {}
-  void SetCount(std::uint32_t) override {}
-  void SetPointer(int) override {}
-  void EnableCancel(bool) override {}
-  void Show() override {}
-  bool Update(std::uint32_t, const std::string&) override { return false; }
-  void EndDialog() override {}
-};
-
 // The test's boxes, with a look at the moment each one shows.
 class WatchedBoxes : public gui::BoxPresenter {
  public:
@@ -66,24 +52,7 @@ class UnsavedEditsTest : public BookingsWindowTest {
   // "KLAGE.DBF": a main claim of 10.000,00 at 5 points over the base rate
   // from 01.01.2024, opened in the window.
   DTATABAUTOR& OpenClaimFile() {
-    std::filesystem::copy_file(NativePath("FGGEN.QVD"), NativePath(kFile));
-    {
-      quorvell::DBDATABLANC server{Value(Folder() + "\\" + kFile)};
-      quorvell::BUCHG claim;
-      claim.DBDATUM_ = rt::Date::FromYmd(2024, 1, 1);
-      claim.CBART_ = "HF";
-      claim.NHNR_ = 1;
-      claim.CBTEXT_ = "Rechnung";
-      claim.NBBETRAG_ = 10000.0;
-      claim.CZART_ = "BASIS";
-      claim.NZSATZ_ = 5.0;
-      claim.DZVON_ = claim.DBDATUM_;
-      claim.NZMETH_ = 3;
-      EXPECT_TRUE(server.Append());
-      claim.WriteFields([&server](std::string_view name, const Value& v) { server.FieldPut(Value(Symbol(name)), v); });
-      EXPECT_TRUE(server.Commit());
-      server.Close();
-    }
+    MakeClaimOf10000(NativePath(kFile), Folder() + "\\" + kFile);
     DTATABAUTOR* window = Open(kFile);
     EXPECT_NE(window, nullptr) << LastBox();
     Pump();
@@ -103,7 +72,7 @@ class UnsavedEditsTest : public BookingsWindowTest {
       station->path = folder;
       station->file = kFile;
       rt::SetMyAppObject(station);
-      quorvell::ScopedCalcProgressFactory quiet([] { return std::make_unique<QuietProgress>(); });
+      quorvell::ScopedCalcProgressFactory quiet(quorvell::SilentProgress);
       std::string temp;
       try {
         if (quorvell::FOBE_OPEN(temp)) quorvell::TM_REBGDA(false, 0, 0, rt::Date::FromYmd(2030, 12, 31));

@@ -28,18 +28,6 @@ namespace q = quorvell;
 using q::BUCHG;
 using rt::Date;
 
-class SilentProgress : public q::CalcProgress {
- public:
-  void SetIcon(const rt::Value&) override {}
-  void SetCaption(const std::string&) override {}
-  void SetCount(std::uint32_t) override {}
-  void SetPointer(int) override {}
-  void EnableCancel(bool) override {}
-  void Show() override {}
-  bool Update(std::uint32_t, const std::string&) override { return false; }
-  void EndDialog() override {}
-};
-
 // What one run left behind.
 struct Outcome {
   std::vector<BUCHG> rows;
@@ -179,7 +167,7 @@ class GeneratedFiles {
 class ReferenceComparison : public RunTest {
  protected:
   ReferenceComparison()
-      : useProgress_([] { return std::make_unique<SilentProgress>(); }) {
+      : useProgress_(q::SilentProgress) {
     // Several base-rate periods, some of them negative, and a file that
     // starts before the first.
     MakeBaseRates(sysWin("bzins.qvd"), {{D(1, 1, 2019), -0.88},
