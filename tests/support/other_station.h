@@ -15,7 +15,6 @@
 #include <string>
 
 #include "platform/dbf/work_areas.h"
-#include "platform/os/io_ring.h"
 
 namespace qvtest {
 
@@ -38,8 +37,6 @@ class OtherStation {
     if (pid_ == 0) {
       close(ready[0]);
       close(gate[1]);
-      // The read ring's memory is shared with the parent's.
-      platform::os::internal::SetIoRingAllowed(false);
       char answer = '0';
       try {
         platform::dbf::WorkAreas areas;
@@ -88,6 +85,26 @@ class OtherStation {
   bool holding_ = false;
 };
 
+// The other station changes record `recno` of the table at `path` as a
+// save does: the record locked, written, committed, released. False when it
+// could not open the table or lock the record.
+inline bool OtherStationChanges(const std::string& path, std::uint32_t recno,
+                                const std::function<void(platform::dbf::WorkArea&)>& change) {
+  OtherStation station([&](platform::dbf::WorkAreas& areas) {
+    platform::dbf::UseOptions options;
+    options.shared = true;
+    if (!areas.Use(path, options)) return false;
+    platform::dbf::WorkArea& area = areas.CurrentArea();
+    area.GoTo(recno);
+    if (!area.RLock()) return false;
+    change(area);
+    area.Commit();
+    area.Unlock();
+    return true;
+  });
+  return station.holding();
+}
+
 // Runs `work` in a forked process of its own, as another station would at
 // this moment, and returns its answer ("exception: ..." when it threw). The
 // process opens tables with descriptors of its own, so its locks and reads
@@ -98,9 +115,6 @@ inline std::string AnswerOfOtherStation(const std::function<std::string()>& work
   const pid_t pid = fork();
   if (pid == 0) {
     close(out[0]);
-    // The read ring's memory is shared with the parent's: the child reads
-    // without it.
-    platform::os::internal::SetIoRingAllowed(false);
     std::string answer;
     try {
       answer = work();

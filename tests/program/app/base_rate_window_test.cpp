@@ -476,20 +476,7 @@ class BaseRateStationsTest : public BaseRateWindowTest {
   }
   // The other station changes the record as its save does.
   bool OtherStationWrites(std::uint32_t recno, const std::function<void(platform::dbf::WorkArea&)>& change) const {
-    const std::string path = Path();
-    qvtest::OtherStation station([&](platform::dbf::WorkAreas& areas) {
-      platform::dbf::UseOptions options;
-      options.shared = true;
-      if (!areas.Use(path, options)) return false;
-      platform::dbf::WorkArea& area = areas.CurrentArea();
-      area.GoTo(recno);
-      if (!area.RLock()) return false;
-      change(area);
-      area.Commit();
-      area.Unlock();
-      return true;
-    });
-    return station.holding();
+    return qvtest::OtherStationChanges(Path(), recno, change);
   }
 };
 

@@ -91,19 +91,7 @@ class PostingSavesTest : public BookingsWindowTest {
   // as its save does (the record locked, written, committed, released).
   static bool OtherStationWrites(const std::string& path, std::uint32_t recno,
                                  const std::function<void(dbf::WorkArea&)>& change) {
-    qvtest::OtherStation station([&](dbf::WorkAreas& areas) {
-      dbf::UseOptions options;
-      options.shared = true;
-      if (!areas.Use(path, options)) return false;
-      dbf::WorkArea& area = areas.CurrentArea();
-      area.GoTo(recno);
-      if (!area.RLock()) return false;
-      change(area);
-      area.Commit();
-      area.Unlock();
-      return true;
-    });
-    return station.holding();
+    return qvtest::OtherStationChanges(path, recno, change);
   }
 
   void TypeAmount(DTATABAUTOR& window, const char* amount) { Type(*window.oTABAUTORFORM->oDCBBETRAG, amount); }
