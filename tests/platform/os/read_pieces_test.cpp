@@ -20,9 +20,9 @@ using ostest::Win;
 
 namespace {
 
-constexpr std::size_t kFileBytes = 300000;
+constexpr std::size_t kPiecesFileBytes = 300000;
 
-char ByteAt(std::size_t i) { return static_cast<char>(i * 7 % 251); }
+char PiecesByteAt(std::size_t i) { return static_cast<char>(i * 7 % 251); }
 
 class ReadPiecesTest : public ::testing::TestWithParam<bool> {
  protected:
@@ -31,8 +31,8 @@ class ReadPiecesTest : public ::testing::TestWithParam<bool> {
     path = Win(dir.path()) + "\\daten.dbf";
     auto file = os::File::Create(path);
     ASSERT_TRUE(file);
-    std::string bytes(kFileBytes, '\0');
-    for (std::size_t i = 0; i < kFileBytes; ++i) bytes[i] = ByteAt(i);
+    std::string bytes(kPiecesFileBytes, '\0');
+    for (std::size_t i = 0; i < kPiecesFileBytes; ++i) bytes[i] = PiecesByteAt(i);
     ASSERT_TRUE(file->WriteAt(0, bytes));
   }
   void TearDown() override { os::internal::SetIoRingAllowed(true); }
@@ -52,10 +52,10 @@ TEST_P(ReadPiecesTest, EachPieceGetsTheBytesAtItsOffset) {
   std::vector<std::uint64_t> offsets;
   for (int i = 0; i < 150; ++i) {
     lengths.push_back(1 + random() % 700);
-    offsets.push_back(random() % (kFileBytes - 700));
+    offsets.push_back(random() % (kPiecesFileBytes - 700));
   }
-  offsets.push_back(kFileBytes - 100), lengths.push_back(300);
-  offsets.push_back(kFileBytes + 50), lengths.push_back(10);
+  offsets.push_back(kPiecesFileBytes - 100), lengths.push_back(300);
+  offsets.push_back(kPiecesFileBytes + 50), lengths.push_back(10);
   offsets.push_back(5), lengths.push_back(0);
   std::vector<std::string> buffers;
   for (std::size_t length : lengths) buffers.emplace_back(length, '\x55');
@@ -66,9 +66,10 @@ TEST_P(ReadPiecesTest, EachPieceGetsTheBytesAtItsOffset) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     SCOPED_TRACE(i);
     const std::uint64_t offset = offsets[i];
-    const std::size_t expected = offset >= kFileBytes ? 0 : std::min<std::size_t>(lengths[i], kFileBytes - offset);
+    const std::size_t expected =
+        offset >= kPiecesFileBytes ? 0 : std::min<std::size_t>(lengths[i], kPiecesFileBytes - offset);
     ASSERT_EQ(pieces[i].got, expected);
-    for (std::size_t b = 0; b < expected; ++b) ASSERT_EQ(buffers[i][b], ByteAt(offset + b)) << "byte " << b;
+    for (std::size_t b = 0; b < expected; ++b) ASSERT_EQ(buffers[i][b], PiecesByteAt(offset + b)) << "byte " << b;
   }
 }
 
@@ -92,8 +93,8 @@ TEST_P(ReadPiecesTest, APieceOfAnotherFileComesFromThatFile) {
   ASSERT_EQ(pieces[0].got, sizeof a);
   ASSERT_EQ(pieces[2].got, sizeof b);
   for (std::size_t i = 0; i < sizeof a; ++i) {
-    EXPECT_EQ(a[i], ByteAt(1000 + i));
-    EXPECT_EQ(b[i], ByteAt(2000 + i));
+    EXPECT_EQ(a[i], PiecesByteAt(1000 + i));
+    EXPECT_EQ(b[i], PiecesByteAt(2000 + i));
   }
   // A closed file's piece fails the batch.
   os::File closed;
@@ -127,12 +128,12 @@ bool ReadsRight(os::File& file, unsigned seed, int rounds) {
     std::vector<std::string> buffers;
     std::vector<os::File::Piece> pieces;
     for (int i = 0; i < 40; ++i) buffers.emplace_back(1 + random() % 900, '\x55');
-    for (std::string& buffer : buffers) pieces.push_back({random() % (kFileBytes - 900), buffer});
+    for (std::string& buffer : buffers) pieces.push_back({random() % (kPiecesFileBytes - 900), buffer});
     if (!file.ReadPieces(pieces)) return false;
     for (const os::File::Piece& piece : pieces) {
       if (piece.got != piece.into.size()) return false;
       for (std::size_t b = 0; b < piece.got; ++b)
-        if (piece.into[b] != ByteAt(piece.offset + b)) return false;
+        if (piece.into[b] != PiecesByteAt(piece.offset + b)) return false;
     }
   }
   return true;

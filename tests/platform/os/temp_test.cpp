@@ -19,11 +19,7 @@ using ostest::Win;
 
 namespace {
 
-unsigned ModeOf(const std::string& native) {
-  struct stat st {};
-  EXPECT_EQ(stat(native.c_str(), &st), 0) << native;
-  return st.st_mode & 07777;
-}
+using ostest::ModeOf;
 
 class TempFolderTest : public ::testing::Test {
  protected:
