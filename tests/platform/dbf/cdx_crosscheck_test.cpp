@@ -22,7 +22,7 @@ using cdxtest::Entry;
 
 namespace {
 
-const std::vector<dbf::FieldDef> kStructure = {
+const std::vector<dbf::FieldDef> kCrosscheckStructure = {
     {"NAME", 'C', 20, 0}, {"DATUM", 'D', 8, 0}, {"BETRAG", 'N', 12, 2}, {"AKTIV", 'L', 1, 0}};
 
 struct Expected {
@@ -110,7 +110,7 @@ class CdxCrosscheckTest : public ::testing::Test {
 };
 
 TEST_F(CdxCrosscheckTest, BuiltTagsReadByTheIndependentReader) {
-  auto bag = dbf::CdxBag::Create(dir.win("T.CDX"), kStructure);
+  auto bag = dbf::CdxBag::Create(dir.win("T.CDX"), kCrosscheckStructure);
   ASSERT_TRUE(bag.AddTag({"NAME", "UPPER(NAME)", "", false, false}, table.count(), table.Reader()));
   ASSERT_TRUE(bag.AddTag({"DATUM", "DATUM", "", false, false}, table.count(), table.Reader()));
   ASSERT_TRUE(bag.AddTag({"BETRAG", "BETRAG", "BETRAG > 0", false, true}, table.count(), table.Reader()));

@@ -22,7 +22,8 @@ using cdxtest::kNone;
 
 namespace {
 
-const std::vector<dbf::FieldDef> kStructure = {{"NAME", 'C', 10, 0}, {"DATUM", 'D', 8, 0}, {"BETRAG", 'N', 10, 2}};
+const std::vector<dbf::FieldDef> kCdxFixtureStructure = {
+    {"NAME", 'C', 10, 0}, {"DATUM", 'D', 8, 0}, {"BETRAG", 'N', 10, 2}};
 
 TEST(CdxFixtureTest, BagWithOneSingleLeafTagIsWrittenByteForByte) {
   dbftest::Folder dir;
@@ -31,7 +32,7 @@ TEST(CdxFixtureTest, BagWithOneSingleLeafTagIsWrittenByteForByte) {
     table.rows.push_back({rt::Value(name), rt::Value(rt::Date()), rt::Value(0.0)});
   }
   {
-    auto bag = dbf::CdxBag::Create(dir.win("KUNDEN.CDX"), kStructure);
+    auto bag = dbf::CdxBag::Create(dir.win("KUNDEN.CDX"), kCdxFixtureStructure);
     ASSERT_TRUE(bag.AddTag({"name", "NAME", "", false, false}, table.count(), table.Reader()));
   }
   // The directory: one leaf, the tag name with six trailing blanks left
@@ -137,7 +138,7 @@ class HandLaidBag : public ::testing::Test {
 };
 
 TEST_F(HandLaidBag, ListsItsTagsWithExpressionsLengthsAndFlags) {
-  auto bag = dbf::CdxBag::Open(dir.win("HAND.CDX"), kStructure, true);
+  auto bag = dbf::CdxBag::Open(dir.win("HAND.CDX"), kCdxFixtureStructure, true);
   ASSERT_EQ(bag.tagCount(), 3u);
   struct Row {
     const char* name;
@@ -166,7 +167,7 @@ TEST_F(HandLaidBag, ListsItsTagsWithExpressionsLengthsAndFlags) {
 }
 
 TEST_F(HandLaidBag, ReadsEveryKeyInOrderBothWays) {
-  auto bag = dbf::CdxBag::Open(dir.win("HAND.CDX"), kStructure, true);
+  auto bag = dbf::CdxBag::Open(dir.win("HAND.CDX"), kCdxFixtureStructure, true);
   dbf::CdxTag& name = *bag.FindTag("NAME");
   dbf::CdxTag& date = *bag.FindTag("DATUM");
   dbf::CdxTag& amount = *bag.FindTag("BETRAG");
@@ -186,7 +187,7 @@ TEST_F(HandLaidBag, ReadsEveryKeyInOrderBothWays) {
 }
 
 TEST_F(HandLaidBag, SeeksExactPartialAndSoft) {
-  auto bag = dbf::CdxBag::Open(dir.win("HAND.CDX"), kStructure, true);
+  auto bag = dbf::CdxBag::Open(dir.win("HAND.CDX"), kCdxFixtureStructure, true);
   dbf::CdxTag& name = *bag.FindTag("NAME");
   // Exact: the first record of a repeated name.
   auto firstOf = [&](const std::string& key) {
@@ -255,7 +256,7 @@ TEST_F(HandLaidBag, BagsWithTheForOffsetAtZeroReadAlike) {
     file[header + 504] = file[header + 505] = '\0';
   }
   cdxtest::WriteNative(dir.native("ALT.CDX"), file);
-  auto bag = dbf::CdxBag::Open(dir.win("ALT.CDX"), kStructure, true);
+  auto bag = dbf::CdxBag::Open(dir.win("ALT.CDX"), kCdxFixtureStructure, true);
   ASSERT_EQ(bag.tagCount(), 3u);
   const char* conditions[] = {"BETRAG > 100", "", ""};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -272,10 +273,10 @@ TEST_F(HandLaidBag, BagsWithTheForOffsetAtZeroReadAlike) {
 
   // And it takes changes: a key added is there when the bag is read again.
   {
-    auto writable = dbf::CdxBag::Open(dir.win("ALT.CDX"), kStructure);
+    auto writable = dbf::CdxBag::Open(dir.win("ALT.CDX"), kCdxFixtureStructure);
     ASSERT_TRUE(writable.FindTag("NAME")->Insert(Padded("N99"), 61));
   }
-  auto reread = dbf::CdxBag::Open(dir.win("ALT.CDX"), kStructure, true);
+  auto reread = dbf::CdxBag::Open(dir.win("ALT.CDX"), kCdxFixtureStructure, true);
   std::vector<Entry> expected = names;
   expected.emplace_back(Padded("N99"), 61);
   EXPECT_EQ(cdxtest::Forward(*reread.FindTag("NAME")), expected);
@@ -290,7 +291,7 @@ TEST_F(HandLaidBag, TagThatCannotBeComputedLeavesTheOthersAndBlocksChanges) {
   file.replace(1536 + 512, bad.size() + 1, bad + '\0');
   cdxtest::WriteNative(dir.native("HAND.CDX"), file);
 
-  auto bag = dbf::CdxBag::Open(dir.win("HAND.CDX"), kStructure);
+  auto bag = dbf::CdxBag::Open(dir.win("HAND.CDX"), kCdxFixtureStructure);
   dbf::CdxTag& name = *bag.FindTag("NAME");
   EXPECT_FALSE(name.usable());
   EXPECT_NE(name.problem().find(dir.win("HAND.CDX")), std::string::npos) << name.problem();
@@ -317,7 +318,7 @@ TEST_F(HandLaidBag, TagOfAnUnknownKindIsUnusable) {
   std::string file = cdxtest::ReadNative(dir.native("HAND.CDX"));
   file[1536 + 14] = static_cast<char>(0x60 | 0x02);  // an option this engine does not keep
   cdxtest::WriteNative(dir.native("HAND.CDX"), file);
-  auto bag = dbf::CdxBag::Open(dir.win("HAND.CDX"), kStructure);
+  auto bag = dbf::CdxBag::Open(dir.win("HAND.CDX"), kCdxFixtureStructure);
   EXPECT_FALSE(bag.FindTag("NAME")->usable());
   EXPECT_TRUE(bag.FindTag("DATUM")->usable());
   EXPECT_THROW(bag.FindTag("DATUM")->Remove(dates.front().first, dates.front().second), rt::RuntimeError);

@@ -33,10 +33,10 @@ namespace rt = platform::runtime;
 
 namespace {
 
-rt::Date Day(int d) { return d == 0 ? rt::Date() : rt::Date::FromYmd(2024, 1, 1) + (d - 1); }
+using dbftest::Day;
 
 // The records as the tests expect them, and the orders they must give.
-struct Model {
+struct CdxOrderModel {
   struct Rec {
     int id;
     std::string name;
@@ -97,7 +97,7 @@ class CdxOrderTest : public ::testing::Test {
     return areas.CurrentArea();
   }
 
-  static void Put(dbf::WorkArea& area, const Model::Rec& rec) {
+  static void Put(dbf::WorkArea& area, const CdxOrderModel::Rec& rec) {
     area.FieldPut("ID", rec.id);
     area.FieldPut("NAME", rec.name);
     area.FieldPut("DATUM", Day(rec.day));
@@ -149,11 +149,11 @@ class CdxOrderTest : public ::testing::Test {
     return tags;
   }
 
-  void ExpectBagAgrees(const Model& model) {
+  void ExpectBagAgrees(const CdxOrderModel& model) {
     auto tags = BagEntries("KUNDEN.cdx");
     ASSERT_EQ(tags.size(), 2u);
-    EXPECT_EQ(tags["DATUM"], model.Entries([](const Model::Rec& r) { return Model::DateKey(r.day); }));
-    EXPECT_EQ(tags["NAME"], model.Entries([](const Model::Rec& r) { return Model::NameKey(r.name); }));
+    EXPECT_EQ(tags["DATUM"], model.Entries([](const CdxOrderModel::Rec& r) { return CdxOrderModel::DateKey(r.day); }));
+    EXPECT_EQ(tags["NAME"], model.Entries([](const CdxOrderModel::Rec& r) { return CdxOrderModel::NameKey(r.name); }));
   }
 
   rt::ScopedSettings settings;
@@ -162,21 +162,21 @@ class CdxOrderTest : public ::testing::Test {
   dbf::WorkAreas areas;
 };
 
-const std::vector<Model::Rec> kRows = {
+const std::vector<CdxOrderModel::Rec> kCdxRows = {
     {1, "Weber", 5}, {2, "adler", 3}, {3, "Zander", 0}, {4, "Adler", 3}, {5, "Bode", 9}, {6, "Bauer", 3}, {7, "", 0},
 };
 
 }  // namespace
 
 TEST_F(CdxOrderTest, TheStructuralBagOpensWithItsTableAndTagsAreChosenByName) {
-  Model model;
+  CdxOrderModel model;
   {
     dbf::WorkArea& area = Open(false);
     MakeTags(area);
     // The new tag controls; the first one stays in the list.
     EXPECT_EQ(area.OrderCount(), 2u);
     EXPECT_EQ(area.OrderName(), "NAME");
-    for (const Model::Rec& rec : kRows) {
+    for (const CdxOrderModel::Rec& rec : kCdxRows) {
       ASSERT_TRUE(area.Append());
       Put(area, rec);
       model.recs.push_back(rec);
@@ -237,7 +237,7 @@ TEST_F(CdxOrderTest, TheStructuralBagOpensWithItsTableAndTagsAreChosenByName) {
 }
 
 TEST_F(CdxOrderTest, BagsAddedToTheListBringEveryTagAndStayCurrent) {
-  Model model;
+  CdxOrderModel model;
   dbf::WorkArea& area = Open(true);
   MakeTags(area);
   const std::string other = folder.win("EXTRA");
@@ -258,7 +258,7 @@ TEST_F(CdxOrderTest, BagsAddedToTheListBringEveryTagAndStayCurrent) {
   EXPECT_EQ(area.OrderCount(), 4u);
 
   // Appends, changes, deletions and recalls reach every tag of both bags.
-  for (const Model::Rec& rec : kRows) {
+  for (const CdxOrderModel::Rec& rec : kCdxRows) {
     ASSERT_TRUE(area.Append());
     Put(area, rec);
     model.recs.push_back(rec);
@@ -302,8 +302,8 @@ TEST_F(CdxOrderTest, ATagAddedByAnotherAreaIsKeptCurrentByEveryArea) {
   ASSERT_EQ(two.OrderCount(), 1u);
   ASSERT_TRUE(one.OrderCreate(Tag("NAME", "Upper(NAME)")));
   // The second area has only the first tag in its list, yet keeps both.
-  Model model;
-  for (const Model::Rec& rec : kRows) {
+  CdxOrderModel model;
+  for (const CdxOrderModel::Rec& rec : kCdxRows) {
     ASSERT_TRUE(two.Append());
     Put(two, rec);
     model.recs.push_back(rec);
@@ -320,15 +320,15 @@ TEST_F(CdxOrderTest, ATagAddedByAnotherAreaIsKeptCurrentByEveryArea) {
 TEST_F(CdxOrderTest, SortingTheRecordsRebuildsTheBag) {
   dbf::WorkArea& area = Open(false);
   MakeTags(area);
-  for (const Model::Rec& rec : kRows) {
+  for (const CdxOrderModel::Rec& rec : kCdxRows) {
     ASSERT_TRUE(area.Append());
     Put(area, rec);
   }
   area.SortRecords("DTOS(DATUM)");
   // The empty dates first, then by day, equal days in their record order.
   const std::vector<int> ids = {3, 7, 2, 4, 6, 1, 5};
-  Model sorted;
-  for (const int id : ids) sorted.recs.push_back(kRows[static_cast<std::size_t>(id - 1)]);
+  CdxOrderModel sorted;
+  for (const int id : ids) sorted.recs.push_back(kCdxRows[static_cast<std::size_t>(id - 1)]);
   ASSERT_TRUE(area.SetOrder(std::size_t{0}));
   EXPECT_EQ(Walk(area), ids);
   ASSERT_TRUE(area.SetOrder("NAME"));
@@ -338,10 +338,10 @@ TEST_F(CdxOrderTest, SortingTheRecordsRebuildsTheBag) {
 }
 
 TEST_F(CdxOrderTest, ZapAndPackRebuildTheBag) {
-  Model model;
+  CdxOrderModel model;
   dbf::WorkArea& area = Open(false);
   MakeTags(area);
-  for (const Model::Rec& rec : kRows) {
+  for (const CdxOrderModel::Rec& rec : kCdxRows) {
     ASSERT_TRUE(area.Append());
     Put(area, rec);
     model.recs.push_back(rec);
@@ -351,8 +351,8 @@ TEST_F(CdxOrderTest, ZapAndPackRebuildTheBag) {
     ASSERT_TRUE(area.Delete());
   }
   area.Pack();
-  Model packed;
-  for (const Model::Rec& rec : model.recs)
+  CdxOrderModel packed;
+  for (const CdxOrderModel::Rec& rec : model.recs)
     if (rec.id != 2 && rec.id != 5) packed.recs.push_back(rec);
   EXPECT_EQ(area.OrderName(), "NAME");
   EXPECT_EQ(Walk(area), packed.ByName());
@@ -365,9 +365,9 @@ TEST_F(CdxOrderTest, ZapAndPackRebuildTheBag) {
   EXPECT_EQ(area.OrderCount(), 2u);
   EXPECT_TRUE(Walk(area).empty());
   ASSERT_TRUE(area.Append());
-  Put(area, kRows[0]);
+  Put(area, kCdxRows[0]);
   area.Close();
-  ExpectBagAgrees(Model{{kRows[0]}});
+  ExpectBagAgrees(CdxOrderModel{{kCdxRows[0]}});
   // Nothing of the rebuilds is left beside the table, its memos and bag.
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder.native("")))
@@ -381,9 +381,9 @@ TEST_F(CdxOrderTest, ZapAndPackRebuildTheBag) {
 // are of the earlier records. Reopened, the table has no order until one
 // is built again, and seeks then find the new records.
 TEST_F(CdxOrderTest, ATableWrittenOntoATableWithABagLosesThatBag) {
-  Model model;
+  CdxOrderModel model;
   dbf::WorkArea& source = Open(false, "QUELLE");
-  for (const Model::Rec& rec : kRows) {
+  for (const CdxOrderModel::Rec& rec : kCdxRows) {
     ASSERT_TRUE(source.Append());
     Put(source, rec);
     model.recs.push_back(rec);
@@ -419,7 +419,7 @@ TEST_F(CdxOrderTest, ATableWrittenOntoATableWithABagLosesThatBag) {
     {
       dbf::WorkArea& earlier = use(target);
       ASSERT_TRUE(earlier.OrderCreate(Tag("NAME", "Upper(NAME)")));
-      for (const Model::Rec& rec : {Model::Rec{20, "Alt", 1}, Model::Rec{30, "Zander", 2}}) {
+      for (const CdxOrderModel::Rec& rec : {CdxOrderModel::Rec{20, "Alt", 1}, CdxOrderModel::Rec{30, "Zander", 2}}) {
         ASSERT_TRUE(earlier.Append());
         Put(earlier, rec);
       }
@@ -445,11 +445,11 @@ TEST_F(CdxOrderTest, ATableWrittenOntoATableWithABagLosesThatBag) {
 // the appends after them take again.
 TEST_F(CdxOrderTest, ChangesHeldInExclusiveUseReachTheFileOnCommitAndClose) {
   std::mt19937 random(5);
-  Model model;
+  CdxOrderModel model;
   auto append = [&](dbf::WorkArea& area, int count) {
     for (int i = 0; i < count; ++i) {
-      const Model::Rec rec{static_cast<int>(model.recs.size()) + 1, "N" + std::to_string(random() % 5000),
-                           1 + static_cast<int>(random() % 900)};
+      const CdxOrderModel::Rec rec{static_cast<int>(model.recs.size()) + 1, "N" + std::to_string(random() % 5000),
+                                   1 + static_cast<int>(random() % 900)};
       ASSERT_TRUE(area.Append());
       Put(area, rec);
       model.recs.push_back(rec);
@@ -543,7 +543,7 @@ TEST_F(CdxOrderSlow, RandomChangesOnTwentyThousandRecordsAgreeWithAModel) {
     std::mt19937 random(shared ? 7 : 11);
     auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const char* names[] = {"Adler", "Bode", "bode", "Cramer", "", "Zander", "Ypsilon", "Weber"};
-    Model model;
+    CdxOrderModel model;
     dbf::WorkArea& area = Open(shared);
     MakeTags(area);
     constexpr std::size_t kRecords = 20000;
@@ -552,7 +552,8 @@ TEST_F(CdxOrderSlow, RandomChangesOnTwentyThousandRecordsAgreeWithAModel) {
       ++step;
       const int what = model.recs.empty() ? 0 : pick(10);
       if (what < 5) {
-        Model::Rec rec{static_cast<int>(model.recs.size()) + 1, names[pick(8)], pick(40) < 5 ? 0 : 1 + pick(60)};
+        CdxOrderModel::Rec rec{static_cast<int>(model.recs.size()) + 1, names[pick(8)],
+                               pick(40) < 5 ? 0 : 1 + pick(60)};
         ASSERT_TRUE(area.Append());
         // Some appended records stay blank for a while.
         if (pick(20) != 0) {
@@ -565,7 +566,7 @@ TEST_F(CdxOrderSlow, RandomChangesOnTwentyThousandRecordsAgreeWithAModel) {
         model.recs.push_back(rec);
       } else {
         const auto recno = static_cast<std::uint32_t>(1 + pick(static_cast<int>(model.recs.size())));
-        Model::Rec& rec = model.recs[recno - 1];
+        CdxOrderModel::Rec& rec = model.recs[recno - 1];
         area.GoTo(recno);
         ASSERT_TRUE(area.RLock());
         if (what < 8) {
@@ -595,10 +596,10 @@ TEST_F(CdxOrderSlow, RandomChangesOnTwentyThousandRecordsAgreeWithAModel) {
         for (int probe = 0; probe < 40; ++probe) {
           const int day = pick(62);
           const bool soft = pick(2) == 0;
-          const std::string key = Model::DateKey(day);
+          const std::string key = CdxOrderModel::DateKey(day);
           std::optional<std::pair<std::string, int>> best;
           for (std::size_t i = 0; i < model.recs.size(); ++i) {
-            const std::string k = Model::DateKey(model.recs[i].day);
+            const std::string k = CdxOrderModel::DateKey(model.recs[i].day);
             if (model.recs[i].deleted || k < key) continue;
             std::pair<std::string, int> candidate{k, static_cast<int>(i) + 1};
             if (!best || candidate < *best) best = candidate;

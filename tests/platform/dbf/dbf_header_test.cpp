@@ -12,12 +12,12 @@ namespace rt = platform::runtime;
 
 namespace {
 
-const dbf::Structure kStructure = {{"NAME", 'C', 10, 0}, {"BETRAG", 'N', 10, 2}, {"NOTIZ", 'M', 10, 0}};
+const dbf::Structure kHeaderStructure = {{"NAME", 'C', 10, 0}, {"BETRAG", 'N', 10, 2}, {"NOTIZ", 'M', 10, 0}};
 
 }  // namespace
 
 TEST(DbfHeader, EncodedHeaderReadsBack) {
-  std::string bytes = dbf::EncodeDbfHeader(kStructure, rt::Date::FromYmd(2024, 5, 17), 70000);
+  std::string bytes = dbf::EncodeDbfHeader(kHeaderStructure, rt::Date::FromYmd(2024, 5, 17), 70000);
   ASSERT_EQ(bytes.size(), 32u + 3 * 32 + 1);
   dbf::DbfHeader h = dbf::ParseDbfHeader(bytes, "T.DBF");
   EXPECT_EQ(h.version, dbf::kVersionMemo);
@@ -27,7 +27,7 @@ TEST(DbfHeader, EncodedHeaderReadsBack) {
   EXPECT_EQ(h.recordCount, 70000u);
   EXPECT_EQ(h.headerLength, bytes.size());
   EXPECT_EQ(h.recordLength, 31);
-  EXPECT_EQ(h.ToStructure(), kStructure);
+  EXPECT_EQ(h.ToStructure(), kHeaderStructure);
   EXPECT_EQ(h.fields[1].offset, 11u);
   EXPECT_EQ(h.fields[2].offset, 21u);
   EXPECT_TRUE(h.HasMemoFields());
@@ -44,7 +44,7 @@ TEST(DbfHeader, ANewHeaderMarksTheCodePageOfTheProcessMode) {
   const std::pair<bool, char> cases[] = {{false, '\x02'}, {true, '\x03'}};
   for (const auto& [ansi, mark] : cases) {
     rt::ProcessSettings().ansi = ansi;
-    const std::string bytes = dbf::EncodeDbfHeader(kStructure, rt::Date(), 0);
+    const std::string bytes = dbf::EncodeDbfHeader(kHeaderStructure, rt::Date(), 0);
     EXPECT_EQ(bytes[29], mark) << ansi;
     EXPECT_EQ(bytes.substr(12, 17) + bytes.substr(30, 2), std::string(19, '\0')) << ansi;
   }
@@ -53,7 +53,7 @@ TEST(DbfHeader, ANewHeaderMarksTheCodePageOfTheProcessMode) {
 TEST(DbfHeader, HonoursALongerDeclaredHeader) {
   // Some writers leave room after the descriptors; the records start at the
   // declared header length all the same.
-  std::string bytes = dbf::EncodeDbfHeader(kStructure, rt::Date(), 1);
+  std::string bytes = dbf::EncodeDbfHeader(kHeaderStructure, rt::Date(), 1);
   bytes.append(263, '\0');
   dbf::WriteLe16(bytes.data() + 8, static_cast<std::uint16_t>(bytes.size()));
   dbf::DbfHeader h = dbf::ParseDbfHeader(bytes, "T.DBF");
@@ -70,7 +70,7 @@ TEST(DbfHeader, ClippersWideCharacterFields) {
 }
 
 TEST(DbfHeader, DamagedHeadersAreEngineErrors) {
-  const std::string good = dbf::EncodeDbfHeader(kStructure, rt::Date(), 0);
+  const std::string good = dbf::EncodeDbfHeader(kHeaderStructure, rt::Date(), 0);
   struct Case {
     const char* what;
     std::size_t offset;

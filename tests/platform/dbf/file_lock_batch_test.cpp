@@ -387,10 +387,8 @@ TEST_P(BagBatchTest, ATagAddedWhileTheBatchWaitsLeavesTheBagMarkedForARebuild) {
   }
 }
 
-std::string KindName(const ::testing::TestParamInfo<bool>& param) { return param.param ? "Bag" : "Ntx"; }
-
-INSTANTIATE_TEST_SUITE_P(Indexes, FileLockBatchTest, ::testing::Bool(), KindName);
-INSTANTIATE_TEST_SUITE_P(Indexes, BatchBesideReadersTest, ::testing::Bool(), KindName);
-INSTANTIATE_TEST_SUITE_P(Indexes, BagBatchTest, ::testing::Values(true), KindName);
+INSTANTIATE_TEST_SUITE_P(Indexes, FileLockBatchTest, ::testing::Bool(), sweeptest::KindName);
+INSTANTIATE_TEST_SUITE_P(Indexes, BatchBesideReadersTest, ::testing::Bool(), sweeptest::KindName);
+INSTANTIATE_TEST_SUITE_P(Indexes, BagBatchTest, ::testing::Values(true), sweeptest::KindName);
 
 }  // namespace

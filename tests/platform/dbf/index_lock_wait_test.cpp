@@ -28,9 +28,9 @@ constexpr std::uint32_t kLimitMs = 50;
 
 // A test clock that lets another station give up its lock once the waiting
 // has lasted `releaseAfter` milliseconds.
-class ReleasingClock : public rt::ManualClock {
+class UnlockingClock : public rt::ManualClock {
  public:
-  ReleasingClock() : rt::ManualClock(rt::LocalTime{rt::Date::FromYmd(2024, 5, 17), 10, 30, 0, 0}) {}
+  UnlockingClock() : rt::ManualClock(rt::LocalTime{rt::Date::FromYmd(2024, 5, 17), 10, 30, 0, 0}) {}
   void Sleep(std::uint32_t milliseconds) override {
     rt::ManualClock::Sleep(milliseconds);
     if (holder != nullptr && TotalSlept() >= releaseAfter) {
@@ -54,16 +54,7 @@ os::File HoldUpdateLock(const std::string& path, std::uint64_t offset) {
   return std::move(*file);
 }
 
-// The text of the engine error a call raises; empty when it raised none.
-template <typename Call>
-std::string ErrorOf(Call call) {
-  try {
-    call();
-  } catch (const rt::RuntimeError& e) {
-    return e.what();
-  }
-  return {};
-}
+using dbftest::ErrorOf;
 
 class IndexLockWaitTest : public ::testing::Test {
  protected:
@@ -99,7 +90,7 @@ class IndexLockWaitTest : public ::testing::Test {
   rt::ScopedSettings settings;
   dbftest::Folder folder;
   std::string path;
-  ReleasingClock clock;
+  UnlockingClock clock;
   dbf::WorkAreas areas;
 };
 

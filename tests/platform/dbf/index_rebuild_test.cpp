@@ -30,7 +30,16 @@ namespace fs = std::filesystem;
 namespace {
 
 using dbftest::ErrorOf;
-using namespace sweeptest;
+using sweeptest::AgainstTable;
+using sweeptest::ChangeMarked;
+using sweeptest::IsBag;
+using sweeptest::In;
+using sweeptest::Kind;
+using sweeptest::KindName;
+using sweeptest::KindOf;
+using sweeptest::MakeStart;
+using sweeptest::UseWithIndexes;
+using sweeptest::kBag;
 
 // A writer appends record 7 (ID 90, NAME "NEU") and stops before its keys
 // go in: every index of the kind carries the sync mark (set before the
@@ -75,8 +84,6 @@ void ExpectInStep(const std::string& folder, const Kind& kind) {
     EXPECT_EQ(AgainstTable(table, In(folder, file)), "") << file;
   }
 }
-
-std::string KindName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Bag" : "Ntx"; }
 
 // One byte each way between this process and a forked station.
 void Say(int fd, char what) { ASSERT_EQ(write(fd, &what, 1), 1); }

@@ -14,6 +14,7 @@
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
+#include "tests/platform/dbf/dbf_test_util.h"
 
 namespace dbf = platform::dbf;
 namespace rt = platform::runtime;
@@ -23,7 +24,7 @@ using dbf::KeyShape;
 namespace {
 
 // A claim-file-like table: text, date, number and logical fields, a memo.
-const std::vector<dbf::FieldDef> kStructure = {
+const std::vector<dbf::FieldDef> kClaimStructure = {
     {"FELD1", 'C', 54, 0}, {"BDATUM", 'D', 8, 0}, {"BETRAG", 'N', 12, 2}, {"DB_ALIAS", 'C', 10, 0},
     {"DB_NTXORDR", 'C', 2, 0}, {"ERLEDIGT", 'L', 1, 0}, {"NOTIZ", 'M', 10, 0}, {"ANZAHL", 'N', 5, 0},
 };
@@ -39,19 +40,10 @@ class Record : public dbf::RecordAccessor {
 };
 
 rt::Value Eval(std::string_view text, const Record& record = Record()) {
-  return Expression::Compile(text, kStructure).Evaluate(record);
+  return Expression::Compile(text, kClaimStructure).Evaluate(record);
 }
 
-// The message of the engine error an action raises ("" when none).
-template <typename F>
-std::string ErrorOf(F action) {
-  try {
-    action();
-  } catch (const rt::RuntimeError& e) {
-    return e.what();
-  }
-  return "";
-}
+using dbftest::ErrorOf;
 
 TEST(KeyExprTest, KeysOfTheSystemsIndexes) {
   Record r;
@@ -71,18 +63,18 @@ TEST(KeyExprTest, KeysOfTheSystemsIndexes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    auto e = Expression::Compile(c.text, kStructure);
+    auto e = Expression::Compile(c.text, kClaimStructure);
     EXPECT_EQ(e.Shape(), c.shape);
     EXPECT_EQ(dbf::KeyBytes(e.Evaluate(r), e.Shape()), rt::Cp1252ToCp850(c.key));
   }
-  EXPECT_TRUE(Expression::Compile("{|p| p:FELD1}", kStructure).IsBlock());
-  EXPECT_FALSE(Expression::Compile("FELD1", kStructure).IsBlock());
+  EXPECT_TRUE(Expression::Compile("{|p| p:FELD1}", kClaimStructure).IsBlock());
+  EXPECT_FALSE(Expression::Compile("FELD1", kClaimStructure).IsBlock());
 }
 
 TEST(KeyExprTest, EmptyDateKeySortsFirst) {
   Record r;
   r.values[1] = rt::Value(rt::Date());
-  auto e = Expression::Compile("BDATUM", kStructure);
+  auto e = Expression::Compile("BDATUM", kClaimStructure);
   std::string empty = dbf::KeyBytes(e.Evaluate(r), e.Shape());
   EXPECT_EQ(empty, "        ");
   EXPECT_LT(empty, "00010101");
@@ -172,14 +164,14 @@ TEST(KeyExprTest, EverythingOutsideTheLanguageIsAnEngineError) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string error = ErrorOf([&] { Expression::Compile(c.text, kStructure); });
+    std::string error = ErrorOf([&] { Expression::Compile(c.text, kClaimStructure); });
     EXPECT_NE(error.find(c.detail), std::string::npos) << rt::Cp1252ToUtf8(error);
     EXPECT_NE(error.find("Fehler im Ausdruck"), std::string::npos) << rt::Cp1252ToUtf8(error);
   }
   // Nesting and length are bounded before the parser recurses.
   std::string deep = std::string(500, '(') + "1" + std::string(500, ')');
-  EXPECT_NE(ErrorOf([&] { Expression::Compile(deep, kStructure); }).find("verschachtelt"), std::string::npos);
-  EXPECT_NE(ErrorOf([&] { Expression::Compile(std::string(5000, 'A'), kStructure); }).find("zu lang"),
+  EXPECT_NE(ErrorOf([&] { Expression::Compile(deep, kClaimStructure); }).find("verschachtelt"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { Expression::Compile(std::string(5000, 'A'), kClaimStructure); }).find("zu lang"),
             std::string::npos);
 }
 
@@ -188,12 +180,12 @@ TEST(KeyExprTest, TypeFaultsAreFoundWhenEvaluating) {
                          "FELD1 < 1",  "{|p| p}",        "{|p, q| q:FELD1}", "NIL < 1", "PADR('x', 100000)"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
-    auto e = Expression::Compile(text, kStructure);
+    auto e = Expression::Compile(text, kClaimStructure);
     EXPECT_NE(ErrorOf([&] { e.Evaluate(Record()); }), "");
   }
-  auto condition = Expression::Compile("FELD1", kStructure);
+  auto condition = Expression::Compile("FELD1", kClaimStructure);
   EXPECT_NE(ErrorOf([&] { condition.EvaluateCondition(Record()); }).find("kein logischer Wert"), std::string::npos);
-  EXPECT_TRUE(Expression::Compile("{|p| p:ANZAHL > 5}", kStructure).EvaluateCondition(Record()));
+  EXPECT_TRUE(Expression::Compile("{|p| p:ANZAHL > 5}", kClaimStructure).EvaluateCondition(Record()));
 }
 
 // Numbers far outside what a date or a whole number can hold give the
@@ -235,12 +227,12 @@ TEST(KeyExprTest, ShapeOfAKeyForTheTable) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(Expression::Compile(c.text, kStructure).Shape(), c.shape);
+    EXPECT_EQ(Expression::Compile(c.text, kClaimStructure).Shape(), c.shape);
   }
   const char* unfit[] = {"NOTIZ", "{|| NIL}", "PADR(FELD1, 300)", "LEFT(FELD1, 0)", "TRIM(NOTIZ)"};
   for (const char* text : unfit) {
     SCOPED_TRACE(text);
-    EXPECT_NE(ErrorOf([&] { Expression::Compile(text, kStructure).Shape(); }), "");
+    EXPECT_NE(ErrorOf([&] { Expression::Compile(text, kClaimStructure).Shape(); }), "");
   }
 }
 

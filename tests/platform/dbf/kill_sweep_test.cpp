@@ -49,7 +49,23 @@ namespace fs = std::filesystem;
 namespace {
 
 using dbftest::ErrorOf;
-using namespace sweeptest;
+using sweeptest::AgainstTable;
+using sweeptest::BagAgainstTable;
+using sweeptest::ChangeMarked;
+using sweeptest::Fill;
+using sweeptest::In;
+using sweeptest::IndexAgainstTable;
+using sweeptest::Kind;
+using sweeptest::KindName;
+using sweeptest::KindOf;
+using sweeptest::MakeStart;
+using sweeptest::Require;
+using sweeptest::Snapshot;
+using sweeptest::UnitNamed;
+using sweeptest::UnitOfWork;
+using sweeptest::UseWithIndexes;
+using sweeptest::WithoutTrailingBlanks;
+using sweeptest::kBag;
 
 // The operations, as the helper runs them on a table it opened with both
 // indexes: steps, each one a call (or a few) after which its changes count
@@ -907,9 +923,7 @@ TEST_P(SyncMarkTest, LeftByStationsThatAllStoppedCountsAsOutOfStep) {
   ExpectMarks('\0', "after the rebuild");
 }
 
-std::string IndexKindName(const ::testing::TestParamInfo<bool>& param) { return param.param ? "Bag" : "Ntx"; }
-
-INSTANTIATE_TEST_SUITE_P(Indexes, SyncMarkTest, ::testing::Bool(), IndexKindName);
+INSTANTIATE_TEST_SUITE_P(Indexes, SyncMarkTest, ::testing::Bool(), KindName);
 
 }  // namespace
 
@@ -918,13 +932,13 @@ namespace {
 // The records of a kind's table as (deletion mark, ID, NAME) lines, without
 // those the surviving stations appended (ids from 900 on), and how often
 // each of their ids is there.
-struct Records {
+struct StationRecords {
   std::vector<std::string> others;
   std::map<long, int> stations;
 };
-Records ReadRecords(const std::string& folder, const Kind& kind) {
+StationRecords ReadRecords(const std::string& folder, const Kind& kind) {
   dbf::TableFile t = dbftest::OpenTable(In(folder, kind.table));
-  Records out;
+  StationRecords out;
   for (std::uint32_t recno = 1; recno <= t.RecordCount(); ++recno) {
     t.GoTo(recno);
     const long id = static_cast<long>(t.GetField("ID").AsNumber());
@@ -1070,7 +1084,7 @@ TEST_P(StationsGoOnTest, OneStationStoppedInsideAChangeStopsNoOther) {
       EXPECT_FALSE(ChangeMarked(In(work, index), table)) << index;
       EXPECT_EQ(AgainstTable(table, In(work, index)), "") << index;
     }
-    const Records records = ReadRecords(work, kind());
+    const StationRecords records = ReadRecords(work, kind());
     EXPECT_TRUE(allowed.count(records.others)) << ::testing::PrintToString(records.others);
     EXPECT_EQ(records.stations, (std::map<long, int>{{901, 1}, {902, 1}, {903, 1}}));
   }
@@ -1157,7 +1171,7 @@ TEST_P(JournaledSurvivorTest, AStoppedWritersJournalNeverStopsAnotherStationsUni
   EXPECT_GT(journals, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Indexes, JournaledSurvivorTest, ::testing::Bool(), IndexKindName);
+INSTANTIATE_TEST_SUITE_P(Indexes, JournaledSurvivorTest, ::testing::Bool(), KindName);
 
 // Two or four stations open the table at the same moment after a writer
 // stopped inside a change (its indexes carry its mark, the table holds a
@@ -1284,11 +1298,11 @@ TEST_P(LockOrderTest, AUnitAndAnAppendNeverWaitForEachOther) {
   EXPECT_EQ(error, "");
   EXPECT_EQ(appender.Wait(), 0);
   for (const std::string& index : kind.indexFiles) EXPECT_EQ(AgainstTable(table, In(work, index)), "") << index;
-  const Records records = ReadRecords(work, kind);
+  const StationRecords records = ReadRecords(work, kind);
   EXPECT_EQ(records.others, (std::vector<std::string>{" 10 N69", " 20 N68", " 30 U3", "*40 N66", " 50 N65", " 60 U6"}));
   EXPECT_EQ(records.stations, (std::map<long, int>{{950, 1}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Indexes, LockOrderTest, ::testing::Bool(), IndexKindName);
+INSTANTIATE_TEST_SUITE_P(Indexes, LockOrderTest, ::testing::Bool(), KindName);
 
 }  // namespace

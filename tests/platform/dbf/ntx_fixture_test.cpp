@@ -39,11 +39,11 @@ class Table : public dbf::RecordAccessor {
   rt::Value FieldValue(std::size_t position) const override { return fields.at(position); }
 };
 
-const std::vector<dbf::FieldDef> kStructure = {{"FELD1", 'C', 54, 0}, {"BDATUM", 'D', 8, 0}};
+const std::vector<dbf::FieldDef> kNtxFixtureStructure = {{"FELD1", 'C', 54, 0}, {"BDATUM", 'D', 8, 0}};
 
 // Keys of an expression for records 1..n, in the order the index keeps them.
 std::vector<Entry> SortedKeys(const char* expression, int n, const std::vector<rt::Value>& values, int column) {
-  auto e = dbf::Expression::Compile(expression, kStructure);
+  auto e = dbf::Expression::Compile(expression, kNtxFixtureStructure);
   std::vector<Entry> keys;
   Table record;
   record.fields = {rt::Value(""), rt::Value(rt::Date())};

@@ -21,9 +21,9 @@ using ntxtest::Entry;
 
 namespace {
 
-class Model {
+class NtxModel {
  public:
-  Model(dbf::NtxIndex& index, std::mt19937& random) : index_(index), random_(random) {}
+  NtxModel(dbf::NtxIndex& index, std::mt19937& random) : index_(index), random_(random) {}
 
   void Agree(const std::set<Entry>& model, const std::string& when) {
     SCOPED_TRACE(when);
@@ -87,7 +87,7 @@ TEST(NtxModelTest, TwentyThousandRecordsWithDuplicateAndEmptyDates) {
     builder.Add(records[r], r);
   }
   auto index = std::move(*builder.Finish(ntxtest::Win(dir.path() + "/FGGEN.NTX")));
-  Model check(index, random);
+  NtxModel check(index, random);
   check.Agree(model, "after the build");
 
   std::uint32_t next = 20001;
@@ -141,7 +141,7 @@ TEST(NtxModelTest, DeepTreeOfLongKeysGrowsAndShrinks) {
   index.SetWriteThrough(writeThrough);
   EXPECT_EQ(index.header().maxItems, 2);
   EXPECT_EQ(index.header().halfPage, 1);
-  Model check(index, random);
+  NtxModel check(index, random);
   std::uint32_t next = 1;
   for (int step = 0; step < 3000; ++step) {
     if (random() % 3 != 0 || model.empty()) {

@@ -32,7 +32,7 @@ namespace rt = platform::runtime;
 
 namespace {
 
-rt::Date Day(int d) { return d == 0 ? rt::Date() : rt::Date::FromYmd(2024, 1, 1) + (d - 1); }
+using dbftest::Day;
 
 // What the tests write into a record: ID, NAME, DATUM (a day number, 0 for
 // the empty date).
@@ -290,7 +290,7 @@ TEST_F(NtxOrderTest, SeekPassesOverHiddenDeletedRecordsAndChecksTheKeyAgain) {
 namespace {
 
 // The records as the tests expect them, and the orders they must give.
-struct Model {
+struct NtxOrderModel {
   struct Rec {
     int id;
     std::string name;
@@ -340,7 +340,7 @@ TEST_F(NtxOrderTest, EveryOpenIndexFollowsAppendsChangesDeletionsAndRecalls) {
   Fill(kRows);
   for (bool shared : {false, true}) {
     SCOPED_TRACE(shared ? "shared" : "exclusive");
-    Model model;
+    NtxOrderModel model;
     for (const Row& r : kRows) model.recs.push_back({r.id, r.name, r.day});
     dbf::WorkArea& area = Open(shared);
     ASSERT_TRUE(area.OrderCreate(On(folder.win("DATUM"), "DATUM")));
@@ -416,7 +416,7 @@ TEST_F(NtxOrderTest, RandomChangesAgreeWithAModelInOrderAndSeek) {
     std::mt19937 random(shared ? 7 : 11);
     auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const char* names[] = {"Adler", "Bode", "bode", "Cramer", "", "Zander", "Ypsilon", "Weber"};
-    Model model;
+    NtxOrderModel model;
     dbf::WorkArea& area = Open(shared);
     ASSERT_TRUE(area.OrderCreate(On(folder.win("DATUM"), "DATUM")));
     ASSERT_TRUE(area.OrderCreate(On(folder.win("NAME"), "Upper (NAME)")));
@@ -426,12 +426,13 @@ TEST_F(NtxOrderTest, RandomChangesAgreeWithAModelInOrderAndSeek) {
     for (int step = 0; step < 3000; ++step) {
       const int what = model.recs.empty() ? 0 : pick(10);
       if (what < 4) {
-        Model::Rec rec{static_cast<int>(model.recs.size()) + 1, names[pick(8)], pick(40) < 5 ? 0 : 1 + pick(60)};
+        NtxOrderModel::Rec rec{static_cast<int>(model.recs.size()) + 1, names[pick(8)],
+                               pick(40) < 5 ? 0 : 1 + pick(60)};
         Append(area, {rec.id, rec.name, rec.day});
         model.recs.push_back(rec);
       } else {
         const auto recno = static_cast<std::uint32_t>(1 + pick(static_cast<int>(model.recs.size())));
-        Model::Rec& rec = model.recs[recno - 1];
+        NtxOrderModel::Rec& rec = model.recs[recno - 1];
         area.GoTo(recno);
         ASSERT_TRUE(area.RLock());
         if (what < 7) {
@@ -461,10 +462,10 @@ TEST_F(NtxOrderTest, RandomChangesAgreeWithAModelInOrderAndSeek) {
         for (int probe = 0; probe < 40; ++probe) {
           const int day = pick(62);
           const bool soft = pick(2) == 0;
-          const std::string key = Model::DateKey(day);
+          const std::string key = NtxOrderModel::DateKey(day);
           std::optional<std::pair<std::string, int>> best;
           for (std::size_t i = 0; i < model.recs.size(); ++i) {
-            const std::string k = Model::DateKey(model.recs[i].day);
+            const std::string k = NtxOrderModel::DateKey(model.recs[i].day);
             if (model.recs[i].deleted || k < key) continue;
             std::pair<std::string, int> candidate{k, static_cast<int>(i) + 1};
             if (!best || candidate < *best) best = candidate;
@@ -565,7 +566,7 @@ TEST_F(NtxOrderTest, TheEvaluationCallbackReportsTheBuildAndCanStopIt) {
 namespace {
 
 // Damage done to a sound index file of a date key.
-struct Damage {
+struct NtxDamage {
   const char* name;
   std::size_t offset;
   std::string bytes;
@@ -585,7 +586,7 @@ TEST_F(NtxOrderTest, DamagedOrMissingIndexFilesGiveAClearEngineError) {
   }
   const std::string sound = dbftest::ReadNative(folder.native("DATUM.ntx"));
   const std::uint32_t root = static_cast<unsigned char>(sound[4]) | (static_cast<unsigned char>(sound[5]) << 8);
-  const Damage damages[] = {
+  const NtxDamage damages[] = {
       {"not an index file", 0, ntxtest::Le16(0x4241), "keine NTX-Indexdatei"},
       {"root page outside the file", 4, ntxtest::Le32(0x7FFFFC00), "Wurzelseite"},
       {"key size 0", 14, ntxtest::Le16(0), "Schlüssellänge"_a},
@@ -596,7 +597,7 @@ TEST_F(NtxOrderTest, DamagedOrMissingIndexFilesGiveAClearEngineError) {
       {"page pointing outside the file", root + 2 + 2 * 55, ntxtest::Le32(0x7FFFFC00), "Datei beschädigt"_a},
       {"truncated file", sound.size() - 1, "", "Datei beschädigt"_a},
   };
-  for (const Damage& d : damages) {
+  for (const NtxDamage& d : damages) {
     SCOPED_TRACE(d.name);
     std::string bytes = sound;
     if (d.bytes.empty()) {

@@ -27,16 +27,16 @@ std::string Records(std::uint32_t first, std::uint32_t count, std::size_t length
   return bytes;
 }
 
-struct Shape {
+struct BlockShape {
   std::size_t length;   // record length
   std::uint32_t piece;  // records appended at once
   std::uint32_t total;  // records in all
 };
 
-class RecordBlocksTest : public ::testing::TestWithParam<Shape> {};
+class RecordBlocksTest : public ::testing::TestWithParam<BlockShape> {};
 
 TEST_P(RecordBlocksTest, ReadsBackAcrossBlocksAndRewritesOneRecord) {
-  const Shape shape = GetParam();
+  const BlockShape shape = GetParam();
   dbf::RecordBlocks blocks(shape.length);
   for (std::uint32_t first = 1; first <= shape.total; first += shape.piece)
     blocks.Append(Records(first, std::min(shape.piece, shape.total - first + 1), shape.length));
@@ -61,12 +61,12 @@ TEST_P(RecordBlocksTest, ReadsBackAcrossBlocksAndRewritesOneRecord) {
 INSTANTIATE_TEST_SUITE_P(Shapes, RecordBlocksTest,
                          ::testing::Values(
                              // Small records: one block holds them all.
-                             Shape{40, 1, 300}, Shape{40, 64, 300},
+                             BlockShape{40, 1, 300}, BlockShape{40, 64, 300},
                              // Records of a third of a block, appended one by one and in
                              // pieces that span several blocks.
-                             Shape{350000, 1, 10}, Shape{350000, 4, 10}, Shape{350000, 10, 10},
+                             BlockShape{350000, 1, 10}, BlockShape{350000, 4, 10}, BlockShape{350000, 10, 10},
                              // Records larger than a block: one per block.
-                             Shape{1500000, 2, 5}));
+                             BlockShape{1500000, 2, 5}));
 
 TEST(RecordBlocks, IgnoresBytesShortOfAWholeRecord) {
   dbf::RecordBlocks blocks(10);

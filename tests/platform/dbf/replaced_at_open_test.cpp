@@ -29,11 +29,7 @@ namespace {
 constexpr int kBuilt = 0;
 constexpr int kRefused = 1;
 
-bool OpenShared(dbf::WorkAreas& areas, const std::string& path) {
-  dbf::UseOptions options;
-  options.shared = true;
-  return areas.Use(path, options);
-}
+using dbftest::OpenShared;
 
 // build-index <table> <index>: opens the table shared and builds the index
 // on ID anew, as a station does that makes the index at its open.

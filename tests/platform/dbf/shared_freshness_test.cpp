@@ -30,14 +30,9 @@ namespace {
 
 // Records of the table: 48 bytes each, so the first block of a walk in
 // record order (64 KiB) holds 1365 of them.
-constexpr int kRecords = 4000;
+constexpr int kTableRecords = 4000;
 
-bool OpenShared(dbf::WorkAreas& areas, const std::string& path, const char* driver = "DBFNTX") {
-  dbf::UseOptions options;
-  options.shared = true;
-  options.driver = driver;
-  return areas.Use(path, options);
-}
+using dbftest::OpenShared;
 
 // set <path> <recno> <id> [<index>]: as another station, locks the record,
 // gives it the id, commits and closes (with the index in its order list);
@@ -69,7 +64,7 @@ const dbftest::ChildRoutine kSetCdx("setcdx",
 int MoveToEnd(const std::vector<std::string>& args) {
   if (args.size() < 4) return 100;
   dbf::WorkAreas areas;
-  if (!OpenShared(areas, args[0])) return 101;
+  if (!OpenShared(areas, args[0], "DBFNTX")) return 101;
   dbf::WorkArea& area = areas.CurrentArea();
   if (!area.OrderListAdd(args[1])) return 102;
   const auto last = static_cast<std::uint32_t>(std::atol(args[3].c_str()));
@@ -92,8 +87,8 @@ class SharedFreshnessTest : public ::testing::Test {
     rt::ProcessSettings().ansi = false;
     rt::SetNetErr(false);
     path = folder.win("FRISCH.DBF");
-    dbftest::MakeAreaTable(path, kRecords);
-    ASSERT_TRUE(OpenShared(areas, path));
+    dbftest::MakeAreaTable(path, kTableRecords);
+    ASSERT_TRUE(OpenShared(areas, path, "DBFNTX"));
   }
 
   // Another station sets the id of a record and commits.
@@ -185,7 +180,7 @@ TEST_F(SharedFreshnessTest, EveryPositioningReadsTheRecordAgain) {
   const Case cases[] = {
       {"GoTo", [](dbf::WorkArea& a) { a.GoTo(30); }, 30},
       {"GoTop", [](dbf::WorkArea& a) { a.GoTop(); }, 1},
-      {"GoBottom", [](dbf::WorkArea& a) { a.GoBottom(); }, kRecords},
+      {"GoBottom", [](dbf::WorkArea& a) { a.GoBottom(); }, kTableRecords},
       {"Skip(0)", [](dbf::WorkArea& a) { a.Skip(0); }, 40},
       {"Refresh", [](dbf::WorkArea& a) { a.Refresh(); }, 40},
   };
@@ -268,7 +263,7 @@ TEST_F(SharedFreshnessTest, AnIndexWalkSeesAChangedKeyAtItsNextStep) {
 TEST_F(SharedFreshnessTest, AnIndexWalkSeesTheEntriesOfItsPageAsTheyWereWhenItEnteredIt) {
   const std::vector<std::uint32_t> pages = IndexById();
   // IDs are the record numbers: entry i of the index is record i + 1.
-  ASSERT_EQ(pages.size(), static_cast<std::size_t>(kRecords));
+  ASSERT_EQ(pages.size(), static_cast<std::size_t>(kTableRecords));
   ASSERT_EQ(pages[1], pages[9]) << "the first ten entries share a page";
   struct Case {
     const char* name;
@@ -347,7 +342,7 @@ TEST_F(SharedFreshnessTest, ACompoundIndexWalkSeesTheEntriesOfItsLeafAsTheyWereW
 // then; one on a page the walk enters after the change is seen changed, and
 // so is every record after an interruption.
 TEST_F(SharedFreshnessTest, AnIndexWalkReadsTheRecordsAPageNamesWhenItEntersThePage) {
-  std::vector<std::uint32_t> byName(kRecords);
+  std::vector<std::uint32_t> byName(kTableRecords);
   std::iota(byName.begin(), byName.end(), 1u);
   std::sort(byName.begin(), byName.end(),
             [](std::uint32_t a, std::uint32_t b) { return std::to_string(a) < std::to_string(b); });
@@ -408,7 +403,7 @@ TEST_F(SharedFreshnessTest, AnIndexWalkReadsTheRecordsAPageNamesWhenItEntersTheP
       // A record ahead of the walk on that page, and one on the last page.
       ++slot;
       const std::uint32_t ahead = byName[c.forward ? at + 2 + slot : at - 2 - slot];
-      const std::uint32_t later = byName[kRecords - slot];
+      const std::uint32_t later = byName[kTableRecords - slot];
       const long aheadId = ++id, laterId = ++id;
       ASSERT_EQ(dbftest::RunChildProcess(set, {path, std::to_string(ahead), std::to_string(aheadId)}), 0);
       ASSERT_EQ(dbftest::RunChildProcess(set, {path, std::to_string(later), std::to_string(laterId)}), 0);
@@ -445,7 +440,7 @@ TEST_F(SharedFreshnessTest, AnIndexWalkReadsTheKeyAfterALeafWithTheLeaf) {
       pages.push_back(index.currentPage());
     }
   }
-  ASSERT_EQ(recnos.size(), static_cast<std::size_t>(kRecords));
+  ASSERT_EQ(recnos.size(), static_cast<std::size_t>(kTableRecords));
   // The first leaf runs up to `edge`; the key after it stands on the page
   // above, and the second leaf begins after that key.
   std::size_t edge = 0;
@@ -493,7 +488,7 @@ TEST_F(SharedFreshnessTest, AnIndexWalkReadsTheKeyAfterALeafWithTheLeaf) {
 // when the walk entered the leaf before).
 TEST_F(SharedFreshnessTest, AnIndexWalkChecksTheHeaderAgainAfterTheKeyAfterALeaf) {
   const std::vector<std::uint32_t> pages = IndexById();
-  ASSERT_EQ(pages.size(), static_cast<std::size_t>(kRecords));
+  ASSERT_EQ(pages.size(), static_cast<std::size_t>(kTableRecords));
   // IDs are the record numbers: entry i of the index is record i + 1. The
   // second leaf, the key after it, and the first entry of the third leaf.
   std::size_t second = 1;
@@ -526,7 +521,7 @@ TEST_F(SharedFreshnessTest, AnIndexWalkChecksTheHeaderAgainAfterTheKeyAfterALeaf
 // as changed, never from the kept pages of before the change.
 TEST_F(SharedFreshnessTest, AChangeBetweenTheLockFreeCheckAndAPageReadIsSeen) {
   const std::vector<std::uint32_t> pages = IndexById();
-  ASSERT_EQ(pages.size(), static_cast<std::size_t>(kRecords));
+  ASSERT_EQ(pages.size(), static_cast<std::size_t>(kTableRecords));
   // The first entry of the second leaf page: the walk from the top reaches
   // it from the entry before it (on the page above the first leaf), and
   // must read its page, which nothing read before. Leaves hold runs of

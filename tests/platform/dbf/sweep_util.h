@@ -4,6 +4,8 @@
 // what they look at afterwards (a table's records as text, whether an index
 // agrees with its table or carries its marks).
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
@@ -50,6 +52,8 @@ struct Kind {
 inline const Kind kNtx{"T.DBF", "DBFNTX", {"ID.NTX", "NAME.NTX"}};
 inline const Kind kBag{"B.DBF", "DBFCDX", {"B.cdx"}};
 inline const Kind& KindOf(bool bag) { return bag ? kBag : kNtx; }
+// The name of a test over both kinds (parameter: whether it is the bag).
+inline std::string KindName(const ::testing::TestParamInfo<bool>& param) { return param.param ? "Bag" : "Ntx"; }
 
 inline std::string In(const std::string& folder, const std::string& name) { return dbftest::Win(folder + "/" + name); }
 

@@ -17,8 +17,8 @@ using dbftest::OpenTable;
 
 namespace {
 
-const dbf::Structure kLayout = {{"NAME", 'C', 10, 0}, {"BETRAG", 'N', 10, 2}, {"DATUM", 'D', 8, 0},
-                                {"OK", 'L', 1, 0},    {"NOTIZ", 'M', 10, 0}};
+const dbf::Structure kFileLayout = {{"NAME", 'C', 10, 0}, {"BETRAG", 'N', 10, 2}, {"DATUM", 'D', 8, 0},
+                                    {"OK", 'L', 1, 0},    {"NOTIZ", 'M', 10, 0}};
 constexpr std::size_t kHeaderLength = 32 + 5 * 32 + 1;
 constexpr std::size_t kRecordLength = 40;
 
@@ -27,7 +27,7 @@ class TableFileTest : public ::testing::Test {
   void SetUp() override {
     rt::ProcessSettings().ansi = false;
     path = folder.win("T.DBF");
-    dbf::CreateTable(path, kLayout);
+    dbf::CreateTable(path, kFileLayout);
   }
 
   // Appends records named by the texts, each with a memo "memo of <name>".
@@ -113,7 +113,7 @@ TEST_F(TableFileTest, PhantomRecordAfterTheLast) {
   EXPECT_EQ(t.GetField("NAME").AsString(), "Bernd     ");
 
   // An empty table stands on its phantom record from the start.
-  dbf::CreateTable(folder.win("LEER.DBF"), kLayout);
+  dbf::CreateTable(folder.win("LEER.DBF"), kFileLayout);
   dbf::TableFile empty = OpenTable(folder.win("LEER.DBF"));
   EXPECT_EQ(empty.RecordCount(), 0u);
   EXPECT_EQ(empty.RecNo(), 1u);
@@ -468,13 +468,13 @@ TEST_F(TableFileTest, TextInTheCodePageOfTheAnsiSetting) {
 TEST_F(TableFileTest, TheCodePageMarkIsSetAtCreationAndKeptAfterwards) {
   EXPECT_EQ(DbfBytes()[29], '\x02');
   rt::ProcessSettings().ansi = true;
-  dbf::CreateTable(folder.win("ANSI.DBF"), kLayout);
+  dbf::CreateTable(folder.win("ANSI.DBF"), kFileLayout);
   EXPECT_EQ(dbftest::ReadNative(folder.native("ANSI.DBF"))[29], '\x03');
   rt::ProcessSettings().ansi = false;
 
   for (const char mark : {'\x00', '\x03', '\x57'}) {
     SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(mark)));
-    dbf::CreateTable(path, kLayout);
+    dbf::CreateTable(path, kFileLayout);
     std::string bytes = DbfBytes();
     bytes[29] = mark;
     dbftest::WriteNative(folder.native("T.DBF"), bytes);

@@ -23,10 +23,10 @@ using dbftest::OpenTable;
 
 namespace {
 
-const dbf::Structure kLayout = {{"NAME", 'C', 8, 0}, {"BETRAG", 'N', 8, 2}, {"DATUM", 'D', 8, 0},
-                                {"NOTIZ", 'M', 10, 0}};
+const dbf::Structure kOpsLayout = {{"NAME", 'C', 8, 0}, {"BETRAG", 'N', 8, 2}, {"DATUM", 'D', 8, 0},
+                                   {"NOTIZ", 'M', 10, 0}};
 
-struct Row {
+struct OpsRow {
   std::string name;
   double betrag;
   std::string notiz;
@@ -41,10 +41,10 @@ class TableOpsTest : public ::testing::Test {
     path = folder.win("T.DBF");
   }
 
-  void Make(const std::string& p, const std::vector<Row>& rows) {
-    dbf::CreateTable(p, kLayout);
+  void Make(const std::string& p, const std::vector<OpsRow>& rows) {
+    dbf::CreateTable(p, kOpsLayout);
     dbf::TableFile t = OpenTable(p, dbftest::Exclusive());
-    for (const Row& r : rows) {
+    for (const OpsRow& r : rows) {
       t.AppendBlank();
       t.PutField("NAME", r.name);
       t.PutField("BETRAG", r.betrag);
@@ -72,7 +72,7 @@ class TableOpsTest : public ::testing::Test {
   std::string path;
 };
 
-const std::vector<Row> kRows = {
+const std::vector<OpsRow> kOpsRows = {
     {"Anna", 3.0, "erste", false},         {"Bernd", 1.0, "", true},
     {"Clara", 2.0, std::string(900, 'c'), false}, {"Dora", 1.0, "vierte", true},
     {"Emil", 1.0, "fuenfte", false},
@@ -81,7 +81,7 @@ const std::vector<Row> kRows = {
 }  // namespace
 
 TEST_F(TableOpsTest, PackKeepsLiveRecordsAndTheirMemoTexts) {
-  Make(path, kRows);
+  Make(path, kOpsRows);
   dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
   dbf::Pack(t);
   EXPECT_EQ(t.RecordCount(), 3u);
@@ -103,7 +103,7 @@ TEST_F(TableOpsTest, PackKeepsLiveRecordsAndTheirMemoTexts) {
 }
 
 TEST_F(TableOpsTest, ZapEmptiesTableAndMemoFile) {
-  Make(path, kRows);
+  Make(path, kOpsRows);
   dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
   t.GoTo(3);
   t.PutField("NAME", "pending");
@@ -116,7 +116,7 @@ TEST_F(TableOpsTest, ZapEmptiesTableAndMemoFile) {
 }
 
 TEST_F(TableOpsTest, ZapAndPackNeedTheTableAlone) {
-  Make(path, kRows);
+  Make(path, kOpsRows);
   dbf::TableFile shared = OpenTable(path);
   EXPECT_THROW(dbf::Zap(shared), rt::RuntimeError);
   EXPECT_THROW(dbf::Pack(shared), rt::RuntimeError);
@@ -124,7 +124,7 @@ TEST_F(TableOpsTest, ZapAndPackNeedTheTableAlone) {
 }
 
 TEST_F(TableOpsTest, CopyLeavesUnusedMemoBlocksBehind) {
-  Make(path, kRows);
+  Make(path, kOpsRows);
   {
     // Replace a memo by a longer one: its old blocks are no longer used.
     dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
@@ -152,7 +152,7 @@ TEST_F(TableOpsTest, CopyLeavesUnusedMemoBlocksBehind) {
 }
 
 TEST_F(TableOpsTest, CopyCutShortByItsWhileCondition) {
-  Make(path, kRows);
+  Make(path, kOpsRows);
   dbf::TableFile t = OpenTable(path);
   int asked = 0;
   dbf::CopyResult result = dbf::CopyTable(t, folder.win("KOPIE.DBF"), [&] { return ++asked <= 2; });
@@ -168,7 +168,7 @@ TEST_F(TableOpsTest, CopyCutShortByItsWhileCondition) {
 }
 
 TEST_F(TableOpsTest, CopyNeverOverwritesItsSource) {
-  Make(path, kRows);
+  Make(path, kOpsRows);
   const std::string before = dbftest::ReadNative(folder.native("T.DBF"));
   const std::string memo = dbftest::ReadNative(folder.native("T.DBT"));
   dbf::TableFile t = OpenTable(path);
@@ -209,8 +209,8 @@ TEST_F(TableOpsTest, SortByAFieldListIntoANewFile) {
 }
 
 TEST_F(TableOpsTest, SortRecordsPutsTheRecordsInTheKeysOrderInOneStep) {
-  const std::vector<Row> rows = {{"bert", 2.0, "b2"}, {"Anna", 1.0, "a1"}, {"Carl", -2.0, "c2"},
-                                 {"anna", 3.0, "a3", true}, {"Berta", 1.0, "b1"}};
+  const std::vector<OpsRow> rows = {{"bert", 2.0, "b2"}, {"Anna", 1.0, "a1"}, {"Carl", -2.0, "c2"},
+                                    {"anna", 3.0, "a3", true}, {"Berta", 1.0, "b1"}};
   struct Case {
     const char* key;
     std::vector<std::string> rows;
@@ -254,7 +254,7 @@ TEST_F(TableOpsTest, SortRecordsPutsTheRecordsInTheKeysOrderInOneStep) {
 }
 
 TEST_F(TableOpsTest, MoveTableReplacesATableWithItsMemoFileOrLeavesItAsItWas) {
-  Make(path, kRows);
+  Make(path, kOpsRows);
   const std::string sorted = folder.win("S.DBF");
   Make(sorted, {{"Zoe", 1.0, std::string(700, 'z')}, {"Yann", 2.0, "y"}});
 
@@ -263,7 +263,7 @@ TEST_F(TableOpsTest, MoveTableReplacesATableWithItsMemoFileOrLeavesItAsItWas) {
   const std::string before = dbftest::ReadNative(folder.native("T.DBF"));
   EXPECT_FALSE(dbf::MoveTable(sorted, path).ok());
   EXPECT_EQ(dbftest::ReadNative(folder.native("T.DBF")), before);
-  EXPECT_EQ(Rows(path).size(), kRows.size());
+  EXPECT_EQ(Rows(path).size(), kOpsRows.size());
   EXPECT_EQ(Rows(sorted).size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(folder.native("T.DBF~")));
   std::filesystem::remove(folder.native("T.DBT~"));
@@ -316,7 +316,7 @@ TEST_F(TableOpsTest, TheMemoFileIsNamedInTheCaseOfTheTablesExtension) {
     std::sort(out.begin(), out.end());
     return out;
   };
-  Make(path, kRows);
+  Make(path, kOpsRows);
   Make(folder.win("klein.dbf"), {{"Anna", 1.0, "a"}});
   {
     dbf::TableFile t = OpenTable(path);
@@ -374,9 +374,9 @@ TEST_F(TableOpsTest, WritingATableNeverTakesTheFilesOfAnotherTableOfTheSameName)
          const platform::os::Status moved = dbf::MoveTable(other, target);
          if (!moved) throw rt::RuntimeError(moved.message());
        }},
-      {"create with memo", true, [&](const std::string& target) { dbf::CreateTable(target, kLayout); }},
+      {"create with memo", true, [&](const std::string& target) { dbf::CreateTable(target, kOpsLayout); }},
       {"move with memo", true, [&](const std::string& target) {
-         Make(other, kRows);
+         Make(other, kOpsRows);
          const platform::os::Status moved = dbf::MoveTable(other, target);
          if (!moved) throw rt::RuntimeError(moved.message());
        }},
@@ -387,7 +387,7 @@ TEST_F(TableOpsTest, WritingATableNeverTakesTheFilesOfAnotherTableOfTheSameName)
     std::filesystem::create_directories(folder.native(""));
     const std::string owned = c.ownerHasMemo ? "S.DBT" : "S.cdx";
     if (c.ownerHasMemo) {
-      Make(folder.win("S.DBF"), kRows);
+      Make(folder.win("S.DBF"), kOpsRows);
     } else {
       dbf::CreateTable(folder.win("S.DBF"), plain);
       dbftest::WriteNative(folder.native(owned), std::string(1024, 'x'));
@@ -426,11 +426,11 @@ TEST_F(TableOpsTest, StagedFilesOfAStoppedWriteNeitherBlockNorOutliveTheNextWrit
       {"copy with memo", [&] { dbf::TableFile t = OpenTable(path); dbf::CopyTable(t, target); }, sourceRows},
       {"sort", [&] { dbf::TableFile t = OpenTable(path); dbf::SortTable(t, target, {"NAME/D"}); },
        {"Emil|fuenfte", "Clara|" + std::string(900, 'c'), "Anna|erste"}},
-      {"create with memo", [&] { dbf::CreateTable(target, kLayout); }, {}},
+      {"create with memo", [&] { dbf::CreateTable(target, kOpsLayout); }, {}},
       {"create without memo", [&] { dbf::CreateTable(target, plain); }, {}},
       {"move with memo",
        [&] {
-         Make(other, kRows);
+         Make(other, kOpsRows);
          if (const platform::os::Status moved = dbf::MoveTable(other, target); !moved)
            throw rt::RuntimeError(moved.message());
        },
@@ -452,7 +452,7 @@ TEST_F(TableOpsTest, StagedFilesOfAStoppedWriteNeitherBlockNorOutliveTheNextWrit
        targetRows},
   };
   const std::vector<std::vector<std::string>> leftovers = {{"U.DBF~", "U.DBT~"}, {"U.DBF~"}, {"U.DBT~"}};
-  Make(path, kRows);
+  Make(path, kOpsRows);
   for (const Case& c : cases) {
     for (const std::vector<std::string>& left : leftovers) {
       SCOPED_TRACE(std::string(c.what) + ", left: " + left.front() + (left.size() > 1 ? " " + left.back() : ""));
@@ -481,7 +481,7 @@ TEST_F(TableOpsTest, StagedFilesOfAStoppedWriteNeitherBlockNorOutliveTheNextWrit
 // with a text naming the file.
 TEST_F(TableOpsTest, AStagedFileWhoseWriterLivesStaysAsItIs) {
   const std::string target = folder.win("U.DBF");
-  Make(path, kRows);
+  Make(path, kOpsRows);
   Make(target, {{"Ulla", 1.0, "u1"}});
   const dbf::StagedFile writer = dbf::StagedFile::Hold(target);
   dbftest::WriteNative(folder.native("U.DBF~"), "halb geschrieben");

@@ -24,7 +24,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using namespace sweeptest;
+using sweeptest::AgainstTable;
+using sweeptest::ChangeMarked;
+using sweeptest::Disarm;
+using sweeptest::Fill;
+using sweeptest::In;
+using sweeptest::Kind;
+using sweeptest::KindName;
+using sweeptest::KindOf;
+using sweeptest::MakeStart;
+using sweeptest::Require;
+using sweeptest::Snapshot;
+using sweeptest::UseWithIndexes;
+using sweeptest::WithoutTrailingBlanks;
+using sweeptest::kBag;
 using dbftest::ErrorOf;
 
 class DropUnitTest : public ::testing::TestWithParam<bool> {
@@ -379,7 +392,6 @@ TEST_P(DropUnitTest, ADroppedUnitsKeysNeverReachTheIndexFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Indexes, DropUnitTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Bag" : "Ntx"; });
+INSTANTIATE_TEST_SUITE_P(Indexes, DropUnitTest, ::testing::Bool(), KindName);
 
 }  // namespace

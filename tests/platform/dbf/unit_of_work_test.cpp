@@ -29,7 +29,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using namespace sweeptest;
+using sweeptest::AgainstTable;
+using sweeptest::ChangeMarked;
+using sweeptest::Disarm;
+using sweeptest::Fill;
+using sweeptest::In;
+using sweeptest::IsBag;
+using sweeptest::Kind;
+using sweeptest::KindName;
+using sweeptest::KindOf;
+using sweeptest::MakeStart;
+using sweeptest::Require;
+using sweeptest::Snapshot;
+using sweeptest::UnitNamed;
+using sweeptest::UnitOfWork;
+using sweeptest::UseWithIndexes;
+using sweeptest::WithoutTrailingBlanks;
 using dbftest::ErrorOf;
 
 class UnitOfWorkSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, bool>> {
@@ -708,8 +723,7 @@ TEST_P(SharedPowerCutTest, EveryStateOpensReadsItsMemosAndKeepsWhatWasCommitted)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Indexes, SharedPowerCutTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Bag" : "Ntx"; });
+INSTANTIATE_TEST_SUITE_P(Indexes, SharedPowerCutTest, ::testing::Bool(), KindName);
 
 // "An error means nothing stored", case by case: a station's change of one
 // record (RLock, FieldPut, Unlock) in shared use meets another station that
@@ -829,8 +843,7 @@ TEST_P(NothingStoredTest, AnUnlockThatRaisesLeavesTheRecordAndItsKeysAsBefore) {
   EXPECT_GT(raised, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Indexes, NothingStoredTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Bag" : "Ntx"; });
+INSTANTIATE_TEST_SUITE_P(Indexes, NothingStoredTest, ::testing::Bool(), KindName);
 
 // Which shared units take a journal, from the recorded file steps: filling
 // in the records of the unit's own appends takes none while they are one
@@ -921,8 +934,7 @@ TEST_P(JournalTakenTest, OnlyAUnitThatFillsInMoreThanItsOwnRunOfAppendsTakesAJou
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Indexes, JournalTakenTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Bag" : "Ntx"; });
+INSTANTIATE_TEST_SUITE_P(Indexes, JournalTakenTest, ::testing::Bool(), KindName);
 
 // A bag whose tag directory holds no key: refused when the file holds more
 // than the directory's own pages (it lost its tags), opened when the

@@ -44,11 +44,7 @@ int Outcome(bool granted) {
   return rt::NetErr() ? kRefusedWithNetErr : kRefusedSilently;
 }
 
-bool OpenShared(dbf::WorkAreas& areas, const std::string& path) {
-  dbf::UseOptions options;
-  options.shared = true;
-  return areas.Use(path, options);
-}
+using dbftest::OpenShared;
 
 // append <path> <first id> <count>: after the gate opens, appends records
 // with the ids first .. first + count - 1 and a memo text each, trying again
