@@ -13,7 +13,7 @@ using platform::runtime::Args;
 
 dlgWindow::dlgWindow(platform::runtime::Object* owner, const ResourceId& resource, bool modal)
     : DialogWindow(owner, resource, modal) {
-  if (auto brush = std::dynamic_pointer_cast<BRUSH>(GetGlobal("BRUSHWINDOW").AsObject())) SetBackground(brush);
+  if (auto brush = GetGlobalAs<BRUSH>("BRUSHWINDOW")) SetBackground(brush);
 }
 
 namespace {

@@ -12,10 +12,8 @@ using platform::gui::BRUSH;
 using platform::gui::FONT;
 using platform::runtime::ClassInfo;
 
-std::shared_ptr<BRUSH> Brush(const char* key) { return std::dynamic_pointer_cast<BRUSH>(GetGlobal(key).AsObject()); }
-
 void TakeWindowBrush(Window& control) {
-  if (auto brush = Brush("BRUSHWINDOW")) control.SetBackground(brush);
+  if (auto brush = GetGlobalAs<BRUSH>("BRUSHWINDOW")) control.SetBackground(brush);
 }
 
 // The height of a combo box's selection field and of its open list.
@@ -78,7 +76,7 @@ void cmbStandard::FocusChange(Event& event) {
     const auto value = owner->get("READONLY");
     readOnly = value && value->AsLogical();
   }
-  auto brush = Brush(event.GotFocus() && !readOnly ? "BRUSHFOCUS" : "BRUSHNOTFOCUS");
+  auto brush = GetGlobalAs<BRUSH>(event.GotFocus() && !readOnly ? "BRUSHFOCUS" : "BRUSHNOTFOCUS");
   if (brush) SetBackground(brush);
 }
 

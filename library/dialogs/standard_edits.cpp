@@ -29,10 +29,8 @@ using platform::runtime::Object;
 namespace data = platform::data;
 namespace gui = platform::gui;
 
-std::shared_ptr<BRUSH> Brush(const char* key) { return std::dynamic_pointer_cast<BRUSH>(GetGlobal(key).AsObject()); }
-
 void TakeBrush(Window& window, const char* key) {
-  if (auto brush = Brush(key)) window.SetBackground(brush);
+  if (auto brush = GetGlobalAs<BRUSH>(key)) window.SetBackground(brush);
 }
 
 void TakeEditFont(Window& window) {

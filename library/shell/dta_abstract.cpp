@@ -58,7 +58,7 @@ void ShowHelp(const Window& window, const std::string& context) {
 
 dtaAbstract::dtaAbstract(rt::Object* owner, const gui::ResourceId& form, Value extra)
     : DATAWINDOW(owner, form, std::move(extra)) {
-  if (auto brush = std::dynamic_pointer_cast<gui::BRUSH>(GetGlobal("BRUSHWINDOW").AsObject())) SetBackground(brush);
+  if (auto brush = GetGlobalAs<gui::BRUSH>("BRUSHWINDOW")) SetBackground(brush);
 }
 
 namespace {

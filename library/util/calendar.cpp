@@ -14,13 +14,13 @@ namespace tessaral {
 
 namespace rt = platform::runtime;
 using detail::DateOrToday;
+using detail::kSaturday;
+using detail::kSunday;
 using detail::WholeOr;
 
 namespace {
 
-constexpr int kSunday = 1;
 constexpr int kWednesday = 4;
-constexpr int kSaturday = 7;
 
 // Monday 1 .. Sunday 7 of a real date.
 int IsoDow(Date date) {

@@ -11,10 +11,10 @@ namespace {
 
 namespace rt = platform::runtime;
 
-std::string TwoDigits(unsigned n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string TwoDigitsOf(unsigned n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // The number value of a text; a text that is no number reads as 0.
-unsigned NumberOf(std::string_view text) {
+unsigned ClampedNumberOf(std::string_view text) {
   const std::int64_t n = rt::Val(text).AsInteger();
   return static_cast<unsigned>(std::clamp<std::int64_t>(n, 0, 0xFFFFFFFF));
 }
@@ -33,16 +33,16 @@ unsigned CenturyYear(unsigned twoDigits) { return twoDigits + (twoDigits < 50 ? 
 }  // namespace
 
 std::string d3ntod6c(const unsigned& day, const unsigned& month, const unsigned& year) {
-  return TwoDigits(year % 100) + TwoDigits(month) + TwoDigits(day);
+  return TwoDigitsOf(year % 100) + TwoDigitsOf(month) + TwoDigitsOf(day);
 }
 
 std::string d3ntod8c(const unsigned& day, const unsigned& month, const unsigned& year) {
-  return TwoDigits(day) + "." + TwoDigits(month) + "." + TwoDigits(year % 100);
+  return TwoDigitsOf(day) + "." + TwoDigitsOf(month) + "." + TwoDigitsOf(year % 100);
 }
 
 std::string d3ctod6c(std::string_view day, std::string_view month, std::string_view year) {
   if (Blank(day) || Blank(month) || Blank(year)) return {};
-  const unsigned d = NumberOf(day), m = NumberOf(month), y = NumberOf(year);
+  const unsigned d = ClampedNumberOf(day), m = ClampedNumberOf(month), y = ClampedNumberOf(year);
   return d3ntod6c(d, m, y);
 }
 
@@ -52,17 +52,17 @@ std::string d6ctod8c(std::string_view text) {
 
 bool d6ctodn(unsigned& day, unsigned& month, unsigned& year, std::string_view text) {
   if (text.size() != 6) return false;
-  day = NumberOf(text.substr(4, 2));
-  month = NumberOf(text.substr(2, 2));
-  year = NumberOf(text.substr(0, 2));
+  day = ClampedNumberOf(text.substr(4, 2));
+  month = ClampedNumberOf(text.substr(2, 2));
+  year = ClampedNumberOf(text.substr(0, 2));
   return Validate(day, month, year);
 }
 
 bool d8ctodn(unsigned& day, unsigned& month, unsigned& year, std::string_view text) {
   if (text.size() != 8 || text[2] != '.' || text[5] != '.') return false;
-  day = NumberOf(text.substr(0, 2));
-  month = NumberOf(text.substr(3, 2));
-  year = NumberOf(text.substr(6, 2));
+  day = ClampedNumberOf(text.substr(0, 2));
+  month = ClampedNumberOf(text.substr(3, 2));
+  year = ClampedNumberOf(text.substr(6, 2));
   return Validate(day, month, year);
 }
 
@@ -88,7 +88,7 @@ std::string Get6cYearC(std::string_view text) {
   if (Blank(text)) return {};
   // The century follows the same two-digit-year rule as the readers.
   const std::string pair = rt::SubStr(text, 1, 2);
-  return (CenturyYear(NumberOf(pair)) < 2000 ? "19" : "20") + pair;
+  return (CenturyYear(ClampedNumberOf(pair)) < 2000 ? "19" : "20") + pair;
 }
 
 unsigned Get6cDayN(std::string_view text) {

@@ -1,12 +1,19 @@
 #pragma once
-// Defaults of the date family's untyped arguments.
+// Defaults of the date and time family's untyped arguments, and the
+// numbers they share.
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/runtime/clock.h"
+#include "platform/runtime/convert.h"
 #include "platform/runtime/value.h"
 
 namespace tessaral::detail {
+
+// Sunday and Saturday as the run time's DoW numbers them.
+inline constexpr int kSunday = 1;
+inline constexpr int kSaturday = 7;
 
 // The date a value holds; today for a value that is not a date.
 inline platform::runtime::Date DateOrToday(const platform::runtime::Value& value) {
@@ -17,5 +24,8 @@ inline platform::runtime::Date DateOrToday(const platform::runtime::Value& value
 inline std::int64_t WholeOr(const platform::runtime::Value& value, std::int64_t fallback) {
   return value.IsNumeric() ? value.AsInteger() : fallback;
 }
+
+// The whole number a text begins with, as Val reads it.
+inline long NumberOf(std::string_view text) { return static_cast<long>(platform::runtime::Val(text).AsInteger()); }
 
 }  // namespace tessaral::detail

@@ -12,14 +12,13 @@ namespace tessaral {
 
 namespace rt = platform::runtime;
 using detail::DateOrToday;
+using detail::kSaturday;
+using detail::kSunday;
+using detail::NumberOf;
 
 namespace {
 
-constexpr int kSunday = 1;
-constexpr int kSaturday = 7;
 const std::string kNoTime = "    ";
-
-long NumberOf(std::string_view text) { return static_cast<long>(rt::Val(text).AsInteger()); }
 
 // Two digits; the last two of a longer number.
 std::string TwoDigits(long n) { return rt::Right(rt::PadL(std::to_string(n), 2, '0'), 2); }

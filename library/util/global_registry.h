@@ -5,6 +5,8 @@
 // their own class, not a subclass) are destroyed when their entry is killed
 // or the registry is released; every other value is merely dropped.
 
+#include <memory>
+
 #include "platform/runtime/value.h"
 
 namespace tessaral {
@@ -19,6 +21,12 @@ Value FunGlobal(Symbol key, const Value& value, Symbol action);
 
 // The value under the key, nil when there is none.
 Value GetGlobal(Symbol key);
+// The object under the key as a T (e.g. the BRUSH of "BRUSHWINDOW"); null
+// when there is none or it is no T.
+template <class T>
+std::shared_ptr<T> GetGlobalAs(Symbol key) {
+  return std::dynamic_pointer_cast<T>(GetGlobal(key).AsObject());
+}
 // Stores the value; returns the previous value, or the new one when the key
 // was new. A replaced value is not destroyed.
 Value SetGlobal(Symbol key, const Value& value);

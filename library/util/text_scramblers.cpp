@@ -32,7 +32,7 @@ std::uint16_t Rol(std::uint16_t value, unsigned bits) {
 
 std::uint8_t Rol8(std::uint8_t value) { return static_cast<std::uint8_t>((value << 1) | (value >> 7)); }
 
-long FloorMod(long value, long divisor) {
+long WholeFloorMod(long value, long divisor) {
   long r = value % divisor;
   return r < 0 ? r + divisor : r;
 }
@@ -125,11 +125,11 @@ std::string Crypt10(std::string_view text, std::string_view key) {
   if (n == 0) return {};
   if (k < 3) return std::string(text);
   const std::int32_t p = PASSNUM__(key.data(), k);
-  long o = FloorMod(p / 997 - 1, 254) + 1;
+  long o = WholeFloorMod(p / 997 - 1, 254) + 1;
   std::string out(text.size(), '\0');
   long j = 1;
   for (long i = 1; i <= n; ++i) {
-    o = FloorMod(o + i - n - 2, 254) + 1;
+    o = WholeFloorMod(o + i - n - 2, 254) + 1;
     out[static_cast<std::size_t>(i - 1)] =
         static_cast<char>(Code(text, static_cast<std::size_t>(i)) ^ o ^ Code(key, static_cast<std::size_t>(j)));
     j = j == k ? 1 : j + 1;

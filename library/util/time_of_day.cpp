@@ -4,12 +4,16 @@
 #include <cmath>
 #include <cstdint>
 
+#include "library/util/date_args.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/date_names.h"
 #include "platform/runtime/strings.h"
 
 namespace tessaral {
+
+using detail::NumberOf;
+
 namespace {
 
 namespace rt = platform::runtime;
@@ -17,8 +21,6 @@ namespace rt = platform::runtime;
 constexpr long kSecondsPerDay = 86400;
 // The parts of CTIME are read between colons.
 constexpr char kTimeSeparator = ':';
-
-long NumberOf(std::string_view text) { return static_cast<long>(rt::Val(text).AsInteger()); }
 
 // Seconds since midnight as the run time's time text, wrapped onto one day.
 std::string TimeText(double seconds) {

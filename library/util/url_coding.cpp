@@ -26,7 +26,7 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::string_view kEscaped = " ,+,=,/,~,%,?";
-constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kHtmlLineEnd = "\r\n";
 
 std::string& AuthorLine() {
   static std::string author;
@@ -80,7 +80,7 @@ std::string TableDocument(WorkAreaRows& rows, const std::vector<TableColumn>& co
   std::string html;
   auto line = [&html](std::string_view text) {
     html += text;
-    html += kCrLf;
+    html += kHtmlLineEnd;
   };
   line("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\">");
   line("<HTML>");

@@ -138,6 +138,11 @@ class DATASERVER : public runtime::Object {
 
 using DataServerRef = std::shared_ptr<DATASERVER>;
 
+// The data server a value holds; null for nil or another object.
+inline DataServerRef ServerOf(const runtime::Value& value) {
+  return value.IsNil() ? nullptr : std::dynamic_pointer_cast<DATASERVER>(value.AsObject());
+}
+
 // Data fields for a structure array (rows {name, type, length, decimals}):
 // each a FIELDSPEC with a hyperlabel of the field's name.
 std::vector<DataFieldRef> DataFieldsFromStructure(const runtime::Value& rows);

@@ -27,7 +27,6 @@ using cdx::Node;
 
 namespace {
 
-[[noreturn]] void FileFailure(const os::Status& status) { throw rt::RuntimeError(status.message()); }
 
 // Records between two calls of a build's progress callback.
 constexpr std::uint32_t kProgressEvery = 1000;

@@ -11,10 +11,6 @@ namespace rt = platform::runtime;
 using cdx::kBlock;
 using cdx::kNone;
 
-namespace {
-[[noreturn]] void FileFailure(const os::Status& status) { throw rt::RuntimeError(status.message()); }
-}  // namespace
-
 CdxStore::CdxStore(os::File file, bool readOnly) : file_(std::move(file)), readOnly_(readOnly) { RefreshSize(); }
 
 void CdxStore::Damaged(std::string_view detail) const { ThrowDamaged(file_.path(), detail); }

@@ -22,7 +22,7 @@ namespace {
 
 // Deeper than any sound tree can be: a path this long means nodes that refer
 // to each other in a circle.
-constexpr std::size_t kMaxDepth = 40;
+constexpr std::size_t kMaxNodeDepth = 40;
 // Nodes kept in memory before they are dropped.
 constexpr std::size_t kMaxCachedNodes = 65536;
 // Nodes a walk reads ahead at once (ReadChildrenAhead).
@@ -210,7 +210,7 @@ CdxTag::Path CdxTag::Descend(const Before& before) {
   Path path;
   std::uint32_t offset = header_.root;
   for (;;) {
-    if (path.size() >= kMaxDepth) Damaged("Knotenverweise im Kreis");
+    if (path.size() >= kMaxNodeDepth) Damaged("Knotenverweise im Kreis");
     const Node& node = Get(offset);
     std::size_t lo = 0, hi = node.count();
     while (lo < hi) {
@@ -236,7 +236,7 @@ CdxTag::Path CdxTag::Descend(const Before& before) {
 bool CdxTag::DescendEdge(std::uint32_t from, bool rightmost, Path& path, bool ahead) {
   std::uint32_t offset = from;
   for (;;) {
-    if (path.size() >= kMaxDepth) Damaged("Knotenverweise im Kreis");
+    if (path.size() >= kMaxNodeDepth) Damaged("Knotenverweise im Kreis");
     const Node& node = Get(offset);
     if (node.count() == 0) {
       if (path.empty() && node.leaf) return false;  // an empty tag
@@ -754,7 +754,7 @@ std::vector<std::uint32_t> CdxTag::Nodes() {
   while (!stack.empty()) {
     auto [offset, level] = stack.back();
     stack.pop_back();
-    if (level >= static_cast<int>(kMaxDepth) || !seen.insert(offset).second) Damaged("Knotenverweise im Kreis");
+    if (level >= static_cast<int>(kMaxNodeDepth) || !seen.insert(offset).second) Damaged("Knotenverweise im Kreis");
     nodes.push_back(offset);
     const Node& node = Get(offset);
     if (!node.leaf) {
@@ -779,7 +779,7 @@ CdxCheck CdxTag::Check() {
   // Returns the last key and record of the subtree.
   std::function<std::pair<std::string, std::uint32_t>(std::uint32_t, int)> walk =
       [&](std::uint32_t offset, int level) -> std::pair<std::string, std::uint32_t> {
-    if (level >= static_cast<int>(kMaxDepth)) Damaged("Knotenverweise im Kreis");
+    if (level >= static_cast<int>(kMaxNodeDepth)) Damaged("Knotenverweise im Kreis");
     if (!seen.insert(offset).second) {
       problem(offset, "mehrfach verwiesen");
       return {};

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "platform/os/error.h"
 #include "platform/runtime/recovery.h"
 
 namespace platform::dbf {
@@ -38,5 +39,8 @@ class IndexOutOfStepError : public RefusedError {
 
 // Any other engine error, with the text as given.
 [[noreturn]] void ThrowEngineError(std::string_view text);
+
+// The engine error of a failure of the file system, with its text.
+[[noreturn]] void FileFailure(const os::Status& status);
 
 }  // namespace platform::dbf

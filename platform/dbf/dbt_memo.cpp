@@ -18,7 +18,6 @@ namespace rt = platform::runtime;
 
 namespace {
 
-[[noreturn]] void ThrowOs(const os::Status& status) { ThrowEngineError(status.message()); }
 
 // How often, and how long apart, a writer asks for the lock that another
 // station holds for the few writes of one addition.
@@ -72,7 +71,7 @@ MemoFile MemoFile::Open(std::string_view path, bool writable, bool shared) {
   RequireOneSpelling(file->path());
   std::string header(kMemoBlockSize, '\0');
   auto read = file->ReadAt(0, header);
-  if (!read) ThrowOs(read.status());
+  if (!read) FileFailure(read.status());
   header.resize(*read);
   std::uint32_t next = ParseDbtHeader(header, file->path());
   MemoFile memo(std::move(file).value(), shared, next);
@@ -90,14 +89,14 @@ MemoFile MemoFile::Create(std::string_view path) {
 
 std::uint64_t MemoFile::FileSize() {
   auto size = file_.Size();
-  if (!size) ThrowOs(size.status());
+  if (!size) FileFailure(size.status());
   return *size;
 }
 
 std::uint32_t MemoFile::FreshNextFree() {
   std::string header(4, '\0');
   auto read = file_.ReadAt(0, header);
-  if (!read) ThrowOs(read.status());
+  if (!read) FileFailure(read.status());
   std::uint64_t next = *read == 4 ? ReadLe32(header.data()) : 1;
   // A header that lags behind the data (a writer that stopped half-way)
   // must not let a new text overwrite an old one.
@@ -115,7 +114,7 @@ void MemoFile::WriteHeader() {
   os::Status status = FileSize() < kMemoBlockSize ? file_.WriteAt(0, header)
                                                    : file_.WriteAt(0, std::string_view(bytes, 4));
   unsynced_ = true;
-  if (!status) ThrowOs(status);
+  if (!status) FileFailure(status);
   headerPending_ = false;
 }
 
@@ -129,7 +128,7 @@ std::string MemoFile::Read(std::uint32_t block) {
   while (offset < size) {
     chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(8 * kMemoBlockSize, size - offset)));
     auto read = file_.ReadAt(offset, chunk);
-    if (!read) ThrowOs(read.status());
+    if (!read) FileFailure(read.status());
     if (*read == 0) break;
     chunk.resize(*read);
     auto end = chunk.find(kMemoEnd);
@@ -144,7 +143,7 @@ std::string MemoFile::Read(std::uint32_t block) {
 void MemoFile::WriteBlocks(std::uint32_t block, std::string_view text) {
   os::Status status = file_.WriteAt(static_cast<std::uint64_t>(block) * kMemoBlockSize, EncodeMemoBlocks(text));
   unsynced_ = true;
-  if (!status) ThrowOs(status);
+  if (!status) FileFailure(status);
 }
 
 std::uint32_t MemoFile::Append(std::string_view text) {
@@ -182,7 +181,7 @@ std::uint32_t MemoFile::Append(std::string_view text) {
 void MemoFile::Zap() {
   os::Status status = file_.Truncate(kMemoBlockSize);
   unsynced_ = true;
-  if (!status) ThrowOs(status);
+  if (!status) FileFailure(status);
   nextFree_ = 1;
   WriteHeader();
 }
@@ -192,7 +191,7 @@ void MemoFile::Flush(bool sync) {
   if (headerPending_) WriteHeader();
   if (!sync) return;
   os::Status status = file_.Flush();
-  if (!status) ThrowOs(status);
+  if (!status) FileFailure(status);
   unsynced_ = false;
 }
 

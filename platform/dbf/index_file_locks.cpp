@@ -51,7 +51,6 @@ void AfterLockFreeCheck() {
   if (LockFreeHook()) LockFreeHook()();
 }
 
-void FileFailure(const os::Status& status) { ThrowEngineError(status.message()); }
 
 void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock) {
   // Outside a call the wait has the whole limit for itself.

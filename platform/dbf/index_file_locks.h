@@ -15,9 +15,6 @@
 
 namespace platform::dbf {
 
-// Raises the engine error of a failure of the file system.
-[[noreturn]] void FileFailure(const os::Status& status);
-
 // Takes the one-byte lock at `offset` of the file, waiting as above; a
 // failure that is no lock conflict, or a lock still held when the call's
 // waiting reached the limit, raises an engine error. `rebuildLock`: the

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/dbf/dbf_error.h"
 #include "platform/dbf/index_file_locks.h"
 
 namespace platform::dbf {

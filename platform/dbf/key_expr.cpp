@@ -22,7 +22,6 @@ namespace platform::dbf {
 
 namespace rt = platform::runtime;
 using expr_detail::Fn;
-using expr_detail::Node;
 using expr_detail::Op;
 
 namespace {
@@ -66,7 +65,7 @@ class Evaluator {
   Evaluator(const std::string& text, const std::vector<FieldDef>& structure, const RecordAccessor& record)
       : text_(text), structure_(structure), record_(record) {}
 
-  rt::Value Eval(const Node& n) {
+  rt::Value Eval(const expr_detail::Node& n) {
     switch (n.op) {
       case Op::kLiteral: return n.literal;
       case Op::kField: return record_.FieldValue(n.field);
@@ -170,7 +169,7 @@ class Evaluator {
     return s;
   }
 
-  bool Logical(const Node& n, std::string_view op) {
+  bool Logical(const expr_detail::Node& n, std::string_view op) {
     rt::Value v = Eval(n);
     if (!v.IsLogical()) TypeFail(op, v, v);
     return v.AsLogical();
@@ -234,14 +233,14 @@ class Evaluator {
 
   // The field a STR() argument names directly, if any: STR(field) takes
   // the field's width and decimals.
-  const FieldDef* DirectNumericField(const Node& n) const {
+  const FieldDef* DirectNumericField(const expr_detail::Node& n) const {
     if ((n.op == Op::kField || n.op == Op::kParamField) && structure_[n.field].type == 'N') {
       return &structure_[n.field];
     }
     return nullptr;
   }
 
-  rt::Value Call(const Node& n) {
+  rt::Value Call(const expr_detail::Node& n) {
     const Fn fn = n.fn;
     if (fn == Fn::kIif) {
       rt::Value cond = Eval(*n.args[0]);
@@ -334,7 +333,7 @@ class Shaper {
  public:
   explicit Shaper(const std::vector<FieldDef>& structure) : structure_(structure) {}
 
-  std::optional<KeyShape> Of(const Node& n) const {
+  std::optional<KeyShape> Of(const expr_detail::Node& n) const {
     switch (n.op) {
       case Op::kLiteral: return OfValue(n.literal);
       case Op::kField:
@@ -393,7 +392,7 @@ class Shaper {
   }
 
   // A whole-number literal (also negative) among the arguments.
-  static std::optional<long> Constant(const Node& n) {
+  static std::optional<long> Constant(const expr_detail::Node& n) {
     if (n.op == Op::kLiteral && n.literal.IsNumeric()) {
       double d = n.literal.AsNumber();
       if (d > kMaxTextResult || d < -kMaxTextResult) return std::nullopt;
@@ -406,7 +405,7 @@ class Shaper {
     return std::nullopt;
   }
 
-  std::optional<KeyShape> OfCall(const Node& n) const {
+  std::optional<KeyShape> OfCall(const expr_detail::Node& n) const {
     auto text = [&](std::optional<KeyShape> s) -> std::optional<KeyShape> {
       if (!s || s->type != 'C') return std::nullopt;
       return s;
@@ -420,7 +419,7 @@ class Shaper {
       case Fn::kDToS: return KeyShape{'C', 8, 0};
       case Fn::kStr: {
         if (n.args.size() == 1) {
-          const Node& arg = *n.args[0];
+          const expr_detail::Node& arg = *n.args[0];
           if ((arg.op == Op::kField || arg.op == Op::kParamField) && structure_[arg.field].type == 'N') {
             return KeyShape{'C', structure_[arg.field].length, 0};
           }

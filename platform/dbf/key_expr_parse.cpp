@@ -20,7 +20,7 @@ namespace {
 
 // Texts from shared files are bounded, and so is the parser's recursion.
 constexpr std::size_t kMaxTextLength = 4096;
-constexpr int kMaxDepth = 64;
+constexpr int kMaxNesting = 64;
 
 enum class Tok {
   kEnd,
@@ -253,7 +253,7 @@ class Parser {
   // Guards the recursion of the parser against deeply nested texts.
   struct Depth {
     explicit Depth(Parser& p) : parser(p) {
-      if (++parser.depth_ > kMaxDepth) parser.Fail("Ausdruck zu tief verschachtelt");
+      if (++parser.depth_ > kMaxNesting) parser.Fail("Ausdruck zu tief verschachtelt");
     }
     ~Depth() { --parser.depth_; }
     Parser& parser;

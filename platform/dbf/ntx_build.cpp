@@ -20,7 +20,6 @@ using ntx::kPageSize;
 
 namespace {
 
-[[noreturn]] void FileFailure(const os::Status& status) { throw rt::RuntimeError(status.message()); }
 
 // Writes the pages of a new file one after the other through a buffer.
 class PageWriter {

@@ -23,7 +23,7 @@ namespace {
 
 // Deeper than any sound tree of 32-bit record numbers can be: a path this
 // long means pages that refer to each other in a circle.
-constexpr std::size_t kMaxDepth = 40;
+constexpr std::size_t kMaxPageDepth = 40;
 // Pages kept in memory before the clean ones are dropped.
 constexpr std::size_t kMaxCachedPages = 65536;
 // Pages a walk reads ahead at once (ReadChildrenAhead).
@@ -31,9 +31,6 @@ constexpr std::size_t kPagesAhead = 16;
 // Changed pages kept in memory without write-through before they are written.
 constexpr std::size_t kMaxDirtyPages = 16384;
 
-[[noreturn]] void FileFailure(const os::Status& status) { throw rt::RuntimeError(status.message()); }
-
-int Sign(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
 
 }  // namespace
 
@@ -392,7 +389,7 @@ void NtxIndex::Changed() {
 int NtxIndex::CompareEntry(const Page& page, std::size_t i, std::string_view key, std::uint32_t recno) const {
   const std::size_t size = header_.keySize;
   const int c = std::memcmp(page.keys.data() + i * size, key.data(), std::min(size, key.size()));
-  if (c != 0 || key.size() < size) return Sign(c);
+  if (c != 0 || key.size() < size) return (c > 0) - (c < 0);
   const std::uint32_t r = page.recnos[i];
   return r < recno ? -1 : (r > recno ? 1 : 0);
 }
@@ -422,7 +419,7 @@ bool NtxIndex::LowerBound(std::string_view key, std::uint32_t recno, bool prefix
   if (prefix) recno = 0;
   std::uint32_t offset = header_.root;
   for (;;) {
-    if (path.size() >= kMaxDepth) Damaged("Seitenverweise im Kreis");
+    if (path.size() >= kMaxPageDepth) Damaged("Seitenverweise im Kreis");
     const Page& page = GetPage(offset);
     std::size_t lo = 0, hi = page.count();
     while (lo < hi) {
@@ -445,7 +442,7 @@ bool NtxIndex::LowerBound(std::string_view key, std::uint32_t recno, bool prefix
 bool NtxIndex::DescendLeftmost(std::uint32_t from, Path& path, bool ahead) {
   std::uint32_t offset = from;
   for (;;) {
-    if (path.size() >= kMaxDepth) Damaged("Seitenverweise im Kreis");
+    if (path.size() >= kMaxPageDepth) Damaged("Seitenverweise im Kreis");
     const Page& page = GetPage(offset);
     path.push_back({offset, 0});
     if (page.leaf()) break;
@@ -458,7 +455,7 @@ bool NtxIndex::DescendLeftmost(std::uint32_t from, Path& path, bool ahead) {
 bool NtxIndex::DescendRightmost(std::uint32_t from, Path& path, bool ahead) {
   std::uint32_t offset = from;
   for (;;) {
-    if (path.size() >= kMaxDepth) Damaged("Seitenverweise im Kreis");
+    if (path.size() >= kMaxPageDepth) Damaged("Seitenverweise im Kreis");
     const Page& page = GetPage(offset);
     path.push_back({offset, page.count()});
     if (page.leaf()) break;
@@ -719,7 +716,7 @@ bool NtxIndex::Insert(std::string_view key, std::uint32_t recno) {
   const std::size_t size = header_.keySize;
   std::uint32_t offset = header_.root;
   for (;;) {
-    if (path.size() >= kMaxDepth) Damaged("Seitenverweise im Kreis");
+    if (path.size() >= kMaxPageDepth) Damaged("Seitenverweise im Kreis");
     const Page& page = GetPage(offset);
     std::size_t lo = 0, hi = page.count();
     while (lo < hi) {
@@ -806,7 +803,7 @@ bool NtxIndex::Remove(std::string_view key, std::uint32_t recno) {
     // An inner entry is replaced by the one before it, the last of a leaf.
     std::uint32_t offset = GetPage(path[at].page).children[i];
     for (;;) {
-      if (path.size() >= kMaxDepth) Damaged("Seitenverweise im Kreis");
+      if (path.size() >= kMaxPageDepth) Damaged("Seitenverweise im Kreis");
       const Page& page = GetPage(offset);
       if (page.leaf()) {
         if (page.count() == 0) Damaged("leere Seite bei " + std::to_string(offset));
@@ -973,7 +970,7 @@ NtxCheck NtxIndex::Check() {
         Problem(offset, "mehrfach verwiesen");
         return;
       }
-      if (level >= static_cast<int>(kMaxDepth)) index.Damaged("Seitenverweise im Kreis");
+      if (level >= static_cast<int>(kMaxPageDepth)) index.Damaged("Seitenverweise im Kreis");
       seen[offset] = true;
       ++result.pages;
       result.depth = std::max(result.depth, level + 1);

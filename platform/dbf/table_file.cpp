@@ -22,7 +22,6 @@ namespace rt = platform::runtime;
 
 namespace {
 
-[[noreturn]] void ThrowOs(const os::Status& status) { ThrowEngineError(status.message()); }
 
 // Records read ahead at once: the first block of a run in record order,
 // and the most a block grows to while the run goes on (each next block
@@ -124,9 +123,9 @@ void CompleteTableReplacement(std::string_view tablePath) {
   // that is gone has been placed.
   const std::string table = std::string(tablePath) + "~";
   if (os::FileExists(table)) {
-    if (os::Status status = os::ReplaceFile(table, tablePath); !status && os::FileExists(table)) ThrowOs(status);
+    if (os::Status status = os::ReplaceFile(table, tablePath); !status && os::FileExists(table)) FileFailure(status);
   }
-  if (os::Status status = os::ReplaceFile(placed, memo); !status && os::FileExists(placed)) ThrowOs(status);
+  if (os::Status status = os::ReplaceFile(placed, memo); !status && os::FileExists(placed)) FileFailure(status);
 }
 
 os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, const std::function<bool()>& holdAlone) {
@@ -145,16 +144,16 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
 
   std::string bytes(kFileHeaderSize, '\0');
   auto read = t.file_.ReadAt(0, bytes);
-  if (!read) ThrowOs(read.status());
+  if (!read) FileFailure(read.status());
   bytes.resize(*read);
   bytes.resize(DeclaredHeaderLength(bytes, where), '\0');
   read = t.file_.ReadAt(0, bytes);
-  if (!read) ThrowOs(read.status());
+  if (!read) FileFailure(read.status());
   bytes.resize(*read);
   t.header_ = ParseDbfHeader(bytes, where);
 
   auto size = t.file_.Size();
-  if (!size) ThrowOs(size.status());
+  if (!size) FileFailure(size.status());
   if (*size < t.RecordOffset(t.header_.recordCount + 1ull)) {
     // A power cut may keep the count of an append in shared use without
     // its blank record, which no unit had filled on the disk yet (a stored
@@ -177,7 +176,7 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
     os::Status status = t.file_.Truncate(end);
     if (status) status = t.file_.WriteAt(end, std::string(1, kEndOfFile));
     if (status) status = t.file_.Flush();
-    if (!status) ThrowOs(status);
+    if (!status) FileFailure(status);
   }
   t.count_ = t.header_.recordCount;
   t.diskCount_ = t.count_;
@@ -187,9 +186,9 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
   // Shared, the file opened and its name, for RequireIntact.
   if (!mode.exclusive) {
     auto identity = t.file_.Identity();
-    if (!identity) ThrowOs(identity.status());
+    if (!identity) FileFailure(identity.status());
     auto at = os::ResolvePath(where);
-    if (!at) ThrowOs(at.status());
+    if (!at) FileFailure(at.status());
     t.identity_ = *identity;
     t.hostPath_ = std::move(at).value();
   }
@@ -285,7 +284,7 @@ void TableFile::RefuseWrite() const {
 std::uint32_t TableFile::CountOnDisk() {
   char bytes[4];
   auto read = file_.ReadAt(kRecordCountOffset, std::span<char>(bytes, 4));
-  if (!read) ThrowOs(read.status());
+  if (!read) FileFailure(read.status());
   if (*read != 4) ThrowDamaged(Path(), "Dateikopf unvollständig"_a);
   return ReadLe32(bytes);
 }
@@ -296,7 +295,7 @@ std::uint32_t TableFile::RefreshRecordCount() {
   const std::uint32_t count = CountOnDisk();
   if (count != count_) {
     auto size = file_.Size();
-    if (!size) ThrowOs(size.status());
+    if (!size) FileFailure(size.status());
     if (*size < RecordOffset(count + 1ull))
       ThrowDamaged(Path(), "Datei kürzer als ihre "_a + std::to_string(count) + " Datensätze"_a);
     const bool phantom = IsPhantom();
@@ -319,7 +318,7 @@ std::uint32_t TableFile::RefreshRecordCount() {
 void TableFile::ReadUncached(std::uint32_t recno, std::uint32_t records, std::string& out) {
   out.resize(static_cast<std::size_t>(records) * header_.recordLength);
   auto read = file_.ReadAt(RecordOffset(recno), out);
-  if (!read) ThrowOs(read.status());
+  if (!read) FileFailure(read.status());
   if (*read != out.size()) ThrowDamaged(Path(), "Datensatz " + std::to_string(recno) + " fehlt");
   BlankUnwritten(out.data(), out.size(), header_.recordLength);
 }
@@ -436,7 +435,7 @@ void TableFile::WriteOnDisk(std::uint32_t recno, std::string_view bytes) {
   // be touched; there the append wrote the byte.
   os::Status status = HeldAlone() && recno == count_ ? file_.WriteAt(RecordOffset(recno), std::string(bytes) + kEndOfFile)
                                                          : file_.WriteAt(RecordOffset(recno), bytes);
-  if (!status) ThrowOs(status);
+  if (!status) FileFailure(status);
 }
 
 void TableFile::KeepWritten(std::uint32_t recno, std::string_view bytes) {
@@ -462,7 +461,7 @@ void TableFile::FlushTail() {
     // tail); the byte after the last record is rewritten in place.
     (void)file_.Truncate(end);
     (void)file_.WriteAt(end, std::string(1, kEndOfFile));
-    ThrowOs(status);
+    FileFailure(status);
   }
   if (private_ && kept_.Count() == diskCount_ &&
       static_cast<std::uint64_t>(count_) * header_.recordLength <= privateKeepBytes_)
@@ -566,7 +565,7 @@ void TableFile::EnterPage(std::span<const std::uint32_t> recnos, os::File::Piece
   }
   if (!status) {
     pageBlock_.Clear();
-    ThrowOs(status);
+    FileFailure(status);
   }
   for (const os::File::Piece& piece : pieces_) {
     // A record the file lacks is left to the step that reaches it.
@@ -657,7 +656,7 @@ std::uint32_t TableFile::AppendBlank(bool countRead) {
     // so it is on disk first.
     std::string bytes = BlankRecord() + kEndOfFile;
     os::Status status = file_.WriteAt(RecordOffset(recno), bytes);
-    if (!status) ThrowOs(status);
+    if (!status) FileFailure(status);
     diskCount_ = recno;
     bytes.pop_back();
     if (private_ && kept_.Count() == recno - 1 && static_cast<std::uint64_t>(recno) * length <= privateKeepBytes_)
@@ -724,12 +723,12 @@ JournalImage TableFile::ImageOnDisk() {
   image.recordLength = header_.recordLength;
   image.header.assign(header_.headerLength, '\0');
   if (auto read = file_.ReadAt(0, image.header); !read) {
-    ThrowOs(read.status());
+    FileFailure(read.status());
   } else if (*read != image.header.size()) {
     ThrowDamaged(Path(), "Dateikopf unvollständig"_a);
   }
   auto size = file_.Size();
-  if (!size) ThrowOs(size.status());
+  if (!size) FileFailure(size.status());
   image.size = *size;
   return image;
 }
@@ -931,7 +930,7 @@ void TableFile::WriteUnit(const StorePlan& plan, const std::function<void()>& al
     std::string run;
     run.reserve(waiting_.size() * header_.recordLength);
     for (const auto& [recno, bytes] : waiting_) run += bytes;
-    if (os::Status status = file_.WriteAt(RecordOffset(waiting_.begin()->first), run); !status) ThrowOs(status);
+    if (os::Status status = file_.WriteAt(RecordOffset(waiting_.begin()->first), run); !status) FileFailure(status);
   } else {
     for (const auto& [recno, bytes] : waiting_) WriteOnDisk(recno, bytes);
   }
@@ -941,7 +940,7 @@ void TableFile::WriteUnit(const StorePlan& plan, const std::function<void()>& al
     tail_ += kEndOfFile;
     os::Status status = file_.WriteAt(end, tail_);
     tail_.pop_back();
-    if (!status) ThrowOs(status);
+    if (!status) FileFailure(status);
   }
   // Without a journal the new records reach the disk before the count that
   // makes them part of the table.
@@ -1089,7 +1088,7 @@ void TableFile::RequireIntact() {
   auto at = os::IdentityAt(hostPath_);
   if (!at || *at != identity_) ThrowDamaged(Path(), "durch eine andere Datei ersetzt oder entfernt");
   auto size = file_.Size();
-  if (!size) ThrowOs(size.status());
+  if (!size) FileFailure(size.status());
   if (*size < header_.headerLength) ThrowDamaged(Path(), "Dateikopf unvollständig"_a);
   if (*size < RecordOffset(diskCount_ + 1ull))
     ThrowDamaged(Path(), "Datei kürzer als ihre "_a + std::to_string(diskCount_) + " Datensätze"_a);
@@ -1097,7 +1096,7 @@ void TableFile::RequireIntact() {
 
 void TableFile::WriteCallMark(bool on) {
   if (os::Status status = file_.WriteAt(kUnfinishedCallOffset, std::string(1, on ? '\1' : '\0')); !status)
-    ThrowOs(status);
+    FileFailure(status);
 }
 
 char TableFile::CallMark() {
@@ -1105,7 +1104,7 @@ char TableFile::CallMark() {
   // cut the file, and a view would then end the process.
   char mark = 0;
   auto read = file_.ReadAt(kUnfinishedCallOffset, std::span<char>(&mark, 1));
-  if (!read) ThrowOs(read.status());
+  if (!read) FileFailure(read.status());
   if (*read != 1) ThrowDamaged(Path(), "Dateikopf unvollständig"_a);
   return mark;
 }
@@ -1152,7 +1151,7 @@ void TableFile::LockForJournal() {
   os::Status status = locks.LockAppendWaiting();
   while (!status && os::IsLockConflict(status) && rt::TickCount() - start < LockWaitLimit())
     status = locks.LockAppendWaiting();
-  if (!status) ThrowOs(status);
+  if (!status) FileFailure(status);
   journalLocked_ = true;
 }
 
@@ -1166,7 +1165,7 @@ void TableFile::WriteHeaderUpdate(bool withCount) {
   std::string bytes = EncodeUpdateBytes(rt::Today(), count_);
   if (!withCount) bytes.resize(kRecordCountOffset - kUpdateDateOffset);
   os::Status status = file_.WriteAt(kUpdateDateOffset, bytes);
-  if (!status) ThrowOs(status);
+  if (!status) FileFailure(status);
   changed_ = false;
   headerPending_ = false;
 }
@@ -1186,7 +1185,7 @@ void TableFile::MemoBeforeRecords() {
 void TableFile::SyncTable() {
   if (os::Status status = file_.Flush(); !status) {
     syncFailed_ = true;
-    ThrowOs(status);
+    FileFailure(status);
   }
 }
 
@@ -1261,7 +1260,7 @@ void TableFile::TruncateRecords(std::uint32_t count) {
   os::Status status = file_.Flush();
   if (status) status = file_.Truncate(end);
   if (status) status = file_.WriteAt(end, std::string(1, kEndOfFile));
-  if (!status) ThrowOs(status);
+  if (!status) FileFailure(status);
   recno_ = count >= 1 ? 1 : count_ + 1;
   LoadCurrent();
 }

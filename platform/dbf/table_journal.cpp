@@ -23,7 +23,6 @@ constexpr std::string_view kMagic = "QVJ2";
 constexpr std::string_view kEarlierMagic = "QVJ1";
 constexpr std::string_view kEndMark = "QVJE";
 
-[[noreturn]] void ThrowOs(const os::Status& status) { ThrowEngineError(status.message()); }
 
 std::uint32_t Checksum(std::string_view bytes) {
   std::uint32_t hash = 2166136261u;  // FNV-1a
@@ -146,13 +145,13 @@ Found Decode(std::string_view bytes, JournalImage& image) {
 }
 
 void Write(os::File& file, std::uint64_t offset, std::string_view bytes) {
-  if (os::Status status = file.WriteAt(offset, bytes); !status) ThrowOs(status);
+  if (os::Status status = file.WriteAt(offset, bytes); !status) FileFailure(status);
 }
 
 std::string ReadAt(os::File& file, std::uint64_t offset, std::size_t length) {
   std::string bytes(length, '\0');
   auto read = file.ReadAt(offset, bytes);
-  if (!read) ThrowOs(read.status());
+  if (!read) FileFailure(read.status());
   bytes.resize(*read);
   return bytes;
 }
@@ -230,41 +229,41 @@ std::string JournalPathFor(std::string_view tablePath) { return std::string(tabl
 
 os::HostPath ResolveJournalPath(std::string_view tablePath) {
   auto resolved = os::ResolvePath(JournalPathFor(tablePath));
-  if (!resolved) ThrowOs(resolved.status());
+  if (!resolved) FileFailure(resolved.status());
   return std::move(*resolved);
 }
 
 bool WriteJournal(const os::HostPath& journal, const JournalImage& image) {
   auto file = os::File::Create(journal, os::Creation::kNew);
   if (!file && file.status().code() == os::ErrorCode::kFileExists) return false;
-  if (!file) ThrowOs(file.status());
+  if (!file) FileFailure(file.status());
   os::Status status = file->WriteAt(0, Encode(image));
   if (status) status = file->Flush();
   if (!status) {
     file->Close();
     (void)os::EraseFile(journal);
-    ThrowOs(status);
+    FileFailure(status);
   }
   return true;
 }
 
 void AddToJournal(const os::HostPath& journal, const JournalImage& part) {
   auto file = os::File::Open(journal.windows, os::Access::kReadWrite);
-  if (!file) ThrowOs(file.status());
+  if (!file) FileFailure(file.status());
   auto size = file->Size();
-  if (!size) ThrowOs(size.status());
+  if (!size) FileFailure(size.status());
   os::Status status = file->WriteAt(*size, Encode(part));
   if (status) status = file->Flush();
   if (!status) {
     // The journal stays as it was: complete without this part.
     (void)file->Truncate(*size);
-    ThrowOs(status);
+    FileFailure(status);
   }
 }
 
 JournalImage ReadJournal(const os::HostPath& journal) {
   auto bytes = os::ReadWholeFile(journal.windows);
-  if (!bytes) ThrowOs(bytes.status());
+  if (!bytes) FileFailure(bytes.status());
   JournalImage image;
   if (Decode(*bytes, image) != Found::kComplete) ThrowDamaged(journal.windows, "Journal unvollständig"_a);
   return image;
@@ -274,7 +273,7 @@ void EraseJournal(const os::HostPath& journal) {
   // A journal gone (also when its folder's sync failed after it went) is
   // done with.
   os::Status status = os::EraseFile(journal);
-  if (!status && os::FileExists(journal.windows)) ThrowOs(status);
+  if (!status && os::FileExists(journal.windows)) FileFailure(status);
 }
 
 void PutBack(os::File& table, const JournalImage& image, bool atOpen) {
@@ -289,9 +288,9 @@ void PutBack(os::File& table, const JournalImage& image, bool atOpen) {
   if (!atOpen) {
     Write(table, 0, header);
     auto size = table.Size();
-    if (!size) ThrowOs(size.status());
+    if (!size) FileFailure(size.status());
     if (*size > image.size) {
-      if (os::Status status = table.Truncate(image.size); !status) ThrowOs(status);
+      if (os::Status status = table.Truncate(image.size); !status) FileFailure(status);
       // The end-of-file byte after the last record, where new ones began.
       const std::uint64_t end = image.headerLength + static_cast<std::uint64_t>(countBefore) * image.recordLength;
       if (image.size == end + 1) Write(table, end, std::string(1, kEndOfFile));
@@ -306,7 +305,7 @@ void PutBack(os::File& table, const JournalImage& image, bool atOpen) {
       // that the count did not reach yet go.
       const std::uint64_t end = image.headerLength + static_cast<std::uint64_t>(countBefore) * image.recordLength;
       if (image.size > end) {
-        if (os::Status status = table.Truncate(end); !status) ThrowOs(status);
+        if (os::Status status = table.Truncate(end); !status) FileFailure(status);
         Write(table, end, std::string(1, kEndOfFile));
       }
     }
@@ -315,7 +314,7 @@ void PutBack(os::File& table, const JournalImage& image, bool atOpen) {
   // a rollback stopped half-way is still found by the areas that have the
   // table open.
   if (!atOpen) Write(table, kUnfinishedCallOffset, std::string(1, '\0'));
-  if (os::Status status = table.Flush(); !status) ThrowOs(status);
+  if (os::Status status = table.Flush(); !status) FileFailure(status);
 }
 
 bool RollBackJournal(os::File& table) {
@@ -323,7 +322,7 @@ bool RollBackJournal(os::File& table) {
   auto bytes = os::ReadWholeFile(path);
   if (!bytes) {
     if (bytes.status().code() == os::ErrorCode::kFileNotFound) return false;
-    ThrowOs(bytes.status());
+    FileFailure(bytes.status());
   }
   JournalImage image;
   const Found found = Decode(*bytes, image);
@@ -343,7 +342,7 @@ bool RollBackJournal(os::File& table) {
   }
   EraseJournal(ResolveJournalPath(table.path()));
   Write(table, kUnfinishedCallOffset, std::string(1, '\0'));
-  if (os::Status status = table.Flush(); !status) ThrowOs(status);
+  if (os::Status status = table.Flush(); !status) FileFailure(status);
   return true;
 }
 

@@ -29,7 +29,6 @@ namespace rt = platform::runtime;
 
 namespace {
 
-[[noreturn]] void ThrowOs(const os::Status& status) { ThrowEngineError(status.message()); }
 
 // Whether two Windows paths name one existing file (on a disk that tells
 // letter cases apart, T.DBT and t.dbt are two).
@@ -129,9 +128,9 @@ class TableWriter {
     const bool withMemo =
         std::any_of(structure_.begin(), structure_.end(), [](const FieldDef& f) { return f.type == 'M'; });
     if (withMemo) {
-      if (os::Status owned = RequireOwnCompanion(target_, MemoPathFor(target_), true); !owned) ThrowOs(owned);
+      if (os::Status owned = RequireOwnCompanion(target_, MemoPathFor(target_), true); !owned) FileFailure(owned);
     }
-    if (os::Status removed = RemoveStructuralBag(target_); !removed) ThrowOs(removed);
+    if (os::Status removed = RemoveStructuralBag(target_); !removed) FileFailure(removed);
     tableHold_ = StagedFile::Hold(target_);
     auto file = os::File::Create(Staged(target_));
     if (!file) ThrowEngineError("Tabelle kann nicht angelegt werden: "_a + file.status().message());
@@ -179,7 +178,7 @@ class TableWriter {
     if (memo_) memo_->Flush(true);
     os::Status status = file_.WriteAt(kUpdateDateOffset, EncodeUpdateBytes(rt::Today(), count_));
     if (status) status = file_.Flush();
-    if (!status) ThrowOs(status);
+    if (!status) FileFailure(status);
     file_.Close();
     if (memo_) {
       memo_->Close();
@@ -188,13 +187,13 @@ class TableWriter {
       // counts as placed; the table and then the memo file take their
       // places, here or at the next open (CompleteTableReplacement). Until
       // that step the earlier pair stays whole.
-      if (status = os::ReplaceFile(Staged(memoTarget_), PlacedMemoPath(memoTarget_)); !status) ThrowOs(status);
+      if (status = os::ReplaceFile(Staged(memoTarget_), PlacedMemoPath(memoTarget_)); !status) FileFailure(status);
       finished_ = true;
       CompleteTableReplacement(target_);
       SpellMemoAsTable(target_);
       return;
     }
-    if (status = os::ReplaceFile(Staged(target_), target_); !status) ThrowOs(status);
+    if (status = os::ReplaceFile(Staged(target_), target_); !status) FileFailure(status);
     finished_ = true;
   }
 
@@ -205,7 +204,7 @@ class TableWriter {
 
   void Drain() {
     os::Status status = file_.WriteAt(written_, buffer_);
-    if (!status) ThrowOs(status);
+    if (!status) FileFailure(status);
     written_ += buffer_.size();
     buffer_.clear();
   }
@@ -233,7 +232,7 @@ void RequireExclusive(const TableFile& table) {
 // Refuses a target that names the source table or its memo file.
 void RequireOtherFile(const TableFile& source, std::string_view targetPath) {
   auto target = os::ResolvePath(targetPath);
-  if (!target) ThrowOs(target.status());
+  if (!target) FileFailure(target.status());
   bool clash = SameFile(source.Path(), target->windows);
   if (source.HasMemoFile()) clash = clash || SameFile(MemoPathFor(source.Path()), MemoPathFor(target->windows));
   if (clash) ThrowEngineError("Eine Tabelle kann nicht auf sich selbst kopiert werden: " + source.Path());
@@ -314,12 +313,12 @@ void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, 
   const std::uint32_t headerLength = table.Header().headerLength;
   std::string bytes(headerLength, '\0');
   auto read = table.DbfFile().ReadAt(0, bytes);
-  if (!read) ThrowOs(read.status());
+  if (!read) FileFailure(read.status());
   if (*read != bytes.size()) ThrowDamaged(path, "Dateikopf unvollständig"_a);
   {
     const StagedFile hold = StagedFile::Hold(path);
     auto created = os::File::Create(staged);
-    if (!created) ThrowOs(created.status());
+    if (!created) FileFailure(created.status());
     os::File out = std::move(created).value();
     struct EraseUnplaced {
       const std::string& staged;
@@ -332,7 +331,7 @@ void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, 
     std::uint32_t kept = 0;
     std::uint64_t written = 0;
     auto drain = [&] {
-      if (os::Status status = out.WriteAt(written, bytes); !status) ThrowOs(status);
+      if (os::Status status = out.WriteAt(written, bytes); !status) FileFailure(status);
       written += bytes.size();
       bytes.clear();
     };
@@ -348,16 +347,16 @@ void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, 
     drain();
     os::Status status = out.WriteAt(kUpdateDateOffset, EncodeUpdateBytes(rt::Today(), kept));
     if (status) status = out.Flush();
-    if (!status) ThrowOs(status);
+    if (!status) FileFailure(status);
     out.Close();
     if (beforePlace) beforePlace(staged);
-    if (status = os::ReplaceFile(staged, path); !status) ThrowOs(status);
+    if (status = os::ReplaceFile(staged, path); !status) FileFailure(status);
     erase.placed = true;
   }
   const OpenMode mode = table.Mode();
   const bool isPrivate = table.IsPrivate();
   auto reopened = TableFile::Open(path, mode);
-  if (!reopened) ThrowOs(reopened.status());
+  if (!reopened) FileFailure(reopened.status());
   table = std::move(reopened).value();
   table.SetPrivate(isPrivate);
 }

@@ -20,7 +20,6 @@ namespace rt = platform::runtime;
 
 namespace {
 
-[[noreturn]] void ThrowOs(const os::Status& status) { ThrowEngineError(status.message()); }
 
 const std::string kNoPath;
 
@@ -88,10 +87,10 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
       // then used as shared, reading every record when it is visited.
       shared = true;
     }
-    if (!lockFile) ThrowOs(lockFile.status());
+    if (!lockFile) FileFailure(lockFile.status());
     os::Status status = TableLocks(*lockFile, writableLocks).LockOpenMode(!shared);
     if (!status) {
-      if (!os::IsLockConflict(status)) ThrowOs(status);
+      if (!os::IsLockConflict(status)) FileFailure(status);
       return std::nullopt;
     }
     RequireStillNamed(*lockFile);
@@ -110,7 +109,7 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
     TableAlone alone(locks, shared);
     return TableFile::Open(file.path(), OpenMode{readOnly, !shared}, [&] { return writableLocks && alone.Hold(); });
   }();
-  if (!table) ThrowOs(table.status());
+  if (!table) FileFailure(table.status());
 
   lockFile_ = std::move(file);
   locks_ = TableLocks(lockFile_, writableLocks);
@@ -602,7 +601,7 @@ bool WorkArea::Deleted() const { return table_ && !table_->IsPhantom() && table_
 
 bool WorkArea::Granted(const os::Status& status) const {
   if (status) return true;
-  if (!os::IsLockConflict(status)) ThrowOs(status);
+  if (!os::IsLockConflict(status)) FileFailure(status);
   rt::SetNetErr(true);
   return false;
 }
@@ -834,7 +833,7 @@ void WorkArea::Unlock(std::uint32_t recno) {
 bool WorkArea::AcquireAppendLock() {
   os::Status status = locks_.LockAppendWaiting();
   if (status) return true;
-  if (!os::IsLockConflict(status)) ThrowOs(status);
+  if (!os::IsLockConflict(status)) FileFailure(status);
   return false;
 }
 
@@ -960,8 +959,8 @@ void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
   os::File packedLock;
   auto lockPacked = [&packedLock](const std::string& packedPath) {
     auto opened = os::File::Open(packedPath, os::Access::kReadWrite);
-    if (!opened) ThrowOs(opened.status());
-    if (os::Status status = TableLocks(*opened, true).LockOpenMode(true); !status) ThrowOs(status);
+    if (!opened) FileFailure(opened.status());
+    if (os::Status status = TableLocks(*opened, true).LockOpenMode(true); !status) FileFailure(status);
     packedLock = std::move(opened).value();
   };
   try {

@@ -17,13 +17,13 @@
 namespace platform::gui {
 namespace {
 
-QtBoxPresenter& RealPresenter() {
+QtBoxPresenter& RealBoxPresenter() {
   static QtBoxPresenter presenter;
   return presenter;
 }
 
-BoxPresenter*& Installed() {
-  static BoxPresenter* presenter = &RealPresenter();
+BoxPresenter*& InstalledBoxPresenter() {
+  static BoxPresenter* presenter = &RealBoxPresenter();
   return presenter;
 }
 
@@ -175,13 +175,13 @@ BoxReply DismissReply(unsigned style) {
   }
 }
 
-BoxPresenter& GetBoxPresenter() { return *Installed(); }
+BoxPresenter& GetBoxPresenter() { return *InstalledBoxPresenter(); }
 
-ScopedBoxPresenter::ScopedBoxPresenter(BoxPresenter& presenter) : previous_(Installed()) {
-  Installed() = &presenter;
+ScopedBoxPresenter::ScopedBoxPresenter(BoxPresenter& presenter) : previous_(InstalledBoxPresenter()) {
+  InstalledBoxPresenter() = &presenter;
 }
 
-ScopedBoxPresenter::~ScopedBoxPresenter() { Installed() = previous_; }
+ScopedBoxPresenter::~ScopedBoxPresenter() { InstalledBoxPresenter() = previous_; }
 
 BoxReply QtBoxPresenter::Show(const BoxRequest& request) {
   if (!OnGuiThread()) return BoxReply::NotShown;

@@ -16,6 +16,7 @@
 #include "platform/gui/drawing.h"
 #include "platform/gui/picture.h"
 #include "platform/gui/qt_text.h"
+#include "platform/gui/widget_properties.h"
 #include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/strings.h"
@@ -23,8 +24,6 @@
 namespace platform::gui {
 namespace {
 
-// Set while code changes a multi-line edit's text (see window.cpp).
-constexpr char kSettingTextProperty[] = "qv_settingText";
 
 void SetBaseBrush(QWidget* widget, const std::shared_ptr<BRUSH>& brush) {
   if (widget == nullptr || !brush || brush->GetKind() == BRUSH::Kind::Hollow) return;

@@ -70,7 +70,7 @@ class Suspension {
 };
 
 // GETCOLUMN takes a column's number or its name (a symbol or a text).
-std::shared_ptr<DATACOLUMN> ColumnByKey(DATABROWSER& b, const Value& key) {
+std::shared_ptr<DATACOLUMN> BrowserColumnByKey(DATABROWSER& b, const Value& key) {
   if (key.IsNumeric()) return b.GetColumn(static_cast<int>(key.AsInteger()));
   return b.GetColumn(key.IsString() ? runtime::Symbol(key.AsString()) : key.AsSymbol());
 }
@@ -201,7 +201,7 @@ runtime::ClassInfo& DATABROWSER::StaticClass() {
                                        .Def<&B::Use>("USE")
                                        .Def<&B::Refresh>("REFRESH")
                                        .Def<&B::AddColumn>("ADDCOLUMN")
-                                       .Def<&ColumnByKey>("GETCOLUMN")
+                                       .Def<&BrowserColumnByKey>("GETCOLUMN")
                                        .Def<&B::ColumnCount>("COLUMNCOUNT")
                                        .Def<&B::SetStandardStyle>("SETSTANDARDSTYLE")
                                        .Prop<&B::ColumnCount>("COLUMNCOUNT")

@@ -32,13 +32,13 @@ namespace platform::gui {
 
 namespace {
 
-QtFileDialogPresenter& RealPresenter() {
+QtFileDialogPresenter& RealFileDialogPresenter() {
   static QtFileDialogPresenter real;
   return real;
 }
 
-FileDialogPresenter*& Installed() {
-  static FileDialogPresenter* installed = &RealPresenter();
+FileDialogPresenter*& InstalledFileDialogs() {
+  static FileDialogPresenter* installed = &RealFileDialogPresenter();
   return installed;
 }
 
@@ -160,13 +160,13 @@ class GermanFileColumns : public QIdentityProxyModel {
 
 }  // namespace
 
-FileDialogPresenter& GetFileDialogPresenter() { return *Installed(); }
+FileDialogPresenter& GetFileDialogPresenter() { return *InstalledFileDialogs(); }
 
-ScopedFileDialogPresenter::ScopedFileDialogPresenter(FileDialogPresenter& presenter) : previous_(Installed()) {
-  Installed() = &presenter;
+ScopedFileDialogPresenter::ScopedFileDialogPresenter(FileDialogPresenter& presenter) : previous_(InstalledFileDialogs()) {
+  InstalledFileDialogs() = &presenter;
 }
 
-ScopedFileDialogPresenter::~ScopedFileDialogPresenter() { Installed() = previous_; }
+ScopedFileDialogPresenter::~ScopedFileDialogPresenter() { InstalledFileDialogs() = previous_; }
 
 std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request) {
   auto dialog = std::make_unique<WindowsNameFileDialog>(request.owner, ToQString(request.caption));

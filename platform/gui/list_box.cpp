@@ -8,14 +8,13 @@
 
 #include "platform/gui/drawing.h"
 #include "platform/gui/qt_text.h"
+#include "platform/gui/widget_properties.h"
 #include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
 
 namespace platform::gui {
 namespace {
 
-// Set while code changes the items or the selection (see window.cpp).
-constexpr char kSettingSelectionProperty[] = "qv_settingSelection";
 constexpr char kListHeightProperty[] = "qv_listHeight";
 
 bool SameValue(const runtime::Value& a, const runtime::Value& b) {

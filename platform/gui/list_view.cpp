@@ -138,7 +138,7 @@ void ListView::Init() {
 namespace {
 
 // GETCOLUMN takes a column's number or its name.
-std::shared_ptr<ListViewColumn> ColumnByKey(ListView& l, const runtime::Value& key) {
+std::shared_ptr<ListViewColumn> ListColumnByKey(ListView& l, const runtime::Value& key) {
   return key.IsNumeric() ? l.GetColumn(static_cast<int>(key.AsInteger())) : l.GetColumn(key.AsSymbol());
 }
 
@@ -149,7 +149,7 @@ runtime::ClassInfo& ListView::StaticClass() {
                                        .Prop<&ListView::ItemCount>("ITEMCOUNT")
                                        .Prop<&ListView::ColumnCount>("COLUMNCOUNT")
                                        .Def<&ListView::GetItemAttributes>("GETITEMATTRIBUTES")
-                                       .Def<&ColumnByKey>("GETCOLUMN");
+                                       .Def<&ListColumnByKey>("GETCOLUMN");
   return info;
 }
 

@@ -15,7 +15,7 @@ namespace platform::gui {
 namespace {
 
 // The item id of an action lives in its data.
-constexpr char kIdProperty[] = "qv_menuId";
+constexpr char kMenuIdProperty[] = "qv_menuId";
 
 PopupMenuPresenter*& InstalledPresenter() {
   static PopupMenuPresenter* presenter = nullptr;
@@ -76,13 +76,13 @@ runtime::ClassInfo& MENU::StaticClass() {
 
 int MENU::IdOf(const QAction* action) {
   if (action == nullptr) return 0;
-  const QVariant v = action->property(kIdProperty);
+  const QVariant v = action->property(kMenuIdProperty);
   return v.isValid() ? v.toInt() : 0;
 }
 
 void MENU::AppendItem(int id, const std::string& caption) {
   QAction* action = menu_->addAction(ToQString(caption));
-  action->setProperty(kIdProperty, id);
+  action->setProperty(kMenuIdProperty, id);
 }
 
 void MENU::AppendItem(int id, const data::HyperLabel& label) {

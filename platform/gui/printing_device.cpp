@@ -12,7 +12,7 @@ namespace platform::gui {
 
 namespace {
 
-PrinterSetupPresenter*& Installed() {
+PrinterSetupPresenter*& InstalledPrinterSetup() {
   static QtPrinterSetupPresenter real;
   static PrinterSetupPresenter* presenter = &real;
   return presenter;
@@ -20,14 +20,14 @@ PrinterSetupPresenter*& Installed() {
 
 }  // namespace
 
-PrinterSetupPresenter& GetPrinterSetupPresenter() { return *Installed(); }
+PrinterSetupPresenter& GetPrinterSetupPresenter() { return *InstalledPrinterSetup(); }
 
 ScopedPrinterSetupPresenter::ScopedPrinterSetupPresenter(PrinterSetupPresenter& presenter)
-    : previous_(Installed()) {
-  Installed() = &presenter;
+    : previous_(InstalledPrinterSetup()) {
+  InstalledPrinterSetup() = &presenter;
 }
 
-ScopedPrinterSetupPresenter::~ScopedPrinterSetupPresenter() { Installed() = previous_; }
+ScopedPrinterSetupPresenter::~ScopedPrinterSetupPresenter() { InstalledPrinterSetup() = previous_; }
 
 bool QtPrinterSetupPresenter::Setup(const PrinterSetupRequest& request) {
   if (qApp == nullptr || QThread::currentThread() != qApp->thread()) return false;

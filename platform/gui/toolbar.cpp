@@ -14,7 +14,7 @@
 namespace platform::gui {
 namespace {
 
-constexpr char kIdProperty[] = "qv_toolbarId";
+constexpr char kToolbarIdProperty[] = "qv_toolbarId";
 
 // The record arrows: a triangle pointing left or right, with a bar before
 // the first or after the last record.
@@ -87,7 +87,7 @@ void TOOLBAR::AppendItem(int image, int id, const std::string& tip) {
   if (!bar_) return;
   QAction* action = bar_->addAction(QIcon(ToolbarImage(image)), QString());
   action->setToolTip(ToQString(tip));
-  action->setProperty(kIdProperty, id);
+  action->setProperty(kToolbarIdProperty, id);
 }
 
 void TOOLBAR::AppendSeparator() {
@@ -100,7 +100,7 @@ bool TOOLBAR::EnableItem(int id) {
   disabled_.erase(std::remove(disabled_.begin(), disabled_.end(), id), disabled_.end());
   if (bar_)
     for (QAction* action : bar_->actions())
-      if (action->property(kIdProperty).toInt() == id) action->setEnabled(true);
+      if (action->property(kToolbarIdProperty).toInt() == id) action->setEnabled(true);
   return true;
 }
 
@@ -109,7 +109,7 @@ bool TOOLBAR::DisableItem(int id) {
   if (std::find(disabled_.begin(), disabled_.end(), id) == disabled_.end()) disabled_.push_back(id);
   if (bar_)
     for (QAction* action : bar_->actions())
-      if (action->property(kIdProperty).toInt() == id) action->setEnabled(false);
+      if (action->property(kToolbarIdProperty).toInt() == id) action->setEnabled(false);
   return true;
 }
 
@@ -122,7 +122,7 @@ bool TOOLBAR::Click(int id) {
   if (!IsItemEnabled(id)) return false;
   QToolBar* bar = ToQToolBar();
   for (QAction* action : bar->actions()) {
-    if (action->property(kIdProperty).toInt() == id && action->isEnabled()) {
+    if (action->property(kToolbarIdProperty).toInt() == id && action->isEnabled()) {
       action->trigger();
       return true;
     }
@@ -144,11 +144,11 @@ QToolBar* TOOLBAR::ToQToolBar() {
     }
     QAction* action = bar_->addAction(QIcon(ToolbarImage(item.image)), QString());
     action->setToolTip(ToQString(item.tip));
-    action->setProperty(kIdProperty, item.id);
+    action->setProperty(kToolbarIdProperty, item.id);
     action->setEnabled(std::find(disabled_.begin(), disabled_.end(), item.id) == disabled_.end());
   }
   connection_ = ConnectProtected(bar_.data(), &QToolBar::actionTriggered, bar_.data(), [this](QAction* action) {
-    const int id = action->property(kIdProperty).toInt();
+    const int id = action->property(kToolbarIdProperty).toInt();
     if (id == 0 || !handler_) return;
     // The handler may let the tool bar go.
     auto keep = weak_from_this().lock();

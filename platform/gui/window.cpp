@@ -33,6 +33,7 @@
 #include "platform/gui/picture.h"
 #include "platform/gui/protect.h"
 #include "platform/gui/qt_text.h"
+#include "platform/gui/widget_properties.h"
 #include "platform/runtime/binding.h"
 #include "platform/runtime/strings.h"
 
@@ -44,11 +45,6 @@ using runtime::Value;
 
 // The widget property that leads from a widget to its window object.
 constexpr char kWindowProperty[] = "qv_window";
-// Set on a multi-line edit while code changes its text, so that the change
-// is not reported as the user's.
-constexpr char kSettingTextProperty[] = "qv_settingText";
-// Set on a list or combo box while code changes its items or selection.
-constexpr char kSettingSelectionProperty[] = "qv_settingSelection";
 
 Window* ExactWindow(const QWidget* widget) {
   if (widget == nullptr) return nullptr;

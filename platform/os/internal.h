@@ -41,6 +41,10 @@ int CreateLevels(const std::string& native);
 // errno of a failed call on a resolved path, as a Status naming the path.
 Status Failure(int error, std::string_view windowsPath);
 
+// True when a program is named by a Windows path (a folder separator or a
+// drive) rather than by a name to look up along PATH.
+bool IsWindowsPath(std::string_view program);
+
 // The texts as the null-terminated array of pointers that exec and
 // posix_spawn take (argv, envp); valid while the texts are unchanged.
 std::vector<char*> Pointers(std::vector<std::string>& texts);

@@ -16,7 +16,7 @@ class RealLauncher : public Launcher {
   }
 };
 
-Launcher*& Installed() {
+Launcher*& InstalledLauncher() {
   static Launcher* launcher = &SystemLauncher();
   return launcher;
 }
@@ -28,9 +28,9 @@ Launcher& SystemLauncher() {
   return launcher;
 }
 
-Launcher& GetLauncher() { return *Installed(); }
+Launcher& GetLauncher() { return *InstalledLauncher(); }
 
-ScopedLauncher::ScopedLauncher(Launcher& launcher) : previous_(Installed()) { Installed() = &launcher; }
-ScopedLauncher::~ScopedLauncher() { Installed() = previous_; }
+ScopedLauncher::ScopedLauncher(Launcher& launcher) : previous_(InstalledLauncher()) { InstalledLauncher() = &launcher; }
+ScopedLauncher::~ScopedLauncher() { InstalledLauncher() = previous_; }
 
 }  // namespace platform::os

@@ -5,7 +5,7 @@
 namespace platform::os {
 namespace {
 
-LocaleLookup& Installed() {
+LocaleLookup& InstalledLocaleLookup() {
   static LocaleLookup lookup = GermanLocaleInfo;
   return lookup;
 }
@@ -22,14 +22,14 @@ std::string GermanLocaleInfo(unsigned code) {
 }
 
 std::string GetLocaleInfo(unsigned code) {
-  const LocaleLookup& lookup = Installed();
+  const LocaleLookup& lookup = InstalledLocaleLookup();
   return lookup ? lookup(code) : std::string();
 }
 
-ScopedLocaleLookup::ScopedLocaleLookup(LocaleLookup lookup) : previous_(std::move(Installed())) {
-  Installed() = std::move(lookup);
+ScopedLocaleLookup::ScopedLocaleLookup(LocaleLookup lookup) : previous_(std::move(InstalledLocaleLookup())) {
+  InstalledLocaleLookup() = std::move(lookup);
 }
 
-ScopedLocaleLookup::~ScopedLocaleLookup() { Installed() = std::move(previous_); }
+ScopedLocaleLookup::~ScopedLocaleLookup() { InstalledLocaleLookup() = std::move(previous_); }
 
 }  // namespace platform::os

@@ -10,7 +10,7 @@ namespace rt = platform::runtime;
 
 namespace {
 
-PrintSpooler*& Installed() {
+PrintSpooler*& InstalledSpooler() {
   static PrintSpooler* spooler = &SystemPrintSpooler();
   return spooler;
 }
@@ -46,15 +46,15 @@ bool IsCupsName(std::string_view name) {
 
 }  // namespace
 
-PrintSpooler& GetPrintSpooler() { return *Installed(); }
+PrintSpooler& GetPrintSpooler() { return *InstalledSpooler(); }
 
 PrintSpooler& SystemPrintSpooler() {
   static CupsPrintSpooler spooler;
   return spooler;
 }
 
-ScopedPrintSpooler::ScopedPrintSpooler(PrintSpooler& spooler) : previous_(Installed()) { Installed() = &spooler; }
-ScopedPrintSpooler::~ScopedPrintSpooler() { Installed() = previous_; }
+ScopedPrintSpooler::ScopedPrintSpooler(PrintSpooler& spooler) : previous_(InstalledSpooler()) { InstalledSpooler() = &spooler; }
+ScopedPrintSpooler::~ScopedPrintSpooler() { InstalledSpooler() = previous_; }
 
 std::string PortOfDeviceAddress(std::string_view address) {
   std::string port(address);

@@ -59,14 +59,14 @@ void Reap(pid_t pid) {
   std::thread([pid] { WaitFor(pid); }).detach();
 }
 
+}  // namespace
+
+namespace internal {
+
 bool IsWindowsPath(std::string_view program) {
   return program.find_first_of("\\/") != std::string_view::npos ||
          (program.size() >= 2 && program[1] == ':');
 }
-
-}  // namespace
-
-namespace internal {
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
   std::vector<char*> out;

@@ -64,10 +64,6 @@ struct TimerSettingOf<R (*)(A, B, C, D) noexcept> {
 };
 using TimerSetting = TimerSettingOf<decltype(&::timerfd_settime)>::type;
 
-bool IsWindowsPath(std::string_view program) {
-  return program.find_first_of("\\/") != std::string_view::npos || (program.size() >= 2 && program[1] == ':');
-}
-
 // Our environment with the locale forced to C.
 std::vector<std::string> ChildEnvironment() {
   std::vector<std::string> out;
@@ -117,7 +113,7 @@ Result<std::string> ProgramOutput(const std::vector<std::string>& argv, int time
   std::vector<std::string> args;
   for (const auto& arg : argv) args.push_back(rt::Cp1252ToUtf8(arg));
   bool searchPath = true;
-  if (IsWindowsPath(argv[0])) {
+  if (internal::IsWindowsPath(argv[0])) {
     auto program = ResolvePath(argv[0]);
     if (!program) return program.status();
     if (!program->exists) return internal::Failure(ENOENT, program->windows);

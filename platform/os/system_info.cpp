@@ -39,7 +39,7 @@ class ProcSystemInfo : public SystemInfoSource {
   }
 };
 
-SystemInfoSource*& Installed() {
+SystemInfoSource*& InstalledSystemInfo() {
   static ProcSystemInfo system;
   static SystemInfoSource* installed = &system;
   return installed;
@@ -47,10 +47,10 @@ SystemInfoSource*& Installed() {
 
 }  // namespace
 
-SystemInfoSource& GetSystemInfo() { return *Installed(); }
+SystemInfoSource& GetSystemInfo() { return *InstalledSystemInfo(); }
 
-ScopedSystemInfo::ScopedSystemInfo(SystemInfoSource& source) : previous_(Installed()) { Installed() = &source; }
-ScopedSystemInfo::~ScopedSystemInfo() { Installed() = previous_; }
+ScopedSystemInfo::ScopedSystemInfo(SystemInfoSource& source) : previous_(InstalledSystemInfo()) { InstalledSystemInfo() = &source; }
+ScopedSystemInfo::~ScopedSystemInfo() { InstalledSystemInfo() = previous_; }
 
 long long MemoryFigure(int code) { return GetSystemInfo().Memory(code); }
 std::string StationName() { return GetSystemInfo().StationName(); }

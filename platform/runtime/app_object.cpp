@@ -8,7 +8,7 @@
 namespace platform::runtime {
 namespace {
 
-std::shared_ptr<Object>& Installed() {
+std::shared_ptr<Object>& InstalledAppObject() {
   static std::shared_ptr<Object> app;
   return app;
 }
@@ -18,11 +18,11 @@ std::string TextOf(const Value& v) { return v.IsString() ? v.AsString() : std::s
 }  // namespace
 
 std::shared_ptr<Object> GetMyAppObject() {
-  if (!Installed()) Installed() = std::make_shared<MinimalAppObject>();
-  return Installed();
+  if (!InstalledAppObject()) InstalledAppObject() = std::make_shared<MinimalAppObject>();
+  return InstalledAppObject();
 }
 
-void SetMyAppObject(std::shared_ptr<Object> app) { Installed() = std::move(app); }
+void SetMyAppObject(std::shared_ptr<Object> app) { InstalledAppObject() = std::move(app); }
 
 ClassInfo& AppClassInfo() {
   static ClassInfo info("APP", &Object::StaticClass());

@@ -40,21 +40,21 @@ SystemClock& TheSystemClock() {
   return clock;
 }
 
-Clock*& Installed() {
+Clock*& InstalledClock() {
   static Clock* clock = &TheSystemClock();
   return clock;
 }
 
 }  // namespace
 
-Clock& GetClock() { return *Installed(); }
+Clock& GetClock() { return *InstalledClock(); }
 LocalTime Now() { return GetClock().Now(); }
 Date Today() { return GetClock().Now().date; }
 std::uint32_t TickCount() { return GetClock().TickCount(); }
 void SleepMilliseconds(std::uint32_t milliseconds) { GetClock().Sleep(milliseconds); }
 
-ScopedClock::ScopedClock(Clock& clock) : previous_(Installed()) { Installed() = &clock; }
-ScopedClock::~ScopedClock() { Installed() = previous_; }
+ScopedClock::ScopedClock(Clock& clock) : previous_(InstalledClock()) { InstalledClock() = &clock; }
+ScopedClock::~ScopedClock() { InstalledClock() = previous_; }
 
 void ManualClock::Sleep(std::uint32_t milliseconds) {
   slept_ += milliseconds;

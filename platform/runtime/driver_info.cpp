@@ -5,17 +5,17 @@
 namespace platform::runtime {
 namespace {
 
-DriverInfoFunction& Installed() {
+DriverInfoFunction& InstalledDriverInfo() {
   static DriverInfoFunction function;
   return function;
 }
 
 }  // namespace
 
-void SetDriverInfo(DriverInfoFunction function) { Installed() = std::move(function); }
+void SetDriverInfo(DriverInfoFunction function) { InstalledDriverInfo() = std::move(function); }
 
 Value DriverInfo(std::int64_t setting, const Value& newValue) {
-  return Installed() ? Installed()(setting, newValue) : Value();
+  return InstalledDriverInfo() ? InstalledDriverInfo()(setting, newValue) : Value();
 }
 
 }  // namespace platform::runtime

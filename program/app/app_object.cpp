@@ -38,12 +38,6 @@ void ShowErrorReport(const std::string& caption, const std::string& text) {
   box.Show();
 }
 
-std::string TimeText(const rt::LocalTime& now) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour, now.minute, now.second);
-  return text;
-}
-
 }  // namespace
 
 MYAPP::MYAPP() : loop_(std::make_shared<gui::APP>()) {
@@ -210,5 +204,11 @@ bool MYAPP::ASKAGSB(gui::Window* owner) {
 }
 
 MYAPP* CurrentApp() { return dynamic_cast<MYAPP*>(rt::GetMyAppObject().get()); }
+
+std::string TimeText(const rt::LocalTime& now) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+  return text;
+}
 
 }  // namespace quorvell

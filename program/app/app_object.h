@@ -29,6 +29,7 @@
 #include "platform/gui/instance_channel.h"
 #include "platform/gui/window.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/clock.h"
 
 namespace quorvell {
 
@@ -100,5 +101,8 @@ class MYAPP : public platform::runtime::MinimalAppObject {
 // The running application object when it is the program's MYAPP (null in
 // library tests that install another).
 MYAPP* CurrentApp();
+
+// "HH:MM:SS" of a time of day, as the status bar and the ini files show it.
+std::string TimeText(const platform::runtime::LocalTime& now);
 
 }  // namespace quorvell

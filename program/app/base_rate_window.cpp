@@ -34,12 +34,8 @@ using rt::Object;
 using rt::Symbol;
 using rt::Value;
 
-const Symbol kBrowsePage("TABBZSATZBROWSE");
-const Symbol kFormPage("TABBZSATZFORM");
-
-std::shared_ptr<data::DATASERVER> ServerOf(const Value& value) {
-  return value.IsNil() ? nullptr : std::dynamic_pointer_cast<data::DATASERVER>(value.AsObject());
-}
+const Symbol kRateBrowsePage("TABBZSATZBROWSE");
+const Symbol kRateFormPage("TABBZSATZFORM");
 
 }  // namespace
 
@@ -126,9 +122,9 @@ DTATABBZSATZ_WD::DTATABBZSATZ_WD(Object* owner, const Value& extra, std::shared_
   if (server) Use(server);
   oTABBZSATZBROWSE = std::make_shared<TABBZSATZBROWSE>(this, server);
   oTABBZSATZFORM = std::make_shared<TABBZSATZFORM>(this, server);
-  oDCTABCONTROL->AppendTab(kBrowsePage, "&1 Basiszinssätze"_a, oTABBZSATZBROWSE);
-  oDCTABCONTROL->AppendTab(kFormPage, "&2 Formular", oTABBZSATZFORM);
-  oDCTABCONTROL->SelectTab(kBrowsePage);
+  oDCTABCONTROL->AppendTab(kRateBrowsePage, "&1 Basiszinssätze"_a, oTABBZSATZBROWSE);
+  oDCTABCONTROL->AppendTab(kRateFormPage, "&2 Formular", oTABBZSATZFORM);
+  oDCTABCONTROL->SelectTab(kRateBrowsePage);
   SetFormParts(*oDCTABCONTROL, *oTABBZSATZBROWSE, *oTABBZSATZFORM, *oCCPSHCLOSE, *oCCPSHEDIT, *oCCPSHADD);
   PostInit(owner, extra);
 }
@@ -155,10 +151,10 @@ DTATABBZSATZ::DTATABBZSATZ(Object* owner, const Value& extra, std::shared_ptr<da
   images->Add(ICOBROWSE());
   images->Add(ICOFORM());
   oDCTABCONTROL->SetImageList(images);
-  oDCTABCONTROL->SetTabImage(kBrowsePage, 1);
-  oDCTABCONTROL->SetTabImage(kFormPage, 2);
-  oDCTABCONTROL->AddTipText(kBrowsePage, "Basiszinssätze Browser"_a);
-  oDCTABCONTROL->AddTipText(kFormPage, "Basiszinssatz Formular");
+  oDCTABCONTROL->SetTabImage(kRateBrowsePage, 1);
+  oDCTABCONTROL->SetTabImage(kRateFormPage, 2);
+  oDCTABCONTROL->AddTipText(kRateBrowsePage, "Basiszinssätze Browser"_a);
+  oDCTABCONTROL->AddTipText(kRateFormPage, "Basiszinssatz Formular");
   SetNonResize();
   SetReadOnly();
   Notify(data::kNotifyGoTop);
@@ -194,7 +190,7 @@ void DTATABBZSATZ::PSHEDIT() {
   const auto& server = Server();
   if (!server) return;
   if (ReadOnly()) {
-    oDCTABCONTROL->SelectTab(kFormPage);
+    oDCTABCONTROL->SelectTab(kRateFormPage);
     SetReadWrite();
   } else {
     if (FormRefusesUnreadableValue()) return;
@@ -249,7 +245,7 @@ void DTATABBZSATZ::Close(Event& event) {
 
 void RegisterBaseRateWindow() {
   rt::ClassRegistry::Register("DTATABBZSATZ", [](Args a) -> std::shared_ptr<Object> {
-    return std::make_shared<DTATABBZSATZ>(rt::Arg(a, 0).AsObject().get(), rt::Arg(a, 1), ServerOf(rt::Arg(a, 2)));
+    return std::make_shared<DTATABBZSATZ>(rt::Arg(a, 0).AsObject().get(), rt::Arg(a, 1), data::ServerOf(rt::Arg(a, 2)));
   });
   rt::ClassRegistry::Register("TABBZSATZBROWSE", [](Args a) -> std::shared_ptr<Object> {
     return std::make_shared<TABBZSATZBROWSE>(rt::Arg(a, 0).AsObject().get());

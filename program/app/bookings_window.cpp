@@ -38,10 +38,6 @@ const Symbol kFormPage("TABAUTORFORM");
 // The highest main-claim number: numbers have at most five digits.
 constexpr std::int32_t kLastMainClaimNumber = 99999;
 
-std::shared_ptr<data::DATASERVER> ServerOf(const Value& value) {
-  return value.IsNil() ? nullptr : std::dynamic_pointer_cast<data::DATASERVER>(value.AsObject());
-}
-
 // The field names of the form page's accessors.
 constexpr const char* kFormFields[] = {"BDATUM", "BART", "BTEXT", "HNR",  "BBETRAG", "ZART",    "ZSATZ",
                                        "ZTEXT",  "ZVON", "ZBIS",  "ZHNR", "SLEVART", "SLEZMETH"};
@@ -448,7 +444,7 @@ void DTATABAUTOR::PSHDELETE() {
 
 void RegisterBookingsWindow() {
   rt::ClassRegistry::Register("DTATABAUTOR", [](Args a) -> std::shared_ptr<Object> {
-    return std::make_shared<DTATABAUTOR>(rt::Arg(a, 0).AsObject().get(), rt::Arg(a, 1), ServerOf(rt::Arg(a, 2)));
+    return std::make_shared<DTATABAUTOR>(rt::Arg(a, 0).AsObject().get(), rt::Arg(a, 1), data::ServerOf(rt::Arg(a, 2)));
   });
   rt::ClassRegistry::Register("TABAUTORBROWSE", [](Args a) -> std::shared_ptr<Object> {
     return std::make_shared<TABAUTORBROWSE>(rt::Arg(a, 0).AsObject().get());

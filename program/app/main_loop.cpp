@@ -5,7 +5,7 @@
 namespace quorvell {
 namespace {
 
-MainLoop*& Installed() {
+MainLoop*& InstalledMainLoop() {
   static MainLoop* loop = nullptr;
   return loop;
 }
@@ -13,15 +13,15 @@ MainLoop*& Installed() {
 }  // namespace
 
 void RunMainLoop(MYAPP& app) {
-  if (MainLoop* loop = Installed()) {
+  if (MainLoop* loop = InstalledMainLoop()) {
     loop->Run(app);
   } else {
     app.Exec();
   }
 }
 
-ScopedMainLoop::ScopedMainLoop(MainLoop& loop) : previous_(Installed()) { Installed() = &loop; }
+ScopedMainLoop::ScopedMainLoop(MainLoop& loop) : previous_(InstalledMainLoop()) { InstalledMainLoop() = &loop; }
 
-ScopedMainLoop::~ScopedMainLoop() { Installed() = previous_; }
+ScopedMainLoop::~ScopedMainLoop() { InstalledMainLoop() = previous_; }
 
 }  // namespace quorvell

@@ -3,7 +3,7 @@
 namespace quorvell {
 namespace {
 
-ModalRunner*& Installed() {
+ModalRunner*& InstalledModalRunner() {
   static ModalRunner* runner = nullptr;
   return runner;
 }
@@ -11,15 +11,15 @@ ModalRunner*& Installed() {
 }  // namespace
 
 void RunModal(platform::gui::DialogWindow& dialog) {
-  if (ModalRunner* runner = Installed()) {
+  if (ModalRunner* runner = InstalledModalRunner()) {
     runner->Run(dialog);
   } else {
     dialog.Show();
   }
 }
 
-ScopedModalRunner::ScopedModalRunner(ModalRunner& runner) : previous_(Installed()) { Installed() = &runner; }
+ScopedModalRunner::ScopedModalRunner(ModalRunner& runner) : previous_(InstalledModalRunner()) { InstalledModalRunner() = &runner; }
 
-ScopedModalRunner::~ScopedModalRunner() { Installed() = previous_; }
+ScopedModalRunner::~ScopedModalRunner() { InstalledModalRunner() = previous_; }
 
 }  // namespace quorvell

@@ -54,13 +54,6 @@ constexpr const char* kBaseRateClass = "DTATABBZSATZ";
 // The most missing fields of the claim layout a box names one by one.
 constexpr std::size_t kMissingFieldsListed = 3;
 
-std::string TimeText(const rt::LocalTime& now) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour, now.minute, now.second);
-  return text;
-}
-
-
 std::shared_ptr<gui::ICON> AppIcon() {
   if (const auto icon = rt::AppGet("ICOAPP")) return std::dynamic_pointer_cast<gui::ICON>(icon->AsObject());
   return nullptr;

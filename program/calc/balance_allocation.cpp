@@ -22,9 +22,6 @@ using rt::Date;
 
 namespace {
 
-bool IsValid(Date date) { return tessaral::pdate(date); }
-bool IsClaimItem(const BUCHG& row) { return row.ISHF() || row.ISKOSTEN(); }
-
 // An error the walk of a balance would meet at a row: before the row's
 // interest (phase 0) or after it (phase 1).
 struct Pending {
@@ -80,16 +77,16 @@ Columns BalanceColumns(ClaimLedger& ledger, const BalanceBasis& basis, Date date
     const bool beforeSettled = settled && entry.recno < settled->recno;
     const Date start = InterestStart(row, beforeSettled ? std::optional(settled->date) : std::nullopt);
     Date end = date;
-    if (IsValid(start) && IsValid(date) && IsValid(row.DZBIS_) && row.DZBIS_ < date) end = row.DZBIS_;
+    if (tessaral::pdate(start) && tessaral::pdate(date) && tessaral::pdate(row.DZBIS_) && row.DZBIS_ < date) end = row.DZBIS_;
     Cents interest = 0;
-    if (IsValid(start) && IsValid(end)) {
+    if (tessaral::pdate(start) && tessaral::pdate(end)) {
       const std::uint8_t method = basis.globalMethod > 0 ? basis.globalMethod : row.GETZINSMETH();
       if (DAYSDFROMTO(start, end, method) > 0)
         interest = ToCents(TM_REZINSEN(row, start, end, method, basis.globalMethod, true, basis.details));
     }
     // Interest that ended before the day after the settled balance does
     // not start again: later settled balances lie later still.
-    if (beforeSettled && IsValid(row.DZBIS_) && IsValid(start) && row.DZBIS_ < start) ended.push_back(index);
+    if (beforeSettled && tessaral::pdate(row.DZBIS_) && tessaral::pdate(start) && row.DZBIS_ < start) ended.push_back(index);
     if (pending.Before(entry.recno, 1)) CalcError(pending.text);
     if (row.ISHF())
       AddBounded(sums.principalInterest, interest);
@@ -168,7 +165,7 @@ void TM_RECOLSAL(bool details, std::uint8_t globalMethod, std::uint32_t lastRecn
       settled = SettledBalance{recno, row.DBDATUM_, ToCents(row.NHZINSEN_), ToCents(row.NKZINSEN_)};
     }
     if (recno > covered) continue;
-    if (firstUndated == 0 && !IsValid(table.FieldGet("BDATUM").AsDate())) firstUndated = recno;
+    if (firstUndated == 0 && !tessaral::pdate(table.FieldGet("BDATUM").AsDate())) firstUndated = recno;
     if (IsClaimItem(kind) || kind.VALIDZINS()) ledger.AddEntry(recno, TM_GETBG());
   }
   const Columns sums = BalanceColumns(ledger, {settled, firstUndated, details, globalMethod}, balanceRow.DBDATUM_);

@@ -188,4 +188,7 @@ class FieldValueError : public platform::runtime::RuntimeError {
   std::string fieldName_;
 };
 
+// True for the main claim and the costs: the items interest runs on.
+inline bool IsClaimItem(const BUCHG& row) { return row.ISHF() || row.ISKOSTEN(); }
+
 }  // namespace quorvell

@@ -18,8 +18,6 @@ namespace {
   CalcError("Fehler "_a + number + ": Ungültiges Datum: "_a + rt::DToC(date));
 }
 
-bool IsValid(Date date) { return tessaral::pdate(date); }
-
 // The interest in cents of amount x rate x days / (100 x yearDays), with
 // the amount in cents and the rate in hundredths of a percent, rounded once.
 double Interest(double amount, double rate, std::uint32_t days, std::uint32_t yearDays) {
@@ -30,7 +28,7 @@ double Interest(double amount, double rate, std::uint32_t days, std::uint32_t ye
 }  // namespace
 
 bool DDTOD3N(int& day, int& month, int& year, Date date) {
-  if (!IsValid(date)) InvalidDate("1010", date);
+  if (!tessaral::pdate(date)) InvalidDate("1010", date);
   // One conversion of the day number gives all three parts.
   const rt::Ymd parts = date.Parts();
   day = parts.day;
@@ -45,8 +43,8 @@ bool DDTOD3N(int& day, int& month, int& year, Date date) {
 }
 
 std::uint32_t DIFFDDAYS(Date first, Date last, std::uint8_t method) {
-  if (!IsValid(first)) InvalidDate("1011", first);
-  if (!IsValid(last)) InvalidDate("1012", last);
+  if (!tessaral::pdate(first)) InvalidDate("1011", first);
+  if (!tessaral::pdate(last)) InvalidDate("1012", last);
   std::int64_t count = 0;
   switch (method) {
     case 1: {
@@ -81,8 +79,8 @@ std::uint32_t DAYSDFROMTO(Date first, Date last, std::uint8_t method) {
 double ZINSEN2(Date first, Date last, double amount, double rate, std::uint8_t method) {
   // Both dates are checked first, as splitting them would; only the
   // actual/actual method needs their years.
-  if (!IsValid(first)) InvalidDate("1010", first);
-  if (!IsValid(last)) InvalidDate("1010", last);
+  if (!tessaral::pdate(first)) InvalidDate("1010", first);
+  if (!tessaral::pdate(last)) InvalidDate("1010", last);
   const std::uint32_t days = DIFFDDAYS(first, last, method);
   switch (method) {
     case 1:
@@ -133,8 +131,8 @@ bool BETWEENRD(Date date, BaseRateTable& baseRates) {
   // first lies on or before the second; counting checks both dates then.
   auto onOrBefore = [](Date first, Date last) {
     if (first > last) return false;
-    if (!IsValid(first)) InvalidDate("1011", first);
-    if (!IsValid(last)) InvalidDate("1012", last);
+    if (!tessaral::pdate(first)) InvalidDate("1011", first);
+    if (!tessaral::pdate(last)) InvalidDate("1012", last);
     return true;
   };
   const bool begun = onOrBefore(baseRates.BZVON(), date);

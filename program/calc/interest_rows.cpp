@@ -20,8 +20,6 @@ namespace rt = platform::runtime;
 
 namespace {
 
-bool IsValid(Date date) { return tessaral::pdate(date); }
-
 // The interest row of one computed amount.
 BUCHG InterestRow(const BUCHG& item, Date first, Date last, double rate, std::uint32_t days, double amount,
                   std::uint8_t method, std::uint8_t globalMethod, bool details) {
@@ -54,13 +52,13 @@ BUCHG InterestRow(const BUCHG& item, Date first, Date last, double rate, std::ui
 
 Date InterestStart(const BUCHG& item, const std::optional<Date>& settledDate) {
   if (!settledDate) return item.DZVON_;
-  if (IsValid(item.DZVON_) && DAYSDFROMTO(*settledDate, item.DZVON_, 4) > 1) return item.DZVON_;
+  if (tessaral::pdate(item.DZVON_) && DAYSDFROMTO(*settledDate, item.DZVON_, 4) > 1) return item.DZVON_;
   return *settledDate + 1;
 }
 
 double TM_REZINSEN(const BUCHG& item, Date first, Date last, std::uint8_t method, std::uint8_t globalMethod,
                    bool writeRows, bool details, BaseRateTable& baseRates) {
-  if (item.KEINEZINSEN() || !IsValid(first) || !IsValid(last)) return 0.0;
+  if (item.KEINEZINSEN() || !tessaral::pdate(first) || !tessaral::pdate(last)) return 0.0;
   const double base = item.NRBETRAG_;
   const double margin = item.NZSATZ_;
   const std::uint32_t days = DAYSDFROMTO(first, last, method);

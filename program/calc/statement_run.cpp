@@ -32,13 +32,9 @@ namespace {
 constexpr int kPointerBusy = 5;
 constexpr int kPointerDone = 6;
 
-bool IsValid(Date date) { return tessaral::pdate(date); }
-
 void SetResult(const char* name, const rt::Value& value) { rt::GetMyAppObject()->set(name, value); }
 
 bool IsPaymentRow(const BUCHG& row) { return row.ISZAHLUNG() || row.ISGUTS() || row.ISERLASS(); }
-bool IsClaimItem(const BUCHG& row) { return row.ISHF() || row.ISKOSTEN(); }
-
 BUCHG NewRow(std::string_view code, Date date) {
   BUCHG row;
   row.CBART_ = std::string(code);
@@ -54,7 +50,7 @@ bool BaseRatesComplete() {
   if (!rates) return false;
   bool complete = true;
   for (rates->GoTop(); !rates->Eof(); rates->Skip(1))
-    if (!IsValid(rates->BZVON())) complete = false;
+    if (!tessaral::pdate(rates->BZVON())) complete = false;
   rates->GoTop();
   return complete;
 }
@@ -94,7 +90,7 @@ class Run {
   std::uint32_t Append(const BUCHG& row) {
     TM_APPBG(row);
     const std::uint32_t recno = table_.RecNo();
-    if (!IsValid(row.DBDATUM_) && firstUndated_ == 0) firstUndated_ = recno;
+    if (!tessaral::pdate(row.DBDATUM_) && firstUndated_ == 0) firstUndated_ = recno;
     if (IsClaimItem(row) || row.VALIDZINS()) ledger_.AddEntry(recno, row);
     return recno;
   }
@@ -261,8 +257,8 @@ void TM_RETAGZINS(std::uint8_t globalMethod, Date calcDate) {
     // Exactly the items the final balance charges bear the day's interest:
     // from the start it gave them, until their ZBIS.
     const Date start = InterestStart(row, table.RecNo() < settledRecno ? settledDate : std::nullopt);
-    if (!IsValid(start) || start > day) continue;
-    if (IsValid(row.DZBIS_) && row.DZBIS_ < day) continue;
+    if (!tessaral::pdate(start) || start > day) continue;
+    if (tessaral::pdate(row.DZBIS_) && row.DZBIS_ < day) continue;
     const std::uint8_t method = globalMethod > 0 ? globalMethod : row.GETZINSMETH();
     ADDR8REF(total, TM_REZINSEN(row, day, day, method, globalMethod, false, false));
   }

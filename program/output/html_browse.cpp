@@ -16,7 +16,7 @@ namespace rt = platform::runtime;
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kHtmlLineEnd = "\r\n";
 
 std::string WidthText(double width) { return std::to_string(std::lround(width)); }
 
@@ -52,13 +52,13 @@ void QVHTM::BrowseTable_(std::string_view alias, std::vector<TableColumn> column
   // The piece handed on: the table's head, then one row at a time.
   std::string html;
   if (!title.empty()) {
-    html += kCrLf;
+    html += kHtmlLineEnd;
     html += "<P ALIGN=\"CENTER\"><FONT SIZE=\"6\">" + EntityMarkup(title) + "</FONT></P>";
-    html += kCrLf;
+    html += kHtmlLineEnd;
   }
-  html += kCrLf;
+  html += kHtmlLineEnd;
   html += "<TABLE BORDER=\"1\">";
-  html += kCrLf;
+  html += kHtmlLineEnd;
 
   html += "\t<TR>\r\n";
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -139,7 +139,7 @@ QVHTM& QVHTM::BROWSEVIEW(std::string_view alias, std::vector<TableColumn> column
                  WriteDocumentBytes(NHANDLE_, NOFFSET_, piece, report);
                  written = true;
                });
-  if (written) WriteDocumentBytes(NHANDLE_, NOFFSET_, kCrLf, report);
+  if (written) WriteDocumentBytes(NHANDLE_, NOFFSET_, kHtmlLineEnd, report);
   return *this;
 }
 

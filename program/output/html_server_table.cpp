@@ -24,7 +24,7 @@ struct Column {
   double width;
 };
 
-std::string WidthText(double width) { return std::to_string(std::lround(width)); }
+std::string ColumnWidthText(double width) { return std::to_string(std::lround(width)); }
 
 }  // namespace
 
@@ -53,13 +53,13 @@ QVHTM& QVHTM::BROWSEVIEW2(std::string_view table, std::string_view index, const 
   PUTOUT_("<TABLE  BORDER=\"1\">");
   PUTOUT_("<TR>");
   for (const Column& column : columns)
-    PUTOUT_("<TH WIDTH=" + WidthText(column.width) + "><CENTER><B><FONT FACE=\"Arial\">" + column.header +
+    PUTOUT_("<TH WIDTH=" + ColumnWidthText(column.width) + "><CENTER><B><FONT FACE=\"Arial\">" + column.header +
             "</FONT></B></CENTER></TH>");
   PUTOUT_("</TR>");
   for (server.GoTop(); !server.EoF(); server.Skip()) {
     PUTOUT_("<TR>");
     for (const Column& column : columns)
-      PUTOUT_("<TD WIDTH=" + WidthText(column.width) + "><FONT FACE=\"Arial\">" +
+      PUTOUT_("<TD WIDTH=" + ColumnWidthText(column.width) + "><FONT FACE=\"Arial\">" +
               EscapeHtmlText(rt::AsText(server.FieldGet(rt::Value(static_cast<std::int64_t>(column.field))))) +
               "</FONT></TD>");
     PUTOUT_("</TR>");

@@ -16,8 +16,6 @@ using namespace std::string_view_literals;
 
 namespace {
 
-constexpr const char* kLineEnd = "\r\n";
-
 // The parts of a text between the separators, as views into it.
 std::vector<std::string_view> SplitViews(std::string_view text, char separator) {
   std::vector<std::string_view> parts;

@@ -17,7 +17,6 @@ namespace rt = platform::runtime;
 
 namespace {
 
-constexpr const char* kLineEnd = "\r\n";
 constexpr std::size_t kBlockSize = 5000;
 
 std::string Whole(double value) { return std::to_string(static_cast<long>(rt::Round(value, 0))); }

@@ -18,8 +18,6 @@ namespace rt = platform::runtime;
 
 namespace {
 
-constexpr const char* kLineEnd = "\r\n";
-
 constexpr const char* kFonts[] = {
     "{\\f0\\fswiss\\fcharset0 Arial;}",
     "{\\f1\\fswiss\\fcharset0 Arial Narrow;}",

@@ -219,6 +219,8 @@ class QVRTF : protected RtfWriterState {
   int NCURROW_ = 0;
 
  protected:
+  // The line end written after pieces of the document.
+  static constexpr const char* kLineEnd = "\r\n";
   // Writes bytes to the output file as they are (file mode).
   void WriteFile_(std::string_view bytes);
   // The cell's content part of a table row, appended to the row; the same

@@ -35,11 +35,11 @@ using qvtest::WriteNative;
 inline const dbf::Structure kLayout = {
     {"ID", 'N', 6, 0}, {"NAME", 'C', 10, 0}, {"BETRAG", 'N', 10, 2}, {"DATUM", 'D', 8, 0}, {"NOTIZ", 'M', 10, 0}};
 
-class DataTest : public testing::Test {
+class DataAccessTest : public testing::Test {
  protected:
   static constexpr std::uint32_t kTick = 4711;
 
-  DataTest()
+  DataAccessTest()
       : cache_("XDG_CACHE_HOME", dir_.path() + "/cache"),
         clock_({rt::Date::FromYmd(2024, 3, 5), 10, 0, 0, 0}, kTick),
         useClock_(clock_),
@@ -49,7 +49,7 @@ class DataTest : public testing::Test {
     app_->messageSink = [this](const std::string&, const std::string& text) { errors_.push_back(text); };
     rt::SetMyAppObject(app_);
   }
-  ~DataTest() override {
+  ~DataAccessTest() override {
     dbf::Areas().CloseAll();
     rt::SetMyAppObject(nullptr);
   }

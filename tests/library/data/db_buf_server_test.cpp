@@ -20,7 +20,7 @@
 
 namespace {
 
-using datatest::DataTest;
+using datatest::DataAccessTest;
 using tessaral::DbBufServer;
 namespace dbf = platform::dbf;
 namespace gui = platform::gui;
@@ -55,7 +55,7 @@ class BufferWindow : public rt::Object {
 // Text first, so that deleted records can be marked.
 const dbf::Structure kCustomers = {{"NAME", 'C', 12, 0}, {"BETRAG", 'N', 10, 2}, {"ID", 'N', 6, 0}};
 
-class DbBufServerTest : public DataTest {
+class DbBufServerTest : public DataAccessTest {
  protected:
   DbBufServerTest() { BuildTable(); }
   ~DbBufServerTest() override { CloseServer(); }

@@ -23,6 +23,7 @@ namespace dbf = platform::dbf;
 namespace os = platform::os;
 namespace rt = platform::runtime;
 using servertest::LogLine;
+using servertest::Row;
 using tessaral::dbShellServer;
 using tessaral::FieldKeyBlock;
 
@@ -43,8 +44,6 @@ class TableClass : public dbShellServer {
   rt::ArrayRef rows;
   std::vector<LogLine> lines;
 };
-
-rt::Value Row(std::initializer_list<rt::Value> items) { return rt::Value(rt::Array(items)); }
 
 rt::Value Fields() {
   return rt::Value(rt::Array{Row({"ID", "N", 8, 0}), Row({"NAME", "C", 10, 0}), Row({"DATUM", "D", 8, 0})});

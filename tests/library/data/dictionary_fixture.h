@@ -24,7 +24,7 @@ struct Entry {
   bool readOnly = false;
 };
 
-class DictionaryTest : public DataTest {
+class DictionaryTest : public DataAccessTest {
  protected:
   DictionaryTest() {
     for (const char* folder : {"sys", "dbf", "rep"}) std::filesystem::create_directory(native(folder));

@@ -15,7 +15,7 @@
 
 namespace {
 
-using datatest::DataTest;
+using datatest::DataAccessTest;
 namespace dbf = platform::dbf;
 namespace rt = platform::runtime;
 namespace tl = tessaral;
@@ -29,11 +29,11 @@ class Recorder : public tl::SetupProgress {
   std::vector<std::string> log;
 };
 
-rt::Value Row(const std::string& file, const std::string& alias, const rt::Value& structure = rt::Array{}) {
+rt::Value TableEntry(const std::string& file, const std::string& alias, const rt::Value& structure = rt::Array{}) {
   return rt::Array{file, alias, structure};
 }
 
-class ListSetupTest : public DataTest {
+class ListSetupTest : public DataAccessTest {
  protected:
   // A table whose records are out of NAME order: Otto, Anna, Emil.
   void MakeNames(const std::string& winPath) {
@@ -55,7 +55,8 @@ TEST_F(ListSetupTest, CreateDatabaseMakesEveryTableFromItsStructure) {
   const rt::Value structure = rt::Array{rt::Array{"NAME", "C", 20, 0, "NAMEN"}, rt::Array{"BETRAG", "N", 10, 2},
                                         rt::Array{"NOTIZ", "M", 10, 0}};
   const rt::Value tables =
-      rt::Array{Row(win("neu.dbf"), "NEU", structure), Row(win("alt.dbf"), "ALT", rt::Array{rt::Array{"ID", "N", 4, 0}})};
+      rt::Array{TableEntry(win("neu.dbf"), "NEU", structure),
+                TableEntry(win("alt.dbf"), "ALT", rt::Array{rt::Array{"ID", "N", 4, 0}})};
   tl::CreateDatabase("Anlegen", tables, &recorder_);
   EXPECT_EQ(recorder_.log, (std::vector<std::string>{"init 2", "show Anlegen " + win("neu.dbf"),
                                                       "show Anlegen " + win("alt.dbf"), "kill"}));
@@ -67,7 +68,7 @@ TEST_F(ListSetupTest, CreateDatabaseMakesEveryTableFromItsStructure) {
   EXPECT_EQ(areas.CurrentArea().LastRec(), 0u);
   EXPECT_EQ(areas.CurrentArea().FCount(), 1);
   // Without a progress object nothing is reported, and the tables are made.
-  tl::CreateDatabase("Anlegen", rt::Array{Row(win("drei.dbf"), "DREI", structure)});
+  tl::CreateDatabase("Anlegen", rt::Array{TableEntry(win("drei.dbf"), "DREI", structure)});
   EXPECT_TRUE(std::filesystem::exists(native("drei.dbf")));
 }
 
@@ -80,7 +81,7 @@ TEST_F(ListSetupTest, CreateIndexClosesOnlyTheTablesItOpenedItself) {
   ASSERT_TRUE(dbf::Areas().Use(win("kunden.dbf"), options));
   const int kunden = dbf::Areas().Current();
 
-  const rt::Value tables = rt::Array{Row(win("kunden.dbf"), "KUNDEN"), Row(win("namen.dbf"), "namen")};
+  const rt::Value tables = rt::Array{TableEntry(win("kunden.dbf"), "KUNDEN"), TableEntry(win("namen.dbf"), "namen")};
   const rt::Value indexes =
       rt::Array{rt::Array{"kunden", rt::Array{rt::Array{win("k_id"), "ID"}, rt::Array{win("k_name"), "NAME"}}},
                 rt::Array{"NAMEN", rt::Array{rt::Array{win("n_name"), "NAME", "..."}}}};
@@ -118,7 +119,7 @@ TEST_F(ListSetupTest, OpenDatabaseLeavesEachTableOnTheFirstRecordOfOrderOne) {
       ASSERT_TRUE(areas.CurrentArea().OrderCreate(creation));
     }
   }
-  const rt::Value tables = rt::Array{Row(win("namen.dbf"), "Namen"), Row(win("kunden.dbf"), "KUNDEN")};
+  const rt::Value tables = rt::Array{TableEntry(win("namen.dbf"), "Namen"), TableEntry(win("kunden.dbf"), "KUNDEN")};
   // The second table has no row in the index list.
   const rt::Value indexes = rt::Array{rt::Array{"NAMEN", rt::Array{win("n_NAME"), win("n_ID")}}};
   dbf::Areas().Select(5);
@@ -146,10 +147,10 @@ TEST_F(ListSetupTest, ListsOfTheWrongShapeAreEngineErrors) {
   EXPECT_THROW(tl::CreateDatabase("x", rt::Array{rt::Array{win("a.dbf"), "A"}}), rt::RuntimeError);
   EXPECT_THROW(tl::CreateDatabase("x", rt::Array{rt::Array{1, "A", structure}}), rt::RuntimeError);
   // An index row whose alias is neither open nor in the table list.
-  EXPECT_THROW(tl::CREATEINDEX(rt::Array{Row(win("kunden.dbf"), "KUNDEN")},
+  EXPECT_THROW(tl::CREATEINDEX(rt::Array{TableEntry(win("kunden.dbf"), "KUNDEN")},
                                rt::Array{rt::Array{"FEHLT", rt::Array{rt::Array{win("f"), "ID"}}}}),
                rt::RuntimeError);
-  EXPECT_THROW(tl::CREATEINDEX(rt::Array{Row(win("kunden.dbf"), "KUNDEN")},
+  EXPECT_THROW(tl::CREATEINDEX(rt::Array{TableEntry(win("kunden.dbf"), "KUNDEN")},
                                rt::Array{rt::Array{"KUNDEN", rt::Array{rt::Array{win("k")}}}}),
                rt::RuntimeError);
   EXPECT_FALSE(std::filesystem::exists(native("k.ntx")));

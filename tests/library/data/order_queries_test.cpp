@@ -9,11 +9,11 @@
 
 namespace {
 
-using datatest::DataTest;
+using datatest::DataAccessTest;
 namespace dbf = platform::dbf;
 namespace tl = tessaral;
 
-class OrderQueriesTest : public DataTest {
+class OrderQueriesTest : public DataAccessTest {
  protected:
   OrderQueriesTest() {
     MakeTable(win("kunden.dbf"), 3);

@@ -13,12 +13,12 @@
 
 namespace {
 
-using datatest::DataTest;
+using datatest::DataAccessTest;
 namespace dbf = platform::dbf;
 namespace rt = platform::runtime;
 namespace tl = tessaral;
 
-class Recorder : public tl::SetupProgress {
+class ProgressRecorder : public tl::SetupProgress {
  public:
   void BarInit(std::int64_t steps) override { log.push_back("init " + std::to_string(steps)); }
   void BarShow(const std::string& text) override { log.push_back(text); }
@@ -30,7 +30,7 @@ bool AllDigits(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos && text.front() != '0';
 }
 
-class RandomDatabaseTest : public DataTest {
+class RandomDatabaseTest : public DataAccessTest {
  protected:
   RandomDatabaseTest() {
     structure_ = rt::Array{rt::Array{"NAME", "C", 10, 0, "namen"}, rt::Array{"NUMMER", "C", 4, 0},
@@ -55,7 +55,7 @@ TEST_F(RandomDatabaseTest, EveryFieldGetsAValueOfItsKindAndRange) {
   const rt::Value lists =
       rt::Array{rt::Array{"NAMEN", rt::Array{"Anna", "Berta", "Emil"}}, rt::Array{"worte", rt::Array{"rot", "grün"_a}},
                 rt::Array{"FEHLT", rt::Array{}}};
-  Recorder recorder;
+  ProgressRecorder recorder;
   tl::RandomDatabase(tables, 200, lists, 30, &recorder);
 
   EXPECT_EQ(dbf::Areas().Find("TEST"), nullptr);

@@ -18,7 +18,7 @@
 
 namespace {
 
-using datatest::DataTest;
+using datatest::DataAccessTest;
 using qvtest::ReadNative;
 using qvtest::WriteNative;
 namespace dbf = platform::dbf;
@@ -43,7 +43,7 @@ class OtherWindow : public gui::Window {
   OtherWindow() : gui::Window(nullptr) {}
 };
 
-class RebuildJobsTest : public DataTest {
+class RebuildJobsTest : public DataAccessTest {
  protected:
   RebuildJobsTest() { MakeTable(win("kunden.dbf"), 250); }
 

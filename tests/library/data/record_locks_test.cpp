@@ -22,7 +22,7 @@
 
 namespace {
 
-using datatest::DataTest;
+using datatest::DataAccessTest;
 namespace data = platform::data;
 namespace dbf = platform::dbf;
 namespace rt = platform::runtime;
@@ -67,7 +67,7 @@ tessaral::Lock_Progress* ShownLockWindow() {
   return nullptr;
 }
 
-class RecordLocksTest : public DataTest {
+class RecordLocksTest : public DataAccessTest {
  protected:
   RecordLocksTest() : useReleasingClock_(clock) { MakeTable(win("kunden.dbf"), 3); }
 

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ namespace servertest {
 
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
+
+// An array value of the items: a row of a server's field or index list.
+inline rt::Value Row(std::initializer_list<rt::Value> items) { return rt::Value(rt::Array(items)); }
 
 // One log line as a log hook received it; level nil when none was given.
 struct LogLine {

@@ -13,7 +13,7 @@
 
 namespace {
 
-using datatest::DataTest;
+using datatest::DataAccessTest;
 namespace dbf = platform::dbf;
 namespace fs = std::filesystem;
 namespace rt = platform::runtime;
@@ -21,7 +21,7 @@ namespace tl = tessaral;
 
 const fs::path kSystem = fs::path(QV_BINARY_DIR) / "data" / "system";
 
-class TempCopiesTest : public DataTest {
+class TempCopiesTest : public DataAccessTest {
  protected:
   TempCopiesTest() {
     // The claim template as the installation lays it into the system

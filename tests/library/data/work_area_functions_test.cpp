@@ -13,12 +13,12 @@
 
 namespace {
 
-using datatest::DataTest;
+using datatest::DataAccessTest;
 namespace dbf = platform::dbf;
 namespace rt = platform::runtime;
 namespace tl = tessaral;
 
-class WorkAreaFunctionsTest : public DataTest {
+class WorkAreaFunctionsTest : public DataAccessTest {
  protected:
   WorkAreaFunctionsTest() {
     MakeTable(win("kunden.dbf"), 3);

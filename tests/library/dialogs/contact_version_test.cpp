@@ -24,7 +24,7 @@ using tessaral::dlgKontakt;
 using tessaral::SY_VERSION_;
 
 // What a contact window showed while it ran.
-struct Seen {
+struct ContactSeen {
   std::string caption, freeMemory, freeResources, name;
   std::optional<gui::Color> nameColour, separatorColour;
   std::shared_ptr<gui::ICON> icon;
@@ -69,7 +69,7 @@ class ContactWindows : public LibraryStarted {
   std::shared_ptr<TestDialog> owner;
   platform::os::FixedSystemInfo figures;
   int appearances = 0;
-  Seen seen;
+  ContactSeen seen;
 };
 
 }  // namespace

@@ -6,6 +6,10 @@
 
 #include <QCoreApplication>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "library/dialogs/dlg_window.h"
 #include "library/dialogs/start_procedure.h"
 #include "library/util/global_registry.h"
@@ -18,6 +22,9 @@ namespace gui = platform::gui;
 namespace rt = platform::runtime;
 
 using qvtest::Pump;
+
+// The texts a list or a control shows, in order.
+using Texts = std::vector<std::string>;
 
 // The registry as the library's start leaves it, released afterwards.
 class LibraryStarted : public testing::Test {
@@ -41,5 +48,15 @@ class TestDialog : public tessaral::dlgWindow {
   explicit TestDialog(rt::Object* owner = nullptr, bool modal = false)
       : dlgWindow(owner, gui::ResourceId::Library("QVDLG_WD"), modal) {}
 };
+
+// A dialog made for the owner and shown, with what its showing set off
+// handled.
+template <class D = TestDialog>
+std::shared_ptr<D> Shown(rt::Object* owner = nullptr) {
+  auto dialog = std::make_shared<D>(owner);
+  dialog->Show();
+  Pump();
+  return dialog;
+}
 
 }  // namespace qvtest_dialogs

@@ -59,8 +59,6 @@ class FolderDialog : public LibraryStarted {
   std::shared_ptr<tessaral::ICOQV1> icon = std::make_shared<tessaral::ICOQV1>();
 };
 
-using Texts = std::vector<std::string>;
-
 }  // namespace
 
 TEST_F(FolderDialog, OpensOnDriveCWithItsFirstLevelRead) {

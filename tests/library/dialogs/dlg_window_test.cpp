@@ -37,14 +37,6 @@ void SendKey(QWidget* widget, int key, Qt::KeyboardModifiers mods = Qt::NoModifi
   QApplication::sendEvent(widget, &release);
 }
 
-template <class D>
-std::shared_ptr<D> Shown(rt::Object* owner = nullptr) {
-  auto dialog = std::make_shared<D>(owner);
-  dialog->Show();
-  Pump();
-  return dialog;
-}
-
 }  // namespace
 
 using StartProcedure = LibraryStarted;

@@ -67,8 +67,6 @@ class PrinterDialog : public LibraryStarted {
   gui::ScopedPrinterSetupPresenter scopedSetup{setup};
 };
 
-using Texts = std::vector<std::string>;
-
 }  // namespace
 
 TEST_F(PrinterDialog, OpeningListsThePrintersAndChoosesTheDefault) {

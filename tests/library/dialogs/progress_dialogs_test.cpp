@@ -27,7 +27,7 @@ using qvtest::PostEsc;
 namespace {
 
 template <class D>
-std::shared_ptr<D> Shown(std::int64_t count) {
+std::shared_ptr<D> ShownWithCount(std::int64_t count) {
   auto dialog = std::make_shared<D>(nullptr);
   dialog->SetCount(static_cast<decltype(dialog->Count())>(count));
   dialog->Show();
@@ -54,7 +54,7 @@ class ProgressDialogs : public LibraryStarted {
 }  // namespace
 
 TEST_F(ProgressDialogs, FeedbackStepsMoveBarPercentageAndTextTogether) {
-  auto d = Shown<dlgFeedback>(3);
+  auto d = ShownWithCount<dlgFeedback>(3);
   EXPECT_EQ(d->Caption(), "Feedback");
   EXPECT_EQ(d->oDCbarFeedback->GetRange(), (gui::ProgressBar::Range{1, 100}));
 
@@ -74,14 +74,14 @@ TEST_F(ProgressDialogs, FeedbackStepsMoveBarPercentageAndTextTogether) {
   d->EndDialog();
 
   // Step 0 first: the bar keeps 1, its least position.
-  auto first = Shown<dlgFeedback>(3);
+  auto first = ShownWithCount<dlgFeedback>(3);
   first->Update(0, "Start");
   EXPECT_EQ(Text(*first->oDCtxtPercent), "1 %");
   EXPECT_EQ(Text(*first->oDCtxtFeedback), "Start");
   first->EndDialog();
 
   // Without Percent the template's text stays.
-  auto quiet = Shown<dlgFeedback>(3);
+  auto quiet = ShownWithCount<dlgFeedback>(3);
   quiet->SetPercent(false);
   quiet->Update(2);
   EXPECT_EQ(quiet->oDCbarFeedback->Position(), 66);
@@ -91,7 +91,7 @@ TEST_F(ProgressDialogs, FeedbackStepsMoveBarPercentageAndTextTogether) {
 
 TEST_F(ProgressDialogs, AClickOnAbbruchInsideTheUpdateIsThatUpdatesAnswer) {
   {
-    auto d = Shown<dlgFeedback>(3);
+    auto d = ShownWithCount<dlgFeedback>(3);
     EXPECT_TRUE(d->Update(1));
     ASSERT_EQ(d->oCCpshCancel->Caption(), "&Abbruch");
     PostClick(d->oCCpshCancel->Handle());
@@ -101,7 +101,7 @@ TEST_F(ProgressDialogs, AClickOnAbbruchInsideTheUpdateIsThatUpdatesAnswer) {
     d->EndDialog();
   }
   {
-    auto d = Shown<dlgProgress>(3);
+    auto d = ShownWithCount<dlgProgress>(3);
     PostClick(d->oCCpshCancel->Handle());
     EXPECT_FALSE(d->UpdateText("x"));
     d->EndDialog();
@@ -121,17 +121,17 @@ TEST_F(ProgressDialogs, AClickOnAbbruchInsideTheUpdateIsThatUpdatesAnswer) {
 
 TEST_F(ProgressDialogs, EscAndTheCloseBoxCancelOnlyWhileCancellingIsAllowed) {
   // Allowed: both cancel, and the dialog stays open under the job.
-  auto on = Shown<dlgFeedback>(3);
+  auto on = ShownWithCount<dlgFeedback>(3);
   PostEsc(on->Handle());
   EXPECT_FALSE(on->Update(1)) << "Esc";
   EXPECT_FALSE(on->IsDestroyed());
-  auto box = Shown<dlgProgress>(3);
+  auto box = ShownWithCount<dlgProgress>(3);
   box->Handle()->close();
   EXPECT_FALSE(box->Update(1)) << "close box";
   EXPECT_FALSE(box->IsDestroyed());
 
   // Switched off: neither cancels nor closes.
-  auto off = Shown<dlgFeedback>(3);
+  auto off = ShownWithCount<dlgFeedback>(3);
   off->SetCancel(false);
   EXPECT_FALSE(off->oCCpshCancel->IsEnabled());
   PostEsc(off->Handle());
@@ -149,7 +149,7 @@ TEST_F(ProgressDialogs, EscAndTheCloseBoxCancelOnlyWhileCancellingIsAllowed) {
 }
 
 TEST_F(ProgressDialogs, EndDialogActsOnce) {
-  auto d = Shown<dlgFeedback>(3);
+  auto d = ShownWithCount<dlgFeedback>(3);
   d->EndDialog();
   EXPECT_TRUE(d->IsDestroyed());
   EXPECT_EQ(d->Result(), 99);
@@ -169,7 +169,7 @@ TEST_F(ProgressDialogs, EndDialogActsOnce) {
 }
 
 TEST_F(ProgressDialogs, ACountOfZeroDividesNothing) {
-  auto d = Shown<dlgFeedback>(0);
+  auto d = ShownWithCount<dlgFeedback>(0);
   EXPECT_TRUE(d->Update(5, "A"));
   EXPECT_EQ(d->oDCbarFeedback->Position(), 1) << "the bar stays at its least position";
   d->EndDialog();
@@ -283,7 +283,7 @@ TEST_F(ProgressDialogs, NextStepSetsTheEventIntervalOfAtLeastOne) {
 }
 
 TEST_F(ProgressDialogs, ShownDialogsKeepTheRestOfTheProgramFromInput) {
-  auto d = Shown<dlgFeedback>(3);
+  auto d = ShownWithCount<dlgFeedback>(3);
   EXPECT_EQ(QApplication::activeModalWidget(), d->Handle());
   d->EndDialog();
   Pump();
@@ -300,7 +300,7 @@ TEST_F(ProgressDialogs, ShownDialogsKeepTheRestOfTheProgramFromInput) {
 }
 
 TEST_F(ProgressDialogs, ProgressPlaysMovingPaperInThePlaceOfItsFixedText) {
-  auto d = Shown<dlgProgress>(4);
+  auto d = ShownWithCount<dlgProgress>(4);
   auto* animation = d->Animation();
   ASSERT_NE(animation, nullptr);
   EXPECT_GT(animation->FrameCount(), 2);

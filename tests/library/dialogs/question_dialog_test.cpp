@@ -41,7 +41,7 @@ void TypeEsc(dlgQuestion& dialog) {
 }
 
 // What the running dialog showed.
-struct Seen {
+struct QuestionSeen {
   std::string caption, question;
   QRect frame;
 };
@@ -111,7 +111,7 @@ TEST_F(QuestionDialog, YesNoQuestionIsTrueOnlyForJa) {
       {std::nullopt, "Weiter?", 0, false, "Dialogfenster", "Weiter?"},
   };
   for (const Case& c : cases) {
-    Seen seen;
+    QuestionSeen seen;
     ModalDriver<dlgQuestion> driver([&](dlgQuestion& d) {
       seen.caption = d.Caption();
       seen.question = d.oDCtxtMsg->Caption();
@@ -130,7 +130,7 @@ TEST_F(QuestionDialog, YesNoQuestionIsTrueOnlyForJa) {
 }
 
 TEST_F(QuestionDialog, CentreFlagPutsTheQuestionInTheMiddleOfTheScreen) {
-  Seen seen;
+  QuestionSeen seen;
   ModalDriver<dlgQuestion> driver([&](dlgQuestion& d) {
     seen.frame = d.Handle()->frameGeometry();
     d.oCCpshNo->Click();

@@ -32,14 +32,6 @@ void Focus(QWidget* widget, bool in) {
   QApplication::sendEvent(widget, &event);
 }
 
-template <class D = TestDialog>
-std::shared_ptr<D> Shown() {
-  auto dialog = std::make_shared<D>();
-  dialog->Show();
-  Pump();
-  return dialog;
-}
-
 }  // namespace
 
 using StandardControls = LibraryStarted;

@@ -86,14 +86,6 @@ class WindowFunctions : public LibraryStarted {
   std::string previous;
 };
 
-template <class D = TestDialog>
-std::shared_ptr<D> Shown(rt::Object* owner = nullptr) {
-  auto dialog = std::make_shared<D>(owner);
-  dialog->Show();
-  Pump();
-  return dialog;
-}
-
 }  // namespace
 
 TEST_F(WindowFunctions, MetricsComeFromTheScreenAndTheStyle) {

@@ -88,7 +88,7 @@ class TabForm : public dtaWindow {
   int tabSelects = 0;
 };
 
-rt::Value Row(std::initializer_list<rt::Value> values) { return rt::Value(rt::Array(values)); }
+rt::Value PageRow(std::initializer_list<rt::Value> values) { return rt::Value(rt::Array(values)); }
 rt::Value Sym(const char* name) { return rt::Value(rt::Symbol(name)); }
 
 class DtaWindowTest : public testing::Test {
@@ -116,7 +116,8 @@ class DtaWindowTest : public testing::Test {
   // A tabbed window with the pages A and B, shown with the start page.
   std::shared_ptr<TabForm> Shown(int startPage = 1) {
     auto form = std::make_shared<TabForm>(shell.get());
-    form->AddTabPages(*form->tabs, {Row({Sym("TESTSEITEA"), rt::Value("Eins")}), Row({Sym("TESTSEITEB"), rt::Value("Zwei")})},
+    form->AddTabPages(*form->tabs,
+                      {PageRow({Sym("TESTSEITEA"), rt::Value("Eins")}), PageRow({Sym("TESTSEITEB"), rt::Value("Zwei")})},
                       startPage);
     form->Show();
     Pump();
@@ -139,9 +140,9 @@ TEST_F(DtaWindowTest, TheFirstRowDecidesWhetherImagesAndTipsAreApplied) {
   };
   const rt::Value nil;
   const Case cases[] = {
-      {"two elements first", {Row({Sym("A"), rt::Value("Eins")}), Row({Sym("B"), rt::Value("Zwei"), rt::Value(3), rt::Value("Tipp")})}, 0, 0, "", ""},
-      {"one image nil", {Row({Sym("A"), rt::Value("Eins"), rt::Value(2), rt::Value("Tipp A")}), Row({Sym("B"), rt::Value("Zwei"), nil, nil})}, 2, 0, "Tipp A", ""},
-      {"three elements first", {Row({Sym("A"), rt::Value("Eins"), rt::Value(2)}), Row({Sym("B"), rt::Value("Zwei"), rt::Value(5), rt::Value("x")})}, 2, 5, "", ""},
+      {"two elements first", {PageRow({Sym("A"), rt::Value("Eins")}), PageRow({Sym("B"), rt::Value("Zwei"), rt::Value(3), rt::Value("Tipp")})}, 0, 0, "", ""},
+      {"one image nil", {PageRow({Sym("A"), rt::Value("Eins"), rt::Value(2), rt::Value("Tipp A")}), PageRow({Sym("B"), rt::Value("Zwei"), nil, nil})}, 2, 0, "Tipp A", ""},
+      {"three elements first", {PageRow({Sym("A"), rt::Value("Eins"), rt::Value(2)}), PageRow({Sym("B"), rt::Value("Zwei"), rt::Value(5), rt::Value("x")})}, 2, 5, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -25,6 +25,7 @@ namespace data = platform::data;
 namespace gui = platform::gui;
 namespace os = platform::os;
 namespace rt = platform::runtime;
+using servertest::Row;
 using tessaral::dbShellServer;
 using tessaral::FieldKeyBlock;
 using tessaral::ServerDefinition;
@@ -38,8 +39,6 @@ std::string& TableFolder() {
   static std::string folder;
   return folder;
 }
-
-rt::Value Row(std::initializer_list<rt::Value> items) { return rt::Value(rt::Array(items)); }
 
 // The application table: four index files.
 class AppTable : public dbShellServer {
@@ -153,7 +152,7 @@ class RecordingFeedback : public tessaral::dlgFeedback {
 // The shell with its progress dialogs recorded. In the next dialog made, a
 // bar step at or beyond `cancelAt` (0: never) answers as a cancelled dialog
 // does.
-class Shell : public winShellServer {
+class ProgressShell : public winShellServer {
  public:
   using winShellServer::winShellServer;
   std::deque<ProgressLog> progress;
@@ -176,7 +175,7 @@ class ShellServerTest : public servertest::ServerTest {
     rt::ClassRegistry::Register("DBTESTBAGS", [](rt::Args) { return std::make_shared<BagTable>(); });
     rt::ClassRegistry::Register("DBTESTPLAIN",
                                 [](rt::Args) { return std::make_shared<data::DBSERVER>(rt::Value(TableFolder() + "Kunden.dbf")); });
-    shell = std::make_shared<Shell>(app.get());
+    shell = std::make_shared<ProgressShell>(app.get());
   }
   void TearDown() override {
     shell->Destroy();
@@ -199,7 +198,7 @@ class ShellServerTest : public servertest::ServerTest {
   }
   void Define(std::vector<ServerDefinition> definitions) { shell->SetServer(std::move(definitions)); }
 
-  std::shared_ptr<Shell> shell;
+  std::shared_ptr<ProgressShell> shell;
 };
 
 ServerDefinition Appdb() { return {"DBTESTAPPDB", "APPDB", "Appdb"}; }

@@ -11,6 +11,7 @@
 #include "platform/os/path.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/recovery.h"
+#include "tests/library/util/text_test_util.h"
 #include "tests/support/env.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
@@ -37,11 +38,7 @@ void WriteNative(const std::string& native, const std::string& content) {
   out << content;
 }
 
-std::vector<std::string> Texts(const tessaral::ArrayRef& array) {
-  std::vector<std::string> out;
-  for (const auto& value : *array) out.push_back(value.AsString());
-  return out;
-}
+using utiltest::Texts;
 
 // Runs the test in its own folder as the current one.
 class IniFileTest : public ::testing::Test {

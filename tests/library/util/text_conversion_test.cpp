@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/text.h"
+#include "tests/library/util/text_test_util.h"
 
 namespace tl = tessaral;
 
 namespace {
 
-std::string Byte(int c) { return std::string(1, static_cast<char>(c)); }
+using utiltest::Byte;
 
 TEST(Ansi2HtmlTest, EveryByteFollowsItsRule) {
   const std::regex entity("&[A-Za-z][A-Za-z0-9]*;");

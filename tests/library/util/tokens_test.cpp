@@ -4,6 +4,7 @@
 
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/settings.h"
+#include "tests/library/util/text_test_util.h"
 
 namespace rt = platform::runtime;
 namespace tl = tessaral;
@@ -12,11 +13,7 @@ using rt::Value;
 
 namespace {
 
-std::vector<std::string> Texts(const rt::ArrayRef& array) {
-  std::vector<std::string> out;
-  for (const Value& v : *array) out.push_back(v.AsString());
-  return out;
-}
+using utiltest::Texts;
 
 Value Strings(std::initializer_list<const char*> items) {
   Array a;

@@ -14,6 +14,7 @@
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/text.h"
+#include "tests/library/util/text_test_util.h"
 #include "tests/support/env.h"
 #include "tests/support/native_files.h"
 #include "tests/support/temp_dir.h"
@@ -27,7 +28,7 @@ namespace rt = platform::runtime;
 namespace tl = tessaral;
 using rt::Value;
 
-std::string Byte(int code) { return std::string(1, static_cast<char>(code)); }
+using utiltest::Byte;
 
 TEST(UrlCodingTest, ToDigitReadsOneHexadecimalDigit) {
   const std::pair<std::string, int> cases[] = {{"0", 0},  {"9", 9},  {"A", 10}, {"F", 15}, {"a", 10},

@@ -26,7 +26,7 @@ const gui::FieldFormat kName{"C", 20, 0, ""};
 
 using qvtest::Pump;
 
-void Type(QWidget* widget, const QString& text) {
+void TypeText(QWidget* widget, const QString& text) {
   for (QChar c : text) {
     const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : c.toUpper().unicode();
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
@@ -205,10 +205,10 @@ TEST(EditPicture, AmountFieldShowsAndReadsTheDecimalComma) {
 
   edit.SetFocus();
   edit.SelectAll();
-  Type(edit.Handle(), "1.234,56");
+  TypeText(edit.Handle(), "1.234,56");
   EXPECT_EQ(edit.TextValue(), "1.234,56");
   // Letters do not go in.
-  Type(edit.Handle(), "x");
+  TypeText(edit.Handle(), "x");
   EXPECT_EQ(edit.TextValue(), "1.234,56");
   const rt::Value value = edit.GetValue();
   EXPECT_DOUBLE_EQ(value.AsNumber(), 1234.56);
@@ -232,14 +232,14 @@ TEST(EditPicture, DateFieldFillsItsMaskAndKeepsUnreadableText) {
   EXPECT_EQ(edit.TextValue(), "  .  .    ");
   edit.SetFocus();
   qobject_cast<QLineEdit*>(edit.Handle())->setCursorPosition(0);
-  Type(edit.Handle(), "24122024");
+  TypeText(edit.Handle(), "24122024");
   EXPECT_EQ(edit.TextValue(), "24.12.2024");
   EXPECT_EQ(edit.GetValue().AsDate(), rt::Date::FromYmd(2024, 12, 24));
 
   // A day that does not exist makes the value the empty date, so that no
   // old date stays behind it unnoticed; the text stays for the user.
   qobject_cast<QLineEdit*>(edit.Handle())->setCursorPosition(0);
-  Type(edit.Handle(), "3102");
+  TypeText(edit.Handle(), "3102");
   EXPECT_EQ(edit.TextValue(), "31.02.2024");
   EXPECT_TRUE(edit.GetValue().AsDate().IsEmpty());
   EXPECT_TRUE(edit.HoldsInvalidDate());
@@ -272,14 +272,14 @@ TEST(EditPicture, OverwriteModesAndPaste) {
       QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
       QApplication::sendEvent(line, &insert);
     }
-    Type(line, "X");
+    TypeText(line, "X");
     EXPECT_EQ(edit.TextValue(), c.result) << c.mode << c.insertKey;
   }
   // At the end of the text overwriting appends.
   edit.SetOverwrite(2);
   edit.SetTextValue("ab");
   line->setCursorPosition(2);
-  Type(line, "c");
+  TypeText(line, "c");
   EXPECT_EQ(edit.TextValue(), "abc");
 
   edit.SetOverwrite(0);

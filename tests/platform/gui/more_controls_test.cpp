@@ -30,6 +30,7 @@
 #include "platform/gui/tree_view.h"
 #include "platform/runtime/binding.h"
 #include "platform/runtime/text.h"
+#include "tests/platform/gui/key_strokes.h"
 #include "tests/support/user_input.h"
 
 namespace gui = platform::gui;
@@ -93,20 +94,14 @@ class ControlsForm : public gui::DialogWindow {
   std::vector<gui::Event> slides;
 };
 
+using guitest::PressKey;
 using qvtest::Pump;
 
-std::shared_ptr<ControlsForm> ShownForm() {
+std::shared_ptr<ControlsForm> ShownControls() {
   auto form = std::make_shared<ControlsForm>();
   form->Show();
   Pump();
   return form;
-}
-
-void SendKey(QWidget* widget, int key) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(widget, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-  QApplication::sendEvent(widget, &release);
 }
 
 void Click(QWidget* widget, QPoint at) {
@@ -127,7 +122,7 @@ const rt::Value kMethods = rt::Value(rt::Array{
 }  // namespace
 
 TEST(ListBoxes, FillSelectAndReadByPositionFromOne) {
-  auto form = ShownForm();
+  auto form = ShownControls();
   struct Case {
     gui::BaseListBox* box;
     std::vector<std::string> order;  // the list box sorts, the combo box keeps the order given
@@ -179,16 +174,16 @@ TEST(ListBoxes, FillSelectAndReadByPositionFromOne) {
 }
 
 TEST(ListBoxes, TheUsersChoiceReachesTheOwner) {
-  auto form = ShownForm();
+  auto form = ShownControls();
   form->combo->FillUsing(kMethods);
   form->combo->SetCurrentItemNo(1);
   form->list->FillUsing(kMethods);
   form->list->SetCurrentItemNo(1);
   ASSERT_TRUE(form->selections.empty());
 
-  SendKey(form->combo->Handle(), Qt::Key_Down);
+  PressKey(form->combo->Handle(), Qt::Key_Down);
   EXPECT_EQ(form->combo->CurrentItemNo(), 2);
-  SendKey(form->list->Handle(), Qt::Key_Down);
+  PressKey(form->list->Handle(), Qt::Key_Down);
   EXPECT_EQ(form->list->CurrentItem(), "Echt/360");
   EXPECT_EQ(form->selections, (std::vector<unsigned>{100, 101}));
 
@@ -206,7 +201,7 @@ TEST(ListBoxes, TheUsersChoiceReachesTheOwner) {
 }
 
 TEST(ListBoxes, SortingBoxesPlaceItemsWithoutRegardToCase) {
-  auto form = ShownForm();
+  auto form = ShownControls();
   for (const char* text : {"beta", "Alpha", "gamma", "Delta"}) form->sorted->AddItem(text);
   std::vector<std::string> items;
   for (int i = 1; i <= form->sorted->ItemCount(); ++i) items.push_back(form->sorted->GetItem(i));
@@ -219,7 +214,7 @@ TEST(ListBoxes, SortingBoxesPlaceItemsWithoutRegardToCase) {
 }
 
 TEST(ComboBox, ItsSizeIsTheOpenBoxAndItsOriginTheLowerLeftCornerOfIt) {
-  auto form = ShownForm();
+  auto form = ShownControls();
   const int canvasHeight = form->CanvasArea().height;
   // The template's height (80 units) is the open box.
   EXPECT_EQ(form->combo->Size(), (gui::Dimension{150, 130}));
@@ -245,7 +240,7 @@ TEST(ComboBox, ItsSizeIsTheOpenBoxAndItsOriginTheLowerLeftCornerOfIt) {
 }
 
 TEST(Buttons, CheckAndRadioStatesAndClicks) {
-  auto form = ShownForm();
+  auto form = ShownControls();
   EXPECT_EQ(form->check->Caption(), "&Prüfen"_a);
   EXPECT_FALSE(form->check->Checked());
   form->check->SetChecked(true);
@@ -280,7 +275,7 @@ TEST(Buttons, CheckAndRadioStatesAndClicks) {
 // A check box or radio button on a window's background shows it behind its
 // text as well, not the lighter face of a push button.
 TEST(Buttons, CheckAndRadioButtonsShowTheirBackgroundBehindTheirText) {
-  auto form = ShownForm();
+  auto form = ShownControls();
   const QColor colour(200, 210, 220);
   auto brush = std::make_shared<gui::BRUSH>(gui::Color(colour.red(), colour.green(), colour.blue()));
   for (gui::Button* button : std::initializer_list<gui::Button*>{form->check.get(), form->left.get()}) {
@@ -293,7 +288,7 @@ TEST(Buttons, CheckAndRadioButtonsShowTheirBackgroundBehindTheirText) {
 }
 
 TEST(ProgressBar, KeepsItsPositionWithinTheRange) {
-  auto form = ShownForm();
+  auto form = ShownControls();
   gui::ProgressBar& bar = *form->bar;
   EXPECT_EQ(bar.GetRange(), (gui::ProgressBar::Range{0, 100}));
   EXPECT_EQ(bar.Position(), 0);
@@ -317,7 +312,7 @@ TEST(ProgressBar, KeepsItsPositionWithinTheRange) {
 }
 
 TEST(Slider, RangeAndTheUsersMoves) {
-  auto form = ShownForm();
+  auto form = ShownControls();
   gui::Slider& slider = *form->slider;
   EXPECT_EQ(slider.GetRange(), (gui::Slider::Range{0, 100}));
   slider.SetThumbPosition(140);
@@ -340,7 +335,7 @@ TEST(Slider, RangeAndTheUsersMoves) {
 }
 
 TEST(Animation, OpensFramesAndPlays) {
-  auto form = ShownForm();
+  auto form = ShownControls();
   std::vector<QPixmap> frames;
   for (QColor colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
     QPixmap frame(8, 8);
@@ -367,7 +362,7 @@ TEST(Animation, OpensFramesAndPlays) {
 }
 
 TEST(ListView, ColumnsItemsAndCopiesOfThem) {
-  auto form = ShownForm();
+  auto form = ShownControls();
   gui::ListView& view = *form->view;
   ASSERT_TRUE(view.AddColumn(std::make_shared<gui::ListViewColumn>("ZEIT", "Zeit", 60)));
   ASSERT_TRUE(view.AddColumn(std::make_shared<gui::ListViewColumn>("TEXT", "Meldung", 120, gui::LVCFMT_RIGHT)));
@@ -440,7 +435,7 @@ class SortingView : public gui::ListView {
 };
 
 TEST(ListView, SortsWithAComparatorByNameOrInCode) {
-  auto form = ShownForm();
+  auto form = ShownControls();
   SortingView view(*form, 304, {0, 0}, {200, 100});
   view.AddColumn(std::make_shared<gui::ListViewColumn>("NAME", "Name"));
   view.AddColumn(std::make_shared<gui::ListViewColumn>("BETRAG", "Betrag"));
@@ -483,7 +478,7 @@ TEST(ListView, SortsWithAComparatorByNameOrInCode) {
 }
 
 TEST(ListView, CheckBoxesAndTheWindowSystemsItemStates) {
-  auto form = ShownForm();
+  auto form = ShownControls();
   gui::ListView& view = *form->view;
   view.AddColumn(std::make_shared<gui::ListViewColumn>("NAME", "Name"));
   gui::ListViewItem item;
@@ -514,7 +509,7 @@ TEST(ListView, CheckBoxesAndTheWindowSystemsItemStates) {
 }
 
 TEST(TreeView, ItemsByNameWithTheirRelatives) {
-  auto form = ShownForm();
+  auto form = ShownControls();
   gui::TreeView& tree = *form->tree;
   auto item = [](const char* name, const char* text, rt::Value value = {}) {
     return std::make_shared<gui::TreeViewItem>(name, text, std::move(value));
@@ -576,7 +571,7 @@ TEST(TreeView, ItemsByNameWithTheirRelatives) {
 }
 
 TEST(TabControl, PagesShowWhileTheirTabIsSelected) {
-  auto form = ShownForm();
+  auto form = ShownControls();
   auto first = std::make_shared<gui::DialogWindow>(form.get(), gui::ResourceId::Library("QVPAGE_WD"), false);
   auto second = std::make_shared<gui::DialogWindow>(form.get(), gui::ResourceId::Library("QVPAGE_WD"), false);
   GuardedTabs& tabs = *form->tabs;

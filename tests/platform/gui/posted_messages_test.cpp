@@ -6,12 +6,12 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QKeyEvent>
 
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/drawing.h"
 #include "platform/runtime/binding.h"
+#include "tests/platform/gui/key_strokes.h"
 #include "tests/support/user_input.h"
 
 namespace gui = platform::gui;
@@ -19,6 +19,7 @@ namespace rt = platform::runtime;
 
 namespace {
 
+using guitest::PressKey;
 using qvtest::Pump;
 
 // An edit that moves the focus on when asked whether it wants Enter.
@@ -41,9 +42,9 @@ class MovingEdit : public gui::SingleLineEdit {
   int left = 0;
 };
 
-class FieldForm : public gui::DialogWindow {
+class MovingFieldsForm : public gui::DialogWindow {
  public:
-  FieldForm()
+  MovingFieldsForm()
       : DialogWindow(nullptr, gui::ResourceId::Library("QVFIELDS_WD"), false),
         first(std::make_shared<MovingEdit>(*this, 100)),
         second(std::make_shared<MovingEdit>(*this, 101)),
@@ -55,7 +56,7 @@ class FieldForm : public gui::DialogWindow {
   void PSHOK() { ++okClicks; }
   static rt::ClassInfo& StaticClass() {
     static rt::ClassInfo info = rt::ClassTable("FIELDFORM", &DialogWindow::StaticClass())
-                                    .Def<rt::AnswersNil<&FieldForm::PSHOK>>("PSHOK");
+                                    .Def<rt::AnswersNil<&MovingFieldsForm::PSHOK>>("PSHOK");
     return info;
   }
   rt::ClassInfo& Class() const override { return StaticClass(); }
@@ -67,24 +68,17 @@ class FieldForm : public gui::DialogWindow {
   int okClicks = 0;
 };
 
-std::shared_ptr<FieldForm> ShownForm() {
-  auto form = std::make_shared<FieldForm>();
+std::shared_ptr<MovingFieldsForm> ShownFields() {
+  auto form = std::make_shared<MovingFieldsForm>();
   form->Show();
   Pump();
   return form;
 }
 
-void Press(QWidget* widget, int key) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(widget, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-  QApplication::sendEvent(widget, &release);
-}
-
 }  // namespace
 
 TEST(PostedMessages, NextDialogControlMovesAlongTheTabStopsAndAround) {
-  auto form = ShownForm();
+  auto form = ShownFields();
   form->first->SetFocus();
   QWidget* handle = form->Handle();
   struct Step {
@@ -110,10 +104,10 @@ TEST(PostedMessages, NextDialogControlMovesAlongTheTabStopsAndAround) {
 }
 
 TEST(PostedMessages, EnterThatMovesTheFocusPressesNoDefaultButton) {
-  auto form = ShownForm();
+  auto form = ShownFields();
   form->first->SetFocus();
   Pump();
-  Press(form->first->Handle(), Qt::Key_Return);
+  PressKey(form->first->Handle(), Qt::Key_Return);
   Pump();
   EXPECT_EQ(QApplication::focusWidget(), form->second->Handle());
   EXPECT_EQ(form->okClicks, 0);
@@ -121,14 +115,14 @@ TEST(PostedMessages, EnterThatMovesTheFocusPressesNoDefaultButton) {
   // An edit that does not move on leaves Enter to the dialog, which
   // presses its default button.
   form->second->moveOnEnter = false;
-  Press(form->second->Handle(), Qt::Key_Return);
+  PressKey(form->second->Handle(), Qt::Key_Return);
   Pump();
   EXPECT_EQ(form->okClicks, 1);
   form->Destroy();
 }
 
 TEST(PostedMessages, SizesAreReportedWhenTheyChange) {
-  auto form = std::make_shared<FieldForm>();
+  auto form = std::make_shared<MovingFieldsForm>();
   const gui::Dimension made = form->CanvasArea();
   form->Show();
   Pump();
@@ -142,7 +136,7 @@ TEST(PostedMessages, SizesAreReportedWhenTheyChange) {
 }
 
 TEST(PostedMessages, MouseEnterAndLeaveAndTextColour) {
-  auto form = ShownForm();
+  auto form = ShownFields();
   QEvent enter(QEvent::Enter);
   QApplication::sendEvent(form->first->Handle(), &enter);
   QEvent leave(QEvent::Leave);
@@ -159,7 +153,7 @@ TEST(PostedMessages, MouseEnterAndLeaveAndTextColour) {
 }
 
 TEST(PostedMessages, PopupMenusTakeNoFocus) {
-  auto form = ShownForm();
+  auto form = ShownFields();
   form->first->SetFocus();
   Pump();
   form->first->focus.clear();
@@ -175,7 +169,7 @@ TEST(PostedMessages, PopupMenusTakeNoFocus) {
 }
 
 TEST(PostedMessages, SetSelectionPostedToAnEditPutsTheCaretAtItsStart) {
-  auto form = ShownForm();
+  auto form = ShownFields();
   form->first->SetTextValue("Anfang");
   form->first->SelectAll();
   ASSERT_EQ(form->first->SelectedText(), "Anfang");

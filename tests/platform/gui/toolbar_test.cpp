@@ -32,7 +32,7 @@ namespace {
 
 using qvtest::Pump;
 
-enum : int { kFirst = 1, kNext = 2, kQuit = 3, kCascade = 4 };
+enum : int { kFirst = 1, kNext = 2, kExit = 3, kCascade = 4 };
 
 // A shell that records the commands it gets and answers FIRST by name.
 class Shell : public gui::ShellWindow {
@@ -64,7 +64,7 @@ std::shared_ptr<gui::MENU> ShellMenu() {
   auto menu = std::make_shared<gui::MENU>();
   menu->AppendSubMenu(records, "Datensatz");
   menu->AppendSubMenu(windows, "Fenster");
-  menu->AppendItem(kQuit, data::HyperLabel("QUIT", "Ende"));
+  menu->AppendItem(kExit, data::HyperLabel("QUIT", "Ende"));
   menu->SetAutoUpdate(1);
   auto bar = std::make_shared<gui::TOOLBAR>();
   bar->AppendItem(129, kFirst, "Erster Datensatz");

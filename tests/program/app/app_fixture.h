@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QTest>
 
 #include "library/shell/win_shell_abstract.h"
 #include "platform/gui/box.h"
@@ -38,6 +39,13 @@ namespace rt = platform::runtime;
 namespace os = platform::os;
 
 using qvtest::Pump;
+
+// A key as the user presses it, to the open pop-up or the focus widget
+// through Qt's shortcut handling.
+inline void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
+  Pump();
+}
 
 // The stand-in for the program's shell: the library's shell with the hook
 // the start sequence calls, counting what START does to it.

@@ -28,6 +28,10 @@ namespace qvtest_app {
 using quorvell::DTATABAUTOR;
 using quorvell::WINSHELL;
 
+// The bookings window's two pages.
+inline const rt::Symbol kBrowse("TABAUTORBROWSE");
+inline const rt::Symbol kForm("TABAUTORFORM");
+
 class BookingsWindowTest : public AppTest {
  protected:
   void SetUp() override {

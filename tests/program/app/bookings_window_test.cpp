@@ -38,9 +38,6 @@ namespace {
 
 using gui::BoxReply;
 
-const rt::Symbol kBrowse("TABAUTORBROWSE");
-const rt::Symbol kForm("TABAUTORFORM");
-
 // ------------------------------------------------------------ open and new
 
 TEST_F(BookingsWindowTest, NewOpensTheWindowOnTheTemplateCopy) {

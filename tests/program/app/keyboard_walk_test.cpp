@@ -30,12 +30,6 @@ namespace {
 using quorvell::DTATABBZSATZ;
 using quorvell::WINSHELL;
 
-// A key as the user presses it, to the open pop-up or the focus widget.
-void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
-  Pump();
-}
-
 // A button's mnemonic: the button shows itself pressed for a moment, as a
 // click by the keyboard does, and then acts.
 void Mnemonic(Qt::Key key) {

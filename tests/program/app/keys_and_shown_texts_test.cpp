@@ -27,16 +27,6 @@
 namespace qvtest_app {
 namespace {
 
-const rt::Symbol kBrowse("TABAUTORBROWSE");
-const rt::Symbol kForm("TABAUTORFORM");
-
-// A key as the user presses it, to the focus widget through Qt's shortcut
-// handling.
-void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
-  Pump();
-}
-
 class KeysAndShownTextsTest : public BookingsWindowTest {
  protected:
   // The claim file with one posting, open in the bookings window of the

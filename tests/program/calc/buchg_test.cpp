@@ -11,7 +11,8 @@ using quorvell::FieldValueError;
 using rt::Date;
 using rt::Value;
 
-BUCHG Posting(const std::string& bart, const std::string& zart = "") {
+// A posting of the booking code and the interest code.
+BUCHG CodedPosting(const std::string& bart, const std::string& zart = "") {
   BUCHG b;
   b.CBART_ = bart;
   b.CZART_ = zart;
@@ -82,7 +83,7 @@ TEST_F(Buchg, TextsAndKindsOfEveryPostingType) {
   for (const Case& c : cases) {
     // Blanks around the code do not matter.
     for (const std::string& stored : {c.code, " " + c.code + "  "}) {
-      const BUCHG b = Posting(stored);
+      const BUCHG b = CodedPosting(stored);
       EXPECT_TRUE(b.VALIDBUCHG()) << stored;
       EXPECT_EQ(b.GETBTEXT(true), c.longText) << stored;
       EXPECT_EQ(b.GETBTEXT(false), c.shortText) << stored;
@@ -100,13 +101,13 @@ TEST_F(Buchg, TextsAndKindsOfEveryPostingType) {
 
 TEST_F(Buchg, CodesAreComparedExactly) {
   for (const std::string code : {"", "   ", "hf", "Hf", "ZHFT", "HFX", "H F", "SRF", "zs"}) {
-    const BUCHG b = Posting(code);
+    const BUCHG b = CodedPosting(code);
     EXPECT_FALSE(b.VALIDBUCHG()) << code;
     EXPECT_EQ(b.GETBTEXT(true), "Bitte Buchungsart eingeben!") << code;
     EXPECT_EQ(b.GETBTEXT(false), "Bitte Buchungsart eingeben!") << code;
     EXPECT_FALSE(b.ISHF() || b.ISKOSTEN() || b.ISZAHLUNG() || b.ISGUTS() || b.ISERLASS()) << code;
   }
-  EXPECT_TRUE(Posting("HF ").ISHF());
+  EXPECT_TRUE(CodedPosting("HF ").ISHF());
 }
 
 TEST_F(Buchg, StatementRowPredicates) {
@@ -124,7 +125,7 @@ TEST_F(Buchg, StatementRowPredicates) {
       {"HF", false, false, false, false, false, false, false, false},
   };
   for (const Case& c : cases) {
-    const BUCHG b = Posting(c.code);
+    const BUCHG b = CodedPosting(c.code);
     EXPECT_EQ(b.ISSYENDS(), c.ends) << c.code;
     EXPECT_EQ(b.ISSYGUTHA(), c.gutha) << c.code;
     EXPECT_EQ(b.ISSYNEUS(), c.neus) << c.code;
@@ -134,12 +135,12 @@ TEST_F(Buchg, StatementRowPredicates) {
     EXPECT_EQ(b.ISSYVERRE(), c.verre) << c.code;
     EXPECT_EQ(b.ISSYZINS(), c.zins) << c.code;
   }
-  EXPECT_TRUE(Posting("SKOST").ISSKOST());
-  EXPECT_TRUE(Posting("ZVA").ISZVA());
-  EXPECT_TRUE(Posting("KFB").ISKFB());
-  EXPECT_TRUE(Posting("KMB").ISKMB());
-  EXPECT_TRUE(Posting("KVB").ISKVB());
-  EXPECT_FALSE(Posting("KVB").ISKMB());
+  EXPECT_TRUE(CodedPosting("SKOST").ISSKOST());
+  EXPECT_TRUE(CodedPosting("ZVA").ISZVA());
+  EXPECT_TRUE(CodedPosting("KFB").ISKFB());
+  EXPECT_TRUE(CodedPosting("KMB").ISKMB());
+  EXPECT_TRUE(CodedPosting("KVB").ISKVB());
+  EXPECT_FALSE(CodedPosting("KVB").ISKMB());
 }
 
 TEST_F(Buchg, InterestKinds) {
@@ -157,7 +158,7 @@ TEST_F(Buchg, InterestKinds) {
       {"fest", false, false, false, false, false, "KEINER", "KEINER"},
   };
   for (const Case& c : cases) {
-    const BUCHG b = Posting("HF", c.zart);
+    const BUCHG b = CodedPosting("HF", c.zart);
     EXPECT_EQ(b.KEINEZINSEN(), c.none) << c.zart;
     EXPECT_EQ(b.VALIDZINS(), c.valid) << c.zart;
     EXPECT_EQ(b.BASISZINS(), c.basis) << c.zart;
@@ -196,25 +197,25 @@ TEST_F(Buchg, MethodsAndOrders) {
 }
 
 TEST_F(Buchg, OneLineTextOfAClaimItem) {
-  BUCHG b = Posting("HF", "BASIS");
+  BUCHG b = CodedPosting("HF", "BASIS");
   b.NZSATZ_ = 5;
   b.DZVON_ = D(1, 3, 2023);
   EXPECT_EQ(b.GETBTEXTZI(), "HF zzgl. 5,00 % über BAZ ab 01.03.2023"_a);
   b.CZART_ = "FEST";
   b.NZSATZ_ = 8.5;
   EXPECT_EQ(b.GETBTEXTZI(), "HF zzgl. 8,50 % FZ ab 01.03.2023");
-  b = Posting("PFUEB", "BASIS");
+  b = CodedPosting("PFUEB", "BASIS");
   b.NZSATZ_ = 10;
   b.DZVON_ = D(1, 3, 2023);
   EXPECT_EQ(b.GETBTEXTZI(), "PFÜB zzgl. 10,00 % über BAZ ab 01.03.2023"_a);
   EXPECT_EQ(b.GETBTEXTZI().size(), 41u);
   // Without interest: the long text.
-  EXPECT_EQ(Posting("MK").GETBTEXTZI(), "Mahnkosten");
-  EXPECT_EQ(Posting("MK", "SRF").GETBTEXTZI(), "Mahnkosten");
+  EXPECT_EQ(CodedPosting("MK").GETBTEXTZI(), "Mahnkosten");
+  EXPECT_EQ(CodedPosting("MK", "SRF").GETBTEXTZI(), "Mahnkosten");
 }
 
 TEST_F(Buchg, DetailTextsOfAClaimItem) {
-  BUCHG b = Posting("HF", "FEST");
+  BUCHG b = CodedPosting("HF", "FEST");
   b.CBTEXT_ = "  Rechnung 4711   ";
   b.NZSATZ_ = 8;
   b.DZVON_ = D(1, 1, 2024);
@@ -231,7 +232,7 @@ TEST_F(Buchg, DetailTextsOfAClaimItem) {
   EXPECT_EQ(b.CBTEXT3_, "ab 01.01.2024 bis 30.06.2024");
 
   // Without interest the continuation lines keep their values.
-  BUCHG plain = Posting("MK");
+  BUCHG plain = CodedPosting("MK");
   plain.CBTEXT_ = "Mahnung";
   plain.CBTEXT2_ = "alt 2";
   plain.CBTEXT3_ = "alt 3";
@@ -242,7 +243,7 @@ TEST_F(Buchg, DetailTextsOfAClaimItem) {
 
 TEST_F(Buchg, AmountTextsByRowKind) {
   auto row = [](const std::string& code) {
-    BUCHG b = Posting(code);
+    BUCHG b = CodedPosting(code);
     b.NHBETRAG_ = 1234.5;
     b.NHZINSEN_ = 10.125;
     b.NKZINSEN_ = -2;

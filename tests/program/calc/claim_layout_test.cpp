@@ -8,21 +8,17 @@
 #include "platform/runtime/text.h"
 #include "program/calc/buchg.h"
 #include "tests/program/calc/calc_fixture.h"
+#include "tests/support/native_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace calctest;
+using qvtest::Win;
 namespace dbf = platform::dbf;
 using quorvell::BUCHG;
 using quorvell::kClaimFields;
 using rt::Value;
-
-std::string Win(std::string native) {
-  for (char& c : native)
-    if (c == '/') c = '\\';
-  return "Z:" + native;
-}
 
 dbf::TableFile Open(const std::string& path) {
   auto table = dbf::TableFile::Open(path, {false, true});

@@ -29,7 +29,6 @@ namespace {
 bool IsValid(Date date) { return tessaral::pdate(rt::Value(date)); }
 
 bool IsPaymentRow(const BUCHG& row) { return row.ISZAHLUNG() || row.ISGUTS() || row.ISERLASS(); }
-bool IsClaimItem(const BUCHG& row) { return row.ISHF() || row.ISKOSTEN(); }
 
 BUCHG NewRow(std::string_view code, Date date) {
   BUCHG row;

@@ -3,18 +3,14 @@
 #include <fstream>
 
 #include "tests/program/calc/calc_fixture.h"
+#include "tests/support/native_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace calctest;
-using namespace quorvell;
-
-std::string Win(std::string native) {
-  for (char& c : native)
-    if (c == '/') c = '\\';
-  return "Z:" + native;
-}
+using qvtest::Win;
+namespace q = quorvell;
 
 class StatementValues : public CalcTest {
  protected:
@@ -32,33 +28,33 @@ TEST_F(StatementValues, ResultsAsNumberTexts) {
     app->gBetrag = c.value;
     app->tZinsen = c.value;
     app->uBetrag = c.value;
-    EXPECT_EQ(GETCGESFOR(), c.text);
-    EXPECT_EQ(GETCTAGZIN(), c.text);
-    EXPECT_EQ(GETCUEBZAH(), c.text);
-    EXPECT_EQ(GETUEBZAH(), c.value) << "the number itself";
+    EXPECT_EQ(q::GETCGESFOR(), c.text);
+    EXPECT_EQ(q::GETCTAGZIN(), c.text);
+    EXPECT_EQ(q::GETCUEBZAH(), c.text);
+    EXPECT_EQ(q::GETUEBZAH(), c.value) << "the number itself";
   }
-  EXPECT_EQ(GETTZSATZ(), 0);
+  EXPECT_EQ(q::GETTZSATZ(), 0);
 }
 
 TEST_F(StatementValues, ClosingTextIsReadWhole) {
   app->pathSys = Win(dir.path()) + "\\";
-  EXPECT_EQ(GETAKV(), "") << "a missing file gives the empty text";
+  EXPECT_EQ(q::GETAKV(), "") << "a missing file gives the empty text";
   EXPECT_TRUE(messages.empty());
   const std::string content = "Zeile eins\r\nZeile zwei\r\n";
   std::ofstream(dir.path() + "/akv.txt", std::ios::binary) << content;
-  EXPECT_EQ(GETAKV(), content);
-  EXPECT_EQ(GETFRM(Win(dir.path() + "/akv.txt")), content);
-  EXPECT_EQ(GETFRM(Win(dir.path() + "/fehlt.txt")), "");
+  EXPECT_EQ(q::GETAKV(), content);
+  EXPECT_EQ(q::GETFRM(Win(dir.path() + "/akv.txt")), content);
+  EXPECT_EQ(q::GETFRM(Win(dir.path() + "/fehlt.txt")), "");
 }
 
 TEST_F(StatementValues, PrincipalOfTheFinalBalance) {
-  BUCHG last;
+  q::BUCHG last;
   last.CBART_ = "ENDS";
   last.NHBETRAG_ = 950;
-  EXPECT_EQ(FinalBalancePrincipalText(last), "950,00");
+  EXPECT_EQ(q::FinalBalancePrincipalText(last), "950,00");
   last.CBART_ = "ZINS";  // a run that ended early
-  EXPECT_EQ(FinalBalancePrincipalText(last), "");
-  EXPECT_EQ(FinalBalancePrincipalText(std::nullopt), "");
+  EXPECT_EQ(q::FinalBalancePrincipalText(last), "");
+  EXPECT_EQ(q::FinalBalancePrincipalText(std::nullopt), "");
 }
 
 }  // namespace

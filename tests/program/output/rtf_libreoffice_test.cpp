@@ -42,7 +42,7 @@ class RtfLibreOfficeSlow : public stmttest::StatementTest {
 };
 
 // Posting texts with braces and a backslash; every fifth row a balance.
-Row Posting(int i) {
+Row BracedPosting(int i) {
   Row row = stmttest::StatementRow(D(i % 28 + 1, 1, 2024), i % 5 == 0 ? "SALDO" : "HF",
                                    "Zahlung {Teil " + std::to_string(i) + "} a\\b",
                                    {{"HNR", i},
@@ -56,7 +56,7 @@ Row Posting(int i) {
 
 TEST_F(RtfLibreOfficeSlow, AStatementOfFortyRowsOnTwoLandscapePages) {
   std::vector<Row> rows;
-  for (int i = 1; i <= 40; ++i) rows.push_back(Posting(i));
+  for (int i = 1; i <= 40; ++i) rows.push_back(BracedPosting(i));
   MakeStatementTable(rows);
   ostest::WriteNative(dir.path() + "/sys/akv.txt", "Hinweis {AKV}: Zahlungen an\r\ndie Kanzlei \\ Treuhandkonto\r\n");
 
