@@ -19,6 +19,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/text.h"
+#include "tests/library/util/date_fixture.h"
 #include "tests/support/native_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -31,7 +32,7 @@ namespace rt = platform::runtime;
 namespace tl = tessaral;
 using rt::Value;
 
-rt::Date D(int year, int month, int day) { return rt::Date::FromYmd(year, month, day); }
+using datetest::D;
 
 // Runs in a folder of its own (DUMP.TXT and QV.LOG lie in the current
 // folder), with the debug lines recorded and a clock that never waits.

@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/os/path.h"
 #include "platform/runtime/text.h"
@@ -14,6 +11,7 @@
 #include "tests/library/util/text_test_util.h"
 #include "tests/support/env.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/native_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace rt = platform::runtime;
@@ -23,21 +21,9 @@ using tessaral::Usual2Logic;
 
 namespace {
 
-std::string Win(std::string native) {
-  std::replace(native.begin(), native.end(), '/', '\\');
-  return "Z:" + native;
-}
-
-std::string ReadNative(const std::string& native) {
-  std::ifstream in(native, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteNative(const std::string& native, const std::string& content) {
-  std::ofstream out(native, std::ios::binary);
-  out << content;
-}
-
+using qvtest::ReadNative;
+using qvtest::Win;
+using qvtest::WriteNative;
 using utiltest::Texts;
 
 // Runs the test in its own folder as the current one.
