@@ -2,7 +2,7 @@
 # Declares the target of one layer from every .cpp file in the current folder
 # (subfolders included). A layer without sources yet is an interface target,
 # so that the targets above it can already name it. It compiles with the
-# precompiled headers of its set (QvPch.cmake).
+# precompiled headers of its set (QvBuildSpeed.cmake).
 function(qv_layer target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS

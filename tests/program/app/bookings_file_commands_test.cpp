@@ -452,8 +452,11 @@ TEST_F(FileCommandsTest, ClosingANewClaimFileClosesOnlyWhenSavedOrNein) {
         EXPECT_EQ(Window(), nullptr);
         EXPECT_EQ(postings(Folder() + "\\ablage\\AKTE.DBF"), (std::pair<std::uint32_t, double>{1, 1000.0}));
       }
-      for (const char* name : {"PATH", "FILE", "TEMPFILE", "TEMPPATH"})
-        if (Window() == nullptr) EXPECT_EQ(rt::AppText(name), "") << name;
+      for (const char* name : {"PATH", "FILE", "TEMPFILE", "TEMPPATH"}) {
+        if (Window() == nullptr) {
+          EXPECT_EQ(rt::AppText(name), "") << name;
+        }
+      }
       for (const auto& entry : std::filesystem::directory_iterator(NativePath("ablage")))
         std::filesystem::remove(entry.path());
     }

@@ -337,7 +337,9 @@ TEST_F(PostingSavesTest, AFailingFileStepInASaveOrDeleteStoresNothingAndFreesThe
       // an error can only have come after it (the list read anew).
       const bool stored = kind == Kind::kDelete ? Read(1).deleted : window.ReadOnly();
       if (stored) {
-        if (kind != Kind::kDelete) EXPECT_EQ(Read(kind == Kind::kNew ? Records() : 1).amount, 777.0);
+        if (kind != Kind::kDelete) {
+          EXPECT_EQ(Read(kind == Kind::kNew ? Records() : 1).amount, 777.0);
+        }
         window.Destroy();
         Pump();
         app->file.clear();

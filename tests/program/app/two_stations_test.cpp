@@ -196,9 +196,13 @@ TEST_F(TwoStationsTest, EachPostingIsKeyedListedAndComputedWhicheverStationOpens
     std::string here;
     {
       StationProcess other;
-      if (firstHere) ASSERT_EQ(OpenFile(claimFile_), "ok");
+      if (firstHere) {
+        ASSERT_EQ(OpenFile(claimFile_), "ok");
+      }
       ASSERT_EQ(other.Ask("open " + claimFile_), "ok");
-      if (!firstHere) ASSERT_EQ(OpenFile(claimFile_), "ok");
+      if (!firstHere) {
+        ASSERT_EQ(OpenFile(claimFile_), "ok");
+      }
 
       ASSERT_EQ(Post("Hauptforderung", firstHere ? "01.02.2024" : "01.03.2024", "1000,00"), "ok");
       ASSERT_EQ(other.Ask(std::string("post Zahlung_Schuldner ") + (firstHere ? "01.06.2024" : "01.07.2024") +

@@ -1,5 +1,23 @@
-# Precompiled headers and the compiler cache.
+# Unity builds, precompiled headers and the compiler cache.
 #
+# Each target compiles its .cpp files in groups: CMake's unity build includes
+# up to QV_UNITY_BATCH of them in one translation unit, so that the headers
+# they share are parsed, and the inline code they share compiled, once per
+# group instead of once per file. The files of one target therefore never
+# define the same name twice, not even in an anonymous namespace. A build
+# folder configured with -DCMAKE_UNITY_BUILD=OFF compiles file by file.
+if(NOT DEFINED CMAKE_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+endif()
+set(QV_UNITY_BATCH 8 CACHE STRING "Source files per translation unit of the unity build")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH})
+# A class of one file of a group that uses a type of another file's anonymous
+# namespace (a test fixture) is what this warning is about in headers; in a
+# group it says nothing.
+if(CMAKE_UNITY_BUILD)
+  add_compile_options(-Wno-subobject-linkage)
+endif()
+
 # Most of a translation unit's compile time goes into the standard and Qt
 # headers it includes. Each layer and each test program compiles with one
 # precompiled set of them:
