@@ -234,23 +234,10 @@ int RebuildStopChild(const std::vector<std::string>& args) {
 
 dbftest::ChildRoutine rebuildStopChild("rebuild-stop", RebuildStopChild);
 
-class RebuildStopTest : public ::testing::TestWithParam<bool> {
+class RebuildStopTest : public ::testing::TestWithParam<bool>,
+                        protected sweeptest::SweepFolders {
  protected:
-  void SetUp() override {
-    rt::ProcessSettings().ansi = false;
-    rt::SetNetErr(false);
-    start = root.native("start");
-    work = root.native("work");
-    fs::create_directories(start);
-    MakeStart(start);
-  }
-
   const Kind& kind() const { return KindOf(GetParam()); }
-
-  rt::ScopedSettings settings;
-  dbftest::Folder root;
-  std::string start;
-  std::string work;
 };
 
 // A station stopped at any write point of its rebuild leaves each index
@@ -263,8 +250,7 @@ TEST_P(RebuildStopTest, AStopInsideTheRebuildLeavesTheMarkForTheNextStation) {
   int marked = 0;  // stops that left an index marked
   for (std::uint64_t n = 1; !completed && n < 200; ++n) {
     SCOPED_TRACE("stopped at write point " + std::to_string(n));
-    fs::remove_all(work);
-    fs::copy(start, work);
+    Reset();
     dbf::WorkAreas holder;
     ASSERT_TRUE(UseWithIndexes(holder, work, kind(), true));
     const int code = dbftest::RunChildProcess("rebuild-stop", {work, GetParam() ? "1" : "0", std::to_string(n)});

@@ -228,25 +228,12 @@ int SweepChild(const std::vector<std::string>& args) {
 
 dbftest::ChildRoutine sweepChild("kill-sweep", SweepChild);
 
-class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, bool>> {
+class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, bool>>,
+                  protected sweeptest::SweepFolders {
  protected:
-  void SetUp() override {
-    rt::ProcessSettings().ansi = false;
-    start = root.native("start");
-    work = root.native("work");
-    fs::create_directories(start);
-    MakeStart(start);
-  }
-
   const Kind& kind() const { return KindOf(std::get<2>(GetParam())); }
   std::vector<std::string> Args(const std::string& op, int n, bool shared, std::size_t steps) const {
     return {op, work, std::to_string(n), shared ? "1" : "0", std::to_string(steps), std::get<2>(GetParam()) ? "1" : "0"};
-  }
-
-  // The work folder as the operation starts from it.
-  void Reset() {
-    fs::remove_all(work);
-    fs::copy(start, work);
   }
 
   // What the operation changes: the table, or for a sort or copy its target.
@@ -326,11 +313,6 @@ class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, 
       EXPECT_EQ(AgainstTable(table, In(work, file)), "") << file;
     }
   }
-
-  rt::ScopedSettings settings;
-  dbftest::Folder root;
-  std::string start;
-  std::string work;
 };
 
 // All or nothing: a kill inside a step (or the close) leaves the table as
@@ -1023,29 +1005,14 @@ dbftest::ChildRoutine gatedStationChild("gated-station", GatedStationChild);
 // its write points.
 // The stations that had the table open begin with reads, or (third
 // parameter) with an append as their first call after the stop.
-class StationsGoOnTest : public ::testing::TestWithParam<std::tuple<std::string, bool, bool>> {
+class StationsGoOnTest : public ::testing::TestWithParam<std::tuple<std::string, bool, bool>>,
+                         protected sweeptest::SweepFolders {
  protected:
-  void SetUp() override {
-    rt::ProcessSettings().ansi = false;
-    start = root.native("start");
-    work = root.native("work");
-    fs::create_directories(start);
-    MakeStart(start);
-  }
-  void Reset() {
-    fs::remove_all(work);
-    fs::copy(start, work);
-  }
   const Kind& kind() const { return KindOf(std::get<1>(GetParam())); }
   std::string BagFlag() const { return std::get<1>(GetParam()) ? "1" : "0"; }
   std::vector<std::string> Args(std::uint64_t n, std::size_t steps) const {
     return {std::get<0>(GetParam()), work, std::to_string(n), "1", std::to_string(steps), BagFlag()};
   }
-
-  rt::ScopedSettings settings;
-  dbftest::Folder root;
-  std::string start;
-  std::string work;
 };
 
 TEST_P(StationsGoOnTest, OneStationStoppedInsideAChangeStopsNoOther) {
@@ -1115,21 +1082,8 @@ INSTANTIATE_TEST_SUITE_P(AppendingFirst, StationsGoOnTest,
 // closes without an error (a journal the stopped writer left before it
 // marked the table goes at that store); its changes are there, no journal
 // is left and every order agrees with the table.
-class JournaledSurvivorTest : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override {
-    rt::ProcessSettings().ansi = false;
-    start = root.native("start");
-    work = root.native("work");
-    fs::create_directories(start);
-    MakeStart(start);
-  }
-
-  rt::ScopedSettings settings;
-  dbftest::Folder root;
-  std::string start;
-  std::string work;
-};
+class JournaledSurvivorTest : public ::testing::TestWithParam<bool>,
+                              protected sweeptest::SweepFolders {};
 
 TEST_P(JournaledSurvivorTest, AStoppedWritersJournalNeverStopsAnotherStationsUnit) {
   const Kind& kind = KindOf(GetParam());
@@ -1139,8 +1093,7 @@ TEST_P(JournaledSurvivorTest, AStoppedWritersJournalNeverStopsAnotherStationsUni
   int journals = 0;  // stops that left the writer's journal behind
   for (std::uint64_t n = 1; !completed && n < 200; ++n) {
     SCOPED_TRACE("stopped at write point " + std::to_string(n));
-    fs::remove_all(work);
-    fs::copy(start, work);
+    Reset();
     dbf::WorkAreas survivor;
     ASSERT_TRUE(UseWithIndexes(survivor, work, kind, true));
     {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/dbf/ntx_index.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/os/kill_point.h"
+#include "platform/runtime/net_error.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -103,6 +105,29 @@ inline void MakeStart(const std::string& folder) {
     areas.CloseAll();
   }
 }
+
+// The folders of a sweep fixture: "start" holds the tables every run begins
+// from (MakeStart), "work" the copy a run changes (Reset makes it afresh).
+// The process settings are the test's own, with OEM texts.
+class SweepFolders {
+ protected:
+  SweepFolders() {
+    rt::ProcessSettings().ansi = false;
+    rt::SetNetErr(false);
+    std::filesystem::create_directories(start);
+    MakeStart(start);
+  }
+
+  void Reset() const {
+    std::filesystem::remove_all(work);
+    std::filesystem::copy(start, work);
+  }
+
+  rt::ScopedSettings settings;
+  dbftest::Folder root;
+  std::string start = root.native("start");
+  std::string work = root.native("work");
+};
 
 // What an index holds against what its table says it should hold: empty
 // when they agree, else a description.

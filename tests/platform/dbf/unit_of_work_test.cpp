@@ -47,26 +47,13 @@ using sweeptest::UseWithIndexes;
 using sweeptest::WithoutTrailingBlanks;
 using dbftest::ErrorOf;
 
-class UnitOfWorkSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, bool>> {
+class UnitOfWorkSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, bool>>,
+                        protected sweeptest::SweepFolders {
  protected:
-  void SetUp() override {
-    rt::ProcessSettings().ansi = false;
-    rt::SetNetErr(false);
-    start = root.native("start");
-    work = root.native("work");
-    fs::create_directories(start);
-    MakeStart(start);
-  }
-
   const std::string& op() const { return std::get<0>(GetParam()); }
   bool shared() const { return std::get<1>(GetParam()); }
   const Kind& kind() const { return KindOf(std::get<2>(GetParam())); }
   std::string Table() const { return In(work, kind().table); }
-
-  void Reset() {
-    fs::remove_all(work);
-    fs::copy(start, work);
-  }
 
   dbf::WorkArea& Use(dbf::WorkAreas& areas) {
     if (!UseWithIndexes(areas, work, kind(), shared())) throw std::runtime_error("refused");
@@ -102,11 +89,6 @@ class UnitOfWorkSweep : public ::testing::TestWithParam<std::tuple<std::string, 
     }
     for (const std::string& file : kind().indexFiles) EXPECT_EQ(AgainstTable(Table(), In(work, file)), "") << file;
   }
-
-  rt::ScopedSettings settings;
-  dbftest::Folder root;
-  std::string start;
-  std::string work;
 };
 
 std::string UnitName(const ::testing::TestParamInfo<UnitOfWorkSweep::ParamType>& info) {
@@ -731,22 +713,11 @@ INSTANTIATE_TEST_SUITE_P(Indexes, SharedPowerCutTest, ::testing::Bool(), KindNam
 // file step of its Unlock, or a failing write of an index. Whenever the
 // Unlock raises, the record on disk and its keys are as before the change;
 // the next open that holds the table alone finds every index in step.
-class NothingStoredTest : public ::testing::TestWithParam<bool> {
+class NothingStoredTest : public ::testing::TestWithParam<bool>,
+                          protected sweeptest::SweepFolders {
  protected:
-  void SetUp() override {
-    rt::ProcessSettings().ansi = false;
-    rt::SetNetErr(false);
-    start = root.native("start");
-    work = root.native("work");
-    fs::create_directories(start);
-    MakeStart(start);
-  }
   const Kind& kind() const { return KindOf(GetParam()); }
   std::string Table() const { return In(work, kind().table); }
-  void Reset() {
-    fs::remove_all(work);
-    fs::copy(start, work);
-  }
   // The area on record 2, locked and changed (its key too), not yet written.
   dbf::WorkArea& Change(dbf::WorkAreas& areas) {
     if (!UseWithIndexes(areas, work, kind(), true)) throw std::runtime_error("refused");
@@ -762,11 +733,6 @@ class NothingStoredTest : public ::testing::TestWithParam<bool> {
     t.GoTo(2);
     return rt::AllTrim(t.GetField("NAME").AsString()) + "|" + t.GetField("NOTIZ").AsString();
   }
-
-  rt::ScopedSettings settings;
-  dbftest::Folder root;
-  std::string start;
-  std::string work;
 };
 
 TEST_P(NothingStoredTest, AnUnlockThatRaisesLeavesTheRecordAndItsKeysAsBefore) {
