@@ -24,6 +24,7 @@
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/binding.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/recovery.h"
 #include "platform/runtime/settings.h"
 #include "program/app/app_object.h"
 #include "program/app/main_loop.h"
@@ -45,6 +46,22 @@ using qvtest::Pump;
 inline void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
   Pump();
+}
+
+// Runs the call protected with every run-time error added to `errors` and
+// going on as after "Ignorieren" (no box); the default handling holds again
+// afterwards. True when the call ran to its end.
+inline bool RunIgnoringErrors(const std::function<void()>& call, std::vector<std::string>& errors) {
+  struct Handler {
+    explicit Handler(std::vector<std::string>& errors) {
+      rt::SetErrorHandler([&errors](const rt::RuntimeError& error) {
+        errors.push_back(error.what());
+        return rt::ErrorAction::Ignore;
+      });
+    }
+    ~Handler() { rt::SetErrorHandler(nullptr); }
+  } handler(errors);
+  return rt::RunProtected(call);
 }
 
 // The stand-in for the program's shell: the library's shell with the hook

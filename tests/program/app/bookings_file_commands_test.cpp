@@ -248,13 +248,8 @@ TEST_F(FileCommandsTest, AnEngineErrorStillGivesTheWindowBack) {
     fullDisk = std::make_unique<qvtest::FileSizeLimit>(1);
   };
   std::vector<std::string> errors;
-  rt::SetErrorHandler([&errors](const rt::RuntimeError& error) {
-    errors.push_back(error.what());
-    return rt::ErrorAction::Ignore;
-  });
-  const bool completed = rt::RunProtected([&window] { window.send("PSHBERECHNEN"); });
+  const bool completed = RunIgnoringErrors([&window] { window.send("PSHBERECHNEN"); }, errors);
   fullDisk.reset();
-  rt::SetErrorHandler(nullptr);
   EXPECT_FALSE(completed);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(launcher.opened.empty());

@@ -247,12 +247,7 @@ TEST_F(PostingSavesTest, ARunTimeErrorInsideASaveLeavesTheFileAsBefore) {
     const std::uint32_t records = Records();
 
     std::vector<std::string> errors;
-    rt::SetErrorHandler([&errors](const rt::RuntimeError& error) {
-      errors.push_back(error.what());
-      return rt::ErrorAction::Ignore;
-    });
-    const bool completed = rt::RunProtected([&window] { window.send("PSHEDIT"); });
-    rt::SetErrorHandler(nullptr);
+    const bool completed = RunIgnoringErrors([&window] { window.send("PSHEDIT"); }, errors);
     EXPECT_FALSE(completed);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("ZSATZ"), std::string::npos) << errors[0];
@@ -323,15 +318,10 @@ TEST_F(PostingSavesTest, AFailingFileStepInASaveOrDeleteStoresNothingAndFreesThe
       const std::uint32_t records = Records();
 
       std::vector<std::string> errors;
-      rt::SetErrorHandler([&errors](const rt::RuntimeError& error) {
-        errors.push_back(error.what());
-        return rt::ErrorAction::Ignore;
-      });
       if (kind == Kind::kDelete) boxes.Answer(BoxReply::Yes);
       arm(n);
-      rt::RunProtected([&window, kind] { window.send(kind == Kind::kDelete ? "PSHDELETE" : "PSHEDIT"); });
+      RunIgnoringErrors([&window, kind] { window.send(kind == Kind::kDelete ? "PSHDELETE" : "PSHEDIT"); }, errors);
       arm(0);
-      rt::SetErrorHandler(nullptr);
 
       // Stored whole, the window says so: the operation went through, and
       // an error can only have come after it (the list read anew).
