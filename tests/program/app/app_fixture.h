@@ -27,6 +27,7 @@
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/settings.h"
 #include "program/app/app_object.h"
+#include "program/app/code_pickers.h"
 #include "program/app/main_loop.h"
 #include "program/app/modal_run.h"
 #include "program/app/register.h"
@@ -160,6 +161,18 @@ class AppTest : public testing::Test {
     app.reset();
     gui::SetInstanceChannel(savedChannel_);
     std::filesystem::current_path(savedFolder_);
+  }
+
+  // The next modal dialog is a code picker: the row with the text is chosen
+  // and taken.
+  void NextPick(const std::string& text) {
+    modal.part = [text](gui::DialogWindow& dialog) {
+      auto& picker = dynamic_cast<quorvell::CodePickerForm&>(dialog);
+      const int row = picker.oDCList->FindItem(text);
+      ASSERT_NE(row, 0) << text;
+      picker.oDCList->SetCurrentItemNo(row);
+      picker.oCCPSHUEBERNEHMEN->Click();
+    };
   }
 
   // The Windows path of the test's folder, as the program sees it.

@@ -69,17 +69,6 @@ class EndToEndTest : public AppTest {
       QApplication::sendEvent(widget, &release);
     }
   }
-  // The next modal dialog is a code picker: the row with the text is chosen
-  // and taken.
-  void NextPick(const std::string& text) {
-    modal.part = [text](gui::DialogWindow& dialog) {
-      auto& picker = dynamic_cast<quorvell::CodePickerForm&>(dialog);
-      const int row = picker.oDCList->FindItem(text);
-      ASSERT_NE(row, 0) << text;
-      picker.oDCList->SetCurrentItemNo(row);
-      picker.oCCPSHUEBERNEHMEN->Click();
-    };
-  }
   static void Choose(gui::ComboBox& list, const std::string& text) {
     list.SetCurrentItemNo(list.FindItem(text));
     EXPECT_EQ(list.CurrentItem(), text);

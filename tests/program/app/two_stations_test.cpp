@@ -52,11 +52,7 @@ class StationSteps : public BookingsWindowTest {
     if (window == nullptr) return "no window";
     boxes.Clear();
     window->oCCPSHADD->Click();
-    modal.part = [type](gui::DialogWindow& dialog) {
-      auto& picker = dynamic_cast<quorvell::CodePickerForm&>(dialog);
-      picker.oDCList->SetCurrentItemNo(picker.oDCList->FindItem(type));
-      picker.oCCPSHUEBERNEHMEN->Click();
-    };
+    NextPick(type);
     window->oTABAUTORFORM->oCCPSHBUCHGART->Click();
     modal.part = nullptr;
     Type(*window->oTABAUTORFORM->oDCBDATUM, date);

@@ -108,13 +108,7 @@ class UnsavedEditsTest : public BookingsWindowTest {
 
   // "&Auswahl" of the posting type, the row of the text chosen, "Übernehmen".
   void PickType(DTATABAUTOR& window, const std::string& text) {
-    modal.part = [text](gui::DialogWindow& dialog) {
-      auto& picker = dynamic_cast<quorvell::CodePickerForm&>(dialog);
-      const int row = picker.oDCList->FindItem(text);
-      ASSERT_NE(row, 0) << text;
-      picker.oDCList->SetCurrentItemNo(row);
-      picker.oCCPSHUEBERNEHMEN->Click();
-    };
+    NextPick(text);
     window.oTABAUTORFORM->oCCPSHBUCHGART->Click();
     modal.part = nullptr;
   }
