@@ -354,6 +354,17 @@ class TableFile {
   // fields holding block numbers of this table's memo file).
   void ReadRecordBytes(std::uint32_t recno, std::string& out);
   void WriteRecordBytes(std::uint32_t recno, std::string_view bytes);
+  // Every record as ReadRecordBytes gives it, in record order, for a copy
+  // of the whole table: handed to `take` in runs of whole records, until it
+  // answers false. In shared use, where other stations store their units
+  // meanwhile, the records are read from the disk at one moment between
+  // two units, so that a copy holds each unit whole or not at all: under
+  // the append lock held shared (every store that writes more than one
+  // record, and every append, holds it exclusively: table_journal.h), after
+  // a stopped writer's unit went back out (SettleStoppedWriter), with the
+  // count read again there; they are held in memory for that, in one run.
+  // Held alone or private, nobody else writes, and the runs are short.
+  void ReadEveryRecord(const std::function<bool(std::string_view records)>& take);
   // Cuts the table to its first `count` records (zap and pack); the current
   // record becomes the first one or the phantom. The new count is on the
   // disk before the file is cut.
