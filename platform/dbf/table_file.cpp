@@ -355,7 +355,8 @@ void TableFile::ReadEveryRecord(const std::function<bool(std::string_view record
   KeepCurrent();
   const std::size_t length = header_.recordLength;
   std::string run;
-  if (HeldAlone() || private_) {
+  // Holding the append lock for a journal of its own, nobody else stores.
+  if (HeldAlone() || private_ || journalLocked_) {
     std::string record;
     for (std::uint32_t recno = 1; recno <= count_; ++recno) {
       ReadRecordBytes(recno, record);

@@ -88,7 +88,9 @@ class TableFile {
   // else has it open (answers true then): a count the file does not hold
   // records for is put back only so, and only where the bytes after the
   // last whole record are what an append stopped before its blank record
-  // leaves; a table cut short otherwise is refused, its file untouched.
+  // leaves and the count runs ahead by no more than a few such appends; a
+  // table cut short otherwise, or counting records far beyond its file, is
+  // refused, its file untouched.
   static platform::os::Result<TableFile> Open(std::string_view path, OpenMode mode = {},
                                               const std::function<bool()>& holdAlone = {});
 
@@ -164,9 +166,10 @@ class TableFile {
 
   // Shared use, when a lock is taken and before anything is written:
   // another program may have cut the file or put another one in its place
-  // while it is open. Raises "Datei beschädigt" when the file at the
-  // table's name is no longer the one opened, or it is shorter than its
-  // header and the records it counts; nothing is written then. Nothing is
+  // while it is open, or raise the count in its header. Raises "Datei
+  // beschädigt" when the file at the table's name is no longer the one
+  // opened, or it is shorter than its header and the records this table or
+  // the header on the disk counts; nothing is written then. Nothing is
   // checked in exclusive use and for a private table, which no one else
   // has open.
   void RequireIntact();
