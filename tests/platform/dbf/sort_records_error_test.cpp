@@ -89,6 +89,6 @@ TEST_P(SortRecordsErrorTest, EachFailedStepLeavesEveryRecordFoundByItsKeys) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Indexes, SortRecordsErrorTest, ::testing::Values(false), KindName);
+INSTANTIATE_TEST_SUITE_P(Indexes, SortRecordsErrorTest, ::testing::Bool(), KindName);
 
 }  // namespace
