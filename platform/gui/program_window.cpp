@@ -7,7 +7,7 @@
 namespace platform::gui {
 namespace {
 
-QPointer<QWidget>& MainWindow() {
+QPointer<QWidget>& KeptMainWindow() {
   static QPointer<QWidget> main;
   return main;
 }
@@ -19,10 +19,10 @@ QWidget* ProgramWindow(const QWidget* except) {
     return window != nullptr && window != except && window->isVisible();
   };
   if (QWidget* active = QApplication::activeWindow(); counts(active)) return active;
-  if (QWidget* main = MainWindow().data(); counts(main)) return main;
+  if (QWidget* main = KeptMainWindow().data(); counts(main)) return main;
   return nullptr;
 }
 
-void SetProgramMainWindow(QWidget* window) { MainWindow() = window; }
+void SetProgramMainWindow(QWidget* window) { KeptMainWindow() = window; }
 
 }  // namespace platform::gui
