@@ -1,16 +1,16 @@
 #pragma once
-// Power cuts replayed from a run's recorded file steps (the file layer's
-// seam RecordFileSteps): the files of a folder as a power cut at any point
-// of the run leaves them.
+// Power cuts for the sweeps: a run's file steps are recorded (Record); for
+// each point of it the files are rebuilt from what was handed to the disk
+// before it plus (a) none, (b) all, (c) a seeded random part of the later
+// changes, and (d) all changes with every creation, rename or deletion
+// undone that its folder's sync did not follow.
 
-#include <gtest/gtest.h>
-
+#include <cstdint>
 #include <filesystem>
-#include <iterator>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/os/kill_point.h"
@@ -18,20 +18,14 @@
 
 namespace sweeptest {
 
-namespace os = platform::os;
-namespace fs = std::filesystem;
-
-// A recorded step, with the bytes it wrote.
+// One step of a run as recorded, with the bytes it wrote.
 struct Recorded {
-  os::FileStep step;
+  platform::os::FileStep step;
   std::string bytes;
 };
 
 // The files of a folder after the first `point` steps of a run that began
-// with the files `start`, as a power cut leaves them: what was handed to
-// the disk before the point plus (a) none, (b) all, (c) a seeded random
-// part of the later changes, or (d) all changes with every creation, rename
-// or deletion undone that its folder's sync did not follow.
+// with the files `start`, as a power cut leaves them.
 class PowerCut {
  public:
   enum class Keep { kNone, kAll, kSome, kAllButFolders };
@@ -52,9 +46,9 @@ class PowerCut {
     std::vector<int> file(point, -1);
     std::vector<int> created(point, -1);
     for (std::size_t i = 0; i < point; ++i) {
-      const os::FileStep& s = steps_[i].step;
+      const platform::os::FileStep& s = steps_[i].step;
       switch (s.kind) {
-        case os::FileStepKind::kCreate:
+        case platform::os::FileStepKind::kCreate:
           if (!names.count(s.path)) {
             names[s.path] = next;
             contents[next] = {};
@@ -62,14 +56,14 @@ class PowerCut {
           }
           file[i] = names[s.path];
           break;
-        case os::FileStepKind::kRename:
+        case platform::os::FileStepKind::kRename:
           if (names.count(s.path)) {
             file[i] = names[s.path];
             names[s.target] = names[s.path];
             names.erase(s.path);
           }
           break;
-        case os::FileStepKind::kErase:
+        case platform::os::FileStepKind::kErase:
           if (names.count(s.path)) file[i] = names[s.path];
           names.erase(s.path);
           break;
@@ -79,15 +73,15 @@ class PowerCut {
     }
     std::vector<bool> synced(point, false);
     for (std::size_t i = 0; i < point; ++i) {
-      const os::FileStep& s = steps_[i].step;
-      const bool folderChange = s.kind == os::FileStepKind::kCreate || s.kind == os::FileStepKind::kRename ||
-                                s.kind == os::FileStepKind::kErase;
+      const platform::os::FileStep& s = steps_[i].step;
+      const bool folderChange = s.kind == platform::os::FileStepKind::kCreate || s.kind == platform::os::FileStepKind::kRename ||
+                                s.kind == platform::os::FileStepKind::kErase;
       for (std::size_t j = i + 1; j < point && !synced[i]; ++j) {
-        const os::FileStep& later = steps_[j].step;
+        const platform::os::FileStep& later = steps_[j].step;
         if (folderChange) {
-          synced[i] = later.kind == os::FileStepKind::kSyncFolder && fs::path(s.path).parent_path() == later.path;
+          synced[i] = later.kind == platform::os::FileStepKind::kSyncFolder && std::filesystem::path(s.path).parent_path() == later.path;
         } else {
-          synced[i] = later.kind == os::FileStepKind::kSync && file[j] == file[i];
+          synced[i] = later.kind == platform::os::FileStepKind::kSync && file[j] == file[i];
         }
       }
     }
@@ -95,7 +89,7 @@ class PowerCut {
     std::map<std::string, int> now = NamesAtStart();
     std::map<int, std::string> bytes = contents;
     for (std::size_t i = 0; i < point; ++i) {
-      const os::FileStep& s = steps_[i].step;
+      const platform::os::FileStep& s = steps_[i].step;
       bool made = synced[i];
       if (!made) {
         switch (keep) {
@@ -103,28 +97,28 @@ class PowerCut {
           case Keep::kAll: made = true; break;
           case Keep::kSome: made = random() % 2 == 0; break;
           case Keep::kAllButFolders:
-            made = s.kind != os::FileStepKind::kCreate && s.kind != os::FileStepKind::kRename &&
-                   s.kind != os::FileStepKind::kErase;
+            made = s.kind != platform::os::FileStepKind::kCreate && s.kind != platform::os::FileStepKind::kRename &&
+                   s.kind != platform::os::FileStepKind::kErase;
             break;
         }
       }
       if (!made || file[i] < 0) continue;
       std::string& content = bytes[file[i]];
       switch (s.kind) {
-        case os::FileStepKind::kCreate:
+        case platform::os::FileStepKind::kCreate:
           if (created[i] < 0) content.clear();  // an existing file emptied
           now[s.path] = file[i];
           break;
-        case os::FileStepKind::kWrite:
+        case platform::os::FileStepKind::kWrite:
           if (content.size() < s.offset + steps_[i].bytes.size()) content.resize(s.offset + steps_[i].bytes.size());
           content.replace(s.offset, steps_[i].bytes.size(), steps_[i].bytes);
           break;
-        case os::FileStepKind::kTruncate: content.resize(s.offset); break;
-        case os::FileStepKind::kRename:
+        case platform::os::FileStepKind::kTruncate: content.resize(s.offset); break;
+        case platform::os::FileStepKind::kRename:
           for (auto it = now.begin(); it != now.end();) it = it->second == file[i] ? now.erase(it) : std::next(it);
           now[s.target] = file[i];
           break;
-        case os::FileStepKind::kErase:
+        case platform::os::FileStepKind::kErase:
           for (auto it = now.begin(); it != now.end();) it = it->second == file[i] ? now.erase(it) : std::next(it);
           break;
         default: break;
@@ -149,35 +143,24 @@ class PowerCut {
 
 inline std::map<std::string, std::string> FilesOf(const std::string& folder) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder))
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
     files[entry.path().string()] = dbftest::ReadNative(entry.path().string());
   return files;
 }
 
 inline void LayDown(const std::string& folder, const std::map<std::string, std::string>& files) {
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
   for (const auto& [path, bytes] : files) dbftest::WriteNative(path, bytes);
 }
 
-// Records every file step from its making to its end into `steps` (the
-// bytes a write hands kept with it).
-class StepRecording {
- public:
-  explicit StepRecording(std::vector<Recorded>& steps) {
-    os::RecordFileSteps([&steps](const os::FileStep& step) {
-      Recorded recorded{step, std::string(step.bytes)};
-      recorded.step.bytes = {};
-      steps.push_back(std::move(recorded));
-    });
-  }
-  StepRecording(const StepRecording&) = delete;
-  StepRecording& operator=(const StepRecording&) = delete;
-  ~StepRecording() { os::RecordFileSteps({}); }
-};
-
-// The ways a power cut treats the steps no sync covered, each in turn.
-inline constexpr PowerCut::Keep kEveryKeep[] = {PowerCut::Keep::kNone, PowerCut::Keep::kAll, PowerCut::Keep::kSome,
-                                                PowerCut::Keep::kAllButFolders};
+// A recorder (platform::os::RecordFileSteps) that keeps every step in `steps`.
+inline std::function<void(const platform::os::FileStep&)> Record(std::vector<Recorded>& steps) {
+  return [&steps](const platform::os::FileStep& step) {
+    Recorded recorded{step, std::string(step.bytes)};
+    recorded.step.bytes = {};
+    steps.push_back(std::move(recorded));
+  };
+}
 
 }  // namespace sweeptest

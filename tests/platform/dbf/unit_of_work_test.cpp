@@ -32,6 +32,7 @@ namespace {
 using sweeptest::AgainstTable;
 using sweeptest::ChangeMarked;
 using sweeptest::Disarm;
+using sweeptest::FilesOf;
 using sweeptest::Fill;
 using sweeptest::In;
 using sweeptest::IsBag;
@@ -39,10 +40,10 @@ using sweeptest::Kind;
 using sweeptest::KindName;
 using sweeptest::KindOf;
 using sweeptest::LayDown;
-using sweeptest::FilesOf;
-using sweeptest::PowerCut;
-using sweeptest::Recorded;
 using sweeptest::MakeStart;
+using sweeptest::PowerCut;
+using sweeptest::Record;
+using sweeptest::Recorded;
 using sweeptest::Require;
 using sweeptest::Snapshot;
 using sweeptest::UnitNamed;
@@ -334,8 +335,9 @@ TEST_P(UnitOfWorkSweep, ACallThatRaisesStoredNothingAndOnlyACommitTriedAgainStor
   }
 }
 
-// Power cuts (power_cut.h): every state a power cut at any point of the
-// unit can leave opens and holds the unit whole once its Commit returned,
+// Power cuts: the run's file steps are recorded (power_cut.h); for each
+// point of it the files are rebuilt as a power cut leaves them. Every
+// rebuilt state opens and holds the unit whole once its Commit returned,
 // and before that whole or not at all.
 
 // The recorded order of a journaled unit: the journal and its folder on
@@ -384,11 +386,7 @@ TEST_P(UnitOfWorkSweep, APowerCutAnywhereLeavesEveryReturnedCommitAndNoUnitInPar
     dbf::WorkAreas areas;
     dbf::WorkArea& area = Use(areas);
     const UnitOfWork unit = UnitNamed(op());
-    os::RecordFileSteps([&steps](const os::FileStep& step) {
-      Recorded recorded{step, std::string(step.bytes)};
-      recorded.step.bytes = {};
-      steps.push_back(std::move(recorded));
-    });
+    os::RecordFileSteps(Record(steps));
     unit.prepare(area);
     unit.store(area);
     committedAt = steps.size();
@@ -485,11 +483,7 @@ TEST_P(SharedPowerCutTest, EveryStateOpensReadsItsMemosAndKeepsWhatWasCommitted)
   const std::string folder = fs::canonical(work).string();
   const std::map<std::string, std::string> startFiles = FilesOf(folder);
   std::vector<Recorded> steps;
-  os::RecordFileSteps([&steps](const os::FileStep& step) {
-    Recorded recorded{step, std::string(step.bytes)};
-    recorded.step.bytes = {};
-    steps.push_back(std::move(recorded));
-  });
+  os::RecordFileSteps(Record(steps));
   std::size_t committed = 0;
   std::size_t packed = 0;
   std::size_t zapping = 0;

@@ -553,16 +553,15 @@ class WholeFileSweep : public ::testing::TestWithParam<Param>, protected sweepte
     const std::string folder = fs::canonical(work).string();
     const std::map<std::string, std::string> startFiles = sweeptest::FilesOf(folder);
     std::vector<sweeptest::Recorded> steps;
-    std::size_t returnedAt = 0;
-    {
-      sweeptest::StepRecording recording(steps);
-      RunOperation(op(), kind(), work, [] {});
-      returnedAt = steps.size();
-    }
+    os::RecordFileSteps(sweeptest::Record(steps));
+    RunOperation(op(), kind(), work, [] {});
+    os::RecordFileSteps({});
+    const std::size_t returnedAt = steps.size();
     const sweeptest::PowerCut cut(steps, startFiles);
     std::map<int, int> found;
     for (std::size_t point = 0; point <= steps.size(); ++point) {
-      for (sweeptest::PowerCut::Keep keep : sweeptest::kEveryKeep) {
+      for (auto keep : {sweeptest::PowerCut::Keep::kNone, sweeptest::PowerCut::Keep::kAll,
+                        sweeptest::PowerCut::Keep::kSome, sweeptest::PowerCut::Keep::kAllButFolders}) {
         const std::string where = "power cut before step " + std::to_string(point) + " of " +
                                   std::to_string(steps.size()) + ", kept " + std::to_string(static_cast<int>(keep));
         sweeptest::LayDown(folder, cut.At(point, keep, static_cast<std::uint32_t>(point * 7 + 1)));
