@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -221,7 +222,8 @@ int WholeFileChild(const std::vector<std::string>& args) {
 dbftest::ChildRoutine wholeFileChild("whole-file", WholeFileChild);
 
 // The cases of the sweep the engine fails today, left out with the reason
-// (the case's name, as the test's name ends).
+// (the case's name, as the test's name ends); with QV_SWEEP_KNOWN set in the
+// environment they run as well.
 const std::map<std::string, std::string>& KnownFailures() {
   static const std::string onto =
       "the target's bag goes before the copy stands (old table without its bag); a failure between the table's and "
@@ -232,10 +234,7 @@ const std::map<std::string, std::string>& KnownFailures() {
   static const std::string move =
       "the target's bag goes first; the table is placed before its memo file (unreadable or other texts), the "
       "source erased in half (run again fails), temporary copies stay";
-  static const std::string bagCrash = "SIGSEGV while the bag's build unwinds its error (CdxBag::AddTag)";
-  static const std::string staleIndex =
-      "a failure after the rewritten table stands leaves an index with keys of the old records, unmarked";
-  static const std::string zap = "raises after it emptied the table; an index keeps the old keys";
+  static const std::string zap = "raises after it emptied the table (the index files renamed in, then a later step fails)";
   static const std::map<std::string, std::string> known = {
       {"CopyOntoNtxFullDisk", onto},  {"CopyOntoNtxReadError", onto},  {"CopyOntoNtxSyncError", onto},
       {"CopyOntoNtxKill", onto},      {"CopyOntoNtxPowerCut", onto},   {"CopyOntoBagFullDisk", onto},
@@ -249,27 +248,8 @@ const std::map<std::string, std::string>& KnownFailures() {
       {"MoveTableNtxReadError", move}, {"MoveTableNtxSyncError", move}, {"MoveTableNtxKill", move},
       {"MoveTableNtxPowerCut", move}, {"MoveTableBagFullDisk", move},  {"MoveTableBagReadError", move},
       {"MoveTableBagSyncError", move}, {"MoveTableBagKill", move},     {"MoveTableBagPowerCut", move},
-      {"NewOrderBagFullDisk", bagCrash + "; the bag is left damaged (Verweis auf Block), refused, and a new "
-                                         "OrderCreate fails the same way"},
-      {"NewOrderBagReadError", bagCrash},
-      {"NewOrderBagPowerCut", "the new tag is not synced before the close returns: a power cut after it loses the tag"},
-      {"PackBagFullDisk", bagCrash + "; " + staleIndex},
-      {"PackBagReadError", bagCrash},
-      {"PackNtxFullDisk", staleIndex},
-      {"SortRecordsBagFullDisk", bagCrash + "; " + staleIndex},
-      {"SortRecordsBagReadError", bagCrash + "; " + staleIndex},
-      {"SortRecordsBagSyncError", staleIndex},
-      {"SortRecordsNtxFullDisk", staleIndex},
-      {"SortRecordsNtxSyncError", staleIndex},
-      {"ReindexBagFullDisk", bagCrash},
-      {"ReindexBagReadError", bagCrash},
-      {"ZapNtxFullDisk", zap + "; an NTX file not renamed in leaves the table refused (a key for record 1 of a table of "
-                               "none), and a second Zap fails the same way"},
-      {"ZapNtxReadError", zap},
-      {"ZapNtxSyncError", zap},
-      {"ZapBagFullDisk", bagCrash + "; " + zap},
-      {"ZapBagReadError", bagCrash + "; " + zap},
-      {"ZapBagSyncError", zap},
+      {"ZapNtxFullDisk", zap},  {"ZapNtxReadError", zap},  {"ZapNtxSyncError", zap},
+      {"ZapBagFullDisk", zap},  {"ZapBagReadError", zap},  {"ZapBagSyncError", zap},
   };
   return known;
 }
@@ -583,7 +563,9 @@ class WholeFileSweep : public ::testing::TestWithParam<Param>, protected sweepte
 TEST_P(WholeFileSweep, LeavesBeforeOrAfterAndRunsAgain) {
   sweeptest::Disarm disarm;
   const std::string name = CaseName({GetParam(), 0});
-  if (auto known = KnownFailures().find(name); known != KnownFailures().end()) GTEST_SKIP() << known->second;
+  // QV_SWEEP_KNOWN set: the cases left out run too.
+  if (auto known = KnownFailures().find(name); known != KnownFailures().end() && !std::getenv("QV_SWEEP_KNOWN"))
+    GTEST_SKIP() << known->second;
   Expected();
   if (HasFatalFailure()) return;
   if (fault() == Fault::kPowerCut) {
