@@ -52,8 +52,10 @@ struct Shared {
   std::atomic<bool> stop;
   std::atomic<std::uint64_t> operations[kMaxStations];
   std::atomic<std::uint64_t> refusals[kMaxStations];
-  // The station (slot + 1) that takes the table alone; 0: none.
+  // The station (slot + 1) that takes the table alone; 0: none. Counted
+  // up each time such a station begins its operation.
   std::atomic<int> alone;
+  std::atomic<std::uint64_t> aloneWork;
   std::atomic<std::uint64_t> wholeFile[kMaxStations];
   std::atomic<long> nextId;
 };
@@ -139,6 +141,7 @@ bool AloneWith(dbf::WorkAreas& areas, const Setup& setup, Shared& shared, int sl
       LogError(setup, std::string(name) + "the table was never held alone");
     } else {
       dbf::WorkArea& area = areas.CurrentArea();
+      shared.aloneWork++;
       if (which == 1) {
         area.Pack();
       } else if (which == 2) {
@@ -287,17 +290,21 @@ std::string CheckOrders(const Setup& setup) {
     area.SetOrder(std::size_t{0});
     for (area.GoTop(); !area.Eof(); area.Skip()) ++ids[static_cast<long>(area.FieldGet("ID").AsNumber())];
     areas.CloseAll();
+    // Blank records a dropped append left carry no id.
     int twice = 0;
+    std::string twiceIds;
     for (const auto& [id, count] : ids)
-      if (id > 50 && count > 1) ++twice;
+      if (id != 0 && count > 1 && ++twice <= 5) twiceIds += " " + std::to_string(id);
     int stored = 0;
-    int lost = 0;
+    std::vector<long> lost;
     std::ifstream log(setup.stored);
     for (long id = 0; log >> id; ++stored)
-      if (!ids.count(id)) ++lost;
-    if (lost > 0 || twice > 0)
-      out += std::to_string(lost) + " of " + std::to_string(stored) + " stored appends lost, " + std::to_string(twice) +
-             " twice; ";
+      if (!ids.count(id)) lost.push_back(id);
+    if (!lost.empty() || twice > 0) {
+      out += std::to_string(lost.size()) + " of " + std::to_string(stored) + " stored appends lost (";
+      for (std::size_t i = 0; i < lost.size() && i < 5; ++i) out += (i ? " " : "") + std::to_string(lost[i]);
+      out += "), " + std::to_string(twice) + " twice (" + twiceIds + " ); ";
+    }
     return out.empty() ? "every order holds every record, none of " + std::to_string(stored) +
                              " stored appends lost or twice"
                        : out;
@@ -326,9 +333,24 @@ void BM_StationChaos(benchmark::State& state) {
     int kills = 0;
     int killedAlone = 0;  // kills of a station that held the table alone
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(duration);
+    std::uint64_t seenWork = 0;
     while (std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200 + random() % 801));
-      const auto slot = static_cast<std::size_t>(random() % static_cast<unsigned>(stations));
+      // The next kill: in 0.2 to 1 seconds a station picked at random, or,
+      // for one in three whole-file operations, the station doing it, a
+      // few milliseconds into it.
+      auto slot = static_cast<std::size_t>(random() % static_cast<unsigned>(stations));
+      const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(200 + random() % 801);
+      while (std::chrono::steady_clock::now() < next) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::uint64_t work = shared.aloneWork.load();
+        const int holder = shared.alone.load();
+        if (work == seenWork || holder == 0) continue;
+        seenWork = work;
+        if (random() % 3 != 0) continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
+        slot = static_cast<std::size_t>(holder - 1);
+        break;
+      }
       kill(pids[slot], SIGKILL);
       waitpid(pids[slot], nullptr, 0);
       ++kills;
