@@ -8,6 +8,7 @@
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/named_file.h"
 #include "platform/dbf/ntx_order.h"
+#include "platform/dbf/staged_file.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/settings.h"
@@ -965,7 +966,7 @@ void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
   };
   try {
     switch (kind) {
-      case Rewriting::kZap: ::platform::dbf::Zap(table, prepare); break;
+      case Rewriting::kZap: ::platform::dbf::Zap(table, prepare, lockPacked); break;
       case Rewriting::kPack: ::platform::dbf::Pack(table, prepare, lockPacked); break;
       case Rewriting::kSort: ::platform::dbf::SortRecords(table, sortKey, prepare, lockPacked); break;
     }
@@ -983,7 +984,22 @@ void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
     locks_ = TableLocks(lockFile_, true);
     lockList_.clear();
   }
-  orders_.ForEach([&table](Order& order) { order.TableRewritten(table); });
+  // The table stands rewritten: each index takes its new keys' place. One
+  // whose new file cannot take it is built and placed once more; should
+  // that fail too, it keeps the mark it took for the rewrite, and the next
+  // open rebuilds it.
+  orders_.ForEach([&table](Order& order) {
+    try {
+      order.TableRewritten(table);
+    } catch (const rt::RuntimeError&) {
+      try {
+        order.TableRewritten(table);
+      } catch (...) {
+        order.RewriteDropped();
+        throw;
+      }
+    }
+  });
   GoTop();
 }
 
