@@ -24,15 +24,6 @@ std::size_t NameStart(std::string_view path) {
   return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
-// Whether a bag found at open (`lock`: its file as this station holds it
-// open) may miss keys of its table: a change mark left by a writer that
-// stopped, or a sync mark of stations that all stopped without closing it.
-bool OutOfStepAtOpen(const CdxBag& bag, os::File& lock) {
-  os::Status alone = lock.TestLock(kCdxOpenLock, 1, os::LockKind::kExclusive);
-  if (!alone && !IsLockConflict(alone)) FileFailure(alone);
-  return bag.changeMarked() || (bag.syncMarked() && alone);
-}
-
 // The record numbers 1..count.
 std::vector<std::uint32_t> AllRecords(std::uint32_t count) {
   std::vector<std::uint32_t> records(count);
@@ -65,26 +56,26 @@ std::string StructuralBagPath(std::string_view tablePath) {
 // the lock is taken there and the counter read again; when another station
 // changed the bag meanwhile, the operation starts over under the lock
 // (ReadKeptFirst, index_file_locks.h).
-class CdxOpenBag::Access {
+class CdxOpenBag::Access final : public HeldUpdateLock {
  public:
   // kStore: the exclusive lock for writing a batch (PrepareStore).
   enum Kind { kRead, kChange, kReadKept, kStore };
 
   Access(CdxOpenBag& bag, Kind kind) : bag_(bag), file_(bag.bag_.file()) {
     // Held back, or a batch being stored, the bag holds the lock already.
-    if (!bag.shared_ || bag.heldBack_ || (bag.batch_ && bag.held_)) {
-      bag.RequireInStep();
+    if (!bag.shared_ || bag.unit_.operationsLocked()) {
+      bag.unit_.RequireInStep();
       return;
     }
-    if (kind == kReadKept && !bag.batch_ && !bag.MayRebuild() && bag.bag_.CounterUnchanged()) {
+    if (kind == kReadKept && !bag.unit_.inBatch() && !bag.MayRebuild() && bag.bag_.CounterUnchanged()) {
       AfterLockFreeCheck();
-      bag.RequireInStep();
+      bag.unit_.RequireInStep();
       bag.bag_.SetBeforeBlockRead([this] { LockForBlock(); });
       hooked_ = true;
       return;
     }
     // A batch's changes stay in memory: they read the file as a reader does.
-    const bool exclusive = !bag.readOnly_ && (kind == kStore || (kind == kChange && !bag.batch_));
+    const bool exclusive = !bag.readOnly_ && (kind == kStore || (kind == kChange && !bag.unit_.inBatch()));
     const os::LockKind lock = exclusive ? os::LockKind::kExclusive : os::LockKind::kShared;
     WaitForLock(file_, kCdxUpdateLock, lock, kCdxRebuildLock);
     locked_ = true;
@@ -95,13 +86,13 @@ class CdxOpenBag::Access {
         RebuildWhereStillMarked(file_, kCdxUpdateLock, kCdxRebuildLock, lock,
                                 {[&bag] { return bag.MayRebuild(); }, refresh, [&bag] { bag.RebuildInPlace(); }});
       }
-      bag.RequireInStep();
+      bag.unit_.RequireInStep();
     } catch (...) {
       Release();
       throw;
     }
   }
-  ~Access() { Release(); }
+  ~Access() override { Release(); }
   Access(const Access&) = delete;
   Access& operator=(const Access&) = delete;
 
@@ -119,7 +110,7 @@ class CdxOpenBag::Access {
     WaitForLock(file_, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
     locked_ = true;
     if (Refresh()) throw IndexChangedMeanwhile{};
-    bag_.RequireInStep();
+    bag_.unit_.RequireInStep();
   }
 
   void Unhook() {
@@ -148,7 +139,11 @@ constexpr std::size_t kMaxWaitingNodes = 16384;
 }  // namespace
 
 CdxOpenBag::CdxOpenBag(CdxBag bag, os::File lockFile, bool shared, bool readOnly)
-    : bag_(std::move(bag)), lockFile_(std::move(lockFile)), shared_(shared), readOnly_(readOnly) {
+    : bag_(std::move(bag)),
+      lockFile_(std::move(lockFile)),
+      shared_(shared),
+      readOnly_(readOnly),
+      unit_(*this, shared, readOnly) {
   HoldChanges();
 }
 
@@ -207,7 +202,7 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
     } unlock{shared ? &*lock : nullptr};
     if (shared) WaitForLock(*lock, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
     bag.emplace(CdxBag::Open(lock->path(), table.GetStructure(), readOnly));
-    outOfStep = OutOfStepAtOpen(*bag, *lock);
+    outOfStep = OutOfStepAtOpen(bag->changeMarked(), bag->syncMarked(), *lock, kCdxOpenLock);
   }
   bag->RequireUsable();
   std::shared_ptr<CdxOpenBag> open(new CdxOpenBag(std::move(*bag), std::move(*lock), shared, readOnly));
@@ -223,7 +218,10 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
       ~Unlock() { (void)file.Unlock(kCdxUpdateLock, 1); }
     } unlock{bagFile};
     RebuildWhereStillMarked(bagFile, kCdxUpdateLock, kCdxRebuildLock, os::LockKind::kShared,
-                            {[&opened] { return OutOfStepAtOpen(opened.bag_, opened.lockFile_); },
+                            {[&opened] {
+                               return OutOfStepAtOpen(opened.bag_.changeMarked(), opened.bag_.syncMarked(),
+                                                      opened.lockFile_, kCdxOpenLock);
+                             },
                              [&opened] { opened.bag_.Refresh(); }, [&opened] { opened.RebuildInPlace(); }});
   };
   RebuildAtOpen(outOfStep, shared, readOnly, holdTableAlone, open->path(), inPlace,
@@ -274,7 +272,8 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
     };
   }
   bool built = false;
-  if (bag_.FindTag(definition.name) != nullptr && holdTableAlone && holdTableAlone() && !OpenElsewhere()) {
+  if (bag_.FindTag(definition.name) != nullptr && holdTableAlone && holdTableAlone() &&
+      !OpenElsewhere(lockFile_, kCdxOpenLock)) {
     // A tag made again: the bag with it built anew (and the other tags as
     // they are) goes beside this one and takes its place in one rename, so
     // that a process stopped on the way leaves this bag whole.
@@ -292,7 +291,6 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
     if (built) {
       // The update lock held for the build lies on the file that goes.
       access.reset();
-      held_.reset();
       PutInPlace(table, std::move(beside));
     }
   } else {
@@ -307,13 +305,9 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
 
 // Upkeep.
 
-void CdxOpenBag::RequireInStep() const {
-  if (bag_.changeMarked() && !marked_) ThrowOutOfStep(path());
-}
-
 bool CdxOpenBag::MayRebuild() const {
-  return shared_ && !readOnly_ && !abandoned_ && table_ && bag_.changeMarked() && !marked_ && !heldBack_ &&
-         !batch_ && table_->StoredAsIs();
+  return shared_ && !readOnly_ && !abandoned_ && table_ && bag_.changeMarked() && unit_.idle() &&
+         table_->StoredAsIs();
 }
 
 void CdxOpenBag::RebuildInPlace() {
@@ -331,12 +325,6 @@ void CdxOpenBag::MarkUnsynced() {
   if (!bag_.syncMarked()) bag_.SetSyncMark(true);
 }
 
-bool CdxOpenBag::OpenElsewhere() {
-  os::Status status = lockFile_.TestLock(kCdxOpenLock, 1, os::LockKind::kExclusive);
-  if (!status && !IsLockConflict(status)) FileFailure(status);
-  return !status;
-}
-
 void CdxOpenBag::LeaveBag() {
   if (!lockFile_.isOpen()) return;
   std::optional<Access> access;
@@ -344,7 +332,7 @@ void CdxOpenBag::LeaveBag() {
       table_,
       [&] {
         if (shared_) access.emplace(*this, Access::kChange);
-        return opened_ && bag_.syncMarked() && !OpenElsewhere();
+        return opened_ && bag_.syncMarked() && !OpenElsewhere(lockFile_, kCdxOpenLock);
       },
       [&] {
         bag_.Flush();
@@ -355,19 +343,8 @@ void CdxOpenBag::LeaveBag() {
   (void)lockFile_.Unlock(kCdxOpenLock, 1);
 }
 
-template <typename Change>
-void CdxOpenBag::ChangeKeys(Change change) {
-  try {
-    change();
-  } catch (...) {
-    // The mark stays on disk and is no longer this area's to take away.
-    marked_ = false;
-    throw;
-  }
-}
-
 std::unique_ptr<CdxOpenBag::Access> CdxOpenBag::ChangeAccess() {
-  return held_ ? nullptr : std::make_unique<Access>(*this, Access::kChange);
+  return unit_.holdsLock() ? nullptr : std::make_unique<Access>(*this, Access::kChange);
 }
 
 void CdxOpenBag::InsertPendingAppend() {
@@ -375,7 +352,7 @@ void CdxOpenBag::InsertPendingAppend() {
   std::unique_ptr<Access> access = ChangeAccess();
   const std::uint32_t recno = pendingAppend_;
   pendingAppend_ = 0;
-  ChangeKeys([&] {
+  unit_.ChangeKeys([&] {
     for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
       CdxTag& tag = bag_.tag(i);
       auto key = blankKeys_->find(tag.name());
@@ -404,7 +381,7 @@ void CdxOpenBag::RecordWritten(TableFile& table) {
     // Appended and changed before its keys went in: the new keys alone.
     std::unique_ptr<Access> access = ChangeAccess();
     pendingAppend_ = 0;
-    ChangeKeys([&] {
+    unit_.ChangeKeys([&] {
       for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
         CdxTag& tag = bag_.tag(i);
         if (auto key = KeyOf(tag, table)) tag.Insert(*key, recno);
@@ -419,7 +396,7 @@ void CdxOpenBag::RecordWritten(TableFile& table) {
   std::unique_ptr<Access> access = ChangeAccess();
   // Tags another station added meanwhile were built from the table as it
   // stood: the record's new key goes in where it is missing.
-  ChangeKeys([&] {
+  unit_.ChangeKeys([&] {
     for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
       CdxTag& tag = bag_.tag(i);
       auto known = fresh.find(tag.name());
@@ -445,137 +422,50 @@ bool CdxOpenBag::KeyChanges(TableFile& table) {
   return false;
 }
 
-void CdxOpenBag::BeforeWrite(TableFile& table, Order::TableWrite kind) {
-  if (readOnly_) return;
-  if (kind == Order::TableWrite::kRewrite) rewriting_ = true;
-  if (!shared_) {
-    // Held alone, the mark stays from the first change to Commit or Close.
-    if (marked_) return;
-    RequireInStep();
-    if (kind == Order::TableWrite::kRecord && !KeyChanges(table)) return;
-    bag_.SetChangeMark(true);
-    marked_ = true;
-    MarkUnsynced();
-    return;
-  }
-  if (heldBack_ || batch_) return;
-  if (kind == Order::TableWrite::kRecord && !KeyChanges(table)) return;
-  if (kind != Order::TableWrite::kRewrite && table.HeldAlone() && bag_.Defers()) {
-    // Under the file lock the keys wait in memory, without the lock, until
-    // the unit is stored (PrepareStore): other stations read on meanwhile.
-    bag_.BeginBatch();
-    batch_ = true;
-    return;
-  }
-  held_ = std::make_unique<Access>(*this, Access::kChange);
+// The bag's operations for the steps of a unit (IndexUnit::File).
+
+std::unique_ptr<HeldUpdateLock> CdxOpenBag::LockForWrite(bool forStore) {
+  return std::make_unique<Access>(*this, forStore ? Access::kStore : Access::kChange);
+}
+
+void CdxOpenBag::WriteWaiting(bool unmark) {
+  // The mark is written at once: it goes after the nodes.
+  bag_.Flush();
+  if (unmark) bag_.SetChangeMark(false);
+}
+
+bool CdxOpenBag::BeginBatch() {
+  if (!bag_.Defers()) return false;
+  bag_.BeginBatch();
+  return true;
+}
+
+void CdxOpenBag::MarkBatch() {
   bag_.SetChangeMark(true);
-  marked_ = true;
   MarkUnsynced();
-  if (table.HoldsBackKeys(kind == Order::TableWrite::kRecord)) {
-    heldBack_ = true;
-    bag_.SetWriteThrough(false);
-  }
 }
 
-void CdxOpenBag::AfterWrite() {
-  if (!held_ || heldBack_) return;
-  const std::unique_ptr<Access> held = std::move(held_);
-  Unmark();
+bool CdxOpenBag::EndBatch(bool written) {
+  const bool missed = written && bag_.BatchMissedTags();
+  bag_.EndBatch(written);
+  return !missed;
 }
 
-void CdxOpenBag::PrepareStore() {
-  if (!batch_ || held_) return;
-  // The lock for the write; under it Refresh() makes the batch's changes
-  // again where another station changed the bag since its nodes were read.
-  held_ = std::make_unique<Access>(*this, Access::kStore);
-  try {
-    bag_.SetChangeMark(true);
-    marked_ = true;
-    MarkUnsynced();
-  } catch (...) {
-    held_.reset();
-    throw;
-  }
+void CdxOpenBag::GiveUpChanges() {
+  bag_.GiveUpChanges();
+  blankKeys_.reset();
+  // Positions taken before stand in the bag as it was.
+  ++changes_;
 }
 
-void CdxOpenBag::DropBatch() {
-  if (!batch_) return;
-  batch_ = false;
-  try {
-    bag_.EndBatch(false);
-  } catch (...) {
-    // The bag could not be read again: the next operation reads it.
-  }
-}
-
-void CdxOpenBag::UnitStored() {
-  if (!batch_) {
-    if (!heldBack_) return;
-    heldBack_ = false;
-    // The header without the mark; then the lock goes.
-    const std::unique_ptr<Access> held = std::move(held_);
-    Unmark();
-    return;
-  }
-  batch_ = false;
-  const bool missed = bag_.BatchMissedTags();
-  const std::unique_ptr<Access> held = std::move(held_);
-  bag_.EndBatch(true);
-  // A tag another station added meanwhile lacks the batch's keys: the mark
-  // stays, no longer this area's, so that the bag is rebuilt.
-  if (missed) {
-    marked_ = false;
-    return;
-  }
-  // The header without the mark; then the lock goes.
-  Unmark();
-}
-
-void CdxOpenBag::WriteHeldBack() {
-  if (batch_) {
-    try {
-      PrepareStore();
-      InsertPendingAppend();
-      // The nodes, with the mark still in the header (UnitStored takes it
-      // away).
-      bag_.Flush();
-    } catch (...) {
-      DropBatch();
-      held_.reset();
-      throw;
-    }
-    return;
-  }
-  if (!heldBack_) return;
-  try {
-    InsertPendingAppend();
-    // The nodes, with the mark still in the header (UnitStored takes it
-    // away).
-    bag_.SetWriteThrough(true);
-  } catch (...) {
-    heldBack_ = false;
-    const std::unique_ptr<Access> held = std::move(held_);
-    try {
-      bag_.SetWriteThrough(true);
-    } catch (...) {
-      // The mark stays on disk; the first error is the one to report.
-    }
-    throw;
-  }
-}
-
-void CdxOpenBag::Unmark() {
-  if (!marked_) return;
-  marked_ = false;
-  bag_.SetChangeMark(false);
-}
+void CdxOpenBag::Rebuild() { PutInPlace(*table_, BuildAllBeside(*table_)); }
 
 void CdxOpenBag::ChangeDropped() { oldKeys_.reset(); }
 
 void CdxOpenBag::RecordAppended(TableFile& table) {
   InsertPendingAppend();
   // Held alone, or held back under the table's file lock.
-  const bool waits = !shared_ || heldBack_ || batch_;
+  const bool waits = !shared_ || unit_.heldBack() || unit_.inBatch();
   if (waits && blankKeys_) {
     // Most appended records are filled at once: their blank keys would go
     // in only to come out again.
@@ -590,7 +480,7 @@ void CdxOpenBag::RecordAppended(TableFile& table) {
   }
   // Other stations find the record as soon as the table counts it.
   std::unique_ptr<Access> access = ChangeAccess();
-  ChangeKeys([&] {
+  unit_.ChangeKeys([&] {
     for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
       CdxTag& tag = bag_.tag(i);
       if (auto key = KeyOf(tag, table)) tag.Insert(*key, table.RecNo());
@@ -649,6 +539,7 @@ BuildFile CdxOpenBag::BuildAllBeside(TableFile& table) {
 }
 
 void CdxOpenBag::PutInPlace(TableFile& table, BuildFile built) {
+  unit_.FileReplaced();
   const std::string target = path();
   // In one step: the old bag stays whole until the new one takes its place.
   built.Place(target);
@@ -658,8 +549,6 @@ void CdxOpenBag::PutInPlace(TableFile& table, BuildFile built) {
   lockFile_ = std::move(*lock);
   bag_ = CdxBag::Open(target, table.GetStructure(), readOnly_);
   HoldChanges();
-  // The new bag was built for the table as it is now, without a mark.
-  marked_ = false;
 }
 
 void CdxOpenBag::TableRewritten(TableFile& table) {
@@ -667,64 +556,13 @@ void CdxOpenBag::TableRewritten(TableFile& table) {
   oldKeys_.reset();
   blankKeys_.reset();
   ++changes_;
-  // The update lock held for the rewrite lies on the file that goes.
-  held_.reset();
   if (rewritten_.empty()) PrepareRewrite(table, [](TableFile&) { return true; });
   PutInPlace(table, std::move(rewritten_));
-  rewriting_ = false;
 }
 
 void CdxOpenBag::RewriteDropped() {
   rewritten_.Discard();
-  held_.reset();
-  // The table may have changed in part: a mark set for the rewrite stays.
-  if (std::exchange(rewriting_, false)) marked_ = false;
-}
-
-void CdxOpenBag::Commit() {
-  if (readOnly_) return;
-  WriteHeldBack();
-  // Held back, or a batch, the mark goes once the table holds the unit
-  // (UnitStored).
-  if (heldBack_ || batch_) return;
-  InsertPendingAppend();
-  // The area wrote the table first: now the tags' changes held in memory,
-  // then the header without the mark. They reach the disk when the last
-  // area closes the bag; until then the sync mark stands for them.
-  bag_.Flush();
-  Unmark();
-}
-
-void CdxOpenBag::LeaveOutOfStep() {
-  if (readOnly_) return;
-  DropBatch();
-  heldBack_ = false;
-  pendingAppend_ = 0;
-  try {
-    bag_.SetChangeMark(true);
-    bag_.Flush();
-  } catch (...) {
-    // The file refuses even its header: the mark it has stays.
-  }
-  held_.reset();
-  // The mark is no longer this area's to take away.
-  marked_ = false;
-}
-
-void CdxOpenBag::UnitDropped() {
-  if (readOnly_) return;
-  DropUnitOfIndex({batch_ && !held_, marked_ || heldBack_ || batch_, !shared_ && table_ != nullptr},
-                  [this] {
-                    DropBatch();
-                    pendingAppend_ = 0;
-                  },
-                  [this] {
-                    bag_.GiveUpChanges();
-                    blankKeys_.reset();
-                    // Positions taken before stand in the bag as it was.
-                    ++changes_;
-                  },
-                  [this] { LeaveOutOfStep(); }, [this] { PutInPlace(*table_, BuildAllBeside(*table_)); });
+  unit_.RewriteDropped();
 }
 
 void CdxOpenBag::Abandon() {
@@ -732,20 +570,12 @@ void CdxOpenBag::Abandon() {
   // open, which rebuilds; what waits in memory is dropped.
   abandoned_ = true;
   opened_ = false;
-  marked_ = false;
-  heldBack_ = false;
-  batch_ = false;
-  pendingAppend_ = 0;
-  held_.reset();
+  unit_.Abandon();
 }
 
 void CdxOpenBag::Close() {
-  if (readOnly_ || abandoned_) return;
-  WriteHeldBack();
-  UnitStored();
-  InsertPendingAppend();
-  bag_.Flush();
-  Unmark();
+  if (abandoned_) return;
+  unit_.Close();
 }
 
 // The orders.

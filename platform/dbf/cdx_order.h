@@ -89,6 +89,7 @@
 
 #include "platform/dbf/build_file.h"
 #include "platform/dbf/cdx_bag.h"
+#include "platform/dbf/index_unit.h"
 #include "platform/dbf/order.h"
 #include "platform/os/file.h"
 
@@ -106,7 +107,7 @@ std::string StructuralBagPath(std::string_view tablePath);
 class CdxOrder;
 
 // A bag open in a work area, shared by the orders of its tags.
-class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
+class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>, private IndexUnit::File {
  public:
   // Opens a bag for a table; with `create`, a missing file is created empty
   // first. Nullptr, with the network-error flag set, when another station
@@ -161,35 +162,22 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   BuildFile BuildAllBeside(TableFile& table);
   // Puts a bag built beside this one in its place and opens it.
   void PutInPlace(TableFile& table, BuildFile built);
-  // Raises "Datei beschädigt" while the bag carries a change mark that is
-  // not this area's own.
-  void RequireInStep() const;
   // Shared use: whether the bag carries a stopped writer's change mark
   // that this area may rebuild in place now (held under the update lock).
   bool MayRebuild() const;
   // Under the exclusive update lock, with the mark read again: every tag
   // built from the table beside and taken over in place.
   void RebuildInPlace();
-  // Sets the sync mark where the bag does not carry it yet.
-  void MarkUnsynced();
   // The last area to close the bag hands it to the disk and takes the sync
   // mark away; every area releases its open lock here.
   void LeaveBag();
-  // Whether another area has the bag open.
-  bool OpenElsewhere();
-  // Whether writing the current record's announced change moves a key.
-  bool KeyChanges(TableFile& table);
   // A lock for a change, unless the bag holds it for the whole write
   // already.
   std::unique_ptr<Access> ChangeAccess();
-  // Runs a change of the keys; when it fails, the bag stays marked (its
-  // keys may no longer be those of the table).
-  template <typename Change>
-  void ChangeKeys(Change change);
   CdxTag& Tag(std::string_view name);
   std::optional<std::string> KeyOf(const CdxTag& tag, TableFile& table) const;
   // The keys of the record appended blank in exclusive use go in now.
-  void InsertPendingAppend();
+  void InsertPendingAppend() override;
   // In exclusive use changes wait in memory for Commit or Close.
   void HoldChanges();
   // Counts a change of the tags made here; writes what waits when too
@@ -204,34 +192,37 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   void PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept);
   void TableRewritten(TableFile& table);
   void RewriteDropped();
-  void BeforeWrite(TableFile& table, Order::TableWrite kind);
-  void AfterWrite();
-  // Under the file lock, before the table is written: the lock and the
-  // mark for a batch's changes (cdx_order.h above).
-  void PrepareStore();
-  // The batch's waiting changes are given up.
-  void DropBatch();
-  // Shared use under the table's file lock (TableFile::HeldAlone): writes
-  // a batch's waiting nodes under the lock and the mark PrepareStore took,
-  // or, for a bag that keeps the lock from the first change (Defers), its
-  // changed nodes held back as held alone (after the table); Commit and
-  // Close call it. The mark and the lock stay until UnitStored.
-  void WriteHeldBack();
-  // The table holds the unit for good: the mark of the nodes written goes,
-  // then the lock.
-  void UnitStored();
+  // The steps of the bag's part in the unit (order.h), done by unit_.
+  void BeforeWrite(TableFile& table, Order::TableWrite kind) { unit_.BeforeWrite(table, kind); }
+  void AfterWrite() { unit_.AfterWrite(); }
+  void PrepareStore() { unit_.PrepareStore(); }
+  void WriteHeldBack() { unit_.WriteHeldBack(); }
+  void UnitStored() { unit_.UnitStored(); }
+  void LeaveOutOfStep() { unit_.LeaveOutOfStep(); }
+  void UnitDropped() { unit_.UnitDropped(); }
+  void Commit() { unit_.Commit(); }
   // The table could not store the unit the keys were changed for: the
   // bag's changes in memory are dropped and its marks stay on disk, so
   // that the next open rebuilds it (order.h, Abandon).
   void Abandon();
-  // The keys of a unit could not all be written (order.h, LeaveOutOfStep).
-  void LeaveOutOfStep();
-  // The unit was dropped (order.h, UnitDropped).
-  void UnitDropped();
-  void Commit();
   void Close();
-  // Takes the change mark away where it is this area's own.
-  void Unmark();
+
+  // The operations on the bag the steps of a unit are made of
+  // (IndexUnit::File).
+  std::string Path() const override { return path(); }
+  std::unique_ptr<HeldUpdateLock> LockForWrite(bool forStore) override;
+  bool ChangeMarked() const override { return bag_.changeMarked(); }
+  void SetChangeMark(bool on) override { bag_.SetChangeMark(on); }
+  void MarkUnsynced() override;
+  void WriteWaiting(bool unmark) override;
+  bool KeyChanges(TableFile& table) override;
+  void HoldBack(bool on) override { bag_.SetWriteThrough(!on); }
+  bool BeginBatch() override;
+  void MarkBatch() override;
+  bool EndBatch(bool written) override;
+  void ForgetPendingAppend() override { pendingAppend_ = 0; }
+  void GiveUpChanges() override;
+  void Rebuild() override;
 
   CdxBag bag_;
   // The area's table, which the bag is rebuilt from in shared use.
@@ -254,23 +245,13 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag> {
   std::optional<std::map<std::string, std::optional<std::string>>> blankKeys_;
   // The bag built for a zap or pack, under a temporary name beside this one.
   BuildFile rewritten_;
-  // The change mark on disk is this area's own: set for a write under way
-  // (and, held alone, until Commit or Close).
-  bool marked_ = false;
-  // A zap or pack marked the bag: when it fails, the bag stays marked.
-  bool rewriting_ = false;
-  // Shared use: the update lock held from BeforeWrite to AfterWrite, or
-  // while the table is held alone (`heldBack_`) to WriteHeldBack.
-  std::unique_ptr<Access> held_;
-  bool heldBack_ = false;
-  // Shared use under the file lock: the batch's changes wait in the bag's
-  // memory without the lock; from PrepareStore to UnitStored `held_` holds
-  // the lock for their write.
-  bool batch_ = false;
   // The open found the bag in step (or rebuilt it): only then may this area
   // take a sync mark away.
   bool opened_ = false;
   bool abandoned_ = false;
+  // The bag's part in the area's unit of work: its marks and the lock held
+  // for the unit's writes (after the bag, whose file the lock lies on).
+  IndexUnit unit_;
 };
 
 class CdxOrder final : public Order {

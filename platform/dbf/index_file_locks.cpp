@@ -51,6 +51,11 @@ void AfterLockFreeCheck() {
   if (LockFreeHook()) LockFreeHook()();
 }
 
+bool OpenElsewhere(os::File& file, std::uint64_t openLock) {
+  os::Status status = file.TestLock(openLock, 1, os::LockKind::kExclusive);
+  if (!status && !IsLockConflict(status)) FileFailure(status);
+  return !status;
+}
 
 void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock) {
   // Outside a call the wait has the whole limit for itself.

@@ -23,6 +23,10 @@ namespace platform::dbf {
 // takes as long as the index is large, and ends.
 void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock = 0);
 
+// Whether another area has the index file open: holds the one-byte open
+// lock at `openLock` (which every area holds while it has the file open).
+bool OpenElsewhere(os::File& file, std::uint64_t openLock);
+
 // One call of the engine (a positioning, a walk, an append, a lock, an
 // unlock, a commit, a close): every wait for an index lock while it stands
 // counts toward the one limit. Calls nest on a thread; the outermost one

@@ -1,6 +1,7 @@
 #include "platform/dbf/index_marks.h"
 
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/table_file.h"
 
 namespace platform::dbf {
@@ -16,29 +17,8 @@ void RebuildAtOpen(bool outOfStep, bool shared, bool readOnly, const std::functi
   anew();
 }
 
-void DropUnitOfIndex(const DroppedUnit& unit, const std::function<void()>& dropBatch,
-                     const std::function<void()>& giveUp, const std::function<void()>& leaveOutOfStep,
-                     const std::function<void()>& rebuild) {
-  if (unit.batchUnwritten) {
-    dropBatch();
-    return;
-  }
-  if (!unit.holdsKeys) return;
-  if (!unit.heldAlone) {
-    try {
-      giveUp();
-    } catch (...) {
-      // The pages went; what could not be read again is read by the next
-      // operation, which finds the mark.
-    }
-  }
-  leaveOutOfStep();
-  if (!unit.heldAlone) return;
-  try {
-    rebuild();
-  } catch (...) {
-    // The index keeps its change mark: the next open rebuilds it.
-  }
+bool OutOfStepAtOpen(bool changeMarked, bool syncMarked, os::File& file, std::uint64_t openLock) {
+  return changeMarked || (syncMarked && !OpenElsewhere(file, openLock));
 }
 
 void TakeSyncMarkAway(TableFile* table, const std::function<bool()>& lastWithMark,

@@ -1,11 +1,15 @@
 #pragma once
 // What the index orders (NTX files, ntx_order.h, and CDX bags, cdx_order.h)
-// share about their marks: what an open does with an index found out of
-// step, what an index does when its area drops a unit, and how the last
-// area to close an index takes its sync mark away.
+// share about their marks at open and close: when an index found at open is
+// out of step, what the open does with it, and how the last area to close
+// an index takes its sync mark away. Their part in a unit of work is
+// index_unit.h.
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
+
+#include "platform/os/file.h"
 
 namespace platform::dbf {
 
@@ -22,32 +26,11 @@ class TableFile;
 void RebuildAtOpen(bool outOfStep, bool shared, bool readOnly, const std::function<bool()>& holdTableAlone,
                    std::string_view path, const std::function<void()>& inPlace, const std::function<void()>& anew);
 
-// An index's part in the unit its area drops (Order::UnitDropped).
-struct DroppedUnit {
-  // A file-lock batch whose keys waited in memory and were never written.
-  bool batchUnwritten = false;
-  // The index may hold keys of the unit: it carries its own change mark,
-  // or keys held back, or a batch being stored.
-  bool holdsKeys = false;
-  // The area holds the table exclusively (it goes on with the index).
-  bool heldAlone = false;
-};
-
-// Order::UnitDropped for an index: a batch never written is dropped
-// (`dropBatch`); an index that may hold keys of the unit is left known to
-// be out of step (`leaveOutOfStep`: its change mark), and, held alone, built
-// again at once from the table as the drop left it (`rebuild`), so that
-// the area goes on with it; where the rebuild fails the mark stays for the
-// next open. In shared use the next station that meets the mark rebuilds;
-// before the mark the index gives up the changed pages that wait in memory
-// and reads its file again (`giveUp`), so that no key of the dropped unit
-// reaches the file, not even where the mark cannot be written: the file
-// carries the mark already from the unit's first write to the table (or
-// from its batch's store), and a later change or close writes only what it
-// changes itself.
-void DropUnitOfIndex(const DroppedUnit& unit, const std::function<void()>& dropBatch,
-                     const std::function<void()>& giveUp, const std::function<void()>& leaveOutOfStep,
-                     const std::function<void()>& rebuild);
+// Whether an index found at open (`file`: as this station holds it open,
+// its open lock at `openLock`) may miss keys of its table: a change mark
+// left by a writer that stopped, or a sync mark of stations that all
+// stopped without closing it (nobody else holds it open).
+bool OutOfStepAtOpen(bool changeMarked, bool syncMarked, os::File& file, std::uint64_t openLock);
 
 // The last area to close an index takes its sync mark away: `lastWithMark`
 // (run first; it takes the index's update lock in shared use) answers

@@ -62,20 +62,6 @@ Expression CompileKeyOf(const NtxIndex& index, const TableFile& table) {
 // holds it for one operation.
 void TakeUpdateLock(os::File& file, os::LockKind kind) { WaitForLock(file, kNtxUpdateLock, kind, kNtxRebuildLock); }
 
-// Whether another area has the index file open (holds its open lock).
-bool OpenElsewhere(os::File& file) {
-  os::Status status = file.TestLock(kNtxOpenLock, 1, os::LockKind::kExclusive);
-  if (!status && !IsLockConflict(status)) FileFailure(status);
-  return !status;
-}
-
-// Whether an index found at open may miss keys of its table: a change mark
-// left by a writer that stopped, or a sync mark of stations that all
-// stopped without closing the index.
-bool OutOfStepAtOpen(NtxIndex& index) {
-  return index.changeMarked() || (index.syncMarked() && !OpenElsewhere(index.file()));
-}
-
 // Adds the keys of the table's first `count` records to a build; false
 // when the build was stopped.
 bool AddTableKeys(NtxBuilder& builder, TableFile& table, const Expression& key, const KeyShape& shape,
@@ -123,30 +109,30 @@ std::string NtxBagPath(std::string_view path) {
 // the step instead, in one batch with the records of the leaf
 // (kReadCheckAfter, NtxOrder::Step): a step on pages that no longer stand
 // is thrown away then, with the records, and taken again under the lock.
-class NtxOrder::Access {
+class NtxOrder::Access final : public HeldUpdateLock {
  public:
   // kStore: the exclusive lock for writing a batch (PrepareStore).
   enum Kind { kRead, kChange, kReadOptimistic, kReadCheckAfter, kStore };
 
   Access(NtxOrder& order, Kind kind) : order_(order), file_(order.Index().file()) {
     // Held back, or a batch being stored, the order holds the lock already.
-    if (!order.shared_ || order.heldBack_ || (order.batch_ && order.held_)) {
-      order.RequireInStep();
+    if (!order.shared_ || order.unit_.operationsLocked()) {
+      order.unit_.RequireInStep();
       return;
     }
     if (!order.MayRebuild() && ((kind == kReadOptimistic && order.Index().HeadUnchanged()) ||
                                 (kind == kReadCheckAfter && order.Index().CanReadLockFree()))) {
       AfterLockFreeCheck();
-      order.RequireInStep();
+      order.unit_.RequireInStep();
       order.Index().SetBeforePageRead([this] { LockForPage(); });
       hooked_ = true;
       return;
     }
     // A batch's changes stay in memory: they read the file as a reader does.
-    const bool exclusive = !order.readOnly_ && (kind == kStore || (kind == kChange && !order.batch_));
+    const bool exclusive = !order.readOnly_ && (kind == kStore || (kind == kChange && !order.unit_.inBatch()));
     Lock(exclusive ? os::LockKind::kExclusive : os::LockKind::kShared);
   }
-  ~Access() { Release(); }
+  ~Access() override { Release(); }
   Access(const Access&) = delete;
   Access& operator=(const Access&) = delete;
 
@@ -161,7 +147,7 @@ class NtxOrder::Access {
                                 {[this] { return order_.MayRebuild(); }, [this] { order_.Index().Refresh(); },
                                  [this] { order_.RebuildInPlace(); }});
       }
-      order_.RequireInStep();
+      order_.unit_.RequireInStep();
     } catch (...) {
       Release();
       throw;
@@ -173,7 +159,7 @@ class NtxOrder::Access {
     TakeUpdateLock(file_, os::LockKind::kShared);
     locked_ = true;
     if (order_.Index().Refresh()) throw IndexChangedMeanwhile{};
-    order_.RequireInStep();
+    order_.unit_.RequireInStep();
   }
 
   void Unhook() {
@@ -205,7 +191,8 @@ NtxOrder::NtxOrder(NtxIndex index, Expression key, KeyShape shape, bool shared, 
       shape_(shape),
       name_(OrderNameOf(index_->path())),
       shared_(shared),
-      readOnly_(readOnly) {
+      readOnly_(readOnly),
+      unit_(*this, shared, readOnly) {
   ApplyUse();
 }
 
@@ -261,9 +248,12 @@ std::unique_ptr<NtxOrder> NtxOrder::OpenOnce(TableFile& table, const std::string
   };
   // The index is rebuilt in place by whoever meets the mark first; the
   // others wait for it and go on with the rebuilt index.
+  auto outOfStep = [&index] {
+    return OutOfStepAtOpen(index.changeMarked(), index.syncMarked(), index.file(), kNtxOpenLock);
+  };
   auto inPlace = [&] {
     RebuildWhereStillMarked(index.file(), kNtxUpdateLock, kNtxRebuildLock, os::LockKind::kShared,
-                            {[&index] { return OutOfStepAtOpen(index); }, [&index] { index.Refresh(); },
+                            {outOfStep, [&index] { index.Refresh(); },
                              [&] { RebuildFromTable(index, table, key, shape); }});
   };
   auto anew = [&] {
@@ -288,7 +278,7 @@ std::unique_ptr<NtxOrder> NtxOrder::OpenOnce(TableFile& table, const std::string
       unlock.file = &index.file();
       index.Refresh();
     }
-    RebuildAtOpen(OutOfStepAtOpen(index), shared, readOnly, holdTableAlone, index.path(), inPlace, anew);
+    RebuildAtOpen(outOfStep(), shared, readOnly, holdTableAlone, index.path(), inPlace, anew);
     requireKeys();
   }
   std::unique_ptr<NtxOrder> order = Make(std::move(index), std::move(key), shape, shared, readOnly);
@@ -369,17 +359,13 @@ void NtxOrder::InsertPendingAppend() {
   const std::uint32_t recno = pendingAppend_;
   std::unique_ptr<Access> access = ChangeAccess();
   pendingAppend_ = 0;
-  ChangeKeys([&] { Index().Insert(*blankKey_, recno); });
+  unit_.ChangeKeys([&] { Index().Insert(*blankKey_, recno); });
   stale_ = true;
 }
 
-void NtxOrder::RequireInStep() const {
-  if (index_ && index_->changeMarked() && !marked_) ThrowOutOfStep(index_->path());
-}
-
 bool NtxOrder::MayRebuild() const {
-  return shared_ && !readOnly_ && table_ && index_ && index_->changeMarked() && !marked_ && !heldBack_ &&
-         !batch_ && table_->StoredAsIs();
+  return shared_ && !readOnly_ && table_ && index_ && index_->changeMarked() && unit_.idle() &&
+         table_->StoredAsIs();
 }
 
 void NtxOrder::RebuildInPlace() {
@@ -399,36 +385,58 @@ void NtxOrder::LeaveIndex() {
       table_,
       [&] {
         if (shared_) access = std::make_unique<Access>(*this, Access::kChange);
-        return index_->syncMarked() && !OpenElsewhere(file);
+        return index_->syncMarked() && !OpenElsewhere(file, kNtxOpenLock);
       },
       [&] { index_->SetSyncMark(false); });
   (void)file.Unlock(kNtxOpenLock, 1);
 }
 
-template <typename Change>
-void NtxOrder::ChangeKeys(Change change) {
-  try {
-    change();
-  } catch (...) {
-    // The mark stays on disk and is no longer this order's to take away.
-    marked_ = false;
-    throw;
-  }
-}
-
-void NtxOrder::DropBatch() {
-  if (!batch_) return;
-  batch_ = false;
-  try {
-    index_->EndBatch(false);
-  } catch (...) {
-    // The header could not be read again: the next operation reads it.
-  }
-}
-
 std::unique_ptr<NtxOrder::Access> NtxOrder::ChangeAccess() {
-  return held_ ? nullptr : std::make_unique<Access>(*this, Access::kChange);
+  return unit_.holdsLock() ? nullptr : std::make_unique<Access>(*this, Access::kChange);
 }
+
+// The file's operations for the steps of a unit (IndexUnit::File).
+
+std::string NtxOrder::Path() const { return index_ ? index_->path() : name_; }
+
+std::unique_ptr<HeldUpdateLock> NtxOrder::LockForWrite(bool forStore) {
+  return std::make_unique<Access>(*this, forStore ? Access::kStore : Access::kChange);
+}
+
+bool NtxOrder::ChangeMarked() const { return index_ && index_->changeMarked(); }
+
+void NtxOrder::SetChangeMark(bool on) { index_->SetChangeMark(on); }
+
+void NtxOrder::WriteWaiting(bool unmark) {
+  // Without the mark in memory first: the header goes after the pages.
+  if (unmark) index_->SetChangeMark(false);
+  index_->Flush();
+}
+
+// The change mark holds write-through back until it goes (ntx_index.h).
+void NtxOrder::HoldBack(bool) {}
+
+bool NtxOrder::BeginBatch() {
+  index_->BeginBatch();
+  return true;
+}
+
+void NtxOrder::MarkBatch() { index_->MarkBatch(); }
+
+bool NtxOrder::EndBatch(bool written) {
+  index_->EndBatch(written);
+  return true;
+}
+
+void NtxOrder::ForgetPendingAppend() { pendingAppend_ = 0; }
+
+void NtxOrder::GiveUpChanges() {
+  index_->GiveUpChanges();
+  stale_ = true;
+  walkLeaf_ = 0;
+}
+
+void NtxOrder::Rebuild() { RebuildInPlace(); }
 
 // Movement.
 
@@ -513,7 +521,7 @@ std::uint32_t NtxOrder::Step(TableFile& table, bool forward) {
     if (!OnCurrent(table)) FindCurrent(table);
     return index_->Prev() ? Entry(table) : 0;
   };
-  if (shared_ && !heldBack_ && !batch_) {
+  if (shared_ && !unit_.heldBack() && !unit_.inBatch()) {
     // The header is checked after the step, with the records of the leaf
     // it enters, in one batch.
     std::optional<std::uint32_t> recno;
@@ -602,11 +610,11 @@ void NtxOrder::RecordWritten(TableFile& table) {
   if (appended) {
     // Appended and changed before its key went in: the new key alone.
     pendingAppend_ = 0;
-    ChangeKeys([&] { Index().Insert(newKey, recno); });
+    unit_.ChangeKeys([&] { Index().Insert(newKey, recno); });
     stale_ = true;
     return;
   }
-  ChangeKeys([&] {
+  unit_.ChangeKeys([&] {
     if (oldKey) index_->Remove(*oldKey, recno);
     index_->Insert(newKey, recno);
   });
@@ -620,84 +628,23 @@ bool NtxOrder::KeyChanges(TableFile& table) {
 }
 
 void NtxOrder::BeforeWrite(TableFile& table, TableWrite kind) {
-  if (!index_ || readOnly_) return;
-  if (kind == TableWrite::kRewrite) rewriting_ = true;
-  if (!shared_) {
-    // Held alone, the mark stays from the first change to Commit or Close.
-    if (marked_) return;
-    RequireInStep();
-    if (kind == TableWrite::kRecord && !KeyChanges(table)) return;
-    index_->SetChangeMark(true);
-    marked_ = true;
-    MarkUnsynced();
-    return;
-  }
-  if (heldBack_ || batch_) return;
-  if (kind == TableWrite::kRecord && !KeyChanges(table)) return;
-  if (kind != TableWrite::kRewrite && table.HeldAlone()) {
-    // Under the file lock the keys wait in memory, without the lock, until
-    // the unit is stored (PrepareStore): other stations read on meanwhile.
-    index_->BeginBatch();
-    batch_ = true;
-    return;
-  }
-  held_ = std::make_unique<Access>(*this, Access::kChange);
-  index_->SetChangeMark(true);
-  marked_ = true;
-  MarkUnsynced();
-  heldBack_ = table.HoldsBackKeys(kind == TableWrite::kRecord);
+  if (index_) unit_.BeforeWrite(table, kind);
 }
 
 void NtxOrder::AfterWrite() {
-  if (!held_ || heldBack_) return;
-  const std::unique_ptr<Access> held = std::move(held_);
-  if (!marked_) return;
-  marked_ = false;
-  index_->SetChangeMark(false);
+  if (index_) unit_.AfterWrite();
 }
 
 void NtxOrder::PrepareStore() {
-  if (!batch_ || held_) return;
-  // The lock for the write; under it Refresh() makes the batch's changes
-  // again where another station changed the file since its pages were read.
-  held_ = std::make_unique<Access>(*this, Access::kStore);
-  try {
-    index_->MarkBatch();
-  } catch (...) {
-    held_.reset();
-    throw;
-  }
-  marked_ = true;
+  if (index_) unit_.PrepareStore();
 }
 
 void NtxOrder::WriteHeldBack() {
-  if (!heldBack_ && !batch_) return;
-  try {
-    PrepareStore();
-    InsertPendingAppend();
-    // The pages, with the mark still in the header (UnitStored takes it
-    // away).
-    index_->Flush();
-  } catch (...) {
-    DropBatch();
-    heldBack_ = false;
-    held_.reset();
-    throw;
-  }
+  if (index_) unit_.WriteHeldBack();
 }
 
 void NtxOrder::UnitStored() {
-  if (batch_) {
-    batch_ = false;
-    index_->EndBatch(true);
-    // The header without the mark; then the lock goes.
-    AfterWrite();
-    return;
-  }
-  if (!heldBack_) return;
-  heldBack_ = false;
-  // The header without the mark; then the lock goes.
-  AfterWrite();
+  if (index_) unit_.UnitStored();
 }
 
 void NtxOrder::ChangeDropped(TableFile&) {
@@ -707,11 +654,11 @@ void NtxOrder::ChangeDropped(TableFile&) {
 
 void NtxOrder::RecordAppended(TableFile& table) {
   InsertPendingAppend();
-  if (shared_ && !heldBack_ && !batch_) {
+  if (shared_ && !unit_.heldBack() && !unit_.inBatch()) {
     // Other stations find the record as soon as the table counts it.
     const std::string key = CurrentKey(table);
     std::unique_ptr<Access> access = ChangeAccess();
-    ChangeKeys([&] { index_->Insert(key, table.RecNo()); });
+    unit_.ChangeKeys([&] { index_->Insert(key, table.RecNo()); });
     stale_ = true;
     return;
   }
@@ -740,9 +687,7 @@ void NtxOrder::TableRewritten(TableFile& table) {
   changing_ = false;
   oldKey_.reset();
   stale_ = true;
-  held_.reset();
-  heldBack_ = false;
-  DropBatch();
+  unit_.FileReplaced();
   if (!rewritten_) PrepareRewrite(table, [](TableFile&) { return true; });
   StagedNtx staged = std::move(*rewritten_);
   rewritten_.reset();
@@ -752,71 +697,29 @@ void NtxOrder::TableRewritten(TableFile& table) {
   if (!status) FileFailure(status);
   index_ = std::move(built);
   ApplyUse();
-  // The new file was built for the table as it is now, without a mark.
-  marked_ = false;
-  rewriting_ = false;
 }
 
 void NtxOrder::RewriteDropped() {
   rewritten_.reset();
-  // The table may have changed in part: a mark set for the rewrite stays.
-  if (std::exchange(rewriting_, false)) marked_ = false;
+  if (index_) unit_.RewriteDropped();
 }
 
 void NtxOrder::Commit() {
-  if (!index_ || readOnly_) return;
-  WriteHeldBack();
-  // Held back, the mark goes once the table holds the unit (UnitStored).
-  if (heldBack_ || batch_) return;
-  InsertPendingAppend();
-  // The area wrote the table first: now the pages, then the header
-  // without the mark. They reach the disk when the last area closes the
-  // index; until then the sync mark stands for them.
-  if (marked_) {
-    marked_ = false;
-    index_->SetChangeMark(false);
-  }
-  index_->Flush();
+  if (index_) unit_.Commit();
 }
 
 void NtxOrder::LeaveOutOfStep() {
-  if (!index_ || readOnly_) return;
-  DropBatch();
-  held_.reset();
-  heldBack_ = false;
-  pendingAppend_ = 0;
-  try {
-    if (!index_->changeMarked() || !marked_) index_->SetChangeMark(true);
-  } catch (...) {
-    // The file refuses even its header: the mark it has stays.
-  }
-  // The mark is no longer this order's to take away.
-  marked_ = false;
+  if (index_) unit_.LeaveOutOfStep();
 }
 
 void NtxOrder::UnitDropped() {
-  if (!index_ || readOnly_) return;
-  DropUnitOfIndex({batch_ && !held_, marked_ || heldBack_ || batch_, !shared_ && table_ != nullptr},
-                  [this] {
-                    DropBatch();
-                    pendingAppend_ = 0;
-                  },
-                  [this] {
-                    index_->GiveUpChanges();
-                    stale_ = true;
-                    walkLeaf_ = 0;
-                  },
-                  [this] { LeaveOutOfStep(); }, [this] { RebuildInPlace(); });
+  if (index_) unit_.UnitDropped();
 }
 
 void NtxOrder::Abandon() {
   if (!index_) return;
   // The change mark stays on disk for the next open, which rebuilds.
-  held_.reset();
-  heldBack_ = false;
-  batch_ = false;
-  marked_ = false;
-  pendingAppend_ = 0;
+  unit_.Abandon();
   index_.reset();
 }
 
@@ -827,14 +730,7 @@ void NtxOrder::Close() {
     ~CloseIndex() { index.reset(); }
   } close{index_};
   if (readOnly_) return;
-  WriteHeldBack();
-  UnitStored();
-  InsertPendingAppend();
-  if (marked_) {
-    marked_ = false;
-    index_->SetChangeMark(false);
-  }
-  index_->Flush();
+  unit_.Close();
   LeaveIndex();
 }
 

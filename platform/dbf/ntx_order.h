@@ -111,6 +111,7 @@
 #include <vector>
 
 #include "platform/dbf/index_file_locks.h"
+#include "platform/dbf/index_unit.h"
 #include "platform/dbf/key_expr.h"
 #include "platform/dbf/ntx_index.h"
 #include "platform/dbf/order.h"
@@ -135,7 +136,7 @@ struct NtxOrderSpec {
   std::uint64_t every = 0;
 };
 
-class NtxOrder final : public Order {
+class NtxOrder final : public Order, private IndexUnit::File {
  public:
   // Opens an index file for a table. Nullptr, with the network-error flag
   // set, when another station holds the file exclusively. A missing or
@@ -233,33 +234,35 @@ class NtxOrder final : public Order {
   std::uint32_t Step(TableFile& table, bool forward);
   // Inserts the key of a record appended in exclusive use that has not
   // been changed since.
-  void InsertPendingAppend();
-  // Whether writing the current record's announced change moves its key.
-  bool KeyChanges(TableFile& table);
-  // Raises "Datei beschädigt" while the index carries a change mark that is
-  // not this order's own.
-  void RequireInStep() const;
+  void InsertPendingAppend() override;
   // Shared use: whether the index carries a stopped writer's change mark
   // that this order may rebuild in place now (held under the update lock).
   bool MayRebuild() const;
   // Under the exclusive update lock, with the mark read again: the keys of
   // the table's records, built beside and taken over in place.
   void RebuildInPlace();
-  // Sets the sync mark where the header does not carry it yet.
-  void MarkUnsynced();
   // The last area to close the index hands it to the disk and takes the
   // sync mark away; every area releases its open lock here.
   void LeaveIndex();
-  // Runs a change of the keys; when it fails, the index stays marked (its
-  // keys may no longer be those of the table).
-  template <typename Change>
-  void ChangeKeys(Change change);
   // A lock for a change, unless the order holds it for the whole write
   // already.
   std::unique_ptr<Access> ChangeAccess();
-  // The batch's waiting changes are given up (the unit was not stored, or
-  // the index is replaced).
-  void DropBatch();
+  // The operations on the file the steps of a unit are made of
+  // (IndexUnit::File).
+  std::string Path() const override;
+  std::unique_ptr<HeldUpdateLock> LockForWrite(bool forStore) override;
+  bool ChangeMarked() const override;
+  void SetChangeMark(bool on) override;
+  void MarkUnsynced() override;
+  void WriteWaiting(bool unmark) override;
+  bool KeyChanges(TableFile& table) override;
+  void HoldBack(bool on) override;
+  bool BeginBatch() override;
+  void MarkBatch() override;
+  bool EndBatch(bool written) override;
+  void ForgetPendingAppend() override;
+  void GiveUpChanges() override;
+  void Rebuild() override;
 
   std::optional<NtxIndex> index_;
   // The area's table, which the index is rebuilt from in shared use.
@@ -288,19 +291,9 @@ class NtxOrder final : public Order {
   std::uint32_t walkLeaf_ = 0;
   std::uint64_t walkEpoch_ = 0;
   std::vector<std::uint32_t> leafRecnos_;
-  // The change mark on disk is this order's own: set for a write under
-  // way (and, held alone, until Commit or Close).
-  bool marked_ = false;
-  // A zap or pack marked the index: when it fails, the index stays marked.
-  bool rewriting_ = false;
-  // Shared use: the update lock held from BeforeWrite to AfterWrite, or
-  // while the table is held alone (`heldBack_`) to WriteHeldBack.
-  std::unique_ptr<Access> held_;
-  bool heldBack_ = false;
-  // Shared use under the file lock: the keys of the batch wait in the
-  // index's memory without the lock (NtxIndex::BeginBatch); from
-  // PrepareStore to UnitStored `held_` holds the lock for their write.
-  bool batch_ = false;
+  // The index's part in the area's unit of work: its marks and the lock
+  // held for the unit's writes.
+  IndexUnit unit_;
 };
 
 }  // namespace platform::dbf

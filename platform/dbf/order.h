@@ -69,6 +69,8 @@
 //                   after a failure): the order leaves the list without
 //                   writing what it holds back and without taking its marks
 //                   away, so that the next open rebuilds the index
+// An index order keeps these steps through its part in the unit
+// (index_unit.h), giving only the operations on its file.
 // BeforeWrite runs for the orders in the order of their files' names, so
 // that two stations that hold several index files never wait for each
 // other in a circle.

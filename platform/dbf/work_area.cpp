@@ -475,7 +475,7 @@ void WorkArea::OrderListClear() {
   FlushCurrent();
   if (IsCdx()) {
     // The orders of the structural bag stay open.
-    StoreUnit();
+    EndUnitForWholeChange();
     CdxListClear();
     return;
   }
@@ -487,7 +487,7 @@ bool WorkArea::OrderCreate(const OrderCreation& creation) {
   FlushCurrent();
   rt::SetNetErr(false);
   if (IsCdx()) {
-    StoreUnit();
+    EndUnitForWholeChange();
     return CdxCreate(creation);
   }
   CloseOrders();
@@ -607,9 +607,9 @@ bool WorkArea::Granted(const os::Status& status) const {
   return false;
 }
 
-void WorkArea::WriteHeldBack() { EndUnit(Ending::kRelease); }
+void WorkArea::EndUnitForRelease() { EndUnit(Ending::kRelease); }
 
-void WorkArea::StoreUnit() { EndUnit(Ending::kStore); }
+void WorkArea::EndUnitForWholeChange() { EndUnit(Ending::kWholeChange); }
 
 void WorkArea::EndUnit(Ending ending) {
   const Storing storing(*this);
@@ -645,7 +645,7 @@ void WorkArea::StoreTable(Ending ending, const std::function<void()>& keys) {
         table_->WritePending(keys);
       }
       return;
-    case Ending::kStore:
+    case Ending::kWholeChange:
     case Ending::kCloseOrders: table_->WritePending(keys); return;
     // A close hands what it stores to the disk where the area held the
     // table alone (what it stores then is the unit of its Commit).
@@ -736,7 +736,7 @@ void WorkArea::ReleaseLocks(std::optional<std::uint32_t> keep) {
   if (shared_) {
     unitDropped_ = false;
     try {
-      WriteHeldBack();
+      EndUnitForRelease();
     } catch (...) {
       if (!unitDropped_) throw;
       dropped = std::current_exception();
@@ -825,7 +825,7 @@ void WorkArea::Unlock(std::uint32_t recno) {
   auto it = std::find(lockList_.begin(), lockList_.end(), recno);
   if (it == lockList_.end()) return;
   // The unit ends before another station may change the record.
-  if (shared_ && !fileLocked_) WriteHeldBack();
+  if (shared_ && !fileLocked_) EndUnitForRelease();
   table_->DropBlock();
   lockList_.erase(std::find(lockList_.begin(), lockList_.end(), recno));
   if (shared_ && !fileLocked_) locks_.UnlockRecord(recno);
@@ -941,7 +941,7 @@ void WorkArea::DropUnit() {
 
 void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
   RequireUsed();
-  StoreUnit();
+  EndUnitForWholeChange();
   TableFile& table = *table_;
   // For a zap or pack every index is built for the table as it will be
   // before the table changes; a failure on the way leaves the table and

@@ -46,7 +46,11 @@
 //     once, blank: that is its unit's "before".
 // Changed records wait with their unit's other changes (their keys held
 // back by the indexes) until the unit is written: the table under one
-// journal, then the keys.
+// journal, then the keys. Every way a unit ends goes through EndUnit (a
+// Commit; a release of locks, EndUnitForRelease; a store before the table
+// or its orders change wholesale, EndUnitForWholeChange; a close): the
+// table stores the unit (TableFile::StoreUnit), and each index's part in
+// it (index_unit.h) writes its keys while the table's journal stands.
 //
 // The rule for every call of a unit:
 //   - A call that raises has stored nothing of the unit, and no later call
@@ -419,12 +423,15 @@ class WorkArea {
   // writes too); a store before the table or its orders change wholesale
   // (OrderCreate, OrderListClear, Zap, Pack, sorting); the orders' close
   // (the keys committed); the area's close.
-  enum class Ending { kCommit, kRelease, kStore, kCloseOrders, kClose };
-  // Shared use, before locks go: stores the unit, what the table and its
-  // orders held back under the locks (the file lock ends as well).
-  void WriteHeldBack();
-  // Stores the unit before the table or its orders change wholesale.
-  void StoreUnit();
+  enum class Ending { kCommit, kRelease, kWholeChange, kCloseOrders, kClose };
+  // Shared use, before locks go: ends the unit (EndUnit), storing what the
+  // table and its orders held back under the locks (the file lock ends as
+  // well); each index writes the keys it held back (Order::WriteHeldBack)
+  // while the table's journal stands.
+  void EndUnitForRelease();
+  // Ends the unit (EndUnit) before the table or its orders change
+  // wholesale; the table stores it through TableFile::StoreUnit.
+  void EndUnitForWholeChange();
   // The one way a unit ends (see the rule above): a spoiled unit is
   // dropped and its error raised (DropSpoiledUnit), but for a Commit tried
   // again after a failed store; otherwise the current record's changes and

@@ -1,0 +1,165 @@
+#pragma once
+// An index's part in its area's unit of work (order.h gives the steps,
+// work_area.h the rule): the marks and the lock an index holds for the
+// writes of a unit, and when they go. NTX files (ntx_order.h) and CDX bags
+// (cdx_order.h) keep to the same steps; each gives only the operations on
+// its file (IndexUnit::File).
+//
+// What the part holds:
+//   - whether the change mark on the file is its own (set for a write under
+//     way, and held alone until Commit or Close): only then does it take
+//     the mark away again; a mark that is not its own says the index is out
+//     of step, and every operation raises (RequireInStep);
+//   - whether a zap or pack marked the index (when it fails, the mark
+//     stays);
+//   - in shared use the update lock, held from BeforeWrite to AfterWrite, or
+//     from the unit's first write to UnitStored while the index holds its
+//     keys back (TableFile::HoldsBackKeys); or, under the table's file lock,
+//     a batch whose keys wait in memory without the lock, which takes the
+//     lock and the mark at PrepareStore.
+// The mark is written and taken away only under the lock: a station that
+// reads the index under the lock and finds the mark knows it was left by a
+// writer that stopped.
+
+#include <memory>
+#include <string>
+
+#include "platform/dbf/order.h"
+
+namespace platform::dbf {
+
+class TableFile;
+
+// The update lock of an index file held for a write: released when it goes.
+class HeldUpdateLock {
+ public:
+  virtual ~HeldUpdateLock() = default;
+};
+
+class IndexUnit {
+ public:
+  // The operations on an index's file the steps are made of.
+  class File {
+   public:
+    virtual ~File() = default;
+    virtual std::string Path() const = 0;
+    // The update lock, exclusively, for a write (`forStore`: the write of a
+    // batch, PrepareStore).
+    virtual std::unique_ptr<HeldUpdateLock> LockForWrite(bool forStore) = 0;
+    // The change mark of the header as last read or written.
+    virtual bool ChangeMarked() const = 0;
+    // Setting the mark writes it at once (with what waits before it);
+    // taking it away writes the header without it after the pages the
+    // change wrote (in write-through use: at once).
+    virtual void SetChangeMark(bool on) = 0;
+    // Sets the sync mark where the header does not carry it yet.
+    virtual void MarkUnsynced() = 0;
+    // Writes the pages that wait in memory, and then, with `unmark`, the
+    // header without the change mark.
+    virtual void WriteWaiting(bool unmark) = 0;
+    // Whether writing the table's current record moves one of its keys.
+    virtual bool KeyChanges(TableFile& table) = 0;
+    // Keeps changed pages in memory while the keys are held back (on), or
+    // writes them and writes through again (off).
+    virtual void HoldBack(bool on) = 0;
+    // A batch: false where the file cannot keep a batch's changes in
+    // memory (the lock is then held from the first write instead).
+    virtual bool BeginBatch() = 0;
+    // Under the lock, before the table is written: the header with the
+    // change mark (and the sync mark) goes to the file.
+    virtual void MarkBatch() = 0;
+    // The batch ends, written or given up; false where the file lacks keys
+    // of the written batch (a tag another station added meanwhile).
+    virtual bool EndBatch(bool written) = 0;
+    // The keys of a record appended blank that wait in memory go in now, or
+    // are forgotten (the unit went).
+    virtual void InsertPendingAppend() = 0;
+    virtual void ForgetPendingAppend() = 0;
+    // Changes that wait in memory are given up; the file is read again.
+    virtual void GiveUpChanges() = 0;
+    // Held alone: the keys built again from the table as it is now.
+    virtual void Rebuild() = 0;
+  };
+
+  IndexUnit(File& file, bool shared, bool readOnly) : file_(file), shared_(shared), readOnly_(readOnly) {}
+  IndexUnit(const IndexUnit&) = delete;
+  IndexUnit& operator=(const IndexUnit&) = delete;
+
+  // The steps (order.h).
+  void BeforeWrite(TableFile& table, Order::TableWrite kind);
+  void AfterWrite();
+  void PrepareStore();
+  void WriteHeldBack();
+  void UnitStored();
+  void LeaveOutOfStep();
+  void UnitDropped();
+  void Commit();
+  void Close();
+  // The order leaves its list without writing (order.h, Abandon): what it
+  // holds goes, and its marks stay on the file.
+  void Abandon();
+  // The index's file is replaced by one built for the table as it is now
+  // (a zap or pack, a rebuild): the lock held lies on the file that goes,
+  // and the new file carries no mark; the old one keeps its mark should the
+  // new one not take its place.
+  void FileReplaced();
+  // The zap or pack failed: the lock goes; a mark set for it stays.
+  void RewriteDropped();
+
+  // Runs a change of the keys; when it fails, the mark stays on the file
+  // and is no longer this index's to take away.
+  template <typename Change>
+  void ChangeKeys(Change change) {
+    try {
+      change();
+    } catch (...) {
+      marked_ = false;
+      throw;
+    }
+  }
+  // Raises "Datei beschädigt" while the file carries a change mark that
+  // is not this index's own.
+  void RequireInStep() const;
+  // The lock goes (it lies on a file that is replaced).
+  void ReleaseLock() { held_.reset(); }
+  // The batch's waiting changes are given up.
+  void DropBatch();
+
+  bool marked() const { return marked_; }
+  // The index holds the update lock now.
+  bool holdsLock() const { return held_ != nullptr; }
+  // Shared use: the index keeps its keys until the unit is stored (held
+  // back under the lock, or a batch).
+  bool heldBack() const { return heldBack_; }
+  bool inBatch() const { return batch_; }
+  // Every operation finds the lock held already (held back, or a batch
+  // being stored).
+  bool operationsLocked() const { return heldBack_ || (batch_ && held_); }
+  // No write of the unit under way: the index may be rebuilt in place.
+  bool idle() const { return !marked_ && !heldBack_ && !batch_; }
+
+ private:
+  // Takes the change mark away where it is this index's own.
+  void Unmark();
+  // The keys waiting go to the file, then the header without this index's
+  // mark.
+  void WriteKeys();
+
+  File& file_;
+  bool shared_;
+  bool readOnly_;
+  // The change mark on the file is this index's own.
+  bool marked_ = false;
+  // A zap or pack marked the index.
+  bool rewriting_ = false;
+  // Shared use: the update lock held for a write, a held-back unit or a
+  // batch being stored.
+  std::unique_ptr<HeldUpdateLock> held_;
+  bool heldBack_ = false;
+  // Shared use under the table's file lock: the keys of the batch wait in
+  // memory without the lock; from PrepareStore to UnitStored `held_` holds
+  // the lock for their write.
+  bool batch_ = false;
+};
+
+}  // namespace platform::dbf
