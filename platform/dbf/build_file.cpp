@@ -86,9 +86,13 @@ BuildFile& BuildFile::operator=(BuildFile&& other) noexcept {
 BuildFile::~BuildFile() { Discard(); }
 
 void BuildFile::Place(const std::string& target) {
-  if (auto replaced = os::ReplaceFile(path_, target); !replaced) FileFailure(replaced);
-  path_.clear();
-  lock_.Close();
+  const os::Status replaced = os::ReplaceFile(path_, target);
+  // A failure after the move (the folder's sync) leaves the file placed.
+  if (replaced || !os::FileExists(path_)) {
+    path_.clear();
+    lock_.Close();
+  }
+  if (!replaced) FileFailure(replaced);
 }
 
 void BuildFile::Discard() {

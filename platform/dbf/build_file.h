@@ -41,6 +41,8 @@ class BuildFile {
   bool empty() const { return path_.empty(); }
   const std::string& path() const { return path_; }
   // Moves the file onto `target` in one step; it is no build file then.
+  // A failure after the move (its folder could not be handed to the disk)
+  // raises with the file placed: empty() then.
   void Place(const std::string& target);
   // Erases the file.
   void Discard();

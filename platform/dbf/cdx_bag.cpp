@@ -1,7 +1,7 @@
 // The bag: its header and tag directory, opening and creating it, adding a
 // tag built from a table (written bottom-up after the tag's nodes, the
-// directory entry last, so that a build that fails leaves the bag as it
-// was) and deleting a tag.
+// directory entry last; a build that fails is written back, so that it
+// leaves the bag as it was) and deleting a tag.
 
 #include "platform/dbf/cdx_bag.h"
 
@@ -114,7 +114,16 @@ CdxBag CdxBag::Create(std::string_view path, std::span<const FieldDef> structure
 }
 
 void CdxBag::LoadDirectory() {
-  std::vector<std::unique_ptr<CdxTag>> tags;
+  // The tags as the directory lists them: one kept from before (same name
+  // and place) or one read anew. Nothing of the tags changes hands before
+  // the whole directory has been read, so that a directory that cannot be
+  // read leaves the tags as they were.
+  struct Listed {
+    CdxTag* kept = nullptr;
+    std::unique_ptr<CdxTag> read;
+  };
+  std::vector<Listed> listed;
+  std::unordered_set<std::string> names;
   // A sound directory holds far fewer entries than the file has bytes.
   const std::uint64_t most = store_->RefreshSize() / 4 + 16;
   std::uint64_t seen = 0;
@@ -123,21 +132,30 @@ void CdxBag::LoadDirectory() {
     const std::string name = TagName(directory_->currentKey());
     const std::uint32_t offset = directory_->currentRecno();
     if (!ValidTagName(name)) store_->Damaged("Tagname \"" + name + "\"");
-    for (const auto& tag : tags) {
-      if (tag->name() == name) store_->Damaged("Tag " + name + " doppelt");
-    }
+    if (!names.insert(name).second) store_->Damaged("Tag " + name + " doppelt");
     if (offset % kBlock != 0 || offset < cdx::kHeaderSize) {
       store_->Damaged("Kopf des Tags " + name + " bei " + std::to_string(offset));
     }
     auto kept = std::find_if(tags_.begin(), tags_.end(), [&](const std::unique_ptr<CdxTag>& t) {
-      return t && t->name() == name && t->headerOffset() == offset;
+      return t->name() == name && t->headerOffset() == offset;
     });
     if (kept != tags_.end()) {
       (*kept)->Reload();
-      tags.push_back(std::move(*kept));
+      listed.push_back({kept->get(), nullptr});
     } else {
-      tags.push_back(std::make_unique<CdxTag>(*store_, name, offset, structure_));
+      listed.push_back({nullptr, std::make_unique<CdxTag>(*store_, name, offset, structure_)});
     }
+  }
+  std::vector<std::unique_ptr<CdxTag>> tags;
+  tags.reserve(listed.size());
+  for (Listed& tag : listed) {
+    if (tag.read) {
+      tags.push_back(std::move(tag.read));
+      continue;
+    }
+    auto kept = std::find_if(tags_.begin(), tags_.end(),
+                             [&](const std::unique_ptr<CdxTag>& t) { return t.get() == tag.kept; });
+    tags.push_back(std::move(*kept));
   }
   tags_ = std::move(tags);
   static std::atomic<std::uint64_t> loads{0};
@@ -330,10 +348,13 @@ bool CdxBag::AddTag(const CdxTagDefinition& definition, std::uint32_t recordCoun
 
   WriteThrough writeThrough(*this, *store_);
   Unblock unblock(*store_, [this] { UpdateBlock(); });
-  const std::uint64_t sizeBefore = store_->RefreshSize();
-  std::uint32_t oldOffset = 0;
+  // Every write from here on can be taken back: a file error anywhere
+  // leaves the bag as it was.
+  store_->BeginUndo();
   try {
     const std::uint32_t offset = WriteTag(stored, shape, entries);
+    // Whole on the disk before the directory names it.
+    if (syncEachTag_) store_->Sync();
     const std::string directoryKey = DirectoryKey(name);
     // A tag of that name is replaced: the new entry goes in before the old
     // one goes out, so that a process stopped between the two leaves the
@@ -341,26 +362,34 @@ bool CdxBag::AddTag(const CdxTagDefinition& definition, std::uint32_t recordCoun
     // has silently lost the tag.
     directory_->Insert(directoryKey, offset);
     if (CdxTag* old = FindTag(name)) {
-      oldOffset = old->headerOffset();
+      const std::uint32_t oldOffset = old->headerOffset();
       directory_->Remove(directoryKey, oldOffset);
+      for (std::uint32_t node : old->Nodes()) store_->Free(node);
+      store_->Free(oldOffset);
+      store_->Free(oldOffset + kBlock);
     }
-  } catch (...) {
-    // Nothing of the new tag stays; the directory is read again as the
-    // file holds it.
-    store_->TruncateTo(sizeBefore);
-    store_->LoadBagHeader();
-    directory_->Reload();
+    if (syncEachTag_) store_->Sync();
     LoadDirectory();
+  } catch (...) {
+    RollBack();
     throw;
   }
-  if (oldOffset != 0) {
-    CdxTag* old = FindTag(name);
-    for (std::uint32_t node : old->Nodes()) store_->Free(node);
-    store_->Free(oldOffset);
-    store_->Free(oldOffset + kBlock);
-  }
-  LoadDirectory();
+  store_->EndUndo();
   return true;
+}
+
+void CdxBag::RollBack() {
+  // The error that brought us here is the one to report: a failure to put
+  // the file back leaves it as far as it got (the new tag whole, its
+  // blocks kept), and the tags as last read.
+  try {
+    store_->RollBack();
+  } catch (...) {
+  }
+  try {
+    Reread();
+  } catch (...) {
+  }
 }
 
 bool CdxBag::DeleteTag(std::string_view name) {

@@ -264,11 +264,19 @@ class CdxBag {
   // Builds a tag from the records 1..recordCount (deleted ones too), read
   // through `record`, and adds it, replacing a tag of the same name. False
   // when `progress` stopped it: the bag is then as it was. A key expression
-  // that cannot be computed is an engine error, and the bag stays as it was.
+  // that cannot be computed is an engine error, and so is a failure of the
+  // file system; the bag stays as it was (what was written is written back
+  // and the file cut to its size before).
   bool AddTag(const CdxTagDefinition& definition, std::uint32_t recordCount,
               const std::function<const RecordAccessor&(std::uint32_t recno)>& record,
               const CdxProgress& progress = {});
   bool AddTag(const CdxTagDefinition& definition, TableFile& table, const CdxProgress& progress = {});
+  // On (the default), a tag added reaches the disk whole before the
+  // directory names it, and the directory before AddTag returns, so that a
+  // power cut leaves the bag without the tag or with it whole. A bag
+  // built beside, which goes to the disk as a whole before it takes
+  // another's place, needs no sync for each tag.
+  void SetSyncEachTag(bool on) { syncEachTag_ = on; }
   // Removes a tag and puts its nodes on the free list; false when there is
   // no tag of that name.
   bool DeleteTag(std::string_view name);
@@ -340,8 +348,13 @@ class CdxBag {
   };
   std::uint32_t WriteTag(const CdxTagDefinition& definition, const KeyShape& shape, BuildEntries& entries);
 
+  // A tag that could not be added: the file put back as it was, the tags
+  // read again; the error that stopped it is the caller's to report.
+  void RollBack();
+
   std::unique_ptr<CdxStore> store_;
   std::vector<FieldDef> structure_;
+  bool syncEachTag_ = true;
   std::unique_ptr<CdxTag> directory_;
   std::vector<std::unique_ptr<CdxTag>> tags_;
   std::uint64_t tagsLoaded_ = 0;

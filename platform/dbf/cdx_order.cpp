@@ -1,5 +1,6 @@
 #include "platform/dbf/cdx_order.h"
 
+#include <exception>
 #include <utility>
 
 #include "platform/dbf/cdx_key.h"
@@ -184,7 +185,13 @@ std::optional<os::File> CdxOpenBag::LockOpen(const std::string& path, bool share
 std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
                                              bool create, const std::function<bool()>& holdTableAlone) {
   const std::string file = CdxBagPath(path);
-  if (create && !os::FileExists(file)) CdxBag::Create(file, table.GetStructure());
+  if (create && !os::FileExists(file)) {
+    // A new bag appears whole or not at all: made beside, handed to the
+    // disk, then named.
+    BuildFile made = BuildFile::Create(file, "CDX");
+    if (auto synced = CdxBag::Create(made.path(), table.GetStructure()).file().Flush(); !synced) FileFailure(synced);
+    made.Place(file);
+  }
   // The open lock is taken before a byte of the bag is read.
   std::optional<os::File> lock = LockOpen(file, shared, readOnly);
   if (!lock) return nullptr;
@@ -272,11 +279,11 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
     };
   }
   bool built = false;
-  if (bag_.FindTag(definition.name) != nullptr && holdTableAlone && holdTableAlone() &&
-      !OpenElsewhere(lockFile_, kCdxOpenLock)) {
-    // A tag made again: the bag with it built anew (and the other tags as
-    // they are) goes beside this one and takes its place in one rename, so
-    // that a process stopped on the way leaves this bag whole.
+  if (holdTableAlone && holdTableAlone() && !OpenElsewhere(lockFile_, kCdxOpenLock)) {
+    // A tag made again or new: the bag with it built anew (and the other
+    // tags as they are) goes beside this one and takes its place in one
+    // rename, so that a process stopped on the way, or a power cut, leaves
+    // this bag or the new one whole.
     const std::vector<std::uint32_t> records = AllRecords(table.RecordCount());
     const std::uint32_t before = table.RecNo();
     BuildFile beside;
@@ -294,8 +301,9 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
       PutInPlace(table, std::move(beside));
     }
   } else {
-    // Beside other holders of the bag the tag is replaced in place: its new
-    // entry goes into the directory before the old one leaves it.
+    // Beside other holders of the bag the tag is added or replaced in
+    // place: its new entry goes into the directory before the old one
+    // leaves it, the tag and then the directory handed to the disk.
     built = bag_.AddTag(definition, table, progress);
   }
   blankKeys_.reset();
@@ -510,6 +518,8 @@ BuildFile CdxOpenBag::BuildBeside(TableFile& table, const std::vector<std::uint3
   {
     // The new bag holds the same tags, numbered as the table will be.
     CdxBag fresh = CdxBag::Create(temp.path(), table.GetStructure());
+    // Handed to the disk as a whole below.
+    fresh.SetSyncEachTag(false);
     std::string bytes;
     const StoredRecord record(table, bytes);
     auto read = [&](std::uint32_t position) -> const RecordAccessor& {
@@ -542,13 +552,22 @@ void CdxOpenBag::PutInPlace(TableFile& table, BuildFile built) {
   unit_.FileReplaced();
   const std::string target = path();
   // In one step: the old bag stays whole until the new one takes its place.
-  built.Place(target);
+  // Placed but not known to be on the disk, the new bag is the one this
+  // area goes on with; the error is reported then.
+  std::exception_ptr placing;
+  try {
+    built.Place(target);
+  } catch (...) {
+    if (!built.empty()) throw;
+    placing = std::current_exception();
+  }
   lockFile_.Close();
   std::optional<os::File> lock = LockOpen(target, shared_, readOnly_);
   if (!lock) ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + target);
   lockFile_ = std::move(*lock);
   bag_ = CdxBag::Open(target, table.GetStructure(), readOnly_);
   HoldChanges();
+  if (placing) std::rethrow_exception(placing);
 }
 
 void CdxOpenBag::TableRewritten(TableFile& table) {
@@ -556,8 +575,17 @@ void CdxOpenBag::TableRewritten(TableFile& table) {
   oldKeys_.reset();
   blankKeys_.reset();
   ++changes_;
-  if (rewritten_.empty()) PrepareRewrite(table, [](TableFile&) { return true; });
-  PutInPlace(table, std::move(rewritten_));
+  try {
+    if (rewritten_.empty()) PrepareRewrite(table, [](TableFile&) { return true; });
+    PutInPlace(table, std::move(rewritten_));
+  } catch (...) {
+    // The table stands rewritten: a new bag that did not take the old
+    // one's place leaves the mark the rewrite set on it, for the next
+    // open to rebuild the bag.
+    rewritten_.Discard();
+    unit_.RewriteDropped();
+    throw;
+  }
 }
 
 void CdxOpenBag::RewriteDropped() {

@@ -110,8 +110,9 @@ class CdxOrder;
 class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>, private IndexUnit::File {
  public:
   // Opens a bag for a table; with `create`, a missing file is created empty
-  // first. Nullptr, with the network-error flag set, when another station
-  // holds the file exclusively. A damaged bag, or a tag whose expression
+  // first (beside, on the disk, then named). Nullptr, with the
+  // network-error flag set, when another station holds the file
+  // exclusively. A damaged bag, or a tag whose expression
   // the table cannot satisfy, raises an engine error.
   // A bag found out of step is rebuilt when `holdTableAlone` answers true
   // (then the caller holds the table alone until the open returns).
@@ -136,9 +137,11 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>, private Inde
   // Builds a tag over every record of the table (deleted ones too),
   // replacing one of that name. `eval` is called after every `every`
   // records; false stops the build and leaves the bag as it was. A tag
-  // made again while the bag can be held alone (`holdTableAlone` answers
-  // true and no other area has the bag open) goes into a bag built beside
-  // this one, which takes its place in one rename.
+  // made while the bag can be held alone (`holdTableAlone` answers true and
+  // no other area has the bag open) goes into a bag built beside this one,
+  // which takes its place in one rename; otherwise it goes into the bag in
+  // place (CdxBag::AddTag). Either way it is on the disk when the call
+  // returns, and a call that raises leaves the bag as it was.
   bool AddTag(TableFile& table, const CdxTagDefinition& definition, const std::function<bool()>& eval,
               std::uint64_t every, const std::function<bool()>& holdTableAlone = {});
 

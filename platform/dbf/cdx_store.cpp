@@ -59,6 +59,13 @@ std::vector<std::string> CdxStore::ReadAhead(std::span<const std::uint32_t> offs
 }
 
 void CdxStore::Write(std::uint64_t offset, std::string_view bytes) {
+  if (undoSize_ && offset < *undoSize_) {
+    Overwritten before{offset, std::string(std::min<std::uint64_t>(bytes.size(), *undoSize_ - offset), '\0')};
+    auto read = file_.ReadAt(offset, before.bytes);
+    if (!read) FileFailure(read.status());
+    before.bytes.resize(*read);
+    undo_.push_back(std::move(before));
+  }
   if (auto written = file_.WriteAt(offset, bytes); !written) FileFailure(written);
   size_ = std::max<std::uint64_t>(size_, offset + bytes.size());
 }
@@ -189,22 +196,16 @@ void CdxStore::SetChangeMark(bool on) {
 
 void CdxStore::SetSyncMark(bool on) {
   RequireWritable();
-  auto sync = [this] {
-    if (auto synced = file_.Flush(); !synced) {
-      syncFailure_ = synced;
-      FileFailure(synced);
-    }
-  };
   // After a failed sync what the disk holds of the nodes is not known: the
   // mark stays for the next open, which rebuilds the bag.
   if (!on && syncFailure_) FileFailure(*syncFailure_);
   if (!on) {
     Flush();
-    sync();
+    Sync();
   }
   Write(cdx::kSyncMarkOffset, std::string(1, on ? '\1' : '\0'));
   Changed();
-  if (on) sync();
+  if (on) Sync();
   syncMark_ = on;
 }
 
@@ -230,9 +231,31 @@ void CdxStore::TakeOver(std::string_view built) {
   BumpEpoch();
 }
 
-void CdxStore::TruncateTo(std::uint64_t size) {
+void CdxStore::BeginUndo() {
+  undo_.clear();
+  undoSize_ = RefreshSize();
+}
+
+void CdxStore::EndUndo() {
+  undo_.clear();
+  undoSize_.reset();
+}
+
+void CdxStore::RollBack() {
+  if (!undoSize_) return;
+  std::vector<Overwritten> undo = std::move(undo_);
+  const std::uint64_t size = *undoSize_;
+  EndUndo();
+  for (auto at = undo.rbegin(); at != undo.rend(); ++at) Write(at->offset, at->bytes);
   if (auto done = file_.Truncate(size); !done) FileFailure(done);
   RefreshSize();
+}
+
+void CdxStore::Sync() {
+  if (auto synced = file_.Flush(); !synced) {
+    syncFailure_ = synced;
+    FileFailure(synced);
+  }
 }
 
 }  // namespace platform::dbf

@@ -92,8 +92,19 @@ class CdxStore {
   // up; LoadBagHeader reads the header again).
   void DropWaiting();
 
-  // Shrinks the file back (a tag build that failed).
-  void TruncateTo(std::uint64_t size);
+  // From BeginUndo on, what each write overwrites of the file as it stood
+  // then is kept, so that RollBack() can put the file back as it was (a
+  // tag that could not be added). EndUndo forgets it.
+  void BeginUndo();
+  void EndUndo();
+  // Writes back what was overwritten since BeginUndo, the last write first,
+  // then cuts the file to its size then, and ends the undo. When a write
+  // fails it raises and the file keeps every block past that size, so that
+  // nothing the blocks written back so far name is cut away.
+  void RollBack();
+  // Hands the file to the disk; a failure is remembered as SetSyncMark's
+  // are.
+  void Sync();
   // Takes the bytes of a bag built beside into this file in place
   // (index_rebuild.h): the built bag header with the change mark and a
   // counter moved on past this file's first, then the rest, the cut and
@@ -105,6 +116,15 @@ class CdxStore {
   [[noreturn]] void Damaged(std::string_view detail) const;
 
  private:
+  // The undo of BeginUndo: the file's size then, and what each write since
+  // overwrote below it, in the order of the writes.
+  struct Overwritten {
+    std::uint64_t offset;
+    std::string bytes;
+  };
+  std::optional<std::uint64_t> undoSize_;
+  std::vector<Overwritten> undo_;
+
   // Read() without the call before it.
   std::string ReadBytes(std::uint32_t offset, std::size_t length);
   // Zero blocks of this length at the end of the file; their offset.

@@ -11,7 +11,6 @@
 
 #include <filesystem>
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "platform/os/kill_point.h"
 #include "platform/runtime/net_error.h"
 #include "tests/platform/dbf/dbf_test_util.h"
+#include "tests/platform/dbf/power_cut.h"
 #include "tests/platform/dbf/sweep_util.h"
 
 namespace dbf = platform::dbf;
@@ -32,13 +32,18 @@ namespace {
 using sweeptest::AgainstTable;
 using sweeptest::ChangeMarked;
 using sweeptest::Disarm;
+using sweeptest::FilesOf;
 using sweeptest::Fill;
 using sweeptest::In;
 using sweeptest::IsBag;
 using sweeptest::Kind;
 using sweeptest::KindName;
 using sweeptest::KindOf;
+using sweeptest::LayDown;
 using sweeptest::MakeStart;
+using sweeptest::PowerCut;
+using sweeptest::Record;
+using sweeptest::Recorded;
 using sweeptest::Require;
 using sweeptest::Snapshot;
 using sweeptest::UnitNamed;
@@ -330,146 +335,10 @@ TEST_P(UnitOfWorkSweep, ACallThatRaisesStoredNothingAndOnlyACommitTriedAgainStor
   }
 }
 
-// Power cuts: the run's file steps are recorded; for each point of it the
-// files are rebuilt from what was handed to the disk before it plus (a)
-// none, (b) all, (c) a seeded random part of the later changes, and (d) all
-// changes with every creation, rename or deletion undone that its folder's
-// sync did not follow. Every rebuilt state opens and holds the unit whole
-// once its Commit returned, and before that whole or not at all.
-struct Recorded {
-  os::FileStep step;
-  std::string bytes;
-};
-
-// The files of a folder after the first `point` steps of a run that began
-// with the files `start`, as a power cut leaves them.
-class PowerCut {
- public:
-  enum class Keep { kNone, kAll, kSome, kAllButFolders };
-
-  PowerCut(const std::vector<Recorded>& steps, std::map<std::string, std::string> start)
-      : steps_(steps), start_(std::move(start)) {}
-
-  std::map<std::string, std::string> At(std::size_t point, Keep keep, std::uint32_t seed) const {
-    // Which file each step changes, and which steps reached the disk (a
-    // later sync of their file, or of their folder for a folder's change).
-    std::map<std::string, int> names;  // path -> file
-    std::map<int, std::string> contents;
-    int next = 0;
-    for (const auto& [path, bytes] : start_) {
-      names[path] = next;
-      contents[next++] = bytes;
-    }
-    std::vector<int> file(point, -1);
-    std::vector<int> created(point, -1);
-    for (std::size_t i = 0; i < point; ++i) {
-      const os::FileStep& s = steps_[i].step;
-      switch (s.kind) {
-        case os::FileStepKind::kCreate:
-          if (!names.count(s.path)) {
-            names[s.path] = next;
-            contents[next] = {};
-            created[i] = next++;
-          }
-          file[i] = names[s.path];
-          break;
-        case os::FileStepKind::kRename:
-          if (names.count(s.path)) {
-            file[i] = names[s.path];
-            names[s.target] = names[s.path];
-            names.erase(s.path);
-          }
-          break;
-        case os::FileStepKind::kErase:
-          if (names.count(s.path)) file[i] = names[s.path];
-          names.erase(s.path);
-          break;
-        default:
-          if (names.count(s.path)) file[i] = names[s.path];
-      }
-    }
-    std::vector<bool> synced(point, false);
-    for (std::size_t i = 0; i < point; ++i) {
-      const os::FileStep& s = steps_[i].step;
-      const bool folderChange = s.kind == os::FileStepKind::kCreate || s.kind == os::FileStepKind::kRename ||
-                                s.kind == os::FileStepKind::kErase;
-      for (std::size_t j = i + 1; j < point && !synced[i]; ++j) {
-        const os::FileStep& later = steps_[j].step;
-        if (folderChange) {
-          synced[i] = later.kind == os::FileStepKind::kSyncFolder && fs::path(s.path).parent_path() == later.path;
-        } else {
-          synced[i] = later.kind == os::FileStepKind::kSync && file[j] == file[i];
-        }
-      }
-    }
-    std::mt19937 random(seed);
-    std::map<std::string, int> now = NamesAtStart();
-    std::map<int, std::string> bytes = contents;
-    for (std::size_t i = 0; i < point; ++i) {
-      const os::FileStep& s = steps_[i].step;
-      bool made = synced[i];
-      if (!made) {
-        switch (keep) {
-          case Keep::kNone: made = false; break;
-          case Keep::kAll: made = true; break;
-          case Keep::kSome: made = random() % 2 == 0; break;
-          case Keep::kAllButFolders:
-            made = s.kind != os::FileStepKind::kCreate && s.kind != os::FileStepKind::kRename &&
-                   s.kind != os::FileStepKind::kErase;
-            break;
-        }
-      }
-      if (!made || file[i] < 0) continue;
-      std::string& content = bytes[file[i]];
-      switch (s.kind) {
-        case os::FileStepKind::kCreate:
-          if (created[i] < 0) content.clear();  // an existing file emptied
-          now[s.path] = file[i];
-          break;
-        case os::FileStepKind::kWrite:
-          if (content.size() < s.offset + steps_[i].bytes.size()) content.resize(s.offset + steps_[i].bytes.size());
-          content.replace(s.offset, steps_[i].bytes.size(), steps_[i].bytes);
-          break;
-        case os::FileStepKind::kTruncate: content.resize(s.offset); break;
-        case os::FileStepKind::kRename:
-          for (auto it = now.begin(); it != now.end();) it = it->second == file[i] ? now.erase(it) : std::next(it);
-          now[s.target] = file[i];
-          break;
-        case os::FileStepKind::kErase:
-          for (auto it = now.begin(); it != now.end();) it = it->second == file[i] ? now.erase(it) : std::next(it);
-          break;
-        default: break;
-      }
-    }
-    std::map<std::string, std::string> out;
-    for (const auto& [path, id] : now) out[path] = bytes[id];
-    return out;
-  }
-
- private:
-  std::map<std::string, int> NamesAtStart() const {
-    std::map<std::string, int> names;
-    int next = 0;
-    for (const auto& entry : start_) names[entry.first] = next++;
-    return names;
-  }
-
-  const std::vector<Recorded>& steps_;
-  std::map<std::string, std::string> start_;
-};
-
-std::map<std::string, std::string> FilesOf(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder))
-    files[entry.path().string()] = dbftest::ReadNative(entry.path().string());
-  return files;
-}
-
-void LayDown(const std::string& folder, const std::map<std::string, std::string>& files) {
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  for (const auto& [path, bytes] : files) dbftest::WriteNative(path, bytes);
-}
+// Power cuts: the run's file steps are recorded (power_cut.h); for each
+// point of it the files are rebuilt as a power cut leaves them. Every
+// rebuilt state opens and holds the unit whole once its Commit returned,
+// and before that whole or not at all.
 
 // The recorded order of a journaled unit: the journal and its folder on
 // the disk before the first write to the table, the table on the disk
@@ -517,11 +386,7 @@ TEST_P(UnitOfWorkSweep, APowerCutAnywhereLeavesEveryReturnedCommitAndNoUnitInPar
     dbf::WorkAreas areas;
     dbf::WorkArea& area = Use(areas);
     const UnitOfWork unit = UnitNamed(op());
-    os::RecordFileSteps([&steps](const os::FileStep& step) {
-      Recorded recorded{step, std::string(step.bytes)};
-      recorded.step.bytes = {};
-      steps.push_back(std::move(recorded));
-    });
+    os::RecordFileSteps(Record(steps));
     unit.prepare(area);
     unit.store(area);
     committedAt = steps.size();
@@ -618,11 +483,7 @@ TEST_P(SharedPowerCutTest, EveryStateOpensReadsItsMemosAndKeepsWhatWasCommitted)
   const std::string folder = fs::canonical(work).string();
   const std::map<std::string, std::string> startFiles = FilesOf(folder);
   std::vector<Recorded> steps;
-  os::RecordFileSteps([&steps](const os::FileStep& step) {
-    Recorded recorded{step, std::string(step.bytes)};
-    recorded.step.bytes = {};
-    steps.push_back(std::move(recorded));
-  });
+  os::RecordFileSteps(Record(steps));
   std::size_t committed = 0;
   std::size_t packed = 0;
   std::size_t zapping = 0;

@@ -1,0 +1,283 @@
+// A compound index file (a bag) built or grown: a new tag, a tag made
+// again, and the bags that a pack, a zap and a sort of the records build
+// beside the old one.
+//
+// A full disk at each file step and a failed sync at each sync: never a
+// crash; a call that raises names what happened and leaves every tag of
+// the bag as it was (a new tag is not there); the next open finds every
+// tag in step, and the call made again succeeds.
+//
+// A power cut at each step of a new tag's making: the table opens with its
+// bag, which holds the tags before or the new one with them, every tag in
+// step; once the call returned (held alone: once the table was closed)
+// the new tag is there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/cdx_bag.h"
+#include "platform/dbf/work_areas.h"
+#include "platform/os/kill_point.h"
+#include "platform/runtime/text.h"
+#include "tests/platform/dbf/dbf_test_util.h"
+#include "tests/platform/dbf/power_cut.h"
+#include "tests/platform/dbf/sweep_util.h"
+
+namespace dbf = platform::dbf;
+namespace os = platform::os;
+namespace fs = std::filesystem;
+
+namespace {
+
+using sweeptest::BagAgainstTable;
+using sweeptest::In;
+using sweeptest::PowerCut;
+using sweeptest::Require;
+using sweeptest::Snapshot;
+using sweeptest::UseWithIndexes;
+using sweeptest::kBag;
+
+// A call on the bag's table: whether the table is shared, and whether
+// another station has it open meanwhile (the bag then grows in place).
+struct BagCall {
+  const char* name;
+  bool shared;
+  bool beside;
+  std::function<void(dbf::WorkArea&)> call;
+};
+
+void CreateTag(dbf::WorkArea& area, const std::string& tag, const std::string& key) {
+  dbf::OrderCreation creation;
+  creation.tag = tag;
+  creation.keyExpression = key;
+  Require(area.OrderCreate(creation));
+}
+
+void NewTag(dbf::WorkArea& area) { CreateTag(area, "NAMEID", "NAME+STR(ID,6)"); }
+
+const BagCall kCalls[] = {
+    {"new tag", false, false, NewTag},
+    {"new tag shared", true, false, NewTag},
+    {"new tag beside another station", true, true, NewTag},
+    {"tag again", false, false, [](dbf::WorkArea& area) { CreateTag(area, "NAME", "NAME"); }},
+    {"tag again beside another station", true, true, [](dbf::WorkArea& area) { CreateTag(area, "NAME", "NAME"); }},
+    {"pack", false, false, [](dbf::WorkArea& area) { area.Pack(); }},
+    {"zap", false, false, [](dbf::WorkArea& area) { area.Zap(); }},
+    {"sort records", false, false, [](dbf::WorkArea& area) { area.SortRecords("NAME"); }},
+};
+
+class BagGrowthTest : public ::testing::Test, protected sweeptest::SweepFolders {
+ protected:
+  std::string Table() const { return In(work, kBag.table); }
+  std::string Bag() const { return In(work, "B.cdx"); }
+
+  // The station that makes the call, and the other one of a call beside it.
+  struct Stations {
+    dbf::WorkAreas areas;
+    std::unique_ptr<dbf::WorkAreas> other;
+  };
+  void Open(Stations& stations, const BagCall& c) const {
+    if (c.beside) {
+      stations.other = std::make_unique<dbf::WorkAreas>();
+      Require(UseWithIndexes(*stations.other, work, kBag, true));
+    }
+    Require(UseWithIndexes(stations.areas, work, kBag, c.shared));
+  }
+  static void Close(Stations& stations) {
+    stations.areas.CloseAll();
+    if (stations.other) stations.other->CloseAll();
+  }
+
+  // The names of the bag's tags, as a reader finds them.
+  std::vector<std::string> TagNames() const {
+    dbf::TableFile t = dbftest::OpenTable(Table());
+    dbf::CdxBag bag = dbf::CdxBag::Open(Bag(), t.GetStructure(), true);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < bag.tagCount(); ++i) names.push_back(bag.tag(i).name());
+    return names;
+  }
+
+  // Runs the call once on the start tables: the table and the tags it
+  // leaves.
+  void Learn(const BagCall& c) {
+    Reset();
+    Stations stations;
+    Open(stations, c);
+    c.call(stations.areas.CurrentArea());
+    Close(stations);
+    after_ = Snapshot(Table());
+    tagsAfter_ = TagNames();
+  }
+  std::string after_;
+  std::vector<std::string> tagsAfter_;
+
+  struct Outcome {
+    std::string error;
+    std::string closing;  // the close's after it
+    bool met = false;     // the armed failure was met
+    // The failure met the sync of the folder after the new bag's move onto
+    // the old one: the new bag stands (and is the area's).
+    bool placed = false;
+  };
+  // The steps a run took (a failed step is not among them): whether each
+  // moved a file onto the bag, and the syncs taken before it.
+  struct Seen {
+    bool ontoBag = false;
+    std::uint64_t syncsBefore = 0;
+  };
+  // Runs the call with a failure armed (`arm`).
+  Outcome Run(const BagCall& c, const std::function<void()>& arm, const std::function<bool()>& met,
+              const std::function<bool(const std::vector<Seen>&)>& placed) {
+    Outcome outcome;
+    Stations stations;
+    Open(stations, c);
+    std::vector<Seen> seen;
+    os::RecordFileSteps([&](const os::FileStep& step) {
+      seen.push_back({step.kind == os::FileStepKind::kRename && fs::path(step.target).filename() == "B.cdx",
+                      os::SyncsTaken()});
+    });
+    arm();
+    outcome.error = dbftest::ErrorOf([&] { c.call(stations.areas.CurrentArea()); });
+    outcome.met = met();
+    os::FailAtFileStep(0);
+    os::FailAtSync(0);
+    os::RecordFileSteps({});
+    outcome.placed = placed(seen);
+    outcome.closing = dbftest::ErrorOf([&] { Close(stations); });
+    return outcome;
+  }
+
+  // What a failure at one point left: never "beschädigt"; the bag's tags
+  // as before a raising call; the table before or after; every tag in step
+  // at the next open; and the call made again succeeds.
+  void Check(const BagCall& c, const Outcome& outcome, const std::string& before,
+             const std::vector<std::string>& tagsBefore) {
+    EXPECT_EQ(outcome.closing.find("beschädigt"_a), std::string::npos) << outcome.closing;
+    if (!outcome.error.empty()) {
+      EXPECT_EQ(outcome.error.find("beschädigt"_a), std::string::npos) << outcome.error;
+      EXPECT_EQ(TagNames(), outcome.placed ? tagsAfter_ : tagsBefore) << outcome.error;
+    }
+    const std::string state = Snapshot(Table());
+    EXPECT_TRUE(state == before || state == after_) << state;
+    {
+      dbf::WorkAreas areas;
+      ASSERT_TRUE(UseWithIndexes(areas, work, kBag, true));
+      areas.CloseAll();
+    }
+    EXPECT_EQ(BagAgainstTable(Table(), Bag()), "");
+    const std::string again = dbftest::ErrorOf([&] {
+      Stations stations;
+      Open(stations, c);
+      c.call(stations.areas.CurrentArea());
+      Close(stations);
+    });
+    EXPECT_EQ(again, "");
+    EXPECT_EQ(BagAgainstTable(Table(), Bag()), "");
+  }
+};
+
+TEST_F(BagGrowthTest, AFullDiskAtAnyStepLeavesTheBagAsItWas) {
+  sweeptest::Disarm disarm;
+  for (const BagCall& c : kCalls) {
+    Learn(c);
+    int raised = 0;
+    for (std::uint64_t n = 1;; ++n) {
+      SCOPED_TRACE(std::string(c.name) + ", full disk at step " + std::to_string(n));
+      Reset();
+      const std::string before = Snapshot(Table());
+      const std::vector<std::string> tagsBefore = TagNames();
+      // Placed: the step that failed was the sync of the folder that
+      // follows the move onto the bag.
+      const Outcome outcome = Run(
+          c, [n] { os::FailAtFileStep(n); }, [n] { return os::FileStepsTaken() >= n; },
+          [n](const std::vector<Seen>& seen) { return n >= 2 && seen.size() >= n - 1 && seen[n - 2].ontoBag; });
+      if (!outcome.error.empty()) ++raised;
+      Check(c, outcome, before, tagsBefore);
+      if (HasFailure()) return;
+      if (!outcome.met) break;
+    }
+    EXPECT_GT(raised, 0) << c.name;
+  }
+}
+
+TEST_F(BagGrowthTest, AFailedSyncLeavesTheBagAsItWas) {
+  sweeptest::Disarm disarm;
+  for (const BagCall& c : kCalls) {
+    Learn(c);
+    for (std::uint64_t n = 1;; ++n) {
+      SCOPED_TRACE(std::string(c.name) + ", failed sync " + std::to_string(n));
+      Reset();
+      const std::string before = Snapshot(Table());
+      const std::vector<std::string> tagsBefore = TagNames();
+      const Outcome outcome = Run(
+          c, [n] { os::FailAtSync(n); }, [n] { return os::SyncsTaken() >= n; },
+          [n](const std::vector<Seen>& seen) {
+            return std::any_of(seen.begin(), seen.end(),
+                               [n](const Seen& s) { return s.ontoBag && s.syncsBefore + 1 == n; });
+          });
+      Check(c, outcome, before, tagsBefore);
+      if (HasFailure()) return;
+      if (!outcome.met) break;
+    }
+  }
+}
+
+TEST_F(BagGrowthTest, APowerCutLeavesTheBagWithoutTheNewTagOrWithItWhole) {
+  sweeptest::Disarm disarm;
+  for (const BagCall& c : kCalls) {
+    if (std::string(c.name).rfind("new tag", 0) != 0) continue;
+    SCOPED_TRACE(c.name);
+    Reset();
+    const std::vector<std::string> tagsBefore = TagNames();
+    const std::string folder = fs::canonical(work).string();
+    const std::map<std::string, std::string> startFiles = sweeptest::FilesOf(folder);
+    std::vector<sweeptest::Recorded> steps;
+    std::size_t returned = 0;
+    {
+      Stations stations;
+      Open(stations, c);
+      os::RecordFileSteps(sweeptest::Record(steps));
+      c.call(stations.areas.CurrentArea());
+      if (c.shared) returned = steps.size();
+      stations.areas.CloseAll();
+      if (!c.shared) returned = steps.size();
+      if (stations.other) stations.other->CloseAll();
+      os::RecordFileSteps({});
+    }
+    const std::vector<std::string> tagsAfter = TagNames();
+    ASSERT_NE(tagsAfter, tagsBefore);
+
+    const PowerCut cut(steps, startFiles);
+    for (std::size_t point = 0; point <= steps.size(); ++point) {
+      for (PowerCut::Keep keep : {PowerCut::Keep::kNone, PowerCut::Keep::kAll, PowerCut::Keep::kSome,
+                                  PowerCut::Keep::kAllButFolders}) {
+        SCOPED_TRACE("power cut before step " + std::to_string(point) + " of " + std::to_string(steps.size()) +
+                     " (returned at " + std::to_string(returned) + "), kept " +
+                     std::to_string(static_cast<int>(keep)));
+        sweeptest::LayDown(folder, cut.At(point, keep, static_cast<std::uint32_t>(point * 11 + 3)));
+        const std::string opened = dbftest::ErrorOf([&] {
+          dbf::WorkAreas areas;
+          Require(UseWithIndexes(areas, work, kBag, true));
+          areas.CloseAll();
+        });
+        ASSERT_EQ(opened, "");
+        const std::vector<std::string> tags = TagNames();
+        if (point >= returned) {
+          EXPECT_EQ(tags, tagsAfter);
+        } else {
+          EXPECT_TRUE(tags == tagsBefore || tags == tagsAfter) << testing::PrintToString(tags);
+        }
+        EXPECT_EQ(BagAgainstTable(Table(), Bag()), "");
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+}  // namespace
