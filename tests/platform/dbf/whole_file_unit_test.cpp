@@ -245,11 +245,10 @@ TEST_F(WholeFileUnitTest, AWholeWriteThatRaisesLeftTheTableItsMemoFileAndItsBagA
 // that raises has left the records, their memo texts and every index as
 // they were; a call that returns has emptied the table and every index
 // (an NTX file whose empty one could not take its place at first among
-// them). A full disk inside a bag's build is left to the bag's own tests.
+// them).
 TEST_F(WholeFileUnitTest, AZapThatRaisesLeftTheTableAndItsIndexesAsTheyWere) {
   for (const sweeptest::Kind* kind : {&sweeptest::kNtx, &sweeptest::kBag}) {
     for (bool syncs : {false, true}) {
-      if (kind == &sweeptest::kBag && !syncs) continue;
       int raised = 0;
       for (std::uint64_t n = 1;; ++n) {
         SCOPED_TRACE(kind->table + (syncs ? ", sync " : ", step ") + std::to_string(n));
