@@ -305,12 +305,10 @@ void ReopenPlaced(TableFile& table) {
 }
 
 // Writes the table's records to a new file beside it (its header as the
-// table has it, the count last), in the sequence given (none: record
-// order), leaving out the deleted ones when asked; the new file then takes
-// the table's place in one step and the table is opened on it. The memo
-// file stays as it is: the records keep their blocks.
-void PlaceRecords(TableFile& table, const std::optional<std::vector<std::uint32_t>>& sequence, bool dropDeleted,
-                  const BeforePlace& beforePlace) {
+// table has it, the count last), in the sequence given; the new file then
+// takes the table's place in one step and the table is opened on it. The
+// memo file stays as it is: the records keep their blocks.
+void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, const BeforePlace& beforePlace) {
   const std::string path = table.Path();
   const std::string staged = StagedPath(path);
   std::string bytes = HeaderBytes(table);
@@ -327,24 +325,21 @@ void PlaceRecords(TableFile& table, const std::optional<std::vector<std::uint32_
       }
     } erase{staged};
     std::string record;
-    std::uint32_t kept = 0;
     std::uint64_t written = 0;
     auto drain = [&] {
       if (os::Status status = out.WriteAt(written, bytes); !status) FileFailure(status);
       written += bytes.size();
       bytes.clear();
     };
-    const std::uint32_t count = sequence ? static_cast<std::uint32_t>(sequence->size()) : table.RecordCount();
-    for (std::uint32_t i = 1; i <= count; ++i) {
-      table.ReadRecordBytes(sequence ? (*sequence)[i - 1] : i, record);
-      if (dropDeleted && record[0] == kDeletedFlag) continue;
-      ++kept;
+    for (const std::uint32_t recno : sequence) {
+      table.ReadRecordBytes(recno, record);
       bytes += record;
       if (bytes.size() >= 256 * 1024) drain();
     }
     bytes += kEndOfFile;
     drain();
-    os::Status status = out.WriteAt(kUpdateDateOffset, EncodeUpdateBytes(rt::Today(), kept));
+    const auto count = static_cast<std::uint32_t>(sequence.size());
+    os::Status status = out.WriteAt(kUpdateDateOffset, EncodeUpdateBytes(rt::Today(), count));
     if (status) status = out.Flush();
     if (!status) FileFailure(status);
     out.Close();
@@ -368,10 +363,10 @@ void CreateTableFromRows(std::string_view path, const rt::Value& structureRows) 
 
 void Zap(TableFile& table, const BeforeRewrite& beforeRewrite, const BeforePlace& beforePlace) {
   RequireExclusive(table);
-  if (beforeRewrite) beforeRewrite();
+  if (beforeRewrite) beforeRewrite({});
   // An empty table takes the table's place in one step: a failure before
   // leaves it with its records and memo texts.
-  PlaceRecords(table, std::vector<std::uint32_t>{}, false, beforePlace);
+  PlaceRecords(table, {}, beforePlace);
   // No record names a memo text any more: the memo file is emptied for the
   // room. A failure or a stop here leaves texts nobody reads, which the
   // file's next texts take the place of or follow.
@@ -387,8 +382,14 @@ void Zap(TableFile& table, const BeforeRewrite& beforeRewrite, const BeforePlace
 void Pack(TableFile& table, const BeforeRewrite& beforeRewrite, const BeforePlace& beforePlace) {
   RequireExclusive(table);
   table.FlushRecord();
-  if (beforeRewrite) beforeRewrite();
-  PlaceRecords(table, std::nullopt, true, beforePlace);
+  std::vector<std::uint32_t> kept;
+  std::string record;
+  for (std::uint32_t recno = 1; recno <= table.RecordCount(); ++recno) {
+    table.ReadRecordBytes(recno, record);
+    if (record[0] != kDeletedFlag) kept.push_back(recno);
+  }
+  if (beforeRewrite) beforeRewrite(kept);
+  PlaceRecords(table, kept, beforePlace);
 }
 
 void SortRecords(TableFile& table, std::string_view keyExpression, const BeforeRewrite& beforeRewrite,
@@ -416,8 +417,8 @@ void SortRecords(TableFile& table, std::string_view keyExpression, const BeforeR
     }
   }
   const std::vector<std::uint32_t> order = SortEntries(std::move(keys), keyLength, std::move(recnos)).recnos;
-  if (beforeRewrite) beforeRewrite();
-  PlaceRecords(table, order, false, beforePlace);
+  if (beforeRewrite) beforeRewrite(order);
+  PlaceRecords(table, order, beforePlace);
 }
 
 CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyWhile& whileCondition) {
@@ -426,17 +427,21 @@ CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyW
   TableWriter writer(targetPath, source.GetStructure());
   CopyResult result;
   std::string record;
-  const std::uint32_t count = source.RecordCount();
-  for (std::uint32_t recno = 1; recno <= count; ++recno) {
-    source.ReadRecordBytes(recno, record);
-    if (!Visible(record)) continue;
-    if (whileCondition && !whileCondition()) {
-      result.complete = false;
-      break;
+  const std::size_t length = source.Header().recordLength;
+  // Each unit of other stations whole or not at all (ReadEveryRecord).
+  source.ReadEveryRecord([&](std::string_view records) {
+    for (std::size_t at = 0; at < records.size(); at += length) {
+      record.assign(records.substr(at, length));
+      if (!Visible(record)) continue;
+      if (whileCondition && !whileCondition()) {
+        result.complete = false;
+        return false;
+      }
+      CopyRecord(source, writer, record);
+      ++result.records;
     }
-    CopyRecord(source, writer, record);
-    ++result.records;
-  }
+    return true;
+  });
   writer.Finish();
   return result;
 }
