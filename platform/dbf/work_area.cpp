@@ -8,6 +8,7 @@
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/named_file.h"
 #include "platform/dbf/ntx_order.h"
+#include "platform/dbf/staged_file.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/settings.h"
@@ -942,16 +943,11 @@ void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
   RequireUsed();
   EndUnitForWholeChange();
   TableFile& table = *table_;
-  // For a zap or pack every index is built for the table as it will be
-  // before the table changes; a failure on the way leaves the table and
-  // every index whole. Sorted records take new numbers in an order only
-  // the sort knows: their indexes are built once they stand there.
-  auto prepare = [this, &table, kind] {
-    if (kind != Rewriting::kSort) {
-      std::function<bool(TableFile&)> kept;
-      if (kind == Rewriting::kPack) kept = [](TableFile& t) { return !t.IsDeleted(); };
-      orders_.ForEach([&](Order& order) { order.PrepareRewrite(table, kept); });
-    }
+  // Every index is built for the table as it will be (the records it
+  // keeps, in their new order) before the table changes; a failure on the
+  // way leaves the table and every index whole.
+  auto prepare = [this, &table](const std::vector<std::uint32_t>& sequence) {
+    orders_.ForEach([&](Order& order) { order.PrepareRewrite(table, sequence); });
     orders_.ForEachByFile([&](Order& order) { order.BeforeWrite(table, Order::TableWrite::kRewrite); });
   };
   // The packed table takes the old one's place already locked as this
@@ -965,7 +961,7 @@ void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
   };
   try {
     switch (kind) {
-      case Rewriting::kZap: ::platform::dbf::Zap(table, prepare); break;
+      case Rewriting::kZap: ::platform::dbf::Zap(table, prepare, lockPacked); break;
       case Rewriting::kPack: ::platform::dbf::Pack(table, prepare, lockPacked); break;
       case Rewriting::kSort: ::platform::dbf::SortRecords(table, sortKey, prepare, lockPacked); break;
     }
@@ -983,7 +979,32 @@ void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
     locks_ = TableLocks(lockFile_, true);
     lockList_.clear();
   }
-  orders_.ForEach([&table](Order& order) { order.TableRewritten(table); });
+  // The table stands rewritten: each index takes its new keys' place. One
+  // whose new file cannot take it is built and placed once more; should
+  // that fail too, it is left known to be out of step (its change mark), so
+  // that no seek reads keys of the old record numbers, and the next open
+  // rebuilds it.
+  try {
+    orders_.ForEach([&table](Order& order) {
+      try {
+        order.TableRewritten(table);
+      } catch (const rt::RuntimeError&) {
+        try {
+          order.TableRewritten(table);
+        } catch (...) {
+          order.LeaveOutOfStep();
+          throw;
+        }
+      }
+    });
+  } catch (...) {
+    try {
+      GoTop();
+    } catch (...) {
+      // The error of the index is the one to report.
+    }
+    throw;
+  }
   GoTop();
 }
 
