@@ -537,6 +537,13 @@ Status ReplaceFile(std::string_view fromPath, std::string_view toPath) {
   return SyncRenamed(from->native, to->native, to->windows);
 }
 
+Status SyncFolderEntries(std::string_view windowsPath) {
+  auto resolved = ResolvePath(windowsPath);
+  if (!resolved) return resolved.status();
+  if (int error = SyncFolderOf(resolved->native); error != 0) return internal::Failure(error, resolved->windows);
+  return {};
+}
+
 Result<std::string> ReadWholeFile(std::string_view windowsPath) {
   auto file = File::Open(windowsPath, Access::kRead);
   if (!file) return file.status();
