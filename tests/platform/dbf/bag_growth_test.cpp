@@ -281,3 +281,74 @@ TEST_F(BagGrowthTest, APowerCutLeavesTheBagWithoutTheNewTagOrWithItWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The build files a stopped build leaves (a table's records staged beside
+// it, an index built beside its file) are cleared by the next open of the
+// table after a power cut at any step of the build, also where its NTX
+// files are not opened with it: pack, sort of the records, an index made
+// again; NTX files and a bag.
+class BuildFilesAfterPowerCutTest : public ::testing::TestWithParam<bool>, protected sweeptest::SweepFolders {};
+
+TEST_P(BuildFilesAfterPowerCutTest, TheNextOpenClearsThem) {
+  sweeptest::Disarm disarm;
+  const sweeptest::Kind& kind = sweeptest::KindOf(GetParam());
+  const std::vector<std::pair<const char*, std::function<void(dbf::WorkArea&)>>> calls = {
+      {"pack", [](dbf::WorkArea& area) { area.Pack(); }},
+      {"sort records", [](dbf::WorkArea& area) { area.SortRecords("NAME"); }},
+      {"index again",
+       [&](dbf::WorkArea& area) {
+         dbf::OrderCreation creation;
+         if (GetParam()) {
+           creation.tag = "NAME";
+         } else {
+           creation.bag = In(work, "NAME.NTX");
+         }
+         creation.keyExpression = "NAME";
+         Require(area.OrderCreate(creation));
+       }},
+  };
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    Reset();
+    const std::string folder = fs::canonical(work).string();
+    const std::map<std::string, std::string> startFiles = sweeptest::FilesOf(folder);
+    std::vector<sweeptest::Recorded> steps;
+    {
+      dbf::WorkAreas areas;
+      Require(UseWithIndexes(areas, work, kind, false));
+      os::RecordFileSteps(sweeptest::Record(steps));
+      call(areas.CurrentArea());
+      areas.CloseAll();
+      os::RecordFileSteps({});
+    }
+    const PowerCut cut(steps, startFiles);
+    for (std::size_t point = 0; point <= steps.size(); ++point) {
+      for (PowerCut::Keep keep : {PowerCut::Keep::kNone, PowerCut::Keep::kAll, PowerCut::Keep::kSome,
+                                  PowerCut::Keep::kAllButFolders}) {
+        SCOPED_TRACE("power cut before step " + std::to_string(point) + " of " + std::to_string(steps.size()) +
+                     ", kept " + std::to_string(static_cast<int>(keep)));
+        sweeptest::LayDown(folder, cut.At(point, keep, static_cast<std::uint32_t>(point * 5 + 1)));
+        // The table alone: its NTX files are not opened with it.
+        const std::string opened = dbftest::ErrorOf([&] {
+          dbf::WorkAreas areas;
+          dbf::UseOptions options;
+          options.shared = true;
+          options.driver = kind.driver;
+          Require(areas.Use(In(work, kind.table), options));
+          areas.CloseAll();
+        });
+        ASSERT_EQ(opened, "");
+        for (const auto& entry : fs::directory_iterator(folder)) {
+          EXPECT_TRUE(startFiles.count(entry.path().string()) != 0) << entry.path().filename() << " stayed";
+        }
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, BuildFilesAfterPowerCutTest, ::testing::Bool(), sweeptest::KindName);
+
+}  // namespace
