@@ -392,6 +392,48 @@ TEST_P(DropUnitTest, ADroppedUnitsKeysNeverReachTheIndexFile) {
   }
 }
 
+// A shared append and the change of its record that meet a full disk at
+// any step of their writes: where the unit is dropped, the record stays,
+// deleted and blank (other stations may count it already), and has its keys
+// in every index as any deleted record has (an index left marked is rebuilt
+// by the next open). A walk with deleted records hidden passes it by, as it
+// passes every deleted record.
+TEST_P(DropUnitTest, ADroppedSharedAppendLeavesItsRecordInEveryIndex) {
+  Disarm disarm;
+  int dropped = 0;
+  for (std::uint64_t n = 1; n < 200; ++n) {
+    SCOPED_TRACE("disk full at file step " + std::to_string(n) + " of the append");
+    fs::remove_all(work);
+    fs::create_directories(work);
+    MakeStart(work);
+    bool raised = false;
+    {
+      dbf::WorkAreas areas;
+      dbf::WorkArea& area = Use(areas);
+      os::FailAtFileStep(n);
+      raised = !ErrorOf([&] {
+                  Require(area.Append(false));
+                  Fill(70, "A70", "Angefügt"_a, false)(area);
+                  area.Unlock();
+                }).empty();
+      os::FailAtFileStep(0);
+      // The Unlock drops a unit a call spoiled.
+      (void)ErrorOf([&] { area.Unlock(); });
+      EXPECT_EQ(ErrorOf([&] { areas.CloseAll(); }), "");
+    }
+    {
+      dbf::WorkAreas next;
+      Use(next);
+      next.CloseAll();
+    }
+    const std::string state = Snapshot(Table());
+    if (state.find("*0|          |\n") != std::string::npos) ++dropped;
+    ExpectIndexesInStep();
+    if (!raised) break;
+  }
+  EXPECT_GT(dropped, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Indexes, DropUnitTest, ::testing::Bool(), KindName);
 
 }  // namespace
