@@ -32,6 +32,10 @@ endif()
 # A set's header is made once for each kind of code (see qv_precompile) and
 # shared by all targets of that kind.
 
+# A build folder configured with -DQV_PRECOMPILED_HEADERS=OFF compiles
+# without them (each file then includes its headers as it names them).
+option(QV_PRECOMPILED_HEADERS "Compile each target with the precompiled headers of its set" ON)
+
 set(QV_PCH_STD
     <algorithm> <array> <cstddef> <cstdint> <cstring> <functional> <map> <memory> <optional>
     <span> <string> <string_view> <unordered_map> <utility> <vector>)
@@ -102,6 +106,9 @@ endfunction()
 # (Qt demands -fPIC of them as well) and other executables (-fPIE). The
 # choice waits until the folder has declared all it links.
 function(qv_precompile target set)
+  if(NOT QV_PRECOMPILED_HEADERS)
+    return()
+  endif()
   cmake_language(EVAL CODE "cmake_language(DEFER CALL qv_precompile_now [[${target}]] [[${set}]])")
 endfunction()
 

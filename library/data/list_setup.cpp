@@ -45,7 +45,8 @@ struct IndexListRow {
   std::vector<IndexFile> files;
 };
 
-std::string TextOf(const rt::Value& value, std::string_view what) {
+// A text of an index list, which must be one.
+std::string ListText(const rt::Value& value, std::string_view what) {
   if (!value.IsString()) dbf::ThrowEngineError(std::string(what) + ": kein Text");
   return value.AsString();
 }
@@ -55,11 +56,11 @@ IndexListRow ReadIndexRow(const rt::Value& row) {
   const rt::Array& r = ListRows(row, "Indexliste");
   if (r.size() < 2) dbf::ThrowEngineError("Indexliste: Zeile ohne Alias und Indexdateien");
   IndexListRow out;
-  out.alias = rt::Upper(rt::AllTrim(TextOf(r[0], "Indexliste")));
+  out.alias = rt::Upper(rt::AllTrim(ListText(r[0], "Indexliste")));
   for (const rt::Value& entry : ListRows(r[1], "Indexliste")) {
     const rt::Array& e = ListRows(entry, "Indexliste");
     if (e.size() < 2) dbf::ThrowEngineError("Indexliste: Index ohne Datei und Schlüssel"_a);
-    out.files.push_back({TextOf(e[0], "Indexliste"), TextOf(e[1], "Indexliste")});
+    out.files.push_back({ListText(e[0], "Indexliste"), ListText(e[1], "Indexliste")});
   }
   return out;
 }
@@ -69,7 +70,7 @@ std::vector<std::string> ReadIndexFiles(const rt::Value& row) {
   const rt::Array& r = ListRows(row, "Indexliste");
   std::vector<std::string> files;
   if (r.empty()) return files;
-  for (const rt::Value& file : ListRows(r.back(), "Indexliste")) files.push_back(TextOf(file, "Indexliste"));
+  for (const rt::Value& file : ListRows(r.back(), "Indexliste")) files.push_back(ListText(file, "Indexliste"));
   return files;
 }
 

@@ -65,7 +65,8 @@ const rt::Value& RandomEntry(const rt::Array& values) {
   return values[std::min(n, values.size()) - 1];
 }
 
-std::string TextOf(const rt::Value& value) { return value.IsString() ? value.AsString() : rt::AsText(value); }
+// A value of the plan as the text a memo entry takes.
+std::string EntryText(const rt::Value& value) { return value.IsString() ? value.AsString() : rt::AsText(value); }
 
 // A whole number from 1 to the largest of `digits` digits, as text.
 std::string WholeNumberText(int digits) {
@@ -84,7 +85,7 @@ rt::Value RandomValue(const FieldPlan& plan, rt::Date base, std::int64_t dayRang
     case 'M': {
       if (plan.values == nullptr) return rt::Value(WholeNumberText(kRandomMemoDigits));
       std::string text;
-      for (long n = RandomInt(kRandomMemoEntries); n > 0; --n) text += TextOf(RandomEntry(*plan.values)) + " ";
+      for (long n = RandomInt(kRandomMemoEntries); n > 0; --n) text += EntryText(RandomEntry(*plan.values)) + " ";
       return rt::Value(text);
     }
     case 'N': {

@@ -38,6 +38,12 @@ bool IsTableCopySource(std::string_view sourcePath) {
   return extension == ".DBF" || extension == ".QVD";
 }
 
+bool IsTempTableCopy(std::string_view path) {
+  const std::string folder = GetTempDirectory();
+  return !folder.empty() && path.size() > 4 && rt::Upper(path.substr(path.size() - 4)) == ".QVD" &&
+         rt::Upper(QVPath(path)) == rt::Upper(folder);
+}
+
 std::string FreeTempCopyName(std::string_view sourcePath, std::string_view afterNumber) {
   const std::string folder = GetTempDirectory();
   if (folder.empty()) return {};

@@ -56,6 +56,11 @@ bool Sy_OpenTemp(std::string_view sourcePath, std::string& tempName, std::string
 // false.
 bool Sy_NewTemp(std::string_view sourcePath, std::string& tempName);
 
+// Whether a path names a table copy of the temporary folder: it lies in
+// GetTempDirectory() and ends, in any letter case, in ".qvd". A new claim
+// file that was never saved is such a copy.
+bool IsTempTableCopy(std::string_view path);
+
 // Removes a copy its user is done with: the files of the name (without
 // extension) with each of kTempCopyExtensions, the index and the ini file
 // beside the table included. Nothing for an empty name.

@@ -36,7 +36,8 @@ bool N_NDX() {
 bool OpenWithRetries(std::string_view file, std::string_view alias, std::string_view indexFile, bool exclusive,
                      const OpenRetries& retries) {
   if (!platform::os::FileExists(file)) return false;
-  if (!indexFile.empty() && !platform::os::FileExists(std::string(indexFile) + Sy_IndexExt())) return false;
+  const std::string index = indexFile.empty() ? std::string() : IndexFileOf(indexFile);
+  if (!index.empty() && !platform::os::FileExists(index)) return false;
 
   dbf::WorkAreas& areas = dbf::Areas();
   areas.Select(alias);
@@ -56,7 +57,7 @@ bool OpenWithRetries(std::string_view file, std::string_view alias, std::string_
 
   for (int attempt = 1; attempt <= retries.indexAttempts; ++attempt) {
     rt::SetNetErr(false);
-    if (areas.CurrentArea().OrderListAdd(indexFile) && !rt::NetErr()) return true;
+    if (areas.CurrentArea().OrderListAdd(index) && !rt::NetErr()) return true;
     if (attempt < retries.indexAttempts) rt::SleepMilliseconds(retries.pauseMs);
   }
   return false;
@@ -80,6 +81,8 @@ bool MyDBUSE(bool newArea, std::string_view file, std::string_view alias, bool s
 }
 
 std::string Sy_IndexExt() { return dbf::DefaultDriver() == dbf::kDriverCdx ? ".cdx" : ".ntx"; }
+
+std::string IndexFileOf(std::string_view base) { return std::string(base) + Sy_IndexExt(); }
 
 void Sy_TempName() {}
 

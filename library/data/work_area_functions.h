@@ -43,7 +43,7 @@ bool N_NDX();
 // Opens a file under an alias in the area of that alias (a free area when
 // it is not open), shared unless exclusive use is asked, and adds the index
 // file (a path without extension; empty: none). False, with nothing opened,
-// when the table file or the index file (path + Sy_IndexExt()) does not
+// when the table file or the index file (IndexFileOf the path) does not
 // exist. A refused open (the network-error flag) is tried again up to the
 // policy's attempts; then false. A refused index is tried again likewise;
 // after the last failure the result is false and the table stays open
@@ -62,6 +62,12 @@ bool MyDBUSE(bool newArea, std::string_view file, std::string_view alias, bool s
 // The index-file extension of the default driver: ".cdx" for "DBFCDX",
 // else ".ntx".
 std::string Sy_IndexExt();
+
+// The index file of a base (folder and name without extension): base +
+// Sy_IndexExt(). The engine adds the extension only to a name that has none,
+// and a base whose name holds a dot ("Meier GmbH & Co. KG") reads as one
+// that has: an index is therefore named to the engine by this full name.
+std::string IndexFileOf(std::string_view base);
 
 // Exported for the callers of the library; it does nothing.
 void Sy_TempName();

@@ -76,7 +76,7 @@ int CompareByName(livStandard& l, const Value& a, const Value& b) {
 }
 
 template <void (livStandard::*Fn)(const ListViewItem&)>
-Value UpdateByName(livStandard& l, const Value& item) {
+Value ItemUpdateByName(livStandard& l, const Value& item) {
   (l.*Fn)(ItemOf(item));
   return {};
 }
@@ -107,12 +107,12 @@ ClassInfo& livStandard::StaticClass() {
                               .Prop<&L::SortingDownMethod, &L::SetSortingDownMethod>("SORTINGDOWNMETHOD")
                               .Def<&L::IsChecked>("ISCHECKED")
                               .Def<&L::AutoSize>("AUTOSIZE")
-                              .Def<&UpdateByName<&L::UpdateText>>("UPDATETEXT")
-                              .Def<&UpdateByName<&L::UpdateStateImage>>("UPDATESTATEIMAGE")
-                              .Def<&UpdateByName<&L::UpdateImage>>("UPDATEIMAGE")
-                              .Def<&UpdateByName<&L::UpdateSelected>>("UPDATESELECTED")
-                              .Def<&UpdateByName<&L::UpdateFocused>>("UPDATEFOCUSED")
-                              .Def<&UpdateByName<&L::UpdateOverlayImage>>("UPDATEOVERLAYIMAGE")
+                              .Def<&ItemUpdateByName<&L::UpdateText>>("UPDATETEXT")
+                              .Def<&ItemUpdateByName<&L::UpdateStateImage>>("UPDATESTATEIMAGE")
+                              .Def<&ItemUpdateByName<&L::UpdateImage>>("UPDATEIMAGE")
+                              .Def<&ItemUpdateByName<&L::UpdateSelected>>("UPDATESELECTED")
+                              .Def<&ItemUpdateByName<&L::UpdateFocused>>("UPDATEFOCUSED")
+                              .Def<&ItemUpdateByName<&L::UpdateOverlayImage>>("UPDATEOVERLAYIMAGE")
                               .Def<&L::SetSortColumn>("SETSORTCOLUMN")
                               .Def<&CompareByName<&L::SortingUp>>("SORTINGUP")
                               .Def<&CompareByName<&L::SortingDown>>("SORTINGDOWN")

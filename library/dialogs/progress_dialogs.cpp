@@ -52,7 +52,7 @@ void MakeApplicationModal(platform::gui::Window& window) {
 // UPDATE by name: the step and a text, none when nil (any other value shows
 // as text, empty when it is no text).
 template <class Self>
-bool UpdateByName(Self& d, std::int64_t step, const Value& text) {
+bool ProgressByName(Self& d, std::int64_t step, const Value& text) {
   return d.Update(step, text.IsNil() ? std::nullopt : std::optional<std::string>(text.AsString()));
 }
 
@@ -206,7 +206,7 @@ platform::runtime::ClassTable FeedbackBehaviour<Form>::Describe(Symbol name, Cla
   using Self = FeedbackBehaviour<Form>;
   platform::runtime::ClassTable table(name, base);
   table.Def<&Self::pshCancel>("PSHCANCEL")
-      .template Def<&UpdateByName<Self>>("UPDATE")
+      .template Def<&ProgressByName<Self>>("UPDATE")
       .template Def<&Self::UpdateBar>("UPDATEBAR")
       .template Def<&Self::UpdateText>("UPDATETEXT")
       .template Def<&EndByName<Self>>("ENDDIALOG")
@@ -403,7 +403,7 @@ ClassInfo& dlgFeedbackDraw::StaticClass() {
   using platform::runtime::OnlyOfKind;
   static ClassInfo info = platform::runtime::ClassTable("DLGFEEDBACKDRAW", &dlgFeedbackDraw_wd::StaticClass())
                               .Def<&D::EnableCancel>("ENABLECANCEL")
-                              .Def<&UpdateByName<D>>("UPDATE")
+                              .Def<&ProgressByName<D>>("UPDATE")
                               .Def<&D::pshAbbruch>("PSHABBRUCH")
                               .Def<&D::EndDialog>("ENDDIALOG")
                               .Prop<&D::Count, &D::SetCount>("COUNT")

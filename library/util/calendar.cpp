@@ -16,6 +16,7 @@ namespace rt = platform::runtime;
 using detail::DateOrToday;
 using detail::kSaturday;
 using detail::kSunday;
+using detail::TwoDigits;
 using detail::WholeOr;
 
 namespace {
@@ -36,11 +37,6 @@ Date FirstMondayFrom(Date day) {
 
 // Whole weeks between two days; the later day first.
 int WeeksBetween(Date later, Date earlier) { return (later - earlier) / 7; }
-
-std::string TwoDigits(int n) {
-  std::string s = std::to_string(n);
-  return s.size() < 2 ? "0" + s : s;
-}
 
 // The text right-aligned in two positions.
 std::string RightTwo(int n) { return rt::PadL(std::to_string(n), 2); }

@@ -3,10 +3,12 @@
 // numbers they share.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/runtime/clock.h"
 #include "platform/runtime/convert.h"
+#include "platform/runtime/strings.h"
 #include "platform/runtime/value.h"
 
 namespace tessaral::detail {
@@ -27,5 +29,10 @@ inline std::int64_t WholeOr(const platform::runtime::Value& value, std::int64_t 
 
 // The whole number a text begins with, as Val reads it.
 inline long NumberOf(std::string_view text) { return static_cast<long>(platform::runtime::Val(text).AsInteger()); }
+
+// Two digits, with a leading zero; the last two of a longer number.
+inline std::string TwoDigits(long n) {
+  return platform::runtime::Right(platform::runtime::PadL(std::to_string(n), 2, '0'), 2);
+}
 
 }  // namespace tessaral::detail

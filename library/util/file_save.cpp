@@ -18,7 +18,7 @@ namespace dbf = platform::dbf;
 namespace os = platform::os;
 namespace rt = platform::runtime;
 
-bool FiSaveAs(std::string_view newName) {
+bool FiSaveAs(std::string_view newName, std::string* reason) {
   if (rt::Upper(rt::Right(newName, 4)) != ".DBF") {
     Info__("Fehler 10701: Unzulässiges Dateiformat!"_a);
     return false;
@@ -29,13 +29,18 @@ bool FiSaveAs(std::string_view newName) {
   const std::string sourceFile = rt::AppText("FILE");
   const std::string sourceStem = sourceFolder + QVHFName(sourceFile);
 
+  const auto copied = [reason](const std::string& source, const std::string& copy) {
+    const os::Status status = os::CopyFile(source, copy);
+    if (!status && reason != nullptr) *reason = status.message();
+    return status.ok();
+  };
   const std::string target = targetStem + ".dbf";
-  if (!os::CopyFile(sourceFolder + sourceFile, target)) return false;
+  if (!copied(sourceFolder + sourceFile, target)) return false;
   const std::pair<std::string, std::string> companions[] = {
       {dbf::MemoPathFor(sourceFolder + sourceFile), dbf::MemoPathFor(target)},
       {sourceStem + ".ini", targetStem + ".ini"}};
   for (const auto& [source, copy] : companions) {
-    if (os::FileExists(source) && !os::CopyFile(source, copy)) return false;
+    if (os::FileExists(source) && !copied(source, copy)) return false;
   }
   return true;
 }

@@ -16,8 +16,9 @@ namespace tessaral {
 // goes to a temporary name beside its target and is then renamed, so a
 // failed copy leaves its target as it was, and a target that is the source
 // itself (another letter case, a link) is refused with the source intact.
-// The first failed copy ends the save with false; true only when every copy
-// succeeded.
-bool FiSaveAs(std::string_view newName);
+// The first failed copy ends the save with false, its reason (the system's
+// message with the path) in `reason` where one is given; true only when
+// every copy succeeded.
+bool FiSaveAs(std::string_view newName, std::string* reason = nullptr);
 
 }  // namespace tessaral

@@ -15,13 +15,11 @@ using detail::DateOrToday;
 using detail::kSaturday;
 using detail::kSunday;
 using detail::NumberOf;
+using detail::TwoDigits;
 
 namespace {
 
 const std::string kNoTime = "    ";
-
-// Two digits; the last two of a longer number.
-std::string TwoDigits(long n) { return rt::Right(rt::PadL(std::to_string(n), 2, '0'), 2); }
 
 // Seconds since midnight of a time text for elapsed times: hours before the
 // first colon, minutes the two characters after it, seconds after the last

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/os/path.h"
 #include "platform/runtime/object.h"
 #include "platform/runtime/strings.h"
 
@@ -75,6 +76,12 @@ BoxReply dlgTextbox::Show() {
 }
 
 void Info__(std::string_view text) { Sy_Info_Am(std::nullopt, text); }
+
+std::string WithReason(std::string_view text, std::string_view reason) {
+  std::string out(text);
+  if (!reason.empty()) out += "\r\n\r\n" + platform::os::DisplayPathsIn(reason);
+  return out;
+}
 
 void Sy_Info_Am(const Caption& caption, std::string_view text) {
   ShowBox<dlgTextbox>(CaptionOr(caption, "Information"), text, kInfoType);

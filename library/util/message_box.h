@@ -34,6 +34,11 @@ class dlgTextbox : public platform::gui::TEXTBOX {
 // The common hint box: "Information", information icon, OK.
 void Info__(std::string_view text);
 
+// A box's text followed by why, in a paragraph of its own ("\r\n\r\n"),
+// its Windows paths spelled as the user spells them; the text alone when
+// there is no reason.
+std::string WithReason(std::string_view text, std::string_view reason);
+
 void Sy_Info_Am(const Caption& caption = std::nullopt, std::string_view text = {});
 void Sy_Info_Tm(const Caption& caption = std::nullopt, std::string_view text = {});
 void Sy_Msg_Am(const Caption& caption = std::nullopt, std::string_view text = {});

@@ -45,7 +45,7 @@ std::string Fail(bool& error, std::string& errorText, std::string message) {
   return {};
 }
 
-std::string Escape(std::string_view text, bool quotes) {
+std::string EscapeHtml(std::string_view text, bool quotes) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -90,9 +90,9 @@ std::string Ansi2Html(std::string_view text) {
   return out;
 }
 
-std::string EscapeHtmlText(std::string_view text) { return Escape(text, false); }
+std::string EscapeHtmlText(std::string_view text) { return EscapeHtml(text, false); }
 
-std::string EscapeHtmlAttribute(std::string_view text) { return Escape(text, true); }
+std::string EscapeHtmlAttribute(std::string_view text) { return EscapeHtml(text, true); }
 
 std::string DataMarkup(std::string_view text) {
   std::string out;

@@ -497,18 +497,10 @@ void CdxOpenBag::RecordAppended(TableFile& table) {
   Changed();
 }
 
-void CdxOpenBag::PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept) {
+void CdxOpenBag::PrepareRewrite(TableFile& table, const std::vector<std::uint32_t>& sequence) {
   rewritten_.Discard();
   InsertPendingAppend();
-  std::vector<std::uint32_t> keptRecords;
-  if (kept) {
-    const std::uint32_t count = shared_ ? table.RefreshRecordCount() : table.RecordCount();
-    for (std::uint32_t recno = 1; recno <= count; ++recno) {
-      table.GoTo(recno);
-      if (kept(table)) keptRecords.push_back(recno);
-    }
-  }
-  rewritten_ = BuildBeside(table, keptRecords);
+  rewritten_ = BuildBeside(table, sequence);
 }
 
 BuildFile CdxOpenBag::BuildBeside(TableFile& table, const std::vector<std::uint32_t>& records,
@@ -576,7 +568,7 @@ void CdxOpenBag::TableRewritten(TableFile& table) {
   blankKeys_.reset();
   ++changes_;
   try {
-    if (rewritten_.empty()) PrepareRewrite(table, [](TableFile&) { return true; });
+    if (rewritten_.empty()) rewritten_ = BuildAllBeside(table);
     PutInPlace(table, std::move(rewritten_));
   } catch (...) {
     // The table stands rewritten: a new bag that did not take the old
@@ -799,8 +791,8 @@ void CdxOrder::RecordAppended(TableFile& table) {
   if (Keeps()) bag_->RecordAppended(table);
 }
 
-void CdxOrder::PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept) {
-  if (Keeps()) bag_->PrepareRewrite(table, kept);
+void CdxOrder::PrepareRewrite(TableFile& table, const std::vector<std::uint32_t>& sequence) {
+  if (Keeps()) bag_->PrepareRewrite(table, sequence);
 }
 
 void CdxOrder::TableRewritten(TableFile& table) {

@@ -192,7 +192,7 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>, private Inde
   void RecordWritten(TableFile& table);
   void ChangeDropped();
   void RecordAppended(TableFile& table);
-  void PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept);
+  void PrepareRewrite(TableFile& table, const std::vector<std::uint32_t>& sequence);
   void TableRewritten(TableFile& table);
   void RewriteDropped();
   // The steps of the bag's part in the unit (order.h), done by unit_.
@@ -278,7 +278,7 @@ class CdxOrder final : public Order {
   void RecordWritten(TableFile& table) override;
   void ChangeDropped(TableFile& table) override;
   void RecordAppended(TableFile& table) override;
-  void PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept) override;
+  void PrepareRewrite(TableFile& table, const std::vector<std::uint32_t>& sequence) override;
   void TableRewritten(TableFile& table) override;
   void RewriteDropped() override;
   void BeforeWrite(TableFile& table, TableWrite kind) override;

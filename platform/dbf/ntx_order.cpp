@@ -1,6 +1,8 @@
 #include "platform/dbf/ntx_order.h"
 
+#include <numeric>
 #include <utility>
+#include <vector>
 
 #include "platform/dbf/build_file.h"
 #include "platform/dbf/dbf_error.h"
@@ -668,16 +670,15 @@ void NtxOrder::RecordAppended(TableFile& table) {
   pendingAppend_ = table.RecNo();
 }
 
-void NtxOrder::PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept) {
+void NtxOrder::PrepareRewrite(TableFile& table, const std::vector<std::uint32_t>& sequence) {
   rewritten_.reset();
   NtxIndex& index = Index();
   NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
-  const std::uint32_t count = !kept ? 0 : shared_ ? table.RefreshRecordCount() : table.RecordCount();
-  builder.Reserve(count);
+  builder.Reserve(static_cast<std::uint32_t>(sequence.size()));
   std::uint32_t next = 0;
-  for (std::uint32_t recno = 1; recno <= count; ++recno) {
+  for (const std::uint32_t recno : sequence) {
     table.GoTo(recno);
-    if (kept(table)) builder.Add(CurrentKey(table), ++next);
+    builder.Add(CurrentKey(table), ++next);
   }
   rewritten_ = builder.WriteBeside(index.path());
 }
@@ -688,7 +689,11 @@ void NtxOrder::TableRewritten(TableFile& table) {
   oldKey_.reset();
   stale_ = true;
   unit_.FileReplaced();
-  if (!rewritten_) PrepareRewrite(table, [](TableFile&) { return true; });
+  if (!rewritten_) {
+    std::vector<std::uint32_t> all(shared_ ? table.RefreshRecordCount() : table.RecordCount());
+    std::iota(all.begin(), all.end(), 1u);
+    PrepareRewrite(table, all);
+  }
   StagedNtx staged = std::move(*rewritten_);
   rewritten_.reset();
   NtxIndex built = staged.PutInPlace();

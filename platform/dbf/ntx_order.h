@@ -172,7 +172,7 @@ class NtxOrder final : public Order, private IndexUnit::File {
   void RecordWritten(TableFile& table) override;
   void ChangeDropped(TableFile& table) override;
   void RecordAppended(TableFile& table) override;
-  void PrepareRewrite(TableFile& table, const std::function<bool(TableFile&)>& kept) override;
+  void PrepareRewrite(TableFile& table, const std::vector<std::uint32_t>& sequence) override;
   void TableRewritten(TableFile& table) override;
   void RewriteDropped() override;
   void BeforeWrite(TableFile& table, TableWrite kind) override;

@@ -17,15 +17,17 @@
 //                   the table; the record holds its new values
 //   ChangeDropped   the changes were thrown away (the record is read again)
 //   RecordAppended  a blank record was added and is current
-//   PrepareRewrite  a zap or pack is about to replace the records wholesale:
-//                   an order with a file builds its new keys beside it now
-//                   (for the records `kept` answers true for, numbered anew
-//                   from 1; none when `kept` is empty), so that a failure
-//                   leaves table and index whole
+//   PrepareRewrite  a zap, pack or sort is about to replace the records
+//                   wholesale: an order with a file builds its new keys
+//                   beside it now, for the records as they will stand
+//                   (`sequence`: new record n is the record numbered
+//                   sequence[n - 1] now; empty for a zap), so that a
+//                   failure leaves table and index whole
 //   TableRewritten  the records were replaced wholesale: the keys built
 //                   beforehand take the place of the old ones (an order
 //                   that built none builds them now)
-//   RewriteDropped  the zap or pack failed: what was built goes away
+//   RewriteDropped  the rewrite failed before the table changed: what was
+//                   built goes away
 // A change is announced once and then either written or dropped; appended
 // records are announced first and then changed like any other.
 //
@@ -130,7 +132,7 @@ class Order {
   virtual void RecordWritten(TableFile&) {}
   virtual void ChangeDropped(TableFile&) {}
   virtual void RecordAppended(TableFile&) {}
-  virtual void PrepareRewrite(TableFile&, const std::function<bool(TableFile&)>& /*kept*/) {}
+  virtual void PrepareRewrite(TableFile&, const std::vector<std::uint32_t>& /*sequence*/) {}
   virtual void TableRewritten(TableFile&) {}
   virtual void RewriteDropped() {}
   enum class TableWrite { kRecord, kAppend, kRewrite };

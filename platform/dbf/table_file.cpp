@@ -61,6 +61,19 @@ bool StoppedAppendTail(os::File& file, std::uint64_t from, std::uint64_t size) {
   return std::all_of(tail.begin(), tail.end(), [](char c) { return c == ' ' || c == kEndOfFile || c == '\0'; });
 }
 
+// The most records a count may run ahead of the records its file holds
+// where stopped appends left it so (a power cut kept the counts of a
+// station's last appends in shared use, not their blank records): a few
+// appends that no store had made durable yet. A count further ahead is
+// damage, refused at every open and write.
+constexpr std::uint64_t kStoppedAppendsMost = 64;
+
+// A stopped writer's journal stands, and this station cannot put it back.
+[[noreturn]] void RefuseHalfWritten(const std::string& path) {
+  ThrowDamaged(path,
+               "Tabelle unvollständig geschrieben; sie wird zurückgesetzt, sobald eine Station sie zum Schreiben öffnet"_a);
+}
+
 // A journal beside the table (table_journal.h), at open or when an area
 // finds the unfinished-call mark: rolled back when the table is open
 // exclusively, or, shared and writable, by whoever gets the append lock
@@ -94,8 +107,18 @@ bool SettleJournal(os::File& file, const OpenMode& mode) {
     ~Release() { (void)file.Unlock(kAppendLock, 1); }
   } release{file};
   if (!os::FileExists(journal)) return false;  // its writer was done meanwhile
-  ThrowDamaged(file.path(),
-               "Tabelle unvollständig geschrieben; sie wird zurückgesetzt, sobald eine Station sie zum Schreiben öffnet"_a);
+  RefuseHalfWritten(file.path());
+}
+
+// The append lock, waited for as long as the engine waits for a lock: a
+// station holds it only while it appends a record or stores a journaled
+// unit, and never waits for a lock meanwhile.
+os::Status WaitForAppendLock(TableLocks& locks) {
+  const std::uint32_t start = rt::TickCount();
+  os::Status status = locks.LockAppendWaiting();
+  while (!status && os::IsLockConflict(status) && rt::TickCount() - start < LockWaitLimit())
+    status = locks.LockAppendWaiting();
+  return status;
 }
 
 }  // namespace
@@ -169,7 +192,7 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
     const std::uint64_t held = *size < t.header_.headerLength
                                    ? std::uint64_t{t.header_.recordCount} + 1
                                    : (*size - t.header_.headerLength) / t.header_.recordLength;
-    if (held >= t.header_.recordCount || mode.readOnly ||
+    if (held >= t.header_.recordCount || t.header_.recordCount - held > kStoppedAppendsMost || mode.readOnly ||
         !StoppedAppendTail(t.file_, t.RecordOffset(held + 1), *size) ||
         !(mode.exclusive || (holdAlone && holdAlone())))
       ThrowDamaged(where, "Datei kürzer als ihre "_a + std::to_string(t.header_.recordCount) + " Datensätze"_a);
@@ -330,6 +353,48 @@ void TableFile::ReadUncached(std::uint32_t recno, std::uint32_t records, std::st
 void TableFile::ReadRecordBytes(std::uint32_t recno, std::string& out) {
   KeepCurrent();
   ReadRecord(recno, out, false);
+}
+
+void TableFile::ReadEveryRecord(const std::function<bool(std::string_view records)>& take) {
+  KeepCurrent();
+  const std::size_t length = header_.recordLength;
+  std::string run;
+  // Holding the append lock for a journal of its own, nobody else stores.
+  if (HeldAlone() || private_ || journalLocked_) {
+    std::string record;
+    for (std::uint32_t recno = 1; recno <= count_; ++recno) {
+      ReadRecordBytes(recno, record);
+      run += record;
+      if (run.size() >= kReadAheadMostBytes || recno == count_) {
+        if (!take(run)) return;
+        run.clear();
+      }
+    }
+    return;
+  }
+  // A stopped writer's journal found under the lock (it stopped after the
+  // look before it) sends the reader back to put it back first.
+  for (int attempt = 1;; ++attempt) {
+    SettleStoppedWriter();
+    TableLocks locks(file_, false);
+    if (os::Status status = WaitForAppendLock(locks); !status) FileFailure(status);
+    struct Unlock {
+      TableLocks& locks;
+      ~Unlock() { locks.UnlockAppend(); }
+    } unlock{locks};
+    if (os::FileExists(JournalPathFor(Path()))) {
+      if (attempt < 3) continue;
+      RefuseHalfWritten(Path());
+    }
+    const std::uint32_t count = RefreshRecordCount();
+    if (count > 0) ReadUncached(1, count, run);
+    break;
+  }
+  // This area's own changes that wait for its unit are read as changed.
+  for (const auto& [recno, bytes] : waiting_) {
+    if (recno <= count_) run.replace(static_cast<std::size_t>(recno - 1) * length, length, bytes);
+  }
+  if (!run.empty()) take(run);
 }
 
 void TableFile::CopyViewedRecord() {
@@ -657,24 +722,33 @@ std::uint32_t TableFile::AppendBlank(bool countRead) {
     headerPending_ = true;
   } else {
     // Other stations may visit the record as soon as the header counts it,
-    // so it is on disk first.
+    // so it is on disk first, then the count. Under the append lock nobody
+    // else writes past the last record: a failure puts the end of the file
+    // back as it was, its end-of-file byte included, and the count stays.
+    const std::uint64_t end = RecordOffset(recno);
     std::string bytes = BlankRecord() + kEndOfFile;
-    os::Status status = file_.WriteAt(RecordOffset(recno), bytes);
-    if (!status) FileFailure(status);
+    try {
+      if (os::Status status = file_.WriteAt(end, bytes); !status) FileFailure(status);
+      count_ = recno;
+      WriteHeaderUpdate(true);
+    } catch (...) {
+      count_ = recno - 1;
+      (void)file_.Truncate(end + 1);
+      (void)file_.WriteAt(end, std::string(1, kEndOfFile));
+      throw;
+    }
     diskCount_ = recno;
     bytes.pop_back();
     if (private_ && kept_.Count() == recno - 1 && static_cast<std::uint64_t>(recno) * length <= privateKeepBytes_)
       kept_.Append(bytes);
-  }
-  count_ = recno;
-  header_.recordCount = recno;
-  changed_ = true;
-  if (!HeldAlone()) {
-    WriteHeaderUpdate(true);
     // Filled in, it overwrites this blank record (a private table's takes
     // no journal anyway).
     if (!private_) appended_.push_back(recno);
   }
+  count_ = recno;
+  header_.recordCount = recno;
+  // Held alone the header follows with the unit; in shared use it is written.
+  if (HeldAlone()) changed_ = true;
   recno_ = recno;
   // The blank record in the buffer the record before used.
   record_.assign(length, ' ');
@@ -1091,11 +1165,15 @@ void TableFile::RequireIntact() {
   if (mode_.exclusive || private_ || !file_.isOpen()) return;
   auto at = os::IdentityAt(hostPath_);
   if (!at || *at != identity_) ThrowDamaged(Path(), "durch eine andere Datei ersetzt oder entfernt");
+  // The count on the disk too: another program may have raised it beyond
+  // the records the file holds. Read before the size: other stations'
+  // appends write their records before their counts.
+  const std::uint32_t counted = std::max(diskCount_, CountOnDisk());
   auto size = file_.Size();
   if (!size) FileFailure(size.status());
   if (*size < header_.headerLength) ThrowDamaged(Path(), "Dateikopf unvollständig"_a);
-  if (*size < RecordOffset(diskCount_ + 1ull))
-    ThrowDamaged(Path(), "Datei kürzer als ihre "_a + std::to_string(diskCount_) + " Datensätze"_a);
+  if (*size < RecordOffset(counted + 1ull))
+    ThrowDamaged(Path(), "Datei kürzer als ihre "_a + std::to_string(counted) + " Datensätze"_a);
 }
 
 void TableFile::WriteCallMark(bool on) {
@@ -1146,16 +1224,10 @@ bool TableFile::SettleStoppedWriter() {
 void TableFile::LockForJournal() {
   // Held alone exclusively nobody else has the table open.
   if (mode_.exclusive || journalLocked_) return;
-  // Another station holds the append lock only while it writes a record
-  // and the count or a journaled call of its own, and never waits for a
-  // lock this station may hold meanwhile: the unit's store waits for it up
-  // to the engine's lock limit, so that it never fails on a busy moment.
+  // The unit's store waits for it up to the engine's lock limit, so that it
+  // never fails on a busy moment.
   TableLocks locks(file_, true);
-  const std::uint32_t start = rt::TickCount();
-  os::Status status = locks.LockAppendWaiting();
-  while (!status && os::IsLockConflict(status) && rt::TickCount() - start < LockWaitLimit())
-    status = locks.LockAppendWaiting();
-  if (!status) FileFailure(status);
+  if (os::Status status = WaitForAppendLock(locks); !status) FileFailure(status);
   journalLocked_ = true;
 }
 

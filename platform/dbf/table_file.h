@@ -88,7 +88,9 @@ class TableFile {
   // else has it open (answers true then): a count the file does not hold
   // records for is put back only so, and only where the bytes after the
   // last whole record are what an append stopped before its blank record
-  // leaves; a table cut short otherwise is refused, its file untouched.
+  // leaves and the count runs ahead by no more than a few such appends; a
+  // table cut short otherwise, or counting records far beyond its file, is
+  // refused, its file untouched.
   static platform::os::Result<TableFile> Open(std::string_view path, OpenMode mode = {},
                                               const std::function<bool()>& holdAlone = {});
 
@@ -164,9 +166,10 @@ class TableFile {
 
   // Shared use, when a lock is taken and before anything is written:
   // another program may have cut the file or put another one in its place
-  // while it is open. Raises "Datei beschädigt" when the file at the
-  // table's name is no longer the one opened, or it is shorter than its
-  // header and the records it counts; nothing is written then. Nothing is
+  // while it is open, or raise the count in its header. Raises "Datei
+  // beschädigt" when the file at the table's name is no longer the one
+  // opened, or it is shorter than its header and the records this table or
+  // the header on the disk counts; nothing is written then. Nothing is
   // checked in exclusive use and for a private table, which no one else
   // has open.
   void RequireIntact();
@@ -354,6 +357,17 @@ class TableFile {
   // fields holding block numbers of this table's memo file).
   void ReadRecordBytes(std::uint32_t recno, std::string& out);
   void WriteRecordBytes(std::uint32_t recno, std::string_view bytes);
+  // Every record as ReadRecordBytes gives it, in record order, for a copy
+  // of the whole table: handed to `take` in runs of whole records, until it
+  // answers false. In shared use, where other stations store their units
+  // meanwhile, the records are read from the disk at one moment between
+  // two units, so that a copy holds each unit whole or not at all: under
+  // the append lock held shared (every store that writes more than one
+  // record, and every append, holds it exclusively: table_journal.h), after
+  // a stopped writer's unit went back out (SettleStoppedWriter), with the
+  // count read again there; they are held in memory for that, in one run.
+  // Held alone or private, nobody else writes, and the runs are short.
+  void ReadEveryRecord(const std::function<bool(std::string_view records)>& take);
   // Cuts the table to its first `count` records (zap and pack); the current
   // record becomes the first one or the phantom. The new count is on the
   // disk before the file is cut.

@@ -291,10 +291,13 @@ void PutBack(os::File& table, const JournalImage& image, bool atOpen) {
     if (!size) FileFailure(size.status());
     if (*size > image.size) {
       if (os::Status status = table.Truncate(image.size); !status) FileFailure(status);
-      // The end-of-file byte after the last record, where new ones began.
-      const std::uint64_t end = image.headerLength + static_cast<std::uint64_t>(countBefore) * image.recordLength;
-      if (image.size == end + 1) Write(table, end, std::string(1, kEndOfFile));
     }
+    // The end-of-file byte after the last record, where new ones began: a
+    // write of new records that failed part-way may have overwritten it
+    // without growing the file.
+    const std::uint64_t end = image.headerLength + static_cast<std::uint64_t>(countBefore) * image.recordLength;
+    if (image.size == end + 1 && ReadAt(table, end, 1) != std::string(1, kEndOfFile))
+      Write(table, end, std::string(1, kEndOfFile));
   } else {
     // The count and the size back, unless other stations appended since.
     const std::string countBytes = ReadAt(table, kRecordCountOffset, 4);

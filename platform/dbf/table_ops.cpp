@@ -302,12 +302,10 @@ int Compare(const rt::Value& a, const rt::Value& b) {
 }
 
 // Writes the table's records to a new file beside it (its header as the
-// table has it, the count last), in the sequence given (empty: record
-// order), leaving out the deleted ones when asked; the new file then takes
-// the table's place in one step and the table is opened on it. The memo
-// file stays as it is: the records keep their blocks.
-void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, bool dropDeleted,
-                  const BeforePlace& beforePlace) {
+// table has it, the count last), in the sequence given; the new file then
+// takes the table's place in one step and the table is opened on it. The
+// memo file stays as it is: the records keep their blocks.
+void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, const BeforePlace& beforePlace) {
   const std::string path = table.Path();
   const std::string staged = StagedPath(path);
   const std::uint32_t headerLength = table.Header().headerLength;
@@ -328,24 +326,21 @@ void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, 
       }
     } erase{staged};
     std::string record;
-    std::uint32_t kept = 0;
     std::uint64_t written = 0;
     auto drain = [&] {
       if (os::Status status = out.WriteAt(written, bytes); !status) FileFailure(status);
       written += bytes.size();
       bytes.clear();
     };
-    const std::uint32_t count = sequence.empty() ? table.RecordCount() : static_cast<std::uint32_t>(sequence.size());
-    for (std::uint32_t i = 1; i <= count; ++i) {
-      table.ReadRecordBytes(sequence.empty() ? i : sequence[i - 1], record);
-      if (dropDeleted && record[0] == kDeletedFlag) continue;
-      ++kept;
+    for (const std::uint32_t recno : sequence) {
+      table.ReadRecordBytes(recno, record);
       bytes += record;
       if (bytes.size() >= 256 * 1024) drain();
     }
     bytes += kEndOfFile;
     drain();
-    os::Status status = out.WriteAt(kUpdateDateOffset, EncodeUpdateBytes(rt::Today(), kept));
+    const auto count = static_cast<std::uint32_t>(sequence.size());
+    os::Status status = out.WriteAt(kUpdateDateOffset, EncodeUpdateBytes(rt::Today(), count));
     if (status) status = out.Flush();
     if (!status) FileFailure(status);
     out.Close();
@@ -374,7 +369,7 @@ void CreateTableFromRows(std::string_view path, const rt::Value& structureRows) 
 
 void Zap(TableFile& table, const BeforeRewrite& beforeRewrite) {
   RequireExclusive(table);
-  if (beforeRewrite) beforeRewrite();
+  if (beforeRewrite) beforeRewrite({});
   table.TruncateRecords(0);
   if (table.HasMemoFile()) table.Memo().Zap();
   // On the disk before the indexes built for the empty table take their
@@ -386,8 +381,14 @@ void Zap(TableFile& table, const BeforeRewrite& beforeRewrite) {
 void Pack(TableFile& table, const BeforeRewrite& beforeRewrite, const BeforePlace& beforePlace) {
   RequireExclusive(table);
   table.FlushRecord();
-  if (beforeRewrite) beforeRewrite();
-  PlaceRecords(table, {}, true, beforePlace);
+  std::vector<std::uint32_t> kept;
+  std::string record;
+  for (std::uint32_t recno = 1; recno <= table.RecordCount(); ++recno) {
+    table.ReadRecordBytes(recno, record);
+    if (record[0] != kDeletedFlag) kept.push_back(recno);
+  }
+  if (beforeRewrite) beforeRewrite(kept);
+  PlaceRecords(table, kept, beforePlace);
 }
 
 void SortRecords(TableFile& table, std::string_view keyExpression, const BeforeRewrite& beforeRewrite,
@@ -415,8 +416,8 @@ void SortRecords(TableFile& table, std::string_view keyExpression, const BeforeR
     }
   }
   const std::vector<std::uint32_t> order = SortEntries(std::move(keys), keyLength, std::move(recnos)).recnos;
-  if (beforeRewrite) beforeRewrite();
-  PlaceRecords(table, order, false, beforePlace);
+  if (beforeRewrite) beforeRewrite(order);
+  PlaceRecords(table, order, beforePlace);
 }
 
 CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyWhile& whileCondition) {
@@ -425,17 +426,21 @@ CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyW
   TableWriter writer(targetPath, source.GetStructure());
   CopyResult result;
   std::string record;
-  const std::uint32_t count = source.RecordCount();
-  for (std::uint32_t recno = 1; recno <= count; ++recno) {
-    source.ReadRecordBytes(recno, record);
-    if (!Visible(record)) continue;
-    if (whileCondition && !whileCondition()) {
-      result.complete = false;
-      break;
+  const std::size_t length = source.Header().recordLength;
+  // Each unit of other stations whole or not at all (ReadEveryRecord).
+  source.ReadEveryRecord([&](std::string_view records) {
+    for (std::size_t at = 0; at < records.size(); at += length) {
+      record.assign(records.substr(at, length));
+      if (!Visible(record)) continue;
+      if (whileCondition && !whileCondition()) {
+        result.complete = false;
+        return false;
+      }
+      CopyRecord(source, writer, record);
+      ++result.records;
     }
-    CopyRecord(source, writer, record);
-    ++result.records;
-  }
+    return true;
+  });
   writer.Finish();
   return result;
 }

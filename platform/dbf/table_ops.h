@@ -23,17 +23,19 @@ namespace platform::dbf {
 void CreateTable(std::string_view path, const Structure& structure);
 void CreateTableFromRows(std::string_view path, const runtime::Value& structureRows);
 
-// Called once the table was found fit for a zap or pack and before its
-// files change: the indexes are built for the table as it will be, so that
-// an error on the way leaves the table and its indexes as they were.
-using BeforeRewrite = std::function<void()>;
+// Called once the table was found fit for a zap, pack or sort and before
+// its files change, with the records as they will stand (new record n is
+// the record numbered sequence[n - 1] now; none for a zap): the indexes are
+// built for the table as it will be, so that an error on the way leaves the
+// table and its indexes as they were.
+using BeforeRewrite = std::function<void(const std::vector<std::uint32_t>& sequence)>;
 
 // Removes every record, and every memo text; the table must be open
 // exclusively.
 void Zap(TableFile& table, const BeforeRewrite& beforeRewrite = {});
 
-// Called with the path of the packed table written beside the table,
-// before it takes the table's place (the work area locks it there).
+// Called with the path of the packed (or sorted) table written beside the
+// table, before it takes the table's place (the work area locks it there).
 using BeforePlace = std::function<void(const std::string& packedPath)>;
 
 // Removes the records marked deleted; the others keep their order and their
@@ -47,9 +49,10 @@ void Pack(TableFile& table, const BeforeRewrite& beforeRewrite = {}, const Befor
 // index on it walks them: by their keys as the index holds them, equal keys
 // in record order. Every record stays, a deleted one with its mark, and
 // keeps its memo texts. The table must be open exclusively. The sorted
-// records go to a new file that replaces the table in one step, as in Pack;
-// an expression the table cannot satisfy is an engine error before
-// anything changes.
+// records go to a new file that replaces the table in one step, as in Pack,
+// its indexes built for the new record numbers before (beforeRewrite); an
+// expression the table cannot satisfy is an engine error before anything
+// changes.
 void SortRecords(TableFile& table, std::string_view keyExpression, const BeforeRewrite& beforeRewrite = {},
                  const BeforePlace& beforePlace = {});
 

@@ -942,16 +942,11 @@ void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
   RequireUsed();
   EndUnitForWholeChange();
   TableFile& table = *table_;
-  // For a zap or pack every index is built for the table as it will be
-  // before the table changes; a failure on the way leaves the table and
-  // every index whole. Sorted records take new numbers in an order only
-  // the sort knows: their indexes are built once they stand there.
-  auto prepare = [this, &table, kind] {
-    if (kind != Rewriting::kSort) {
-      std::function<bool(TableFile&)> kept;
-      if (kind == Rewriting::kPack) kept = [](TableFile& t) { return !t.IsDeleted(); };
-      orders_.ForEach([&](Order& order) { order.PrepareRewrite(table, kept); });
-    }
+  // Every index is built for the table as it will be (the records it
+  // keeps, in their new order) before the table changes; a failure on the
+  // way leaves the table and every index whole.
+  auto prepare = [this, &table](const std::vector<std::uint32_t>& sequence) {
+    orders_.ForEach([&](Order& order) { order.PrepareRewrite(table, sequence); });
     orders_.ForEachByFile([&](Order& order) { order.BeforeWrite(table, Order::TableWrite::kRewrite); });
   };
   // The packed table takes the old one's place already locked as this
@@ -983,7 +978,26 @@ void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
     locks_ = TableLocks(lockFile_, true);
     lockList_.clear();
   }
-  orders_.ForEach([&table](Order& order) { order.TableRewritten(table); });
+  // The table stands rewritten: an index that cannot take its new keys'
+  // place is left known to be out of step (its change mark), so that no
+  // seek reads keys of the old record numbers; the next open rebuilds it.
+  try {
+    orders_.ForEach([&table](Order& order) {
+      try {
+        order.TableRewritten(table);
+      } catch (...) {
+        order.LeaveOutOfStep();
+        throw;
+      }
+    });
+  } catch (...) {
+    try {
+      GoTop();
+    } catch (...) {
+      // The error of the index is the one to report.
+    }
+    throw;
+  }
   GoTop();
 }
 

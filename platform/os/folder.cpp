@@ -72,6 +72,13 @@ bool FolderExists(std::string_view windowsPath) {
   return stat(resolved->native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool FolderIsWritable(std::string_view windowsPath) {
+  auto resolved = ResolvePath(windowsPath);
+  if (!resolved || !resolved->exists) return false;
+  // The effective rights decide, as for the writes that follow.
+  return ::faccessat(AT_FDCWD, resolved->native.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 Status CreateFolder(std::string_view windowsPath) {
   auto resolved = ResolvePath(windowsPath);
   if (!resolved) return resolved.status();

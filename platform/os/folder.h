@@ -13,6 +13,11 @@ namespace platform::os {
 
 bool FolderExists(std::string_view windowsPath);
 
+// Whether this process may create and change files in the folder (its
+// mode and this process's rights as they stand; a folder that does not
+// exist cannot be written).
+bool FolderIsWritable(std::string_view windowsPath);
+
 // Creates one folder, as Windows does: 183 (already exists) when the name
 // exists in any case, 3 when the folder above it is missing.
 Status CreateFolder(std::string_view windowsPath);

@@ -55,7 +55,7 @@ int WaitFor(pid_t pid) {
 
 // A child we do not wait for is reaped in the background, so that it leaves
 // no zombie behind.
-void Reap(pid_t pid) {
+void ReapInBackground(pid_t pid) {
   std::thread([pid] { WaitFor(pid); }).detach();
 }
 
@@ -103,7 +103,7 @@ Status SpawnNative(std::vector<std::string> args, bool searchPath, Wait wait, st
   if (wait == Wait::kUntilEnd) {
     WaitFor(pid);
   } else {
-    Reap(pid);
+    ReapInBackground(pid);
   }
   return {};
 }
@@ -126,7 +126,7 @@ Status SpawnWatched(std::vector<std::string> args, std::chrono::milliseconds win
     if (std::chrono::steady_clock::now() >= end) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  Reap(pid);
+  ReapInBackground(pid);
   return {};
 }
 

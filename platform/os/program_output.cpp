@@ -82,7 +82,7 @@ Status ProgramFailure(std::string_view program, const std::string& why) {
 // Waits for the child to end, for at most as long as the timer allows; kills
 // it when the timer runs out first. The exit status, or nullopt when the
 // child was killed for the time.
-std::optional<int> Reap(pid_t pid, int timer) {
+std::optional<int> WaitOrKill(pid_t pid, int timer) {
   Descriptor pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   if (pidfd.get() >= 0) {
     pollfd fds[2] = {{pidfd.get(), POLLIN, 0}, {timer, POLLIN, 0}};
@@ -188,7 +188,7 @@ Result<std::string> ProgramOutput(const std::vector<std::string>& argv, int time
     return ProgramFailure(argv[0], timedOut ? "hat nicht rechtzeitig geantwortet"
                                             : "hat mehr ausgegeben, als gelesen wird");
   }
-  const std::optional<int> status = Reap(pid, timer.get());
+  const std::optional<int> status = WaitOrKill(pid, timer.get());
   if (!status) return ProgramFailure(argv[0], "hat nicht rechtzeitig geantwortet");
   if (*status < 0 || !WIFEXITED(*status)) return ProgramFailure(argv[0], "wurde abgebrochen");
   if (WEXITSTATUS(*status) != 0)

@@ -226,10 +226,7 @@ bool DTATABAUTOR::SaveNewClaimFile() {
     tessaral::Info__("Aktuelle Datei kann nicht überschrieben werden!"_a);
     return false;
   }
-  if (!tessaral::FiSaveAs(chosen)) {
-    tessaral::Info__("Aktuelle Datei konnte nicht gespeichert werden!");
-    return false;
-  }
+  if (!SaveClaimFileAs(chosen)) return false;
   savedOnClose_ = true;
   return true;
 }

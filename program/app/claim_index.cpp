@@ -15,18 +15,18 @@ namespace rt = platform::runtime;
 using rt::Value;
 
 std::string OpenClaimIndex(platform::data::DBSERVER& server, const std::string& base, bool anew) {
-  const std::string file = base + tessaral::Sy_IndexExt();
+  const std::string file = tessaral::IndexFileOf(base);
   const std::string key(kClaimIndexKey);
   try {
     for (int attempt = 1; attempt <= kClaimIndexAttempts; ++attempt) {
       if (attempt > 1) rt::SleepMilliseconds(100);
       bool open = false;
       if (anew || !platform::os::FileExists(file)) {
-        open = server.CreateIndex(Value(base), Value(key), tessaral::FieldKeyBlock(key));
+        open = server.CreateIndex(Value(file), Value(key), tessaral::FieldKeyBlock(key));
         // Another station keeps the index: it is opened as it keeps it.
-        if (!open && rt::NetErr()) open = server.SetIndex(Value(base));
+        if (!open && rt::NetErr()) open = server.SetIndex(Value(file));
       } else {
-        open = server.SetIndex(Value(base));
+        open = server.SetIndex(Value(file));
       }
       if (open) return {};
       if (!rt::NetErr()) break;

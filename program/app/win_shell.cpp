@@ -11,6 +11,7 @@
 #include "library/dialogs/window_functions.h"
 #include "library/util/file_names.h"
 #include "library/util/file_save.h"
+#include "library/util/folders.h"
 #include "library/util/ini_file.h"
 #include "library/util/message_box.h"
 #include "platform/gui/box.h"
@@ -20,7 +21,9 @@
 #include "platform/gui/menu.h"
 #include "platform/gui/picture.h"
 #include "platform/gui/status_bar.h"
+#include "platform/os/error.h"
 #include "platform/os/file.h"
+#include "platform/os/folder.h"
 #include "platform/os/path.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/binding.h"
@@ -65,8 +68,8 @@ std::shared_ptr<gui::ICON> AppIcon() {
 // why in a second paragraph.
 void CannotOpen(const gui::Window& owner, const char* number, const std::string& name,
                 const std::string& reason = std::string()) {
-  std::string text = "Kann die Datei " + platform::os::DisplayPath(name) + " nicht öffnen."_a;
-  if (!reason.empty()) text += "\r\n\r\n" + platform::os::DisplayPathsIn(reason);
+  const std::string text =
+      tessaral::WithReason("Kann die Datei " + platform::os::DisplayPath(name) + " nicht öffnen."_a, reason);
   gui::TEXTBOX(owner.Handle(), number, text, gui::kBoxOk).Show();
 }
 
@@ -82,6 +85,25 @@ std::string MissingFieldsText(const DBDATABLANC& server, const std::string& name
   std::string text = "Der Forderungsdatei fehlen die Felder ";
   for (std::size_t i = 0; i < missing.size(); ++i) text += (i == 0 ? "" : ", ") + std::string(missing[i]);
   return text + ".";
+}
+
+// Why Öffnen refuses a name: the extension of claim files, and where the
+// new claim files not yet saved lie.
+std::string NotAClaimFileNameText() {
+  std::string text = "Eine Forderungsdatei hat die Endung .DBF.";
+  const std::string temp = tessaral::GetTempDirectory();
+  if (!temp.empty())
+    text += " Eine neue, noch nicht gespeicherte Forderungsdatei liegt mit der Endung .qvd im Ordner " +
+            platform::os::DisplayPath(temp) + ".";
+  return text;
+}
+
+// Why a claim file in a folder not to be written does not open.
+std::string ReadOnlyFolderText(const std::string& folder) {
+  return platform::os::ErrorText(platform::os::ErrorCode::kAccessDenied) + ": In den Ordner " +
+         platform::os::DisplayPath(folder) +
+         " darf nicht geschrieben werden. Eine Forderungsdatei wird nur in einem Ordner bearbeitet, in den sie ihre "
+         "Buchungen und ihren Index schreiben kann; kopieren Sie sie in einen solchen Ordner.";
 }
 
 bool BookingsWindowOpen(const WINSHELL& shell) { return shell.CountChild(rt::Symbol(kBookingsClass)) > 0; }
@@ -240,6 +262,13 @@ std::shared_ptr<gui::SAVEASDIALOG> AskClaimFileSaveName(const gui::Window* owner
   return dialog;
 }
 
+bool SaveClaimFileAs(const std::string& chosen) {
+  std::string reason;
+  if (tessaral::FiSaveAs(chosen, &reason)) return true;
+  tessaral::Info__(tessaral::WithReason("Aktuelle Datei konnte nicht gespeichert werden!", reason));
+  return false;
+}
+
 void WINSHELL::FILEOPEN() {
   if (BookingsWindowOpen(*this)) {
     tessaral::Info__("Schließen Sie bitte zunächst das Dateneingabefenster!"_a);
@@ -261,8 +290,14 @@ void WINSHELL::FILEOPEN() {
 void WINSHELL::DOOPENFILE(const std::string& name, bool readOnly) {
   if (HasTableExtension(name, false)) {
     NEWDATAWINDOW(name, readOnly);
+  } else if (tessaral::IsTempTableCopy(name)) {
+    // A new claim file closed without saving stays in the temporary folder
+    // as its copy: it opens as the new claim file it was, not yet saved, so
+    // that Speichern unter gives it a name and its close asks again.
+    if (MYAPP* app = CurrentApp()) app->saveDa = false;
+    NEWDATAWINDOW(name, readOnly);
   } else {
-    CannotOpen(*this, "Fehler 101011", name);
+    CannotOpen(*this, "Fehler 101011", name, NotAClaimFileNameText());
   }
 }
 
@@ -297,6 +332,12 @@ void WINSHELL::NEWDATAWINDOW(const std::string& name, bool) {
   if (server && server->Used() && reason.empty()) reason = OpenClaimIndex(*server, base, true);
   if (!server || !server->Used() || !reason.empty()) {
     if (server && server->Used()) server->Close();
+    // A claim file is written where it lies (its postings, its index, its
+    // side ini): a folder not to be written is the reason, said plainly.
+    const auto current = platform::os::CurrentFolder();
+    const std::string folder = !path.empty() ? path : current ? tessaral::CheckPath(*current) : std::string();
+    if (platform::os::FileExists(name) && !folder.empty() && !platform::os::FolderIsWritable(folder))
+      reason = ReadOnlyFolderText(folder);
     // A file that is not there needs no more words than the box's own.
     CannotOpen(*this, "Fehler 101011", name, platform::os::FileExists(name) ? reason : std::string());
     return;
@@ -368,10 +409,7 @@ void WINSHELL::FILESAVEAS() {
     return;
   }
   if (chosen.empty()) return;
-  if (!tessaral::FiSaveAs(chosen)) {
-    tessaral::Info__("Aktuelle Datei konnte nicht gespeichert werden!");
-    return;
-  }
+  if (!SaveClaimFileAs(chosen)) return;
   if (app != nullptr) app->saveDa = true;
   CloseChildren();
   DOOPENFILE(chosen, dialog->ReadOnly());

@@ -90,6 +90,11 @@ const std::vector<std::pair<std::string, std::string>>& ClaimFileFilter();
 std::shared_ptr<platform::gui::SAVEASDIALOG> AskClaimFileSaveName(const platform::gui::Window* owner,
                                                                   const std::string& folder);
 
+// Saves the open claim file under the chosen name (FiSaveAs); when that
+// fails, the hint "Aktuelle Datei konnte nicht gespeichert werden!" with
+// the system's reason (a full disk, a folder not to be written) and false.
+bool SaveClaimFileAs(const std::string& chosen);
+
 // True when the name is longer than 3 characters and its last four
 // characters, upper-cased, are one of the extensions (".DBF", ".QVD").
 bool HasTableExtension(const std::string& name, bool allowQvd);

@@ -33,7 +33,8 @@ struct Pending {
   }
 };
 
-void Assign(const Columns& columns, double& principal, double& principalInterest, double& costInterest,
+// The columns, from cents, into the five amounts of the balance.
+void AssignColumns(const Columns& columns, double& principal, double& principalInterest, double& costInterest,
             double& bearingCosts, double& freeCosts) {
   principal = FromCents(columns.principal);
   principalInterest = FromCents(columns.principalInterest);
@@ -169,7 +170,7 @@ void TM_RECOLSAL(bool details, std::uint8_t globalMethod, std::uint32_t lastRecn
     if (IsClaimItem(kind) || kind.VALIDZINS()) ledger.AddEntry(recno, TM_GETBG());
   }
   const Columns sums = BalanceColumns(ledger, {settled, firstUndated, details, globalMethod}, balanceRow.DBDATUM_);
-  Assign(sums, principal, principalInterest, costInterest, bearingCosts, freeCosts);
+  AssignColumns(sums, principal, principalInterest, costInterest, bearingCosts, freeCosts);
 }
 
 double TM_RECOLVER(std::uint8_t order, double& principal, double& principalInterest, double& costInterest,
@@ -190,7 +191,7 @@ double TM_RECOLVER(std::uint8_t order, double& principal, double& principalInter
   balance.costInterest = ToCents(balanceRow.NKZINSEN_);
   Columns taken;
   const Cents rest = AllocateAmount(ledger, order, amount, balance, taken);
-  Assign(taken, principal, principalInterest, costInterest, bearingCosts, freeCosts);
+  AssignColumns(taken, principal, principalInterest, costInterest, bearingCosts, freeCosts);
   return FromCents(rest);
 }
 

@@ -125,7 +125,7 @@ std::int64_t WholeNumber(std::string_view name, const Value& value, std::int64_t
   return static_cast<std::int64_t>(d);
 }
 
-void Assign(BUCHG& record, const FieldBinding& binding, const Value& value) {
+void AssignField(BUCHG& record, const FieldBinding& binding, const Value& value) {
   const std::string_view name = binding.name;
   std::visit(
       [&](auto member) {
@@ -317,7 +317,7 @@ std::string BUCHG::GETBTEXTZID() {
 void BUCHG::ReadFields(const FieldSource& source, const std::function<bool(std::string_view)>& include) {
   for (const FieldBinding& b : Bindings()) {
     if (include && !include(b.name)) continue;
-    Assign(*this, b, source(b.name));
+    AssignField(*this, b, source(b.name));
   }
 }
 
@@ -344,6 +344,6 @@ std::map<std::string, Value, std::less<>> BUCHG::ToMap() const {
 
 Value BUCHG::GetField(std::string_view fieldName) const { return Fetch(*this, BindingOf(fieldName)); }
 
-void BUCHG::SetField(std::string_view fieldName, const Value& value) { Assign(*this, BindingOf(fieldName), value); }
+void BUCHG::SetField(std::string_view fieldName, const Value& value) { AssignField(*this, BindingOf(fieldName), value); }
 
 }  // namespace quorvell

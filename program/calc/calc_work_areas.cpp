@@ -1,5 +1,7 @@
 #include "program/calc/calc_work_areas.h"
 
+#include <functional>
+
 #include "library/data/temp_copies.h"
 #include "library/util/file_names.h"
 #include "library/util/message_box.h"
@@ -23,13 +25,27 @@ namespace rt = platform::runtime;
 
 namespace {
 
-// Creates an index on a key expression in the current area; the orders of
-// the area are closed first and the new one is the only one.
-void CreateIndex(std::string_view bag, std::string_view key) {
+// Creates an index (`base`: folder and name without extension) on a key
+// expression in the current area; the orders of the area are closed first
+// and the new one is the only one.
+void CreateIndex(std::string_view base, std::string_view key) {
   dbf::OrderCreation creation;
-  creation.bag = std::string(bag);
+  creation.bag = tessaral::IndexFileOf(base);
   creation.keyExpression = std::string(key);
   dbf::Areas().CurrentArea().OrderCreate(creation);
+}
+
+// One step of opening the run's work areas: its failure, an answer false
+// or an engine error (a full disk, a damaged file), ends the run with the
+// step's numbered text, followed by the engine's reason where there is one.
+void Require(const std::string& failure, const std::function<bool()>& step) {
+  bool done = false;
+  try {
+    done = step();
+  } catch (const rt::RuntimeError& error) {
+    CalcError(tessaral::WithReason(failure, error.what()));
+  }
+  if (!done) CalcError(failure);
 }
 
 // Opens a table without index, builds the index beside it and closes the
@@ -62,7 +78,10 @@ void IndexClaimsForTheRun(const std::string& claimFile) {
   const int current = areas.Current();
   areas.Select(kAliasClaimFile);
   RunClaimIndex() = name;
-  CreateIndex(name, kClaimIndexKey);
+  Require("Fehler 10505: Temporärer Index für "_a + os::DisplayPath(claimFile) + " konnte nicht angelegt werden!", [&] {
+    CreateIndex(name, kClaimIndexKey);
+    return true;
+  });
   areas.Select(current);
 }
 
@@ -100,7 +119,6 @@ bool SY_CLOSE(std::string_view alias) {
 std::string SY_INDEXEXT() { return tessaral::Sy_IndexExt(); }
 
 bool FOBE_OPEN(std::string& tempName) {
-  const std::string ext = SY_INDEXEXT();
   const std::string pathSys = rt::AppText("PATHSYS");
   const std::string path = rt::AppText("PATH");
   const std::string file = rt::AppText("FILE");
@@ -110,41 +128,46 @@ bool FOBE_OPEN(std::string& tempName) {
   const std::string claimIndex = path + tessaral::QVHFName(file);
   try {
     // The base-rate table with its index on the valid-from date.
-    if (!platform::os::FileExists(baseRateIndex + ext) &&
-        !BuildIndex(baseRates, kAliasBaseRates, baseRateIndex, kBaseRateIndexKey))
-      CalcError("Fehler 10501: Datei " + os::DisplayPath(baseRates) + " konnte nicht geöffnet werden!"_a);
-    if (!SY_OPEN(baseRates, kAliasBaseRates, baseRateIndex))
-      CalcError("Fehler 10502: Datei " + os::DisplayPath(baseRates) + " oder Index " +
-                os::DisplayPath(baseRateIndex + ext) + " konnte nicht geöffnet werden!"_a);
+    Require("Fehler 10501: Datei " + os::DisplayPath(baseRates) + " konnte nicht geöffnet werden!"_a, [&] {
+      return platform::os::FileExists(tessaral::IndexFileOf(baseRateIndex)) ||
+             BuildIndex(baseRates, kAliasBaseRates, baseRateIndex, kBaseRateIndexKey);
+    });
+    Require("Fehler 10502: Datei " + os::DisplayPath(baseRates) + " oder Index " +
+                os::DisplayPath(tessaral::IndexFileOf(baseRateIndex)) + " konnte nicht geöffnet werden!"_a,
+            [&] { return SY_OPEN(baseRates, kAliasBaseRates, baseRateIndex); });
 
     // The claim file with its index on the posting date.
-    if (!platform::os::FileExists(claimIndex + ext) &&
-        !BuildIndex(claimFile, kAliasClaimFile, claimIndex, kClaimIndexKey))
-      CalcError("Fehler 10503: Datei " + os::DisplayPath(claimFile) + " konnte nicht geöffnet werden!"_a);
-    if (!SY_OPEN(claimFile, kAliasClaimFile, claimIndex))
-      CalcError("Fehler 10504: Datei " + os::DisplayPath(claimFile) + " oder Index " +
-                os::DisplayPath(claimIndex + ext) + " konnte nicht geöffnet werden!"_a);
+    Require("Fehler 10503: Datei " + os::DisplayPath(claimFile) + " konnte nicht geöffnet werden!"_a, [&] {
+      return platform::os::FileExists(tessaral::IndexFileOf(claimIndex)) ||
+             BuildIndex(claimFile, kAliasClaimFile, claimIndex, kClaimIndexKey);
+    });
+    Require("Fehler 10504: Datei " + os::DisplayPath(claimFile) + " oder Index " +
+                os::DisplayPath(tessaral::IndexFileOf(claimIndex)) + " konnte nicht geöffnet werden!"_a,
+            [&] { return SY_OPEN(claimFile, kAliasClaimFile, claimIndex); });
 
     // The statement table: an emptied copy of the claim file.
     std::string name;
-    const bool openedCopy = SY_OPENTEMP(claimFile, name, kAliasStatement);
+    std::string why;
+    bool openedCopy = false;
+    try {
+      openedCopy = SY_OPENTEMP(claimFile, name, kAliasStatement);
+    } catch (const rt::RuntimeError& error) {
+      why = error.what();
+    }
     // The caller learns the name of a copy made, also of one that failed to
     // open, so that it can remove it.
     if (!name.empty()) tempName = name;
     if (!openedCopy)
-      CalcError("Fehler 10505: Temporäre Datei "_a + os::DisplayPath(name) +
-                ".qvd konnte nicht geöffnet werden!"_a);
+      CalcError(tessaral::WithReason(
+          "Fehler 10505: Temporäre Datei "_a + os::DisplayPath(name) + ".qvd konnte nicht geöffnet werden!"_a, why));
     rt::GetMyAppObject()->set("TEMPFILE", rt::Value(name));
-    dbf::Areas().CurrentArea().Zap();
-    CreateIndex(name, kClaimIndexKey);
-    SY_CLOSE(kAliasStatement);
-    if (!SY_OPEN(name + ".qvd", kAliasStatement, {}, true))
-      CalcError("Fehler 10506: Temporäre Datei "_a + os::DisplayPath(name) +
-                ".qvd konnte nicht geöffnet werden!"_a);
-    // The statement table is the run's own (its name is new), held alone
-    // and never read after a crash: its records may be kept in memory as
-    // they are written and read, and its commits need not reach the disk.
-    // Each balance of the run walks the whole table.
+    Require("Fehler 10506: Temporäre Datei "_a + os::DisplayPath(name) + ".qvd konnte nicht geöffnet werden!"_a,
+            [&] {
+              dbf::Areas().CurrentArea().Zap();
+              CreateIndex(name, kClaimIndexKey);
+              SY_CLOSE(kAliasStatement);
+              return SY_OPEN(name + ".qvd", kAliasStatement, {}, true);
+            });
     CalcArea(kAliasStatement).SetPrivate(true);
     IndexClaimsForTheRun(claimFile);
   } catch (const rt::Break&) {
@@ -157,7 +180,7 @@ bool FOBE_CLOSE() {
   SY_CLOSE(kAliasBaseRates);
   SY_CLOSE(kAliasClaimFile);
   if (!RunClaimIndex().empty()) {
-    (void)os::EraseFile(RunClaimIndex() + SY_INDEXEXT());
+    (void)os::EraseFile(tessaral::IndexFileOf(RunClaimIndex()));
     RunClaimIndex().clear();
   }
   return SY_CLOSE(kAliasStatement);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "library/util/message_box.h"
 #include "library/util/shell_open.h"
 #include "platform/gui/box.h"
 #include "platform/os/path.h"
@@ -43,13 +44,13 @@ std::string FileNotCreatedText(std::string_view fileName) {
 }
 
 bool DocumentFile::WritePending() {
-  if (failed_) return false;
+  if (!failure_.ok()) return false;
   if (pending_.empty()) return true;
   // A failed block is not tried again: nothing more reaches the file.
-  failed_ = !file_.WriteAt(written_, pending_);
-  if (!failed_) written_ += pending_.size();
+  failure_ = file_.WriteAt(written_, pending_);
+  if (failure_.ok()) written_ += pending_.size();
   pending_.clear();
-  return !failed_;
+  return failure_.ok();
 }
 
 DocumentFile& DocumentFile::operator=(DocumentFile&& other) noexcept {
@@ -58,13 +59,13 @@ DocumentFile& DocumentFile::operator=(DocumentFile&& other) noexcept {
     file_ = std::move(other.file_);
     pending_ = std::exchange(other.pending_, {});
     written_ = std::exchange(other.written_, 0);
-    failed_ = std::exchange(other.failed_, false);
+    failure_ = std::exchange(other.failure_, {});
   }
   return *this;
 }
 
 bool DocumentFile::Write(std::string_view bytes) {
-  if (!file_.isOpen() || failed_) return false;
+  if (!file_.isOpen() || !failure_.ok()) return false;
   pending_.append(bytes);
   return pending_.size() < kBlockBytes || WritePending();
 }
@@ -74,31 +75,34 @@ bool DocumentFile::Close() {
   const bool written = WritePending();
   file_.Close();
   written_ = 0;
-  failed_ = false;
+  // The failure stays, for the error that reports it.
   return written;
 }
 
 DocumentFile CreateDocumentFile(const std::string& fileName, const WriterErrorReport& report) {
   // A document for a viewer: its folder entry need not be durable.
   auto file = os::File::Create(fileName, os::Creation::kAlways, os::EntrySync::kUnsynced);
-  if (!file) Fail(report, FileNotCreatedText(os::DisplayPath(fileName)));
+  if (!file)
+    Fail(report, tessaral::WithReason(FileNotCreatedText(os::DisplayPath(fileName)), os::ErrorText(file.status().code())));
   return DocumentFile(std::move(*file));
 }
 
 namespace {
 
-[[noreturn]] void FailWrite(const WriterErrorReport& report) { Fail(report, "Fehler 310: Schreibfehler in Ausgabedatei!"); }
+[[noreturn]] void FailWrite(const WriterErrorReport& report, const os::Status& failure) {
+  Fail(report, tessaral::WithReason("Fehler 310: Schreibfehler in Ausgabedatei!", failure.message()));
+}
 
 }  // namespace
 
 void WriteDocumentBytes(DocumentFile& file, std::uint64_t& offset, std::string_view bytes,
                         const WriterErrorReport& report) {
-  if (!file.Write(bytes)) FailWrite(report);
+  if (!file.Write(bytes)) FailWrite(report, file.Failure());
   offset += bytes.size();
 }
 
 void CloseDocumentFile(DocumentFile& file, const WriterErrorReport& report) {
-  if (file.isOpen() && !file.Close()) FailWrite(report);
+  if (file.isOpen() && !file.Close()) FailWrite(report, file.Failure());
 }
 
 void AppendToDocumentBuffer(std::string& buffer, std::string_view text, const WriterErrorReport& report) {

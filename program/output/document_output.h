@@ -60,26 +60,30 @@ class DocumentFile {
   // already or the write failed (the file is closed all the same, holding
   // what reached it).
   bool Close();
+  // Why a block did not reach the file (a full disk ...); success while
+  // none failed.
+  const platform::os::Status& Failure() const { return failure_; }
 
  private:
   bool WritePending();
 
   platform::os::File file_;
   std::string pending_;
-  std::uint64_t written_ = 0;  // bytes the file holds
-  bool failed_ = false;        // a block did not reach the file
+  std::uint64_t written_ = 0;         // bytes the file holds
+  platform::os::Status failure_;      // a block did not reach the file: why
 };
 
 // Direct mode: creates the output file, or empties it when it exists, its
 // folder entry left to the file system as its bytes are; the error 101 when
-// it cannot be created.
+// it cannot be created, followed by the system's reason.
 DocumentFile CreateDocumentFile(const std::string& fileName, const WriterErrorReport& report);
 // The text of the error 101 for the file name.
 std::string FileNotCreatedText(std::string_view fileName);
 
 // Direct mode: adds the bytes to the file and moves the offset (the
 // document's length so far) past them; the error 310 when the file is
-// closed or a block does not reach it whole.
+// closed or a block does not reach it whole, followed by the system's
+// reason where there is one (a full disk).
 void WriteDocumentBytes(DocumentFile& file, std::uint64_t& offset, std::string_view bytes,
                         const WriterErrorReport& report);
 // Direct mode, the finished document: writes the rest and closes the file;

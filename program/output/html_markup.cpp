@@ -11,15 +11,9 @@ namespace quorvell {
 
 namespace rt = platform::runtime;
 
-namespace {
-
-std::string Str(std::string_view text) { return std::string(text); }
-
-}  // namespace
-
 QVHTM& QVHTM::Tagged(const rt::Value& value, std::string_view open, std::string_view close) {
   if (value.IsString()) {
-    PUTOUT_(Str(open) + value.AsString() + Str(close));
+    PUTOUT_(std::string(open) + value.AsString() + std::string(close));
   } else if (value.IsLogical()) {
     PUTOUT_(value.AsLogical() ? open : close);
   }
@@ -35,7 +29,7 @@ QVHTM& QVHTM::List(const rt::Array& items, std::string_view open, std::string_vi
 
 QVHTM& QVHTM::HEADING(int level, std::string_view text) {
   const std::string number = std::to_string(level);
-  PUTOUT_("<H" + number + ">" + Str(text) + "</H" + number + ">");
+  PUTOUT_("<H" + number + ">" + std::string(text) + "</H" + number + ">");
   return *this;
 }
 
@@ -44,7 +38,7 @@ QVHTM& QVHTM::ITALIC(const rt::Value& value) { return Tagged(value, "<I>", "</I>
 QVHTM& QVHTM::UNDERLINE(const rt::Value& value) { return Tagged(value, "<U>", "</U>"); }
 
 QVHTM& QVHTM::EM(std::string_view text) {
-  PUTOUT_("<EM>" + Str(text) + "</EM>");
+  PUTOUT_("<EM>" + std::string(text) + "</EM>");
   return *this;
 }
 
@@ -64,7 +58,7 @@ QVHTM& QVHTM::WRITELINE(std::string_view text) {
 }
 
 QVHTM& QVHTM::LINE(std::string_view text) {
-  PUTOUT_(Str(text) + "<BR>");
+  PUTOUT_(std::string(text) + "<BR>");
   return *this;
 }
 
@@ -84,31 +78,31 @@ QVHTM& QVHTM::HRULE() {
 }
 
 QVHTM& QVHTM::IMAGE(std::string_view source, std::string_view alignment) {
-  PUTOUT_("<IMG SRC=\"" + Str(source) + "\" ALIGN=\"" + Str(alignment) + "\">");
+  PUTOUT_("<IMG SRC=\"" + std::string(source) + "\" ALIGN=\"" + std::string(alignment) + "\">");
   return *this;
 }
 
 QVHTM& QVHTM::SOUND(std::string_view source, int loop) {
-  PUTOUT_("<BGSOUND SRC=\"" + Str(source) + "\" LOOP=" + std::to_string(loop) + ">");
+  PUTOUT_("<BGSOUND SRC=\"" + std::string(source) + "\" LOOP=" + std::to_string(loop) + ">");
   return *this;
 }
 
 QVHTM& QVHTM::ANCHOR(std::string_view address, std::string_view text, std::string_view image) {
   const bool hasText = !IsBlankPiece(text);
   const bool hasImage = !IsBlankPiece(image);
-  const std::string open = "<A HREF=\"" + Str(address) + "\">";
+  const std::string open = "<A HREF=\"" + std::string(address) + "\">";
   if (hasText && hasImage) {
-    PUTOUT_(open + "<img src=\"" + Str(image) + "\">" + Str(text) + "</A>");
+    PUTOUT_(open + "<img src=\"" + std::string(image) + "\">" + std::string(text) + "</A>");
   } else if (hasText) {
-    PUTOUT_(open + Str(text) + "</A>");
+    PUTOUT_(open + std::string(text) + "</A>");
   } else if (hasImage) {
-    PUTOUT_(open + "<img src=\"" + Str(image) + "\"></A>");
+    PUTOUT_(open + "<img src=\"" + std::string(image) + "\"></A>");
   }
   return *this;
 }
 
 QVHTM& QVHTM::LINKHTM(std::string_view address, std::optional<std::string_view> text) {
-  PUTOUT_("<A HREF=\"" + Str(address) + "\">" + Str(text.value_or(address)) + "</A>");
+  PUTOUT_("<A HREF=\"" + std::string(address) + "\">" + std::string(text.value_or(address)) + "</A>");
   return *this;
 }
 
@@ -134,7 +128,7 @@ QVHTM& QVHTM::TABLE(int border, const std::vector<rt::Array>& rows, std::string_
     PUTOUT_("</TR>");
   }
   if (!caption.empty()) {
-    PUTOUT_("<CAPTION ALIGN=\"BOTTOM\"><FONT SIZE=1 FACE=\"Arial\">" + Str(caption) + "</FONT></CAPTION>");
+    PUTOUT_("<CAPTION ALIGN=\"BOTTOM\"><FONT SIZE=1 FACE=\"Arial\">" + std::string(caption) + "</FONT></CAPTION>");
   }
   PUTOUT_("</TABLE>");
   PUTOUT_("<P>");
@@ -184,7 +178,7 @@ QVHTM& QVHTM::JAVA_SCROLLER(std::string_view message) {
   };
   PUTOUT_("<script language=\"JavaScript\">");
   PUTOUT_("<!-- Hide script from non-Java browsers");
-  PUTOUT_("var strMsg = \"" + Str(message) + "\";");
+  PUTOUT_("var strMsg = \"" + std::string(message) + "\";");
   PUTOUT_("var nLen = strMsg.length;");
   PUTOUT_("var nWidth = 100;");
   PUTOUT_("var nTime = 80;");

@@ -17,7 +17,8 @@ namespace rt = platform::runtime;
 
 namespace {
 
-std::string Str(std::int64_t n) { return std::to_string(n); }
+// A whole number as the file writes it.
+std::string IntText(std::int64_t n) { return std::to_string(n); }
 
 // The display mode read as a number, as the run time reads a text: leading
 // blanks, then digits with at most one point; anything else ends it.
@@ -75,27 +76,27 @@ QVPDF& QVPDF::ENDDOC_() {
     NEWOBJ_();
     PUTOUT_("<< /Type /XObject");
     PUTOUT_("/Subtype /Image");
-    PUTOUT_("/Width " + Str(image.width));
-    PUTOUT_("/Height " + Str(image.height));
+    PUTOUT_("/Width " + IntText(image.width));
+    PUTOUT_("/Height " + IntText(image.height));
     const bool indexed = image.colorSpace == "Indexed";
     if (indexed) {
-      PUTOUT_("/ColorSpace [/Indexed /DeviceRGB " + Str(static_cast<std::int64_t>(image.palette.size() / 3) - 1) +
-              " " + Str(NOBJ_ + 1) + " 0 R]");
+      PUTOUT_("/ColorSpace [/Indexed /DeviceRGB " + IntText(static_cast<std::int64_t>(image.palette.size() / 3) - 1) +
+              " " + IntText(NOBJ_ + 1) + " 0 R]");
     } else {
       PUTOUT_("/ColorSpace /" + image.colorSpace);
     }
-    PUTOUT_("/BitsPerComponent " + Str(image.bitsPerComponent));
+    PUTOUT_("/BitsPerComponent " + IntText(image.bitsPerComponent));
     PUTOUT_("/Filter /" + image.filter);
     if (!image.decodeParms.empty()) PUTOUT_(image.decodeParms);
     if (!image.mask.empty()) PUTOUT_("/Mask [" + image.mask + "]");
-    PUTOUT_("/Length " + Str(static_cast<std::int64_t>(image.data.size())) + " >>");
+    PUTOUT_("/Length " + IntText(static_cast<std::int64_t>(image.data.size())) + " >>");
     PUTOUT_("stream");
     PutStreamData_(image.data);
     PUTOUT_("endstream");
     PUTOUT_("endobj");
     if (indexed) {
       NEWOBJ_();
-      PUTOUT_("<< /Length " + Str(static_cast<std::int64_t>(image.palette.size())) + " >>");
+      PUTOUT_("<< /Length " + IntText(static_cast<std::int64_t>(image.palette.size())) + " >>");
       PUTOUT_("stream");
       PutStreamData_(image.palette);
       PUTOUT_("endstream");
@@ -108,19 +109,19 @@ QVPDF& QVPDF::ENDDOC_() {
   PUTOUT_("1 0 obj");
   PUTOUT_("<< /Type /Pages");
   std::string kids = "/Kids [";
-  for (int p = 1; p <= NCURPAGE_; ++p) kids += Str(3 * p - 1) + " 0 R ";
+  for (int p = 1; p <= NCURPAGE_; ++p) kids += IntText(3 * p - 1) + " 0 R ";
   PUTOUT_(kids + "]");
-  PUTOUT_("/Count " + Str(NCURPAGE_));
+  PUTOUT_("/Count " + IntText(NCURPAGE_));
   PUTOUT_("/MediaBox [0 0 " + FMTREAL_(NWPT_, 4) + " " + FMTREAL_(NHPT_, 4) + "]");
   PUTOUT_("/Resources << /ProcSet [/PDF /Text /ImageB /ImageC /ImageI]");
   PUTOUT_("/Font <<");
   for (std::size_t i = 1; i <= AFONTS_.size(); ++i)
-    PUTOUT_("/F" + Str(static_cast<std::int64_t>(i)) + " " + Str(fontBase + static_cast<std::int64_t>(i)) + " 0 R");
+    PUTOUT_("/F" + IntText(static_cast<std::int64_t>(i)) + " " + IntText(fontBase + static_cast<std::int64_t>(i)) + " 0 R");
   PUTOUT_(">>");
   PUTOUT_("/XObject <<");
   int palettesBefore = 0;
   for (const PdfImage& image : AIMAGES_) {
-    PUTOUT_("/I" + Str(image.number) + " " + Str(imageBase + image.number + palettesBefore) + " 0 R");
+    PUTOUT_("/I" + IntText(image.number) + " " + IntText(imageBase + image.number + palettesBefore) + " 0 R");
     if (image.colorSpace == "Indexed") ++palettesBefore;
   }
   PUTOUT_(">> >> >>");
@@ -156,7 +157,7 @@ QVPDF& QVPDF::ENDDOC_() {
   // Cross-reference table: entries of exactly 20 bytes.
   const std::uint64_t xref = NLENGTH_;
   PUTOUT_("xref");
-  PUTOUT_("0 " + Str(NOBJ_ + 1));
+  PUTOUT_("0 " + IntText(NOBJ_ + 1));
   PUTOUT_("0000000000 65535 f ");
   char entry[32];
   for (int i = 0; i < NOBJ_; ++i) {
@@ -165,9 +166,9 @@ QVPDF& QVPDF::ENDDOC_() {
   }
 
   PUTOUT_("trailer");
-  PUTOUT_("<< /Size " + Str(NOBJ_ + 1));
-  PUTOUT_("/Root " + Str(NOBJ_) + " 0 R");
-  PUTOUT_("/Info " + Str(NOBJ_ - 1) + " 0 R >>");
+  PUTOUT_("<< /Size " + IntText(NOBJ_ + 1));
+  PUTOUT_("/Root " + IntText(NOBJ_) + " 0 R");
+  PUTOUT_("/Info " + IntText(NOBJ_ - 1) + " 0 R >>");
   PUTOUT_("startxref");
   PUTOUT_(std::to_string(xref));
   PUTOUT_("%%EOF");

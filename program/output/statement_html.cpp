@@ -25,7 +25,7 @@ std::string ClosingTextMarkup(const std::string& text) {
   return EntityMarkup(lines);
 }
 
-void WriteStatement(QVHTM& writer, const StatementArguments& arguments) {
+void WriteHtmlStatement(QVHTM& writer, const StatementArguments& arguments) {
   const OutputSettings& settings = GetOutputSettings();
 
   writer.HEADCGI("Quorvell &middot; " + TextMarkup(settings.AuthorLine));
@@ -81,7 +81,7 @@ void GETAUSGHTM(bool toFile, bool details, int methodCode, const std::string& me
   const StatementArguments arguments{toFile, details, methodCode, methodText, orderCode, orderText, reference, date};
   RunStatement<QVHTM>(
       toFile, "HTM", [](std::optional<QVHTM>& writer, const std::string& name) { writer.emplace(name); },
-      [&](QVHTM& writer) { WriteStatement(writer, arguments); }, &QVHTM::HTMOUTPUT);
+      [&](QVHTM& writer) { WriteHtmlStatement(writer, arguments); }, &QVHTM::HTMOUTPUT);
 }
 
 }  // namespace quorvell

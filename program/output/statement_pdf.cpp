@@ -28,7 +28,7 @@ void FOPDF_::FOOTER() {
 
 namespace {
 
-void WriteStatement(FOPDF_& pdf, const StatementArguments& arguments) {
+void WritePdfStatement(FOPDF_& pdf, const StatementArguments& arguments) {
   const OutputSettings& settings = GetOutputSettings();
 
   pdf.PDFOPEN();
@@ -93,7 +93,7 @@ void GETAUSGPDF(bool toFile, bool details, int methodCode, const std::string& me
         // The font-width tables lie in the system folder.
         writer.emplace(name, "L", "mm", rt::AppText("PATHSYS"));
       },
-      [&](FOPDF_& writer) { WriteStatement(writer, arguments); }, &FOPDF_::PDFOUTPUT);
+      [&](FOPDF_& writer) { WritePdfStatement(writer, arguments); }, &FOPDF_::PDFOUTPUT);
 }
 
 }  // namespace quorvell

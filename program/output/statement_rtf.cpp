@@ -19,7 +19,7 @@ RTFCELL Paragraph(const std::string& text, const std::string& size, const std::s
   return MKRTFCELL(text, size, "l", "", attributes, 0, "", "", "");
 }
 
-void WriteStatement(QVRTF& writer, const StatementArguments& arguments) {
+void WriteRtfStatement(QVRTF& writer, const StatementArguments& arguments) {
   writer.WRITELINE(Paragraph(std::string(kStatementTitle), "40"));
   writer.NCURROW_ += 2;
 
@@ -58,7 +58,7 @@ void GETAUSGRTF(bool toFile, bool details, int methodCode, const std::string& me
       [](std::optional<QVRTF>& writer, const std::string& name) { writer.emplace(name, StatementRtfLayouts(), "L"); },
       [&](QVRTF& writer) {
         writer.PAGELEN(35);
-        WriteStatement(writer, arguments);
+        WriteRtfStatement(writer, arguments);
       },
       &QVRTF::RTFOUTPUT);
 }

@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/dbf/ntx_index.h"
 #include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/os/kill_point.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/recovery.h"
@@ -21,6 +24,7 @@
 #include "platform/runtime/text.h"
 #include "tests/platform/dbf/work_area_test_util.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/run_command.h"
 
 namespace dbf = platform::dbf;
 namespace rt = platform::runtime;
@@ -99,6 +103,71 @@ TEST_F(WriteErrorTest, FullDiskDuringExclusiveAppendsKeepsCountAndFileInStep) {
     if (reopened.RecordCount() > 0) {
       reopened.GoTo(reopened.RecordCount());
       EXPECT_EQ(reopened.GetField("NAME").AsString(), Pad("N" + std::to_string(appended), 40));
+    }
+  }
+}
+
+// A new record that cannot be saved, shared or held alone (each file step
+// of the save refused as on a full disk, or the disk full right at the end
+// of the table or a few bytes after it), leaves the table file byte for
+// byte as it was, its end-of-file byte included, wherever the count stayed;
+// and a reader that reads up to that byte (python3-dbfread) finds as many
+// live records as the engine does.
+TEST_F(WriteErrorTest, AFailedAppendLeavesTheTableFileAsItWas) {
+  const bool dbfread = std::filesystem::exists("/usr/bin/python3") &&
+                       qvtest::RunCommand("/usr/bin/python3 -c 'import dbf, dbfread' 2>/dev/null").exitCode == 0;
+  const std::string script = std::string(QV_SOURCE_DIR) + "/tests/platform/dbf/dbf_crosscheck.py";
+  struct Seam {
+    std::string what;
+    std::function<std::unique_ptr<FileSizeLimit>()> arm;
+  };
+  std::vector<Seam> seams;
+  for (const std::uint64_t beyond : {0, 1, 19}) {
+    seams.push_back({"disk full " + std::to_string(beyond) + " bytes after the end", [this, beyond] {
+                       return std::make_unique<FileSizeLimit>(Size("T.DBF") + beyond);
+                     }});
+  }
+  for (std::uint64_t n = 1; n <= 8; ++n) {
+    seams.push_back({"file step " + std::to_string(n), [n] {
+                       platform::os::FailAtFileStep(n);
+                       return std::unique_ptr<FileSizeLimit>();
+                     }});
+  }
+  for (const bool shared : {true, false}) {
+    for (const Seam& seam : seams) {
+      SCOPED_TRACE((shared ? "shared, " : "held alone, ") + seam.what);
+      dbftest::MakeAreaTable(path, 3);
+      const std::string before = dbftest::ReadNative(folder.native("T.DBF"));
+      dbf::WorkArea& area = Use(shared);
+      std::string error;
+      {
+        const std::unique_ptr<FileSizeLimit> full = seam.arm();
+        error = ErrorOf([&] {
+          ASSERT_TRUE(area.Append());
+          area.FieldPut("NAME", "NEU");
+          area.Commit();
+        });
+        platform::os::FailAtFileStep(0);
+      }
+      (void)ErrorOf([&] { areas.CloseAll(); });
+      if (error.empty()) continue;
+      const std::string after = dbftest::ReadNative(folder.native("T.DBF"));
+      ASSERT_GE(after.size(), 8u);
+      if (after.substr(4, 4) == before.substr(4, 4)) {
+        EXPECT_EQ(after, before) << error;
+      }
+      if (!dbfread) continue;
+      std::uint32_t live = 0;
+      dbf::TableFile t = dbftest::OpenTable(path);
+      for (std::uint32_t recno = 1; recno <= t.RecordCount(); ++recno) {
+        t.GoTo(recno);
+        if (!t.IsDeleted()) ++live;
+      }
+      const qvtest::CommandResult read =
+          qvtest::RunCommand("/usr/bin/python3 " + script + " values dbfread " + folder.native("T.DBF") + " NAME");
+      ASSERT_EQ(read.exitCode, 0) << read.output;
+      EXPECT_EQ(static_cast<std::uint32_t>(std::count(read.output.begin(), read.output.end(), '\n')), live)
+          << read.output;
     }
   }
 }

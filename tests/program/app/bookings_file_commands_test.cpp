@@ -19,7 +19,9 @@
 #include "platform/data/db_server.h"
 #include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/os/error.h"
 #include "platform/os/file.h"
+#include "platform/os/kill_point.h"
 #include "platform/os/path.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
@@ -29,6 +31,7 @@
 #include "program/calc/claim_layout.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/other_station.h"
+#include "tests/support/read_only_folder.h"
 #include "tests/support/run_command.h"
 
 namespace qvtest_app {
@@ -261,6 +264,60 @@ TEST_F(FileCommandsTest, AnEngineErrorStillGivesTheWindowBack) {
   EXPECT_EQ(launcher.opened.size(), 1u) << LastBox();
 }
 
+// A full disk at any step of "Forderung berechnen" (the temporary folder,
+// where the run's copies, indexes and the statement go): the run ends, and
+// what the clerk is told says that the disk is full; the window is given
+// back and the next run works.
+TEST_F(FileCommandsTest, AFullDiskDuringTheRunSaysSo) {
+  DTATABAUTOR& window = ClaimFileWithPostings();
+  const std::string diskFull = platform::os::ErrorText(platform::os::ErrorCode::kDiskFull);
+  int openingFailures = 0;
+  int documentFailures = 0;  // the statement's own write
+  std::uint64_t n = 1;
+  for (; n < 200; ++n) {
+    SCOPED_TRACE("file step " + std::to_string(n));
+    boxes.Clear();
+    launcher.opened.clear();
+    AnswerParameters("29.02.2024", 1);
+    std::vector<std::string> errors;
+    platform::os::FailAtFileStep(n);
+    RunIgnoringErrors([&window] { window.send("PSHBERECHNEN"); }, errors);
+    const bool reached = platform::os::FileStepsTaken() >= n;
+    platform::os::FailAtFileStep(0);
+    std::string told;
+    for (const std::string& error : errors) told += "Laufzeitfehler|" + error + "\n";
+    for (const auto& box : boxes.Boxes()) told += box.caption + "|" + box.text + "\n";
+    // Without a statement the clerk learns why; what is said names the full
+    // disk.
+    if (launcher.opened.empty()) {
+      EXPECT_FALSE(told.empty());
+    }
+    if (!told.empty()) {
+      EXPECT_NE(told.find(diskFull), std::string::npos) << told;
+    }
+    if (told.find("Fehler 310: Schreibfehler in Ausgabedatei!\r\n\r\n" + diskFull) != std::string::npos)
+      ++documentFailures;
+    // The opening of the run's files (its copies and indexes in the
+    // temporary folder) says it in the run's own boxes, its numbered text
+    // and then "Fehler beim Öffnen der Dateien!", not in a run-time box.
+    if (LastBox() == "Fehler beim Öffnen der Dateien!"_a) {
+      ++openingFailures;
+      EXPECT_TRUE(errors.empty()) << told;
+      ASSERT_EQ(boxes.Boxes().size(), 2u) << told;
+      EXPECT_EQ(boxes.Boxes()[0].text.rfind("Fehler 105", 0), 0u) << told;
+    }
+    ExpectWindowBack(window, 1);
+    if (!reached) break;
+  }
+  EXPECT_GT(openingFailures, 5);
+  EXPECT_GT(documentFailures, 0);
+  boxes.Clear();
+  launcher.opened.clear();
+  AnswerParameters("29.02.2024", 1);
+  window.send("PSHBERECHNEN");
+  EXPECT_EQ(launcher.opened.size(), 1u) << LastBox();
+}
+
 // ------------------------------------------------------ reorganisation
 
 TEST_F(FileCommandsTest, ReorganisationNeedsASavedFileAndReopensIt) {
@@ -349,7 +406,10 @@ TEST_F(FileCommandsTest, ClosingANewClaimFileClosesOnlyWhenSavedOrNein) {
     std::vector<std::string> boxesAfter;
   };
   const std::string question = "Diese Datei ist noch nicht gespeichert worden! Möchten Sie die Datei speichern?"_a;
-  const std::string notSaved = "Aktuelle Datei konnte nicht gespeichert werden!";
+  // The save's box says why it failed.
+  const std::string notSaved = "Aktuelle Datei konnte nicht gespeichert werden!\r\n\r\n" +
+                               platform::os::ErrorText(platform::os::ErrorCode::kPathNotFound) + ": " +
+                               NativePath("ablage/fehlt/KUNDE.dbf");
   const Case cases[] = {
       {"Nein", BoxReply::No, "", "", {}},
       {"Abbrechen", BoxReply::Cancel, "", "", {}},
@@ -675,6 +735,142 @@ TEST_F(FileCommandsTest, ANameWithoutExtensionIsSavedAsClaimFileAndOpensAgain) {
     EXPECT_TRUE(std::filesystem::exists(NativePath(std::string(typed) + ".dbf")));
     ASSERT_NE(Window(), nullptr);
     EXPECT_EQ(Window()->Server()->RecCount(), 2u);
+  }
+}
+
+// A new claim file closed with "Nein" stays as its copy in the temporary
+// folder; Öffnen of that copy gives it back as the new claim file it was
+// (not yet saved), and Speichern unter gives it a name, after which the
+// copy goes. A ".qvd" elsewhere is refused with why and where the copies
+// lie.
+TEST_F(FileCommandsTest, TheKeptCopyOfANewClaimFileOpensAndIsSavedUnderAName) {
+  DTATABAUTOR& fresh = ClaimFileWithPostings();
+  const std::string copy = rt::AppText("PATH") + rt::AppText("FILE");
+  boxes.Answer(BoxReply::No);  // "Möchten Sie die Datei speichern?"
+  fresh.oCCPSHCLOSE->Click();
+  Pump();
+  ASSERT_EQ(Window(), nullptr);
+  ASSERT_TRUE(platform::os::FileExists(copy));
+
+  boxes.Clear();
+  files.Answer({copy, false});
+  Command(quorvell::IDM_MENDATA_WD_DATEI_OEFFNEN_ID);
+  Pump();
+  DTATABAUTOR* kept = Window();
+  ASSERT_NE(kept, nullptr) << LastBox();
+  EXPECT_TRUE(boxes.Boxes().empty()) << LastBox();
+  EXPECT_EQ(kept->Server()->RecCount(), 2u);
+  EXPECT_FALSE(app->saveDa);
+  EXPECT_EQ(kept->Caption(), "Datei wurde noch NICHT gespeichert!");
+
+  files.Answer({Folder() + "\\Akte Meier", false});
+  Command(quorvell::IDM_MENDATA_WD_DATEI_SPEICHERN_UNTER_ID);
+  Pump();
+  DTATABAUTOR* saved = Window();
+  ASSERT_NE(saved, nullptr) << LastBox();
+  EXPECT_TRUE(boxes.Boxes().empty()) << LastBox();
+  EXPECT_TRUE(app->saveDa);
+  EXPECT_EQ(rt::AppText("FILE"), "Akte Meier.DBF");
+  EXPECT_EQ(saved->Server()->RecCount(), 2u);
+  saved->Server()->GoTop();
+  EXPECT_EQ(rt::RTrim(Field(*saved, "BTEXT").AsString()), "Rechnung 1");
+  EXPECT_TRUE(TempFolderNames().empty());
+  saved->send("PSHCLOSE");
+  Pump();
+  ASSERT_EQ(Window(), nullptr);
+
+  // The template beside the claim files is no claim file of the clerk's.
+  boxes.Clear();
+  files.Answer({Folder() + "\\FGGEN.QVD", false});
+  Command(quorvell::IDM_MENDATA_WD_DATEI_OEFFNEN_ID);
+  EXPECT_EQ(Window(), nullptr);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler 101011");
+  EXPECT_EQ(LastBox(), "Kann die Datei " + NativePath("FGGEN.QVD") + " nicht öffnen.\r\n\r\n"_a +
+                           "Eine Forderungsdatei hat die Endung .DBF. Eine neue, noch nicht gespeicherte "
+                           "Forderungsdatei liegt mit der Endung .qvd im Ordner " +
+                           NativePath("cache") + "/quorvell/tmp/.");
+}
+
+// A folder the clerk may not write: Speichern unter into it says so with
+// the system's reason and keeps the new claim file open; a claim file in it
+// is refused at Öffnen with a plain reason, and stays as it was.
+TEST_F(FileCommandsTest, AFolderNotToBeWrittenIsNamedAsTheReason) {
+  const std::string denied = platform::os::ErrorText(platform::os::ErrorCode::kAccessDenied);
+  std::filesystem::create_directory(NativePath("nurlesen"));
+  MakeClaimFile("AKTE.DBF", {{Date::FromYmd(2024, 1, 15), "HF", "Rechnung"}});
+  std::filesystem::rename(NativePath("AKTE.DBF"), NativePath("nurlesen/AKTE.DBF"));
+  const std::string bytes = ReadFile("nurlesen/AKTE.DBF");
+  DTATABAUTOR& fresh = ClaimFileWithPostings();
+  const std::string copy = rt::AppText("PATH") + rt::AppText("FILE");
+  qvtest::ReadOnlyFolder readOnly(NativePath("nurlesen"));
+
+  boxes.Clear();
+  files.Answer({Folder() + "\\nurlesen\\NEU", false});
+  Command(quorvell::IDM_MENDATA_WD_DATEI_SPEICHERN_UNTER_ID);
+  Pump();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(LastBox().rfind("Aktuelle Datei konnte nicht gespeichert werden!\r\n\r\n" + denied + ": " +
+                                NativePath("nurlesen/"),
+                            0),
+            0u)
+      << LastBox();
+  EXPECT_EQ(Window(), &fresh);
+  EXPECT_FALSE(app->saveDa);
+  EXPECT_EQ(rt::AppText("PATH") + rt::AppText("FILE"), copy);
+  EXPECT_FALSE(std::filesystem::exists(NativePath("nurlesen/NEU.dbf")));
+  boxes.Answer(BoxReply::No);  // "Möchten Sie die Datei speichern?"
+  fresh.send("PSHCLOSE");
+  Pump();
+  ASSERT_EQ(Window(), nullptr);
+
+  boxes.Clear();
+  files.Answer({Folder() + "\\nurlesen\\AKTE.DBF", false});
+  Command(quorvell::IDM_MENDATA_WD_DATEI_OEFFNEN_ID);
+  Pump();
+  EXPECT_EQ(Window(), nullptr);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler 101011");
+  EXPECT_EQ(LastBox(), "Kann die Datei " + NativePath("nurlesen/AKTE.DBF") + " nicht öffnen.\r\n\r\n"_a + denied +
+                           ": In den Ordner " + NativePath("nurlesen/") +
+                           " darf nicht geschrieben werden. Eine Forderungsdatei wird nur in einem Ordner bearbeitet, "
+                           "in den sie ihre Buchungen und ihren Index schreiben kann; kopieren Sie sie in einen "
+                           "solchen Ordner.");
+  EXPECT_EQ(ReadFile("nurlesen/AKTE.DBF"), bytes);
+  EXPECT_EQ(rt::AppText("FILE"), "");
+}
+
+// A claim file whose name holds a dot ("Meier GmbH & Co. KG.dbf") keeps its
+// index beside it under that name with ".ntx": opened twice, each time the
+// calculation finds the index the window keeps, and no file without
+// extension appears, beside the claim file or in the temporary folder.
+TEST_F(FileCommandsTest, AClaimNameWithADotKeepsItsIndexUnderItsOwnName) {
+  const std::string name = "Meier GmbH & Co. KG";
+  MakeClaimOf10000(NativePath(name + ".dbf"), Folder() + "\\" + name + ".dbf");
+  const auto stray = [](const std::string& folder) {
+    std::vector<std::string> found;
+    if (std::filesystem::exists(folder))
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file() && rt::Upper(entry.path().filename().string()).ends_with("CO. KG"))
+          found.push_back(entry.path());
+    return found;
+  };
+  for (int time = 1; time <= 2; ++time) {
+    SCOPED_TRACE(time);
+    DTATABAUTOR* window = Open(name + ".dbf");
+    ASSERT_NE(window, nullptr) << LastBox();
+    EXPECT_TRUE(std::filesystem::exists(NativePath(name + ".ntx")));
+    AnswerParameters("29.02.2024", 1);
+    launcher.opened.clear();
+    window->send("PSHBERECHNEN");
+    EXPECT_EQ(launcher.opened.size(), 1u) << LastBox();
+    ExpectWindowBack(*window, 1);
+    window->send("PSHCLOSE");
+    Pump();
+    ASSERT_EQ(Window(), nullptr);
+    std::vector<std::string> strays = stray(dir_.path());
+    for (const std::string& file : stray(NativePath("cache") + "/quorvell/tmp")) strays.push_back(file);
+    EXPECT_EQ(strays, std::vector<std::string>{});
   }
 }
 

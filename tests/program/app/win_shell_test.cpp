@@ -14,6 +14,7 @@
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/status_bar.h"
+#include "platform/os/error.h"
 #include "platform/runtime/binding.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -149,8 +150,17 @@ TEST_F(WinShellTest, RefusedNamesShowTheirErrorNumber) {
   shell->DOOPENFILE("C:\\X\\A.qvd", false);
   shell->DONEWFILE("C:\\X\\A.txt", false);
   shell->DOREORGAUTOR("A.txt", false);
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Fehler 101011|Kann die Datei C:\\X\\A.qvd nicht öffnen."_a,
-                                                  "Fehler 101012|Kann die Datei C:\\X\\A.txt nicht öffnen."_a,
+  std::vector<std::string> texts = BoxTexts();
+  ASSERT_EQ(texts.size(), 3u);
+  // Öffnen says why: the extension of claim files (and where the new ones
+  // not yet saved lie).
+  EXPECT_EQ(texts[0].rfind("Fehler 101011|Kann die Datei C:\\X\\A.qvd nicht öffnen.\r\n\r\n"_a
+                           "Eine Forderungsdatei hat die Endung .DBF.",
+                           0),
+            0u)
+      << texts[0];
+  texts.erase(texts.begin());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Fehler 101012|Kann die Datei C:\\X\\A.txt nicht öffnen."_a,
                                                   // a name alone lies in the current folder
                                                   "Fehler 101019|Kann die Datei " + NativePath("A.txt") +
                                                       " nicht öffnen."_a}));
@@ -256,7 +266,10 @@ TEST_F(WinShellTest, SaveAsRefusals) {
   files.Answer({});  // cancelled
   shell->FILESAVEAS();
   shell->FILESAVEAS();
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Information|Aktuelle Datei konnte nicht gespeichert werden!"}));
+  // The box says why: the folder is not there.
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Information|Aktuelle Datei konnte nicht gespeichert werden!\r\n\r\n" +
+                                                  platform::os::ErrorText(platform::os::ErrorCode::kPathNotFound) +
+                                                  ": " + NativePath("fehlt/KUNDE.dbf")}));
   EXPECT_EQ(Bookings(), window);
   EXPECT_EQ(rt::AppText("PATH") + rt::AppText("FILE"), current);
   EXPECT_FALSE(app->saveDa);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/error.h"
 #include "platform/os/kill_point.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
@@ -174,7 +175,10 @@ TEST(DocumentFileTest, AWriteErrorAtAnyBlockOrAtTheCloseIsTheError310) {
       file.Close();
     }
     EXPECT_TRUE(broke);
-    EXPECT_EQ(reported, std::vector<std::string>{"Fehler 310: Schreibfehler in Ausgabedatei!"});
+    // The error says why: the disk is full.
+    EXPECT_EQ(reported, std::vector<std::string>{"Fehler 310: Schreibfehler in Ausgabedatei!\r\n\r\n" +
+                                                 platform::os::ErrorText(platform::os::ErrorCode::kDiskFull) +
+                                                 ": " + name});
     // The error came with the block that reached the limit, or the close.
     EXPECT_EQ(offset == whole.size(), c.atClose) << offset;
     EXPECT_GE(offset, limit / block * block);

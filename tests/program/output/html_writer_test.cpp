@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/os/error.h"
 #include "platform/os/path.h"
 #include "platform/runtime/text.h"
 #include "tests/program/output/html_test_util.h"
@@ -218,7 +219,8 @@ TEST_F(HtmlWriterTest, AFileThatCannotBeCreatedEndsTheConstruction) {
   ostest::WriteNative(Native("datei"), "x");
   const std::string blocked = Windows("datei") + "\\doc.htm";
   ExpectError([&] { QVHTM writer(blocked); },
-              "Fehler 101: Folgende Datei konnte nicht erstellt werden: " + platform::os::DisplayPath(blocked));
+              "Fehler 101: Folgende Datei konnte nicht erstellt werden: " + platform::os::DisplayPath(blocked) +
+                  "\r\n\r\n" + platform::os::ErrorText(platform::os::ErrorCode::kPathNotFound));
 }
 
 // --- the error report and the files an error leaves behind -------------------
@@ -256,7 +258,9 @@ TEST_F(HtmlWriterTest, AShortWriteInDirectModeLeavesNoFileOpenAndOpensNothing) {
   // latest when it is closed.
   QVHTM writer("Z:\\dev\\full");
   writer.BODY(true).WRITELINE("Zeile");
-  ExpectError([&] { writer.HTMOUTPUT("E", "Z:\\dev\\full"); }, "Fehler 310: Schreibfehler in Ausgabedatei!");
+  ExpectError([&] { writer.HTMOUTPUT("E", "Z:\\dev\\full"); },
+              "Fehler 310: Schreibfehler in Ausgabedatei!\r\n\r\n" +
+                  platform::os::ErrorText(platform::os::ErrorCode::kDiskFull) + ": /dev/full");
   EXPECT_FALSE(HeldOpen("/dev/full"));
   EXPECT_TRUE(launcher.opened.empty());
 }

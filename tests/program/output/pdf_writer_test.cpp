@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/os/error.h"
 #include "platform/os/path.h"
 #include "platform/runtime/text.h"
 #include "tests/program/output/pdf_test_util.h"
@@ -127,7 +128,9 @@ TEST_F(PdfFixture, AFileThatCannotBeCreatedIsReported) {
   const std::string name = Windows("missing\\out.pdf");
   EXPECT_TRUE(Breaks([&] { TestPdf pdf(name); }));
   EXPECT_EQ(LastBoxText(),
-            "Das Dokument konnte nicht geschrieben werden: Fehler 101: Folgende Datei konnte nicht erstellt werden: " + platform::os::DisplayPath(name));
+            "Das Dokument konnte nicht geschrieben werden: Fehler 101: Folgende Datei konnte nicht erstellt werden: " +
+                platform::os::DisplayPath(name) + "\r\n\r\n" +
+                platform::os::ErrorText(platform::os::ErrorCode::kPathNotFound));
 }
 
 TEST_F(PdfFixture, BufferModeDeliversToEveryTarget) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/os/error.h"
 #include "platform/os/path.h"
 #include "platform/runtime/text.h"
 #include "tests/program/output/rtf_test_util.h"
@@ -155,7 +156,9 @@ TEST_F(RtfFixture, AnOutputFileThatCannotBeCreatedIsReported) {
   const std::string name = Windows("missing\\out.rtf");
   EXPECT_TRUE(Breaks([&] { TestRtf rtf(name, StatementLayouts(), "L"); }));
   EXPECT_EQ(LastBoxText(),
-            "Das Dokument konnte nicht geschrieben werden: Fehler 101: Folgende Datei konnte nicht erstellt werden: " + platform::os::DisplayPath(name));
+            "Das Dokument konnte nicht geschrieben werden: Fehler 101: Folgende Datei konnte nicht erstellt werden: " +
+                platform::os::DisplayPath(name) + "\r\n\r\n" +
+                platform::os::ErrorText(platform::os::ErrorCode::kPathNotFound));
 }
 
 TEST_F(RtfFixture, TitlePageModes) {

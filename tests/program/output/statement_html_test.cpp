@@ -189,7 +189,8 @@ TEST_F(StatementHtmlTest, AFileThatCannotBeCreatedIsReportedAndNothingOpens) {
   Run(GETAUSGHTM);
   ASSERT_NO_FATAL_FAILURE(ExpectOneBox(
       "HTM-Fehler", "Das Dokument konnte nicht geschrieben werden: Fehler 101: Folgende Datei konnte nicht erstellt werden: " +
-                                platform::os::DisplayPath(TempWindows("4711.HTM"))));
+                                platform::os::DisplayPath(TempWindows("4711.HTM")) + "\r\n\r\n" +
+                                platform::os::ErrorText(platform::os::ErrorCode::kAccessDenied)));
   EXPECT_TRUE(launcher.opened.empty());
 }
 
@@ -202,8 +203,7 @@ TEST_F(StatementHtmlTest, AWriteErrorInTheMiddleEndsTheDocumentAndRemovesItsFile
     FileSizeLimit limit(3000);
     Run(GETAUSGHTM);
   }
-  ASSERT_NO_FATAL_FAILURE(ExpectOneBox(
-      "HTM-Fehler", "Das Dokument konnte nicht geschrieben werden: Fehler 310: Schreibfehler in Ausgabedatei!"));
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("HTM-Fehler", DiskFullText(TempNative("4711.HTM"))));
   EXPECT_TRUE(launcher.opened.empty());
   EXPECT_FALSE(HeldOpen(witness));
   EXPECT_FALSE(std::filesystem::exists(TempNative("4711.HTM")));

@@ -476,8 +476,7 @@ TEST_F(StatementPdfTest, AnErrorEndsTheDocumentRemovesItsFileAndOpensNothing) {
   };
   const Case cases[] = {
       // The disk fills in the middle of the table.
-      {"write error", [] {}, "Das Dokument konnte nicht geschrieben werden: Fehler 310: Schreibfehler in Ausgabedatei!",
-       true},
+      {"write error", [] {}, DiskFullText(TempNative("4711.PDF")), true},
       // The body font's width table is missing: the document ends before its
       // first page.
       {"missing width table",

@@ -191,8 +191,7 @@ TEST_F(StatementRtfTest, AWriteErrorInTheMiddleEndsTheDocumentAndRemovesItsFile)
     FileSizeLimit limit(6000);
     Run(GETAUSGRTF);
   }
-  ASSERT_NO_FATAL_FAILURE(ExpectOneBox(
-      "RTF-Fehler", "Das Dokument konnte nicht geschrieben werden: Fehler 310: Schreibfehler in Ausgabedatei!"));
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBox("RTF-Fehler", DiskFullText(TempNative("4711.RTF"))));
   EXPECT_TRUE(launcher.opened.empty());
   EXPECT_FALSE(HeldOpen(witness));
   EXPECT_FALSE(std::filesystem::exists(TempNative("4711.RTF")));

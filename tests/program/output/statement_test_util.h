@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dbf/work_areas.h"
+#include "platform/os/error.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/settings.h"
@@ -135,6 +136,12 @@ class StatementTest : public outtest::OutputTest {
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_FALSE(HeldOpen(TempNative(document)));
   }
+  // The writer's box text of the error 310 on a full disk, which names the
+  // full disk and the document (its Linux path).
+  static std::string DiskFullText(const std::string& native) {
+    return "Das Dokument konnte nicht geschrieben werden: Fehler 310: Schreibfehler in Ausgabedatei!\r\n\r\n" +
+           platform::os::ErrorText(platform::os::ErrorCode::kDiskFull) + ": " + native;
+  }
   // Exactly one box was shown, with the caption and the text.
   void ExpectOneBox(const std::string& caption, const std::string& text) const {
     ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -178,8 +185,7 @@ class StatementTest : public outtest::OutputTest {
         FileSizeLimit full(limit);
         Run(run);
       }
-      ASSERT_NO_FATAL_FAILURE(ExpectOneBox(
-          caption, "Das Dokument konnte nicht geschrieben werden: Fehler 310: Schreibfehler in Ausgabedatei!"));
+      ASSERT_NO_FATAL_FAILURE(ExpectOneBox(caption, DiskFullText(TempNative(document))));
       EXPECT_TRUE(launcher.opened.empty());
       EXPECT_FALSE(HeldOpen(witness));
       EXPECT_FALSE(std::filesystem::exists(TempNative(document)));
