@@ -1,7 +1,7 @@
 #pragma once
 // The files a whole write of a table stages beside it (table_ops.cpp): the
 // new table and its new memo file, written under their names with "~"
-// added until they take their places. Their writer holds a lock on each for
+// added until they take their places (StagedTable). Their writer holds a lock on each for
 // as long as the file is its own: a staged file whose lock is free was left
 // by a writer that stopped (a kill, a lost machine) before placing it, and
 // nobody will ever use it. Such a file is never taken for a table of its
@@ -55,6 +55,66 @@ class StagedFile {
   std::string path_;
   os::File lock_;
 };
+
+// Renames a staged file written whole and on the disk onto `path`, as the
+// step that places it: raises the engine error when the rename was not
+// made (nothing changed then). One made whose folder did not reach the disk
+// has its folder handed to the disk once more; should that fail too, the
+// error is raised, and the file stands in its place.
+void PlaceStagedFile(const std::string& staged, const std::string& path);
+
+// The name the last staged file of a new table takes at the step from
+// which the new files count as placed (StagedTable::Place): "~~" added.
+std::string PlacedPath(std::string_view path);
+
+// The staged files of a new table (and of its memo file, when it has one)
+// that are to take the place of the table at a path, of its memo file and
+// of its structural bag (cdx_order.h), whose keys are of the records that
+// were there: the bag goes with them, never before.
+//
+// Two files cannot change places in one step, so the placing is in steps:
+// the writer writes the staged files whole and hands them to the disk;
+// Place renames the last of them (the memo file, else the table) to its
+// placed name (PlacedPath), and from that step on the new files count as
+// placed. Then the table takes its place, the bag goes, and the placed file
+// takes its name (CompleteTableReplacement, which every open of the table
+// runs first, does the same for a writer that stopped on the way). A
+// failure before that step leaves the earlier files as they were (the
+// staged ones are erased); after it, Place finishes the steps before it
+// returns.
+class StagedTable {
+ public:
+  // Holds the staged names of the table at `tablePath` (resolved) and, with
+  // `withMemo`, of its memo file (StagedFile::Hold).
+  StagedTable(std::string tablePath, bool withMemo);
+  StagedTable(const StagedTable&) = delete;
+  StagedTable& operator=(const StagedTable&) = delete;
+  // Erases the staged files that were not placed.
+  ~StagedTable();
+
+  const std::string& table() const { return table_.path(); }
+  const std::string& memo() const { return memo_.path(); }
+
+  // Places the staged files, written whole and on the disk (see above). The
+  // new table is held with its open lock taken exclusively (table_locks.h)
+  // until it stands whole, so that nobody opens it on the way. Raises the
+  // engine error of a failed step; after the step that places the files
+  // only when a step fails again when tried once more (the next open of the
+  // table then finishes them).
+  void Place();
+
+ private:
+  std::string tablePath_;
+  StagedFile table_;
+  StagedFile memo_;
+  bool placed_ = false;
+};
+
+// Places the files of a new table that a writer stopped on the way left
+// after the step that placed them (see StagedTable), so that the table is
+// never read with the earlier memo texts or bag; every open of a table
+// calls it first. Returns at once when nothing is left to place.
+void CompleteTableReplacement(std::string_view tablePath);
 
 // Erases the staged files of the table at `tablePath` and of its memo file
 // whose writers stopped. A pair whose placing had begun is placed first

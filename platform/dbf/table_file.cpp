@@ -137,21 +137,6 @@ std::string MemoPathFor(std::string_view tablePath) {
   return memo;
 }
 
-std::string PlacedMemoPath(std::string_view memoPath) { return std::string(memoPath) + "~~"; }
-
-void CompleteTableReplacement(std::string_view tablePath) {
-  const std::string memo = MemoPathFor(tablePath);
-  const std::string placed = PlacedMemoPath(memo);
-  if (!os::FileExists(placed)) return;
-  // Another opener may finish the same steps at the same moment: a file
-  // that is gone has been placed.
-  const std::string table = std::string(tablePath) + "~";
-  if (os::FileExists(table)) {
-    if (os::Status status = os::ReplaceFile(table, tablePath); !status && os::FileExists(table)) FileFailure(status);
-  }
-  if (os::Status status = os::ReplaceFile(placed, memo); !status && os::FileExists(placed)) FileFailure(status);
-}
-
 os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, const std::function<bool()>& holdAlone) {
   if (mode.readOnly) {
     CompleteTableReplacement(path);

@@ -60,17 +60,6 @@ struct OpenMode {
 // (T.DBF: T.DBT). Opened, the name is looked up in any case.
 std::string MemoPathFor(std::string_view tablePath);
 
-// A new table and its memo file take the place of an earlier pair in steps
-// that no single rename covers (table_ops.cpp): both are written whole under
-// the names with "~" added, then the memo file is renamed to its name with
-// "~~" added, and from that step on the new pair counts as placed. Places
-// the files of such a pair that a stopped process left on the way, so that
-// the table is never read with the other pair's memo texts; every open of a
-// table calls it first. Returns at once when nothing is left to place.
-void CompleteTableReplacement(std::string_view tablePath);
-// The name a memo file of a new pair has from the step on that places it.
-std::string PlacedMemoPath(std::string_view memoPath);
-
 class TableFile {
  public:
   // The memory for the changed records of a unit (LimitWaiting).

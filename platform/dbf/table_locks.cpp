@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/dbf/dbf_error.h"
 #include "platform/runtime/clock.h"
 
 namespace platform::dbf {
@@ -53,6 +54,19 @@ void TableLocks::UnlockFile() { (void)file_->Unlock(kRecordLockBase + 1, kFileLo
 void TableLocks::UnlockFileExcept(std::uint32_t recno) {
   if (recno > 1) (void)file_->Unlock(kRecordLockBase + 1, recno - 1ull);
   if (recno < 0xFFFFFFFFu) (void)file_->Unlock(kRecordLockBase + recno + 1, 0xFFFFFFFFull - recno);
+}
+
+os::File HoldTableAlone(std::string_view path, TableFate fate) {
+  auto file = os::File::Open(path, os::Access::kReadWrite);
+  if (!file) return {};
+  const os::Status status = TableLocks(*file, true).LockOpenMode(true);
+  if (os::IsLockConflict(status)) {
+    ThrowEngineError("Die Datei " + file->path() + " kann nicht " +
+                     (fate == TableFate::kMoved ? "verschoben" : "ersetzt") +
+                     " werden, da sie von einem anderen Benutzer verwendet wird.");
+  }
+  if (!status) FileFailure(status);
+  return std::move(file).value();
 }
 
 bool TableAlone::Hold() {

@@ -24,6 +24,7 @@
 // file (.dbt) has its own lock, see dbt_memo.h.
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/os/file.h"
 
@@ -67,6 +68,17 @@ class TableLocks {
   platform::os::File* file_ = nullptr;
   bool exclusiveLocks_ = true;
 };
+
+// A whole write or a move is about to replace the table at `path` (or, for
+// a move's source, take it away): holds it alone until the answer closes,
+// its open lock taken exclusively, so that no station opens it meanwhile.
+// A table another station has open is refused, as an exclusive open is,
+// with an engine error naming it: "Die Datei <path> kann nicht ersetzt
+// werden, da sie von einem anderen Benutzer verwendet wird" (for a move's
+// source: "verschoben"). A path where no file stands, or one this process
+// may not write, gives a closed file: nothing to hold.
+enum class TableFate { kReplaced, kMoved };
+platform::os::File HoldTableAlone(std::string_view path, TableFate fate);
 
 // Holds a table alone for a while: an index found out of step is rebuilt
 // only while nobody else has the table open. A shared open takes its open

@@ -13,7 +13,7 @@
 #include "platform/dbf/key_expr.h"
 #include "platform/dbf/key_sort.h"
 #include "platform/dbf/staged_file.h"
-#include "platform/os/copy.h"
+#include "platform/dbf/table_locks.h"
 #include "platform/os/file.h"
 #include "platform/os/folder.h"
 #include "platform/os/path.h"
@@ -91,13 +91,14 @@ os::Status RequireOwnCompanion(const std::string& tablePath, const std::string& 
   return {};
 }
 
-// The structural bag of a table that is about to be replaced as a whole
-// would open with the new table and hold keys of records it does not have:
-// it goes before the new table is written (unless another table owns it).
-os::Status RemoveStructuralBag(std::string_view tablePath) {
-  const std::string bag = StructuralBagPath(tablePath);
-  if (os::Status owned = RequireOwnCompanion(std::string(tablePath), bag, false); !owned) return owned;
-  return os::FileExists(bag) ? os::EraseFile(bag) : os::Status();
+// A new table takes the place of one of its name together with its memo
+// file and its structural bag (StagedTable): refuses the bag or memo file
+// of that name when it belongs to another table (RequireOwnCompanion).
+os::Status RequireOwnFiles(const std::string& tablePath, bool withMemo) {
+  if (withMemo) {
+    if (os::Status owned = RequireOwnCompanion(tablePath, MemoPathFor(tablePath), true); !owned) return owned;
+  }
+  return RequireOwnCompanion(tablePath, StructuralBagPath(tablePath), false);
 }
 
 // A new memo file placed over one of an earlier table keeps the earlier
@@ -113,9 +114,11 @@ void SpellMemoAsTable(std::string_view tablePath) {
 
 // Writes a new table front to back: the header, the records through a
 // buffer, the end-of-file byte and the final count. Memo texts go to a new
-// memo file as they come. Both files are staged (staged_file.h) and take
-// the place of the files named only when the table is whole (Finish): a
-// failure on the way leaves files of those names as they were.
+// memo file as they come. Both files are staged (StagedTable) and take the
+// place of the files named, with the bag of that name, only when the table
+// is whole (Finish): a failure on the way leaves the files of those names
+// as they were. A table of that name another station holds is refused
+// before anything is written, and held alone until the new one stands.
 class TableWriter {
  public:
   // `structure` is normalized already: checked by NormalizeStructure for a
@@ -124,43 +127,29 @@ class TableWriter {
     auto target = os::ResolvePath(path);
     if (!target) ThrowEngineError("Tabelle kann nicht angelegt werden: "_a + target.status().message());
     target_ = target->windows;
+    held_ = HoldTableAlone(target_, TableFate::kReplaced);
     ClearStaleStagedFiles(target_);
     const bool withMemo =
         std::any_of(structure_.begin(), structure_.end(), [](const FieldDef& f) { return f.type == 'M'; });
-    if (withMemo) {
-      if (os::Status owned = RequireOwnCompanion(target_, MemoPathFor(target_), true); !owned) FileFailure(owned);
-    }
-    if (os::Status removed = RemoveStructuralBag(target_); !removed) FileFailure(removed);
-    tableHold_ = StagedFile::Hold(target_);
-    auto file = os::File::Create(Staged(target_));
+    if (os::Status owned = RequireOwnFiles(target_, withMemo); !owned) FileFailure(owned);
+    staged_.emplace(target_, withMemo);
+    auto file = os::File::Create(staged_->table());
     if (!file) ThrowEngineError("Tabelle kann nicht angelegt werden: "_a + file.status().message());
     file_ = std::move(file).value();
     buffer_ = EncodeDbfHeader(structure_, rt::Today(), 0);
-    if (withMemo) {
-      memoTarget_ = MemoPathFor(target_);
-      try {
-        memoHold_ = StagedFile::Hold(memoTarget_);
-        memo_ = MemoFile::Create(Staged(memoTarget_));
-      } catch (...) {
-        file_.Close();
-        (void)os::EraseFile(Staged(target_));
-        throw;
-      }
-    }
+    if (withMemo) memo_ = MemoFile::Create(staged_->memo());
   }
   TableWriter(const TableWriter&) = delete;
   TableWriter& operator=(const TableWriter&) = delete;
   ~TableWriter() {
-    if (finished_) return;
+    // The staged files of an unfinished write go with the StagedTable.
     file_.Close();
-    (void)os::EraseFile(Staged(target_));
     if (!memo_) return;
     try {
       memo_->Close();
     } catch (...) {
       // The unfinished file goes away all the same.
     }
-    (void)os::EraseFile(Staged(memoTarget_));
   }
 
   MemoFile& Memo() { return *memo_; }
@@ -180,27 +169,13 @@ class TableWriter {
     if (status) status = file_.Flush();
     if (!status) FileFailure(status);
     file_.Close();
-    if (memo_) {
-      memo_->Close();
-      // Two files cannot change places in one step: renaming the whole new
-      // memo file to its placed name is the step from which the new pair
-      // counts as placed; the table and then the memo file take their
-      // places, here or at the next open (CompleteTableReplacement). Until
-      // that step the earlier pair stays whole.
-      if (status = os::ReplaceFile(Staged(memoTarget_), PlacedMemoPath(memoTarget_)); !status) FileFailure(status);
-      finished_ = true;
-      CompleteTableReplacement(target_);
-      SpellMemoAsTable(target_);
-      return;
-    }
-    if (status = os::ReplaceFile(Staged(target_), target_); !status) FileFailure(status);
-    finished_ = true;
+    if (memo_) memo_->Close();
+    staged_->Place();
+    if (memo_) SpellMemoAsTable(target_);
   }
 
  private:
   static constexpr std::size_t kBufferBytes = 256 * 1024;
-
-  static std::string Staged(const std::string& path) { return StagedPath(path); }
 
   void Drain() {
     os::Status status = file_.WriteAt(written_, buffer_);
@@ -211,16 +186,14 @@ class TableWriter {
 
   Structure structure_;
   std::string target_;
-  std::string memoTarget_;
-  // Held until the files took their places, or were erased.
-  StagedFile tableHold_;
-  StagedFile memoHold_;
+  // The table of the target's name, held alone until the new one stands.
+  os::File held_;
+  std::optional<StagedTable> staged_;
   os::File file_;
   std::optional<MemoFile> memo_;
   std::string buffer_;
   std::uint64_t written_ = 0;
   std::uint32_t count_ = 0;
-  bool finished_ = false;
 };
 
 void RequireExclusive(const TableFile& table) {
@@ -301,6 +274,36 @@ int Compare(const rt::Value& a, const rt::Value& b) {
   }
 }
 
+// The table's header as its file holds it.
+std::string HeaderBytes(TableFile& table) {
+  std::string bytes(table.Header().headerLength, '\0');
+  auto read = table.DbfFile().ReadAt(0, bytes);
+  if (!read) FileFailure(read.status());
+  if (*read != bytes.size()) ThrowDamaged(table.Path(), "Dateikopf unvollständig"_a);
+  return bytes;
+}
+
+// Opens the table again, as it was open, on the file that took its place.
+// The new file stands already: an open that fails is tried once more.
+void ReopenPlaced(TableFile& table) {
+  const std::string path = table.Path();
+  const OpenMode mode = table.Mode();
+  const bool isPrivate = table.IsPrivate();
+  for (int attempt = 1;; ++attempt) {
+    try {
+      auto reopened = TableFile::Open(path, mode);
+      if (reopened) {
+        table = std::move(reopened).value();
+        table.SetPrivate(isPrivate);
+        return;
+      }
+      if (attempt == 2) FileFailure(reopened.status());
+    } catch (const rt::RuntimeError&) {
+      if (attempt == 2) throw;
+    }
+  }
+}
+
 // Writes the table's records to a new file beside it (its header as the
 // table has it, the count last), in the sequence given; the new file then
 // takes the table's place in one step and the table is opened on it. The
@@ -308,11 +311,7 @@ int Compare(const rt::Value& a, const rt::Value& b) {
 void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, const BeforePlace& beforePlace) {
   const std::string path = table.Path();
   const std::string staged = StagedPath(path);
-  const std::uint32_t headerLength = table.Header().headerLength;
-  std::string bytes(headerLength, '\0');
-  auto read = table.DbfFile().ReadAt(0, bytes);
-  if (!read) FileFailure(read.status());
-  if (*read != bytes.size()) ThrowDamaged(path, "Dateikopf unvollständig"_a);
+  std::string bytes = HeaderBytes(table);
   {
     const StagedFile hold = StagedFile::Hold(path);
     auto created = os::File::Create(staged);
@@ -345,15 +344,10 @@ void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, 
     if (!status) FileFailure(status);
     out.Close();
     if (beforePlace) beforePlace(staged);
-    if (status = os::ReplaceFile(staged, path); !status) FileFailure(status);
+    PlaceStagedFile(staged, path);
     erase.placed = true;
   }
-  const OpenMode mode = table.Mode();
-  const bool isPrivate = table.IsPrivate();
-  auto reopened = TableFile::Open(path, mode);
-  if (!reopened) FileFailure(reopened.status());
-  table = std::move(reopened).value();
-  table.SetPrivate(isPrivate);
+  ReopenPlaced(table);
 }
 
 }  // namespace
@@ -367,15 +361,22 @@ void CreateTableFromRows(std::string_view path, const rt::Value& structureRows) 
   CreateTable(path, StructureFromRows(structureRows));
 }
 
-void Zap(TableFile& table, const BeforeRewrite& beforeRewrite) {
+void Zap(TableFile& table, const BeforeRewrite& beforeRewrite, const BeforePlace& beforePlace) {
   RequireExclusive(table);
   if (beforeRewrite) beforeRewrite({});
-  table.TruncateRecords(0);
-  if (table.HasMemoFile()) table.Memo().Zap();
-  // On the disk before the indexes built for the empty table take their
-  // places: a power cut leaves the table with its records and its indexes,
-  // or empty with empty ones.
-  table.SyncFiles();
+  // An empty table takes the table's place in one step: a failure before
+  // leaves it with its records and memo texts.
+  PlaceRecords(table, {}, beforePlace);
+  // No record names a memo text any more: the memo file is emptied for the
+  // room. A failure or a stop here leaves texts nobody reads, which the
+  // file's next texts take the place of or follow.
+  if (!table.HasMemoFile()) return;
+  try {
+    table.Memo().Zap();
+    table.Memo().Flush(true);
+  } catch (const rt::RuntimeError&) {
+    // The zap stands; the room waits for the next one.
+  }
 }
 
 void Pack(TableFile& table, const BeforeRewrite& beforeRewrite, const BeforePlace& beforePlace) {
@@ -485,51 +486,64 @@ void SortTable(TableFile& source, std::string_view targetPath, const std::vector
   writer.Finish();
 }
 
-os::Status MoveTable(std::string_view fromPath, std::string_view toPath) {
-  const std::string fromMemo = MemoPathFor(fromPath);
-  const std::string toMemo = MemoPathFor(toPath);
-  const bool withMemo = os::FileExists(fromMemo);
-  if (withMemo) {
-    if (os::Status owned = RequireOwnCompanion(std::string(toPath), toMemo, true); !owned) return owned;
+namespace {
+
+// Copies the file at `from` into the staged file at `to` (held, so made
+// anew in place: os::File::Create), whole and on the disk.
+void CopyIntoStaged(const std::string& from, const std::string& to) {
+  auto source = os::File::Open(from, os::Access::kRead);
+  if (!source) FileFailure(source.status());
+  auto target = os::File::Create(to);
+  if (!target) FileFailure(target.status());
+  std::string buffer(1 << 20, '\0');
+  for (std::uint64_t at = 0;;) {
+    auto read = source->ReadAt(at, buffer);
+    if (!read) FileFailure(read.status());
+    if (*read == 0) break;
+    if (os::Status status = target->WriteAt(at, std::string_view(buffer.data(), *read)); !status) FileFailure(status);
+    at += *read;
   }
-  if (os::Status removed = RemoveStructuralBag(toPath); !removed) return removed;
+  if (os::Status status = target->Flush(); !status) FileFailure(status);
+}
+
+}  // namespace
+
+os::Status MoveTable(std::string_view fromPath, std::string_view toPath) {
+  const std::string from(fromPath);
+  const std::string fromMemo = MemoPathFor(fromPath);
+  const bool withMemo = os::FileExists(fromMemo);
+  // Both tables held alone until the move is done.
+  os::File heldSource;
+  os::File heldTarget;
   try {
-    ClearStaleStagedFiles(toPath);
+    auto target = os::ResolvePath(toPath);
+    if (!target) return target.status();
+    const std::string to = target->windows;
+    heldSource = HoldTableAlone(from, TableFate::kMoved);
+    heldTarget = HoldTableAlone(to, TableFate::kReplaced);
+    if (os::Status owned = RequireOwnFiles(to, withMemo); !owned) return owned;
+    ClearStaleStagedFiles(to);
+    {
+      StagedTable staged(to, withMemo);
+      CopyIntoStaged(from, staged.table());
+      if (withMemo) CopyIntoStaged(fromMemo, staged.memo());
+      staged.Place();
+    }
+    if (withMemo) SpellMemoAsTable(to);
   } catch (const rt::RuntimeError& error) {
     return os::Status(os::ErrorCode::kAccessDenied, error.what());
   }
-  struct Move {
-    std::string from, staged, to;
-    StagedFile hold;
-  };
-  std::vector<Move> moves;
-  moves.push_back({std::string(fromPath), StagedPath(toPath), std::string(toPath), {}});
-  if (withMemo) moves.push_back({fromMemo, StagedPath(toMemo), toMemo, {}});
-  auto eraseStaged = [&moves] {
-    for (const Move& move : moves)
-      if (move.hold.held()) (void)os::EraseFile(move.staged);
-  };
-  for (Move& move : moves) {
-    try {
-      move.hold = StagedFile::Hold(move.to);
-    } catch (const rt::RuntimeError& error) {
-      eraseStaged();
-      return os::Status(os::ErrorCode::kSharingViolation, error.what());
-    }
-    // The copy stands at the staged name as a new file, held anew.
-    os::Status copied = os::CopyFile(move.from, move.staged);
-    if (copied && !move.hold.Rehold())
-      copied = os::Status(os::ErrorCode::kSharingViolation,
-                          os::ErrorText(os::ErrorCode::kSharingViolation) + ": " + move.staged);
-    if (!copied) {
-      eraseStaged();
-      return copied;
+  // The source goes, its table first: a failure or a stop on the way
+  // leaves no table without its memo file.
+  std::vector<std::string> erase = {from};
+  if (withMemo) erase.push_back(fromMemo);
+  for (const std::string& file : erase) {
+    if (os::Status erased = os::EraseFile(file); !erased && os::FileExists(file)) {
+      return os::Status(erased.code(), "Die Tabelle "_a + from + " wurde nach "_a + std::string(toPath) +
+                                           " verschoben, aber "_a + file + " kann nicht gelöscht werden: "_a +
+                                           erased.message());
     }
   }
-  for (const Move& move : moves)
-    if (os::Status placed = os::ReplaceFile(move.staged, move.to); !placed.ok()) return placed;
-  for (const Move& move : moves) (void)os::EraseFile(move.from);
-  if (moves.size() > 1) SpellMemoAsTable(toPath);
   return {};
 }
 

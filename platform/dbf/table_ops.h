@@ -15,10 +15,26 @@
 
 namespace platform::dbf {
 
+// The unit rule of the whole-file operations (each below, and the work
+// areas' Zap, Pack, SortRecords, Copy and Sort that call them): a call that
+// raises has left the table, its memo file and its indexes as they were;
+// where the new files stood already when the error came, it finishes
+// placing them before it reports, so that nothing is half. A call that
+// returns has placed them whole and handed them to the disk. A stop (a
+// kill, a power cut) on the way leaves the earlier files or the new ones,
+// never a table with another table's memo texts, and the next open clears
+// what the stopped call left beside them (staged_file.h).
+//
+// A table written whole (CreateTable, CopyTable, SortTable) or moved
+// (MoveTable) onto a name replaces the table there together with its memo
+// file and its structural bag, whose keys are of the records that were
+// there: the bag goes in the step that places the new table, never before
+// (StagedTable). A table of that name that another station has open is
+// never replaced: the call is refused before anything is written, naming
+// the file, as an exclusive open is refused (HoldTableAlone).
+
 // Creates an empty table (and its memo file when a memo field is present),
-// replacing files of those names. A table written whole (here, by CopyTable
-// and by SortTable) or moved (MoveTable) onto a name loses the structural
-// bag of that name first: its keys are of the records that were there. The structure is checked and normalized
+// replacing files of those names. The structure is checked and normalized
 // first (NormalizeStructure); failures raise engine errors.
 void CreateTable(std::string_view path, const Structure& structure);
 void CreateTableFromRows(std::string_view path, const runtime::Value& structureRows);
@@ -30,13 +46,15 @@ void CreateTableFromRows(std::string_view path, const runtime::Value& structureR
 // table and its indexes as they were.
 using BeforeRewrite = std::function<void(const std::vector<std::uint32_t>& sequence)>;
 
-// Removes every record, and every memo text; the table must be open
-// exclusively.
-void Zap(TableFile& table, const BeforeRewrite& beforeRewrite = {});
-
-// Called with the path of the packed (or sorted) table written beside the
-// table, before it takes the table's place (the work area locks it there).
+// Called with the path of the new table written beside the table, before
+// it takes the table's place (the work area locks it there).
 using BeforePlace = std::function<void(const std::string& packedPath)>;
+
+// Removes every record, and every memo text; the table must be open
+// exclusively. An empty table is written beside and takes the table's
+// place in one step (the table is open on the new file afterwards); then
+// the memo file, whose texts no record names any more, is emptied.
+void Zap(TableFile& table, const BeforeRewrite& beforeRewrite = {}, const BeforePlace& beforePlace = {});
 
 // Removes the records marked deleted; the others keep their order and their
 // memo texts. The table must be open exclusively. The records kept are
@@ -80,11 +98,13 @@ CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyW
 void SortTable(TableFile& source, std::string_view targetPath, const std::vector<std::string>& fieldList);
 
 // Moves a closed table with its memo file (when it has one) onto the place
-// of another closed table, replacing it and its memo file. Both files are
-// first copied beside the target under passing names ("~" appended), so a
-// failure on the way (a full disk, a refused folder) leaves the target as
-// it was; then each is renamed onto its place and the source's files are
-// deleted. The first failure is the answer.
+// of another closed table, replacing it, its memo file and its bag. Both
+// files are copied beside the target under their staged names and placed
+// as a pair (StagedTable), so a failure on the way (a full disk, a refused
+// folder) leaves the target as it was; then the source's table and memo
+// file are erased, in that order. The first failure is the answer: one in
+// the erasure names the file that stayed (the target is moved then). A
+// source or target another station has open is refused.
 os::Status MoveTable(std::string_view fromPath, std::string_view toPath);
 
 }  // namespace platform::dbf

@@ -8,6 +8,7 @@
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/named_file.h"
 #include "platform/dbf/ntx_order.h"
+#include "platform/dbf/staged_file.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/settings.h"
@@ -960,7 +961,7 @@ void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
   };
   try {
     switch (kind) {
-      case Rewriting::kZap: ::platform::dbf::Zap(table, prepare); break;
+      case Rewriting::kZap: ::platform::dbf::Zap(table, prepare, lockPacked); break;
       case Rewriting::kPack: ::platform::dbf::Pack(table, prepare, lockPacked); break;
       case Rewriting::kSort: ::platform::dbf::SortRecords(table, sortKey, prepare, lockPacked); break;
     }
@@ -978,16 +979,22 @@ void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
     locks_ = TableLocks(lockFile_, true);
     lockList_.clear();
   }
-  // The table stands rewritten: an index that cannot take its new keys'
-  // place is left known to be out of step (its change mark), so that no
-  // seek reads keys of the old record numbers; the next open rebuilds it.
+  // The table stands rewritten: each index takes its new keys' place. One
+  // whose new file cannot take it is built and placed once more; should
+  // that fail too, it is left known to be out of step (its change mark), so
+  // that no seek reads keys of the old record numbers, and the next open
+  // rebuilds it.
   try {
     orders_.ForEach([&table](Order& order) {
       try {
         order.TableRewritten(table);
-      } catch (...) {
-        order.LeaveOutOfStep();
-        throw;
+      } catch (const rt::RuntimeError&) {
+        try {
+          order.TableRewritten(table);
+        } catch (...) {
+          order.LeaveOutOfStep();
+          throw;
+        }
       }
     });
   } catch (...) {

@@ -264,8 +264,16 @@ class WorkArea {
   // the close). Locks and appends work as before. Each open starts without.
   void SetPrivate(bool isPrivate);
 
-  // Whole table. Zap and Pack need the table open exclusively (engine error
-  // otherwise) and leave the area on its first record.
+  // Whole table. Each keeps the unit rule of the whole-file operations
+  // (table_ops.h): a call that raises has left the table, its memo file and
+  // its indexes as they were (or, where the new files stood already,
+  // finished placing them first); a call that returns has placed them whole
+  // and on the disk. An index whose new file cannot take its place after
+  // the table did keeps its mark and is rebuilt by the next open. A copy or
+  // sort onto a table another station has open is refused, naming it.
+  //
+  // Zap and Pack need the table open exclusively (engine error otherwise)
+  // and leave the area on its first record.
   void Zap();
   void Pack();
   // Puts the records in the order of a key expression in one step

@@ -58,8 +58,10 @@ std::string SetDefaultDriver(std::string_view name);
 std::string IndexExtension(std::string_view driver);
 
 // Creates a table from a structure array (rows {name, type, length,
-// decimals}) with a driver (empty: the default one). A structural bag of
-// that name is removed (CreateTable).
+// decimals}) with a driver (empty: the default one). A table of that name
+// is replaced with its memo file and its structural bag, as one, and under
+// the unit rule of the whole-file operations; one another station has
+// open is refused (CreateTable, table_ops.h).
 void DbCreate(std::string_view path, const runtime::Value& structureRows, std::string_view driver = {});
 
 struct UseOptions {

@@ -176,6 +176,10 @@ Status RenameFile(std::string_view fromPath, std::string_view toPath);
 // there (a folder there is refused). Both paths must lie on one file
 // system; a reader sees either the old file or the new one, never neither.
 Status ReplaceFile(std::string_view fromPath, std::string_view toPath);
+// Hands the entries of the folder that holds `windowsPath` to the disk: a
+// rename or deletion made there stays so after a power cut (for one whose
+// own sync of the folder failed).
+Status SyncFolderEntries(std::string_view windowsPath);
 // The whole content of a file.
 Result<std::string> ReadWholeFile(std::string_view windowsPath);
 // Writes the bytes at the end of a file, creating the file when it does not
