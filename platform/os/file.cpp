@@ -173,6 +173,7 @@ namespace {
 Result<std::size_t> ReadFromFile(int fd, std::uint64_t offset, std::span<char> into, const std::string& path) {
   std::size_t done = 0;
   while (done < into.size()) {
+    if (int error = internal::ReadStep(); error != 0) return internal::Failure(error, path);
     CountRead();
     ssize_t n = ::pread(fd, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
@@ -298,7 +299,7 @@ Status File::ReadPieces(std::span<Piece> pieces) {
   }
   const std::size_t pieceReads = reads.size();
   for (const Opened& o : opened) reads.push_back({o.block * kBlock, o.place, kBlock, -1, o.owner->fd_});
-  if (!reads.empty()) (void)internal::IoRingRead(fd_, reads);
+  if (!reads.empty() && !internal::ReadFailureArmed()) (void)internal::IoRingRead(fd_, reads);
   // The opened blocks hold what was read into them; a block the ring did
   // not read is read here.
   Status status;

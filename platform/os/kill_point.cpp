@@ -18,6 +18,8 @@ std::atomic<std::uint64_t> failAt{0};
 std::atomic<std::uint64_t> taken{0};
 std::atomic<std::uint64_t> failSyncAt{0};
 std::atomic<std::uint64_t> syncsTaken{0};
+std::atomic<std::uint64_t> failReadAt{0};
+std::atomic<std::uint64_t> readsTaken{0};
 std::atomic<bool> recording{false};
 std::mutex recorderMutex;
 std::function<void(const FileStep&)> recorder;
@@ -51,6 +53,13 @@ void FailAtSync(std::uint64_t n) {
 }
 
 std::uint64_t SyncsTaken() { return syncsTaken.load(std::memory_order_relaxed); }
+
+void FailAtRead(std::uint64_t n) {
+  readsTaken.store(0, std::memory_order_relaxed);
+  failReadAt.store(n, std::memory_order_relaxed);
+}
+
+std::uint64_t ReadsTaken() { return readsTaken.load(std::memory_order_relaxed); }
 
 void RecordFileSteps(std::function<void(const FileStep&)> record) {
   std::lock_guard lock(recorderMutex);
@@ -91,6 +100,14 @@ int FileStep(FileStepKind kind, int fd, std::string_view path, std::uint64_t off
   }
   return 0;
 }
+
+int ReadStep() {
+  const std::uint64_t read = readsTaken.fetch_add(1, std::memory_order_relaxed) + 1;
+  const std::uint64_t fail = failReadAt.load(std::memory_order_relaxed);
+  return fail != 0 && read == fail ? EIO : 0;
+}
+
+bool ReadFailureArmed() { return failReadAt.load(std::memory_order_relaxed) != 0; }
 
 }  // namespace internal
 

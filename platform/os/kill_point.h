@@ -16,6 +16,11 @@
 //   - FailAtSync(n): the n-th sync of a file or a folder from then on fails
 //     with an I/O error (EIO), as a device reports that it lost written
 //     pages; the syncs after it are made again.
+//   - FailAtRead(n): the n-th read of a file from then on fails with an
+//     I/O error (EIO), as a device reports a sector it cannot read; the
+//     reads after it are made again. A read is each request for bytes
+//     this layer hands the system (a piece read through the submission
+//     ring counts as its own read: while armed, no ring is used).
 //   - RecordFileSteps(recorder): every step is handed to the recorder
 //     before it is made, with what it changes, so that a test can rebuild
 //     the files as any point of the run left them (and as a power cut
@@ -47,6 +52,12 @@ void FailAtSync(std::uint64_t n);
 // The syncs counted since FailAtSync was last called.
 std::uint64_t SyncsTaken();
 
+// Arms the I/O error at the n-th read from now; 0 disarms it.
+void FailAtRead(std::uint64_t n);
+
+// The reads counted since FailAtRead was last called.
+std::uint64_t ReadsTaken();
+
 enum class FileStepKind {
   kCreate,      // `path` created (or emptied when it stood)
   kWrite,       // `bytes` written at `offset` of `path`
@@ -75,6 +86,10 @@ namespace internal {
 // file names it by `fd`, `path` empty).
 int FileStep(FileStepKind kind, int fd, std::string_view path, std::uint64_t offset = 0,
              std::string_view bytes = {}, std::string_view target = {});
+// Called by this layer before each read: 0, or the errno it fails with.
+int ReadStep();
+// Whether a read is armed to fail (reads then go one by one).
+bool ReadFailureArmed();
 }  // namespace internal
 
 }  // namespace platform::os

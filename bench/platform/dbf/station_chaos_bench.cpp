@@ -2,11 +2,14 @@
 // and started again: 4 or 8 station processes append records, change two
 // records in one unit (record locks on both), seek and walk the orders and
 // read records, on a table with a memo field and two NTX files or a bag of
-// two tags. Every 0.2 to 1 seconds one station is killed (SIGKILL) at
-// whatever it is doing and a new one takes its place. What counts is what
-// the surviving stations meet: every error a call raises is counted by its
-// text, and no call may fail because another station was killed. At the
-// end every order must hold one key for each record.
+// two tags. Now and then a station takes the table alone (the others close
+// it and wait) to pack it, to sort its records or to build its orders
+// anew. Every 0.2 to 1 seconds one station is killed (SIGKILL) at whatever
+// it is doing, also inside such a whole-file operation, and a new one
+// takes its place. What counts is what the surviving stations meet: every
+// error a call raises is counted by its text, and no call may fail because
+// another station was killed. At the end every order must hold one key for
+// each record, and every record whose append returned must be there, once.
 //
 // The run lasts QV_CHAOS_SECONDS seconds (30 when unset) for each case.
 // With QV_CHAOS_LOG set, each error is logged with its station's process
@@ -25,6 +28,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,22 +52,45 @@ struct Shared {
   std::atomic<bool> stop;
   std::atomic<std::uint64_t> operations[kMaxStations];
   std::atomic<std::uint64_t> refusals[kMaxStations];
+  // The station (slot + 1) that takes the table alone; 0: none. Counted
+  // up each time such a station begins its operation.
+  std::atomic<int> alone;
+  std::atomic<std::uint64_t> aloneWork;
+  std::atomic<std::uint64_t> wholeFile[kMaxStations];
+  std::atomic<long> nextId;
 };
 
 struct Setup {
   std::string table;
   std::vector<std::string> ntx;  // empty: the structural bag
   std::string errors;            // native path of the error log
+  std::string stored;            // native path of the ids whose append returned
 };
 
-bool Open(dbf::WorkAreas& areas, const Setup& setup) {
+bool Open(dbf::WorkAreas& areas, const Setup& setup, bool shared = true) {
   dbf::UseOptions options;
-  options.shared = true;
+  options.shared = shared;
   options.driver = setup.ntx.empty() ? "DBFCDX" : "DBFNTX";
   if (!areas.Use(setup.table, options)) return false;
   for (const std::string& index : setup.ntx)
     if (!areas.CurrentArea().OrderListAdd(index)) return false;
   return true;
+}
+
+const char* const kKeys[] = {"ID", "NAME"};
+
+// Builds every order of the table anew.
+void Reindex(dbf::WorkArea& area, const Setup& setup) {
+  for (std::size_t i = 0; i < 2; ++i) {
+    dbf::OrderCreation creation;
+    if (setup.ntx.empty()) {
+      creation.tag = kKeys[i];
+    } else {
+      creation.bag = setup.ntx[i];
+    }
+    creation.keyExpression = kKeys[i];
+    if (!area.OrderCreate(creation)) throw std::runtime_error("OrderCreate refused");
+  }
 }
 
 void Make(const Setup& setup) {
@@ -80,26 +107,72 @@ void Make(const Setup& setup) {
     area.FieldPut("NAME", "N" + std::to_string(i));
     area.FieldPut("NOTIZ", "Notiz " + std::to_string(i));
   }
-  const char* keys[] = {"ID", "NAME"};
-  for (int i = 0; i < 2; ++i) {
-    dbf::OrderCreation creation;
-    if (setup.ntx.empty()) {
-      creation.tag = keys[i];
-    } else {
-      creation.bag = setup.ntx[static_cast<std::size_t>(i)];
-    }
-    creation.keyExpression = keys[i];
-    if (!area.OrderCreate(creation)) abort();
-  }
+  Reindex(area, setup);
   areas.CloseAll();
 }
 
-void LogError(const Setup& setup, const std::string& text) {
-  const std::string line = (std::getenv("QV_CHAOS_LOG") ? std::to_string(getpid()) + " " : "") + text + "\n";
-  int fd = ::open(setup.errors.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+// Appends a line to a log file in one write (lines of stations beside each
+// other never mix).
+void AppendLine(const std::string& path, const std::string& line) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
   (void)!::write(fd, line.data(), line.size());
   ::close(fd);
+}
+
+void LogError(const Setup& setup, const std::string& text) {
+  AppendLine(setup.errors, (std::getenv("QV_CHAOS_LOG") ? std::to_string(getpid()) + " " : "") + text + "\n");
+}
+
+// A whole-file operation (1: Pack, 2: SortRecords, 3: reindex) on the
+// table held alone: the other stations close it and wait meanwhile. False
+// when another station takes the table alone already.
+bool AloneWith(dbf::WorkAreas& areas, const Setup& setup, Shared& shared, int slot, std::uint32_t which) {
+  int none = 0;
+  if (!shared.alone.compare_exchange_strong(none, slot + 1)) return false;
+  const char* name = which == 1 ? "pack: " : which == 2 ? "sort records: " : "reindex: ";
+  try {
+    areas.CloseAll();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool granted = false;
+    while (!(granted = Open(areas, setup, false)) && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!granted) {
+      LogError(setup, std::string(name) + "the table was never held alone");
+    } else {
+      dbf::WorkArea& area = areas.CurrentArea();
+      shared.aloneWork++;
+      if (which == 1) {
+        area.Pack();
+      } else if (which == 2) {
+        area.SortRecords("NAME");
+      } else {
+        Reindex(area, setup);
+      }
+      areas.CloseAll();
+      shared.wholeFile[slot]++;
+    }
+  } catch (const std::exception& error) {
+    LogError(setup, std::string(name) + error.what());
+    try {
+      areas.CloseAll();
+    } catch (const std::exception& closing) {
+      LogError(setup, std::string("close: ") + closing.what());
+    }
+  }
+  shared.alone.store(0);
+  return true;
+}
+
+// Opens the table shared once no station holds it alone.
+void OpenWhenShared(dbf::WorkAreas& areas, const Setup& setup, Shared& shared, int slot) {
+  for (;;) {
+    while (shared.alone.load() != 0 && shared.alone.load() != slot + 1)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (Open(areas, setup)) return;
+    shared.refusals[slot]++;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 // One station: opens the table and works until told to stop.
@@ -107,26 +180,42 @@ void LogError(const Setup& setup, const std::string& text) {
   std::mt19937 random(static_cast<unsigned>(getpid()));
   auto pick = [&](std::uint32_t high) { return static_cast<std::uint32_t>(random() % high) + 1; };
   dbf::WorkAreas areas;
-  try {
-    while (!Open(areas, setup)) {
-      shared.refusals[slot]++;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  auto open = [&] {
+    try {
+      OpenWhenShared(areas, setup, shared, slot);
+    } catch (const std::exception& error) {
+      LogError(setup, std::string("open: ") + error.what());
+      _exit(1);
     }
-  } catch (const std::exception& error) {
-    LogError(setup, std::string("open: ") + error.what());
-    _exit(1);
-  }
-  dbf::WorkArea& area = areas.CurrentArea();
-  long id = 100000L * (getpid() % 10000);
+  };
+  open();
   while (!shared.stop.load()) {
+    // Another station takes the table alone: close it and wait.
+    if (const int alone = shared.alone.load(); alone != 0 && alone != slot + 1) {
+      try {
+        areas.CloseAll();
+      } catch (const std::exception& error) {
+        LogError(setup, std::string("close: ") + error.what());
+      }
+      open();
+      continue;
+    }
+    dbf::WorkArea& area = areas.CurrentArea();
     const std::uint32_t kind = pick(100);
+    // A few times a second among all stations: a whole-file operation.
+    if (pick(500) == 1) {
+      if (AloneWith(areas, setup, shared, slot, pick(3))) open();
+      continue;
+    }
     try {
       if (kind <= 35) {
         if (area.Append()) {
-          area.FieldPut("ID", static_cast<double>(++id));
+          const long id = shared.nextId.fetch_add(1) + 1;
+          area.FieldPut("ID", static_cast<double>(id));
           area.FieldPut("NAME", "S" + std::to_string(id % 100000));
           area.FieldPut("NOTIZ", "Station " + std::to_string(id));
           area.Unlock();
+          AppendLine(setup.stored, std::to_string(id) + "\n");
         } else {
           shared.refusals[slot]++;
         }
@@ -179,7 +268,8 @@ pid_t StartStation(const Setup& setup, Shared& shared, int slot) {
   abort();
 }
 
-// The records each order walks past against the records the table counts.
+// The records each order walks past against the records the table counts;
+// every id whose append returned there once, none twice.
 std::string CheckOrders(const Setup& setup) {
   rt::ScopedSettings settings;
   rt::ProcessSettings().deletedHidden = false;
@@ -196,8 +286,28 @@ std::string CheckOrders(const Setup& setup) {
         out += "order " + std::to_string(order) + ": " + std::to_string(walked) + " of " +
                std::to_string(area.LastRec()) + " records; ";
     }
+    std::map<long, int> ids;
+    area.SetOrder(std::size_t{0});
+    for (area.GoTop(); !area.Eof(); area.Skip()) ++ids[static_cast<long>(area.FieldGet("ID").AsNumber())];
     areas.CloseAll();
-    return out.empty() ? "every order holds every record" : out;
+    // Blank records a dropped append left carry no id.
+    int twice = 0;
+    std::string twiceIds;
+    for (const auto& [id, count] : ids)
+      if (id != 0 && count > 1 && ++twice <= 5) twiceIds += " " + std::to_string(id);
+    int stored = 0;
+    std::vector<long> lost;
+    std::ifstream log(setup.stored);
+    for (long id = 0; log >> id; ++stored)
+      if (!ids.count(id)) lost.push_back(id);
+    if (!lost.empty() || twice > 0) {
+      out += std::to_string(lost.size()) + " of " + std::to_string(stored) + " stored appends lost (";
+      for (std::size_t i = 0; i < lost.size() && i < 5; ++i) out += (i ? " " : "") + std::to_string(lost[i]);
+      out += "), " + std::to_string(twice) + " twice (" + twiceIds + " ); ";
+    }
+    return out.empty() ? "every order holds every record, none of " + std::to_string(stored) +
+                             " stored appends lost or twice"
+                       : out;
   } catch (const std::exception& error) {
     return std::string("final check: ") + error.what();
   }
@@ -210,23 +320,43 @@ void BM_StationChaos(benchmark::State& state) {
   const int duration = seconds ? std::atoi(seconds) : 30;
   for (auto _ : state) {
     qvbench::ScratchFolder scratch("/tmp/qv-chaos-bench-XXXXXX");
-    Setup setup{scratch.Win("T.DBF"), {}, scratch.Native("errors.log")};
+    Setup setup{scratch.Win("T.DBF"), {}, scratch.Native("errors.log"), scratch.Native("stored.log")};
     if (!bag) setup.ntx = {scratch.Win("BYID.NTX"), scratch.Win("BYNAME.NTX")};
     Make(setup);
     void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) abort();
     Shared& shared = *new (memory) Shared{};
+    shared.nextId.store(1000);
     std::vector<pid_t> pids(static_cast<std::size_t>(stations));
     for (int i = 0; i < stations; ++i) pids[static_cast<std::size_t>(i)] = StartStation(setup, shared, i);
     std::mt19937 random(4711);
     int kills = 0;
+    int killedAlone = 0;  // kills of a station that held the table alone
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(duration);
+    std::uint64_t seenWork = 0;
     while (std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200 + random() % 801));
-      const auto slot = static_cast<std::size_t>(random() % static_cast<unsigned>(stations));
+      // The next kill: in 0.2 to 1 seconds a station picked at random, or,
+      // for one in three whole-file operations, the station doing it, a
+      // few milliseconds into it.
+      auto slot = static_cast<std::size_t>(random() % static_cast<unsigned>(stations));
+      const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(200 + random() % 801);
+      while (std::chrono::steady_clock::now() < next) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::uint64_t work = shared.aloneWork.load();
+        const int holder = shared.alone.load();
+        if (work == seenWork || holder == 0) continue;
+        seenWork = work;
+        if (random() % 3 != 0) continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
+        slot = static_cast<std::size_t>(holder - 1);
+        break;
+      }
       kill(pids[slot], SIGKILL);
       waitpid(pids[slot], nullptr, 0);
       ++kills;
+      // A station killed while it held the table alone holds it no more.
+      int holder = static_cast<int>(slot) + 1;
+      if (shared.alone.compare_exchange_strong(holder, 0)) ++killedAlone;
       pids[slot] = StartStation(setup, shared, static_cast<int>(slot));
     }
     shared.stop.store(true);
@@ -245,24 +375,29 @@ void BM_StationChaos(benchmark::State& state) {
     }
     std::uint64_t operations = 0;
     std::uint64_t refusals = 0;
+    std::uint64_t wholeFile = 0;
     for (int i = 0; i < stations; ++i) {
       operations += shared.operations[i].load();
       refusals += shared.refusals[i].load();
+      wholeFile += shared.wholeFile[i].load();
     }
     std::map<std::string, int> errors;
     std::ifstream log(setup.errors);
     int errorCount = 0;
     for (std::string line; std::getline(log, line); ++errorCount) ++errors[line];
     const std::string check = CheckOrders(setup);
-    std::printf("\n%d stations, %s, %d s: %llu operations, %d kills, %llu refused locks, %d errors, %d stations "
-                "did not stop; %s\n",
-                stations, bag ? "CDX" : "NTX", duration, static_cast<unsigned long long>(operations), kills,
+    std::printf("\n%d stations, %s, %d s: %llu operations, %llu packs, record sorts and reindexes, %d kills (%d "
+                "of a station holding the table alone), %llu refused locks, %d errors, %d stations did not stop; "
+                "%s\n",
+                stations, bag ? "CDX" : "NTX", duration, static_cast<unsigned long long>(operations),
+                static_cast<unsigned long long>(wholeFile), kills, killedAlone,
                 static_cast<unsigned long long>(refusals), errorCount, unfinished, check.c_str());
     for (const auto& [text, count] : errors) std::printf("  %6d  %s\n", count, text.c_str());
     if (std::getenv("QV_CHAOS_LOG")) std::system(("head -c 3000 " + setup.errors).c_str());
     state.counters["operations"] = static_cast<double>(operations);
     state.counters["kills"] = kills;
     state.counters["errors"] = errorCount;
+    state.counters["whole_file"] = static_cast<double>(wholeFile);
     munmap(memory, sizeof(Shared));
   }
 }

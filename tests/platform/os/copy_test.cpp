@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/os/kill_point.h"
 #include "platform/os/path.h"
 #include "tests/platform/os/os_test_util.h"
 #include "tests/support/temp_dir.h"
@@ -74,6 +75,38 @@ TEST_F(CopyTest, AnExistingTargetIsReplacedUnderItsOwnName) {
   ASSERT_TRUE(os::CopyFile(root + "\\fall.dbf", root + "\\ZIEL.DBF"));
   EXPECT_EQ(ostest::ReadNative(dir.path() + "/ziel.dbf"), "Buchungen");
   EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"fall.dbf", "ziel.dbf"}));
+}
+
+// A copy's steps are the file layer's steps (kill_point.h): a full disk or
+// a failing read at each of them leaves the target as it was and no
+// temporary file; a step that does not fail completes the copy.
+TEST_F(CopyTest, AFullDiskOrAReadErrorAtEachStepLeavesTheTargetAsItWas) {
+  for (bool reads : {false, true}) {
+    int failed = 0;
+    for (std::uint64_t n = 1; n < 20; ++n) {
+      SCOPED_TRACE((reads ? "read " : "step ") + std::to_string(n));
+      ostest::WriteNative(dir.path() + "/ziel.dbf", "alt");
+      if (reads) {
+        os::FailAtRead(n);
+      } else {
+        os::FailAtFileStep(n);
+      }
+      const os::Status copied = os::CopyFile(root + "\\fall.dbf", root + "\\ziel.dbf");
+      const bool reached = reads ? os::ReadsTaken() >= n : os::FileStepsTaken() >= n;
+      os::FailAtRead(0);
+      os::FailAtFileStep(0);
+      EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"fall.dbf", "ziel.dbf"}));
+      if (!reached) {
+        EXPECT_TRUE(copied) << copied.message();
+        EXPECT_EQ(ostest::ReadNative(dir.path() + "/ziel.dbf"), "Buchungen");
+        break;
+      }
+      ++failed;
+      EXPECT_FALSE(copied);
+      EXPECT_EQ(ostest::ReadNative(dir.path() + "/ziel.dbf"), "alt");
+    }
+    EXPECT_GT(failed, reads ? 0 : 3);
+  }
 }
 
 TEST_F(CopyTest, Failures) {

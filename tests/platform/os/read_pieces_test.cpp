@@ -12,6 +12,7 @@
 
 #include "platform/os/file.h"
 #include "platform/os/io_ring.h"
+#include "platform/os/kill_point.h"
 #include "tests/platform/os/os_test_util.h"
 #include "tests/support/temp_dir.h"
 
@@ -113,6 +114,30 @@ TEST_P(ReadPiecesTest, AFailureIsTheResult) {
   EXPECT_EQ(file->ReadPieces(pieces).code(), os::ErrorCode::kInvalidParameter);
   std::vector<os::File::Piece> none;
   EXPECT_TRUE(file->ReadPieces(none));
+}
+
+// The read seam fails the n-th read with an I/O error, through the ring's
+// path too, and the reads after it are made again.
+TEST_P(ReadPiecesTest, TheArmedReadFailsWithAnIoErrorAndTheNextOneIsMade) {
+  auto file = os::File::Open(path, os::Access::kRead);
+  ASSERT_TRUE(file);
+  std::vector<std::string> buffers(3, std::string(100, '\0'));
+  std::vector<os::File::Piece> pieces;
+  for (std::size_t i = 0; i < buffers.size(); ++i) pieces.push_back({i * 50000, buffers[i]});
+  for (std::uint64_t n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    os::FailAtRead(n);
+    os::Status status;
+    for (std::uint64_t k = 0; k < n && status; ++k) status = file->ReadPieces(pieces);
+    EXPECT_EQ(status.code(), os::ErrorCode::kGeneralFailure) << status.message();
+    EXPECT_TRUE(file->ReadPieces(pieces));
+    EXPECT_EQ(buffers[2][0], PiecesByteAt(100000));
+    os::FailAtRead(2);
+    char byte = 0;
+    EXPECT_TRUE(file->ReadAt(7, std::span<char>(&byte, 1)));
+    EXPECT_FALSE(file->ReadAt(7, std::span<char>(&byte, 1)));
+    os::FailAtRead(0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(RingAndPieceByPiece, ReadPiecesTest, ::testing::Bool(),
