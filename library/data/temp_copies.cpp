@@ -56,17 +56,18 @@ std::string FreeTempCopyName(std::string_view sourcePath, std::string_view after
   return {};
 }
 
-void CopyTableWithCompanions(std::string_view sourcePath, std::string_view tempName) {
+os::Status CopyTableWithCompanions(std::string_view sourcePath, std::string_view tempName) {
   const std::string name(tempName);
-  (void)os::CopyFile(sourcePath, name + ".qvd");
+  os::Status copied = os::CopyFile(sourcePath, name + ".qvd");
   CopyIfPresent(dbf::MemoPathFor(sourcePath), dbf::MemoPathFor(name + ".qvd"));
   CopyIfPresent(QVPath(sourcePath) + QVHFName(sourcePath) + ".ini", name + ".ini");
+  return copied;
 }
 
 bool Sy_OpenTemp(std::string_view sourcePath, std::string& tempName, std::string_view alias) {
   if (IsTableCopySource(sourcePath)) {
     tempName = FreeTempCopyName(sourcePath);
-    if (!tempName.empty()) CopyTableWithCompanions(sourcePath, tempName);
+    if (!tempName.empty()) (void)CopyTableWithCompanions(sourcePath, tempName);
   } else {
     Info__("Fehler 10501: Unzulässiges Dateiformat!"_a);
   }
@@ -82,7 +83,7 @@ bool Sy_NewTemp(std::string_view sourcePath, std::string& tempName) {
     if (QVPath(source).empty()) source = rt::AppText("PATHSYS") + source;
     tempName = FreeTempCopyName(source);
     if (!tempName.empty()) {
-      CopyTableWithCompanions(source, tempName);
+      (void)CopyTableWithCompanions(source, tempName);
       result = true;
     }
   }

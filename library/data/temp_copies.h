@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/error.h"
+
 namespace tessaral {
 
 // The extensions a temporary copy may have files under: the table, memo
@@ -37,8 +39,9 @@ std::string FreeTempCopyName(std::string_view sourcePath, std::string_view after
 
 // Copies the source to name + ".qvd", and the source's companions (its
 // folder + base name + ".dbt" / ".ini") where they exist to name + ".dbt" /
-// ".ini". The results of the copies are not reported.
-void CopyTableWithCompanions(std::string_view sourcePath, std::string_view tempName);
+// ".ini". The result is the table copy's: why it failed (a full disk ...),
+// for a caller that says so; the companions' results are not reported.
+platform::os::Status CopyTableWithCompanions(std::string_view sourcePath, std::string_view tempName);
 
 // Copies a table (".dbf" or ".qvd") with its companions to a free temporary
 // name, stores the name (without extension) in tempName and opens the copy

@@ -1005,6 +1005,15 @@ void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
     }
     throw;
   }
+  if (kind == Rewriting::kZap) {
+    // An empty table's first record is the phantom: no index need be read
+    // for it, so a zap that emptied everything does not report a read
+    // error of an index as its failure.
+    found_ = false;
+    ToPhantom();
+    eof_ = bof_ = true;
+    return;
+  }
   GoTop();
 }
 

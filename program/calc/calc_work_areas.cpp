@@ -91,10 +91,13 @@ bool SY_OPEN(std::string_view file, std::string_view alias, std::string_view ind
   return tessaral::OpenWithRetries(file, alias, indexFile, exclusive, kCalcOpenRetries);
 }
 
-bool SY_OPENTEMP(std::string_view sourcePath, std::string& tempName, std::string_view alias) {
+bool SY_OPENTEMP(std::string_view sourcePath, std::string& tempName, std::string_view alias, std::string* why) {
   if (tessaral::IsTableCopySource(sourcePath)) {
     tempName = tessaral::FreeTempCopyName(sourcePath, std::to_string(rt::Now().SecondsSinceMidnight()));
-    if (!tempName.empty()) tessaral::CopyTableWithCompanions(sourcePath, tempName);
+    if (!tempName.empty()) {
+      const os::Status copied = tessaral::CopyTableWithCompanions(sourcePath, tempName);
+      if (!copied && why != nullptr) *why = copied.message();
+    }
   } else {
     tessaral::Info__("Fehler 10501: Unzulässiges Dateiformat!"_a);
   }
@@ -150,7 +153,7 @@ bool FOBE_OPEN(std::string& tempName) {
     std::string why;
     bool openedCopy = false;
     try {
-      openedCopy = SY_OPENTEMP(claimFile, name, kAliasStatement);
+      openedCopy = SY_OPENTEMP(claimFile, name, kAliasStatement, &why);
     } catch (const rt::RuntimeError& error) {
       why = error.what();
     }

@@ -31,8 +31,10 @@ bool SY_OPEN(std::string_view file, std::string_view alias, std::string_view ind
 // name without extension in tempName and opens the copy exclusively under
 // the alias, without index. Another extension shows "Fehler 10501:
 // Unzulässiges Dateiformat!", copies nothing and tries tempName + ".qvd" as
-// passed in.
-bool SY_OPENTEMP(std::string_view sourcePath, std::string& tempName, std::string_view alias);
+// passed in. Where `why` is given, it receives why the copy failed (the
+// system's message: a full disk ...).
+bool SY_OPENTEMP(std::string_view sourcePath, std::string& tempName, std::string_view alias,
+                 std::string* why = nullptr);
 
 // Makes the area of an open alias current, keeping it open as it is when
 // the flags agree (tessaral::SY_CHGAREA, whose result is not used). Never

@@ -13,7 +13,8 @@
 // succeeds. A call that returned left it as after; one that raised as
 // before, or (but for Zap, Copy, Sort and DbCreate, which raise only when
 // nothing changed) as after, finished. A move may also stop with its
-// target placed and its source still whole.
+// target placed and its source still whole, or with the source's memo file
+// alone left (its table goes first, so that no table stands without it).
 //
 // Each operation runs in a helper process, so that a crash is seen as one
 // and the next case goes on; the power cuts replay the steps of one run.
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -132,7 +132,7 @@ Subject SubjectOf(const std::string& op, const Kind& kind) {
 }
 
 // Makes an order anew (a tag of the structural bag, or an NTX file).
-void Create(dbf::WorkArea& area, const std::string& folder, const Kind& kind, const std::string& name,
+void MakeOrder(dbf::WorkArea& area, const std::string& folder, const Kind& kind, const std::string& name,
             const std::string& key) {
   dbf::OrderCreation creation;
   if (kind.driver == kBag.driver) {
@@ -174,10 +174,10 @@ void RunOperation(const std::string& op, const Kind& kind, const std::string& fo
   } else if (op == "SortRecords") {
     area.SortRecords("NAME");
   } else if (op == "NewOrder") {
-    Create(area, folder, kind, kind.driver == kBag.driver ? "NAMEID" : "NEU.NTX", "NAME+STR(ID,6)");
+    MakeOrder(area, folder, kind, kind.driver == kBag.driver ? "NAMEID" : "NEU.NTX", "NAME+STR(ID,6)");
   } else if (op == "Reindex") {
     const auto& orders = kind.driver == kBag.driver ? sweeptest::kTags : sweeptest::kIndexes;
-    for (const auto& [name, key] : orders) Create(area, folder, kind, name, key);
+    for (const auto& [name, key] : orders) MakeOrder(area, folder, kind, name, key);
   } else if (op == "CopyOnto") {
     area.Copy(In(folder, "S.DBF"));
   } else if (op == "SortOnto") {
@@ -221,39 +221,6 @@ int WholeFileChild(const std::vector<std::string>& args) {
 
 dbftest::ChildRoutine wholeFileChild("whole-file", WholeFileChild);
 
-// The cases of the sweep the engine fails today, left out with the reason
-// (the case's name, as the test's name ends); with QV_SWEEP_KNOWN set in the
-// environment they run as well.
-const std::map<std::string, std::string>& KnownFailures() {
-  static const std::string onto =
-      "the target's bag goes before the copy stands (old table without its bag); a failure between the table's and "
-      "the memo file's rename leaves the old records beside the new memo texts; raises after the copy stands";
-  static const std::string dbCreate =
-      "the structural bag goes first; a failure between table and memo file leaves the old records beside the new "
-      "empty memo file, unreadable (a memo block beyond the file); raises after the new table stands";
-  static const std::string move =
-      "the target's bag goes first; the table is placed before its memo file (unreadable or other texts), the "
-      "source erased in half (run again fails), temporary copies stay";
-  static const std::string zap = "raises after it emptied the table (the index files renamed in, then a later step fails)";
-  static const std::map<std::string, std::string> known = {
-      {"CopyOntoNtxFullDisk", onto},  {"CopyOntoNtxReadError", onto},  {"CopyOntoNtxSyncError", onto},
-      {"CopyOntoNtxKill", onto},      {"CopyOntoNtxPowerCut", onto},   {"CopyOntoBagFullDisk", onto},
-      {"CopyOntoBagReadError", onto}, {"CopyOntoBagSyncError", onto},  {"CopyOntoBagKill", onto},
-      {"CopyOntoBagPowerCut", onto},  {"SortOntoNtxFullDisk", onto},   {"SortOntoNtxReadError", onto},
-      {"SortOntoNtxSyncError", onto}, {"SortOntoNtxKill", onto},       {"SortOntoNtxPowerCut", onto},
-      {"SortOntoBagFullDisk", onto},  {"SortOntoBagReadError", onto},  {"SortOntoBagSyncError", onto},
-      {"SortOntoBagKill", onto},      {"SortOntoBagPowerCut", onto},   {"DbCreateNtxFullDisk", dbCreate},
-      {"DbCreateNtxSyncError", dbCreate}, {"DbCreateBagFullDisk", dbCreate}, {"DbCreateBagSyncError", dbCreate},
-      {"DbCreateBagKill", dbCreate},  {"DbCreateBagPowerCut", dbCreate}, {"MoveTableNtxFullDisk", move},
-      {"MoveTableNtxReadError", move}, {"MoveTableNtxSyncError", move}, {"MoveTableNtxKill", move},
-      {"MoveTableNtxPowerCut", move}, {"MoveTableBagFullDisk", move},  {"MoveTableBagReadError", move},
-      {"MoveTableBagSyncError", move}, {"MoveTableBagKill", move},     {"MoveTableBagPowerCut", move},
-      {"ZapNtxFullDisk", zap},  {"ZapNtxReadError", zap},  {"ZapNtxSyncError", zap},
-      {"ZapBagFullDisk", zap},  {"ZapBagReadError", zap},  {"ZapBagSyncError", zap},
-  };
-  return known;
-}
-
 using Param = std::tuple<std::string, bool, Fault>;
 
 std::string CaseName(const ::testing::TestParamInfo<Param>& info) {
@@ -283,7 +250,7 @@ class WholeFileSweep : public ::testing::TestWithParam<Param>, protected sweepte
       area.Append();
       sweeptest::Fill(500 + i, "Z" + std::to_string(i), "Ziel " + std::to_string(i), false)(area);
     }
-    for (const auto& [tag, key] : sweeptest::kTags) Create(area, folder, kBag, tag, key);
+    for (const auto& [tag, key] : sweeptest::kTags) MakeOrder(area, folder, kBag, tag, key);
     areas.CloseAll();
   }
 
@@ -428,9 +395,11 @@ class WholeFileSweep : public ::testing::TestWithParam<Param>, protected sweepte
     EXPECT_EQ(state.openError, "") << "the next user's open\n" << whole;
     int found = whole == before_.Whole() ? 0 : whole == after_.Whole() ? 1 : -1;
     if (before_.Whole() == after_.Whole() && found == 0) found = returned ? 1 : 0;
-    // A move stopped before it erased its source: the target whole, the
-    // source too.
-    const bool sourceKept = op() == "MoveTable" && whole == MovedSourceKept().Whole();
+    // A move stopped before it erased its source, or between the source's
+    // table and its memo file (the table goes first): the target whole,
+    // the source whole or its memo file alone left.
+    const bool sourceKept = op() == "MoveTable" && (whole == MovedSourceLeft("Tabelle Memo").Whole() ||
+                                                    whole == MovedSourceLeft("Memo").Whole());
     EXPECT_TRUE(found != -1 || sourceKept) << "neither before nor after:\n"
                                            << whole << "before:\n"
                                            << before_.Whole() << "after:\n"
@@ -441,8 +410,8 @@ class WholeFileSweep : public ::testing::TestWithParam<Param>, protected sweepte
       EXPECT_EQ(whole, before_.Whole()) << "the call raised";
     }
     std::string again;
-    // Run again: a move that took place has no source any more.
-    if (op() != "MoveTable" || found != 1) {
+    // Run again: a move whose source table went has nothing to move.
+    if (op() != "MoveTable" || fs::exists(work + "/" + subject().movedFrom)) {
       const int code = Run(Fault::kNone, 0);
       EXPECT_EQ(code, kUntouched) << "the operation run again";
       const Found rerun = NextUser();
@@ -466,11 +435,11 @@ class WholeFileSweep : public ::testing::TestWithParam<Param>, protected sweepte
     return op() == "Zap" || op() == "CopyOnto" || op() == "SortOnto" || op() == "DbCreate";
   }
 
-  // The state after a move whose source still stands whole.
-  Found MovedSourceKept() const {
+  // The state after a move whose source's files (`left`) still stand.
+  Found MovedSourceLeft(const std::string& left) const {
     Found kept = after_;
     const std::size_t source = kept.records.rfind("Quelle: ");
-    if (source != std::string::npos) kept.records = kept.records.substr(0, source) + "Quelle: Tabelle Memo\n";
+    if (source != std::string::npos) kept.records = kept.records.substr(0, source) + "Quelle: " + left + "\n";
     return kept;
   }
 
@@ -562,10 +531,6 @@ class WholeFileSweep : public ::testing::TestWithParam<Param>, protected sweepte
 
 TEST_P(WholeFileSweep, LeavesBeforeOrAfterAndRunsAgain) {
   sweeptest::Disarm disarm;
-  const std::string name = CaseName({GetParam(), 0});
-  // QV_SWEEP_KNOWN set: the cases left out run too.
-  if (auto known = KnownFailures().find(name); known != KnownFailures().end() && !std::getenv("QV_SWEEP_KNOWN"))
-    GTEST_SKIP() << known->second;
   Expected();
   if (HasFatalFailure()) return;
   if (fault() == Fault::kPowerCut) {

@@ -311,6 +311,24 @@ TEST_F(FileCommandsTest, AFullDiskDuringTheRunSaysSo) {
   }
   EXPECT_GT(openingFailures, 5);
   EXPECT_GT(documentFailures, 0);
+
+  // No room at all: the run's copy of the claim file is not made, and its
+  // box says why.
+  {
+    boxes.Clear();
+    launcher.opened.clear();
+    AnswerParameters("29.02.2024", 1);
+    std::vector<std::string> errors;
+    qvtest::FileSizeLimit full(1);
+    RunIgnoringErrors([&window] { window.send("PSHBERECHNEN"); }, errors);
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(boxes.Boxes().size(), 2u) << LastBox();
+    EXPECT_EQ(boxes.Boxes()[0].text.rfind("Fehler 10505: Temporäre Datei "_a, 0), 0u) << boxes.Boxes()[0].text;
+    EXPECT_NE(boxes.Boxes()[0].text.find("\r\n\r\n" + diskFull + ": "), std::string::npos) << boxes.Boxes()[0].text;
+    EXPECT_EQ(LastBox(), "Fehler beim Öffnen der Dateien!"_a);
+    EXPECT_TRUE(launcher.opened.empty());
+  }
+  ExpectWindowBack(window, 1);
   boxes.Clear();
   launcher.opened.clear();
   AnswerParameters("29.02.2024", 1);
