@@ -211,7 +211,7 @@ void RequireOtherFile(const TableFile& source, std::string_view targetPath) {
   if (clash) ThrowEngineError("Eine Tabelle kann nicht auf sich selbst kopiert werden: " + source.Path());
 }
 
-bool Visible(const std::string& record) {
+bool Visible(std::string_view record) {
   return !(rt::ProcessSettings().deletedHidden && record[0] == kDeletedFlag);
 }
 
@@ -452,24 +452,30 @@ void SortTable(TableFile& source, std::string_view targetPath, const std::vector
   source.FlushRecord();
 
   struct Row {
-    std::uint32_t recno;
+    std::size_t at;  // where its bytes stand in `records`
     std::vector<rt::Value> values;
   };
   std::vector<Row> rows;
+  // The records sorted, read as a copy reads them: each unit of other
+  // stations whole or not at all (ReadEveryRecord).
+  std::string records;
   std::string record;
-  const std::uint32_t count = source.RecordCount();
-  rows.reserve(count);
-  for (std::uint32_t recno = 1; recno <= count; ++recno) {
-    source.ReadRecordBytes(recno, record);
-    if (!Visible(record)) continue;
-    Row row{recno, {}};
-    for (const SortKey& key : keys) {
-      const FieldLayout& f = source.Header().fields[static_cast<std::size_t>(key.pos - 1)];
-      rt::Value v = DecodeField(f.def, std::string_view(record).substr(f.offset, static_cast<std::size_t>(f.def.length)));
-      row.values.push_back(key.caseless && v.IsString() ? rt::Value(rt::Upper(v.AsString())) : v);
+  const std::size_t length = source.Header().recordLength;
+  source.ReadEveryRecord([&](std::string_view run) {
+    for (std::size_t at = 0; at < run.size(); at += length) {
+      const std::string_view bytes = run.substr(at, length);
+      if (!Visible(bytes)) continue;
+      Row row{records.size(), {}};
+      for (const SortKey& key : keys) {
+        const FieldLayout& f = source.Header().fields[static_cast<std::size_t>(key.pos - 1)];
+        rt::Value v = DecodeField(f.def, bytes.substr(f.offset, static_cast<std::size_t>(f.def.length)));
+        row.values.push_back(key.caseless && v.IsString() ? rt::Value(rt::Upper(v.AsString())) : v);
+      }
+      records.append(bytes);
+      rows.push_back(std::move(row));
     }
-    rows.push_back(std::move(row));
-  }
+    return true;
+  });
   std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
       int c = Compare(a.values[i], b.values[i]);
@@ -480,7 +486,7 @@ void SortTable(TableFile& source, std::string_view targetPath, const std::vector
 
   TableWriter writer(targetPath, source.GetStructure());
   for (const Row& row : rows) {
-    source.ReadRecordBytes(row.recno, record);
+    record.assign(records, row.at, length);
     CopyRecord(source, writer, record);
   }
   writer.Finish();

@@ -71,7 +71,8 @@ void MakeSavedTable(const std::string& path, const std::string& driver) {
 
 // saves <path> <driver> <stop file>: until the stop file stands, stores
 // unit k = 1, 2, ... under the file lock: records 2 and 9 named "S<k>" and
-// one record appended, named "S<k>". Reports after the first unit.
+// one record appended, named "S<k>" with the ID 10 + k (so that a sort by
+// ID keeps the record order). Reports after the first unit.
 int StoreSaves(const std::vector<std::string>& args) {
   if (args.size() != 3) return 100;
   dbf::WorkAreas areas;
@@ -87,6 +88,7 @@ int StoreSaves(const std::vector<std::string>& args) {
       area.FieldPut("NAME", name);
     }
     if (!area.Append(false)) return kOtherError;
+    area.FieldPut("ID", 10 + k);
     area.FieldPut("NAME", name);
     area.Commit();
     area.Unlock();
@@ -186,12 +188,17 @@ class SecondStationTest : public ::testing::Test {
 
 }  // namespace
 
-// Copies of a shared table taken while another station stores units of
-// two changed records and an append under the file lock hold each unit
-// whole or not at all, NTX and CDX.
+// Copies of a shared table, and sorted copies, taken while another station
+// stores units of two changed records and an append under the file lock
+// hold each unit whole or not at all, NTX and CDX.
 TEST_F(SecondStationTest, ACopyBesideAnotherStationsSavesHoldsWholeUnits) {
-  for (const char* driver : {"DBFNTX", "DBFCDX"}) {
-    SCOPED_TRACE(driver);
+  struct Case {
+    const char* driver;
+    bool sorted;
+  };
+  for (const Case& c : {Case{"DBFNTX", false}, Case{"DBFCDX", false}, Case{"DBFNTX", true}}) {
+    const std::string driver = c.driver;
+    SCOPED_TRACE(driver + (c.sorted ? ", sorted" : ""));
     std::filesystem::remove_all(folder.native(""));
     std::filesystem::create_directories(folder.native(""));
     MakeSavedTable(path, driver);
@@ -206,7 +213,11 @@ TEST_F(SecondStationTest, ACopyBesideAnotherStationsSavesHoldsWholeUnits) {
     for (int i = 0; i < 60; ++i) {
       const std::string copy = folder.win("K.DBF");
       area.LastRec();
-      area.Copy(copy);
+      if (c.sorted) {
+        area.Sort(copy, {"ID"});
+      } else {
+        area.Copy(copy);
+      }
       if (const std::string found = HalfUnits(copy); !found.empty()) {
         ADD_FAILURE() << "copy " << i << ": " << found;
         if (++half == 3) break;
