@@ -226,8 +226,11 @@ void WINSHELL::HILFE() {
 }
 
 void WINSHELL::DATAWINDOWBZSATZ() {
-  if (CountChild(rt::Symbol(kBaseRateClass)) > 0) {
+  if (gui::Window* open = FirstChild(rt::Symbol(kBaseRateClass))) {
     tessaral::Info__("Es gibt bereits ein Dateneingabefenster!");
+    // The window that exists comes to the front, where the clerk can go on
+    // with it, even when another window of the shell stood before it.
+    open->Show();
     return;
   }
   if (!rt::ClassRegistry::Has(kBaseRateClass)) {

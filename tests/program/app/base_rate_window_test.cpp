@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include <QMdiArea>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -100,6 +101,21 @@ TEST_F(BaseRateWindowTest, OpensBrowsingInValidFromOrderAndOnlyOnce) {
   Command(quorvell::IDM_MENDATA_WD_KONFIGURATION_BASISZINSSAETZE_ID);
   EXPECT_EQ(LastBox(), "Es gibt bereits ein Dateneingabefenster!");
   EXPECT_EQ(shell->CountChild(rt::Symbol("DTATABBZSATZ")), 1);
+}
+
+// Asked for again while a claim window stands before it, the base-rate
+// window says it exists and comes to the front.
+TEST_F(BaseRateWindowTest, AskedForAgainItComesToTheFront) {
+  auto* area = shell->Handle()->findChild<QMdiArea*>();
+  ASSERT_NE(area, nullptr);
+  Command(quorvell::IDM_MENDATA_WD_DATEI_NEU_ID);
+  ASSERT_EQ(shell->CountChild(rt::Symbol("DTATABAUTOR")), 1);
+  ASSERT_NE(area->activeSubWindow(), window->Handle());
+
+  Command(quorvell::IDM_MENDATA_WD_KONFIGURATION_BASISZINSSAETZE_ID);
+  EXPECT_EQ(LastBox(), "Es gibt bereits ein Dateneingabefenster!");
+  EXPECT_EQ(shell->CountChild(rt::Symbol("DTATABBZSATZ")), 1);
+  EXPECT_EQ(area->activeSubWindow(), window->Handle());
 }
 
 // "&Neu" edits a new record; "Speichern" refuses an empty date and stays in
