@@ -6,7 +6,7 @@
 #include "library/util/temp_names.h"
 #include "platform/data/db_server.h"
 #include "platform/dbf/table_file.h"
-#include "platform/os/copy.h"
+#include "platform/dbf/table_ops.h"
 #include "platform/os/file.h"
 #include "platform/runtime/binding.h"
 #include "platform/runtime/recovery.h"
@@ -76,34 +76,11 @@ void EraseQuietly(const std::string& path) {
 }
 
 // Puts the packed copy of a table (and the copy's memo file) in the
-// table's place. Both are first copied beside the table, then each renamed
-// over its original, so that a failure on the way leaves the table and its
-// memo file as they were. False when the copy could not be put in place.
-bool PutInPlace(const std::string& copy, const std::string& table) {
-  const std::string copyMemo = dbf::MemoPathFor(copy);
-  const std::string tableMemo = dbf::MemoPathFor(table);
-  const bool memo = os::FileExists(copyMemo);
-  const std::string staged = QVPath(table) + QVFName(copy);
-  const std::string stagedMemo = dbf::MemoPathFor(staged);
-  auto unstage = [&] {
-    EraseQuietly(staged);
-    EraseQuietly(stagedMemo);
-  };
-  if (!os::CopyFile(copy, staged, os::Overwrite::kNo).ok() ||
-      (memo && !os::CopyFile(copyMemo, stagedMemo, os::Overwrite::kNo).ok())) {
-    unstage();
-    return false;
-  }
-  if (!os::ReplaceFile(staged, table).ok()) {
-    unstage();
-    return false;
-  }
-  if (memo && !os::ReplaceFile(stagedMemo, tableMemo).ok()) {
-    EraseQuietly(stagedMemo);
-    return false;
-  }
-  return true;
-}
+// table's place, as one pair (dbf::ReplaceTableWith): a failure or a stop on
+// the way leaves the table and its memo file as they were, and a table
+// another station has open is not replaced. False when the copy could not
+// be put in place.
+bool PutInPlace(const std::string& copy, const std::string& table) { return dbf::ReplaceTableWith(copy, table).ok(); }
 
 Value ServerValue(const std::shared_ptr<dbShellServer>& server) {
   return server ? Value(std::static_pointer_cast<rt::Object>(server)) : Value();

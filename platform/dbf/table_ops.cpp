@@ -514,19 +514,15 @@ void CopyIntoStaged(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-os::Status MoveTable(std::string_view fromPath, std::string_view toPath) {
-  const std::string from(fromPath);
-  const std::string fromMemo = MemoPathFor(fromPath);
+os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePath) {
+  const std::string from(copyPath);
+  const std::string fromMemo = MemoPathFor(copyPath);
   const bool withMemo = os::FileExists(fromMemo);
-  // Both tables held alone until the move is done.
-  os::File heldSource;
-  os::File heldTarget;
   try {
-    auto target = os::ResolvePath(toPath);
+    auto target = os::ResolvePath(tablePath);
     if (!target) return target.status();
     const std::string to = target->windows;
-    heldSource = HoldTableAlone(from, TableFate::kMoved);
-    heldTarget = HoldTableAlone(to, TableFate::kReplaced);
+    const os::File held = HoldTableAlone(to, TableFate::kReplaced);
     if (os::Status owned = RequireOwnFiles(to, withMemo); !owned) return owned;
     ClearStaleStagedFiles(to);
     {
@@ -539,6 +535,21 @@ os::Status MoveTable(std::string_view fromPath, std::string_view toPath) {
   } catch (const rt::RuntimeError& error) {
     return os::Status(os::ErrorCode::kAccessDenied, error.what());
   }
+  return {};
+}
+
+os::Status MoveTable(std::string_view fromPath, std::string_view toPath) {
+  const std::string from(fromPath);
+  const std::string fromMemo = MemoPathFor(fromPath);
+  const bool withMemo = os::FileExists(fromMemo);
+  // The source held alone until it is gone.
+  os::File held;
+  try {
+    held = HoldTableAlone(from, TableFate::kMoved);
+  } catch (const rt::RuntimeError& error) {
+    return os::Status(os::ErrorCode::kAccessDenied, error.what());
+  }
+  if (os::Status placed = ReplaceTableWith(fromPath, toPath); !placed) return placed;
   // The source goes, its table first: a failure or a stop on the way
   // leaves no table without its memo file.
   std::vector<std::string> erase = {from};

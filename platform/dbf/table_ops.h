@@ -107,4 +107,11 @@ void SortTable(TableFile& source, std::string_view targetPath, const std::vector
 // source or target another station has open is refused.
 os::Status MoveTable(std::string_view fromPath, std::string_view toPath);
 
+// Puts a copy of the closed table at `copyPath` (with its memo file when it
+// has one) in the place of the table at `tablePath`, replacing it, its memo
+// file and its bag as MoveTable does; the table at `copyPath` stays. A
+// failure leaves the table at `tablePath` as it was, and one another
+// station has open is refused.
+os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePath);
+
 }  // namespace platform::dbf

@@ -7,8 +7,9 @@
 //                 relations, shared use and its locks (table_locks.h)
 //   order.h       the sequence the area visits records in: the record
 //                 order, or an index order kept current as records change
-//                 (ntx_order.h for NTX files, cdx_order.h for CDX bags),
-//                 keys from key expressions (key_expr.h)
+//                 (ntx_order.h for NTX files, cdx_order.h for CDX bags,
+//                 each with its part in the area's unit of work:
+//                 index_unit.h), keys from key expressions (key_expr.h)
 //   table_file.h  the .dbf file and its .dbt memos (dbt_memo.h): formats,
 //                 the record count and the one current record
 //   platform/os   the files themselves (file.h) under their Windows paths

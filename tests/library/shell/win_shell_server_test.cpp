@@ -441,6 +441,34 @@ TEST_F(ShellServerTest, ATableWithABagGetsItsTagsBuiltIsEditedInTagOrderAndPacke
   EXPECT_EQ(files, (std::set<std::string>{"Bags.dbf", "Bags.dbt", "BAG.cdx"}));
 }
 
+// A table another station has open is not replaced by the packing: it
+// keeps its records and indexes under that station, and the other tables
+// are packed all the same.
+TEST_F(ShellServerTest, PackingLeavesATableAnotherStationHasOpenAsItIs) {
+  AppdbWithIndexes(6, {2, 5});
+  KundenWithIndex(4, {1});
+  qvtest::OtherStation station([&](platform::dbf::WorkAreas& areas) {
+    platform::dbf::UseOptions options;
+    options.shared = true;
+    return areas.Use(folder.win("Appdb.qvd"), options);
+  });
+  ASSERT_TRUE(station.holding());
+  Define({Appdb(), Kunden()});
+  shell->OpenServer();
+
+  shell->PackServer();
+  std::shared_ptr<dbShellServer> appdb = shell->GetServer("APPDB");
+  ASSERT_TRUE(appdb->Used());
+  EXPECT_EQ(appdb->LastRec(), 6u);
+  EXPECT_TRUE(appdb->IndexOpened());
+  EXPECT_EQ(Orders(*appdb), 4);
+  EXPECT_EQ(shell->GetServer("KUNDEN")->LastRec(), 3u);
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.native(""))) files.insert(entry.path().filename());
+  EXPECT_EQ(files, (std::set<std::string>{"Appdb.qvd", "Appdb.dbt", "IDX_1.ntx", "IDX_2.ntx", "IDX_3.ntx", "IDX_4.ntx",
+                                          "Kunden.dbf", "Kunden.dbt", "KD_ID.ntx"}));
+}
+
 TEST_F(ShellServerTest, ACancelDuringTheFirstCopyKeepsItsTableAndEndsThePacking) {
   AppdbWithIndexes(6, {2, 5});
   KundenWithIndex(4, {1});
