@@ -30,7 +30,7 @@ constexpr const char* kDownMarker = " \\ ";
 // Texts in the collation in force: the classic one orders by bytes, the
 // Windows one by the locale.
 bool TextLess(const std::string& a, const std::string& b) {
-  if (rt::Upper(rt::ProcessSettings().collation) == "WINDOWS")
+  if (rt::ProcessSettings().collation == rt::Collation::Locale)
     return QString::localeAwareCompare(gui::ToQString(a), gui::ToQString(b)) < 0;
   return a < b;  // compares the bytes as unsigned characters
 }

@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "platform/gui/metrics.h"
+#include "platform/gui/program_window.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
 
@@ -172,8 +173,7 @@ void CenterWindowC(Window* window, const Window* reference) {
 void CenterOverActiveWindow(Window* window) {
   if (window == nullptr || window->Handle() == nullptr || !window->Handle()->isWindow()) return;
   QWidget* widget = window->Handle();
-  QWidget* active = QApplication::activeWindow();
-  if (active == widget) active = nullptr;
+  QWidget* active = platform::gui::ProgramWindow(widget);
   const QRect over = active != nullptr ? active->frameGeometry() : ScreenRect();
   const QSize size = widget->frameGeometry().size();
   widget->move(over.x() + (over.width() - size.width()) / 2, over.y() + (over.height() - size.height()) / 2);

@@ -75,8 +75,9 @@ void CenterWindow2(Window* window);
 // the canvas is smaller than the window, only shows it in its normal state.
 // A window without owner is left alone.
 void CenterWindowC(Window* window, const Window* reference);
-// Centres a top-level window over the program's active window (over the
-// screen while none is active), which it then stays above.
+// Centres a top-level window over the program's window (ProgramWindow: the
+// active one, else the main window; over the screen while none is shown),
+// which it then stays above.
 void CenterOverActiveWindow(Window* window);
 // Centres the window's outer rectangle on the screen and brings it to the
 // front; an object that is no window is left alone.

@@ -68,7 +68,7 @@ Value SET2(const Value& setting, const Value& newValue) {
     case 13:
       return Value(true);
     case 98:
-      if (newValue.IsLogical()) settings.collation = newValue.AsLogical() ? "WINDOWS" : "CLIPPER";
+      if (newValue.IsLogical()) settings.collation = newValue.AsLogical() ? rt::Collation::Locale : rt::Collation::ClassicBytes;
       return {};
     case 99:
       if (newValue.IsLogical()) settings.windowsFormats = newValue.AsLogical();

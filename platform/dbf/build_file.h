@@ -4,9 +4,10 @@
 // the index's place or has its pages taken over. Its writer holds a lock
 // on it for as long as the file is its own: a station that finds such a
 // file with the lock free knows that its writer stopped (a kill, a lost
-// machine) and that nobody will ever use it, and erases it. Every build and
-// every open of an index clears its folder of such files, so none outlives
-// its writer for longer than until the next build or open there.
+// machine) and that nobody will ever use it, and erases it. Every build,
+// every open of an index and every writable open of a table clears its
+// folder of such files, so none outlives its writer (a kill, a power cut)
+// for longer than until the next build or open there.
 //
 // The lock lies beyond every lock of the indexes (cdx_order.h,
 // ntx_order.h), so that the moment between the file taking the index's

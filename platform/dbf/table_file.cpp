@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/dbf/build_file.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_field.h"
 #include "platform/dbf/dbt_format.h"
@@ -141,6 +142,9 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
     CompleteTableReplacement(path);
   } else {
     ClearStaleStagedFiles(path);
+    // Index builds of the table stopped beside it (its NTX files need not
+    // be opened with it).
+    ClearStaleBuildFilesBeside(std::string(path));
   }
   auto file = os::File::Open(path, mode.readOnly ? os::Access::kRead : os::Access::kReadWrite);
   if (!file) return file.status();

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/gui/program_window.h"
 #include "platform/gui/qt_text.h"
 
 namespace platform::gui {
@@ -105,12 +106,13 @@ void NameButtons(QMessageBox& box) {
 
 // A box must lie above every window it blocks: while a modal window is open
 // the box belongs to it (an owner below it would put the box underneath);
-// without an owner it belongs to the active window.
+// without an owner it belongs to the program's window (the active one, or
+// the main window right after another box or a wait has closed).
 QWidget* ParentOf(QWidget* owner) {
   QWidget* modal = QApplication::activeModalWidget();
   if (modal != nullptr && (owner == nullptr || owner->window() != modal)) return modal;
   if (owner != nullptr) return owner;
-  return QApplication::activeWindow();
+  return ProgramWindow();
 }
 
 // A window kept above all others (the About box, the splash) would cover a

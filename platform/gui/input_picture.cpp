@@ -137,8 +137,10 @@ TypedNumber SplitNumber(const std::string& typed, char dec, char thou) {
   const std::string body = text.substr(start);
   for (char c : body) {
     if (std::isdigit(static_cast<unsigned char>(c)) || c == dec || c == thou || c == ' ') continue;
+    // "aus" asks for the dative plural: "Punkten".
+    const std::string thouDative = thou == '.' ? std::string("Punkten") : thouPlural;
     n.refusal = c == '-' || c == '+' ? std::string("Ein Vorzeichen steht nur vor der ersten Ziffer.")
-                                     : "Eine Zahl besteht nur aus Ziffern, " + thouPlural + ", einem " + decName +
+                                     : "Eine Zahl besteht nur aus Ziffern, " + thouDative + ", einem " + decName +
                                            " und einem Vorzeichen am Anfang.";
     return n;
   }
@@ -229,8 +231,8 @@ std::string NumberHint(const std::string& text, const std::string& reason, const
   return "Keine zulässige Zahl: "_a + runtime::AllTrim(text) + "\r\n" + reason + "\r\nBeispiel: " + example;
 }
 
-// Keeps what the field type lets the user type; a filter the edit had from
-// its styles runs first.
+// Upper-cases typed text, or keeps a number field from taking more places
+// than it holds; a filter the edit had from its styles runs first.
 class PictureValidator : public QValidator {
  public:
   enum class Kind { Number, Upper };
@@ -254,12 +256,9 @@ class PictureValidator : public QValidator {
       input = ToQString(runtime::Upper(FromQString(input)));
       return Acceptable;
     }
-    for (QChar c : input) {
-      const char16_t u = c.unicode();
-      const bool allowed = (u >= '0' && u <= '9') || u == ' ' || u == '-' || u == '+' ||
-                           u == static_cast<unsigned char>(decimal_) || u == static_cast<unsigned char>(thousands_);
-      if (!allowed) return Invalid;
-    }
+    // Every character typed stays, also one that has no place in a number
+    // (a letter o for a zero): the edit refuses such text with its hint
+    // when it is left, rather than reading it without the character.
     // The places before the decimals as the number is read (DecimalsAt).
     const std::string text = FromQString(input);
     const std::size_t decimalsAt = std::min(DecimalsAt(text, decimal_, thousands_), text.size());

@@ -19,6 +19,7 @@
 #include <QStyleOptionMenuItem>
 
 #include "platform/gui/menu.h"
+#include "platform/gui/program_window.h"
 #include "platform/gui/protect.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/toolbar.h"
@@ -107,6 +108,8 @@ void TapAlt(QMenuBar* bar) {
 
 ShellWindow::ShellWindow(runtime::Object* owner) : Window(owner) {
   auto* main = new QMainWindow();
+  // Boxes and waits without owner stand over it.
+  SetProgramMainWindow(main);
   area_ = new MdiClientArea(this, main);
   main->setCentralWidget(area_);
   Attach(main, area_);

@@ -17,8 +17,10 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcutEvent>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QWindowStateChangeEvent>
@@ -72,6 +74,39 @@ std::vector<std::shared_ptr<Window>>& LiveWindows() {
 
 // HANDLE answers the widget's address as a number.
 long long HandleNumber(Window& w) { return static_cast<long long>(reinterpret_cast<std::intptr_t>(w.Handle())); }
+
+// A label's mnemonic goes to the first control after the label that Tab
+// reaches now: a control that is off (a field the pickers fill, off while a
+// record is edited) or hidden passes it on to the next one, as a dialog's
+// mnemonics do. A button reached this way is pressed, unless other controls
+// share the mnemonic: then each press moves the focus on to the next of
+// them.
+class LabelMnemonicFilter : public QObject {
+ public:
+  LabelMnemonicFilter(QLabel* label, std::vector<QPointer<QWidget>> following)
+      : QObject(label), label_(label), following_(std::move(following)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != label_ || event->type() != QEvent::Shortcut) return false;
+    for (const QPointer<QWidget>& widget : following_) {
+      if (widget.isNull() || !widget->isVisible() || !widget->isEnabled()) continue;
+      widget->setFocus(Qt::ShortcutFocusReason);
+      auto* button = qobject_cast<QAbstractButton*>(widget.data());
+      if (button != nullptr && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+        button->animateClick();
+      } else {
+        label_->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+      }
+      break;
+    }
+    return true;
+  }
+
+ private:
+  QLabel* label_;
+  std::vector<QPointer<QWidget>> following_;
+};
 
 }  // namespace
 
@@ -1079,20 +1114,22 @@ void Window::BuildControls(std::shared_ptr<const DialogTemplate> dialog, Module 
   }
   AlignLabelsWithEdits(made);
   // A label's "&" moves the focus to the next control that the Tab key
-  // reaches.
+  // reaches (LabelMnemonicFilter).
   for (std::size_t i = 0; i < made.size(); ++i) {
     auto* label = qobject_cast<QLabel*>(made[i]);
     const ControlTemplate& control = template_->controls[i];
     if (label == nullptr || !label->pixmap().isNull() || (control.style & SS_NOPREFIX) ||
         StripMnemonic(control.text) == control.text || !runtime::Upper(control.className).starts_with("STATIC"))
       continue;
-    for (std::size_t j = i + 1; j < made.size(); ++j) {
-      if (made[j]->focusPolicy() & Qt::TabFocus) {
-        label->setBuddy(made[j]);
-        label->setText(ToQString(control.text));
-        break;
-      }
-    }
+    std::vector<QPointer<QWidget>> following;
+    for (std::size_t j = i + 1; j < made.size(); ++j)
+      if (made[j]->focusPolicy() & Qt::TabFocus) following.emplace_back(made[j]);
+    if (following.empty()) continue;
+    // The buddy makes the label take its mnemonic; the filter decides where
+    // it goes.
+    label->setBuddy(following.front());
+    label->setText(ToQString(control.text));
+    label->installEventFilter(new LabelMnemonicFilter(label, std::move(following)));
   }
 }
 

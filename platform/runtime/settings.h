@@ -6,6 +6,10 @@
 
 namespace platform::runtime {
 
+// How texts are ordered: by their bytes (the classic order, "Ä" after
+// "Z"), or by the locale's rules.
+enum class Collation { ClassicBytes, Locale };
+
 struct Settings {
   char decimalSeparator = ',';
   char thousandsSeparator = '.';
@@ -18,7 +22,7 @@ struct Settings {
   std::string defaultDriver = "DBFNTX";
   bool ansi = false;                      // off: table text is in the OEM code page
   bool softSeek = false;
-  std::string collation = "CLIPPER";      // the classic byte collation; "WINDOWS" the locale's
+  Collation collation = Collation::ClassicBytes;
   bool windowsFormats = false;            // national formats from the locale, not the classic ones
   bool exact = false;                     // SET EXACT: text comparisons without prefix matching
   bool fixed = false;                     // every number shown with `decimals` places

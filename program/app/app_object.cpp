@@ -145,7 +145,7 @@ void MYAPP::SETGLOBALS() {
   settings.deletedHidden = true;
   settings.exclusive = false;
   settings.defaultDriver = "DBFNTX";
-  settings.collation = "CLIPPER";
+  settings.collation = rt::Collation::ClassicBytes;
   settings.windowsFormats = false;
   settings.epoch = 1950;
   settings.dateFormat = "DD.MM.YYYY";

@@ -14,6 +14,7 @@
 
 #include "platform/data/db_server.h"
 #include "platform/gui/event.h"
+#include "platform/gui/shell_window.h"
 #include "platform/gui/window.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -193,23 +194,29 @@ TEST_F(RecordLocksTest, TheLockWindowShowsTheWaitAndItsOutcome) {
   EXPECT_EQ(window.oDCFT_WARNING_FRANCAIS->Caption(), "Trying to LOCK the data file: kunden");
 }
 
-// While the lock window waits it stands over the program's active window
-// and handles the window events, so it stays painted; closing it (the close
-// box, Esc) stops the wait at once, which ends as a refused lock.
+// While the lock window waits it stands over the program's window and
+// handles the window events, so it stays painted; closing it (the close
+// box, Esc) stops the wait at once, which ends as a refused lock. The
+// program's window is the active one, or its main window while none is
+// active (a delete's question box has just closed).
 TEST_F(RecordLocksTest, TheLockWindowStandsOverTheProgramAndClosingItStopsTheWait) {
   qvtest::RecordHolder holder(win("kunden.dbf"), 2);
   ASSERT_TRUE(holder.holding());
-  QWidget program;
+  auto shell = std::make_shared<gui::ShellWindow>();
+  shell->Show();
+  QWidget& program = *shell->Handle();
   program.setGeometry(300, 200, 800, 600);
-  program.show();
   struct Case {
     const char* name;
     gui::Event close;
+    bool programActive;
   };
-  const Case cases[] = {{"close box", {gui::WM_SYSCOMMAND, gui::SC_CLOSE}}, {"Esc", {gui::WM_COMMAND, gui::IDCANCEL}}};
+  const Case cases[] = {{"close box", {gui::WM_SYSCOMMAND, gui::SC_CLOSE}, true},
+                        {"Esc", {gui::WM_COMMAND, gui::IDCANCEL}, true},
+                        {"no window active", {gui::WM_COMMAND, gui::IDCANCEL}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QApplication::setActiveWindow(&program);
+    QApplication::setActiveWindow(c.programActive ? &program : nullptr);
     QApplication::processEvents();
     dbf::WorkArea& area = OpenShared();
     area.GoTo(2);
@@ -234,6 +241,7 @@ TEST_F(RecordLocksTest, TheLockWindowStandsOverTheProgramAndClosingItStopsTheWai
     EXPECT_LE((centre - program.frameGeometry().center()).manhattanLength(), 8);
     dbf::Areas().CloseAll();
   }
+  shell->Destroy();
 }
 
 TEST_F(RecordLocksTest, AppendReusesADeletedLastRecordOrAddsABlankOne) {

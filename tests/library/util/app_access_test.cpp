@@ -81,11 +81,11 @@ TEST_F(Set2Test, ReadsAndChangesSettingsOfTheirKind) {
 
 TEST_F(Set2Test, CollationNationalFormatsAndTheOddNumbers) {
   EXPECT_TRUE(tl::SET2(98, true).IsNil());
-  EXPECT_EQ(settings.collation, "WINDOWS");
+  EXPECT_EQ(settings.collation, rt::Collation::Locale);
   EXPECT_TRUE(tl::SET2(98, 1).IsNil());  // neither true nor false: no change
-  EXPECT_EQ(settings.collation, "WINDOWS");
+  EXPECT_EQ(settings.collation, rt::Collation::Locale);
   EXPECT_TRUE(tl::SET2(98, false).IsNil());
-  EXPECT_EQ(settings.collation, "CLIPPER");
+  EXPECT_EQ(settings.collation, rt::Collation::ClassicBytes);
   EXPECT_TRUE(tl::SET2(99, true).IsNil());
   EXPECT_TRUE(settings.windowsFormats);
   EXPECT_TRUE(tl::SET2(99, false).IsNil());

@@ -2,8 +2,8 @@
 // again, and the bags that a pack, a zap and a sort of the records build
 // beside the old one.
 //
-// A full disk at each file step and a failed sync at each sync: never a
-// crash; a call that raises names what happened and leaves every tag of
+// A full disk at each file step, a failed sync at each sync and a read
+// error at each read: never a crash; a call that raises names what happened and leaves every tag of
 // the bag as it was (a new tag is not there); the next open finds every
 // tag in step, and the call made again succeeds.
 //
@@ -121,34 +121,39 @@ class BagGrowthTest : public ::testing::Test, protected sweeptest::SweepFolders 
     std::string error;
     std::string closing;  // the close's after it
     bool met = false;     // the armed failure was met
-    // The failure met the sync of the folder after the new bag's move onto
-    // the old one: the new bag stands (and is the area's).
+    // The failure came after the bag stood whole with the new tag: the
+    // call may report it (the tag stays).
     bool placed = false;
   };
-  // The steps a run took (a failed step is not among them): whether each
-  // moved a file onto the bag, and the syncs taken before it.
-  struct Seen {
-    bool ontoBag = false;
-    std::uint64_t syncsBefore = 0;
+  // A failure armed: at the n-th of what `taken` counts (steps, syncs or
+  // reads), as `arm` arms it.
+  struct Fault {
+    std::function<void(std::uint64_t n)> arm;
+    std::function<std::uint64_t()> taken;
   };
-  // Runs the call with a failure armed (`arm`).
-  Outcome Run(const BagCall& c, const std::function<void()>& arm, const std::function<bool()>& met,
-              const std::function<bool(const std::vector<Seen>&)>& placed) {
+  // Runs the call with the failure armed at `n`. Placed: the bag's file
+  // was changed (or replaced) before the failure and not after it (where
+  // the change is written back): the bag stood whole with the new tag
+  // when the failure came.
+  Outcome Run(const BagCall& c, const Fault& fault, std::uint64_t n) {
     Outcome outcome;
     Stations stations;
     Open(stations, c);
-    std::vector<Seen> seen;
+    bool changedBefore = false;
+    bool changedAfter = false;
     os::RecordFileSteps([&](const os::FileStep& step) {
-      seen.push_back({step.kind == os::FileStepKind::kRename && fs::path(step.target).filename() == "B.cdx",
-                      os::SyncsTaken()});
+      if (fs::path(step.path).filename() == "B.cdx" || fs::path(step.target).filename() == "B.cdx") {
+        (fault.taken() < n ? changedBefore : changedAfter) = true;
+      }
     });
-    arm();
+    fault.arm(n);
     outcome.error = dbftest::ErrorOf([&] { c.call(stations.areas.CurrentArea()); });
-    outcome.met = met();
+    outcome.met = fault.taken() >= n;
     os::FailAtFileStep(0);
     os::FailAtSync(0);
+    os::FailAtRead(0);
     os::RecordFileSteps({});
-    outcome.placed = placed(seen);
+    outcome.placed = changedBefore && !changedAfter;
     outcome.closing = dbftest::ErrorOf([&] { Close(stations); });
     return outcome;
   }
@@ -182,48 +187,33 @@ class BagGrowthTest : public ::testing::Test, protected sweeptest::SweepFolders 
   }
 };
 
-TEST_F(BagGrowthTest, AFullDiskAtAnyStepLeavesTheBagAsItWas) {
+TEST_F(BagGrowthTest, AFileErrorAnywhereLeavesTheBagAsItWas) {
   sweeptest::Disarm disarm;
+  struct Named {
+    const char* name;
+    Fault fault;
+  };
+  const Named faults[] = {
+      {"full disk at step", {[](std::uint64_t n) { os::FailAtFileStep(n); }, [] { return os::FileStepsTaken(); }}},
+      {"failed sync", {[](std::uint64_t n) { os::FailAtSync(n); }, [] { return os::SyncsTaken(); }}},
+      {"read error", {[](std::uint64_t n) { os::FailAtRead(n); }, [] { return os::ReadsTaken(); }}},
+  };
   for (const BagCall& c : kCalls) {
     Learn(c);
-    int raised = 0;
-    for (std::uint64_t n = 1;; ++n) {
-      SCOPED_TRACE(std::string(c.name) + ", full disk at step " + std::to_string(n));
-      Reset();
-      const std::string before = Snapshot(Table());
-      const std::vector<std::string> tagsBefore = TagNames();
-      // Placed: the step that failed was the sync of the folder that
-      // follows the move onto the bag.
-      const Outcome outcome = Run(
-          c, [n] { os::FailAtFileStep(n); }, [n] { return os::FileStepsTaken() >= n; },
-          [n](const std::vector<Seen>& seen) { return n >= 2 && seen.size() >= n - 1 && seen[n - 2].ontoBag; });
-      if (!outcome.error.empty()) ++raised;
-      Check(c, outcome, before, tagsBefore);
-      if (HasFailure()) return;
-      if (!outcome.met) break;
-    }
-    EXPECT_GT(raised, 0) << c.name;
-  }
-}
-
-TEST_F(BagGrowthTest, AFailedSyncLeavesTheBagAsItWas) {
-  sweeptest::Disarm disarm;
-  for (const BagCall& c : kCalls) {
-    Learn(c);
-    for (std::uint64_t n = 1;; ++n) {
-      SCOPED_TRACE(std::string(c.name) + ", failed sync " + std::to_string(n));
-      Reset();
-      const std::string before = Snapshot(Table());
-      const std::vector<std::string> tagsBefore = TagNames();
-      const Outcome outcome = Run(
-          c, [n] { os::FailAtSync(n); }, [n] { return os::SyncsTaken() >= n; },
-          [n](const std::vector<Seen>& seen) {
-            return std::any_of(seen.begin(), seen.end(),
-                               [n](const Seen& s) { return s.ontoBag && s.syncsBefore + 1 == n; });
-          });
-      Check(c, outcome, before, tagsBefore);
-      if (HasFailure()) return;
-      if (!outcome.met) break;
+    for (const Named& f : faults) {
+      int raised = 0;
+      for (std::uint64_t n = 1;; ++n) {
+        SCOPED_TRACE(std::string(c.name) + ", " + f.name + " " + std::to_string(n));
+        Reset();
+        const std::string before = Snapshot(Table());
+        const std::vector<std::string> tagsBefore = TagNames();
+        const Outcome outcome = Run(c, f.fault, n);
+        if (!outcome.error.empty()) ++raised;
+        Check(c, outcome, before, tagsBefore);
+        if (HasFailure()) return;
+        if (!outcome.met) break;
+      }
+      EXPECT_GT(raised, 0) << c.name << ", " << f.name;
     }
   }
 }
@@ -279,5 +269,76 @@ TEST_F(BagGrowthTest, APowerCutLeavesTheBagWithoutTheNewTagOrWithItWhole) {
     }
   }
 }
+
+}  // namespace
+
+namespace {
+
+// The build files a stopped build leaves (a table's records staged beside
+// it, an index built beside its file) are cleared by the next open of the
+// table after a power cut at any step of the build, also where its NTX
+// files are not opened with it: pack, sort of the records, an index made
+// again; NTX files and a bag.
+class BuildFilesAfterPowerCutTest : public ::testing::TestWithParam<bool>, protected sweeptest::SweepFolders {};
+
+TEST_P(BuildFilesAfterPowerCutTest, TheNextOpenClearsThem) {
+  sweeptest::Disarm disarm;
+  const sweeptest::Kind& kind = sweeptest::KindOf(GetParam());
+  const std::vector<std::pair<const char*, std::function<void(dbf::WorkArea&)>>> calls = {
+      {"pack", [](dbf::WorkArea& area) { area.Pack(); }},
+      {"sort records", [](dbf::WorkArea& area) { area.SortRecords("NAME"); }},
+      {"index again",
+       [&](dbf::WorkArea& area) {
+         dbf::OrderCreation creation;
+         if (GetParam()) {
+           creation.tag = "NAME";
+         } else {
+           creation.bag = In(work, "NAME.NTX");
+         }
+         creation.keyExpression = "NAME";
+         Require(area.OrderCreate(creation));
+       }},
+  };
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    Reset();
+    const std::string folder = fs::canonical(work).string();
+    const std::map<std::string, std::string> startFiles = sweeptest::FilesOf(folder);
+    std::vector<sweeptest::Recorded> steps;
+    {
+      dbf::WorkAreas areas;
+      Require(UseWithIndexes(areas, work, kind, false));
+      os::RecordFileSteps(sweeptest::Record(steps));
+      call(areas.CurrentArea());
+      areas.CloseAll();
+      os::RecordFileSteps({});
+    }
+    const PowerCut cut(steps, startFiles);
+    for (std::size_t point = 0; point <= steps.size(); ++point) {
+      for (PowerCut::Keep keep : {PowerCut::Keep::kNone, PowerCut::Keep::kAll, PowerCut::Keep::kSome,
+                                  PowerCut::Keep::kAllButFolders}) {
+        SCOPED_TRACE("power cut before step " + std::to_string(point) + " of " + std::to_string(steps.size()) +
+                     ", kept " + std::to_string(static_cast<int>(keep)));
+        sweeptest::LayDown(folder, cut.At(point, keep, static_cast<std::uint32_t>(point * 5 + 1)));
+        // The table alone: its NTX files are not opened with it.
+        const std::string opened = dbftest::ErrorOf([&] {
+          dbf::WorkAreas areas;
+          dbf::UseOptions options;
+          options.shared = true;
+          options.driver = kind.driver;
+          Require(areas.Use(In(work, kind.table), options));
+          areas.CloseAll();
+        });
+        ASSERT_EQ(opened, "");
+        for (const auto& entry : fs::directory_iterator(folder)) {
+          EXPECT_TRUE(startFiles.count(entry.path().string()) != 0) << entry.path().filename() << " stayed";
+        }
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, BuildFilesAfterPowerCutTest, ::testing::Bool(), sweeptest::KindName);
 
 }  // namespace

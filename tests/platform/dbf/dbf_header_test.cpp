@@ -61,7 +61,9 @@ TEST(DbfHeader, HonoursALongerDeclaredHeader) {
   EXPECT_EQ(h.fields.size(), 3u);
 }
 
-TEST(DbfHeader, ClippersWideCharacterFields) {
+// A character field wider than 255 bytes keeps the high byte of its
+// length in the decimals byte.
+TEST(DbfHeader, WideCharacterFieldTakesItsLengthsHighByteFromTheDecimalsByte) {
   std::string bytes = dbf::EncodeDbfHeader({{"TEXT", 'C', 200, 0}}, rt::Date(), 0);
   bytes[32 + 16] = static_cast<char>(0x2C);  // 300 = 0x012C: low byte in the length,
   bytes[32 + 17] = static_cast<char>(0x01);  // high byte in the decimals

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/qt_text.h"
+#include "platform/gui/shell_window.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
 
@@ -330,6 +331,30 @@ TEST_F(QtBoxPresenterTest, ABoxShownOverAModalWindowBelongsToIt) {
   QWidget field(&about);
   EXPECT_EQ(ShowAndAct({&field, "K", "t", gui::kBoxOk, false}, PressEscape), BoxReply::Ok);
   EXPECT_EQ(seen.parent, &field);
+}
+
+// Right after a box or a wait has closed, no window is active until the
+// window system gives the activation back: a box without owner shown then
+// stands over the program's main window, the shell, all the same, not in
+// the middle of the screen.
+TEST_F(QtBoxPresenterTest, AnUnownedBoxWhileNoWindowIsActiveStandsOverTheShell) {
+  auto shell = std::make_shared<gui::ShellWindow>();
+  shell->Show();
+  QWidget& main = *shell->Handle();
+  main.setGeometry(100, 50, 500, 400);
+  QApplication::setActiveWindow(nullptr);
+  ASSERT_EQ(QApplication::activeWindow(), nullptr);
+  QPoint centre;
+  EXPECT_EQ(ShowAndAct({nullptr, "Quorvell", "Die Buchung wird gerade an einem anderen Arbeitsplatz bearbeitet.",
+                        gui::kBoxOk, false},
+                       [&centre](QMessageBox& b) {
+                         centre = b.frameGeometry().center();
+                         Press(b, QMessageBox::Ok);
+                       }),
+            BoxReply::Ok);
+  EXPECT_EQ(seen.parent, &main);
+  EXPECT_LE((centre - main.frameGeometry().center()).manhattanLength(), 8);
+  shell->Destroy();
 }
 
 // A window kept on top (the About box) is not modal: a box of the window

@@ -158,7 +158,7 @@ TEST(InputPicture, AnAmountIsReadOnlyWhenItIsWellFormed) {
       {"1,000.50", kAmount, 0, "Nach dem Komma stehen nur Ziffern."},
       {"1,2,3", kAmount, 0, "Eine Zahl hat nur ein Komma."},
       {"-", kAmount, 0, "Die Zahl hat keine Ziffer."},
-      {"12x", kAmount, 0, "Eine Zahl besteht nur aus Ziffern, Punkte, einem Komma und einem Vorzeichen am Anfang."},
+      {"12x", kAmount, 0, "Eine Zahl besteht nur aus Ziffern, Punkten, einem Komma und einem Vorzeichen am Anfang."},
       {"12,5", kCount, 0, "Die Zahl hat keine Stellen nach dem Komma."},
       {"12.5", kCount, 0, "Die Zahl hat keine Stellen nach dem Komma."},
       {"1,25", {"N", 5, 1, ""}, 0, "Die Zahl hat höchstens eine Stelle nach dem Komma."_a},
@@ -207,8 +207,13 @@ TEST(EditPicture, AmountFieldShowsAndReadsTheDecimalComma) {
   edit.SelectAll();
   TypeText(edit.Handle(), "1.234,56");
   EXPECT_EQ(edit.TextValue(), "1.234,56");
-  // Letters do not go in.
+  // A letter goes in as typed: the text is then no number of the field
+  // (the edit refuses it when it is left) until it is mended.
   TypeText(edit.Handle(), "x");
+  EXPECT_EQ(edit.TextValue(), "1.234,56x");
+  EXPECT_FALSE(gui::ParseFromEdit(edit.TextValue(), kAmount).has_value());
+  QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(edit.Handle(), &backspace);
   EXPECT_EQ(edit.TextValue(), "1.234,56");
   const rt::Value value = edit.GetValue();
   EXPECT_DOUBLE_EQ(value.AsNumber(), 1234.56);

@@ -98,7 +98,7 @@ TEST_F(ObjectTest, SetGlobalsSetsPropertiesAndProcessSettings) {
   EXPECT_TRUE(s.deletedHidden);
   EXPECT_FALSE(s.exclusive);
   EXPECT_EQ(s.defaultDriver, "DBFNTX");
-  EXPECT_EQ(s.collation, "CLIPPER");
+  EXPECT_EQ(s.collation, rt::Collation::ClassicBytes);
   EXPECT_FALSE(s.windowsFormats);
   EXPECT_EQ(s.epoch, 1950);
   EXPECT_EQ(s.dateFormat, "DD.MM.YYYY");

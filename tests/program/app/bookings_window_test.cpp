@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <set>
 
 #include "bookings_fixture.h"
 #include "library/shell/menu_functions.h"
@@ -462,7 +463,8 @@ class RecordingPicker : public rt::Object {
   }
 };
 
-TEST_F(BookingsWindowTest, PickerButtonsCreateTheirPickerByName) {
+// The four pickers made by name record that they were made, and by whom.
+void RegisterRecordingPickers() {
   RecordingPicker::made.clear();
   for (const char* name : {"DLGBUCHGART", "DLGVERREART", "DLGZINSART", "DLGZINSMETH"}) {
     rt::ClassRegistry::Register(name, [name](rt::Args a) -> std::shared_ptr<rt::Object> {
@@ -470,6 +472,10 @@ TEST_F(BookingsWindowTest, PickerButtonsCreateTheirPickerByName) {
       return std::make_shared<RecordingPicker>();
     });
   }
+}
+
+TEST_F(BookingsWindowTest, PickerButtonsCreateTheirPickerByName) {
+  RegisterRecordingPickers();
   DTATABAUTOR& window = NewClaimFile();
   window.PSHADD();
   quorvell::TABAUTORFORM& form = *window.oTABAUTORFORM;
@@ -480,6 +486,44 @@ TEST_F(BookingsWindowTest, PickerButtonsCreateTheirPickerByName) {
     EXPECT_EQ(RecordingPicker::made[i].first, expected[i]);
     EXPECT_EQ(RecordingPicker::made[i].second, &form);
   }
+}
+
+// The form's shared mnemonics take turns, each press of the key moving the
+// focus on to the next control that has it, without pressing a button:
+// "&Zins-Art:" and "&Zins-Meth.:" share Alt+Z, and as their edits are off
+// while a posting is edited (the pickers fill them), the key goes on to
+// each one's "&Auswahl"; the four "&Auswahl" buttons share Alt+A with
+// "&ab Datum:".
+TEST_F(BookingsWindowTest, SharedMnemonicsOfThePostingFormTakeTurns) {
+  RegisterRecordingPickers();
+  DTATABAUTOR& window = NewClaimFile();
+  shell->Show();
+  shell->ToForeground();
+  window.Show();
+  window.PSHADD();
+  Pump();
+  const quorvell::TABAUTORFORM& form = *window.oTABAUTORFORM;
+  form.oDCBDATUM->SetFocus();
+  Pump();
+  ASSERT_EQ(QApplication::focusWidget(), form.oDCBDATUM->Handle());
+  const auto presses = [](Qt::Key key, int count) {
+    std::vector<QWidget*> reached;
+    for (int i = 0; i < count; ++i) {
+      Key(key, Qt::AltModifier);
+      reached.push_back(QApplication::focusWidget());
+    }
+    return reached;
+  };
+  const std::vector<QWidget*> z = presses(Qt::Key_Z, 3);
+  EXPECT_EQ(std::set<QWidget*>(z.begin(), z.begin() + 2),
+            (std::set<QWidget*>{form.oCCPSHZINSART->Handle(), form.oCCPSHZINSMETH->Handle()}));
+  EXPECT_EQ(z[2], z[0]);
+  const std::vector<QWidget*> a = presses(Qt::Key_A, 5);
+  EXPECT_EQ(std::set<QWidget*>(a.begin(), a.end()),
+            (std::set<QWidget*>{form.oCCPSHBUCHGART->Handle(), form.oCCPSHVERREART->Handle(),
+                                form.oCCPSHZINSART->Handle(), form.oCCPSHZINSMETH->Handle(), form.oDCZVON->Handle()}));
+  Pump();
+  EXPECT_TRUE(RecordingPicker::made.empty());
 }
 
 // Save-as asks the shell; closing ends the window so that another claim

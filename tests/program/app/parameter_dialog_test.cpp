@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -286,6 +287,55 @@ TEST_F(ParameterDialogTest, AnImpossibleDateNeverHoldsUpCancelling) {
   EXPECT_TRUE(dialog->IsDestroyed());
   EXPECT_FALSE(dialog->LOK_);
   EXPECT_FALSE(std::filesystem::exists(NativePath(kIniName)));
+}
+
+// Tab walks every control of the dialog in the order of its form, the
+// output medium and "Details:" among them (their texts give them no
+// mnemonic), and Shift+Tab walks back: a PDF without details is chosen,
+// and the calculation started, without a mouse.
+TEST_F(ParameterDialogTest, TabReachesEveryControlAndTheKeyboardChoosesOutputAndDetails) {
+  Postings({D(1, 3, 2024)});
+  Ini("Details", "1");
+  auto dialog = Open();
+  dialog->Handle()->activateWindow();
+  Pump();
+  QWidget* start = dialog->oDCSLEBERDATUM->Handle();
+  ASSERT_EQ(QApplication::focusWidget(), start);
+  const std::vector<QWidget*> cycle = {dialog->oDCCMBZINSMETH->Handle(), dialog->oDCCMBVERREART->Handle(),
+                                       dialog->oCCPSHHEUTE->Handle(),    dialog->oDCCMBAUSGABE->Handle(),
+                                       dialog->oDCCHECKBOXDETAILS->Handle(), dialog->oCCPSHWEITER->Handle(),
+                                       dialog->oCCPSHABBRUCH->Handle(),  dialog->oDCSLEINTERNESAZ->Handle(),
+                                       start};
+  // The controls the key reaches, until it is back at the date.
+  const auto walk = [start](Qt::Key key) {
+    std::vector<QWidget*> reached;
+    for (std::size_t i = 0; i < 12; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), key);
+      Pump();
+      reached.push_back(QApplication::focusWidget());
+      if (reached.back() == start) break;
+    }
+    return reached;
+  };
+  EXPECT_EQ(walk(Qt::Key_Tab), cycle);
+  std::vector<QWidget*> back(cycle.rbegin() + 1, cycle.rend());
+  back.push_back(start);
+  EXPECT_EQ(walk(Qt::Key_Backtab), back);
+
+  // Tab to the output medium, Down to PDF; Tab to "Details:", Space clears
+  // it; Tab to "Weiter", Space presses it.
+  for (int i = 0; i < 4; ++i) Key(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), dialog->oDCCMBAUSGABE->Handle());
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), dialog->oDCCHECKBOXDETAILS->Handle());
+  Key(Qt::Key_Space);
+  Key(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), dialog->oCCPSHWEITER->Handle());
+  Key(Qt::Key_Space);
+  EXPECT_TRUE(dialog->LOK_) << (boxes.Boxes().empty() ? "" : boxes.Boxes().back().text);
+  EXPECT_EQ(dialog->NGAUSGABE_, 2);
+  EXPECT_FALSE(dialog->LGDETAILS_);
 }
 
 TEST_F(ParameterDialogTest, EscAltF4AndTheCloseBoxNeverEndTheDialog) {

@@ -138,7 +138,9 @@ TEST_F(PostingSavesTest, TheAmountEditTakesNoMorePlacesThanItsField) {
 // one stored, then Tab, then "S&peichern" by its key: what each stores, read
 // back from the file, or the hint it gets both on leaving the edit and at
 // the save, the text kept and the file unchanged. A dot before one or two
-// final digits is the decimal comma (the keypad's decimal key).
+// final digits is the decimal comma (the keypad's decimal key). A letter
+// or a stray sign ("1o00" with the letter o for a zero) stays in the edit
+// as typed and is refused like any text that is no well-formed number.
 TEST_F(PostingSavesTest, ATypedAmountIsStoredAsTypedOrRefusedWithAHint) {
   struct Case {
     const char* typed;
@@ -146,6 +148,7 @@ TEST_F(PostingSavesTest, ATypedAmountIsStoredAsTypedOrRefusedWithAHint) {
     std::string reason;  // or the hint's reason; the file keeps its amount
   };
   const std::string decimals = "Die Zahl hat höchstens 2 Stellen nach dem Komma."_a;
+  const std::string stray = "Eine Zahl besteht nur aus Ziffern, Punkten, einem Komma und einem Vorzeichen am Anfang.";
   const Case cases[] = {
       {"1000.50", 1000.50, ""},
       {"1000.5", 1000.50, ""},
@@ -160,6 +163,17 @@ TEST_F(PostingSavesTest, ATypedAmountIsStoredAsTypedOrRefusedWithAHint) {
       {"1.00.0", 0, "Punkte stehen nur zwischen Gruppen von drei Ziffern."},
       {"1,000.50", 0, "Nach dem Komma stehen nur Ziffern."},
       {"1,2,3", 0, "Eine Zahl hat nur ein Komma."},
+      // Letters and stray signs stay as typed and are refused.
+      {"1o00", 0, stray},
+      {"1e3", 0, stray},
+      {"1O,50", 0, stray},
+      {"12,5o", 0, stray},
+      {"EUR 12", 0, stray},
+      {"12%", 0, stray},
+      {"12/5", 0, stray},
+      {"1'000", 0, stray},
+      {"12+5", 0, "Ein Vorzeichen steht nur vor der ersten Ziffer."},
+      {"+-5", 0, "Ein Vorzeichen steht nur vor der ersten Ziffer."},
   };
   shell->Show();
   Pump();
