@@ -1189,7 +1189,12 @@ bool TableFile::SettleStoppedWriter() {
     RefreshRecordCount();
     DropBlock();
     kept_.Clear();
-    LoadCurrent();
+    // A change of the current record not written yet is this area's own,
+    // made under its lock (an index rebuilt before the record is written
+    // settles the stopped writer first): it stays, to be written over what
+    // the table was put back to. Read again, it would be lost, though the
+    // call that writes it returns.
+    if (!recordDirty_) LoadCurrent();
     return true;
   }
   // No journal: the call was done, its writer stopped before the mark went

@@ -140,7 +140,9 @@ class TableFile {
   // journaled call since (table_journal.h). One byte is read while none
   // did. Where one did, a writable area waits for the append lock and puts
   // the table back (the record count and the current record are read
-  // again; true then); a read-only one raises the refusal of Open. A writer
+  // again, unless this area changed the record and has not written it:
+  // that change stays, to be written; true then); a read-only one raises
+  // the refusal of Open. A writer
   // that keeps the append lock is alive: the next positioning looks again.
   // A mark whose call was done is taken away.
   bool SettleStoppedWriter();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dbf/dbf_header.h"
+#include "platform/dbf/ntx_index.h"
 #include "platform/dbf/table_journal.h"
 #include "platform/dbf/table_locks.h"
 #include "platform/dbf/work_areas.h"
@@ -437,3 +438,72 @@ TEST_F(TableJournalTest, AnOpenAppliesOnlyACompleteSoundJournalOfItsOwnTable) {
 }
 
 }  // namespace
+
+// A record this area appended and filled but has not written yet stays as
+// filled when the area, on its way to write it, puts back a writer's call
+// that stopped meanwhile: the write of the record lets the index that the
+// stopped writer left marked be rebuilt, and that rebuild first settles the
+// stopped writer. The record is the area's own (it holds its lock), and its
+// change is written, not read again from the table.
+TEST_F(TableJournalTest, AFilledAppendWaitingToBeWrittenOutlivesTheTakeOverOfAStoppedWriter) {
+  const std::string index = folder.win("NAME.NTX");
+  {
+    dbf::WorkAreas areas;
+    dbf::WorkArea* area = Use(areas, false);
+    ASSERT_NE(area, nullptr);
+    dbf::OrderCreation creation;
+    creation.bag = index;
+    creation.keyExpression = "NAME";
+    ASSERT_TRUE(area->OrderCreate(creation));
+  }
+  dbf::WorkAreas areas;
+  dbf::WorkArea* area = Use(areas, true);
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(area->OrderListAdd(index));
+  ASSERT_TRUE(area->Append());
+  area->FieldPut("ID", 7.0);
+  area->FieldPut("NAME", "NEU7");
+
+  // Another station changed record 2 inside a unit of two records and
+  // stopped before its journal went: the table holds its change, the
+  // journal the record's old bytes, the header its mark, the index its
+  // change mark.
+  const std::string path = folder.native("J.DBF");
+  std::string bytes = dbftest::ReadNative(path);
+  const std::uint32_t headerLength = dbf::ReadLe16(bytes.data() + 8);
+  const std::uint32_t recordLength = dbf::ReadLe16(bytes.data() + 10);
+  dbf::JournalImage image;
+  image.size = bytes.size();
+  image.header = bytes.substr(0, headerLength);
+  image.headerLength = headerLength;
+  image.recordLength = recordLength;
+  image.countAfter = dbf::ReadLe32(bytes.data() + dbf::kRecordCountOffset);
+  ASSERT_EQ(image.countAfter, 4u);
+  dbf::JournalRecord record;
+  record.recno = 2;
+  record.before = bytes.substr(headerLength + recordLength, recordLength);
+  record.after = record.before;
+  record.after.replace(7, 10, "STOPPED   ");
+  image.records.push_back(record);
+  ASSERT_TRUE(dbf::WriteJournal(dbf::ResolveJournalPath(table), image));
+  bytes.replace(headerLength + recordLength, recordLength, record.after);
+  bytes.at(dbf::kUnfinishedCallOffset) = '\1';
+  dbftest::WriteNative(path, bytes);
+  dbf::NtxIndex::Open(index).SetChangeMark(true);
+
+  area->Unlock();
+  EXPECT_FALSE(JournalStands());
+  EXPECT_EQ(CallMark(), '\0');
+
+  dbf::WorkAreas reader;
+  dbf::WorkArea* check = Use(reader, true);
+  ASSERT_NE(check, nullptr);
+  ASSERT_TRUE(check->OrderListAdd(index));
+  check->GoTo(4);
+  EXPECT_EQ(check->FieldGet("ID").AsNumber(), 7);
+  EXPECT_EQ(rt::AllTrim(check->FieldGet("NAME").AsString()), "NEU7");
+  check->GoTo(2);
+  EXPECT_EQ(rt::AllTrim(check->FieldGet("NAME").AsString()), "N2");
+  EXPECT_TRUE(check->Seek(std::string("NEU7")));
+  EXPECT_EQ(check->RecNo(), 4u);
+}
