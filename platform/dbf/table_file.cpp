@@ -893,7 +893,7 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   }
   RequireIntact();
   JournalImage image;
-  const StorePlan plan = PlanStore(syncs, dateDue, image);
+  StorePlan plan = PlanStore(syncs, dateDue, image);
   // The memo texts the records name reach the disk before the records do.
   if (memo_) memo_->Flush(false);
   MemoBeforeRecords();
@@ -949,11 +949,20 @@ TableFile::StorePlan TableFile::PlanStore(bool syncs, bool dateDue, JournalImage
   return plan;
 }
 
-void TableFile::TakeUndo(const StorePlan& plan, JournalImage& image) {
+void TableFile::TakeUndo(StorePlan& plan, JournalImage& image) {
   try {
     if (plan.journal) {
-      // Under the append lock in shared use: nobody appends meanwhile.
+      // Under the append lock in shared use: nobody appends meanwhile. The
+      // header is read again under it: with a record another station
+      // appended since the plan read it, the journal's count would fit the
+      // table neither before nor after the unit, and every open would
+      // refuse the table.
       LockForJournal();
+      if (!plan.counts && !plan.spilled) {
+        image = ImageOnDisk();
+        plan.countOnDisk = ReadLe32(image.header.data() + kRecordCountOffset);
+        image.countAfter = plan.countOnDisk;
+      }
       JournalWaiting(image, plan.countOnDisk);
       return;
     }

@@ -448,9 +448,10 @@ class TableFile {
   // The plan, and in `image` the table as the unit finds it on disk (for a
   // journal, or for putting back).
   StorePlan PlanStore(bool syncs, bool dateDue, JournalImage& image);
-  // What a failure needs to put the table back: the journal, or the old
+  // What a failure needs to put the table back: the journal (with the
+  // header and count as they stand under the append lock), or the old
   // bytes of the records overwritten.
-  void TakeUndo(const StorePlan& plan, JournalImage& image);
+  void TakeUndo(StorePlan& plan, JournalImage& image);
   // The unit's writes, the header, the syncs, `alongside`, and the
   // journal's erasing.
   void WriteUnit(const StorePlan& plan, const std::function<void()>& alongside);

@@ -5,17 +5,21 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/dbf/dbf_header.h"
 #include "platform/dbf/ntx_index.h"
 #include "platform/dbf/table_journal.h"
 #include "platform/dbf/table_locks.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/os/kill_point.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
+#include "tests/platform/dbf/child_process.h"
 #include "tests/platform/dbf/dbf_test_util.h"
 
 namespace dbf = platform::dbf;
@@ -507,3 +511,85 @@ TEST_F(TableJournalTest, AFilledAppendWaitingToBeWrittenOutlivesTheTakeOverOfASt
   EXPECT_TRUE(check->Seek(std::string("NEU7")));
   EXPECT_EQ(check->RecNo(), 4u);
 }
+
+namespace {
+
+// A station stores a unit of two records (texts in the memo file) while
+// another station appends a blank record after the unit has looked at the
+// header but before it took the append lock for its journal (the append
+// comes while the memo file is handed to the disk). The store is stopped
+// after its first record went to the table. The next open puts the unit's
+// records back and keeps the other station's record: the journal holds the
+// header as it stood under the append lock, so its count fits the table.
+TEST_F(TableJournalTest, AnAppendBetweenTheUnitsLookAtTheHeaderAndItsJournalKeepsTheJournalFitting) {
+  const std::string memoTable = folder.win("M.DBF");
+  dbf::CreateTable(memoTable, {{"ID", 'N', 6, 0}, {"NAME", 'C', 10, 0}, {"NOTIZ", 'M', 10, 0}});
+  dbf::UseOptions options;
+  options.shared = true;
+  {
+    dbf::WorkAreas areas;
+    ASSERT_TRUE(areas.Use(memoTable, options));
+    dbf::WorkArea& area = areas.CurrentArea();
+    for (int i = 1; i <= 3; ++i) {
+      ASSERT_TRUE(area.Append());
+      area.FieldPut("ID", static_cast<double>(i));
+      area.FieldPut("NAME", "N" + std::to_string(i));
+      area.FieldPut("NOTIZ", "Text " + std::to_string(i));
+      area.Unlock();
+    }
+  }
+  const std::vector<std::string> files = {"M.DBF", "M.DBT", "M.DBF.qvj"};
+  std::map<std::string, std::string> stopped;  // the files as the stop leaves them
+  {
+    dbf::WorkAreas unitAreas;
+    ASSERT_TRUE(unitAreas.Use(memoTable, options));
+    dbf::WorkArea& unit = unitAreas.CurrentArea();
+    ASSERT_TRUE(unit.RLock(2));
+    ASSERT_TRUE(unit.RLock(3, true));
+    for (std::uint32_t recno : {2u, 3u}) {
+      unit.GoTo(recno);
+      unit.FieldPut("NAME", "U" + std::to_string(recno));
+      unit.FieldPut("NOTIZ", "Neu " + std::to_string(recno));
+    }
+    std::string headerAndFirst;
+    bool appended = false;
+    os::RecordFileSteps([&](const os::FileStep& step) {
+      if (!appended && step.kind == os::FileStepKind::kSync) {
+        // The other station is a process of its own: this one's file steps
+        // wait while a step is recorded.
+        appended = true;
+        EXPECT_EQ(dbftest::RunChildProcess("append1", {memoTable}), 0);
+        return;
+      }
+      // Record 3 about to be written: record 2 stands in the table.
+      const std::string bytes = dbftest::ReadNative(folder.native("M.DBF"));
+      const std::uint64_t third = dbf::ReadLe16(bytes.data() + 8) + 2ull * dbf::ReadLe16(bytes.data() + 10);
+      if (appended && stopped.empty() && step.kind == os::FileStepKind::kWrite && step.offset == third &&
+          fs::exists(folder.native("M.DBF.qvj"))) {
+        for (const std::string& file : files) stopped[file] = dbftest::ReadNative(folder.native(file));
+      }
+    });
+    unit.Unlock();
+    os::RecordFileSteps({});
+    EXPECT_TRUE(appended);
+  }
+  ASSERT_EQ(stopped.size(), files.size());
+  for (const auto& [file, bytes] : stopped) dbftest::WriteNative(folder.native(file), bytes);
+
+  dbf::WorkAreas areas;
+  bool opened = false;
+  EXPECT_EQ(ErrorOf([&] { opened = areas.Use(memoTable, options); }), "");
+  ASSERT_TRUE(opened);
+  dbf::WorkArea& area = areas.CurrentArea();
+  EXPECT_FALSE(fs::exists(folder.native("M.DBF.qvj")));
+  EXPECT_EQ(area.LastRec(), 4u);
+  for (std::uint32_t recno : {2u, 3u}) {
+    area.GoTo(recno);
+    EXPECT_EQ(rt::AllTrim(area.FieldGet("NAME").AsString()), "N" + std::to_string(recno));
+    EXPECT_EQ(area.FieldGet("NOTIZ").AsString(), "Text " + std::to_string(recno));
+  }
+  area.GoTo(4);
+  EXPECT_FALSE(area.Deleted());
+}
+
+}  // namespace
