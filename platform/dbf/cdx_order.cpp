@@ -68,7 +68,7 @@ class CdxOpenBag::Access final : public HeldUpdateLock {
       bag.unit_.RequireInStep();
       return;
     }
-    if (kind == kReadKept && !bag.unit_.inBatch() && !bag.MayRebuild() && bag.bag_.CounterUnchanged()) {
+    if (kind == kReadKept && !bag.unit_.inBatch() && !bag.StoppedWritersMarkMet() && bag.bag_.CounterUnchanged()) {
       AfterLockFreeCheck();
       bag.unit_.RequireInStep();
       bag.bag_.SetBeforeBlockRead([this] { LockForBlock(); });
@@ -83,9 +83,10 @@ class CdxOpenBag::Access final : public HeldUpdateLock {
     try {
       auto refresh = [this] { Refresh(); };
       refresh();
-      if (bag.MayRebuild()) {
-        RebuildWhereStillMarked(file_, kCdxUpdateLock, kCdxRebuildLock, lock,
-                                {[&bag] { return bag.MayRebuild(); }, refresh, [&bag] { bag.RebuildInPlace(); }});
+      if (bag.StoppedWritersMarkMet()) {
+        MeetStoppedWritersMark(file_, kCdxUpdateLock, kCdxRebuildLock, lock,
+                               {[&bag] { return bag.MayRebuild(); }, refresh, [&bag] { bag.RebuildInPlace(); },
+                                [&bag] { return bag.WaitsForAnotherCall(); }});
       }
       bag.unit_.RequireInStep();
     } catch (...) {
@@ -229,7 +230,7 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
                                return OutOfStepAtOpen(opened.bag_.changeMarked(), opened.bag_.syncMarked(),
                                                       opened.lockFile_, kCdxOpenLock);
                              },
-                             [&opened] { opened.bag_.Refresh(); }, [&opened] { opened.RebuildInPlace(); }});
+                             [&opened] { opened.bag_.Refresh(); }, [&opened] { opened.RebuildInPlace(); }, {}});
   };
   RebuildAtOpen(outOfStep, shared, readOnly, holdTableAlone, open->path(), inPlace,
                 [&] { open->PutInPlace(table, open->BuildAllBeside(table)); });
@@ -313,10 +314,13 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
 
 // Upkeep.
 
-bool CdxOpenBag::MayRebuild() const {
-  return shared_ && !readOnly_ && !abandoned_ && table_ && bag_.changeMarked() && unit_.idle() &&
-         table_->StoredAsIs();
+bool CdxOpenBag::StoppedWritersMarkMet() const {
+  return shared_ && !readOnly_ && !abandoned_ && table_ && bag_.changeMarked() && unit_.idle();
 }
+
+bool CdxOpenBag::MayRebuild() const { return StoppedWritersMarkMet() && table_->StoredAsIs(); }
+
+bool CdxOpenBag::WaitsForAnotherCall() const { return StoppedWritersMarkMet() && table_->InsideAnotherCall(); }
 
 void CdxOpenBag::RebuildInPlace() {
   const BuildFile built = BuildAllBeside(*table_);

@@ -67,9 +67,11 @@
 // stations hold the bag open and their locks sit on it), and the others'
 // operations wait for the lock as for any change and go on with the rebuilt
 // bag. It does so only while its table holds nothing of its own waiting and
-// no stopped writer's unit (TableFile::StoredAsIs); otherwise, read-only,
-// and for an area that could not write its keys, every operation on the bag
-// raises the same error until it can.
+// no stopped writer's unit (TableFile::StoredAsIs); while another station's
+// call stands in the table it waits for that call to end as for a lock
+// (MeetStoppedWritersMark, index_rebuild.h). Otherwise, read-only, and for
+// an area that could not write its keys, every operation on the bag raises
+// the same error until it can.
 //
 // The sync mark of the bag header works as that of an NTX file
 // (ntx_order.h): set and handed to the disk before a station's first change
@@ -165,9 +167,15 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>, private Inde
   BuildFile BuildAllBeside(TableFile& table);
   // Puts a bag built beside this one in its place and opens it.
   void PutInPlace(TableFile& table, BuildFile built);
+  // Shared use: whether the header as last read carries another's change
+  // mark while this area could rebuild the bag (writable, nothing of its
+  // unit under way); MayRebuild and WaitsForAnotherCall tell the rest.
+  bool StoppedWritersMarkMet() const;
   // Shared use: whether the bag carries a stopped writer's change mark
   // that this area may rebuild in place now (held under the update lock).
   bool MayRebuild() const;
+  // Whether it could, but for another station's call standing in the table.
+  bool WaitsForAnotherCall() const;
   // Under the exclusive update lock, with the mark read again: every tag
   // built from the table beside and taken over in place.
   void RebuildInPlace();

@@ -31,6 +31,15 @@ LockWaitCall::LockWaitCall() {
 
 LockWaitCall::~LockWaitCall() { --account.depth; }
 
+CountedWait::CountedWait() : before_(account.depth > 0 ? account.waitedMs : 0), start_(runtime::TickCount()) {}
+
+bool CountedWait::Within() {
+  // The tick count wraps; the difference does not.
+  const std::uint32_t waited = before_ + (runtime::TickCount() - start_);
+  if (account.depth > 0) account.waitedMs = waited;
+  return waited < LockWaitLimit();
+}
+
 void SetLockWaitLimit(std::uint32_t milliseconds) { lockWaitLimit.store(milliseconds); }
 
 std::uint32_t LockWaitLimit() {

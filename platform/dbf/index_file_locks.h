@@ -39,6 +39,20 @@ class LockWaitCall {
   LockWaitCall& operator=(const LockWaitCall&) = delete;
 };
 
+// A wait for another station that is no wait for a lock (a call of
+// another station that must end first), counted toward the same limit as
+// the call's lock waits: the time since the wait began, by the clock.
+class CountedWait {
+ public:
+  CountedWait();
+  // Counts the time waited so far; false once the limit is reached.
+  bool Within();
+
+ private:
+  std::uint32_t before_;
+  std::uint32_t start_;
+};
+
 // A seam for the tests: the limit in milliseconds (0: the half minute).
 void SetLockWaitLimit(std::uint32_t milliseconds);
 // The limit in milliseconds.

@@ -4,6 +4,7 @@
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/index_file_locks.h"
+#include "platform/runtime/clock.h"
 
 namespace platform::dbf {
 
@@ -41,6 +42,20 @@ void RebuildWhereStillMarked(os::File& file, std::uint64_t lockOffset, std::uint
     ~Unlock() { (void)file.Unlock(offset, 1); }
   } unlock{file, rebuildLock};
   index.rebuild();
+}
+
+void MeetStoppedWritersMark(os::File& file, std::uint64_t lockOffset, std::uint64_t rebuildLock, os::LockKind held,
+                            const MarkedIndex& index) {
+  CountedWait wait;
+  for (;;) {
+    if (index.mayRebuild()) return RebuildWhereStillMarked(file, lockOffset, rebuildLock, held, index);
+    if (!index.waitsForCall() || !wait.Within()) return;
+    // Releasing cannot fail on an open file.
+    (void)file.Unlock(lockOffset, 1);
+    runtime::SleepMilliseconds(1);
+    WaitForLock(file, lockOffset, held, rebuildLock);
+    index.reread();
+  }
 }
 
 void TakeOverInPlace(os::File& file, std::string_view built, std::size_t headSize, std::string_view markedHead,

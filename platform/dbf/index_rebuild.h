@@ -43,7 +43,26 @@ struct MarkedIndex {
   std::function<void()> reread;
   // Builds the index from the table beside and takes it over in place.
   std::function<void()> rebuild;
+  // Whether the header as last read carries a stopped writer's mark this
+  // station could rebuild but for another station's call that stands in
+  // the table (TableFile::InsideAnotherCall): the table's records are not
+  // all there is to build from until that call ends.
+  std::function<bool()> waitsForCall;
 };
+
+// Under the update lock at `lockOffset` of `file`, held as `held`, with the
+// header just read and carrying another's change mark that this station
+// may meet (shared, writable, nothing of its own under way): rebuilds the
+// index where it may (RebuildWhereStillMarked). While another station's
+// call stands in the table (`index.waitsForCall`), the update lock is let
+// go, so that the call can end, and taken again a moment later, with the
+// header read again; that time counts toward the call's limit as a lock
+// wait does (CountedWait). Returns holding the update lock (exclusively
+// after a rebuild) with the mark rebuilt away, gone meanwhile, or still
+// standing when the limit was reached or the mark cannot be rebuilt: the
+// caller's check of the mark raises then.
+void MeetStoppedWritersMark(os::File& file, std::uint64_t lockOffset, std::uint64_t rebuildLock, os::LockKind held,
+                            const MarkedIndex& index);
 
 // Under the update lock at `lockOffset` of `file`, held as `held`, with the
 // header just read and carrying a stopped writer's mark this station may

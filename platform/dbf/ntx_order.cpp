@@ -122,7 +122,7 @@ class NtxOrder::Access final : public HeldUpdateLock {
       order.unit_.RequireInStep();
       return;
     }
-    if (!order.MayRebuild() && ((kind == kReadOptimistic && order.Index().HeadUnchanged()) ||
+    if (!order.StoppedWritersMarkMet() && ((kind == kReadOptimistic && order.Index().HeadUnchanged()) ||
                                 (kind == kReadCheckAfter && order.Index().CanReadLockFree()))) {
       AfterLockFreeCheck();
       order.unit_.RequireInStep();
@@ -144,10 +144,10 @@ class NtxOrder::Access final : public HeldUpdateLock {
     locked_ = true;
     try {
       order_.Index().Refresh();
-      if (order_.MayRebuild()) {
-        RebuildWhereStillMarked(file_, kNtxUpdateLock, kNtxRebuildLock, kind,
-                                {[this] { return order_.MayRebuild(); }, [this] { order_.Index().Refresh(); },
-                                 [this] { order_.RebuildInPlace(); }});
+      if (order_.StoppedWritersMarkMet()) {
+        MeetStoppedWritersMark(file_, kNtxUpdateLock, kNtxRebuildLock, kind,
+                               {[this] { return order_.MayRebuild(); }, [this] { order_.Index().Refresh(); },
+                                [this] { order_.RebuildInPlace(); }, [this] { return order_.WaitsForAnotherCall(); }});
       }
       order_.unit_.RequireInStep();
     } catch (...) {
@@ -256,7 +256,7 @@ std::unique_ptr<NtxOrder> NtxOrder::OpenOnce(TableFile& table, const std::string
   auto inPlace = [&] {
     RebuildWhereStillMarked(index.file(), kNtxUpdateLock, kNtxRebuildLock, os::LockKind::kShared,
                             {outOfStep, [&index] { index.Refresh(); },
-                             [&] { RebuildFromTable(index, table, key, shape); }});
+                             [&] { RebuildFromTable(index, table, key, shape); }, {}});
   };
   auto anew = [&] {
     NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
@@ -365,10 +365,13 @@ void NtxOrder::InsertPendingAppend() {
   stale_ = true;
 }
 
-bool NtxOrder::MayRebuild() const {
-  return shared_ && !readOnly_ && table_ && index_ && index_->changeMarked() && unit_.idle() &&
-         table_->StoredAsIs();
+bool NtxOrder::StoppedWritersMarkMet() const {
+  return shared_ && !readOnly_ && table_ && index_ && index_->changeMarked() && unit_.idle();
 }
+
+bool NtxOrder::MayRebuild() const { return StoppedWritersMarkMet() && table_->StoredAsIs(); }
+
+bool NtxOrder::WaitsForAnotherCall() const { return StoppedWritersMarkMet() && table_->InsideAnotherCall(); }
 
 void NtxOrder::RebuildInPlace() {
   RebuildFromTable(Index(), *table_, key_, shape_);

@@ -83,7 +83,9 @@
 // (NtxIndex::TakeOver, index_rebuild.h); the others' operations wait for the lock as for
 // any change and go on with the rebuilt file. It does so only while its
 // table holds nothing of its own waiting and no stopped writer's unit
-// (TableFile::StoredAsIs); otherwise, and for an order that could not write
+// (TableFile::StoredAsIs); while another station's call stands in the
+// table it waits for that call to end as for a lock (MeetStoppedWritersMark,
+// index_rebuild.h). Otherwise, and for an order that could not write
 // its keys, every operation raises the same error until it can. Other xBase programs read and write the
 // files as ever; they do not know the mark.
 //
@@ -235,9 +237,15 @@ class NtxOrder final : public Order, private IndexUnit::File {
   // Inserts the key of a record appended in exclusive use that has not
   // been changed since.
   void InsertPendingAppend() override;
+  // Shared use: whether the header as last read carries another's change
+  // mark while this order could rebuild the index (writable, nothing of its
+  // unit under way); MayRebuild and WaitsForAnotherCall tell the rest.
+  bool StoppedWritersMarkMet() const;
   // Shared use: whether the index carries a stopped writer's change mark
   // that this order may rebuild in place now (held under the update lock).
   bool MayRebuild() const;
+  // Whether it could, but for another station's call standing in the table.
+  bool WaitsForAnotherCall() const;
   // Under the exclusive update lock, with the mark read again: the keys of
   // the table's records, built beside and taken over in place.
   void RebuildInPlace();

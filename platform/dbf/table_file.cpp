@@ -1182,6 +1182,10 @@ bool TableFile::StoredAsIs() {
   return CallMark() == 0;
 }
 
+bool TableFile::InsideAnotherCall() {
+  return !HeldAlone() && waiting_.empty() && tail_.empty() && CallMark() != 0;
+}
+
 bool TableFile::SettleStoppedWriter() {
   if (HeldAlone()) return false;
   if (CallMark() == 0) return false;

@@ -154,6 +154,12 @@ class TableFile {
   // built from the records as stored (StoredRecord), and the change's keys
   // go in once it is written.
   bool StoredAsIs();
+  // Shared use, where StoredAsIs answered false: whether that was only for
+  // another station's call that stands in the table (its unfinished-call
+  // mark, which SettleStoppedWriter could not take away: its writer still
+  // holds the append lock) while nothing of this area's own waits. Such a
+  // call ends; the table is then stored as is again.
+  bool InsideAnotherCall();
 
   // Shared use, when a lock is taken and before anything is written:
   // another program may have cut the file or put another one in its place

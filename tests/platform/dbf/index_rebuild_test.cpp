@@ -7,13 +7,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dbf/cdx_bag.h"
+#include "platform/dbf/dbf_header.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/index_rebuild.h"
 #include "platform/dbf/ntx_index.h"
+#include "platform/dbf/table_locks.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/os/kill_point.h"
 #include "platform/runtime/net_error.h"
@@ -210,6 +214,41 @@ TEST_P(MarkMetTogetherTest, ExactlyOneRebuildsAndTheOtherGoesOnWithTheRebuiltInd
   areas.CloseAll();
   ExpectInStep(work, kind());
   ExpectSyncMarks(work, kind(), '\0');
+}
+
+// A station meets a stopped writer's mark while a third station is inside
+// a call that writes the table (its unfinished-call mark set, the append
+// lock held while it stores its unit): the table cannot be read for the
+// rebuild until that call ends. The station waits for it as for a lock,
+// then rebuilds the index and finds the record the index missed; only a
+// call that outlasts the lock wait limit has the index refused as out of
+// step.
+TEST_P(MarkMetTogetherTest, AStationWaitsForAnotherStationsCallToEndAndThenRebuilds) {
+  const std::string work = folder.native("");
+  dbf::WorkAreas areas;
+  ASSERT_TRUE(UseWithIndexes(areas, work, kind(), true));
+  StopAWriterHalfWay(work, kind());
+  auto writer = os::File::Open(In(work, kind().table), os::Access::kReadWrite);
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE(writer->Lock(dbf::kAppendLock, 1, os::LockKind::kExclusive));
+  ASSERT_TRUE(writer->WriteAt(dbf::kUnfinishedCallOffset, std::string(1, '\1')));
+  dbf::SetLockWaitLimit(500);
+  const std::string refused = ErrorOf([&] { SeeksTheNewRecord(areas.CurrentArea()); });
+  EXPECT_NE(refused.find("Index passt nicht zur Tabelle"), std::string::npos) << refused;
+  dbf::SetLockWaitLimit(5000);
+  // The call ends after two seconds: past the station's own wait for the
+  // append lock, well within the lock wait limit.
+  std::thread callEnds([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_TRUE(writer->WriteAt(dbf::kUnfinishedCallOffset, std::string(1, '\0')));
+    EXPECT_TRUE(writer->Unlock(dbf::kAppendLock, 1));
+  });
+  bool found = false;
+  EXPECT_EQ(ErrorOf([&] { found = SeeksTheNewRecord(areas.CurrentArea()); }), "");
+  callEnds.join();
+  EXPECT_TRUE(found);
+  areas.CloseAll();
+  ExpectInStep(work, kind());
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, MarkMetTogetherTest, ::testing::Bool(), KindName);
