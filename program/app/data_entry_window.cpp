@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QPointer>
 #include <QShortcut>
+#include <QWidget>
 
 #include "library/data/record_locks.h"
 #include "library/dialogs/standard_edits.h"
@@ -57,6 +59,35 @@ std::string AppendFailedHint() {
 
 gui::BoxReply AskYesNo(const std::string& question) {
   return gui::TEXTBOX(nullptr, "Quorvell", question, gui::kBoxYesNo | gui::kBoxIconQuestion).Show();
+}
+
+// The widget of the window that has the focus in the program's window,
+// also while a box or another program is active; null when the focus
+// lies outside the window.
+QWidget* FocusWithin(QWidget* window) {
+  if (window == nullptr) return nullptr;
+  QWidget* focus = window->window()->focusWidget();
+  return focus != nullptr && window->isAncestorOf(focus) ? focus : nullptr;
+}
+
+// Whether a widget of the window can hold the focus: enabled, and on the
+// page that shows.
+bool HoldsFocus(QWidget* window, const QWidget* widget) {
+  return widget != nullptr && window->isAncestorOf(widget) && widget->isEnabled() && widget->isVisibleTo(window);
+}
+
+// Going to browse gives every control of both pages the focus in turn and
+// leaves it on the last one, the list of the browse page, also while the
+// form page shows. There it takes no key, and when the program's window is
+// activated again (after a box, or after another program) nothing in the
+// window can take the focus back: it passes on to the next window, which
+// comes to the front. So the focus goes back where the clerk left it in the
+// window, or to the edit button when that control no longer takes it; a
+// focus outside the window stays where it is.
+void KeepFocusInWindow(QWidget* window, QWidget* before, QWidget* fallback) {
+  if (window == nullptr || before == nullptr || HoldsFocus(window, FocusWithin(window))) return;
+  QWidget* target = HoldsFocus(window, before) ? before : fallback;
+  if (HoldsFocus(window, target)) target->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace
@@ -577,6 +608,7 @@ void DataEntryWindow::SetReadWrite() {
 }
 
 void DataEntryWindow::SetReadOnly() {
+  const QPointer<QWidget> focused = FocusWithin(Handle());
   editSnapshot_.reset();
   heldFields_.clear();
   editImage_.reset();
@@ -590,6 +622,7 @@ void DataEntryWindow::SetReadOnly() {
   editButton_->Enable();
   addButton_->Enable();
   EditStateControls(false);
+  KeepFocusInWindow(Handle(), focused, editButton_->Handle());
   if (!CCAPTION_.empty()) {
     SetCaption(CCAPTION_);
   } else {

@@ -195,7 +195,8 @@ class DataEntryWindow : public tessaral::dtaWindow, public EditedRecord {
   bool CHKRECNOS();
   // The two states (table above); they hide the base's control switches,
   // which they call first. Editing begins with the focus in the form's
-  // first field.
+  // first field; browsing again keeps the focus on a control of the window
+  // that shows (where the clerk left it, else the edit button).
   void SetReadWrite();
   void SetReadOnly();
   // Called by name before and after an edit; the form's own switches

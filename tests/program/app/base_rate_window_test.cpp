@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -562,6 +563,109 @@ TEST_F(BaseRateStationsTest, ARateDeletedMeanwhileIsNeverWrittenIntoTheDeletedRe
     }
   }
 }
+
+// Another top-level window (a box, another program) takes the activation
+// from the program's window for a while; when it has gone no window of the
+// program is active until the window system activates the program's window
+// again.
+void AnotherWindowActiveAWhile() {
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  Pump();
+  other.hide();
+  QApplication::setActiveWindow(nullptr);
+}
+
+// A box as the window system shows it: active while it is up.
+class BoxTakingActivation : public gui::BoxPresenter {
+ public:
+  explicit BoxTakingActivation(gui::ScriptedBoxPresenter& script) : script_(script) {}
+  BoxReply Show(const gui::BoxRequest& request) override {
+    AnotherWindowActiveAWhile();
+    return script_.Show(request);
+  }
+  bool Beep(unsigned sound) override { return script_.Beep(sound); }
+
+ private:
+  gui::ScriptedBoxPresenter& script_;
+};
+
+struct QuestionCase {
+  const char* name;
+  enum { kUnchanged, kChanged, kDeleted } meanwhile;  // what the other station does to the rate
+  BoxReply answer;  // to the question, if one is asked
+  bool browses;  // the window browses after the save
+};
+void PrintTo(const QuestionCase& c, std::ostream* out) { *out << c.name; }
+
+class BaseRateQuestionTest : public BaseRateStationsTest, public testing::WithParamInterface<QuestionCase> {};
+
+// The window that asked stays in front after the question, whatever the
+// question and the answer, with the focus in one of its controls that
+// shows, though a claim window stands behind it: the program's window,
+// activated again after the box, gives the focus back to it. So does a
+// save without a question when the clerk switches to another program and
+// back.
+TEST_P(BaseRateQuestionTest, TheWindowThatAskedStaysInFront) {
+  const QuestionCase& c = GetParam();
+  auto* area = shell->Handle()->findChild<QMdiArea*>();
+  ASSERT_NE(area, nullptr);
+  shell->Show();
+  Command(quorvell::IDM_MENDATA_WD_DATEI_NEU_ID);
+  ASSERT_EQ(shell->CountChild(rt::Symbol("DTATABAUTOR")), 1);
+  Command(quorvell::IDM_MENDATA_WD_KONFIGURATION_BASISZINSSAETZE_ID);
+  shell->Handle()->activateWindow();
+  Pump();
+  ASSERT_EQ(area->activeSubWindow(), window->Handle());
+
+  const std::uint32_t recno = window->Server()->RecNo();
+  window->PSHEDIT();
+  Pump();
+  ASSERT_FALSE(window->ReadOnly());
+  Type(*window->oTABBZSATZFORM->oDCBZSATZ, "7,77");
+  if (c.meanwhile != QuestionCase::kUnchanged) {
+    ASSERT_TRUE(OtherStationWrites(recno, [&c](platform::dbf::WorkArea& record) {
+      if (c.meanwhile == QuestionCase::kDeleted) {
+        record.Delete();
+      } else {
+        record.FieldPut("BZSATZ", rt::Value(8.88));
+      }
+    }));
+  }
+  BoxTakingActivation presenter(boxes);
+  gui::ScopedBoxPresenter scoped(presenter);
+  boxes.Clear();
+  if (c.meanwhile != QuestionCase::kUnchanged) boxes.Answer(c.answer);
+  window->PSHEDIT();
+  if (c.meanwhile == QuestionCase::kUnchanged) {
+    EXPECT_TRUE(boxes.Boxes().empty()) << LastBox();
+  } else {
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, c.meanwhile == QuestionCase::kDeleted ? kRateDeleted : kRateChanged);
+  }
+  EXPECT_EQ(window->ReadOnly(), c.browses);
+  // The clerk switches to another program and back; after a box the
+  // program's window is activated again.
+  if (c.meanwhile == QuestionCase::kUnchanged) AnotherWindowActiveAWhile();
+  shell->Handle()->activateWindow();
+  Pump();
+  EXPECT_EQ(area->activeSubWindow(), window->Handle());
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(window->Handle()->isAncestorOf(focus)) << focus->metaObject()->className();
+  EXPECT_TRUE(focus->isVisible()) << focus->metaObject()->className();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BaseRateQuestionTest,
+                         testing::Values(QuestionCase{"Unchanged", QuestionCase::kUnchanged, BoxReply::NotShown, true},
+                                         QuestionCase{"ChangedJa", QuestionCase::kChanged, BoxReply::Yes, true},
+                                         QuestionCase{"ChangedNein", QuestionCase::kChanged, BoxReply::No, false},
+                                         QuestionCase{"DeletedJa", QuestionCase::kDeleted, BoxReply::Yes, true},
+                                         QuestionCase{"DeletedNein", QuestionCase::kDeleted, BoxReply::No, true}),
+                         [](const testing::TestParamInfo<QuestionCase>& named) {
+                           return std::string(named.param.name);
+                         });
 
 }  // namespace
 }  // namespace qvtest_app
