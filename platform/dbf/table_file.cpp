@@ -1120,14 +1120,8 @@ void TableFile::DropUnit() {
     // Other stations may count the records the unit appended already: they
     // stay, as deleted blank records (the area still holds their locks).
     count_ = diskCount_ = header_.recordCount = CountOnDisk();
-    std::string deletedBlank = BlankRecord();
-    deletedBlank[0] = kDeletedFlag;
     try {
-      // Nothing is written to a file another program cut or replaced.
-      if (!appended.empty()) RequireIntact();
-      for (std::uint32_t recno : appended) {
-        if (recno <= count_) WriteOnDisk(recno, deletedBlank);
-      }
+      WriteDeletedBlanks(appended);
     } catch (...) {
       failed = std::current_exception();
     }
@@ -1135,6 +1129,25 @@ void TableFile::DropUnit() {
   if (recno_ > count_) recno_ = count_ + 1;
   LoadCurrent();
   if (failed) std::rethrow_exception(failed);
+}
+
+void TableFile::WriteDeletedBlanks(const std::vector<std::uint32_t>& recnos) {
+  if (recnos.empty()) return;
+  // Nothing is written to a file another program cut or replaced.
+  RequireIntact();
+  std::string deletedBlank = BlankRecord();
+  deletedBlank[0] = kDeletedFlag;
+  for (std::uint32_t recno : recnos) {
+    if (recno > count_) continue;
+    WriteOnDisk(recno, deletedBlank);
+    KeepWritten(recno, deletedBlank);
+  }
+}
+
+void TableFile::DropFailedAppend(std::uint32_t recno) {
+  appended_.erase(std::remove(appended_.begin(), appended_.end(), recno), appended_.end());
+  WriteDeletedBlanks({recno});
+  if (recno_ == recno && !recordDirty_) LoadCurrent();
 }
 
 void TableFile::Abandon() {

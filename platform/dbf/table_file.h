@@ -311,6 +311,11 @@ class TableFile {
   bool UnitWaits() const {
     return recordDirty_ || !pendingMemos_.empty() || !waiting_.empty() || !tail_.empty() || journalStands_;
   }
+  // Shared use: record `recno`, just appended blank and counted, could not
+  // be put into every index. Other stations may count it already, so it
+  // stays as a dropped unit leaves its appends: a deleted blank record
+  // (read again if current). Raises when it cannot be written.
+  void DropFailedAppend(std::uint32_t recno);
   // Drops the unit: nothing of it is stored, and the table is as the unit
   // found it (a part that went to the table under its journal is put back;
   // where that fails the journal stays for the next open and this table
@@ -473,6 +478,9 @@ class TableFile {
   void UnlockForJournal();
   // The mark of a journaled call in shared use.
   void WriteCallMark(bool on);
+  // Shared use: the records (counted on disk) written as deleted blank
+  // records, which is what a dropped append leaves.
+  void WriteDeletedBlanks(const std::vector<std::uint32_t>& recnos);
 
   platform::os::File file_;
   std::optional<MemoFile> memo_;

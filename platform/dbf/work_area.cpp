@@ -864,39 +864,54 @@ bool WorkArea::Append(bool releaseLocks) {
     // an append and a unit would each wait for what the other holds.
     bool refused = false;
     bool appended = false;
-    WriteTable(
-        Order::TableWrite::kAppend,
-        [&] {
-          if (!AcquireAppendLock()) {
-            refused = true;
-            return;
-          }
-          struct AppendLockRelease {
-            TableLocks& locks;
-            ~AppendLockRelease() { locks.UnlockAppend(); }
-          } release{locks_};
-          // Under the append lock the count read now is the one this record
-          // follows; no other station can add a record until it is released.
-          const std::uint32_t count = table.RefreshRecordCount();
-          if (count == 0xFFFFFFFFu) ThrowEngineError("Tabelle ist voll: " + table.Path());
-          const std::uint32_t recno = count + 1;
-          const bool held = HoldsLock(recno);
-          if (!held && !Granted(locks_.LockRecord(recno))) {
-            refused = true;
-            return;
-          }
-          try {
-            table.AppendBlank(true);
-          } catch (...) {
-            if (!held) locks_.UnlockRecord(recno);
-            throw;
-          }
-          appended = true;
-          if (std::find(lockList_.begin(), lockList_.end(), recno) == lockList_.end()) lockList_.push_back(recno);
-        },
-        [&] {
-          if (appended) keys();
-        });
+    try {
+      WriteTable(
+          Order::TableWrite::kAppend,
+          [&] {
+            if (!AcquireAppendLock()) {
+              refused = true;
+              return;
+            }
+            struct AppendLockRelease {
+              TableLocks& locks;
+              ~AppendLockRelease() { locks.UnlockAppend(); }
+            } release{locks_};
+            // Under the append lock the count read now is the one this record
+            // follows; no other station can add a record until it is released.
+            const std::uint32_t count = table.RefreshRecordCount();
+            if (count == 0xFFFFFFFFu) ThrowEngineError("Tabelle ist voll: " + table.Path());
+            const std::uint32_t recno = count + 1;
+            const bool held = HoldsLock(recno);
+            if (!held && !Granted(locks_.LockRecord(recno))) {
+              refused = true;
+              return;
+            }
+            try {
+              table.AppendBlank(true);
+            } catch (...) {
+              if (!held) locks_.UnlockRecord(recno);
+              throw;
+            }
+            appended = true;
+            if (std::find(lockList_.begin(), lockList_.end(), recno) == lockList_.end()) lockList_.push_back(recno);
+          },
+          [&] {
+            if (appended) keys();
+          });
+    } catch (...) {
+      // The record stands counted, and other stations may count it already:
+      // when its keys fail, it stays as a dropped append leaves it, a deleted
+      // blank record. Its key stands in every index that took it or takes it
+      // later; one that failed keeps its marks for a rebuild.
+      if (appended) {
+        try {
+          table.DropFailedAppend(table.RecNo());
+        } catch (...) {
+          // The error of the keys is the one to report.
+        }
+      }
+      throw;
+    }
     if (refused) {
       rt::SetNetErr(true);
       return false;

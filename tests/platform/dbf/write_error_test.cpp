@@ -200,7 +200,9 @@ TEST_F(WriteErrorTest, WriteErrorInOneIndexStillUpdatesTheOthers) {
   ASSERT_FALSE(error.empty()) << "the long index never grew";
   EXPECT_NE(error.find("LANG.NTX"), std::string::npos) << error;
 
-  // The short index holds exactly the keys of the table's records.
+  // The short index holds exactly the keys of the table's records, the
+  // record whose append failed (left deleted) among them.
+  rt::ProcessSettings().deletedHidden = false;
   ASSERT_TRUE(area.SetOrder("KURZ"));
   std::vector<std::string> walked;
   for (area.GoTop(); !area.Eof(); area.Skip(1)) walked.push_back(area.FieldGet("KURZ").AsString());
@@ -403,4 +405,65 @@ TEST_F(WriteErrorTest, BrokenFreePageChainLeavesNoOverfullPage) {
   const dbf::NtxCheck check = index.Check();
   EXPECT_TRUE(check.problems.empty()) << check.problems.front();
   EXPECT_EQ(check.entries, full);
+}
+
+// A shared append whose record is counted, but whose key does not fit into
+// one of the indexes, raises. The record stays counted, as other stations
+// may count it already: a deleted blank record (not a blank one a list
+// would show), with its key in every index as any deleted record has,
+// whether the disk has room again when the area closes or not.
+TEST_F(WriteErrorTest, ASharedAppendWhoseKeyFailsLeavesADeletedBlankRecordInEveryOrder) {
+  for (const bool roomAtClose : {true, false}) {
+    SCOPED_TRACE(roomAtClose ? "room again at the close" : "disk still full at the close");
+    for (const char* file : {"T.DBF", "LANG.NTX", "KURZ.NTX"}) std::filesystem::remove(folder.native(file));
+    rt::ProcessSettings().deletedHidden = true;
+    dbf::CreateTable(path, {{"LANG", 'C', 200, 0}, {"KURZ", 'C', 5, 0}});
+    dbf::WorkArea& area = Use(true);
+    CreateIndex(area, "LANG.NTX", "LANG");
+    CreateIndex(area, "KURZ.NTX", "KURZ");
+    area.OrderListClear();
+    ASSERT_TRUE(area.OrderListAdd(folder.win("LANG.NTX")));
+    ASSERT_TRUE(area.OrderListAdd(folder.win("KURZ.NTX")));
+    std::string error;
+    std::uint32_t failed = 0;
+    {
+      // Each append's blank key goes into both indexes; the long index
+      // cannot grow beyond its size now.
+      auto full = std::make_unique<FileSizeLimit>(Size("LANG.NTX"));
+      for (int i = 1; i <= 12 && error.empty(); ++i) {
+        failed = area.LastRec() + 1;
+        error = ErrorOf([&] {
+          ASSERT_TRUE(area.Append());
+          area.FieldPut("LANG", "L" + std::to_string(i));
+          area.FieldPut("KURZ", "K" + std::to_string(i));
+          area.Unlock();
+        });
+      }
+      ASSERT_NE(error.find("LANG.NTX"), std::string::npos) << error;
+      if (roomAtClose) full.reset();
+      (void)ErrorOf([&] { areas.CloseAll(); });
+    }
+
+    rt::ProcessSettings().deletedHidden = false;
+    dbf::WorkArea& again = Use(true);
+    ASSERT_TRUE(again.OrderListAdd(folder.win("LANG.NTX")));
+    ASSERT_TRUE(again.OrderListAdd(folder.win("KURZ.NTX")));
+    ASSERT_EQ(again.LastRec(), failed);
+    again.GoTo(failed);
+    EXPECT_TRUE(again.Deleted());
+    EXPECT_EQ(again.FieldGet("KURZ").AsString(), "     ");
+    for (std::size_t order = 1; order <= 2; ++order) {
+      SCOPED_TRACE("order " + std::to_string(order));
+      again.SetOrder(order);
+      std::uint32_t walked = 0;
+      bool metFailed = false;
+      for (again.GoTop(); !again.Eof(); again.Skip(1)) {
+        ++walked;
+        metFailed = metFailed || again.RecNo() == failed;
+      }
+      EXPECT_EQ(walked, again.LastRec());
+      EXPECT_TRUE(metFailed);
+    }
+    areas.CloseAll();
+  }
 }
