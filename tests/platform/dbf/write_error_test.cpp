@@ -61,6 +61,19 @@ class WriteErrorTest : public ::testing::Test {
     ASSERT_TRUE(area.OrderCreate(creation)) << bag;
   }
 
+  // A new table T.DBF, shared, with two indexes in its order list: long keys
+  // in LANG.NTX (a page holds a few), short ones in KURZ.NTX.
+  dbf::WorkArea& UseWithLongAndShortKeys() {
+    dbf::CreateTable(path, {{"LANG", 'C', 200, 0}, {"KURZ", 'C', 5, 0}});
+    dbf::WorkArea& area = Use(true);
+    CreateIndex(area, "LANG.NTX", "LANG");
+    CreateIndex(area, "KURZ.NTX", "KURZ");
+    area.OrderListClear();
+    EXPECT_TRUE(area.OrderListAdd(folder.win("LANG.NTX")));
+    EXPECT_TRUE(area.OrderListAdd(folder.win("KURZ.NTX")));
+    return area;
+  }
+
   std::uint64_t Size(const std::string& name) const { return dbftest::ReadNative(folder.native(name)).size(); }
 
   rt::ScopedSettings settings;
@@ -175,13 +188,7 @@ TEST_F(WriteErrorTest, AFailedAppendLeavesTheTableFileAsItWas) {
 // One index that cannot grow does not keep the others from hearing of the
 // change, and the error names its file.
 TEST_F(WriteErrorTest, WriteErrorInOneIndexStillUpdatesTheOthers) {
-  dbf::CreateTable(path, {{"LANG", 'C', 200, 0}, {"KURZ", 'C', 5, 0}});
-  dbf::WorkArea& area = Use(true);
-  CreateIndex(area, "LANG.NTX", "LANG");
-  CreateIndex(area, "KURZ.NTX", "KURZ");
-  area.OrderListClear();
-  ASSERT_TRUE(area.OrderListAdd(folder.win("LANG.NTX")));
-  ASSERT_TRUE(area.OrderListAdd(folder.win("KURZ.NTX")));
+  dbf::WorkArea& area = UseWithLongAndShortKeys();
 
   std::string error;
   {
@@ -417,13 +424,7 @@ TEST_F(WriteErrorTest, ASharedAppendWhoseKeyFailsLeavesADeletedBlankRecordInEver
     SCOPED_TRACE(roomAtClose ? "room again at the close" : "disk still full at the close");
     for (const char* file : {"T.DBF", "LANG.NTX", "KURZ.NTX"}) std::filesystem::remove(folder.native(file));
     rt::ProcessSettings().deletedHidden = true;
-    dbf::CreateTable(path, {{"LANG", 'C', 200, 0}, {"KURZ", 'C', 5, 0}});
-    dbf::WorkArea& area = Use(true);
-    CreateIndex(area, "LANG.NTX", "LANG");
-    CreateIndex(area, "KURZ.NTX", "KURZ");
-    area.OrderListClear();
-    ASSERT_TRUE(area.OrderListAdd(folder.win("LANG.NTX")));
-    ASSERT_TRUE(area.OrderListAdd(folder.win("KURZ.NTX")));
+    dbf::WorkArea& area = UseWithLongAndShortKeys();
     std::string error;
     std::uint32_t failed = 0;
     {
