@@ -218,7 +218,10 @@ class WorkArea {
   // Adds a blank record and makes it current and locked. `releaseLocks`
   // false keeps the locks held so far. False, with the network-error flag
   // set, when another holder refuses (it holds the file lock, or keeps the
-  // append lock for longer than a second).
+  // append lock for longer than a second). In shared use, an append whose
+  // keys fail after its record was counted raises and leaves that record
+  // as a dropped append does: a deleted blank record, its key in every
+  // index (one that failed keeps its marks for a rebuild).
   bool Append(bool releaseLocks = true);
   // Locks a record (0: the current one), releasing every other lock of the
   // area unless `keepOthers`. One attempt: false, with the network-error
