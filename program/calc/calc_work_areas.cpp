@@ -57,6 +57,21 @@ bool BuildIndex(const std::string& table, std::string_view alias, const std::str
   return true;
 }
 
+// Opens a table with its index (`index`: its base), building the index
+// first where its file is missing: "Fehler <buildFailed>" when the table
+// cannot be opened for that, "Fehler <openFailed>" when table and index
+// cannot be opened together.
+void OpenWithIndex(const std::string& table, std::string_view alias, const std::string& index, std::string_view key,
+                   int buildFailed, int openFailed) {
+  const std::string indexFile = tessaral::IndexFileOf(index);
+  Require("Fehler " + std::to_string(buildFailed) + ": Datei " + os::DisplayPath(table) +
+              " konnte nicht geöffnet werden!"_a,
+          [&] { return platform::os::FileExists(indexFile) || BuildIndex(table, alias, index, key); });
+  Require("Fehler " + std::to_string(openFailed) + ": Datei " + os::DisplayPath(table) + " oder Index " +
+              os::DisplayPath(indexFile) + " konnte nicht geöffnet werden!"_a,
+          [&] { return SY_OPEN(table, alias, index); });
+}
+
 // The index of the run's own over the claim file, in the temporary folder;
 // empty while no run has one.
 std::string& RunClaimIndex() {
@@ -70,15 +85,16 @@ std::string& RunClaimIndex() {
 // never waits for another station's change of that index. The statement
 // table stays current.
 void IndexClaimsForTheRun(const std::string& claimFile) {
+  const std::string failure =
+      "Fehler 10505: Temporärer Index für "_a + os::DisplayPath(claimFile) + " konnte nicht angelegt werden!";
   const std::string name =
       tessaral::FreeTempCopyName(claimFile, std::to_string(rt::Now().SecondsSinceMidnight()) + "I");
-  if (name.empty())
-    CalcError("Fehler 10505: Temporärer Index für "_a + os::DisplayPath(claimFile) + " konnte nicht angelegt werden!");
+  if (name.empty()) CalcError(failure);
   dbf::WorkAreas& areas = dbf::Areas();
   const int current = areas.Current();
   areas.Select(kAliasClaimFile);
   RunClaimIndex() = name;
-  Require("Fehler 10505: Temporärer Index für "_a + os::DisplayPath(claimFile) + " konnte nicht angelegt werden!", [&] {
+  Require(failure, [&] {
     CreateIndex(name, kClaimIndexKey);
     return true;
   });
@@ -130,23 +146,10 @@ bool FOBE_OPEN(std::string& tempName) {
   const std::string claimFile = path + file;
   const std::string claimIndex = path + tessaral::QVHFName(file);
   try {
-    // The base-rate table with its index on the valid-from date.
-    Require("Fehler 10501: Datei " + os::DisplayPath(baseRates) + " konnte nicht geöffnet werden!"_a, [&] {
-      return platform::os::FileExists(tessaral::IndexFileOf(baseRateIndex)) ||
-             BuildIndex(baseRates, kAliasBaseRates, baseRateIndex, kBaseRateIndexKey);
-    });
-    Require("Fehler 10502: Datei " + os::DisplayPath(baseRates) + " oder Index " +
-                os::DisplayPath(tessaral::IndexFileOf(baseRateIndex)) + " konnte nicht geöffnet werden!"_a,
-            [&] { return SY_OPEN(baseRates, kAliasBaseRates, baseRateIndex); });
-
-    // The claim file with its index on the posting date.
-    Require("Fehler 10503: Datei " + os::DisplayPath(claimFile) + " konnte nicht geöffnet werden!"_a, [&] {
-      return platform::os::FileExists(tessaral::IndexFileOf(claimIndex)) ||
-             BuildIndex(claimFile, kAliasClaimFile, claimIndex, kClaimIndexKey);
-    });
-    Require("Fehler 10504: Datei " + os::DisplayPath(claimFile) + " oder Index " +
-                os::DisplayPath(tessaral::IndexFileOf(claimIndex)) + " konnte nicht geöffnet werden!"_a,
-            [&] { return SY_OPEN(claimFile, kAliasClaimFile, claimIndex); });
+    // The base-rate table with its index on the valid-from date, the claim
+    // file with its index on the posting date.
+    OpenWithIndex(baseRates, kAliasBaseRates, baseRateIndex, kBaseRateIndexKey, 10501, 10502);
+    OpenWithIndex(claimFile, kAliasClaimFile, claimIndex, kClaimIndexKey, 10503, 10504);
 
     // The statement table: an emptied copy of the claim file.
     std::string name;
