@@ -49,8 +49,8 @@ void BlankUnwritten(char* bytes, std::size_t size, std::size_t length) {
 // The bytes after a table's last whole record, from `from` to its end, as
 // an append in shared use leaves them when it stopped before its blank
 // record was on the disk: the end mark that stood there, and of the blank
-// record (written before the count, kEndOfFile after it) spaces, its end
-// mark, or bytes never written (zero). At least one such byte, since the
+// record (written before the count, kEndOfFile after it) its deleted flag,
+// spaces, its end mark, or bytes never written (zero). At least one such byte, since the
 // table's end mark stood there before the append; nothing at all, or a
 // byte of data, is a table cut short, not an append.
 bool StoppedAppendTail(os::File& file, std::uint64_t from, std::uint64_t size) {
@@ -58,7 +58,9 @@ bool StoppedAppendTail(os::File& file, std::uint64_t from, std::uint64_t size) {
   std::string tail(static_cast<std::size_t>(size - from), '\0');
   auto read = file.ReadAt(from, tail);
   if (!read || *read != tail.size()) return false;
-  return std::all_of(tail.begin(), tail.end(), [](char c) { return c == ' ' || c == kEndOfFile || c == '\0'; });
+  return std::all_of(tail.begin(), tail.end(), [](char c) {
+    return c == ' ' || c == kDeletedFlag || c == kEndOfFile || c == '\0';
+  });
 }
 
 // The most records a count may run ahead of the records its file holds
@@ -403,6 +405,13 @@ void TableFile::ReadRecord(std::uint32_t recno, std::string& out, bool mayView) 
       return;
     }
   }
+  // A record this area appended and has not stored stands deleted on the
+  // disk (AppendBlank): here it is the blank record it is.
+  if (!appended_.empty() && std::binary_search(appended_.begin(), appended_.end(), recno)) {
+    lastRead_ = recno;
+    out = BlankRecord();
+    return;
+  }
   if (private_ && recno <= kept_.Count()) {
     lastRead_ = recno;
     out.assign(kept_.Get(recno));
@@ -710,8 +719,14 @@ std::uint32_t TableFile::AppendBlank(bool countRead) {
     // so it is on disk first, then the count. Under the append lock nobody
     // else writes past the last record: a failure puts the end of the file
     // back as it was, its end-of-file byte included, and the count stays.
+    // On the disk the record is a deleted blank one until its unit is
+    // stored (StoreUnit writes it live, filled or blank): a station stopped
+    // in between leaves no blank record that counts, at any step, and no
+    // reader counts the bytes written past the count before it (a reader
+    // of the records up to the end-of-file byte skips deleted ones). This
+    // area reads it as the live blank record it is until then (ReadRecord).
     const std::uint64_t end = RecordOffset(recno);
-    std::string bytes = BlankRecord() + kEndOfFile;
+    std::string bytes = (private_ ? BlankRecord() : DeletedBlankRecord()) + kEndOfFile;
     try {
       if (os::Status status = file_.WriteAt(end, bytes); !status) FileFailure(status);
       count_ = recno;
@@ -723,7 +738,7 @@ std::uint32_t TableFile::AppendBlank(bool countRead) {
       throw;
     }
     diskCount_ = recno;
-    bytes.pop_back();
+    bytes = BlankRecord();
     if (private_ && kept_.Count() == recno - 1 && static_cast<std::uint64_t>(recno) * length <= privateKeepBytes_)
       kept_.Append(bytes);
     // Filled in, it overwrites this blank record (a private table's takes
@@ -879,6 +894,9 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   }
   if (journalLeft_) RefuseWrite();
   FlushRecord();
+  // A record appended in the unit and never filled is stored as the blank
+  // record it is: on the disk it stands deleted until now (AppendBlank).
+  for (std::uint32_t recno : appended_) waiting_.try_emplace(recno, BlankRecord());
   const bool syncs = durable && !private_;
   // In shared use the date of the last update waits for a commit or the
   // close (the count is the appends' to write).
@@ -973,7 +991,7 @@ void TableFile::TakeUndo(StorePlan& plan, JournalImage& image) {
       JournalRecord record;
       record.recno = recno;
       if (std::binary_search(appended_.begin(), appended_.end(), recno)) {
-        record.before = BlankRecord();
+        record.before = DeletedBlankRecord();
       } else {
         ReadUncached(recno, 1, record.before);
       }
@@ -1135,8 +1153,7 @@ void TableFile::WriteDeletedBlanks(const std::vector<std::uint32_t>& recnos) {
   if (recnos.empty()) return;
   // Nothing is written to a file another program cut or replaced.
   RequireIntact();
-  std::string deletedBlank = BlankRecord();
-  deletedBlank[0] = kDeletedFlag;
+  const std::string deletedBlank = DeletedBlankRecord();
   for (std::uint32_t recno : recnos) {
     if (recno > count_) continue;
     WriteOnDisk(recno, deletedBlank);

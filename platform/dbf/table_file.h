@@ -170,6 +170,9 @@ class TableFile {
   // checked in exclusive use and for a private table, which no one else
   // has open.
   void RequireIntact();
+  // Which file on disk the table has open (device and file number), to be
+  // compared with the file under its name now (platform::os::IdentityAt).
+  platform::os::Result<platform::os::FileIdentity> OpenFileIdentity() const { return file_.Identity(); }
 
   // The current record: 1..RecordCount(), or the blank phantom record
   // RecordCount() + 1 after the last one.
@@ -376,6 +379,13 @@ class TableFile {
   void TruncateRecords(std::uint32_t count);
   // The blank record: the live flag and blanks.
   std::string BlankRecord() const { return std::string(header_.recordLength, ' '); }
+  // A blank record marked deleted: what an append in shared use leaves on
+  // the disk until its unit is stored, and what a dropped append leaves.
+  std::string DeletedBlankRecord() const {
+    std::string record = BlankRecord();
+    record[0] = kDeletedFlag;
+    return record;
+  }
 
  private:
   TableFile() = default;

@@ -339,7 +339,9 @@ TEST_P(KillSweep, EachStepIsAllOrNothingAndNoIndexIsSilentlyOutOfStep) {
   const int points = Sweep(op, shared, [&](int n) {
     const bool rolledBack = fs::exists(work + "/" + kind().table + ".qvj");
     if (rolledBack) ++journals;
-    const std::string state = State(op);
+    // An append stopped before its unit was stored is gone: its record
+    // stands deleted and blank.
+    const std::string state = sweeptest::WithoutStoppedAppends(State(op));
     EXPECT_FALSE(fs::exists(work + "/" + kind().table + ".qvj"));
     killed[n] = state;
     EXPECT_TRUE(done.count(state)) << "killed at write point " << n << ":\n" << state;
@@ -1051,8 +1053,12 @@ TEST_P(StationsGoOnTest, OneStationStoppedInsideAChangeStopsNoOther) {
       EXPECT_FALSE(ChangeMarked(In(work, index), table)) << index;
       EXPECT_EQ(AgainstTable(table, In(work, index)), "") << index;
     }
-    const StationRecords records = ReadRecords(work, kind());
-    EXPECT_TRUE(allowed.count(records.others)) << ::testing::PrintToString(records.others);
+    StationRecords records = ReadRecords(work, kind());
+    // An append stopped before its unit was stored is gone: its record
+    // stands deleted and blank.
+    const std::vector<std::string> stoppedAppends = records.others;
+    while (!records.others.empty() && records.others.back() == "*0 ") records.others.pop_back();
+    EXPECT_TRUE(allowed.count(records.others)) << ::testing::PrintToString(stoppedAppends);
     EXPECT_EQ(records.stations, (std::map<long, int>{{901, 1}, {902, 1}, {903, 1}}));
   }
   EXPECT_TRUE(completed);

@@ -316,6 +316,18 @@ inline UnitOfWork UnitNamed(const std::string& op) {
   throw std::runtime_error("unknown unit " + op);
 }
 
+// The records of appends stopped before their unit was stored: in shared
+// use an appended record stands on the disk as a deleted blank record until
+// its unit is stored, so such an append is gone. The state without them is
+// the state before the appends.
+inline std::string WithoutStoppedAppends(std::string state) {
+  const std::string stopped = "*0|          |\n";
+  while (state.size() >= stopped.size() && state.compare(state.size() - stopped.size(), stopped.size(), stopped) == 0 &&
+         (state.size() == stopped.size() || state[state.size() - stopped.size() - 1] == '\n'))
+    state.resize(state.size() - stopped.size());
+  return state;
+}
+
 // The blank records a shared unit's appends leave at once: other stations
 // may see them before the unit is stored, so they are an allowed "before";
 // a dropped unit leaves them deleted.

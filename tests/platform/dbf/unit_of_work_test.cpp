@@ -550,8 +550,12 @@ TEST_P(SharedPowerCutTest, EveryStateOpensReadsItsMemosAndKeepsWhatWasCommitted)
         for (const std::string& line : committedLines) EXPECT_NE(state.find(line), std::string::npos) << line << state;
       }
       if (point >= packed) {
-        EXPECT_EQ(state.find("\n*"), std::string::npos) << state;
-        EXPECT_NE(state.substr(0, 1), "*") << state;
+        // No record the pack removed comes back. A deleted record that may
+        // stand at the end is the blank one of the append cut short before
+        // its record was filled in (WithoutStoppedAppends).
+        const std::string packedState = sweeptest::WithoutStoppedAppends(state);
+        EXPECT_EQ(packedState.find("\n*"), std::string::npos) << state;
+        EXPECT_NE(packedState.substr(0, 1), "*") << state;
       }
       {
         dbf::WorkAreas areas;
