@@ -119,10 +119,17 @@ void DTATABAUTOR::PSHBERECHNEN() {
   };
 
   try {
-    if (tableServer != nullptr) tableServer->ClearIndex();
+    // The file the window shows: the run computes its postings or none.
+    std::optional<platform::os::FileIdentity> shownFile;
+    if (tableServer != nullptr) {
+      auto identity = tableServer->Area().Table().OpenFileIdentity();
+      if (!identity) throw rt::RuntimeError(identity.status().message());
+      shownFile = *identity;
+      tableServer->ClearIndex();
+    }
     bool opened = false;
     try {
-      opened = FOBE_OPEN(tempName);
+      opened = FOBE_OPEN(tempName, shownFile);
     } catch (const rt::Break&) {
       opened = false;
     }

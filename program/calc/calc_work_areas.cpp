@@ -101,6 +101,27 @@ void IndexClaimsForTheRun(const std::string& claimFile) {
   areas.Select(current);
 }
 
+// The run computes the postings of the claim file its window shows: where
+// another file stands under the name now (another station saved a claim
+// file under it, or it was removed), the run ends with a box before it
+// reads a posting. `open` is the identity of the file the run opened
+// under the name; without it, the file under the name is looked at.
+void RequireShownFile(const std::string& claimFile, const std::optional<os::FileIdentity>& shownFile,
+                      const std::optional<os::FileIdentity>& open = std::nullopt) {
+  if (!shownFile) return;
+  std::optional<os::FileIdentity> atName = open;
+  if (!atName) {
+    if (auto resolved = os::ResolvePath(claimFile)) {
+      if (auto identity = os::IdentityAt(*resolved)) atName = *identity;
+    }
+  }
+  if (atName && *atName == *shownFile) return;
+  CalcError("Die Datei " + os::DisplayPath(claimFile) +
+            " ist nicht mehr die Datei, die dieses Fenster zeigt: sie wurde an einem anderen Arbeitsplatz ersetzt "
+            "oder entfernt.\r\n\r\nDie Forderung wird nicht berechnet. " +
+            "Bitte schließen Sie das Fenster und öffnen Sie die Datei erneut."_a);
+}
+
 }  // namespace
 
 bool SY_OPEN(std::string_view file, std::string_view alias, std::string_view indexFile, bool exclusive) {
@@ -137,7 +158,7 @@ bool SY_CLOSE(std::string_view alias) {
 
 std::string SY_INDEXEXT() { return tessaral::Sy_IndexExt(); }
 
-bool FOBE_OPEN(std::string& tempName) {
+bool FOBE_OPEN(std::string& tempName, const std::optional<os::FileIdentity>& shownFile) {
   const std::string pathSys = rt::AppText("PATHSYS");
   const std::string path = rt::AppText("PATH");
   const std::string file = rt::AppText("FILE");
@@ -149,7 +170,13 @@ bool FOBE_OPEN(std::string& tempName) {
     // The base-rate table with its index on the valid-from date, the claim
     // file with its index on the posting date.
     OpenWithIndex(baseRates, kAliasBaseRates, baseRateIndex, kBaseRateIndexKey, 10501, 10502);
+    RequireShownFile(claimFile, shownFile);
     OpenWithIndex(claimFile, kAliasClaimFile, claimIndex, kClaimIndexKey, 10503, 10504);
+    if (shownFile) {
+      // Checked again on the file opened: it may have been replaced meanwhile.
+      auto opened = CalcArea(kAliasClaimFile).Table().OpenFileIdentity();
+      RequireShownFile(claimFile, shownFile, opened ? std::optional<os::FileIdentity>(*opened) : std::nullopt);
+    }
 
     // The statement table: an emptied copy of the claim file.
     std::string name;

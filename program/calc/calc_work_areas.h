@@ -10,10 +10,12 @@
 // attempts, 100 ms apart) and a statement-table name that holds the seconds
 // since midnight after the tick count.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "library/data/work_area_functions.h"
+#include "platform/os/file.h"
 
 namespace quorvell {
 
@@ -62,7 +64,12 @@ std::string SY_INDEXEXT();
 // did not open, so that the caller can remove it). A failure is reported through
 // the application object's ERRORMSG ("Fehler 10501" to "Fehler 10506"); the
 // result is then false and the areas opened before stay open.
-bool FOBE_OPEN(std::string& tempName);
+//
+// `shownFile`, where given, is the file the claim file's window has open
+// (platform::dbf::TableFile::OpenFileIdentity): when the file under the
+// claim file's name is another one (replaced or removed since the window
+// opened it), the run says so in a box of its own and computes nothing.
+bool FOBE_OPEN(std::string& tempName, const std::optional<platform::os::FileIdentity>& shownFile = std::nullopt);
 
 // Closes "Sy_Bzins", "Sy_Fggen" and "Tm_Fggen"; the result of the last.
 bool FOBE_CLOSE();

@@ -18,6 +18,7 @@
 #include "platform/dbf/ntx_order.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/os/file.h"
+#include "platform/os/kill_point.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 #include "program/app/app_menus.h"
@@ -25,6 +26,7 @@
 #include "program/app/parameter_dialog.h"
 #include "station_process.h"
 #include "tests/support/other_station.h"
+#include "tests/support/run_command.h"
 
 namespace qvtest_app {
 namespace {
@@ -147,6 +149,11 @@ TEST_F(StationServes, DISABLED_Commands) {
       answer = List();
     } else if (command == "close") {
       answer = CloseWindow();
+    } else if (command == "killat") {
+      // The station stops itself (SIGKILL) at the n-th change to a file
+      // from now on, as a station killed in the midst of a save.
+      os::KillAtFileStep(std::stoull(rest));
+      answer = "ok";
     }
     std::fprintf(out, "%s\n", answer.c_str());
     std::fflush(out);
@@ -319,6 +326,93 @@ TEST_F(TwoStationsTest, AWindowThatCannotHaveItsIndexBackAfterARunEnds) {
                               NativePath("Akten/KLAGE.ntx") +
                               " wird an einem anderen Arbeitsplatz allein verwendet; ohne sie kann die "
                               "Forderungsdatei nicht bearbeitet werden.");
+}
+
+// The other station is killed at each change to a file of its save of a
+// new posting, while this station has the claim file open: every kill
+// leaves the posting whole or gone. This station's statement then computes
+// without a box about a posting it cannot place (a blank one), and both
+// independent readers count the live postings the program counts: no
+// blank posting counted, no bytes of one past the count that a reader of
+// the records up to the end mark would count.
+TEST_F(TwoStationsTest, AStationKilledAtAnyStepOfASaveLeavesThePostingWholeOrGone) {
+  const std::string python = "/usr/bin/python3";
+  const std::string script = std::string(QV_SOURCE_DIR) + "/tests/platform/dbf/dbf_crosscheck.py";
+  if (qvtest::RunCommand(python + " -c 'import dbf, dbfread' 2>/dev/null").exitCode != 0)
+    GTEST_SKIP() << "python3-dbf or python3-dbfread is not installed";
+  ASSERT_EQ(OpenFile(claimFile_), "ok");
+  ASSERT_EQ(Post("Hauptforderung", "01.02.2024", "1000,00"), "ok");
+  // The live postings as a reader counts them, on a copy named .dbf.
+  auto count = [&](const std::string& reader) {
+    const std::string copy = NativePath("Akten/READ.dbf");
+    std::filesystem::copy_file(NativePath("Akten/KLAGE.DBF"), copy, std::filesystem::copy_options::overwrite_existing);
+    const auto read = qvtest::RunCommand(python + " " + script + " values " + reader + " " + copy + " BTEXT");
+    EXPECT_EQ(read.exitCode, 0) << reader;
+    return static_cast<int>(std::count(read.output.begin(), read.output.end(), '\n'));
+  };
+  int postings = 1;
+  int kills = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("killed at file step " + std::to_string(n));
+    bool saved = false;
+    {
+      StationProcess other;
+      ASSERT_EQ(other.Ask("open " + claimFile_), "ok");
+      ASSERT_EQ(other.Ask("killat " + std::to_string(n)), "ok");
+      const std::string answer = other.Ask("post Zahlung_Schuldner 01.06.2024 16,00");
+      saved = answer == "ok";
+      if (!saved) {
+        ASSERT_EQ(answer.rfind("no answer", 0), 0u) << answer;
+      }
+    }
+    const int dbfCount = count("dbf");
+    const int dbfreadCount = count("dbfread");
+    EXPECT_EQ(dbfCount, dbfreadCount);
+    EXPECT_TRUE(dbfCount == postings || dbfCount == postings + 1) << dbfCount;
+    postings = dbfCount;
+    const std::string statement = Calculate();
+    EXPECT_EQ(statement.rfind("ok ", 0), 0u) << statement;
+    EXPECT_EQ(BoxesShown().find("zugeordnet"), std::string::npos) << BoxesShown();
+    EXPECT_EQ(Calculate(), statement) << "computed again";
+    if (saved) break;
+    ++kills;
+    ASSERT_LT(n, 200) << "the save never completed";
+  }
+  EXPECT_GT(kills, 0);
+  std::printf("a save killed at each of its %d file steps\n", kills);
+}
+
+// Another station puts another claim file under the name of the one this
+// window shows (a save under that name): the calculation computes nothing
+// and says why, in German; once the file is opened again, it computes the
+// claim of the file now under the name.
+TEST_F(TwoStationsTest, ACalculationAfterTheFileUnderItsNameWasReplacedComputesNothing) {
+  ASSERT_EQ(OpenFile(claimFile_), "ok");
+  ASSERT_EQ(Post("Hauptforderung", "01.02.2024", "1000,00"), "ok");
+  ASSERT_EQ(Post("Zahlung Schuldner", "01.06.2024", "16,00"), "ok");
+  const std::string before = Calculate();
+  ASSERT_EQ(before.rfind("ok ", 0), 0u) << before;
+  // The other claim file: these postings as they stand now, written beside
+  // and renamed over the name, as a save under that name does.
+  std::filesystem::copy_file(NativePath("Akten/KLAGE.DBF"), NativePath("Akten/OTHER.DBF"));
+  ASSERT_EQ(Edit("500,00"), "ok");
+  const std::string shown = Calculate();
+  ASSERT_EQ(shown.rfind("ok ", 0), 0u) << shown;
+  ASSERT_NE(shown, before);
+  std::filesystem::rename(NativePath("Akten/OTHER.DBF"), NativePath("Akten/KLAGE.DBF"));
+
+  app->gBetrag = -1;
+  Calculate();
+  EXPECT_NE(BoxesShown().find("Die Datei " + NativePath("Akten/KLAGE.DBF") +
+                              " ist nicht mehr die Datei, die dieses Fenster zeigt: sie wurde an einem anderen "
+                              "Arbeitsplatz ersetzt oder entfernt.\r\n\r\nDie Forderung wird nicht berechnet."),
+            std::string::npos)
+      << BoxesShown();
+  EXPECT_EQ(app->gBetrag, -1);  // nothing computed
+  ASSERT_EQ(CloseWindow(), "ok");
+  ASSERT_EQ(OpenFile(claimFile_), "ok");
+  EXPECT_EQ(Calculate(), before);
+  ASSERT_EQ(CloseWindow(), "ok");
 }
 
 }  // namespace
