@@ -109,7 +109,6 @@ sleStandard::sleStandard(Window& owner, int id, Point origin, Dimension size, St
 void sleStandard::Init() {
   parentHandle_ = FieldMovementTarget(*this);
   TakeEditFont(*this);
-  LimitPlacesToField(true);
 }
 
 ClassInfo& sleStandard::StaticClass() {

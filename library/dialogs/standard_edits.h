@@ -9,9 +9,6 @@
 //   to the owner, or to the form surface of a data window, so the focus
 //   moves once the key is handled; the key still reaches the edit, and an
 //   Enter that moved on presses no default button);
-// - a number field takes no more places before its decimal separator than
-//   the field holds (a minus sign taking one), so that a number too wide
-//   for the field cannot be typed;
 // - overwrite typing in number and date fields, the caret at the start on
 //   entering any field but a number field; a date edit (a date field, or
 //   a date picture such as "@D") puts it there also after the click that
@@ -19,7 +16,9 @@
 //   shown;
 // - a date edit refuses a date that names no day ("31.02.2024"), a number
 //   edit typed text that is no well-formed number of its field ("12-5",
-//   "12,345" in a field of two decimals; input_picture.h), when the focus
+//   "12,345" in a field of two decimals, "1000,50" in a field of three
+//   places before the comma: every character typed stays, nothing is cut
+//   to fit; input_picture.h), when the focus
 //   moves on to another control of its window: the text stays, an
 //   information box names it and why ("Kein zulässiges Datum: 31.02.2024")
 //   and the focus stays in the edit (before any valid block is asked);

@@ -188,10 +188,18 @@ int FieldDecimals(const FieldFormat& format, const Picture& p) {
   return -1;
 }
 
+// The places a number field holds before its decimal separator, a minus
+// sign taking one: length - decimals - 1 (the length without decimals); 0
+// where there is no field length, or a picture sets the places.
+int FieldPlaces(const FieldFormat& format, const Picture& p) {
+  if (format.length <= 0 || !p.mask.empty()) return 0;
+  return std::max(format.length - (format.decimals > 0 ? format.decimals + 1 : 0), 1);
+}
+
 // Typed number text as a value of the field, or why it is none: a
 // grouping that does not fit, a sign inside, more decimals than the field
-// holds, a character that has no place in a number. Nothing is rounded
-// away or dropped.
+// holds, more places before them than it holds, a character that has no
+// place in a number. Nothing is rounded away or dropped.
 TypedNumber ReadNumber(const std::string& text, const FieldFormat& format, const Picture& p, Value* value) {
   const auto [dec, thou] = NumberSeparators(p);
   TypedNumber n = SplitNumber(text, dec, thou);
@@ -204,6 +212,18 @@ TypedNumber ReadNumber(const std::string& text, const FieldFormat& format, const
                 : fixed == 1 ? "Die Zahl hat höchstens eine Stelle"_a + after + "."
                              : "Die Zahl hat höchstens "_a + std::to_string(fixed) + " Stellen" + after + ".";
     return n;
+  }
+  // A number too wide for its field is refused, never cut to fit.
+  if (const int places = FieldPlaces(format, p); places > 0) {
+    const std::size_t first = n.whole.find_first_not_of('0');
+    const int digits = first == std::string::npos ? (n.whole.empty() ? 0 : 1) : static_cast<int>(n.whole.size() - first);
+    if (digits + (n.negative ? 1 : 0) > places) {
+      const std::string before = " vor dem " + SeparatorName(dec).first;
+      n.refusal = places == 1 ? "Die Zahl hat höchstens eine Stelle"_a + before + (n.negative ? " (das Minus eingerechnet)." : ".")
+                              : "Die Zahl hat höchstens "_a + std::to_string(places) + " Stellen" + before +
+                                    (n.negative ? " (das Minus eingerechnet)." : ".");
+      return n;
+    }
   }
   const int decimals = fixed >= 0 ? fixed : std::max(typed, format.decimals);
   double number = 0.0;
@@ -226,7 +246,10 @@ std::string NumberHint(const std::string& text, const std::string& reason, const
                        const Picture& p) {
   const auto [dec, thou] = NumberSeparators(p);
   const int decimals = FieldDecimals(format, p) < 0 ? 2 : FieldDecimals(format, p);
-  std::string example = std::string("1") + thou + "234";
+  // The example fits the field: no more places than it holds.
+  const int places = FieldPlaces(format, p);
+  std::string example = places > 0 && places < 4 ? std::string("123").substr(0, static_cast<std::size_t>(places))
+                                                 : std::string("1") + thou + "234";
   if (decimals > 0) example += dec + std::string("567890").substr(0, static_cast<std::size_t>(std::min(decimals, 6)));
   return "Keine zulässige Zahl: "_a + runtime::AllTrim(text) + "\r\n" + reason + "\r\nBeispiel: " + example;
 }
@@ -427,9 +450,7 @@ void ApplyInputPicture(QLineEdit& edit, const FieldFormat& format, bool limitPla
     const auto [dec, thou] = NumberSeparators(p);
     // A field of length n with d decimals holds n - d - 1 places before
     // its decimal separator (n without decimals); a picture sets its own.
-    const int places = limitPlaces && format.length > 0 && p.mask.empty()
-                           ? std::max(format.length - (format.decimals > 0 ? format.decimals + 1 : 0), 1)
-                           : 0;
+    const int places = limitPlaces ? FieldPlaces(format, p) : 0;
     edit.setValidator(new PictureValidator(PictureValidator::Kind::Number, dec, thou, inner, &edit, places));
   } else if (mask.empty() && p.Has('!')) {
     edit.setValidator(new PictureValidator(PictureValidator::Kind::Upper, ',', '.', inner, &edit));

@@ -18,11 +18,13 @@
 //                ("1000.50" reads 1000.5, as the keypad's decimal key types
 //                it; "1.000" reads 1000). Anything else is refused, never
 //                read altered: "12,345" in a field of two decimals, "12-5",
-//                "1.00.0", "1o00" (RefusalOf says why). Every character
-//                typed stays in the edit, a letter too, so that the refusal
-//                shows what was typed; where the edit asks for it, it takes
-//                no more places before the decimals than the field holds:
-//                length - decimals - 1, a minus sign taking one.
+//                "1.00.0", "1o00", and a number with more places before
+//                the decimals than the field holds (length - decimals - 1,
+//                a minus sign taking one): "1000,50" in a field N 6.2
+//                (RefusalOf says why). Every character typed stays in the
+//                edit, a letter too, so that the refusal shows what was
+//                typed; where the edit asks for it, it takes no more places
+//                before the decimals than the field holds.
 //   "D" dates    An input mask of the date format (the process setting, or
 //                the field's picture of 9s and separators, "99.99.9999"; "@D"
 //                makes any field a date):

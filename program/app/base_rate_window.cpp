@@ -194,6 +194,11 @@ void DTATABBZSATZ::PSHEDIT() {
     SetReadWrite();
   } else {
     if (FormRefusesUnreadableValue()) return;
+    if (const std::string empty = EmptiedAmountHint(*oTABBZSATZFORM->oDCBZSATZ, "BASISZINSSATZ", "einen Basiszinssatz");
+        !empty.empty()) {
+      Hint(empty);
+      return;
+    }
     // The rate as the edit has it is checked before anything is written.
     const Value date = EditedField(Value(Symbol("BZVON")));
     const std::string text = rt::DToC(date.IsDate() ? date.AsDate() : rt::Date(), "DD.MM.YYYY");

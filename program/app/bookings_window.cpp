@@ -368,12 +368,19 @@ std::string DTATABAUTOR::CheckPosting(const BUCHG& posting) {
   if (error) return WithMessage("HINWEIS ZUM BUCHUNGSDATUM:\r\n", message);
   // An amount the field could not take stays typed in its edit; the check
   // reads what the user sees there.
+  if (std::string empty = EmptiedAmountHint(*oTABAUTORFORM->oDCBBETRAG, "BUCHUNGSBETRAG", "einen Betrag");
+      !empty.empty())
+    return empty;
   const std::string amount = rt::AllTrim(oTABAUTORFORM->oDCBBETRAG->TextValue());
   CONVVAR(Value(rt::StrTran(amount, " ", "")), Value("C"), 300, error, message);
   if (error) return WithMessage("HINWEIS ZUM BUCHUNGSBETRAG:\r\n", message);
   const bool interest = posting.VALIDZINS();
   const int range = posting.ISBASISZINS() ? 202 : posting.ISFESTZINS() ? 201 : 200;
   if (interest) {
+    // An interest posting needs its rate; without interest the rate is not
+    // read, and the form shows the 0,00 stored once saved.
+    if (std::string empty = EmptiedAmountHint(*oTABAUTORFORM->oDCZSATZ, "ZINSSATZ", "einen Zinssatz"); !empty.empty())
+      return empty;
     CONVVAR(Value(DateText(posting.DZVON_)), Value("C"), range, error, message);
     if (error) return WithMessage("HINWEIS ZUM ZINSDATUM AB:\r\n", message);
   }

@@ -276,6 +276,13 @@ void DataEntryWindow::Hint(const std::string& text) const {
   StatusText(text);
 }
 
+std::string DataEntryWindow::EmptiedAmountHint(const gui::Edit& edit, const std::string& heading,
+                                              const std::string& amount) {
+  if (!rt::AllTrim(edit.TextValue()).empty()) return {};
+  return "HINWEIS ZUM " + heading + ":\r\nDas Feld ist leer. Bitte geben Sie " + amount +
+         " ein (für null: 0,00)."_a;
+}
+
 void DataEntryWindow::RefreshBrowser() {
   if (browsePage_ && browsePage_->browser) browsePage_->browser->Refresh();
 }

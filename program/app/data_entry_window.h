@@ -251,6 +251,11 @@ class DataEntryWindow : public tessaral::dtaWindow, public EditedRecord {
   void StatusText(const std::string& text) const;
   // A hint in an information box and the status bar.
   void Hint(const std::string& text) const;
+  // For an amount the record needs: "HINWEIS ZUM <heading>:" and that the
+  // edit is empty, when the user emptied it (an empty amount would be
+  // stored as 0,00 without a word); empty when the edit holds text.
+  static std::string EmptiedAmountHint(const platform::gui::Edit& edit, const std::string& heading,
+                                       const std::string& amount);
   void RefreshBrowser();
   // Outside the edit state: writes what the form page holds into the
   // server and commits. In the edit state the edit stays held for its save.

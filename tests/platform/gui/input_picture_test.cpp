@@ -126,6 +126,8 @@ TEST(InputPicture, AnAmountIsReadOnlyWhenItIsWellFormed) {
   const std::string digits = "Die Zahl hat höchstens 2 Stellen nach dem Komma."_a;
   const std::string sign = "Ein Vorzeichen steht nur vor der ersten Ziffer.";
   const std::string groups = "Punkte stehen nur zwischen Gruppen von drei Ziffern.";
+  const std::string places = "Die Zahl hat höchstens 3 Stellen vor dem Komma."_a;
+  const gui::FieldFormat kRate{"N", 6, 2, ""};
   struct Case {
     const char* typed;
     gui::FieldFormat format;
@@ -162,6 +164,16 @@ TEST(InputPicture, AnAmountIsReadOnlyWhenItIsWellFormed) {
       {"12,5", kCount, 0, "Die Zahl hat keine Stellen nach dem Komma."},
       {"12.5", kCount, 0, "Die Zahl hat keine Stellen nach dem Komma."},
       {"1,25", {"N", 5, 1, ""}, 0, "Die Zahl hat höchstens eine Stelle nach dem Komma."_a},
+      // A number wider than its field is refused, never cut to fit: a
+      // base rate of N 6.2 holds three places before the comma, a minus
+      // sign taking one.
+      {"999,99", kRate, 999.99, ""},
+      {"-99,99", kRate, -99.99, ""},
+      {"0001,50", kRate, 1.5, ""},
+      {"1000.50", kRate, 0, places},
+      {"1234", kRate, 0, places},
+      {"1.000,50", kRate, 0, places},
+      {"-123", kRate, 0, "Die Zahl hat höchstens 3 Stellen vor dem Komma (das Minus eingerechnet)."_a},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -173,7 +185,10 @@ TEST(InputPicture, AnAmountIsReadOnlyWhenItIsWellFormed) {
       EXPECT_EQ(refusal, "");
     } else {
       EXPECT_FALSE(read.has_value()) << read->AsNumber();
-      const std::string example = c.format.decimals == 0 ? "1.234" : c.format.decimals == 1 ? "1.234,5" : "1.234,56";
+      // The example fits the field: no more places than it holds.
+      const int fits = c.format.length - (c.format.decimals > 0 ? c.format.decimals + 1 : 0);
+      const std::string whole = fits < 4 ? std::string("123").substr(0, static_cast<std::size_t>(fits)) : "1.234";
+      const std::string example = whole + (c.format.decimals == 0 ? "" : c.format.decimals == 1 ? ",5" : ",56");
       EXPECT_EQ(refusal, "Keine zulässige Zahl: "_a + c.typed + "\r\n" + c.reason + "\r\nBeispiel: " + example);
     }
   }

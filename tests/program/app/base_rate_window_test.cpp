@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 
 #include "app_fixture.h"
 #include "library/shell/menu_functions.h"
@@ -182,9 +183,71 @@ TEST_F(BaseRateWindowTest, ATypedRateIsStoredAsTypedOrRefusedWithAHint) {
   window->PSHEDIT();
   EXPECT_FALSE(window->ReadOnly());
   EXPECT_EQ(LastBox(), "Keine zulässige Zahl: 3,625\r\nDie Zahl hat höchstens 2 Stellen nach dem Komma.\r\n"_a +
-                           "Beispiel: 1.234,56");
+                           "Beispiel: 123,56");
   EXPECT_EQ(window->oTABBZSATZFORM->oDCBZSATZ->TextValue(), "3,625");
   EXPECT_DOUBLE_EQ(stored(), 3.62);
+}
+
+// Rates typed key by key into the Basiszins field (N 6.2: three places
+// before the comma), then saved: every character typed stays in the edit;
+// the rate is stored as typed, or the save is refused with a hint that
+// quotes what was typed, and nothing is stored. An emptied rate is refused.
+TEST_F(BaseRateWindowTest, EveryTypedRateIsKeptAsTypedAndStoredOrRefused) {
+  const auto stored = [this] {
+    platform::dbf::WorkAreas areas;
+    platform::dbf::UseOptions options;
+    options.shared = true;
+    EXPECT_TRUE(areas.Use(Folder() + "\\bzins.qvd", options));
+    areas.CurrentArea().GoTo(window->Server()->RecNo());
+    return areas.CurrentArea().FieldGet("BZSATZ").AsNumber();
+  };
+  const std::string wide = "\r\nDie Zahl hat höchstens 3 Stellen vor dem Komma.\r\nBeispiel: 123,56"_a;
+  struct Case {
+    const char* typed;
+    double stored;        // stored as
+    std::string refusal;  // or refused: the hint
+  };
+  const Case cases[] = {
+      {"3.62", 3.62, ""},
+      {"123,45", 123.45, ""},
+      {"-0,88", -0.88, ""},
+      {"0", 0.0, ""},
+      {"1000.50", 0, "Keine zulässige Zahl: 1000.50"_a + wide},
+      {"1234", 0, "Keine zulässige Zahl: 1234"_a + wide},
+      {"1.000,50", 0, "Keine zulässige Zahl: 1.000,50"_a + wide},
+      {"", 0,
+       "HINWEIS ZUM BASISZINSSATZ:\r\nDas Feld ist leer. Bitte geben Sie einen Basiszinssatz ein (für null: 0,00)."_a},
+  };
+  shell->Show();
+  window->Show();
+  Pump();
+  double before = stored();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+    if (window->ReadOnly()) window->PSHEDIT();
+    ASSERT_FALSE(window->ReadOnly());
+    Pump();
+    QWidget* line = window->oTABBZSATZFORM->oDCBZSATZ->Handle();
+    line->setFocus();
+    Pump();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClicks(line, c.typed);
+    EXPECT_EQ(window->oTABBZSATZFORM->oDCBZSATZ->TextValue(), c.typed);  // nothing typed is dropped
+    boxes.Clear();
+    window->PSHEDIT();
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(window->ReadOnly()) << LastBox();
+      EXPECT_TRUE(boxes.Boxes().empty()) << LastBox();
+      EXPECT_DOUBLE_EQ(stored(), c.stored);
+      before = c.stored;
+    } else {
+      EXPECT_FALSE(window->ReadOnly());
+      EXPECT_EQ(LastBox(), c.refusal);
+      EXPECT_EQ(window->oTABBZSATZFORM->oDCBZSATZ->TextValue(), c.typed);
+      EXPECT_DOUBLE_EQ(stored(), before);
+    }
+  }
 }
 
 // The question names the rate and its date; No keeps the record, Yes

@@ -294,6 +294,74 @@ TEST_F(BookingsWindowTest, APostingDateThatNamesNoDayIsRefusedOnLeavingTheEdit) 
   EXPECT_EQ(Field(window, "BDATUM").AsDate(), rt::Date::FromYmd(2024, 2, 29));
 }
 
+// Amounts typed key by key into the posting's amount fields, then saved:
+// every character typed stays in its edit; the amount is stored as typed,
+// or the save is refused with a hint that quotes what was typed and nothing
+// is stored. An emptied amount is refused where the posting needs it (the
+// amount; the rate of an interest posting); a posting without interest
+// stores its rate as the 0,00 the form shows.
+TEST_F(BookingsWindowTest, EveryAmountFieldStoresWhatIsTypedOrRefusesItWithAHint) {
+  struct Case {
+    const char* field;  // "BBETRAG" or "ZSATZ"
+    const char* kind;   // ZART picked; empty: none
+    const char* typed;
+    double stored;        // stored as
+    std::string refusal;  // or refused: the hint
+  };
+  const Case cases[] = {
+      {"BBETRAG", "", "1000.50", 1000.5, ""},
+      {"BBETRAG", "", "1234", 1234.0, ""},
+      {"BBETRAG", "", "1.000,50", 1000.5, ""},
+      {"BBETRAG", "", "12345678,90", 12345678.9, ""},
+      {"BBETRAG", "", "", 0,
+       "HINWEIS ZUM BUCHUNGSBETRAG:\r\nDas Feld ist leer. Bitte geben Sie einen Betrag ein (für null: 0,00)."_a},
+      {"ZSATZ", "FEST", "5.25", 5.25, ""},
+      {"ZSATZ", "FEST", "0", 0.0, ""},
+      {"ZSATZ", "FEST", "", 0,
+       "HINWEIS ZUM ZINSSATZ:\r\nDas Feld ist leer. Bitte geben Sie einen Zinssatz ein (für null: 0,00)."_a},
+      {"ZSATZ", "", "", 0.0, ""},
+  };
+  shell->Show();
+  Pump();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.kind + " \"" + c.typed + "\"");
+    DTATABAUTOR& window = NewClaimFile();
+    window.Show();
+    NewPosting(window, "HF");
+    if (*c.kind != '\0') {
+      Pick(window, "ZART", rt::Value(c.kind));
+      Type(*window.oTABAUTORFORM->oDCZVON, "01.02.2024");
+      Type(*window.oTABAUTORFORM->oDCZSATZ, "4,00");
+    }
+    Pump();
+    tessaral::sleStandard& edit =
+        std::string(c.field) == "BBETRAG" ? *window.oTABAUTORFORM->oDCBBETRAG : *window.oTABAUTORFORM->oDCZSATZ;
+    QWidget* line = edit.Handle();
+    line->setFocus();
+    Pump();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClicks(line, c.typed);
+    EXPECT_EQ(edit.TextValue(), c.typed);  // nothing typed is dropped
+    boxes.Clear();
+    window.PSHEDIT();
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(window.ReadOnly()) << LastBox();
+      EXPECT_TRUE(boxes.Boxes().empty()) << LastBox();
+      EXPECT_EQ(window.Server()->RecCount(), 1u);
+      EXPECT_DOUBLE_EQ(Field(window, c.field).AsNumber(), c.stored);
+    } else {
+      EXPECT_EQ(LastBox(), c.refusal);
+      EXPECT_FALSE(window.ReadOnly());
+      EXPECT_EQ(edit.TextValue(), c.typed);
+      EXPECT_EQ(window.Server()->RecCount(), 0u);
+    }
+    window.Destroy();
+    Pump();
+    app->file.clear();
+  }
+}
+
 // ----------------------------------------------------- main-claim numbers
 
 TEST_F(BookingsWindowTest, MainClaimsAreNumberedThroughTheSideIni) {

@@ -103,30 +103,37 @@ class PostingSavesTest : public BookingsWindowTest {
 
 // ------------------------------------------------------------ the amount
 
-// Typed key by key, the amount edit takes no more places before the
-// decimal separator than the field BBETRAG (N 13,2) holds: ten, a minus
-// sign taking one. So the range check's hint comes, not a run-time error.
-TEST_F(PostingSavesTest, TheAmountEditTakesNoMorePlacesThanItsField) {
-  struct Case {
-    const char* typed;
-    const char* shown;
-  };
-  const Case cases[] = {{"12345678901,00", "1234567890,00"},
-                        {"1.234.567.890,00", "1.234.567.890,00"},
-                        {"-12345678901", "-123456789"},
-                        {"999,99", "999,99"}};
+// Typed key by key, the amount edit keeps every character typed, also
+// places before the decimal separator beyond the ten the field BBETRAG
+// (N 13,2) holds (a minus sign taking one): nothing is cut to fit. Such a
+// number is refused by the save with the edit's hint; one that fits the
+// field but not the range of an amount gets the range check's hint; never
+// a run-time error.
+TEST_F(PostingSavesTest, TheAmountEditKeepsEveryPlaceTypedAndTheSaveRefusesANumberTooWide) {
+  const std::string cases[] = {"12345678901,00", "1.234.567.890,00", "-12345678901", "999,99"};
   DTATABAUTOR& window = OpenClaimFile();
   window.PSHEDIT();
   ASSERT_FALSE(window.ReadOnly());
   tessaral::sleStandard& amount = *window.oTABAUTORFORM->oDCBBETRAG;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
+  for (const std::string& typed : cases) {
+    SCOPED_TRACE(typed);
     amount.SetTextValue("");
-    QTest::keyClicks(amount.Handle(), c.typed);
-    EXPECT_EQ(amount.TextValue(), c.shown);
+    QTest::keyClicks(amount.Handle(), QString::fromStdString(typed));
+    EXPECT_EQ(amount.TextValue(), typed);
   }
+  // Wider than the field: the save refuses it with the hint, the text kept.
   amount.SetTextValue("");
   QTest::keyClicks(amount.Handle(), "12345678901,00");
+  boxes.Clear();
+  window.PSHEDIT();
+  EXPECT_FALSE(window.ReadOnly());
+  EXPECT_EQ(LastBox().rfind("Keine zulässige Zahl: 12345678901,00\r\nDie Zahl hat höchstens 10 Stellen vor dem Komma."_a, 0),
+            0u)
+      << LastBox();
+  EXPECT_EQ(amount.TextValue(), "12345678901,00");
+  // Within the field but beyond the range of an amount: the save's check.
+  amount.SetTextValue("");
+  QTest::keyClicks(amount.Handle(), "1234567890,00");
   boxes.Clear();
   window.PSHEDIT();
   EXPECT_FALSE(window.ReadOnly());
@@ -236,9 +243,9 @@ TEST_F(PostingSavesTest, ATypedAmountIsStoredAsTypedOrRefusedWithAHint) {
 
 // ------------------------------------------- a run-time error in a save
 
-// A rate the field cannot take (put in as by a paste of code; the save's
-// checks do not look at the rate) fails inside the save: the error goes to
-// the error handler. A changed posting's claim file holds byte for byte
+// A value its field cannot take, put into a field the form has no edit for
+// (as by a paste of code; the save's checks do not look at it), fails
+// inside the save: the error goes to the error handler. A changed posting's claim file holds byte for byte
 // what it held before the save; for a new posting the record the save
 // appended stays counted, blank and marked deleted, so that no statement
 // and no list shows it. The edit goes on with what was typed; mended, it
@@ -255,7 +262,7 @@ TEST_F(PostingSavesTest, ARunTimeErrorInsideASaveLeavesTheFileAsBefore) {
       Type(*window.oTABAUTORFORM->oDCBDATUM, "01.05.2024");
       TypeAmount(window, "12,00");
     }
-    Type(*window.oTABAUTORFORM->oDCZSATZ, "12345678901,00");
+    window.oTABAUTORFORM->HoldField(rt::Value(rt::Symbol("HBETRAG")), rt::Value(12345678901.0));
     ASSERT_FALSE(window.ReadOnly());
     const std::string before = ReadFile(file_);
     const std::uint32_t records = Records();
@@ -264,7 +271,7 @@ TEST_F(PostingSavesTest, ARunTimeErrorInsideASaveLeavesTheFileAsBefore) {
     const bool completed = RunIgnoringErrors([&window] { window.send("PSHEDIT"); }, errors);
     EXPECT_FALSE(completed);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("ZSATZ"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("HBETRAG"), std::string::npos) << errors[0];
     if (newPosting) {
       ASSERT_EQ(Records(), records + 1);
       const Stored appended = Read(records + 1);
@@ -277,11 +284,10 @@ TEST_F(PostingSavesTest, ARunTimeErrorInsideASaveLeavesTheFileAsBefore) {
       EXPECT_TRUE(ReadFile(file_) == before) << "the claim file changed";
     }
     EXPECT_FALSE(window.ReadOnly());
-    EXPECT_EQ(window.oTABAUTORFORM->oDCZSATZ->TextValue(), "12345678901,00");
     EXPECT_EQ(AmountShown(window), "12,00");
     EXPECT_EQ(window.oTABAUTORFORM->oDCBDATUM->TextValue(), "01.05.2024");
 
-    Type(*window.oTABAUTORFORM->oDCZSATZ, "5,00");
+    window.oTABAUTORFORM->HoldField(rt::Value(rt::Symbol("HBETRAG")), rt::Value(5.0));
     window.PSHEDIT();
     EXPECT_TRUE(window.ReadOnly()) << LastBox();
     const std::uint32_t saved = newPosting ? Records() : 1;
