@@ -241,8 +241,12 @@ void Edit::FocusChange(Event& event) {
                     reinterpret_cast<std::intptr_t>(Handle()));
   if (got || IsDestroyed()) return;
   Update__();
-  // Text that was read shows again as the picture shows the value.
-  if (!Modified() && !HoldsInvalidDate() && FormatForEdit(value_, Format()) != TextValue()) ShowValue(value_);
+  // Text that was read shows again as the picture shows the value. A number
+  // edit the user emptied stays empty (its value reads 0): what it shows is
+  // what was typed, and a save that needs the number can tell it from 0.
+  const bool emptiedNumber = Format().type == "N" && runtime::AllTrim(TextValue()).empty();
+  if (!Modified() && !HoldsInvalidDate() && !emptiedNumber && FormatForEdit(value_, Format()) != TextValue())
+    ShowValue(value_);
 }
 
 long Edit::Dispatch(Event& event) {

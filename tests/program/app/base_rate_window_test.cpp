@@ -234,7 +234,12 @@ TEST_F(BaseRateWindowTest, EveryTypedRateIsKeptAsTypedAndStoredOrRefused) {
     QTest::keyClick(line, Qt::Key_Backspace);
     QTest::keyClicks(line, c.typed);
     EXPECT_EQ(window->oTABBZSATZFORM->oDCBZSATZ->TextValue(), c.typed);  // nothing typed is dropped
+    // The focus leaves the field, as a click on "Speichern" takes it.
     boxes.Clear();
+    QTest::keyClick(line, Qt::Key_Tab);
+    Pump();
+    // A refused text, an emptied field too, stays as typed.
+    if (!c.refusal.empty()) EXPECT_EQ(window->oTABBZSATZFORM->oDCBZSATZ->TextValue(), c.typed);
     window->PSHEDIT();
     if (c.refusal.empty()) {
       EXPECT_TRUE(window->ReadOnly()) << LastBox();

@@ -343,7 +343,10 @@ TEST_F(BookingsWindowTest, EveryAmountFieldStoresWhatIsTypedOrRefusesItWithAHint
     QTest::keyClick(line, Qt::Key_Backspace);
     QTest::keyClicks(line, c.typed);
     EXPECT_EQ(edit.TextValue(), c.typed);  // nothing typed is dropped
+    // The focus leaves the field, as a click on "Speichern" takes it.
     boxes.Clear();
+    QTest::keyClick(line, Qt::Key_Tab);
+    Pump();
     window.PSHEDIT();
     if (c.refusal.empty()) {
       EXPECT_TRUE(window.ReadOnly()) << LastBox();
