@@ -67,9 +67,10 @@ std::string PlacedPath(std::string_view path) { return std::string(path) + "~~";
 namespace {
 
 // One step of placing a new table after the step that placed it: `from`
-// renamed onto `to`, or erased when `to` is empty. Another station may
-// make the same step at the same moment: a file that is gone has taken its
-// place. A step that fails is tried once more (a full disk or a device
+// renamed onto `to`, or erased when `to` is empty. Only the writer, or one
+// station at a time under the lock of a writer that stopped, makes it; a
+// file that is gone had taken its place before (a finisher that stopped
+// too made the step). A step that fails is tried once more (a full disk or a device
 // error of a moment); where it was made but its folder did not reach the
 // disk, the folder is handed to the disk again.
 void FinishPlacingStep(const std::string& from, const std::string& to) {

@@ -129,7 +129,8 @@ void HoldStandingTable(os::File& held, const std::string& target) {
 // place of the files named, with the bag of that name, only when the table
 // is whole (Finish): a failure on the way leaves the files of those names
 // as they were. A table of that name another station holds is refused
-// before anything is written, and held alone until the new one stands.
+// before anything is written, and held against replacement until the new
+// one stands.
 class TableWriter {
  public:
   // `structure` is normalized already: checked by NormalizeStructure for a
@@ -564,7 +565,7 @@ os::Status MoveTable(std::string_view fromPath, std::string_view toPath) {
   const std::string from(fromPath);
   const std::string fromMemo = MemoPathFor(fromPath);
   const bool withMemo = os::FileExists(fromMemo);
-  // The source held alone until it is gone.
+  // The source held against replacement until it is gone.
   os::File held;
   try {
     held = HoldAgainstReplacement(from, TableFate::kMoved);
