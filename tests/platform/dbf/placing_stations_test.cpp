@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "platform/runtime/text.h"
 #include "tests/platform/dbf/child_process.h"
 #include "tests/platform/dbf/dbf_test_util.h"
+#include "tests/platform/dbf/power_cut.h"
 #include "tests/platform/dbf/sweep_util.h"
 
 namespace dbf = platform::dbf;
@@ -241,6 +243,23 @@ int PausedCopy(const std::vector<std::string>& args) {
   return paused ? 0 : 2;
 }
 
+// read-placed <folder>: tells the parent, then opens T.DBF and reads it.
+// 0 when it read the copy of B whole, 1 when it was refused, 2 otherwise.
+int ReadPlaced(const std::vector<std::string>& args) {
+  if (args.size() != 1) return 100;
+  rt::ProcessSettings().ansi = false;
+  rt::ProcessSettings().deletedHidden = false;
+  dbftest::ReportToParent();
+  const std::string met = ReadWhole(In(args[0], "T.DBF"));
+  if (met == kPlacingRefused) return 1;
+  if (!met.empty()) {
+    std::cerr << met << "\n";
+    return 2;
+  }
+  return dbftest::OpenTable(In(args[0], "T.DBF")).RecordCount() == 17u ? 0 : 2;
+}
+
+const dbftest::ChildRoutine kReadPlaced("read-placed", ReadPlaced);
 const dbftest::ChildRoutine kPlacingWriter("placing-writer", PlacingWriter);
 const dbftest::ChildRoutine kPlacingOpener("placing-opener", PlacingOpener);
 const dbftest::ChildRoutine kPausedCopy("paused-copy", PausedCopy);
@@ -329,6 +348,19 @@ TEST_F(PlacingStationsTest, AnOpenNeverPlacesAFileOfAPlacingUnderWay) {
   EXPECT_EQ(dbftest::OpenTable(In(work, "T.DBF")).RecordCount(), 23u);
 }
 
+// An open that meets a placing under way waits for it, as for a lock, and
+// then reads the new table whole: it is not refused for the moment of the
+// placing, nor does it read the new table with the earlier memo texts.
+TEST_F(PlacingStationsTest, AnOpenWaitsForAPlacingUnderWayAndReadsTheNewTable) {
+  dbftest::ChildProcess writer("paused-copy", {work, "B", "place"}, true, true);
+  ASSERT_TRUE(writer.WaitForReport());
+  dbftest::ChildProcess opener("read-placed", {work}, false, true);
+  ASSERT_TRUE(opener.WaitForReport());
+  writer.OpenGate();
+  EXPECT_EQ(writer.Wait(), 0);
+  EXPECT_EQ(opener.Wait(), 0);
+}
+
 // A writer killed at each step of a copy onto the table, then the next copy
 // begins (stopped before its first write) while an open reads the table:
 // the open finishes the stopped placing or leaves the earlier table, never
@@ -363,6 +395,40 @@ TEST_F(PlacingStationsTest, AStoppedPlacingIsFinishedByTheNextOpenAtEachStep) {
     EXPECT_FALSE(fs::exists(work + "/T.DBT~~"));
   }
   EXPECT_EQ(finished, 1);
+}
+
+// A power cut at each step of a copy onto the table, as each part of what
+// was not yet on the disk may reach it: the next open finishes what stands
+// of the placing and reads the earlier table or the copy, whole, and the
+// next copy replaces it.
+TEST_F(PlacingStationsTest, AStoppedPlacingIsFinishedByTheNextOpenAfterAPowerCutAtEachStep) {
+  const std::map<std::string, std::string> start = sweeptest::FilesOf(work);
+  std::vector<sweeptest::Recorded> steps;
+  {
+    dbf::TableFile from = dbftest::OpenTable(In(work, "B.DBF"));
+    os::RecordFileSteps(sweeptest::Record(steps));
+    dbf::CopyTable(from, In(work, "T.DBF"));
+    os::RecordFileSteps({});
+  }
+  const sweeptest::PowerCut cut(steps, start);
+  int states = 0;
+  for (std::size_t point = 0; point <= steps.size(); ++point) {
+    for (const auto keep : {sweeptest::PowerCut::Keep::kNone, sweeptest::PowerCut::Keep::kAll,
+                            sweeptest::PowerCut::Keep::kSome, sweeptest::PowerCut::Keep::kAllButFolders}) {
+      SCOPED_TRACE("Schritt " + std::to_string(point) + ", Art " + std::to_string(static_cast<int>(keep)));
+      sweeptest::LayDown(work, cut.At(point, keep, static_cast<std::uint32_t>(point)));
+      ++states;
+      EXPECT_EQ(ReadWhole(In(work, "T.DBF")), "");
+      EXPECT_FALSE(fs::exists(work + "/T.DBT~~"));
+      const std::uint32_t count = dbftest::OpenTable(In(work, "T.DBF")).RecordCount();
+      EXPECT_TRUE(count == 23u || count == 17u) << count;
+      dbf::TableFile a = dbftest::OpenTable(In(work, "A.DBF"));
+      EXPECT_EQ(dbftest::ErrorOf([&] { dbf::CopyTable(a, In(work, "T.DBF")); }), "");
+      EXPECT_EQ(ReadWhole(In(work, "T.DBF")), "");
+      EXPECT_EQ(dbftest::OpenTable(In(work, "T.DBF")).RecordCount(), 23u);
+    }
+  }
+  EXPECT_GT(states, 20);
 }
 
 namespace {
