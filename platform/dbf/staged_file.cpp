@@ -93,10 +93,16 @@ void FinishPlacingStep(const std::string& from, const std::string& to) {
 // table takes its place (`tableToo`: it is not placed yet), the bag of the
 // records that were there goes, and the placed file at `placed` takes
 // `name`. The bag goes before the last step, so that a stop leaves it for
-// the next open to take away.
-void FinishPlacing(const std::string& table, const std::string& placed, const std::string& name, bool tableToo) {
+// the next open to take away. `openLock`, the writer's hold on the new
+// table's open lock, goes before the last step: from there on an open that
+// takes the table waits for the placing under the placed file's lock
+// (CompleteTableReplacement, which every open runs once it holds the open
+// lock), so it is never refused for the moment of the last step.
+void FinishPlacing(const std::string& table, const std::string& placed, const std::string& name, bool tableToo,
+                   os::File* openLock = nullptr) {
   if (tableToo) FinishPlacingStep(StagedPath(table), table);
   FinishPlacingStep(StructuralBagPath(table), {});
+  if (openLock) openLock->Close();
   FinishPlacingStep(placed, name);
 }
 
@@ -188,7 +194,7 @@ void StagedTable::Place() {
     throw;
   }
   placed_ = true;
-  FinishPlacing(tablePath_, placed, memo_.held() ? MemoPathFor(tablePath_) : tablePath_, memo_.held());
+  FinishPlacing(tablePath_, placed, memo_.held() ? MemoPathFor(tablePath_) : tablePath_, memo_.held(), &*lock);
 }
 
 void CompleteTableReplacement(std::string_view tablePath) {

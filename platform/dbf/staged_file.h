@@ -132,7 +132,9 @@ class StagedTable {
 
   // Places the staged files, written whole and on the disk (see above). The
   // new table is held with its open lock taken exclusively (table_locks.h)
-  // until it stands whole, so that nobody opens it on the way. Raises the
+  // until only the last step is left, so that nobody opens it on the way;
+  // an open that takes it before the last step waits for that step under
+  // the placed file's lock (CompleteTableReplacement). Raises the
   // engine error of a failed step; after the step that places the files
   // only when a step fails again when tried once more (the next open of the
   // table then finishes them).
