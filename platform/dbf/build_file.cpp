@@ -45,11 +45,11 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-void EraseIfWriterStopped(const std::string& path, std::uint64_t lock) {
+void EraseIfWriterStopped(const std::string& path, std::uint64_t lock, const std::function<bool()>& mayErase) {
   auto file = os::File::Open(path, os::Access::kReadWrite);
   if (!file) return;
   if (!file->Lock(lock, 1, os::LockKind::kExclusive)) return;
-  if (StillNamed(*file)) (void)os::EraseFile(file->path());
+  if (StillNamed(*file) && (!mayErase || mayErase())) (void)os::EraseFile(file->path());
 }
 
 BuildFile BuildFile::Create(const std::string& indexPath, std::string_view prefix) {

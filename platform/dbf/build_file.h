@@ -14,6 +14,7 @@
 // place and its writer letting the lock go hinders nobody.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -61,7 +62,9 @@ void ClearStaleBuildFilesBeside(const std::string& indexPath);
 // Erases the file at `path` when nobody holds its writer's lock at `lock`
 // (its writer stopped); the lock, taken meanwhile, keeps a writer from
 // taking the file up again while it goes. Nothing when the file is gone,
-// held or cannot be opened.
-void EraseIfWriterStopped(const std::string& path, std::uint64_t lock);
+// held or cannot be opened, or when `mayErase` (asked under the lock)
+// answers false.
+void EraseIfWriterStopped(const std::string& path, std::uint64_t lock,
+                          const std::function<bool()>& mayErase = {});
 
 }  // namespace platform::dbf

@@ -36,6 +36,6 @@ void ThrowRefused(std::string_view text) { throw RefusedError(std::string(text))
 
 void ThrowEngineError(std::string_view text) { throw runtime::RuntimeError(std::string(text)); }
 
-void FileFailure(const os::Status& status) { ThrowEngineError(status.message()); }
+void FileFailure(const os::Status& status) { throw CodedError(status.code(), status.message()); }
 
 }  // namespace platform::dbf

@@ -4,6 +4,7 @@
 // German text naming the file, so that it reaches the default error handler
 // instead of crashing or silently losing data.
 
+#include <string>
 #include <string_view>
 
 #include "platform/os/error.h"
@@ -27,6 +28,18 @@ class IndexOutOfStepError : public RefusedError {
   using RefusedError::RefusedError;
 };
 
+// An engine error that keeps the code of its cause (a full disk, a failing
+// device, a table another station holds), so that a call answering with a
+// Status (MoveTable, table_ops.h) can give that code on.
+class CodedError : public runtime::RuntimeError {
+ public:
+  CodedError(os::ErrorCode code, const std::string& text) : runtime::RuntimeError(text), code_(code) {}
+  os::ErrorCode code() const { return code_; }
+
+ private:
+  os::ErrorCode code_;
+};
+
 // "<text>" as a RefusedError: a lock that another station kept beyond the
 // limit of the wait, before anything was written under it.
 [[noreturn]] void ThrowRefused(std::string_view text);
@@ -40,7 +53,8 @@ class IndexOutOfStepError : public RefusedError {
 // Any other engine error, with the text as given.
 [[noreturn]] void ThrowEngineError(std::string_view text);
 
-// The engine error of a failure of the file system, with its text.
+// The engine error of a failure of the file system, with its text and its
+// code (CodedError).
 [[noreturn]] void FileFailure(const os::Status& status);
 
 }  // namespace platform::dbf

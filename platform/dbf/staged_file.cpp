@@ -7,8 +7,11 @@
 #include "platform/dbf/build_file.h"
 #include "platform/dbf/cdx_order.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/index_file_locks.h"
+#include "platform/dbf/named_file.h"
 #include "platform/dbf/table_file.h"
 #include "platform/dbf/table_locks.h"
+#include "platform/runtime/clock.h"
 
 namespace platform::dbf {
 
@@ -41,9 +44,11 @@ StagedFile StagedFile::Hold(std::string_view path) {
     // for a moment, or it was made or erased in between: look again.
     const bool again = status || os::IsLockConflict(status) || status.code() == os::ErrorCode::kFileExists ||
                        status.code() == os::ErrorCode::kFileNotFound;
-    if (!again) ThrowEngineError(status.message());
-    if (attempt == kHoldAttempts)
-      ThrowEngineError(status ? "Datei kann nicht angelegt werden: " + staged.path_ : status.message());
+    if (!again) FileFailure(status);
+    if (attempt == kHoldAttempts) {
+      if (!status) FileFailure(status);
+      ThrowEngineError("Datei kann nicht angelegt werden: " + staged.path_);
+    }
     if (os::IsLockConflict(status)) std::this_thread::sleep_for(kHoldPause);
   }
 }
@@ -62,9 +67,10 @@ std::string PlacedPath(std::string_view path) { return std::string(path) + "~~";
 namespace {
 
 // One step of placing a new table after the step that placed it: `from`
-// renamed onto `to`, or erased when `to` is empty. Another station may
-// make the same step at the same moment: a file that is gone has taken its
-// place. A step that fails is tried once more (a full disk or a device
+// renamed onto `to`, or erased when `to` is empty. Only the writer, or one
+// station at a time under the lock of a writer that stopped, makes it; a
+// file that is gone had taken its place before (a finisher that stopped
+// too made the step). A step that fails is tried once more (a full disk or a device
 // error of a moment); where it was made but its folder did not reach the
 // disk, the folder is handed to the disk again.
 void FinishPlacingStep(const std::string& from, const std::string& to) {
@@ -82,10 +88,75 @@ void FinishPlacingStep(const std::string& from, const std::string& to) {
   FileFailure(status);
 }
 
+// The steps after the one that placed the files of a new table, made by
+// their writer or, under its lock, for a writer that stopped: the staged
+// table takes its place (`tableToo`: it is not placed yet), the bag of the
+// records that were there goes, and the placed file at `placed` takes
+// `name`. The bag goes before the last step, so that a stop leaves it for
+// the next open to take away. `openLock`, the writer's hold on the new
+// table's open lock, goes before the last step: from there on an open that
+// takes the table waits for the placing under the placed file's lock
+// (CompleteTableReplacement, which every open runs once it holds the open
+// lock), so it is never refused for the moment of the last step.
+void FinishPlacing(const std::string& table, const std::string& placed, const std::string& name, bool tableToo,
+                   os::File* openLock = nullptr) {
+  if (tableToo) FinishPlacingStep(StagedPath(table), table);
+  FinishPlacingStep(StructuralBagPath(table), {});
+  if (openLock) openLock->Close();
+  FinishPlacingStep(placed, name);
+}
+
+// The placed file at `placed` held with its writer's lock, when the
+// placing it belongs to stopped: its writer's lock free, and the file still
+// under that name once the lock is taken. A writer still placing holds the
+// lock until its last step: it is waited for as for a lock, within the
+// lock-wait limit of the call (index_file_locks.h), and once it let go the
+// file is gone (a closed file is returned). Closed too when the file cannot
+// be opened for writing: what stands is read as it is.
+os::File HoldStoppedPlacing(const std::string& placed, const std::string& table) {
+  CountedWait wait;
+  for (;;) {
+    auto file = os::File::Open(placed, os::Access::kReadWrite);
+    bool mayFinish = true;
+    if (!file && file.status().code() == os::ErrorCode::kAccessDenied) {
+      file = os::File::Open(placed, os::Access::kRead);
+      mayFinish = false;
+    }
+    if (!file) {
+      if (file.status().code() == os::ErrorCode::kFileNotFound) return {};
+      FileFailure(file.status());
+    }
+    const os::Status status =
+        file->Lock(kStagedFileLock, 1, mayFinish ? os::LockKind::kExclusive : os::LockKind::kShared);
+    if (status) {
+      // Placed meanwhile: its writer made the last step and let go.
+      if (!StillNamed(*file)) continue;
+      if (!mayFinish) return {};
+      return std::move(file).value();
+    }
+    if (!os::IsLockConflict(status)) FileFailure(status);
+    if (!wait.Within())
+      ThrowRefused("Die Tabelle " + table + " wird von einem anderen Benutzer ersetzt und bleibt gesperrt.");
+    runtime::SleepMilliseconds(1);
+  }
+}
+
 }  // namespace
 
+StagedFile StagedFile::HoldForTable(std::string_view tablePath) {
+  for (;;) {
+    StagedFile staged = Hold(tablePath);
+    // Held, the staged name stays this writer's: a placing left by a
+    // stopped writer is finished before anything is written here. When that
+    // placed the file held (it was the stopped writer's table), the name
+    // is held again.
+    CompleteTableReplacement(tablePath);
+    if (StillNamed(staged.lock_)) return staged;
+  }
+}
+
 StagedTable::StagedTable(std::string tablePath, bool withMemo) : tablePath_(std::move(tablePath)) {
-  table_ = StagedFile::Hold(tablePath_);
+  table_ = StagedFile::HoldForTable(tablePath_);
   if (!withMemo) return;
   try {
     memo_ = StagedFile::Hold(MemoPathFor(tablePath_));
@@ -123,33 +194,42 @@ void StagedTable::Place() {
     throw;
   }
   placed_ = true;
-  CompleteTableReplacement(tablePath_);
+  FinishPlacing(tablePath_, placed, memo_.held() ? MemoPathFor(tablePath_) : tablePath_, memo_.held(), &*lock);
 }
 
 void CompleteTableReplacement(std::string_view tablePath) {
   const std::string table(tablePath);
   const std::string memo = MemoPathFor(tablePath);
-  std::string placed = PlacedPath(memo);
-  std::string name = memo;
-  if (os::FileExists(placed)) {
-    FinishPlacingStep(StagedPath(table), table);
-  } else {
-    placed = PlacedPath(table);
-    name = table;
-    if (!os::FileExists(placed)) return;
+  for (const std::string* name : {&memo, &table}) {
+    const std::string placed = PlacedPath(*name);
+    if (!os::FileExists(placed)) continue;
+    const os::File stopped = HoldStoppedPlacing(placed, table);
+    if (!stopped.isOpen()) continue;
+    // The staged table of this placing stands under its staged name as
+    // long as it is not placed, and it is whole then; any other file of
+    // that name is empty (see above).
+    bool tableToo = false;
+    if (name == &memo) {
+      auto size = os::FileSize(StagedPath(table));
+      tableToo = size && *size > 0;
+    }
+    FinishPlacing(table, placed, *name, tableToo);
   }
-  // The bag holds keys of the records that were there; it goes before the
-  // last step, so that a stop leaves it for the next open to take away.
-  FinishPlacingStep(StructuralBagPath(table), {});
-  FinishPlacingStep(placed, name);
 }
 
 void ClearStaleStagedFiles(std::string_view tablePath) {
   CompleteTableReplacement(tablePath);
-  for (const std::string& path : {std::string(tablePath), MemoPathFor(tablePath)}) {
-    const std::string staged = StagedPath(path);
-    if (os::FileExists(staged)) EraseIfWriterStopped(staged, kStagedFileLock);
-  }
+  const std::string table(tablePath);
+  const std::string memo = MemoPathFor(tablePath);
+  // A staged table goes only while no placing stands whose table it may be
+  // (one whose writer stopped after this one's step was looked at).
+  const auto noPlacing = [&] {
+    return !os::FileExists(PlacedPath(memo)) && !os::FileExists(PlacedPath(table));
+  };
+  if (const std::string staged = StagedPath(table); os::FileExists(staged))
+    EraseIfWriterStopped(staged, kStagedFileLock, noPlacing);
+  if (const std::string staged = StagedPath(memo); os::FileExists(staged))
+    EraseIfWriterStopped(staged, kStagedFileLock);
 }
 
 }  // namespace platform::dbf

@@ -38,6 +38,11 @@ class StagedFile {
   // or makes it again (Rehold). Raises the engine error when another
   // writer holds it (a write of the same table under way) or on a failure.
   static StagedFile Hold(std::string_view path);
+  // Holds the staged name of the table at `tablePath` (Hold) for a writer
+  // of the table: once it is held, a placing of the table that a writer
+  // left after its placing step is finished (CompleteTableReplacement), so
+  // that nothing is written under the name while such a placing stands.
+  static StagedFile HoldForTable(std::string_view tablePath);
   StagedFile(StagedFile&& other) noexcept = default;
   StagedFile& operator=(StagedFile&& other) noexcept = default;
   StagedFile(const StagedFile&) = delete;
@@ -77,11 +82,41 @@ std::string PlacedPath(std::string_view path);
 // Place renames the last of them (the memo file, else the table) to its
 // placed name (PlacedPath), and from that step on the new files count as
 // placed. Then the table takes its place, the bag goes, and the placed file
-// takes its name (CompleteTableReplacement, which every open of the table
-// runs first, does the same for a writer that stopped on the way). A
-// failure before that step leaves the earlier files as they were (the
-// staged ones are erased); after it, Place finishes the steps before it
-// returns.
+// takes its name. A failure before that step leaves the earlier files as
+// they were (the staged ones are erased); after it, Place finishes the
+// steps before it returns.
+//
+// A placing whose writer stopped after that step (a kill, a lost machine,
+// a step that failed twice) is finished by the next open or writer of the
+// table (CompleteTableReplacement), and only under the stopped writer's
+// lock, so that no placing under way, nor a later writer's files, is ever
+// touched:
+//   - The writer holds the lock of each staged file (on the file, not the
+//     name) from before it writes it to after its last step. The placed
+//     file (T.DBT~~, or T.DBF~~ for a table without memo file) is thus
+//     held while its placing is under way: a finisher takes the lock of the
+//     file that stands under the placed name, waits while it is held (as
+//     for a lock, within the lock-wait limit) and, holding it, looks again
+//     that the file is still under that name. A placing under way is waited
+//     out and then found gone; only a stopped one is finished, by one
+//     station at a time.
+//   - Which file under the staged table's name (T.DBF~) belongs to that
+//     placing: the stopped writer's table stays under that name until it
+//     is placed, and it is whole (never empty). Another writer may begin a
+//     staged table under that name only after the placed table left it
+//     (staged names are held by one writer at a time); before it writes a
+//     byte it holds the name and finishes or waits out any placing that
+//     stands (HoldForTable), which waits for the finisher's lock. So while
+//     a placed file stands, a file under the staged table's name is the
+//     placing's own table when it holds bytes, and another writer's empty
+//     file otherwise (the table then took its place already).
+//   - A staged table whose writer stopped is erased only under its lock
+//     and while no placed file stands (ClearStaleStagedFiles): a placing
+//     whose table it is stands from its placing step on, which only its
+//     writer, holding the lock, makes.
+//   - A writer that holds the table against replacement (table_locks.h)
+//     before it holds its staged names holds it again when finishing a
+//     stopped placing on the way put another table in its place.
 class StagedTable {
  public:
   // Holds the staged names of the table at `tablePath` (resolved) and, with
@@ -97,7 +132,9 @@ class StagedTable {
 
   // Places the staged files, written whole and on the disk (see above). The
   // new table is held with its open lock taken exclusively (table_locks.h)
-  // until it stands whole, so that nobody opens it on the way. Raises the
+  // until only the last step is left, so that nobody opens it on the way;
+  // an open that takes it before the last step waits for that step under
+  // the placed file's lock (CompleteTableReplacement). Raises the
   // engine error of a failed step; after the step that places the files
   // only when a step fails again when tried once more (the next open of the
   // table then finishes them).
@@ -111,14 +148,18 @@ class StagedTable {
 };
 
 // Places the files of a new table that a writer stopped on the way left
-// after the step that placed them (see StagedTable), so that the table is
-// never read with the earlier memo texts or bag; every open of a table
-// calls it first. Returns at once when nothing is left to place.
+// after the step that placed them (see StagedTable), under that writer's
+// lock, so that the table is never read with the earlier memo texts or bag;
+// every open of a table calls it first. A placing still under way is waited
+// for as for a lock, within the lock-wait limit (index_file_locks.h):
+// beyond it the refusal is raised (RefusedError), naming the table.
+// Returns at once when nothing is left to place.
 void CompleteTableReplacement(std::string_view tablePath);
 
 // Erases the staged files of the table at `tablePath` and of its memo file
 // whose writers stopped. A pair whose placing had begun is placed first
-// (CompleteTableReplacement).
+// (CompleteTableReplacement); a staged table goes only while no placing
+// stands.
 void ClearStaleStagedFiles(std::string_view tablePath);
 
 }  // namespace platform::dbf

@@ -1,9 +1,11 @@
 #include "platform/dbf/table_locks.h"
 
+#include <string>
 #include <thread>
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/text.h"
 
 namespace platform::dbf {
 namespace os = platform::os;
@@ -56,14 +58,22 @@ void TableLocks::UnlockFileExcept(std::uint32_t recno) {
   if (recno < 0xFFFFFFFFu) (void)file_->Unlock(kRecordLockBase + recno + 1, 0xFFFFFFFFull - recno);
 }
 
-os::File HoldTableAlone(std::string_view path, TableFate fate) {
+os::File HoldAgainstReplacement(std::string_view path, TableFate fate) {
+  const std::string verb = fate == TableFate::kMoved ? "verschoben" : "ersetzt";
   auto file = os::File::Open(path, os::Access::kReadWrite);
-  if (!file) return {};
+  if (!file) {
+    // Nothing to hold where no table stands; any other failure leaves it
+    // unknown whether another station has the table open.
+    const os::ErrorCode code = file.status().code();
+    if (code == os::ErrorCode::kFileNotFound || code == os::ErrorCode::kPathNotFound) return {};
+    throw CodedError(code, "Die Datei " + std::string(path) + " kann nicht " + verb +
+                               " werden, da sie sich nicht prüfen lässt: "_a + file.status().message());
+  }
   const os::Status status = TableLocks(*file, true).LockOpenMode(true);
   if (os::IsLockConflict(status)) {
-    ThrowEngineError("Die Datei " + file->path() + " kann nicht " +
-                     (fate == TableFate::kMoved ? "verschoben" : "ersetzt") +
-                     " werden, da sie von einem anderen Benutzer verwendet wird.");
+    throw CodedError(os::ErrorCode::kSharingViolation,
+                     "Die Datei " + file->path() + " kann nicht " + verb +
+                         " werden, da sie von einem anderen Benutzer verwendet wird.");
   }
   if (!status) FileFailure(status);
   return std::move(file).value();

@@ -70,15 +70,19 @@ class TableLocks {
 };
 
 // A whole write or a move is about to replace the table at `path` (or, for
-// a move's source, take it away): holds it alone until the answer closes,
-// its open lock taken exclusively, so that no station opens it meanwhile.
-// A table another station has open is refused, as an exclusive open is,
-// with an engine error naming it: "Die Datei <path> kann nicht ersetzt
-// werden, da sie von einem anderen Benutzer verwendet wird" (for a move's
-// source: "verschoben"). A path where no file stands, or one this process
-// may not write, gives a closed file: nothing to hold.
+// a move's source, take it away): holds it against replacement until the
+// answer closes, its open lock taken exclusively, so that no station opens
+// it meanwhile. A table another station has open is refused, as an
+// exclusive open is, with an engine error naming it: "Die Datei <path> kann
+// nicht ersetzt werden, da sie von einem anderen Benutzer verwendet wird"
+// (for a move's source: "verschoben"), of code kSharingViolation
+// (CodedError). A path where no file stands gives a closed file: nothing to
+// hold. A file that cannot be opened to look (no right to write it, too
+// many open files, a failing device) is refused too, naming it and the
+// reason, with the code of that failure: whether another station has it
+// open cannot be known.
 enum class TableFate { kReplaced, kMoved };
-platform::os::File HoldTableAlone(std::string_view path, TableFate fate);
+platform::os::File HoldAgainstReplacement(std::string_view path, TableFate fate);
 
 // Holds a table alone for a while: an index found out of step is rebuilt
 // only while nobody else has the table open. A shared open takes its open

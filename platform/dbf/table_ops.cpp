@@ -12,6 +12,7 @@
 #include "platform/dbf/dbt_memo.h"
 #include "platform/dbf/key_expr.h"
 #include "platform/dbf/key_sort.h"
+#include "platform/dbf/named_file.h"
 #include "platform/dbf/staged_file.h"
 #include "platform/dbf/table_locks.h"
 #include "platform/os/file.h"
@@ -112,13 +113,24 @@ void SpellMemoAsTable(std::string_view tablePath) {
   (void)os::RenameFile(memo, memo);
 }
 
+// Holds the table at `target` against replacement (HoldAgainstReplacement)
+// once the writer holds its staged names: finishing a placing that a
+// stopped writer left (StagedTable) may have put another table in the
+// place of the one `held` holds. Nothing when `held` still holds the table
+// under that name.
+void HoldStandingTable(os::File& held, const std::string& target) {
+  if (held.isOpen() && StillNamed(held)) return;
+  held = HoldAgainstReplacement(target, TableFate::kReplaced);
+}
+
 // Writes a new table front to back: the header, the records through a
 // buffer, the end-of-file byte and the final count. Memo texts go to a new
 // memo file as they come. Both files are staged (StagedTable) and take the
 // place of the files named, with the bag of that name, only when the table
 // is whole (Finish): a failure on the way leaves the files of those names
 // as they were. A table of that name another station holds is refused
-// before anything is written, and held alone until the new one stands.
+// before anything is written, and held against replacement until the new
+// one stands.
 class TableWriter {
  public:
   // `structure` is normalized already: checked by NormalizeStructure for a
@@ -127,12 +139,13 @@ class TableWriter {
     auto target = os::ResolvePath(path);
     if (!target) ThrowEngineError("Tabelle kann nicht angelegt werden: "_a + target.status().message());
     target_ = target->windows;
-    held_ = HoldTableAlone(target_, TableFate::kReplaced);
+    held_ = HoldAgainstReplacement(target_, TableFate::kReplaced);
     ClearStaleStagedFiles(target_);
     const bool withMemo =
         std::any_of(structure_.begin(), structure_.end(), [](const FieldDef& f) { return f.type == 'M'; });
     if (os::Status owned = RequireOwnFiles(target_, withMemo); !owned) FileFailure(owned);
     staged_.emplace(target_, withMemo);
+    HoldStandingTable(held_, target_);
     auto file = os::File::Create(staged_->table());
     if (!file) ThrowEngineError("Tabelle kann nicht angelegt werden: "_a + file.status().message());
     file_ = std::move(file).value();
@@ -186,7 +199,8 @@ class TableWriter {
 
   Structure structure_;
   std::string target_;
-  // The table of the target's name, held alone until the new one stands.
+  // The table of the target's name, held against replacement by others
+  // until the new one stands.
   os::File held_;
   std::optional<StagedTable> staged_;
   os::File file_;
@@ -313,7 +327,7 @@ void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, 
   const std::string staged = StagedPath(path);
   std::string bytes = HeaderBytes(table);
   {
-    const StagedFile hold = StagedFile::Hold(path);
+    const StagedFile hold = StagedFile::HoldForTable(path);
     auto created = os::File::Create(staged);
     if (!created) FileFailure(created.status());
     os::File out = std::move(created).value();
@@ -494,6 +508,14 @@ void SortTable(TableFile& source, std::string_view targetPath, const std::vector
 
 namespace {
 
+// The Status a whole-file call answers with for an engine error: the code
+// of its cause where it has one (a full disk, a failing device, a table
+// another station holds), else that of a refused right.
+os::Status StatusOf(const rt::RuntimeError& error) {
+  const auto* coded = dynamic_cast<const CodedError*>(&error);
+  return os::Status(coded ? coded->code() : os::ErrorCode::kAccessDenied, error.what());
+}
+
 // Copies the file at `from` into the staged file at `to` (held, so made
 // anew in place: os::File::Create), whole and on the disk.
 void CopyIntoStaged(const std::string& from, const std::string& to) {
@@ -522,18 +544,19 @@ os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePat
     auto target = os::ResolvePath(tablePath);
     if (!target) return target.status();
     const std::string to = target->windows;
-    const os::File held = HoldTableAlone(to, TableFate::kReplaced);
+    os::File held = HoldAgainstReplacement(to, TableFate::kReplaced);
     if (os::Status owned = RequireOwnFiles(to, withMemo); !owned) return owned;
     ClearStaleStagedFiles(to);
     {
       StagedTable staged(to, withMemo);
+      HoldStandingTable(held, to);
       CopyIntoStaged(from, staged.table());
       if (withMemo) CopyIntoStaged(fromMemo, staged.memo());
       staged.Place();
     }
     if (withMemo) SpellMemoAsTable(to);
   } catch (const rt::RuntimeError& error) {
-    return os::Status(os::ErrorCode::kAccessDenied, error.what());
+    return StatusOf(error);
   }
   return {};
 }
@@ -542,12 +565,12 @@ os::Status MoveTable(std::string_view fromPath, std::string_view toPath) {
   const std::string from(fromPath);
   const std::string fromMemo = MemoPathFor(fromPath);
   const bool withMemo = os::FileExists(fromMemo);
-  // The source held alone until it is gone.
+  // The source held against replacement until it is gone.
   os::File held;
   try {
-    held = HoldTableAlone(from, TableFate::kMoved);
+    held = HoldAgainstReplacement(from, TableFate::kMoved);
   } catch (const rt::RuntimeError& error) {
-    return os::Status(os::ErrorCode::kAccessDenied, error.what());
+    return StatusOf(error);
   }
   if (os::Status placed = ReplaceTableWith(fromPath, toPath); !placed) return placed;
   // The source goes, its table first: a failure or a stop on the way

@@ -17,13 +17,19 @@ namespace platform::dbf {
 
 // The unit rule of the whole-file operations (each below, and the work
 // areas' Zap, Pack, SortRecords, Copy and Sort that call them): a call that
-// raises has left the table, its memo file and its indexes as they were;
-// where the new files stood already when the error came, it finishes
-// placing them before it reports, so that nothing is half. A call that
-// returns has placed them whole and handed them to the disk. A stop (a
-// kill, a power cut) on the way leaves the earlier files or the new ones,
-// never a table with another table's memo texts, and the next open clears
-// what the stopped call left beside them (staged_file.h).
+// raises has left the table, its memo file and its indexes as they were,
+// with one exception: a rename cannot be undone, so an error after the step
+// from which the new files count as placed (a step after it failing twice,
+// or the folder not reaching the disk) is raised with the new files
+// standing: the call finishes placing them as far as it can before it
+// reports, and the next open of the table finishes the rest, so that
+// nothing is half. A caller that sees the error thus cannot conclude that
+// the earlier table stands; it finds either the earlier files or the new
+// ones, whole. A call that returns has placed them whole and handed them to
+// the disk. A stop (a kill, a power cut) on the way leaves the earlier
+// files or the new ones, never a table with another table's memo texts,
+// and the next open clears what the stopped call left beside them
+// (staged_file.h).
 //
 // A table written whole (CreateTable, CopyTable, SortTable) or moved
 // (MoveTable) onto a name replaces the table there together with its memo
@@ -31,7 +37,9 @@ namespace platform::dbf {
 // there: the bag goes in the step that places the new table, never before
 // (StagedTable). A table of that name that another station has open is
 // never replaced: the call is refused before anything is written, naming
-// the file, as an exclusive open is refused (HoldTableAlone).
+// the file, as an exclusive open is refused (HoldAgainstReplacement); so is
+// a table of that name that cannot be opened to look whether another
+// station has it open (no right to write it, too many open files).
 
 // Creates an empty table (and its memo file when a memo field is present),
 // replacing files of those names. The structure is checked and normalized
@@ -102,16 +110,22 @@ void SortTable(TableFile& source, std::string_view targetPath, const std::vector
 // files are copied beside the target under their staged names and placed
 // as a pair (StagedTable), so a failure on the way (a full disk, a refused
 // folder) leaves the target as it was; then the source's table and memo
-// file are erased, in that order. The first failure is the answer: one in
-// the erasure names the file that stayed (the target is moved then). A
-// source or target another station has open is refused.
+// file are erased, in that order. The first failure is the answer, with
+// its own code: a full disk kDiskFull, a failing device kGeneralFailure, a
+// source or target another station has open (refused) kSharingViolation, a
+// refused right kAccessDenied (also the code of a failure that has none of
+// its own). As the unit rule above says, a failure after the placing step
+// is answered with the target replaced already; one in the erasure names
+// the file that stayed (the target is moved then).
 os::Status MoveTable(std::string_view fromPath, std::string_view toPath);
 
 // Puts a copy of the closed table at `copyPath` (with its memo file when it
 // has one) in the place of the table at `tablePath`, replacing it, its memo
 // file and its bag as MoveTable does; the table at `copyPath` stays. A
-// failure leaves the table at `tablePath` as it was, and one another
-// station has open is refused.
+// failure leaves the table at `tablePath` as it was (but for the exception
+// of the unit rule above: after the placing step, the copy stands), and one
+// another station has open is refused; each failure answers with its own
+// code, as MoveTable's.
 os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePath);
 
 }  // namespace platform::dbf

@@ -269,11 +269,14 @@ class WorkArea {
 
   // Whole table. Each keeps the unit rule of the whole-file operations
   // (table_ops.h): a call that raises has left the table, its memo file and
-  // its indexes as they were (or, where the new files stood already,
-  // finished placing them first); a call that returns has placed them whole
+  // its indexes as they were, but for one exception: a rename cannot be
+  // undone, so an error after the step that placed the new files is raised
+  // with the new files standing (placed as far as the call could, the next
+  // open finishing the rest); a call that returns has placed them whole
   // and on the disk. An index whose new file cannot take its place after
   // the table did keeps its mark and is rebuilt by the next open. A copy or
-  // sort onto a table another station has open is refused, naming it.
+  // sort onto a table another station has open, or one that cannot be
+  // opened to look, is refused, naming it.
   //
   // Zap and Pack need the table open exclusively (engine error otherwise)
   // and leave the area on its first record.

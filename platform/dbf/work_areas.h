@@ -61,8 +61,10 @@ std::string IndexExtension(std::string_view driver);
 // Creates a table from a structure array (rows {name, type, length,
 // decimals}) with a driver (empty: the default one). A table of that name
 // is replaced with its memo file and its structural bag, as one, and under
-// the unit rule of the whole-file operations; one another station has
-// open is refused (CreateTable, table_ops.h).
+// the unit rule of the whole-file operations (whose one exception: an error
+// raised after the step that placed the new files leaves them standing);
+// one another station has open, or one that cannot be opened to look, is
+// refused (CreateTable, table_ops.h).
 void DbCreate(std::string_view path, const runtime::Value& structureRows, std::string_view driver = {});
 
 struct UseOptions {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace platform::os {
@@ -21,6 +22,10 @@ std::atomic<std::uint64_t> syncsTaken{0};
 std::atomic<std::uint64_t> failReadAt{0};
 std::atomic<std::uint64_t> readsTaken{0};
 std::atomic<bool> recording{false};
+std::atomic<bool> openFailureArmed{false};
+std::mutex openFailureMutex;
+std::string openFailurePath;
+int openFailureError = 0;
 std::mutex recorderMutex;
 std::function<void(const FileStep&)> recorder;
 
@@ -61,6 +66,13 @@ void FailAtRead(std::uint64_t n) {
 
 std::uint64_t ReadsTaken() { return readsTaken.load(std::memory_order_relaxed); }
 
+void FailOpenOf(std::string_view path, int error) {
+  std::lock_guard lock(openFailureMutex);
+  openFailurePath = std::string(path);
+  openFailureError = error;
+  openFailureArmed.store(!path.empty(), std::memory_order_relaxed);
+}
+
 void RecordFileSteps(std::function<void(const FileStep&)> record) {
   std::lock_guard lock(recorderMutex);
   recording.store(static_cast<bool>(record), std::memory_order_relaxed);
@@ -99,6 +111,12 @@ int FileStep(FileStepKind kind, int fd, std::string_view path, std::uint64_t off
     }
   }
   return 0;
+}
+
+int OpenStep(std::string_view path) {
+  if (!openFailureArmed.load(std::memory_order_relaxed)) return 0;
+  std::lock_guard lock(openFailureMutex);
+  return path == openFailurePath ? openFailureError : 0;
 }
 
 int ReadStep() {

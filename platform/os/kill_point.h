@@ -21,6 +21,10 @@
 //     reads after it are made again. A read is each request for bytes
 //     this layer hands the system (a piece read through the submission
 //     ring counts as its own read: while armed, no ring is used).
+//   - FailOpenOf(path, error): every open of the file at the Linux path
+//     `path` (File::Open) fails with the errno `error`, as a file the
+//     process may not write (EACCES) or a process out of descriptors
+//     (EMFILE) is refused, until the seam is disarmed (an empty path).
 //   - RecordFileSteps(recorder): every step is handed to the recorder
 //     before it is made, with what it changes, so that a test can rebuild
 //     the files as any point of the run left them (and as a power cut
@@ -58,6 +62,10 @@ void FailAtRead(std::uint64_t n);
 // The reads counted since FailAtRead was last called.
 std::uint64_t ReadsTaken();
 
+// Arms the failure of every open of the file at the Linux path `path` with
+// the errno `error`; an empty path disarms it.
+void FailOpenOf(std::string_view path, int error);
+
 enum class FileStepKind {
   kCreate,      // `path` created (or emptied when it stood)
   kWrite,       // `bytes` written at `offset` of `path`
@@ -86,6 +94,9 @@ namespace internal {
 // file names it by `fd`, `path` empty).
 int FileStep(FileStepKind kind, int fd, std::string_view path, std::uint64_t offset = 0,
              std::string_view bytes = {}, std::string_view target = {});
+// Called by this layer before it opens the file at the Linux path `path`:
+// 0, or the errno the open fails with.
+int OpenStep(std::string_view path);
 // Called by this layer before each read: 0, or the errno it fails with.
 int ReadStep();
 // Whether a read is armed to fail (reads then go one by one).

@@ -11,6 +11,15 @@
 // another station was killed. At the end every order must hold one key for
 // each record, and every record whose append returned must be there, once.
 //
+// Beside them, on a second table R.DBF (with a memo field), two stations
+// replace it whole again and again (a copy of a source table onto it, an
+// empty DbCreate, a move of a copy of the source onto it) while two others
+// open it and read every record; they are killed now and then as the others
+// are. Every open must read a whole table (all records of one source, or
+// none) with each record's own memo text; refusals (the table held by a
+// replacing station, a placing waited for) are counted apart, any other
+// error is counted by its text.
+//
 // The run lasts QV_CHAOS_SECONDS seconds (30 when unset) for each case.
 // With QV_CHAOS_LOG set, each error is logged with its station's process
 // id and the log's beginning is shown, to follow one station's errors.
@@ -34,6 +43,7 @@
 #include <vector>
 
 #include "bench/bench_scratch.h"
+#include "platform/dbf/dbf_error.h"
 #include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/runtime/settings.h"
@@ -58,10 +68,19 @@ struct Shared {
   std::atomic<std::uint64_t> aloneWork;
   std::atomic<std::uint64_t> wholeFile[kMaxStations];
   std::atomic<long> nextId;
+  // The second table: whole replacements made, opens that read it whole,
+  // refusals of either.
+  std::atomic<std::uint64_t> replaced;
+  std::atomic<std::uint64_t> secondReads;
+  std::atomic<std::uint64_t> secondRefusals;
 };
+
+// Stations on the second table: two that replace it, two that read it.
+constexpr int kSecondStations = 4;
 
 struct Setup {
   std::string table;
+  std::string folder;  // Windows path of the scratch folder, with its "\\"
   std::vector<std::string> ntx;  // empty: the structural bag
   std::string errors;            // native path of the error log
   std::string stored;            // native path of the ids whose append returned
@@ -255,12 +274,144 @@ void OpenWhenShared(dbf::WorkAreas& areas, const Setup& setup, Shared& shared, i
   _exit(0);
 }
 
+// The second table and its two sources: RA.DBF with 23 records, RB.DBF with
+// 17, record i named "<letter><i>" with the memo text "Notiz <letter><i>".
+std::string SecondTable(const Setup& setup) { return setup.folder + "R.DBF"; }
+std::string SecondSource(const Setup& setup, char letter) { return setup.folder + "R" + letter + ".DBF"; }
+std::uint32_t SecondCount(char letter) { return letter == 'A' ? 23 : 17; }
+
+void MakeSecond(const Setup& setup) {
+  const dbf::Structure layout = {{"NAME", 'C', 12, 0}, {"NOTIZ", 'M', 10, 0}};
+  for (const char letter : {'A', 'B'}) {
+    dbf::CreateTable(SecondSource(setup, letter), layout);
+    dbf::WorkAreas areas;
+    dbf::UseOptions options;
+    options.shared = false;
+    options.driver = "DBFNTX";
+    if (!areas.Use(SecondSource(setup, letter), options)) abort();
+    dbf::WorkArea& area = areas.CurrentArea();
+    for (std::uint32_t i = 1; i <= SecondCount(letter); ++i) {
+      area.Append();
+      const std::string name = std::string(1, letter) + std::to_string(i);
+      area.FieldPut("NAME", name);
+      area.FieldPut("NOTIZ", "Notiz " + name);
+    }
+    areas.CloseAll();
+  }
+  dbf::TableFile source = dbf::TableFile::Open(SecondSource(setup, 'A'), {}).value();
+  dbf::CopyTable(source, SecondTable(setup));
+}
+
+// Whether an error of a replacing or reading station is a refusal: the
+// table, or its staged name, held by another station, or a placing waited
+// for beyond the limit.
+bool SecondRefusal(const std::exception& error) {
+  if (dynamic_cast<const dbf::RefusedError*>(&error)) return true;
+  const auto* coded = dynamic_cast<const dbf::CodedError*>(&error);
+  return coded && (coded->code() == platform::os::ErrorCode::kSharingViolation ||
+                   coded->code() == platform::os::ErrorCode::kLockViolation);
+}
+
+// One replacement of the second table by station `which` (0 or 1, with its
+// own source): a copy, a DbCreate or a move of a copy.
+void ReplaceSecond(const Setup& setup, Shared& shared, int which, std::uint32_t kind) {
+  const char letter = which == 0 ? 'A' : 'B';
+  const char* name = kind == 1 ? "second table, copy: " : kind == 2 ? "second table, DbCreate: " : "second table, move: ";
+  try {
+    if (kind == 1) {
+      dbf::TableFile source = dbf::TableFile::Open(SecondSource(setup, letter), {}).value();
+      dbf::CopyTable(source, SecondTable(setup));
+    } else if (kind == 2) {
+      dbf::CreateTable(SecondTable(setup), {{"NAME", 'C', 12, 0}, {"NOTIZ", 'M', 10, 0}});
+    } else {
+      const std::string moving = setup.folder + "RM" + letter + ".DBF";
+      {
+        dbf::TableFile source = dbf::TableFile::Open(SecondSource(setup, letter), {}).value();
+        dbf::CopyTable(source, moving);
+      }
+      const platform::os::Status moved = dbf::MoveTable(moving, SecondTable(setup));
+      if (!moved) {
+        if (moved.code() == platform::os::ErrorCode::kSharingViolation ||
+            moved.code() == platform::os::ErrorCode::kLockViolation) {
+          shared.secondRefusals++;
+        } else {
+          LogError(setup, name + moved.message());
+        }
+        return;
+      }
+    }
+    shared.replaced++;
+  } catch (const std::exception& error) {
+    if (SecondRefusal(error)) {
+      shared.secondRefusals++;
+    } else {
+      LogError(setup, name + std::string(error.what()));
+    }
+  }
+}
+
+// Opens the second table and reads it: "" when it was whole (or the open
+// refused), else what was wrong.
+std::string ReadSecond(const Setup& setup, Shared* shared) {
+  rt::ScopedSettings settings;
+  rt::ProcessSettings().deletedHidden = false;
+  dbf::WorkAreas areas;
+  dbf::UseOptions options;
+  options.shared = true;
+  options.driver = "DBFNTX";
+  try {
+    if (!areas.Use(SecondTable(setup), options)) {
+      if (shared) shared->secondRefusals++;
+      return "";
+    }
+    dbf::WorkArea& area = areas.CurrentArea();
+    const std::uint32_t count = area.LastRec();
+    char letter = 0;
+    std::uint32_t seen = 0;
+    for (area.GoTop(); !area.Eof(); area.Skip()) {
+      std::string name = area.FieldGet("NAME").AsString();
+      name.erase(name.find_last_not_of(' ') + 1);
+      if (name.empty() || area.FieldGet("NOTIZ").AsString() != "Notiz " + name)
+        return "a record with another record's memo text or none";
+      if (letter == 0) letter = name[0];
+      if (name[0] != letter) return "records of two tables";
+      ++seen;
+    }
+    if (seen != count || (count != 0 && count != SecondCount(letter))) return "a table not whole";
+    areas.CloseAll();
+    if (shared) shared->secondReads++;
+  } catch (const std::exception& error) {
+    if (SecondRefusal(error)) {
+      if (shared) shared->secondRefusals++;
+      return "";
+    }
+    return error.what();
+  }
+  return "";
+}
+
+// A station of the second table: `role` 0 and 1 replace it, 2 and 3 read it.
+[[noreturn]] void SecondStation(const Setup& setup, Shared& shared, int role) {
+  std::mt19937 random(static_cast<unsigned>(getpid()));
+  while (!shared.stop.load()) {
+    if (role < 2) {
+      ReplaceSecond(setup, shared, role, static_cast<std::uint32_t>(random() % 3) + 1);
+    } else if (const std::string error = ReadSecond(setup, &shared); !error.empty()) {
+      LogError(setup, "second table, read: " + error);
+    }
+  }
+  _exit(0);
+}
+
 // A new station process; aborts the run when none can be made (a pid of
 // -1 must never reach kill()).
 pid_t StartStation(const Setup& setup, Shared& shared, int slot) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const pid_t pid = fork();
-    if (pid == 0) Station(setup, shared, slot);
+    if (pid == 0) {
+      if (slot >= kMaxStations) SecondStation(setup, shared, slot - kMaxStations);
+      Station(setup, shared, slot);
+    }
     if (pid > 0) return pid;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -320,15 +471,25 @@ void BM_StationChaos(benchmark::State& state) {
   const int duration = seconds ? std::atoi(seconds) : 30;
   for (auto _ : state) {
     qvbench::ScratchFolder scratch("/tmp/qv-chaos-bench-XXXXXX");
-    Setup setup{scratch.Win("T.DBF"), {}, scratch.Native("errors.log"), scratch.Native("stored.log")};
+    const std::string second = scratch.Win("R.DBF");
+    Setup setup{scratch.Win("T.DBF"), second.substr(0, second.size() - 5), {}, scratch.Native("errors.log"),
+                scratch.Native("stored.log")};
     if (!bag) setup.ntx = {scratch.Win("BYID.NTX"), scratch.Win("BYNAME.NTX")};
     Make(setup);
+    MakeSecond(setup);
     void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) abort();
     Shared& shared = *new (memory) Shared{};
     shared.nextId.store(1000);
-    std::vector<pid_t> pids(static_cast<std::size_t>(stations));
-    for (int i = 0; i < stations; ++i) pids[static_cast<std::size_t>(i)] = StartStation(setup, shared, i);
+    // Slots 0 .. stations - 1 work on the first table; the last
+    // kSecondStations on the second (started as kMaxStations + role).
+    std::vector<pid_t> pids(static_cast<std::size_t>(stations + kSecondStations));
+    auto start = [&](std::size_t slot) {
+      const int at = static_cast<int>(slot);
+      pids[slot] = StartStation(setup, shared, at < stations ? at : kMaxStations + at - stations);
+    };
+    for (std::size_t i = 0; i < pids.size(); ++i) start(i);
+    int secondKills = 0;
     std::mt19937 random(4711);
     int kills = 0;
     int killedAlone = 0;  // kills of a station that held the table alone
@@ -338,7 +499,7 @@ void BM_StationChaos(benchmark::State& state) {
       // The next kill: in 0.2 to 1 seconds a station picked at random, or,
       // for one in three whole-file operations, the station doing it, a
       // few milliseconds into it.
-      auto slot = static_cast<std::size_t>(random() % static_cast<unsigned>(stations));
+      auto slot = static_cast<std::size_t>(random() % static_cast<unsigned>(stations + kSecondStations));
       const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(200 + random() % 801);
       while (std::chrono::steady_clock::now() < next) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -354,10 +515,11 @@ void BM_StationChaos(benchmark::State& state) {
       kill(pids[slot], SIGKILL);
       waitpid(pids[slot], nullptr, 0);
       ++kills;
+      if (slot >= static_cast<std::size_t>(stations)) ++secondKills;
       // A station killed while it held the table alone holds it no more.
       int holder = static_cast<int>(slot) + 1;
       if (shared.alone.compare_exchange_strong(holder, 0)) ++killedAlone;
-      pids[slot] = StartStation(setup, shared, static_cast<int>(slot));
+      start(slot);
     }
     shared.stop.store(true);
     int unfinished = 0;
@@ -386,18 +548,27 @@ void BM_StationChaos(benchmark::State& state) {
     int errorCount = 0;
     for (std::string line; std::getline(log, line); ++errorCount) ++errors[line];
     const std::string check = CheckOrders(setup);
+    const std::string secondCheck = ReadSecond(setup, nullptr);
     std::printf("\n%d stations, %s, %d s: %llu operations, %llu packs, record sorts and reindexes, %d kills (%d "
                 "of a station holding the table alone), %llu refused locks, %d errors, %d stations did not stop; "
                 "%s\n",
                 stations, bag ? "CDX" : "NTX", duration, static_cast<unsigned long long>(operations),
                 static_cast<unsigned long long>(wholeFile), kills, killedAlone,
                 static_cast<unsigned long long>(refusals), errorCount, unfinished, check.c_str());
+    std::printf("  second table: %llu whole replacements, %llu whole reads, %llu refusals, %d of the kills; "
+                "final read: %s\n",
+                static_cast<unsigned long long>(shared.replaced.load()),
+                static_cast<unsigned long long>(shared.secondReads.load()),
+                static_cast<unsigned long long>(shared.secondRefusals.load()), secondKills,
+                secondCheck.empty() ? "whole" : secondCheck.c_str());
     for (const auto& [text, count] : errors) std::printf("  %6d  %s\n", count, text.c_str());
     if (std::getenv("QV_CHAOS_LOG")) std::system(("head -c 3000 " + setup.errors).c_str());
     state.counters["operations"] = static_cast<double>(operations);
     state.counters["kills"] = kills;
     state.counters["errors"] = errorCount;
     state.counters["whole_file"] = static_cast<double>(wholeFile);
+    state.counters["replaced"] = static_cast<double>(shared.replaced.load());
+    state.counters["second_reads"] = static_cast<double>(shared.secondReads.load());
     munmap(memory, sizeof(Shared));
   }
 }
