@@ -30,10 +30,9 @@ inline constexpr std::uint64_t kSmallIndexBytes = 2048;
 // When forced, the dictionary's own index is rebuilt first as well.
 void sy_indx(platform::gui::Window* parent, bool force = false, std::string_view alias = {}, bool pack = false);
 
-// The same walk with statusSort. The dictionary and every table that was
-// sorted get their index files built anew afterwards (through statusPack):
-// a sorted table moves its records, so its old index files no longer fit
-// it, and the sort takes away the first of them.
+// The same walk with statusSort, whose sort builds the index files first
+// and places them with the sorted table, so that they fit it. No index
+// file is erased before its new one stands.
 void sy_sort(platform::gui::Window* parent, bool force = false, std::string_view alias = {}, bool pack = false);
 
 }  // namespace tessaral

@@ -1,0 +1,91 @@
+#include "platform/dbf/table_copy_onto.h"
+
+#include <optional>
+
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/staged_file.h"
+#include "platform/dbf/table_file.h"
+#include "platform/dbf/table_locks.h"
+#include "platform/dbf/table_ops.h"
+#include "platform/os/file.h"
+#include "platform/os/path.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/settings.h"
+
+namespace platform::dbf {
+
+namespace rt = platform::runtime;
+
+namespace {
+
+// An engine error as the answer of a call that reports with a status.
+os::Status StatusOfEngineError(const rt::RuntimeError& error) {
+  return os::Status(os::ErrorCode::kAccessDenied, error.what());
+}
+
+// Which file stands at a path; none when nothing does or it cannot be told.
+std::optional<os::FileIdentity> IdentityOf(const std::string& path) {
+  auto resolved = os::ResolvePath(path);
+  if (!resolved || !resolved->exists) return std::nullopt;
+  auto identity = os::IdentityAt(*resolved);
+  if (!identity) return std::nullopt;
+  return *identity;
+}
+
+// Whether the new table written beside `target` (the staged table, whose
+// file was `staged`) counts as placed although a later step failed: it
+// stands at the target's name, or its last file reached the placed name
+// from which the next open finishes the placing (StagedTable).
+bool CountsAsPlaced(const std::string& target, const std::optional<os::FileIdentity>& staged) {
+  if (os::FileExists(PlacedPath(MemoPathFor(target))) || os::FileExists(PlacedPath(target))) return true;
+  return staged && IdentityOf(target) == staged;
+}
+
+}  // namespace
+
+os::Status MayReplaceTable(std::string_view path) {
+  try {
+    // Held for the moment of the question only.
+    os::File held = HoldTableAlone(path, TableFate::kReplaced);
+  } catch (const rt::RuntimeError& error) {
+    return StatusOfEngineError(error);
+  }
+  return {};
+}
+
+os::Status CopyTableOnto(std::string_view sourcePath, std::string_view targetPath, const CopyOntoFiles& files,
+                         bool* placed) {
+  if (placed != nullptr) *placed = false;
+  // The new table's file, known once it stands whole beside the target.
+  std::optional<os::FileIdentity> staged;
+  bool placing = false;
+  try {
+    OpenMode mode;
+    mode.readOnly = true;
+    auto source = TableFile::Open(sourcePath, mode);
+    if (!source) return source.status();
+    // The copy holds what the file holds, deleted records with their mark.
+    rt::ScopedSettings settings;
+    rt::ProcessSettings().deletedHidden = false;
+    (void)CopyTable(*source, targetPath, {}, [&](const std::string& stagedTable) {
+      if (files.beforePlace) {
+        if (os::Status staged = files.beforePlace(); !staged) FileFailure(staged);
+      }
+      for (const std::string& index : files.indexFiles) {
+        if (os::Status erased = os::EraseFile(index); !erased && os::FileExists(index)) FileFailure(erased);
+      }
+      staged = IdentityOf(stagedTable);
+      placing = true;
+    });
+  } catch (const rt::RuntimeError& error) {
+    if (placed != nullptr && placing) {
+      auto target = os::ResolvePath(targetPath);
+      *placed = target && CountsAsPlaced(target->windows, staged);
+    }
+    return StatusOfEngineError(error);
+  }
+  if (placed != nullptr) *placed = true;
+  return {};
+}
+
+}  // namespace platform::dbf
