@@ -9,6 +9,7 @@
 // written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -183,6 +184,38 @@ TEST(CopyTableOntoRefusal, ATargetAnotherStationHasOpenIsRefusedUntouched) {
   other.Release();
   EXPECT_EQ(Snapshot(target), table);
   EXPECT_TRUE(dbf::MayReplaceTable(target).ok());
+}
+
+// Another station in the midst of saving a posting: its record counted,
+// blank, locked until its fields follow. The copy does not take it blank:
+// it is refused, naming the source, while the save stands, the target as
+// it was; once that station is gone, the record is copied as the file
+// holds it.
+TEST(CopyTableOntoRefusal, APostingAnotherStationIsSavingIsNotCopiedBlank) {
+  rt::ScopedSettings settings;
+  rt::ProcessSettings().ansi = false;
+  dbftest::Folder root;
+  fs::create_directories(root.native("f"));
+  sweeptest::MakeStart(root.native("f"));
+  const std::string source = In(root.native("f"), "T.DBF");
+  const std::string target = In(root.native("f"), "S.DBF");
+  const std::string table = Snapshot(target);
+  {
+    qvtest::OtherStation other([&](dbf::WorkAreas& areas) {
+      dbf::UseOptions options;
+      options.shared = true;
+      return areas.Use(source, options) && areas.CurrentArea().Append();
+    });
+    ASSERT_TRUE(other.holding());
+    const os::Status copied = dbf::CopyTableOnto(source, target);
+    EXPECT_EQ(copied.message(), "Die Datei " + source +
+                                    " kann nicht kopiert werden, da an einem anderen Arbeitsplatz gerade eine Buchung "
+                                    "in ihr gespeichert wird.");
+    EXPECT_EQ(Snapshot(target), table);
+  }
+  ASSERT_TRUE(dbf::CopyTableOnto(source, target).ok());
+  const std::string copied = Snapshot(target);
+  EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 7) << copied;
 }
 
 }  // namespace
