@@ -7,6 +7,7 @@
 #include "platform/dbf/table_copy_onto.h"
 #include "platform/os/copy.h"
 #include "platform/os/file.h"
+#include "platform/os/path.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/strings.h"
@@ -68,7 +69,7 @@ bool Sy_OpenTemp(std::string_view sourcePath, std::string& tempName, std::string
     tempName = FreeTempCopyName(sourcePath);
     if (!tempName.empty()) {
       if (const os::Status copied = CopyTableWithCompanions(sourcePath, tempName); !copied) {
-        Info__(WithReason("Die Arbeitskopie von " + std::string(sourcePath) + " konnte nicht angelegt werden.",
+        Info__(WithReason("Die Arbeitskopie von " + os::DisplayPath(sourcePath) + " konnte nicht angelegt werden.",
                           copied.message()));
         RemoveTempCopy(tempName);
         return false;

@@ -150,6 +150,22 @@ TEST_F(TempCopiesTest, OpenTempOfAnotherExtensionShowsItsBoxAndOpensTheNameGiven
 
 namespace {
 
+// A working copy that cannot be made (the source is no table) says why in
+// a box, opens nothing and leaves no file of the copy.
+TEST_F(TempCopiesTest, OpenTempOfASourceThatCannotBeCopiedSaysWhy) {
+  datatest::WriteNative(native("kaputt.dbf"), "keine Tabelle, nur Text");
+  std::string name;
+  EXPECT_FALSE(tl::Sy_OpenTemp(win("kaputt.dbf"), name, "Tm_Akte"));
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text.rfind("Die Arbeitskopie von " + native("kaputt.dbf") +
+                                             " konnte nicht angelegt werden.\r\n\r\n", 0),
+            0u)
+      << boxes_.Boxes()[0].text;
+  EXPECT_EQ(dbf::Areas().Find("TM_AKTE"), nullptr);
+  if (fs::exists(tempNative("")))
+    for (const auto& entry : fs::directory_iterator(tempNative(""))) ADD_FAILURE() << "left behind: " << entry.path();
+}
+
 // A full disk or a read error at each file step of a working copy: the
 // copy says why it failed and leaves no file of the copy behind, or it
 // holds every record with its memo text and the ini.
