@@ -25,7 +25,7 @@ namespace tessaral {
 inline constexpr std::uint64_t kSmallIndexBytes = 2048;
 
 // Rebuilds the indexes of the listed tables through statusPack (with the
-// parent window, packing first when asked). `alias` empty: every table of
+// parent window, packing when asked). `alias` empty: every table of
 // the dictionary; else only the rows of that alias (trimmed, upper-cased).
 // When forced, the dictionary's own index is rebuilt first as well.
 void sy_indx(platform::gui::Window* parent, bool force = false, std::string_view alias = {}, bool pack = false);

@@ -1,5 +1,5 @@
 #pragma once
-// Rebuilding the index files of one table (optionally packing it first) and
+// Rebuilding the index files of one table (optionally packing it with them) and
 // sorting a table physically, each behind a Sub_Progress window. The entry
 // points open the table exclusively under its alias; while another station
 // holds it they show the busy box and try again, twelve times in all, five
