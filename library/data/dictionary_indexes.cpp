@@ -83,14 +83,10 @@ bool PrepareDictionary(gui::Window* parent, bool force, Job job) {
   const IndexRows own = {DictionaryIndexRow()};
 
   if (job == Job::Index) {
-    if (force && FreeForUs(table, kDictionaryAlias)) {
-      (void)os::EraseFile(indexFile);
+    // The rebuild builds the index beside its file and places it whole:
+    // the earlier index stays until the new one stands.
+    if ((force && FreeForUs(table, kDictionaryAlias)) || !os::FileExists(indexFile))
       (void)statusPack(parent, table, own, false, kDictionaryAlias);
-    }
-    if (!os::FileExists(indexFile)) {
-      (void)os::EraseFile(indexFile);
-      (void)statusPack(parent, table, own, false, kDictionaryAlias);
-    }
     if (!os::FileExists(indexFile)) {
       // The rebuild could not have the dictionary to itself: build the index
       // in a shared open.
@@ -113,12 +109,11 @@ bool PrepareDictionary(gui::Window* parent, bool force, Job job) {
     return true;
   }
 
-  if ((force && FreeForUs(table, kDictionaryAlias)) || !os::FileExists(indexFile)) {
-    (void)os::EraseFile(indexFile);
+  // The sort builds the index beside and places it, then sorts with it
+  // open, so that it fits the sorted table.
+  if ((force && FreeForUs(table, kDictionaryAlias)) || !os::FileExists(indexFile))
     (void)statusSort(parent, table, own, false, kDictionaryAlias);
-  }
-  // Whatever the sort did, its index was deleted above, and the walk reads
-  // the dictionary through it.
+  // The walk reads the dictionary through its index.
   if (!os::FileExists(indexFile)) (void)statusPack(parent, table, own, false, kDictionaryAlias);
   return sy_open(table, "sy_dbf", index, false);
 }

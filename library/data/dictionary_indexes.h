@@ -25,15 +25,14 @@ namespace tessaral {
 inline constexpr std::uint64_t kSmallIndexBytes = 2048;
 
 // Rebuilds the indexes of the listed tables through statusPack (with the
-// parent window, packing first when asked). `alias` empty: every table of
+// parent window, packing when asked). `alias` empty: every table of
 // the dictionary; else only the rows of that alias (trimmed, upper-cased).
 // When forced, the dictionary's own index is rebuilt first as well.
 void sy_indx(platform::gui::Window* parent, bool force = false, std::string_view alias = {}, bool pack = false);
 
-// The same walk with statusSort. The dictionary and every table that was
-// sorted get their index files built anew afterwards (through statusPack):
-// a sorted table moves its records, so its old index files no longer fit
-// it, and the sort takes away the first of them.
+// The same walk with statusSort, whose sort builds the index files first
+// and places them with the sorted table, so that they fit it. No index
+// file is erased before its new one stands.
 void sy_sort(platform::gui::Window* parent, bool force = false, std::string_view alias = {}, bool pack = false);
 
 }  // namespace tessaral

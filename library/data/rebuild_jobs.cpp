@@ -1,6 +1,7 @@
 #include "library/data/rebuild_jobs.h"
 
 #include <functional>
+#include <set>
 
 #include "library/data/work_area_functions.h"
 #include "library/util/message_box.h"
@@ -95,14 +96,30 @@ bool Sub_Progress::DoProgress() {
   return true;
 }
 
-void Sub_Progress::Prepare(const IndexRows& rows, bool pack, std::string_view alias) {
+void Sub_Progress::Prepare(const IndexRows& rows, std::string_view alias) {
   dbf::WorkArea& area = AreaOf(alias);
   area.OrderListClear();
-  if (!rows.empty() && !rows.front().file.empty()) (void)os::EraseFile(rows.front().file + Sy_IndexExt());
   oDCFT_WARNING_FRANCAIS->SetCaption("Name of the data file: " + std::string(alias));
-  if (pack) {
-    oDCFT_NOM_DE_INDEX->SetCaption("Presently PACKING the file... PLEASE WAIT...");
-    area.Pack();
+  // Each index is built beside its file and takes its place whole (the
+  // engine's OrderCreate): a full disk or a stop leaves the earlier file.
+  BuildOrders(rows, alias);
+}
+
+void Sub_Progress::PackWithOrders(const IndexRows& rows, std::string_view alias) {
+  dbf::WorkArea& area = AreaOf(alias);
+  OpenOrders(rows, area);
+  oDCFT_NOM_DE_INDEX->SetCaption("Presently PACKING the file... PLEASE WAIT...");
+  // With every index open, the pack builds them for the records it keeps
+  // and places them with the table: a stop leaves both as they were.
+  area.Pack();
+}
+
+void Sub_Progress::OpenOrders(const IndexRows& rows, dbf::WorkArea& area) {
+  area.OrderListClear();
+  std::set<std::string> opened;
+  for (const IndexRow& row : rows) {
+    if (row.file.empty() || !opened.insert(rt::Upper(row.file)).second) continue;
+    (void)area.OrderListAdd(row.file);
   }
 }
 
@@ -134,8 +151,8 @@ void Sub_Progress::BuildOrders(const IndexRows& rows, std::string_view alias) {
 }
 
 void Sub_Progress::DoIndex(std::string_view, const IndexRows& rows, bool pack, std::string_view alias) {
-  Prepare(rows, pack, alias);
-  BuildOrders(rows, alias);
+  Prepare(rows, alias);
+  if (pack) PackWithOrders(rows, alias);
   oDCProgressBar1().SetPosition(kFull);
   oDCFT_NOM_DE_INDEX->SetCaption("Indexing is now finished...");
   Finish();
@@ -151,22 +168,22 @@ bool Sub_Progress::DoSort(std::string_view file, const IndexRows& rows, bool pac
     Finish();
     return false;
   }
-  Prepare(rows, pack, alias);
+  Prepare(rows, alias);
+  if (pack) PackWithOrders(rows, alias);
   dbf::WorkArea& area = AreaOf(alias);
-  Restart(oDCProgressBar1(), 1, 1);
   const IndexRow& first = rows.front();
-  oDCProgressBar1().Advance();
   area.GoTop();
   bool sorted = false;
   if (!first.file.empty()) {
+    OpenOrders(rows, area);
     oDCFT_NOM_DE_INDEX->SetCaption("Name of the index file:" + first.file + " Tag für Sortierung:"_a + first.tag);
     StartRecords(area.LastRec());
     // The sorted records replace the table's in one step while the table
-    // is still held alone; then its orders are built for the new order.
+    // is still held alone; every index open is built for the new order
+    // before and placed with it.
     area.SortRecords(first.key);
     oDCProgressBar2().SetPosition(kFull);
     area.Commit();
-    BuildOrders(rows, alias);
     sorted = true;
   }
   oDCProgressBar1().SetPosition(kFull);

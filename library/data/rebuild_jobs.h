@@ -1,5 +1,5 @@
 #pragma once
-// Rebuilding the index files of one table (optionally packing it first) and
+// Rebuilding the index files of one table (optionally packing it with them) and
 // sorting a table physically, each behind a Sub_Progress window. The entry
 // points open the table exclusively under its alias; while another station
 // holds it they show the busy box and try again, twelve times in all, five
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "library/data/progress_bar_window.h"
+#include "platform/dbf/work_area.h"
 #include "platform/gui/box.h"
 #include "platform/gui/window.h"
 
@@ -34,19 +35,21 @@ class Sub_Progress : public ProgressBarWindow {
   platform::runtime::ClassInfo& Class() const override { return StaticClass(); }
 
   // Rebuilds the indexes of the table open under the alias: clears its
-  // order list, deletes the first row's index file, packs the table when
-  // asked, then creates the order of every row with a file, in row order.
-  // Ends the window.
+  // order list, then creates the order of every row with a file, in row
+  // order, each built beside its file and placed whole (an earlier file
+  // stays as it was until then); packs the table when asked, with every
+  // index open, so that the pack places them with the table. Ends the
+  // window.
   void DoIndex(std::string_view file, const IndexRows& rows, bool pack, std::string_view alias);
 
   // Sorts the table open under the alias on the key expression of the
-  // first index row (the tag the window names): clears the order list,
-  // deletes the first row's index file and packs when asked, as DoIndex
-  // does; the records sorted as that index walks them then replace the
-  // table's in one step, and the orders of every row are built again. A
-  // first row without file sorts nothing (false). Without a first row or
-  // its key expression the sort is refused with a message naming the table
-  // and nothing is touched (false). Ends the window.
+  // first index row (the tag the window names): builds the indexes and
+  // packs when asked, as DoIndex does; the records sorted as that index
+  // walks them then replace the table's in one step, every index open and
+  // built for the new order before, placed with it. A first row without
+  // file sorts nothing (false). Without a first row or its key expression
+  // the sort is refused with a message naming the table and nothing is
+  // touched (false). Ends the window.
   bool DoSort(std::string_view file, const IndexRows& rows, bool pack, std::string_view alias);
 
   // Advances bar 2 by one unit; true. The order creation calls it every
@@ -54,10 +57,13 @@ class Sub_Progress : public ProgressBarWindow {
   bool DoProgress();
 
  private:
-  // The steps DoIndex and DoSort share before their work: orders cleared,
-  // the first row's index file deleted, the subject shown, packed when
-  // asked.
-  void Prepare(const IndexRows& rows, bool pack, std::string_view alias);
+  // The steps DoIndex and DoSort share before their work: orders
+  // cleared, the subject shown, every row's index built (BuildOrders).
+  void Prepare(const IndexRows& rows, std::string_view alias);
+  // Packs the table with the order of every row open (OpenOrders).
+  void PackWithOrders(const IndexRows& rows, std::string_view alias);
+  // Opens the index file of every row with a file, each once, in row order.
+  static void OpenOrders(const IndexRows& rows, platform::dbf::WorkArea& area);
   // Creates the order of every row with a file, in row order, bar 1
   // counting the rows.
   void BuildOrders(const IndexRows& rows, std::string_view alias);

@@ -4,9 +4,10 @@
 #include "library/util/file_names.h"
 #include "library/util/folders.h"
 #include "library/util/message_box.h"
-#include "platform/dbf/table_file.h"
+#include "platform/dbf/table_copy_onto.h"
 #include "platform/os/copy.h"
 #include "platform/os/file.h"
+#include "platform/os/path.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/strings.h"
@@ -24,10 +25,6 @@ bool AnyCompanionExists(const std::string& name) {
   for (std::string_view extension : kTempCopyExtensions)
     if (os::FileExists(name + std::string(extension))) return true;
   return false;
-}
-
-void CopyIfPresent(const std::string& from, const std::string& to) {
-  if (os::FileExists(from)) (void)os::CopyFile(from, to);
 }
 
 }  // namespace
@@ -58,23 +55,33 @@ std::string FreeTempCopyName(std::string_view sourcePath, std::string_view after
 
 os::Status CopyTableWithCompanions(std::string_view sourcePath, std::string_view tempName) {
   const std::string name(tempName);
-  os::Status copied = os::CopyFile(sourcePath, name + ".qvd");
-  CopyIfPresent(dbf::MemoPathFor(sourcePath), dbf::MemoPathFor(name + ".qvd"));
-  CopyIfPresent(QVPath(sourcePath) + QVHFName(sourcePath) + ".ini", name + ".ini");
-  return copied;
+  // A working copy: the table with its memo texts through the engine, its
+  // postings as whole units while other stations write the source.
+  if (os::Status copied = dbf::CopyTableOnto(sourcePath, name + ".qvd"); !copied) return copied;
+  const std::string ini = QVPath(sourcePath) + QVHFName(sourcePath) + ".ini";
+  // Not a table: the copy's counters beside it.
+  if (os::FileExists(ini)) return os::CopyFile(ini, name + ".ini");
+  return {};
 }
 
 bool Sy_OpenTemp(std::string_view sourcePath, std::string& tempName, std::string_view alias) {
   if (IsTableCopySource(sourcePath)) {
     tempName = FreeTempCopyName(sourcePath);
-    if (!tempName.empty()) (void)CopyTableWithCompanions(sourcePath, tempName);
+    if (!tempName.empty()) {
+      if (const os::Status copied = CopyTableWithCompanions(sourcePath, tempName); !copied) {
+        Info__(WithReason("Die Arbeitskopie von " + os::DisplayPath(sourcePath) + " konnte nicht angelegt werden.",
+                          copied.message()));
+        RemoveTempCopy(tempName);
+        return false;
+      }
+    }
   } else {
     Info__("Fehler 10501: Unzulässiges Dateiformat!"_a);
   }
   return sy_open(tempName + ".qvd", alias, {}, true);
 }
 
-bool Sy_NewTemp(std::string_view sourcePath, std::string& tempName) {
+bool Sy_NewTemp(std::string_view sourcePath, std::string& tempName, std::string* why) {
   bool result = false;
   if (!IsTableCopySource(sourcePath)) {
     Info__("Fehler 10601: Unzulässiges Dateiformat!"_a);
@@ -83,8 +90,13 @@ bool Sy_NewTemp(std::string_view sourcePath, std::string& tempName) {
     if (QVPath(source).empty()) source = rt::AppText("PATHSYS") + source;
     tempName = FreeTempCopyName(source);
     if (!tempName.empty()) {
-      (void)CopyTableWithCompanions(source, tempName);
-      result = true;
+      // What failed is the caller's to say; no half copy stays.
+      const os::Status copied = CopyTableWithCompanions(source, tempName);
+      result = copied.ok();
+      if (!result) {
+        if (why != nullptr) *why = copied.message();
+        RemoveTempCopy(tempName);
+      }
     }
   }
   tempName += ".qvd";
@@ -94,6 +106,8 @@ bool Sy_NewTemp(std::string_view sourcePath, std::string& tempName) {
 void RemoveTempCopy(std::string_view tempName) {
   if (tempName.empty()) return;
   const std::string name(tempName);
+  // A working copy of this station's own, in the temporary folder, that
+  // nobody else opens: its files go one by one.
   for (std::string_view extension : kTempCopyExtensions) (void)os::EraseFile(name + std::string(extension));
 }
 

@@ -37,17 +37,22 @@ bool IsTableCopySource(std::string_view sourcePath);
 // usable temporary folder or no free name within kTempCopyNameTries.
 std::string FreeTempCopyName(std::string_view sourcePath, std::string_view afterNumber = {});
 
-// Copies the source to name + ".qvd", and the source's companions (its
-// folder + base name + ".dbt" / ".ini") where they exist to name + ".dbt" /
-// ".ini". The result is the table copy's: why it failed (a full disk ...),
-// for a caller that says so; the companions' results are not reported.
+// Copies the source table to name + ".qvd" through the engine
+// (platform::dbf::CopyTableOnto: every record with its mark, each posting
+// other stations are writing whole or not at all, its memo texts into
+// name + ".dbt"), and the source's ini file (its folder + base name +
+// ".ini") where it exists to name + ".ini". The first failed step is the
+// answer: why it failed (a full disk, a read error ...), for a caller that
+// says so.
 platform::os::Status CopyTableWithCompanions(std::string_view sourcePath, std::string_view tempName);
 
 // Copies a table (".dbf" or ".qvd") with its companions to a free temporary
 // name, stores the name (without extension) in tempName and opens the copy
 // exclusively under the alias, without index (sy_open). Another extension
 // shows "Fehler 10501: Unzulässiges Dateiformat!", copies nothing and then
-// tries to open tempName + ".qvd" as the caller passed it.
+// tries to open tempName + ".qvd" as the caller passed it. A copy that
+// fails says so in a box with the reason, leaves no file of the copy and
+// gives false.
 bool Sy_OpenTemp(std::string_view sourcePath, std::string& tempName, std::string_view alias);
 
 // Copies a table with its companions to a free temporary name without
@@ -56,8 +61,9 @@ bool Sy_OpenTemp(std::string_view sourcePath, std::string& tempName, std::string
 // extension shows "Fehler 10601: Unzulässiges Dateiformat!" and gives
 // false; in every case ".qvd" is appended to tempName last. Without a free
 // name (no usable temporary folder) nothing is copied and the result is
-// false.
-bool Sy_NewTemp(std::string_view sourcePath, std::string& tempName);
+// false. A copy that fails gives false with its reason in `why` (where
+// given), and leaves no file of the copy.
+bool Sy_NewTemp(std::string_view sourcePath, std::string& tempName, std::string* why = nullptr);
 
 // Whether a path names a table copy of the temporary folder: it lies in
 // GetTempDirectory() and ends, in any letter case, in ".qvd". A new claim

@@ -173,7 +173,7 @@ class TableWriter {
     if (buffer_.size() >= kBufferBytes) Drain();
   }
 
-  void Finish() {
+  void Finish(const BeforePlace& beforePlace = {}) {
     buffer_ += kEndOfFile;
     Drain();
     // The memo texts the records name reach the disk before the table does.
@@ -183,6 +183,7 @@ class TableWriter {
     if (!status) FileFailure(status);
     file_.Close();
     if (memo_) memo_->Close();
+    if (beforePlace) beforePlace(staged_->table());
     staged_->Place();
     if (memo_) SpellMemoAsTable(target_);
   }
@@ -435,7 +436,8 @@ void SortRecords(TableFile& table, std::string_view keyExpression, const BeforeR
   PlaceRecords(table, order, beforePlace);
 }
 
-CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyWhile& whileCondition) {
+CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyWhile& whileCondition,
+                     const BeforePlace& beforePlace) {
   RequireOtherFile(source, targetPath);
   source.FlushRecord();
   TableWriter writer(targetPath, source.GetStructure());
@@ -456,7 +458,7 @@ CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyW
     }
     return true;
   });
-  writer.Finish();
+  writer.Finish(beforePlace);
   return result;
 }
 

@@ -95,8 +95,11 @@ using CopyWhile = std::function<bool()>;
 // hides deleted records they are left out, otherwise they are copied with
 // their mark. The memo file of the copy holds only the texts still in use.
 // The source keeps its current record. A target that is the source itself
-// is refused.
-CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyWhile& whileCondition = {});
+// is refused. `beforePlace` is called with the new table written whole
+// beside the target, while the target is held alone, just before the step
+// that places it; what it raises leaves the target as it was.
+CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyWhile& whileCondition = {},
+                     const BeforePlace& beforePlace = {});
 
 // Writes the records of a table into a new table in the order of a field
 // list: each entry a field name, optionally followed by "/A" (ascending,

@@ -260,7 +260,11 @@ std::shared_ptr<gui::SAVEASDIALOG> AskClaimFileSaveName(const gui::Window* owner
   // another letter case too, which the save would write over: the dialog
   // asks. The open claim file's own name, which the save refuses, goes to
   // it unasked.
-  dialog->SetOverwriteQuestion([current](const std::string& chosen) { return rt::Upper(chosen) != current; });
+  // A claim file another station has open is not asked about: the save
+  // refuses it with the engine's text, before anything is written.
+  dialog->SetOverwriteQuestion([current](const std::string& chosen) {
+    return rt::Upper(chosen) != current && tessaral::MaySaveAs(chosen).ok();
+  });
   dialog->Show();
   return dialog;
 }
@@ -381,11 +385,12 @@ void WINSHELL::FILENEW() {
   }
   MYAPP* app = CurrentApp();
   std::string name;
-  if (tessaral::Sy_NewTemp(app != nullptr ? app->appDbf : std::string("FGGEN.QVD"), name)) {
+  std::string why;
+  if (tessaral::Sy_NewTemp(app != nullptr ? app->appDbf : std::string("FGGEN.QVD"), name, &why)) {
     if (app != nullptr) app->saveDa = false;
     DONEWFILE(name, false);
   } else {
-    tessaral::Info__("Neue (temporäre) Datei konnte nicht erstellt werden!"_a);
+    tessaral::Info__(tessaral::WithReason("Neue (temporäre) Datei konnte nicht erstellt werden!"_a, why));
   }
 }
 

@@ -84,15 +84,18 @@ const std::vector<std::pair<std::string, std::string>>& ClaimFileFilter();
 // letter case) comes back with ".DBF", as a clerk types "Akte_Müller" or
 // "Meier GmbH & Co. KG" and means the claim file. Where the
 // claim-file name names an existing file in any letter case (other than
-// the open claim file, which the save refuses), the box "Die Datei <name>
-// existiert bereits. Soll sie überschrieben werden?" (Ja/Nein) asks
-// first; "Nein" shows the dialog again, whose cancel saves nothing.
+// the open claim file, which the save refuses, and one another station
+// has open, which the save refuses with the engine's text), the box "Die
+// Datei <name> existiert bereits. Soll sie überschrieben werden?" (Ja/Nein)
+// asks first; "Nein" shows the dialog again, whose cancel saves nothing.
 std::shared_ptr<platform::gui::SAVEASDIALOG> AskClaimFileSaveName(const platform::gui::Window* owner,
                                                                   const std::string& folder);
 
 // Saves the open claim file under the chosen name (FiSaveAs); when that
 // fails, the hint "Aktuelle Datei konnte nicht gespeichert werden!" with
-// the system's reason (a full disk, a folder not to be written) and false.
+// the reason (a claim file another station has open, in the engine's
+// words; a full disk, a folder not to be written) and false; the open
+// claim file stays open as it was.
 bool SaveClaimFileAs(const std::string& chosen);
 
 // True when the name is longer than 3 characters and its last four

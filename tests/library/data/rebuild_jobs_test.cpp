@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "library/data/work_area_functions.h"
 #include "platform/gui/picture.h"
+#include "platform/os/kill_point.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -123,6 +125,94 @@ TEST_F(RebuildJobsTest, PackingFirstRemovesTheDeletedRecords) {
   EXPECT_EQ(areas.CurrentArea().LastRec(), 247u);
   ASSERT_TRUE(areas.CurrentArea().OrderListAdd(win("k_id")));
   EXPECT_EQ(areas.CurrentArea().FieldGet("ID").AsInteger(), 2) << "the index holds the records that are left";
+}
+
+// A full disk at each file step of a rebuild, a rebuild with a pack and a
+// sort: each index file that stood still stands, and the next user who
+// opens the table with it finds every record's key, one per record, in
+// its order; the table holds its records, a pack's or sort's whole or not.
+TEST_F(RebuildJobsTest, AFullDiskAtEachStepLeavesEveryIndexStandingAndFitting) {
+  const tl::IndexRows rows = {{win("s_id"), "ID", "ID"}, {win("s_name"), "NAME", "NAME"}};
+  enum class Job { kIndex, kPack, kSort };
+  for (const Job job : {Job::kIndex, Job::kPack, Job::kSort}) {
+    int failed = 0;
+    for (std::uint64_t n = 1;; ++n) {
+      SCOPED_TRACE("job " + std::to_string(static_cast<int>(job)) + ", full disk at step " + std::to_string(n));
+      // Twelve records in the order of neither index, the fifth deleted,
+      // with both indexes built.
+      MakeTable(win("stamm.dbf"), 12);
+      {
+        dbf::WorkAreas areas;
+        dbf::UseOptions options;
+        options.shared = false;
+        ASSERT_TRUE(areas.Use(win("stamm.dbf"), options));
+        dbf::WorkArea& area = areas.CurrentArea();
+        for (std::uint32_t recno = 1; recno <= 12; ++recno) {
+          area.GoTo(recno);
+          area.FieldPut("ID", static_cast<int>((recno * 5) % 13));
+          area.FieldPut("NAME", "N" + std::to_string((recno * 7) % 13));
+        }
+        area.GoTo(5);
+        ASSERT_TRUE(area.Delete());
+      }
+      ASSERT_TRUE(tl::statusPack(nullptr, win("stamm.dbf"), rows, false, "STAMM"));
+      platform::os::FailAtFileStep(n);
+      bool threw = false;
+      try {
+        if (job == Job::kSort) {
+          (void)tl::statusSort(nullptr, win("stamm.dbf"), rows, false, "STAMM");
+        } else {
+          (void)tl::statusPack(nullptr, win("stamm.dbf"), rows, job == Job::kPack, "STAMM");
+        }
+      } catch (const rt::RuntimeError&) {
+        threw = true;
+      }
+      const bool reached = platform::os::FileStepsTaken() >= n;
+      platform::os::FailAtFileStep(0);
+      dbf::Areas().CloseAll();
+      if (threw) ++failed;
+
+      rt::ScopedSettings shown;
+      rt::ProcessSettings().deletedHidden = false;
+      dbf::WorkAreas areas;
+      ASSERT_TRUE(areas.Use(win("stamm.dbf")));
+      dbf::WorkArea& area = areas.CurrentArea();
+      const std::uint32_t count = area.LastRec();
+      EXPECT_TRUE(count == 12 || (job == Job::kPack && count == 11)) << count;
+      for (const tl::IndexRow& row : rows) {
+        SCOPED_TRACE(row.key);
+        ASSERT_TRUE(fs::exists(native(row.tag == "ID" ? "s_id.ntx" : "s_name.ntx"))) << "the index file is gone";
+        area.OrderListClear();
+        ASSERT_TRUE(area.OrderListAdd(row.file));
+        std::set<std::uint32_t> seen;
+        std::string last;
+        for (area.GoTop(); !area.Eof(); area.Skip(1)) {
+          EXPECT_TRUE(seen.insert(area.RecNo()).second) << "a second key of record " << area.RecNo();
+          // Both keys sort as their texts do (ID below 100: one or two digits, right-aligned).
+          const rt::Value value = area.FieldGet(row.key);
+          std::string text = value.IsString() ? value.AsString() : std::to_string(value.AsInteger());
+          if (!value.IsString() && text.size() < 2) text = " " + text;
+          EXPECT_LE(last, text) << "out of order at record " << area.RecNo();
+          last = text;
+        }
+        EXPECT_EQ(seen.size(), count);
+        for (std::uint32_t recno = 1; recno <= count; ++recno) {
+          area.SetOrder(std::size_t{0});
+          area.GoTo(recno);
+          const rt::Value value = area.FieldGet(row.key);
+          area.SetOrder(1);
+          EXPECT_TRUE(area.Seek(value, false) && area.RecNo() == recno) << "key of record " << recno;
+        }
+      }
+      areas.CloseAll();
+      if (!reached) {
+        EXPECT_FALSE(threw);
+        break;
+      }
+      ASSERT_LT(n, 600u);
+    }
+    EXPECT_GT(failed, 2);
+  }
 }
 
 TEST_F(RebuildJobsTest, ATableHeldElsewhereGivesTwelveBusyBoxesAndFalse) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "library/data/work_area_functions.h"
+#include "platform/os/kill_point.h"
 #include "platform/runtime/text.h"
 #include "tests/library/data/data_fixture.h"
 
@@ -37,7 +38,13 @@ TEST_F(TempCopiesTest, NewTempOfABareTemplateNameCopiesItFromTheSystemFolder) {
   std::string name;
   ASSERT_TRUE(tl::Sy_NewTemp("FGGEN.QVD", name));
   EXPECT_EQ(name, tempFolder() + "4711_FGGEN.qvd");
-  EXPECT_EQ(datatest::ReadNative(tempNative("4711_FGGEN.qvd")), datatest::ReadNative(native("FGGEN.QVD")));
+  // The table as the template holds it, but for the date of the last
+  // change the copy writes into its header (bytes 1 to 3).
+  std::string copy = datatest::ReadNative(tempNative("4711_FGGEN.qvd"));
+  const std::string source = datatest::ReadNative(native("FGGEN.QVD"));
+  ASSERT_GE(copy.size(), 4u);
+  copy.replace(1, 3, source.substr(1, 3));
+  EXPECT_EQ(copy, source);
   EXPECT_EQ(datatest::ReadNative(tempNative("4711_FGGEN.ini")), "[Data]\r\nLetzteHNR=0\r\n");
   EXPECT_FALSE(TempExists("4711_FGGEN.dbt"));  // the template has no memo file
   EXPECT_TRUE(boxes_.Boxes().empty());
@@ -137,6 +144,79 @@ TEST_F(TempCopiesTest, OpenTempOfAnotherExtensionShowsItsBoxAndOpensTheNameGiven
   EXPECT_TRUE(tl::Sy_OpenTemp(win("liste.txt"), name, "Tm_Akte"));
   EXPECT_EQ(name, win("vorhanden"));
   EXPECT_NE(dbf::Areas().Find("TM_AKTE"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A working copy that cannot be made (the source is no table) says why in
+// a box, opens nothing and leaves no file of the copy.
+TEST_F(TempCopiesTest, OpenTempOfASourceThatCannotBeCopiedSaysWhy) {
+  datatest::WriteNative(native("kaputt.dbf"), "keine Tabelle, nur Text");
+  std::string name;
+  EXPECT_FALSE(tl::Sy_OpenTemp(win("kaputt.dbf"), name, "Tm_Akte"));
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text.rfind("Die Arbeitskopie von " + native("kaputt.dbf") +
+                                             " konnte nicht angelegt werden.\r\n\r\n", 0),
+            0u)
+      << boxes_.Boxes()[0].text;
+  EXPECT_EQ(dbf::Areas().Find("TM_AKTE"), nullptr);
+  if (fs::exists(tempNative("")))
+    for (const auto& entry : fs::directory_iterator(tempNative(""))) ADD_FAILURE() << "left behind: " << entry.path();
+}
+
+// A full disk or a read error at each file step of a working copy: the
+// copy says why it failed and leaves no file of the copy behind, or it
+// holds every record with its memo text and the ini.
+TEST_F(TempCopiesTest, AFailureAtEachStepOfACopyIsReportedAndLeavesNoCopy) {
+  MakeTable(win("akte.dbf"), 3);
+  datatest::WriteNative(native("akte.ini"), "[Data]\r\nLetzteHNR=3\r\n");
+  struct Seam {
+    const char* name;
+    void (*arm)(std::uint64_t);
+    std::uint64_t (*taken)();
+  };
+  const Seam seams[] = {{"full disk", &platform::os::FailAtFileStep, &platform::os::FileStepsTaken},
+                        {"read error", &platform::os::FailAtRead, &platform::os::ReadsTaken}};
+  for (const Seam& seam : seams) {
+    int failed = 0;
+    for (std::uint64_t n = 1;; ++n) {
+      SCOPED_TRACE(std::string(seam.name) + " at " + std::to_string(n));
+      std::string name;
+      std::string why;
+      seam.arm(n);
+      const bool copied = tl::Sy_NewTemp(win("akte.dbf"), name, &why);
+      const bool reached = seam.taken() >= n;
+      seam.arm(0);
+      if (copied) {
+        EXPECT_EQ(datatest::ReadNative(tempNative("4711_akte.ini")), "[Data]\r\nLetzteHNR=3\r\n");
+        {
+          dbf::WorkAreas areas;
+          ASSERT_TRUE(areas.Use(name));
+          dbf::WorkArea& area = areas.CurrentArea();
+          ASSERT_EQ(area.LastRec(), 3u);
+          for (std::uint32_t recno = 1; recno <= 3; ++recno) {
+            area.GoTo(recno);
+            EXPECT_EQ(area.FieldGet("NOTIZ").AsString(), "Notiz " + std::to_string(recno));
+          }
+        }
+        tl::RemoveTempCopy(name.substr(0, name.size() - 4));
+      } else {
+        ++failed;
+        EXPECT_FALSE(why.empty());
+      }
+      if (fs::exists(tempNative("")))
+        for (const auto& entry : fs::directory_iterator(tempNative("")))
+          ADD_FAILURE() << "left behind: " << entry.path();
+      if (!reached) {
+        EXPECT_TRUE(copied) << why;
+        break;
+      }
+      ASSERT_LT(n, 300u);
+    }
+    EXPECT_GT(failed, 3) << seam.name;
+  }
 }
 
 }  // namespace

@@ -4,16 +4,27 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "platform/dbf/table_ops.h"
+#include "platform/dbf/work_areas.h"
 #include "platform/gui/box.h"
+#include "platform/os/kill_point.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/recovery.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 #include "tests/platform/os/os_test_util.h"
+#include "tests/support/other_station.h"
 #include "tests/support/temp_dir.h"
 
 namespace tl = tessaral;
+namespace dbf = platform::dbf;
 namespace gui = platform::gui;
+namespace os = platform::os;
 namespace rt = platform::runtime;
 using ostest::NativeExists;
 using ostest::ReadNative;
@@ -22,29 +33,120 @@ using ostest::WriteNative;
 
 namespace {
 
-// An open claim file "fall.dbf" with its memo and ini files in DATA, and a
-// folder ZIEL to save into.
+const dbf::Structure kClaimLayout = {{"ID", 'N', 6, 0}, {"NAME", 'C', 10, 0}, {"NOTIZ", 'M', 10, 0}};
+const dbf::Structure kPlainLayout = {{"ID", 'N', 6, 0}, {"NAME", 'C', 10, 0}};
+
+// A table of `count` records "<prefix><n>" with the memo text "<prefix>
+// Notiz <n>" each (where the layout has one); the record `deleted` (0:
+// none) marked deleted.
+void MakeTable(const std::string& winPath, const dbf::Structure& layout, const std::string& prefix, int count,
+               int deleted = 0) {
+  dbf::CreateTable(winPath, layout);
+  dbf::WorkAreas areas;
+  dbf::UseOptions options;
+  options.shared = false;
+  ASSERT_TRUE(areas.Use(winPath, options));
+  dbf::WorkArea& area = areas.CurrentArea();
+  for (int i = 1; i <= count; ++i) {
+    ASSERT_TRUE(area.Append());
+    area.FieldPut("ID", i);
+    area.FieldPut("NAME", prefix + std::to_string(i));
+    if (layout.size() > 2) area.FieldPut("NOTIZ", prefix + " Notiz " + std::to_string(i));
+    if (i == deleted) ASSERT_TRUE(area.Delete());
+  }
+  areas.CloseAll();
+}
+
+// An NTX index on NAME for the table (the index file's path without
+// extension).
+void MakeNameIndex(const std::string& winTable, const std::string& winIndex) {
+  dbf::WorkAreas areas;
+  dbf::UseOptions options;
+  options.shared = false;
+  ASSERT_TRUE(areas.Use(winTable, options));
+  dbf::OrderCreation creation;
+  creation.bag = winIndex;
+  creation.keyExpression = "NAME";
+  ASSERT_TRUE(areas.CurrentArea().OrderCreate(creation));
+  areas.CloseAll();
+}
+
+// What the next user who opens the table finds: every record as
+// "name:memo text" ("*" before a deleted one), read with the index file as
+// it stands, when there is one; then each record's key sought in it and
+// found on that record, and the index holding one key per record (else a
+// line saying what is wrong).
+std::vector<std::string> NextOpen(const std::string& winTable, const std::string& winIndexFile) {
+  rt::ScopedSettings settings;
+  rt::ProcessSettings().deletedHidden = false;
+  std::vector<std::string> out;
+  dbf::WorkAreas areas;
+  try {
+    if (!areas.Use(winTable)) return {"not opened"};
+  } catch (const rt::RuntimeError&) {
+    return {"refused"};
+  }
+  dbf::WorkArea& area = areas.CurrentArea();
+  for (area.GoTop(); !area.Eof(); area.Skip(1))
+    out.push_back(std::string(area.Deleted() ? "*" : "") + rt::AllTrim(area.FieldGet("NAME").AsString()) + ":" +
+                  (area.FieldPos("NOTIZ") > 0 ? area.FieldGet("NOTIZ").AsString() : std::string()));
+  if (os::FileExists(winIndexFile)) {
+    if (!area.OrderListAdd(winIndexFile)) return {"index not opened"};
+    std::uint32_t keys = 0;
+    for (area.GoTop(); !area.Eof(); area.Skip(1)) ++keys;
+    if (keys != area.LastRec()) out.push_back("keys " + std::to_string(keys) + " for " + std::to_string(area.LastRec()));
+    for (std::uint32_t recno = 1; recno <= area.LastRec(); ++recno) {
+      area.SetOrder(std::size_t{0});
+      area.GoTo(recno);
+      const std::string name = area.FieldGet("NAME").AsString();
+      area.SetOrder(1);
+      bool found = area.Seek(rt::Value(name), false);
+      while (found && area.RecNo() != recno && !area.Eof() && area.FieldGet("NAME").AsString() == name) area.Skip(1);
+      if (!found || area.RecNo() != recno) out.push_back("key of record " + std::to_string(recno) + " not found");
+    }
+  }
+  return out;
+}
+
+// An open claim file "fall.dbf" with its memo and ini files in DATA (two
+// postings with memo texts, the first deleted), and a folder ZIEL to save
+// into.
 class FiSaveAsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directory(dir.path() + "/DATA");
     std::filesystem::create_directory(dir.path() + "/ZIEL");
-    WriteNative(Data("fall.dbf"), "Tabelle");
-    WriteNative(Data("fall.dbt"), "Memo");
-    WriteNative(Data("fall.ini"), "[Data]\r\nDetails=1\r\n");
+    MakeTable(Win(Data("fall.dbf")), kClaimLayout, "F", 2, 1);
+    WriteNative(Data("fall.ini"), "[Data]\r\nLetzteHNR=2\r\n");
     app->path = Win(dir.path()) + "\\DATA\\";
     app->file = "fall.dbf";
     rt::SetMyAppObject(app);
   }
-  void TearDown() override { rt::SetMyAppObject(nullptr); }
+  void TearDown() override {
+    os::FailAtFileStep(0);
+    os::FailAtRead(0);
+    rt::SetMyAppObject(nullptr);
+  }
 
   std::string Data(const std::string& name) const { return dir.path() + "/DATA/" + name; }
   std::string Ziel(const std::string& name) const { return dir.path() + "/ZIEL/" + name; }
   std::string WinZiel(const std::string& name) const { return Win(dir.path()) + "\\ZIEL\\" + name; }
   // The names in a folder, to see that no temporary copy stayed behind.
-  std::size_t Entries(const std::string& native) const {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(native), {}));
+  std::set<std::string> Entries(const std::string& native) const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(native)) names.insert(entry.path().filename());
+    return names;
   }
+  // A claim file W3 in ZIEL as another claim left it: three postings with
+  // memo texts, its index and its ini.
+  void MakeEarlierClaimFile() {
+    MakeTable(WinZiel("W3.dbf"), kClaimLayout, "W", 3);
+    MakeNameIndex(WinZiel("W3.dbf"), WinZiel("W3"));
+    WriteNative(Ziel("W3.ini"), "[Data]\r\nLetzteHNR=3\r\n");
+  }
+
+  const std::vector<std::string> saved_ = {"*F1:F Notiz 1", "F2:F Notiz 2"};
+  const std::vector<std::string> earlier_ = {"W1:W Notiz 1", "W2:W Notiz 2", "W3:W Notiz 3"};
 
   qvtest::TempDir dir;
   std::shared_ptr<rt::MinimalAppObject> app = std::make_shared<rt::MinimalAppObject>();
@@ -53,11 +155,12 @@ class FiSaveAsTest : public ::testing::Test {
 };
 
 TEST_F(FiSaveAsTest, CopiesTheTableWithItsMemoAndIniFiles) {
-  EXPECT_TRUE(tl::FiSaveAs(WinZiel("Neu.dbf")));
-  EXPECT_EQ(ReadNative(Ziel("Neu.dbf")), "Tabelle");
-  EXPECT_EQ(ReadNative(Ziel("Neu.dbt")), "Memo");
-  EXPECT_EQ(ReadNative(Ziel("Neu.ini")), "[Data]\r\nDetails=1\r\n");
-  EXPECT_EQ(Entries(dir.path() + "/ZIEL"), 3u);
+  std::string reason;
+  EXPECT_TRUE(tl::FiSaveAs(WinZiel("Neu.dbf"), &reason)) << reason;
+  // Every posting as the file holds it, the deleted one with its mark.
+  EXPECT_EQ(NextOpen(WinZiel("Neu.dbf"), WinZiel("Neu.ntx")), saved_);
+  EXPECT_EQ(ReadNative(Ziel("Neu.ini")), "[Data]\r\nLetzteHNR=2\r\n");
+  EXPECT_EQ(Entries(dir.path() + "/ZIEL"), (std::set<std::string>{"Neu.dbf", "Neu.dbt", "Neu.ini"}));
   EXPECT_TRUE(boxes.Boxes().empty());
   // The open file stays the open file.
   EXPECT_EQ(app->file, "fall.dbf");
@@ -65,13 +168,13 @@ TEST_F(FiSaveAsTest, CopiesTheTableWithItsMemoAndIniFiles) {
 }
 
 TEST_F(FiSaveAsTest, UpperCaseNameReplacesExistingFilesAndSkipsMissingCompanions) {
-  std::filesystem::remove(Data("fall.dbt"));
-  WriteNative(Ziel("NEU.dbf"), "alte Tabelle, viel laenger als die neue");
+  MakeTable(Win(Data("fall.dbf")), kPlainLayout, "P", 2);
+  MakeTable(WinZiel("NEU.dbf"), kPlainLayout, "alt", 5);
   EXPECT_TRUE(tl::FiSaveAs(WinZiel("NEU.DBF")));
-  EXPECT_EQ(ReadNative(Ziel("NEU.dbf")), "Tabelle");
+  EXPECT_EQ(NextOpen(WinZiel("NEU.dbf"), WinZiel("NEU.ntx")), (std::vector<std::string>{"P1:", "P2:"}));
   EXPECT_FALSE(NativeExists(Ziel("NEU.dbt")));
-  EXPECT_EQ(ReadNative(Ziel("NEU.ini")), "[Data]\r\nDetails=1\r\n");
-  EXPECT_EQ(Entries(dir.path() + "/ZIEL"), 2u);
+  EXPECT_EQ(ReadNative(Ziel("NEU.ini")), "[Data]\r\nLetzteHNR=2\r\n");
+  EXPECT_EQ(Entries(dir.path() + "/ZIEL"), (std::set<std::string>{"NEU.dbf", "NEU.ini"}));
 }
 
 TEST_F(FiSaveAsTest, AnyOtherExtensionIsRefused) {
@@ -83,37 +186,146 @@ TEST_F(FiSaveAsTest, AnyOtherExtensionIsRefused) {
     EXPECT_EQ(boxes.Boxes()[0].caption, "Information");
     EXPECT_EQ(boxes.Boxes()[0].text, "Fehler 10701: Unzulässiges Dateiformat!"_a);
   }
-  EXPECT_EQ(Entries(dir.path() + "/ZIEL"), 0u);
+  EXPECT_TRUE(Entries(dir.path() + "/ZIEL").empty());
 }
 
 TEST_F(FiSaveAsTest, TargetFolderThatIsAFileFails) {
   WriteNative(dir.path() + "/ZIEL/ordner", "eine Datei");
-  EXPECT_FALSE(tl::FiSaveAs(WinZiel("ordner\\Neu.dbf")));
+  std::string reason;
+  EXPECT_FALSE(tl::FiSaveAs(WinZiel("ordner\\Neu.dbf"), &reason));
+  EXPECT_FALSE(reason.empty());
   EXPECT_EQ(ReadNative(dir.path() + "/ZIEL/ordner"), "eine Datei");
-  EXPECT_EQ(Entries(dir.path() + "/ZIEL"), 1u);
+  EXPECT_EQ(Entries(dir.path() + "/ZIEL").size(), 1u);
   EXPECT_TRUE(boxes.Boxes().empty());  // the caller reports the failed save
 }
 
 TEST_F(FiSaveAsTest, TheOpenFileUnderAnotherCaseIsRefusedAndStaysIntact) {
+  const std::string table = ReadNative(Data("fall.dbf"));
+  const std::string memo = ReadNative(Data("fall.dbt"));
   EXPECT_FALSE(tl::FiSaveAs(Win(dir.path()) + "\\data\\FALL.DBF"));
-  EXPECT_EQ(ReadNative(Data("fall.dbf")), "Tabelle");
-  EXPECT_EQ(ReadNative(Data("fall.dbt")), "Memo");
-  EXPECT_EQ(ReadNative(Data("fall.ini")), "[Data]\r\nDetails=1\r\n");
-  EXPECT_EQ(Entries(dir.path() + "/DATA"), 3u);
+  EXPECT_EQ(ReadNative(Data("fall.dbf")), table);
+  EXPECT_EQ(ReadNative(Data("fall.dbt")), memo);
+  EXPECT_EQ(ReadNative(Data("fall.ini")), "[Data]\r\nLetzteHNR=2\r\n");
+  EXPECT_EQ(Entries(dir.path() + "/DATA").size(), 3u);
 }
 
 TEST_F(FiSaveAsTest, AFailedCompanionMakesTheSaveFail) {
   // A folder stands where the memo file's copy must go.
   std::filesystem::create_directory(Ziel("Neu.dbt"));
-  EXPECT_FALSE(tl::FiSaveAs(WinZiel("Neu.dbf")));
-  EXPECT_FALSE(NativeExists(Ziel("Neu.ini")));
+  std::string reason;
+  EXPECT_FALSE(tl::FiSaveAs(WinZiel("Neu.dbf"), &reason));
+  EXPECT_FALSE(reason.empty());
+  // The memo file's last step failed after the new table counted as placed
+  // (the memo file waits under its placed name): no table stands under the
+  // name with another table's memo file, the next open finishes the
+  // placing or refuses the table, and the ini followed the new table.
+  ASSERT_TRUE(NativeExists(Ziel("Neu.dbf")));
+  const std::vector<std::string> found = NextOpen(WinZiel("Neu.dbf"), WinZiel("Neu.ntx"));
+  EXPECT_TRUE(found == saved_ || found == std::vector<std::string>{"refused"}) << found.front();
+  EXPECT_EQ(ReadNative(Ziel("Neu.ini")), "[Data]\r\nLetzteHNR=2\r\n");
+  EXPECT_FALSE(NativeExists(Ziel("Neu.ini~")));
 }
 
 TEST_F(FiSaveAsTest, WithoutAnOpenClaimFileNothingIsSaved) {
   app->path.clear();
   app->file.clear();
   EXPECT_FALSE(tl::FiSaveAs(WinZiel("Neu.dbf")));
-  EXPECT_EQ(Entries(dir.path() + "/ZIEL"), 0u);
+  EXPECT_TRUE(Entries(dir.path() + "/ZIEL").empty());
+}
+
+// The earlier claim file's index holds the keys of its own postings: it
+// goes with its table, so that no one opens it with the new postings.
+TEST_F(FiSaveAsTest, TheTargetsTableMemoIndexAndIniAreReplacedAsOne) {
+  MakeEarlierClaimFile();
+  std::string reason;
+  ASSERT_TRUE(tl::FiSaveAs(WinZiel("W3.dbf"), &reason)) << reason;
+  EXPECT_EQ(NextOpen(WinZiel("W3.dbf"), WinZiel("W3.ntx")), saved_);
+  EXPECT_FALSE(NativeExists(Ziel("W3.ntx")));
+  EXPECT_EQ(ReadNative(Ziel("W3.ini")), "[Data]\r\nLetzteHNR=2\r\n");
+
+  // A source without ini takes the earlier claim file's ini away.
+  MakeEarlierClaimFile();
+  std::filesystem::remove(Data("fall.ini"));
+  ASSERT_TRUE(tl::FiSaveAs(WinZiel("W3.dbf"), &reason)) << reason;
+  EXPECT_EQ(NextOpen(WinZiel("W3.dbf"), WinZiel("W3.ntx")), saved_);
+  EXPECT_EQ(Entries(dir.path() + "/ZIEL"), (std::set<std::string>{"W3.dbf", "W3.dbt"}));
+}
+
+// Another station (a process of its own) has the claim file open: the save
+// is refused before anything is written, in the engine's words, and the
+// question whether to replace it is not to be asked.
+TEST_F(FiSaveAsTest, AClaimFileAnotherStationHasOpenIsRefusedAsItWas) {
+  MakeEarlierClaimFile();
+  const std::string table = ReadNative(Ziel("W3.dbf"));
+  const std::string memo = ReadNative(Ziel("W3.dbt"));
+  const std::string index = ReadNative(Ziel("W3.ntx"));
+  const std::string target = WinZiel("W3.dbf");
+  qvtest::OtherStation other([&](dbf::WorkAreas& areas) {
+    return areas.Use(target) && areas.CurrentArea().OrderListAdd(WinZiel("W3"));
+  });
+  ASSERT_TRUE(other.holding());
+  const std::string refusal = "Die Datei " + target + " kann nicht ersetzt werden, da sie von einem anderen Benutzer verwendet wird.";
+  const os::Status may = tl::MaySaveAs(WinZiel("w3.DBF"));
+  EXPECT_FALSE(may.ok());
+  EXPECT_EQ(may.message(), refusal);
+  std::string reason;
+  EXPECT_FALSE(tl::FiSaveAs(WinZiel("W3.dbf"), &reason));
+  EXPECT_EQ(reason, refusal);
+  EXPECT_EQ(ReadNative(Ziel("W3.dbf")), table);
+  EXPECT_EQ(ReadNative(Ziel("W3.dbt")), memo);
+  EXPECT_EQ(ReadNative(Ziel("W3.ntx")), index);
+  EXPECT_EQ(ReadNative(Ziel("W3.ini")), "[Data]\r\nLetzteHNR=3\r\n");
+  EXPECT_EQ(Entries(dir.path() + "/ZIEL"), (std::set<std::string>{"W3.dbf", "W3.dbt", "W3.ntx", "W3.ini"}));
+  other.Release();
+  EXPECT_TRUE(tl::MaySaveAs(WinZiel("W3.dbf")).ok());
+}
+
+// A full disk at each file step of the save (and a read error at each read
+// of it): the save says why it failed, and the next user who opens the
+// claim file finds it as it was or as saved, with its own memo texts, its
+// own ini, and an index (where one stands) with each posting's key.
+TEST_F(FiSaveAsTest, AFailureAtEachStepLeavesTheTargetAsItWasOrAsSaved) {
+  struct Seam {
+    const char* name;
+    void (*arm)(std::uint64_t);
+    std::uint64_t (*taken)();
+  };
+  const Seam seams[] = {{"full disk", &os::FailAtFileStep, &os::FileStepsTaken},
+                        {"read error", &os::FailAtRead, &os::ReadsTaken}};
+  for (const Seam& seam : seams) {
+    int failed = 0;
+    for (std::uint64_t n = 1;; ++n) {
+      SCOPED_TRACE(std::string(seam.name) + " at " + std::to_string(n));
+      for (const std::string& name : Entries(dir.path() + "/ZIEL")) std::filesystem::remove_all(Ziel(name));
+      MakeEarlierClaimFile();
+      std::string reason;
+      seam.arm(n);
+      const bool ok = tl::FiSaveAs(WinZiel("W3.dbf"), &reason);
+      const bool reached = seam.taken() >= n;
+      seam.arm(0);
+      const std::vector<std::string> found = NextOpen(WinZiel("W3.dbf"), WinZiel("W3.ntx"));
+      const std::string ini = ReadNative(Ziel("W3.ini"));
+      if (ok) {
+        EXPECT_EQ(found, saved_);
+        EXPECT_EQ(ini, "[Data]\r\nLetzteHNR=2\r\n");
+      } else {
+        ++failed;
+        EXPECT_FALSE(reason.empty());
+        if (found == saved_) {
+          EXPECT_EQ(ini, "[Data]\r\nLetzteHNR=2\r\n") << reason;
+        } else {
+          EXPECT_EQ(found, earlier_);
+          EXPECT_EQ(ini, "[Data]\r\nLetzteHNR=3\r\n");
+        }
+      }
+      if (!reached) {
+        EXPECT_TRUE(ok) << reason;
+        break;
+      }
+      ASSERT_LT(n, 400u);
+    }
+    EXPECT_GT(failed, 3) << seam.name;
+  }
 }
 
 }  // namespace

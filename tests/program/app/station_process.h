@@ -82,8 +82,16 @@ class StationProcess {
   // Sends one command and returns the station's answer; "no answer" when
   // it gave none within a minute.
   std::string Ask(const std::string& command) {
+    if (!Send(command)) return "no station";
+    return Answer();
+  }
+  // Sends one command without waiting: the station works on it while the
+  // test goes on; Answer() then reads what it answered.
+  bool Send(const std::string& command) {
     const std::string line = command + "\n";
-    if (in_ < 0 || write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return "no station";
+    return in_ >= 0 && write(in_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  }
+  std::string Answer() {
     std::string answer;
     for (;;) {
       pollfd ready{out_, POLLIN, 0};

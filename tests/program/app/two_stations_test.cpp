@@ -245,6 +245,214 @@ TEST_F(TwoStationsTest, EachPostingIsKeyedListedAndComputedWhicheverStationOpens
   }
 }
 
+// Speichern unter onto a claim file the other station (a process of its
+// own) has open: refused before anything is written, in the engine's
+// words, without the question whether to replace it; the other station
+// keeps its claim file whole, its index included, and goes on with it, and
+// this station keeps its own. Once the other station closes it, the save
+// asks and replaces table, index and ini as one.
+TEST_F(TwoStationsTest, SpeichernUnterOntoAClaimFileTheOtherStationHasOpenIsRefused) {
+  ASSERT_EQ(OpenFile(claimFile_), "ok");
+  for (const char* date : {"01.02.2024", "01.03.2024", "01.04.2024"}) ASSERT_EQ(Post("Hauptforderung", date, "100,00"), "ok");
+  ASSERT_EQ(CloseWindow(), "ok");
+  std::filesystem::copy_file(NativePath("FGGEN.QVD"), NativePath("Akten/V8.DBF"));
+  const std::string source = Folder() + "\\Akten\\V8.DBF";
+  ASSERT_EQ(OpenFile(source), "ok");
+  for (const char* date : {"01.05.2024", "01.06.2024"}) ASSERT_EQ(Post("Hauptforderung", date, "200,00"), "ok");
+  const std::string own = List();
+
+  StationProcess other;
+  ASSERT_EQ(other.Ask("open " + claimFile_), "ok");
+  std::vector<std::string> before;
+  for (const char* name : {"Akten/KLAGE.DBF", "Akten/KLAGE.ntx", "Akten/KLAGE.ini"}) before.push_back(ReadFile(name));
+  const std::string theirs = other.Ask("list");
+  EXPECT_EQ(theirs, "ok 01.02.2024=100,00 01.03.2024=100,00 01.04.2024=100,00");
+
+  const std::string question = "Die Datei KLAGE.DBF existiert bereits. Soll sie überschrieben werden?"_a;
+  const std::string refusal = "Aktuelle Datei konnte nicht gespeichert werden!\r\n\r\nDie Datei " + NativePath("Akten/KLAGE.DBF") +
+                              " kann nicht ersetzt werden, da sie von einem anderen Benutzer verwendet wird.";
+  boxes.Clear();
+  files.Answer({Folder() + "\\Akten\\KLAGE", false});
+  boxes.Answer(gui::BoxReply::Yes);  // were the question asked
+  Command(quorvell::IDM_MENDATA_WD_DATEI_SPEICHERN_UNTER_ID);
+  Pump();
+  EXPECT_EQ(BoxesShown(), "Information|" + refusal);
+  std::vector<std::string> after;
+  for (const char* name : {"Akten/KLAGE.DBF", "Akten/KLAGE.ntx", "Akten/KLAGE.ini"}) after.push_back(ReadFile(name));
+  EXPECT_TRUE(after == before) << "the claim file the other station has open changed";
+  // This station keeps its claim file and its window on it.
+  EXPECT_EQ(rt::AppText("FILE"), "V8.DBF");
+  EXPECT_EQ(List(), own);
+  // The other station goes on with its own postings.
+  EXPECT_EQ(other.Ask("post Zahlung_Schuldner 01.07.2024 50,00"), "ok");
+  EXPECT_EQ(other.Ask("list"), "ok 01.02.2024=100,00 01.03.2024=100,00 01.04.2024=100,00 01.07.2024=50,00");
+  EXPECT_EQ(other.Ask("close"), "ok");
+
+  // Nobody has it open now: the question comes, and Ja replaces it.
+  boxes.Clear();
+  files.Answer({Folder() + "\\Akten\\KLAGE", false});
+  boxes.Answer(gui::BoxReply::Yes);
+  Command(quorvell::IDM_MENDATA_WD_DATEI_SPEICHERN_UNTER_ID);
+  Pump();
+  EXPECT_EQ(BoxesShown(), "Datei speichern unter ...|" + question);
+  EXPECT_EQ(rt::AppText("FILE"), "KLAGE.DBF");
+  EXPECT_EQ(List(), own);
+  ASSERT_EQ(CloseWindow(), "ok");
+  const auto [keys, records] = KeysAndRecords();
+  EXPECT_EQ(keys, records);
+  EXPECT_EQ(records, 2u);
+}
+
+// The other station saves postings into the claim file while this station
+// saves it under new names: each copy holds whole postings only, none
+// blank, and every posting that was saved before the copy began.
+TEST_F(TwoStationsTest, SpeichernUnterWhileTheOtherStationSavesCopiesWholePostings) {
+  ASSERT_EQ(OpenFile(claimFile_), "ok");
+  StationProcess other;
+  ASSERT_EQ(other.Ask("open " + claimFile_), "ok");
+  constexpr int kCopies = 6;
+  for (int copy = 1; copy <= kCopies; ++copy) {
+    SCOPED_TRACE(copy);
+    other.Send("post Hauptforderung 0" + std::to_string(copy) + ".01.2024 " + std::to_string(copy) + "00,00");
+    boxes.Clear();
+    files.Answer({Folder() + "\\Akten\\KOPIE" + std::to_string(copy), false});
+    Command(quorvell::IDM_MENDATA_WD_DATEI_SPEICHERN_UNTER_ID);
+    Pump();
+    EXPECT_EQ(other.Answer(), "ok");
+    EXPECT_EQ(BoxesShown(), "");
+    ASSERT_EQ(CloseWindow(), "ok");
+    // Each copy read as the next user opens it: whole postings, in order.
+    {
+      dbf::WorkAreas areas;
+      ASSERT_TRUE(areas.Use(Folder() + "\\Akten\\KOPIE" + std::to_string(copy) + ".DBF"));
+      dbf::WorkArea& area = areas.CurrentArea();
+      EXPECT_TRUE(area.LastRec() == static_cast<std::uint32_t>(copy - 1) || area.LastRec() == static_cast<std::uint32_t>(copy))
+          << area.LastRec();
+      for (std::uint32_t recno = 1; recno <= area.LastRec(); ++recno) {
+        area.GoTo(recno);
+        EXPECT_FALSE(area.Deleted()) << recno;
+        EXPECT_DOUBLE_EQ(area.FieldGet("BBETRAG").AsNumber(), recno * 100.0) << recno;
+      }
+    }
+    ASSERT_EQ(OpenFile(claimFile_), "ok");
+  }
+  EXPECT_EQ(other.Ask("close"), "ok");
+}
+
+// A full disk at each file step of Speichern unter onto an existing claim
+// file: the save says why it failed and this station stays on its own
+// claim file; the next user who opens the target finds it as it was or as
+// saved: every posting, the ini of the same claim file, and its index,
+// where one stands, with each posting's key found on its posting, one key
+// per posting.
+TEST_F(TwoStationsTest, AFullDiskAtEachStepOfSpeichernUnterLeavesTheTargetAsItWasOrAsSaved) {
+  ASSERT_EQ(OpenFile(claimFile_), "ok");
+  for (const char* date : {"01.02.2024", "01.03.2024", "01.04.2024"}) ASSERT_EQ(Post("Hauptforderung", date, "100,00"), "ok");
+  ASSERT_EQ(CloseWindow(), "ok");
+  std::filesystem::copy_file(NativePath("FGGEN.QVD"), NativePath("Akten/V8.DBF"));
+  const std::string source = Folder() + "\\Akten\\V8.DBF";
+  ASSERT_EQ(OpenFile(source), "ok");
+  for (const char* date : {"01.05.2024", "01.06.2024"}) ASSERT_EQ(Post("Hauptforderung", date, "200,00"), "ok");
+  ASSERT_EQ(CloseWindow(), "ok");
+  const std::vector<std::string> names = {"KLAGE.DBF", "KLAGE.ntx", "KLAGE.ini"};
+  std::vector<std::string> earlier;
+  for (const std::string& name : names) earlier.push_back(ReadFile("Akten/" + name));
+  const std::string earlierIni = earlier[2];
+  const std::string savedIni = ReadFile("Akten/V8.ini");
+  ASSERT_NE(earlierIni.find("LetzteHNR=3"), std::string::npos) << earlierIni;
+  ASSERT_NE(savedIni.find("LetzteHNR=2"), std::string::npos) << savedIni;
+
+  // The postings of the target as the next user opens it, with the index
+  // as it stands.
+  const auto nextOpen = [&]() {
+    std::string out;
+    dbf::WorkAreas areas;
+    dbf::UseOptions options;
+    options.shared = true;
+    if (!areas.Use(claimFile_, options)) return std::string("not opened");
+    dbf::WorkArea& area = areas.CurrentArea();
+    for (std::uint32_t recno = 1; recno <= area.LastRec(); ++recno) {
+      area.GoTo(recno);
+      char amount[32];
+      std::snprintf(amount, sizeof amount, "%.2f", area.FieldGet("BBETRAG").AsNumber());
+      out += rt::DToC(area.FieldGet("BDATUM").AsDate()) + "=" + amount + (area.Deleted() ? "*" : "") + " ";
+    }
+    if (platform::os::FileExists(Folder() + "\\Akten\\KLAGE.ntx")) {
+      try {
+        if (!area.OrderListAdd(Folder() + "\\Akten\\KLAGE.ntx")) return out + "index refused";
+      } catch (const rt::RuntimeError& error) {
+        return out + error.what();
+      }
+      std::uint32_t keys = 0;
+      for (area.GoTop(); !area.Eof(); area.Skip(1)) ++keys;
+      if (keys != area.LastRec()) out += "keys " + std::to_string(keys);
+      for (std::uint32_t recno = 1; recno <= area.LastRec(); ++recno) {
+        area.SetOrder(std::size_t{0});
+        area.GoTo(recno);
+        const Value date = area.FieldGet("BDATUM");
+        area.SetOrder(1);
+        if (!area.Seek(date, false) || area.RecNo() != recno) out += "key of " + std::to_string(recno) + " not found";
+      }
+    }
+    return out;
+  };
+  ASSERT_EQ(OpenFile(claimFile_), "ok");
+  ASSERT_EQ(CloseWindow(), "ok");
+  const std::string before = nextOpen();
+  ASSERT_EQ(before, "01.02.2024=100.00 01.03.2024=100.00 01.04.2024=100.00 ");
+  const std::string saved = "01.05.2024=200.00 01.06.2024=200.00 ";
+
+  int failed = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    SCOPED_TRACE("full disk at step " + std::to_string(n));
+    for (std::size_t i = 0; i < names.size(); ++i) WriteFile("Akten/" + names[i], earlier[i]);
+    ASSERT_EQ(OpenFile(source), "ok");
+    boxes.Clear();
+    files.Answer({Folder() + "\\Akten\\KLAGE", false});
+    boxes.Answer(gui::BoxReply::Yes);  // "existiert bereits"
+    platform::os::FailAtFileStep(n);
+    // A step of the window's own (its close after the save, the opening
+    // of the saved file) may fail too: the program's error box then.
+    bool windowFailed = false;
+    try {
+      Command(quorvell::IDM_MENDATA_WD_DATEI_SPEICHERN_UNTER_ID);
+      Pump();
+    } catch (const rt::RuntimeError&) {
+      windowFailed = true;
+    }
+    const bool reached = platform::os::FileStepsTaken() >= n;
+    platform::os::FailAtFileStep(0);
+    const bool refused = BoxesShown().find("Aktuelle Datei konnte nicht gespeichert werden!") != std::string::npos;
+    if (refused) {
+      ++failed;
+      // This station keeps its own claim file.
+      EXPECT_EQ(rt::AppText("FILE"), "V8.DBF");
+    }
+    try {
+      (void)CloseWindow();
+    } catch (const rt::RuntimeError&) {
+      windowFailed = true;
+    }
+    shell->CloseChildren();
+    platform::dbf::Areas().CloseAll();
+    const std::string found = nextOpen();
+    const std::string ini = ReadFile("Akten/KLAGE.ini");
+    if (found == before) {
+      EXPECT_TRUE(refused || windowFailed) << "the save said nothing but left the target as it was";
+      EXPECT_EQ(ini, earlierIni);
+    } else {
+      EXPECT_EQ(found, saved);
+      EXPECT_EQ(ini, savedIni);
+    }
+    if (!reached) {
+      EXPECT_FALSE(refused || windowFailed) << BoxesShown();
+      break;
+    }
+    ASSERT_LT(n, 600u);
+  }
+  EXPECT_GT(failed, 5);
+}
+
 // An open that cannot have the claim file's index is refused with the
 // reason, in one box, and no window comes: the index held alone by another
 // station, or damaged while another station holds it.

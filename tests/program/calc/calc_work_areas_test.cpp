@@ -75,7 +75,10 @@ TEST_F(CalcWorkAreas, OpenMakesTheEmptiedStatementCopyAndBuildsMissingIndexes) {
   const std::string base = std::to_string(kTick) + "36000_X";
   EXPECT_TRUE(fs::exists(tempNative(base + ".qvd")));
   EXPECT_TRUE(fs::exists(tempNative(base + ".ntx")));
-  EXPECT_EQ(ReadNative(tempNative(base + ".dbt")), ReadNative(dataNative("X.dbt")));
+  // The claim file has no memo field: the engine's copy has no memo file,
+  // and the file of that name beside the claim file, which belongs to no
+  // table, is not taken along.
+  EXPECT_FALSE(fs::exists(tempNative(base + ".dbt")));
   EXPECT_EQ(ReadNative(tempNative(base + ".ini")), "[Data]\r\nDetails=1\r\n");
 }
 
