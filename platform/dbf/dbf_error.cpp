@@ -38,4 +38,9 @@ void ThrowEngineError(std::string_view text) { throw runtime::RuntimeError(std::
 
 void FileFailure(const os::Status& status) { throw CodedError(status.code(), status.message()); }
 
+os::Status StatusOf(const runtime::RuntimeError& error) {
+  const auto* coded = dynamic_cast<const CodedError*>(&error);
+  return os::Status(coded ? coded->code() : os::ErrorCode::kAccessDenied, error.what());
+}
+
 }  // namespace platform::dbf

@@ -40,6 +40,12 @@ class CodedError : public runtime::RuntimeError {
   os::ErrorCode code_;
 };
 
+// The Status a call that answers with one (MoveTable, table_ops.h) gives
+// for an engine error: the code of its cause where it has one (a full disk,
+// a failing device, a table another station holds), else that of a refused
+// right.
+os::Status StatusOf(const runtime::RuntimeError& error);
+
 // "<text>" as a RefusedError: a lock that another station kept beyond the
 // limit of the wait, before anything was written under it.
 [[noreturn]] void ThrowRefused(std::string_view text);

@@ -36,12 +36,9 @@ struct CopyOntoFiles {
 // Copies the table at `sourcePath` (closed, or open here or at other
 // stations) with its memo texts onto `targetPath` (CopyTable): every
 // record with its deletion mark, whatever the process setting, each unit
-// of other stations' writes whole or not at all. A posting another station
-// is saving stands first as a counted blank record, locked by that station
-// until its fields follow: a copy that caught one so (blank in the copy,
-// and still locked or no longer blank in the source) is dropped and made
-// again a moment later, and refused, naming the source, when the save
-// still stands after a second. The table there, its memo
+// of other stations' writes whole or not at all (a posting another station
+// is saving stands deleted until its save is stored, and is copied so).
+// The table there, its memo
 // file and its structural bag are replaced in one step, under the unit
 // rule of table_ops.h, with the `files` that go with it; a table there
 // that another station has open is refused before anything is written.

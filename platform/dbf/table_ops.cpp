@@ -510,14 +510,6 @@ void SortTable(TableFile& source, std::string_view targetPath, const std::vector
 
 namespace {
 
-// The Status a whole-file call answers with for an engine error: the code
-// of its cause where it has one (a full disk, a failing device, a table
-// another station holds), else that of a refused right.
-os::Status StatusOf(const rt::RuntimeError& error) {
-  const auto* coded = dynamic_cast<const CodedError*>(&error);
-  return os::Status(coded ? coded->code() : os::ErrorCode::kAccessDenied, error.what());
-}
-
 // Copies the file at `from` into the staged file at `to` (held, so made
 // anew in place: os::File::Create), whole and on the disk.
 void CopyIntoStaged(const std::string& from, const std::string& to) {

@@ -191,7 +191,7 @@ TEST(CopyTableOntoRefusal, ATargetAnotherStationHasOpenIsRefusedUntouched) {
 // it is refused, naming the source, while the save stands, the target as
 // it was; once that station is gone, the record is copied as the file
 // holds it.
-TEST(CopyTableOntoRefusal, APostingAnotherStationIsSavingIsNotCopiedBlank) {
+TEST(CopyTableOntoBesideAStation, APostingAnotherStationIsSavingIsCopiedAsTheDeletedRecordItStandsAs) {
   rt::ScopedSettings settings;
   rt::ProcessSettings().ansi = false;
   dbftest::Folder root;
@@ -199,23 +199,17 @@ TEST(CopyTableOntoRefusal, APostingAnotherStationIsSavingIsNotCopiedBlank) {
   sweeptest::MakeStart(root.native("f"));
   const std::string source = In(root.native("f"), "T.DBF");
   const std::string target = In(root.native("f"), "S.DBF");
-  const std::string table = Snapshot(target);
-  {
-    qvtest::OtherStation other([&](dbf::WorkAreas& areas) {
-      dbf::UseOptions options;
-      options.shared = true;
-      return areas.Use(source, options) && areas.CurrentArea().Append();
-    });
-    ASSERT_TRUE(other.holding());
-    const os::Status copied = dbf::CopyTableOnto(source, target);
-    EXPECT_EQ(copied.message(), "Die Datei " + source +
-                                    " kann nicht kopiert werden, da an einem anderen Arbeitsplatz gerade eine Buchung "
-                                    "in ihr gespeichert wird.");
-    EXPECT_EQ(Snapshot(target), table);
-  }
+  const std::string before = Snapshot(source);
+  qvtest::OtherStation other([&](dbf::WorkAreas& areas) {
+    dbf::UseOptions options;
+    options.shared = true;
+    return areas.Use(source, options) && areas.CurrentArea().Append();
+  });
+  ASSERT_TRUE(other.holding());
   ASSERT_TRUE(dbf::CopyTableOnto(source, target).ok());
-  const std::string copied = Snapshot(target);
-  EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 7) << copied;
+  // The save under way is in the copy as no posting: its record deleted
+  // and blank, never a live blank one.
+  EXPECT_EQ(Snapshot(target), before + "*0|          |\n");
 }
 
 }  // namespace
