@@ -104,6 +104,7 @@
 namespace platform::dbf {
 
 class CdxOpenBag;
+struct CdxTagDefinition;
 
 // What a new index is made of (WorkArea::OrderCreate).
 struct OrderCreation {
@@ -382,6 +383,7 @@ class WorkArea {
   // Runs a write to the table (`write`) and then the orders' upkeep of
   // their keys (`keys`) between the orders' BeforeWrite and AfterWrite.
   void WriteTable(Order::TableWrite kind, const std::function<void()>& write, const std::function<void()>& keys);
+  void WriteWithOrders(Order::TableWrite kind, const std::function<void()>& write, const std::function<void()>& keys);
   // Tells the orders that the current record is about to change.
   void AnnounceChange();
   // Reads the current record again, dropping its changes.
@@ -407,6 +409,20 @@ class WorkArea {
   bool CdxListAdd(std::string_view bagPath);
   void CdxListClear();
   bool CdxCreate(const OrderCreation& creation);
+  // A structural bag that does not exist yet, made with its first tag as a
+  // whole (CdxOpenBag::CreateWithTag) and opened with it; in shared use
+  // under kNewBagLock (table_locks.h), held exclusively. Nothing, with
+  // nothing written, when another station made the file meanwhile.
+  std::optional<bool> CdxCreateNewBag(const std::string& bagPath, const CdxTagDefinition& definition,
+                                      const OrderCreation& creation, bool structural);
+  // Shared use of a table whose structural bag this area does not have
+  // open: runs a write to the table (`write`) under kNewBagLock, held
+  // shared, and looks for the bag after it. A bag another station made
+  // meanwhile may lack the write: it is opened and left marked out of step
+  // (CdxOpenBag::MarkOutOfStep), and with `stay` its tags join the order
+  // list. Otherwise the write runs as it is.
+  void WriteBesideNewBag(const std::function<void()>& write, bool stay = true);
+  bool WatchesForNewBag() const;
   // From record `recno` on, in the direction given, the first record that
   // is not hidden becomes current; false when there is none (the table then
   // stands somewhere on the way). `walking`: a step of a walk, which may
@@ -447,6 +463,7 @@ class WorkArea {
   // Stores the table's unit with the keys the indexes held back written
   // alongside, and then takes the indexes' marks away (Order::UnitStored).
   void StoreWithKeys(Ending ending);
+  void StoreWithOrders(Ending ending);
   // Writes the keys of a unit (each order's Commit, or its WriteHeldBack)
   // while the table's journal stands; when one fails, every index is left
   // known to be out of step, and the error is raised (the table then goes
@@ -497,6 +514,8 @@ class WorkArea {
   bool readOnly_ = false;
   platform::os::File lockFile_;
   TableLocks locks_;
+  // Writes under way inside WriteBesideNewBag (the outermost holds the lock).
+  int newBagWatch_ = 0;
   std::optional<TableFile> table_;
   OrderList orders_;
   bool eof_ = true;
