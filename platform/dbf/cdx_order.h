@@ -164,9 +164,11 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>, private Inde
   // record of the table, as a whole: built beside, handed to the disk and
   // then named, so that a process stopped on the way, or a power cut,
   // leaves no bag or the whole new one. False when `eval` stopped the
-  // build (nothing is left then). The caller sees to it that no write of
-  // another station's to the table can be missing from it (work_area.h,
-  // kNewBagLock).
+  // build (nothing is left then). A failure after the naming (the folder
+  // not handed to the disk) raises with the new bag standing. The table's
+  // records are handed to the disk first. The caller sees to it that no
+  // write of another station's to the table can be missing from it
+  // (work_area.h, kNewBagLock).
   static bool CreateWithTag(TableFile& table, const std::string& path, const CdxTagDefinition& definition,
                             const std::function<bool()>& eval, std::uint64_t every);
   // Shared use: sets the change mark under the update lock and leaves it,

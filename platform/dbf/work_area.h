@@ -326,7 +326,13 @@ class WorkArea {
   // network-error flag set, when another station has the earlier file open;
   // the list is empty then. A tag goes into its bag (created when missing)
   // and replaces a tag of that name; the orders of other bags but the
-  // structural one are closed first, those of its own bag stay.
+  // structural one are closed first, those of its own bag stay. A bag that
+  // did not exist is made whole beside and then named; the naming cannot be
+  // undone, so a failure after it (its folder not handed to the disk, the
+  // new bag refused at its open) raises with the new bag standing, and the
+  // table's other stations keep it current all the same. In shared use the
+  // table's structural bag made anew waits for the writes of other stations
+  // under way (kNewBagLock, table_locks.h), as for a lock.
   bool OrderCreate(const OrderCreation& creation);
   std::size_t OrderCount() const { return orders_.Count(); }
   // Position of the controlling order (0: the record order).
