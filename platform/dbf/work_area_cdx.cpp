@@ -108,6 +108,9 @@ bool WorkArea::CdxListAdd(std::string_view bagPath) {
     bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, [&alone] { return alone.Hold(); });
   }
   if (!bag) return false;
+  // The table's own bag, made since the table was opened, stays open with
+  // it from now on, as if it had opened with the table.
+  bag->SetStructural(Comparable(bag->path()) == Comparable(StructuralBagPath(table_->Path())));
   first = AddBagOrders(*bag);
   if (!noneControlled || first == 0) return true;
   orders_.SetControlling(first);

@@ -214,6 +214,28 @@ TEST_F(NewBagBesideTest, AStationWritingWhileTheBagIsMadeKeepsItCurrent) {
   EXPECT_EQ(BagAgainstTable(table_, bag_), "");
 }
 
+// The station adds the new bag to its order list itself: it stays the
+// table's own bag there, once, and its writes reach it.
+TEST_F(NewBagBesideTest, TheNewBagAddedToTheListIsTheTablesOwnOnce) {
+  dbf::WorkAreas before;
+  ASSERT_TRUE(UseShared(before, table_));
+  dbf::WorkAreas areas;
+  ASSERT_TRUE(UseShared(areas, table_));
+  MakeNameTag(areas.CurrentArea());
+  dbf::WorkArea& area = before.CurrentArea();
+  ASSERT_TRUE(area.OrderListAdd(bag_));
+  EXPECT_EQ(ErrorOf([&] { AppendAndChange(area, "A"); }), "");
+  EXPECT_EQ(area.OrderCount(), 1u);
+  area.OrderListClear();
+  EXPECT_EQ(area.OrderCount(), 1u);
+  EXPECT_EQ(ErrorOf([&] { AppendAndChange(area, "B"); }), "");
+  EXPECT_EQ(Unfound(area), "");
+  EXPECT_EQ(Unfound(areas.CurrentArea()), "");
+  areas.CloseAll();
+  before.CloseAll();
+  EXPECT_EQ(BagAgainstTable(table_, bag_), "");
+}
+
 TEST_F(NewBagBesideTest, AKillAtAnyStepOfTheMakingLeavesNoBagOrTheWholeOne) {
   sweeptest::Disarm disarm;
   bool completed = false;
