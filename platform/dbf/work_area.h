@@ -387,7 +387,9 @@ class WorkArea {
   }
   void WriteCurrent();
   // Runs a write to the table (`write`) and then the orders' upkeep of
-  // their keys (`keys`) between the orders' BeforeWrite and AfterWrite.
+  // their keys (`keys`) between the orders' BeforeWrite and AfterWrite
+  // (WriteWithOrders), looking for a structural bag made meanwhile
+  // (WriteBesideNewBag).
   void WriteTable(Order::TableWrite kind, const std::function<void()>& write, const std::function<void()>& keys);
   void WriteWithOrders(Order::TableWrite kind, const std::function<void()>& write, const std::function<void()>& keys);
   // Tells the orders that the current record is about to change.
@@ -467,7 +469,9 @@ class WorkArea {
   // held back written alongside (`keys`, while its journal stands).
   void StoreTable(Ending ending, const std::function<void()>& keys);
   // Stores the table's unit with the keys the indexes held back written
-  // alongside, and then takes the indexes' marks away (Order::UnitStored).
+  // alongside, and then takes the indexes' marks away (Order::UnitStored):
+  // StoreWithOrders, looking for a structural bag made meanwhile
+  // (WriteBesideNewBag).
   void StoreWithKeys(Ending ending);
   void StoreWithOrders(Ending ending);
   // Writes the keys of a unit (each order's Commit, or its WriteHeldBack)
