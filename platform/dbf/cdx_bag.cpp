@@ -91,8 +91,12 @@ CdxBag CdxBag::Open(std::string_view path, std::span<const FieldDef> structure, 
   bag.directory_ = std::make_unique<CdxTag>(*bag.store_, std::string(), 0, bag.structure_, true);
   bag.LoadDirectory();
   // A bag made empty holds its header and the directory's root alone; a
-  // directory without tags in a file with more lost them.
-  if (bag.tags_.empty() && bag.store_->RefreshSize() > cdx::kHeaderSize + kBlock)
+  // directory without tags in a file with more lost them. Only where no
+  // change ever completed in the file (its counter as made, 0: naming a tag
+  // in the directory raises it) did none ever stand there: what lies
+  // beyond is a first tag whose making stopped before the directory named
+  // it, and the bag is the empty one it was.
+  if (bag.tags_.empty() && bag.store_->RefreshSize() > cdx::kHeaderSize + kBlock && bag.store_->counter() != 0)
     bag.store_->Damaged("Tagverzeichnis ohne Tags in einer Datei mit Tags");
   return bag;
 }

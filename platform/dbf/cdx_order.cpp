@@ -32,6 +32,19 @@ std::vector<std::uint32_t> AllRecords(std::uint32_t count) {
   return records;
 }
 
+// A build's progress that calls `eval` after every `every` records (the
+// build reports in steps of its own); none without `eval`.
+CdxProgress EvalProgress(const std::function<bool()>& eval, std::uint64_t every) {
+  if (!eval) return {};
+  const std::uint64_t step = every == 0 ? 1 : every;
+  return [eval, step, calls = std::uint64_t{0}](std::uint64_t done, std::uint64_t) mutable {
+    for (; calls < done / step; ++calls) {
+      if (!eval()) return false;
+    }
+    return true;
+  };
+}
+
 }  // namespace
 
 std::string CdxBagPath(std::string_view path) {
@@ -184,15 +197,8 @@ std::optional<os::File> CdxOpenBag::LockOpen(const std::string& path, bool share
 }
 
 std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
-                                             bool create, const std::function<bool()>& holdTableAlone) {
+                                             const std::function<bool()>& holdTableAlone) {
   const std::string file = CdxBagPath(path);
-  if (create && !os::FileExists(file)) {
-    // A new bag appears whole or not at all: made beside, handed to the
-    // disk, then named.
-    BuildFile made = BuildFile::Create(file, "CDX");
-    if (auto synced = CdxBag::Create(made.path(), table.GetStructure()).file().Flush(); !synced) FileFailure(synced);
-    made.Place(file);
-  }
   // The open lock is taken before a byte of the bag is read.
   std::optional<os::File> lock = LockOpen(file, shared, readOnly);
   if (!lock) return nullptr;
@@ -266,19 +272,7 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
   InsertPendingAppend();
   std::optional<Access> access(std::in_place, *this, Access::kChange);
   if (shared_) table.RefreshRecordCount();
-  // The build reports in steps of its own; the callback hears of every
-  // `every` records all the same.
-  const std::uint64_t step = every == 0 ? 1 : every;
-  std::uint64_t calls = 0;
-  CdxProgress progress;
-  if (eval) {
-    progress = [&](std::uint64_t done, std::uint64_t) {
-      for (; calls < done / step; ++calls) {
-        if (!eval()) return false;
-      }
-      return true;
-    };
-  }
+  const CdxProgress progress = EvalProgress(eval, every);
   bool built = false;
   if (holdTableAlone && holdTableAlone() && !OpenElsewhere(lockFile_, kCdxOpenLock)) {
     // A tag made again or new: the bag with it built anew (and the other
@@ -509,10 +503,23 @@ void CdxOpenBag::PrepareRewrite(TableFile& table, const std::vector<std::uint32_
 
 BuildFile CdxOpenBag::BuildBeside(TableFile& table, const std::vector<std::uint32_t>& records,
                                   const CdxTagDefinition* anew, const CdxProgress& progress) {
+  // The new bag holds the same tags, numbered as the table will be.
+  std::vector<CdxTagDefinition> definitions;
+  for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
+    const CdxTag& tag = bag_.tag(i);
+    if (anew && rt::Upper(anew->name) == tag.name()) continue;
+    definitions.push_back({tag.name(), tag.keyExpression(), tag.forExpression(), tag.unique(), tag.descending()});
+  }
+  if (anew) definitions.push_back(*anew);
+  return BuildBagBeside(path(), table, records, definitions, anew ? progress : CdxProgress());
+}
+
+BuildFile CdxOpenBag::BuildBagBeside(const std::string& bagPath, TableFile& table,
+                                     const std::vector<std::uint32_t>& records,
+                                     const std::vector<CdxTagDefinition>& definitions, const CdxProgress& progress) {
   // Erased again on every way out but the one that hands it over.
-  BuildFile temp = BuildFile::Create(path(), "CDX");
+  BuildFile temp = BuildFile::Create(bagPath, "CDX");
   {
-    // The new bag holds the same tags, numbered as the table will be.
     CdxBag fresh = CdxBag::Create(temp.path(), table.GetStructure());
     // Handed to the disk as a whole below.
     fresh.SetSyncEachTag(false);
@@ -522,22 +529,43 @@ BuildFile CdxOpenBag::BuildBeside(TableFile& table, const std::vector<std::uint3
       table.ReadRecordBytes(records[position - 1], bytes);
       return record;
     };
-    for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
-      const CdxTag& tag = bag_.tag(i);
-      if (anew && rt::Upper(anew->name) == tag.name()) continue;
-      const CdxTagDefinition definition{tag.name(), tag.keyExpression(), tag.forExpression(), tag.unique(),
-                                        tag.descending()};
-      fresh.AddTag(definition, static_cast<std::uint32_t>(records.size()), read);
-    }
-    if (anew && !fresh.AddTag(*anew, static_cast<std::uint32_t>(records.size()), read, progress)) {
-      // The build was stopped: nothing takes the bag's place.
-      return {};
+    for (std::size_t i = 0; i < definitions.size(); ++i) {
+      // The progress is the last tag's, which a stop leaves out.
+      const bool last = i + 1 == definitions.size();
+      if (!fresh.AddTag(definitions[i], static_cast<std::uint32_t>(records.size()), read,
+                        last ? progress : CdxProgress())) {
+        // The build was stopped: nothing takes the bag's place.
+        return {};
+      }
     }
     // On the disk before it takes the place of the bag: a power cut leaves
     // the earlier bag or the whole new one.
     if (auto synced = fresh.file().Flush(); !synced) FileFailure(synced);
   }
   return temp;
+}
+
+bool CdxOpenBag::CreateWithTag(TableFile& table, const std::string& path, const CdxTagDefinition& definition,
+                               const std::function<bool()>& eval, std::uint64_t every) {
+  const std::string file = CdxBagPath(path);
+  // The records the bag is built from are on the disk before it is, so
+  // that a power cut never leaves it naming records the table lost.
+  table.SyncFiles();
+  const std::vector<std::uint32_t> records =
+      AllRecords(table.HeldAlone() ? table.RecordCount() : table.RefreshRecordCount());
+  BuildFile built = BuildBagBeside(file, table, records, {definition}, EvalProgress(eval, every));
+  if (built.empty()) return false;
+  built.Place(file);
+  return true;
+}
+
+void CdxOpenBag::MarkOutOfStep() {
+  try {
+    Access access(*this, Access::kChange);
+    bag_.SetChangeMark(true);
+  } catch (const IndexOutOfStepError&) {
+    // Marked already, by a station that could not rebuild it yet.
+  }
 }
 
 BuildFile CdxOpenBag::BuildAllBeside(TableFile& table) {

@@ -32,6 +32,21 @@
 //                   meanwhile does not count toward its limit
 //                   (index_file_locks.h)
 //
+// A bag made anew (the first tag of a file that does not exist yet) is
+// built beside with its tag, handed to the disk and then named, so that a
+// stopped process or a power cut leaves no bag or the whole one. The
+// table's structural bag made so in shared use is kept current by every
+// station that has the table open, as a new tag in an existing bag is: a
+// station whose area has no structural bag open writes to the table under
+// a lock of the table held shared, and looks for the bag after each write;
+// the station making the bag holds that lock exclusively from before it
+// reads the table until the bag stands under its name (kNewBagLock,
+// table_locks.h). A station that finds the bag after a write opens it with
+// its tags and leaves it marked out of step (the write may be missing from
+// it), so that the first station that meets the mark rebuilds it from the
+// table (index_rebuild.h); from then on its changes reach the bag as every
+// other station's do.
+//
 // ZAP and PACK build a new bag beside the old one before the table changes
 // and put it in its place afterwards, as the NTX orders do.
 //
@@ -111,17 +126,15 @@ class CdxOrder;
 // A bag open in a work area, shared by the orders of its tags.
 class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>, private IndexUnit::File {
  public:
-  // Opens a bag for a table; with `create`, a missing file is created empty
-  // first (beside, on the disk, then named). Nullptr, with the
-  // network-error flag set, when another station holds the file
-  // exclusively. A damaged bag, or a tag whose expression
+  // Opens a bag for a table. Nullptr, with the network-error flag set,
+  // when another station holds the file exclusively. A damaged bag, or a tag whose expression
   // the table cannot satisfy, raises an engine error.
   // A bag found out of step is rebuilt when `holdTableAlone` answers true
   // (then the caller holds the table alone until the open returns).
   // The table stays the bag's: a shared area rebuilds the bag from it
   // when it meets a stopped writer's mark.
   static std::shared_ptr<CdxOpenBag> Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
-                                          bool create = false, const std::function<bool()>& holdTableAlone = {});
+                                          const std::function<bool()>& holdTableAlone = {});
   ~CdxOpenBag();
   CdxOpenBag(const CdxOpenBag&) = delete;
   CdxOpenBag& operator=(const CdxOpenBag&) = delete;
@@ -132,6 +145,7 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>, private Inde
   bool structural() const { return structural_; }
   void SetStructural(bool structural) { structural_ = structural; }
 
+  std::size_t tagCount() const { return bag_.tagCount(); }
   // An order for every tag, in the bag's tag order.
   std::vector<std::unique_ptr<CdxOrder>> Orders();
   // The order of one tag; nullptr when the bag has no such tag.
@@ -146,6 +160,22 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>, private Inde
   // returns, and a call that raises leaves the bag as it was.
   bool AddTag(TableFile& table, const CdxTagDefinition& definition, const std::function<bool()>& eval,
               std::uint64_t every, const std::function<bool()>& holdTableAlone = {});
+  // Makes a bag that does not exist yet, with one tag built over every
+  // record of the table, as a whole: built beside, handed to the disk and
+  // then named, so that a process stopped on the way, or a power cut,
+  // leaves no bag or the whole new one. False when `eval` stopped the
+  // build (nothing is left then). A failure after the naming (the folder
+  // not handed to the disk) raises with the new bag standing. The table's
+  // records are handed to the disk first. The caller sees to it that no
+  // write of another station's to the table can be missing from it
+  // (work_area.h, kNewBagLock).
+  static bool CreateWithTag(TableFile& table, const std::string& path, const CdxTagDefinition& definition,
+                            const std::function<bool()>& eval, std::uint64_t every);
+  // Shared use: sets the change mark under the update lock and leaves it,
+  // as a writer that stopped inside a change leaves it: the bag may lack
+  // writes this area made to the table before it had the bag open, and
+  // the first station that meets the mark rebuilds it from the table.
+  void MarkOutOfStep();
 
  private:
   friend class CdxOrder;
@@ -162,6 +192,12 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>, private Inde
   // the build: then nothing is left and the answer is empty.
   BuildFile BuildBeside(TableFile& table, const std::vector<std::uint32_t>& records,
                         const CdxTagDefinition* anew = nullptr, const CdxProgress& progress = {});
+  // Builds a bag with these tags beside the file `bagPath` from the
+  // table's records `records` and answers it, handed to the disk; empty when
+  // `progress` (the last tag's) stopped the build.
+  static BuildFile BuildBagBeside(const std::string& bagPath, TableFile& table,
+                                  const std::vector<std::uint32_t>& records,
+                                  const std::vector<CdxTagDefinition>& definitions, const CdxProgress& progress);
   // Builds a bag with the same tags beside this one from all the records
   // the table counts now; the table's position stays.
   BuildFile BuildAllBeside(TableFile& table);

@@ -15,6 +15,19 @@
 //   kAppendLock              one byte, held for the moment in which a station
 //                            reads the record count, writes its new record
 //                            and the new count
+//   kNewBagLock              one byte: in shared use a station that has the
+//                            table open without its structural bag (.cdx)
+//                            holds it shared from before a write to the
+//                            table until it has looked for that bag after
+//                            it; a station making that bag anew holds it
+//                            exclusively from before it reads the table
+//                            until the new bag stands under its name, so
+//                            that every write is either in the new bag or
+//                            followed by its writer finding the bag
+//                            (work_area_cdx.cpp)
+//   kNewBagBuildLock         one byte held beside kNewBagLock while the new
+//                            bag is built: a wait for kNewBagLock meanwhile
+//                            does not count toward its limit
 //   kRecordLockBase + recno  one byte per record: the record lock
 //   the record range         kRecordLockBase + 1 .. + 2^32 - 1: the file
 //                            lock, which thus conflicts with every record
@@ -32,6 +45,8 @@ namespace platform::dbf {
 
 inline constexpr std::uint64_t kOpenModeLock = 0x4000000000000000ull;
 inline constexpr std::uint64_t kAppendLock = kOpenModeLock + 1;
+inline constexpr std::uint64_t kNewBagLock = kOpenModeLock + 4;
+inline constexpr std::uint64_t kNewBagBuildLock = kOpenModeLock + 5;
 inline constexpr std::uint64_t kRecordLockBase = kOpenModeLock + 0x100000000ull;
 inline constexpr std::uint64_t kFileLockLength = 0xFFFFFFFFull;
 

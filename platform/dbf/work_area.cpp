@@ -254,6 +254,11 @@ void WorkArea::AnnounceChange() {
 
 void WorkArea::WriteTable(Order::TableWrite kind, const std::function<void()>& write,
                           const std::function<void()>& keys) {
+  WriteBesideNewBag([&] { WriteWithOrders(kind, write, keys); });
+}
+
+void WorkArea::WriteWithOrders(Order::TableWrite kind, const std::function<void()>& write,
+                               const std::function<void()>& keys) {
   auto after = [this] { orders_.ForEach([](Order& order) { order.AfterWrite(); }); };
   try {
     if (orders_.Count() == 0) {
@@ -654,6 +659,11 @@ void WorkArea::StoreTable(Ending ending, const std::function<void()>& keys) {
 }
 
 void WorkArea::StoreWithKeys(Ending ending) {
+  // A closing area keeps no bag it finds.
+  WriteBesideNewBag([&] { StoreWithOrders(ending); }, ending != Ending::kClose && ending != Ending::kCloseOrders);
+}
+
+void WorkArea::StoreWithOrders(Ending ending) {
   // The table first: an index's keys never name a record it does not count.
   // The indexes' marks go only once the table holds the unit for good (its
   // journal gone): a stop before that leaves them for a rebuild from the

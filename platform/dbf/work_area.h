@@ -104,6 +104,7 @@
 namespace platform::dbf {
 
 class CdxOpenBag;
+struct CdxTagDefinition;
 
 // What a new index is made of (WorkArea::OrderCreate).
 struct OrderCreation {
@@ -328,7 +329,13 @@ class WorkArea {
   // network-error flag set, when another station has the earlier file open;
   // the list is empty then. A tag goes into its bag (created when missing)
   // and replaces a tag of that name; the orders of other bags but the
-  // structural one are closed first, those of its own bag stay.
+  // structural one are closed first, those of its own bag stay. A bag that
+  // did not exist is made whole beside and then named; the naming cannot be
+  // undone, so a failure after it (its folder not handed to the disk, the
+  // new bag refused at its open) raises with the new bag standing, and the
+  // table's other stations keep it current all the same. In shared use the
+  // table's structural bag made anew waits for the writes of other stations
+  // under way (kNewBagLock, table_locks.h), as for a lock.
   bool OrderCreate(const OrderCreation& creation);
   std::size_t OrderCount() const { return orders_.Count(); }
   // Position of the controlling order (0: the record order).
@@ -383,8 +390,11 @@ class WorkArea {
   }
   void WriteCurrent();
   // Runs a write to the table (`write`) and then the orders' upkeep of
-  // their keys (`keys`) between the orders' BeforeWrite and AfterWrite.
+  // their keys (`keys`) between the orders' BeforeWrite and AfterWrite
+  // (WriteWithOrders), looking for a structural bag made meanwhile
+  // (WriteBesideNewBag).
   void WriteTable(Order::TableWrite kind, const std::function<void()>& write, const std::function<void()>& keys);
+  void WriteWithOrders(Order::TableWrite kind, const std::function<void()>& write, const std::function<void()>& keys);
   // Tells the orders that the current record is about to change.
   void AnnounceChange();
   // Reads the current record again, dropping its changes.
@@ -410,6 +420,20 @@ class WorkArea {
   bool CdxListAdd(std::string_view bagPath);
   void CdxListClear();
   bool CdxCreate(const OrderCreation& creation);
+  // A structural bag that does not exist yet, made with its first tag as a
+  // whole (CdxOpenBag::CreateWithTag) and opened with it; in shared use
+  // under kNewBagLock (table_locks.h), held exclusively. Nothing, with
+  // nothing written, when another station made the file meanwhile.
+  std::optional<bool> CdxCreateNewBag(const std::string& bagPath, const CdxTagDefinition& definition,
+                                      const OrderCreation& creation, bool structural);
+  // Shared use of a table whose structural bag this area does not have
+  // open: runs a write to the table (`write`) under kNewBagLock, held
+  // shared, and looks for the bag after it. A bag another station made
+  // meanwhile may lack the write: it is opened and left marked out of step
+  // (CdxOpenBag::MarkOutOfStep), and with `stay` its tags join the order
+  // list. Otherwise the write runs as it is.
+  void WriteBesideNewBag(const std::function<void()>& write, bool stay = true);
+  bool WatchesForNewBag() const;
   // From record `recno` on, in the direction given, the first record that
   // is not hidden becomes current; false when there is none (the table then
   // stands somewhere on the way). `walking`: a step of a walk, which may
@@ -448,8 +472,11 @@ class WorkArea {
   // held back written alongside (`keys`, while its journal stands).
   void StoreTable(Ending ending, const std::function<void()>& keys);
   // Stores the table's unit with the keys the indexes held back written
-  // alongside, and then takes the indexes' marks away (Order::UnitStored).
+  // alongside, and then takes the indexes' marks away (Order::UnitStored):
+  // StoreWithOrders, looking for a structural bag made meanwhile
+  // (WriteBesideNewBag).
   void StoreWithKeys(Ending ending);
+  void StoreWithOrders(Ending ending);
   // Writes the keys of a unit (each order's Commit, or its WriteHeldBack)
   // while the table's journal stands; when one fails, every index is left
   // known to be out of step, and the error is raised (the table then goes
@@ -500,6 +527,8 @@ class WorkArea {
   bool readOnly_ = false;
   platform::os::File lockFile_;
   TableLocks locks_;
+  // Writes under way inside WriteBesideNewBag (the outermost holds the lock).
+  int newBagWatch_ = 0;
   std::optional<TableFile> table_;
   OrderList orders_;
   bool eof_ = true;

@@ -6,6 +6,7 @@
 
 #include "platform/dbf/cdx_order.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/work_area.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/os/file.h"
@@ -44,6 +45,17 @@ std::string TagNameOf(std::string_view bagPath) {
   return tag.substr(0, cdx::kTagNameLength);
 }
 
+// Whether the bag file is missing or names no tag; a file that cannot be
+// read as a bag is left to the open that reports it.
+bool HoldsNoTags(const std::string& path, TableFile& table) {
+  if (!os::FileExists(path)) return true;
+  try {
+    return CdxBag::Open(path, table.GetStructure(), true).tagCount() == 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 bool WorkArea::IsCdx() const { return driver_ == kDriverCdx; }
@@ -70,7 +82,7 @@ bool WorkArea::OpenStructuralBag() {
   // shared area holds the table alone for that moment.
   TableAlone alone(locks_, shared_);
   std::shared_ptr<CdxOpenBag> bag =
-      CdxOpenBag::Open(*table_, path, shared_, readOnly_, false, [&alone] { return alone.Hold(); });
+      CdxOpenBag::Open(*table_, path, shared_, readOnly_, [&alone] { return alone.Hold(); });
   if (!bag) return false;
   bag->SetStructural(true);
   AddBagOrders(*bag);
@@ -93,9 +105,12 @@ bool WorkArea::CdxListAdd(std::string_view bagPath) {
   }
   {
     TableAlone alone(locks_, shared_);
-    bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, false, [&alone] { return alone.Hold(); });
+    bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, [&alone] { return alone.Hold(); });
   }
   if (!bag) return false;
+  // The table's own bag, made since the table was opened, stays open with
+  // it from now on, as if it had opened with the table.
+  bag->SetStructural(Comparable(bag->path()) == Comparable(StructuralBagPath(table_->Path())));
   first = AddBagOrders(*bag);
   if (!noneControlled || first == 0) return true;
   orders_.SetControlling(first);
@@ -142,12 +157,22 @@ bool WorkArea::CdxCreate(const OrderCreation& creation) {
   });
   orders_.SetControlling(0);
 
-  const bool created = !os::FileExists(bagPath);
+  const CdxTagDefinition definition{tag, creation.keyExpression, {},
+                                    creation.unique.value_or(rt::ProcessSettings().unique), false};
+  // A structural bag without tags (as a first tag's making that stopped
+  // before the directory named it leaves one) is kept open by no station:
+  // it is made anew as a missing one is.
+  bool created = !bag && (!os::FileExists(bagPath) || (structural && HoldsNoTags(bagPath, *table_)));
+  if (created) {
+    if (std::optional<bool> made = CdxCreateNewBag(bagPath, definition, creation, structural)) return *made;
+    // Another station made the file meanwhile: the tag goes into it.
+    created = false;
+  }
   bool built = false;
   try {
     if (!bag) {
       TableAlone alone(locks_, shared_);
-      bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, true, [&alone] { return alone.Hold(); });
+      bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, [&alone] { return alone.Hold(); });
       if (!bag) {
         GoTop();
         return false;
@@ -155,8 +180,6 @@ bool WorkArea::CdxCreate(const OrderCreation& creation) {
       bag->SetStructural(structural);
       AddBagOrders(*bag);
     }
-    const CdxTagDefinition definition{tag, creation.keyExpression, {},
-                                      creation.unique.value_or(rt::ProcessSettings().unique), false};
     TableAlone alone(locks_, shared_);
     built = bag->AddTag(*table_, definition, creation.eval, creation.every, [&alone] { return alone.Hold(); });
   } catch (...) {
@@ -188,6 +211,137 @@ bool WorkArea::CdxCreate(const OrderCreation& creation) {
   }
   GoTop();
   return built;
+}
+
+namespace {
+
+// A one-byte lock on the table file, let go at the end of the scope.
+class HeldTableByte {
+ public:
+  HeldTableByte(os::File& file, std::uint64_t offset) : file_(file), offset_(offset) {}
+  ~HeldTableByte() {
+    // Releasing cannot fail on an open file.
+    if (held_) (void)file_.Unlock(offset_, 1);
+  }
+  HeldTableByte(const HeldTableByte&) = delete;
+  HeldTableByte& operator=(const HeldTableByte&) = delete;
+  void Wait(os::LockKind kind, std::uint64_t besideLock = 0) {
+    WaitForLock(file_, offset_, kind, besideLock);
+    held_ = true;
+  }
+  // Without waiting; false when another holds it.
+  bool Try() {
+    held_ = static_cast<bool>(file_.Lock(offset_, 1, os::LockKind::kExclusive));
+    return held_;
+  }
+
+ private:
+  os::File& file_;
+  std::uint64_t offset_;
+  bool held_ = false;
+};
+
+}  // namespace
+
+std::optional<bool> WorkArea::CdxCreateNewBag(const std::string& bagPath, const CdxTagDefinition& definition,
+                                              const OrderCreation& creation, bool structural) {
+  if (readOnly_) {
+    GoTop();
+    ThrowEngineError("Indexdatei ist nur zum Lesen geöffnet: "_a + bagPath);
+  }
+  // Every station that has the table open without this bag writes under
+  // the lock, held shared, and looks for the bag afterwards: while it is
+  // held here, the records read for the bag are all there are, and a write
+  // after it finds the bag.
+  HeldTableByte newBag(lockFile_, kNewBagLock);
+  HeldTableByte building(lockFile_, kNewBagBuildLock);
+  if (shared_ && structural) {
+    newBag.Wait(os::LockKind::kExclusive);
+    (void)building.Try();
+    if (!HoldsNoTags(bagPath, *table_)) return std::nullopt;
+  }
+  bool built = false;
+  try {
+    built = CdxOpenBag::CreateWithTag(*table_, bagPath, definition, creation.eval, creation.every);
+  } catch (...) {
+    GoTop();
+    throw;
+  }
+  if (!built) {
+    GoTop();
+    return false;
+  }
+  std::shared_ptr<CdxOpenBag> bag;
+  {
+    TableAlone alone(locks_, shared_);
+    bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, [&alone] { return alone.Hold(); });
+  }
+  if (!bag) {
+    // Held exclusively by another station the moment it stood: it keeps
+    // the tag, which this area opens with the bag later.
+    GoTop();
+    return false;
+  }
+  bag->SetStructural(structural);
+  AddBagOrders(*bag);
+  std::size_t position = 0;
+  for (std::size_t i = 1; i <= orders_.Count() && position == 0; ++i) {
+    if (BagOf(*orders_.At(i)) == bag.get() && orders_.At(i)->Name() == definition.name) position = i;
+  }
+  orders_.SetControlling(position);
+  GoTop();
+  return position != 0;
+}
+
+bool WorkArea::WatchesForNewBag() const {
+  if (!table_ || !shared_ || readOnly_ || !IsCdx()) return false;
+  for (const auto& order : orders_.All()) {
+    const CdxOpenBag* bag = BagOf(*order);
+    if (bag && bag->structural()) return false;
+  }
+  return true;
+}
+
+void WorkArea::WriteBesideNewBag(const std::function<void()>& write, bool stay) {
+  if (newBagWatch_ > 0 || !WatchesForNewBag()) {
+    write();
+    return;
+  }
+  HeldTableByte watch(lockFile_, kNewBagLock);
+  watch.Wait(os::LockKind::kShared, kNewBagBuildLock);
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  };
+  // A write that raised may have reached the table in part: the bag is
+  // looked for all the same.
+  std::exception_ptr failed;
+  {
+    const Depth depth(newBagWatch_);
+    try {
+      write();
+    } catch (...) {
+      failed = std::current_exception();
+    }
+  }
+  const std::string path = StructuralBagPath(table_->Path());
+  if (os::FileExists(path)) {
+    try {
+      std::shared_ptr<CdxOpenBag> bag = CdxOpenBag::Open(*table_, path, shared_, readOnly_);
+      if (bag && bag->tagCount() > 0) {
+        bag->MarkOutOfStep();
+        if (stay) {
+          bag->SetStructural(true);
+          AddBagOrders(*bag);
+        }
+      }
+    } catch (...) {
+      // The write's own error is the one to report.
+      if (!failed) throw;
+    }
+  }
+  if (failed) std::rethrow_exception(failed);
 }
 
 }  // namespace platform::dbf
