@@ -16,6 +16,7 @@
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
 #include "tests/platform/dbf/child_process.h"
 #include "tests/platform/dbf/work_area_test_util.h"
 
