@@ -1,6 +1,8 @@
 #include "library/shell/win_shell_server.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "library/util/file_names.h"
 #include "library/util/temp_names.h"
@@ -71,16 +73,12 @@ std::string TableFolder(const dbShellServer& server) {
   return folder;
 }
 
+// Erases a file of this station's own in the temporary folder (a reserved
+// name, the packed copy and its memo file), which nobody else opens.
 void EraseQuietly(const std::string& path) {
   if (!path.empty() && os::FileExists(path)) (void)os::EraseFile(path);
 }
 
-// Puts the packed copy of a table (and the copy's memo file) in the
-// table's place, as one pair (dbf::ReplaceTableWith): a failure or a stop on
-// the way leaves the table and its memo file as they were, and a table
-// another station has open is not replaced. False when the copy could not
-// be put in place.
-bool PutInPlace(const std::string& copy, const std::string& table) { return dbf::ReplaceTableWith(copy, table).ok(); }
 
 Value ServerValue(const std::shared_ptr<dbShellServer>& server) {
   return server ? Value(std::static_pointer_cast<rt::Object>(server)) : Value();
@@ -332,13 +330,17 @@ void winShellServer::PackTable(dbShellServer& server, const ServerDefinition& de
   if (copied && !cutShort) {
     server.Commit();
     server.Close();
-    if (PutInPlace(target, table)) {
-      if (cdx) {
-        if (!rows.empty()) EraseQuietly(folder + TextAt(*rows.front(), 1));
-      } else {
-        for (const rt::ArrayRef& row : rows) EraseQuietly(folder + TextAt(*row, 1));
-      }
+    // The packed copy takes the table's place with its memo file, and the
+    // index files go in the same step (the next open builds them for the
+    // packed records): a failure or a stop on the way leaves the table, its
+    // memo file and its indexes as they were, and a table another station
+    // has open is not replaced.
+    std::vector<std::string> indexFiles;
+    for (const rt::ArrayRef& row : rows) {
+      indexFiles.push_back(folder + TextAt(*row, 1));
+      if (cdx) break;
     }
+    (void)dbf::ReplaceTableWith(target, table, indexFiles);
   }
   EraseQuietly(target);
   EraseQuietly(dbf::MemoPathFor(target));

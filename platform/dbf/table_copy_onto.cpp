@@ -66,9 +66,7 @@ os::Status CopyTableOnto(std::string_view sourcePath, std::string_view targetPat
       if (files.beforePlace) {
         if (os::Status staged = files.beforePlace(); !staged) FileFailure(staged);
       }
-      for (const std::string& index : files.indexFiles) {
-        if (os::Status erased = os::EraseFile(index); !erased && os::FileExists(index)) FileFailure(erased);
-      }
+      EraseReplacedIndexes(files.indexFiles);
       staged = IdentityOf(stagedTable);
       placing = true;
     });

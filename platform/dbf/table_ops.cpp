@@ -530,7 +530,14 @@ void CopyIntoStaged(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePath) {
+void EraseReplacedIndexes(const std::vector<std::string>& indexFiles) {
+  for (const std::string& index : indexFiles) {
+    if (os::Status erased = os::EraseFile(index); !erased && os::FileExists(index)) FileFailure(erased);
+  }
+}
+
+os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePath,
+                            const std::vector<std::string>& indexFiles) {
   const std::string from(copyPath);
   const std::string fromMemo = MemoPathFor(copyPath);
   const bool withMemo = os::FileExists(fromMemo);
@@ -546,6 +553,7 @@ os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePat
       HoldStandingTable(held, to);
       CopyIntoStaged(from, staged.table());
       if (withMemo) CopyIntoStaged(fromMemo, staged.memo());
+      EraseReplacedIndexes(indexFiles);
       staged.Place();
     }
     if (withMemo) SpellMemoAsTable(to);

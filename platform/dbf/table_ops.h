@@ -128,7 +128,16 @@ os::Status MoveTable(std::string_view fromPath, std::string_view toPath);
 // failure leaves the table at `tablePath` as it was (but for the exception
 // of the unit rule above: after the placing step, the copy stands), and one
 // another station has open is refused; each failure answers with its own
-// code, as MoveTable's.
-os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePath);
+// code, as MoveTable's. `indexFiles` are the table's other index files (NTX
+// files, a bag of another name), whose keys are of the records that were
+// there: they go while the table is held, in the step before the copy is
+// placed (EraseReplacedIndexes), so that a stop leaves the earlier table
+// without them, never the copy with them; the next open builds them anew.
+os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePath,
+                            const std::vector<std::string>& indexFiles = {});
+
+// Erases the index files of a table about to be replaced (see
+// ReplaceTableWith): an engine error names one that stays.
+void EraseReplacedIndexes(const std::vector<std::string>& indexFiles);
 
 }  // namespace platform::dbf

@@ -213,6 +213,7 @@ bool FOBE_CLOSE() {
   SY_CLOSE(kAliasBaseRates);
   SY_CLOSE(kAliasClaimFile);
   if (!RunClaimIndex().empty()) {
+    // The run's own index in the temporary folder, which no one else opens.
     (void)os::EraseFile(tessaral::IndexFileOf(RunClaimIndex()));
     RunClaimIndex().clear();
   }

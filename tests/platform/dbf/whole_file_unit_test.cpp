@@ -7,6 +7,7 @@
 // opened again.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -164,6 +165,36 @@ TEST_F(WholeFileUnitTest, AMoveReportsASourceItCouldNotErase) {
     EXPECT_TRUE(fs::exists(work + "/" + stays));
     EXPECT_EQ(Snapshot(In(work, "T.DBF")), moved);
   }
+}
+
+// A replacement that takes the table's index files along erases them in
+// the step before the copy is placed: a full disk at any step leaves the
+// earlier table (with its indexes or without them, for the next open to
+// build) or the copy without them, never the copy with the earlier keys.
+TEST_F(WholeFileUnitTest, AReplacementNeverLeavesTheCopyWithTheEarlierIndexFiles) {
+  const std::vector<std::string> indexes = {In(work, "ID.NTX"), In(work, "NAME.NTX")};
+  Reset();
+  const std::string before = Snapshot(In(work, "T.DBF"));
+  const std::string copy = Snapshot(In(work, "Q.DBF"));
+  bool done = false;
+  for (std::uint64_t n = 1; !done && n < 200; ++n) {
+    SCOPED_TRACE(n);
+    Reset();
+    os::FailAtFileStep(n);
+    const os::Status replaced = dbf::ReplaceTableWith(In(work, "Q.DBF"), In(work, "T.DBF"), indexes);
+    done = os::FileStepsTaken() < n;
+    os::FailAtFileStep(0);
+    const std::string table = Snapshot(In(work, "T.DBF"));
+    const bool anIndexStays = fs::exists(work + "/ID.NTX") || fs::exists(work + "/NAME.NTX");
+    if (table == copy) {
+      EXPECT_FALSE(anIndexStays);
+    } else {
+      EXPECT_EQ(table, before);
+      EXPECT_FALSE(replaced);
+    }
+    if (replaced) EXPECT_EQ(table, copy);
+  }
+  EXPECT_TRUE(done);
 }
 
 namespace {
