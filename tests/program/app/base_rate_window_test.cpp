@@ -75,6 +75,15 @@ class BaseRateWindowTest : public AppTest {
   std::string LastBox() const { return boxes.Boxes().empty() ? "" : boxes.Boxes().back().text; }
   rt::Value Field(const char* name) const { return window->Server()->FieldGet(rt::Value(rt::Symbol(name))); }
   gui::DATABROWSER& Browser() const { return *window->oTABBZSATZBROWSE->browser; }
+  // The rate of the window's record as the base-rate table holds it.
+  double StoredRate() const {
+    platform::dbf::WorkAreas areas;
+    platform::dbf::UseOptions options;
+    options.shared = true;
+    EXPECT_TRUE(areas.Use(Folder() + "\\bzins.qvd", options));
+    areas.CurrentArea().GoTo(window->Server()->RecNo());
+    return areas.CurrentArea().FieldGet("BZSATZ").AsNumber();
+  }
 
   std::unique_ptr<qvtest::ScopedEnv> cache_;
   std::shared_ptr<WINSHELL> shell;
@@ -162,20 +171,12 @@ TEST_F(BaseRateWindowTest, NewRecordIsEditedUntilItsDateIsValid) {
 // keypad's decimal key is 3,62; "3,625" gets the hint at the save, which
 // stores nothing; read back from the base-rate table.
 TEST_F(BaseRateWindowTest, ATypedRateIsStoredAsTypedOrRefusedWithAHint) {
-  const auto stored = [this] {
-    platform::dbf::WorkAreas areas;
-    platform::dbf::UseOptions options;
-    options.shared = true;
-    EXPECT_TRUE(areas.Use(Folder() + "\\bzins.qvd", options));
-    areas.CurrentArea().GoTo(window->Server()->RecNo());
-    return areas.CurrentArea().FieldGet("BZSATZ").AsNumber();
-  };
   window->PSHEDIT();
   ASSERT_FALSE(window->ReadOnly());
   Type(*window->oTABBZSATZFORM->oDCBZSATZ, "3.62");
   window->PSHEDIT();
   EXPECT_TRUE(window->ReadOnly()) << LastBox();
-  EXPECT_DOUBLE_EQ(stored(), 3.62);
+  EXPECT_DOUBLE_EQ(StoredRate(), 3.62);
 
   window->PSHEDIT();
   Type(*window->oTABBZSATZFORM->oDCBZSATZ, "3,625");
@@ -185,7 +186,7 @@ TEST_F(BaseRateWindowTest, ATypedRateIsStoredAsTypedOrRefusedWithAHint) {
   EXPECT_EQ(LastBox(), "Keine zulässige Zahl: 3,625\r\nDie Zahl hat höchstens 2 Stellen nach dem Komma.\r\n"_a +
                            "Beispiel: 123,56");
   EXPECT_EQ(window->oTABBZSATZFORM->oDCBZSATZ->TextValue(), "3,625");
-  EXPECT_DOUBLE_EQ(stored(), 3.62);
+  EXPECT_DOUBLE_EQ(StoredRate(), 3.62);
 }
 
 // Rates typed key by key into the Basiszins field (N 6.2: three places
@@ -193,14 +194,6 @@ TEST_F(BaseRateWindowTest, ATypedRateIsStoredAsTypedOrRefusedWithAHint) {
 // the rate is stored as typed, or the save is refused with a hint that
 // quotes what was typed, and nothing is stored. An emptied rate is refused.
 TEST_F(BaseRateWindowTest, EveryTypedRateIsKeptAsTypedAndStoredOrRefused) {
-  const auto stored = [this] {
-    platform::dbf::WorkAreas areas;
-    platform::dbf::UseOptions options;
-    options.shared = true;
-    EXPECT_TRUE(areas.Use(Folder() + "\\bzins.qvd", options));
-    areas.CurrentArea().GoTo(window->Server()->RecNo());
-    return areas.CurrentArea().FieldGet("BZSATZ").AsNumber();
-  };
   const std::string wide = "\r\nDie Zahl hat höchstens 3 Stellen vor dem Komma.\r\nBeispiel: 123,56"_a;
   struct Case {
     const char* typed;
@@ -221,7 +214,7 @@ TEST_F(BaseRateWindowTest, EveryTypedRateIsKeptAsTypedAndStoredOrRefused) {
   shell->Show();
   window->Show();
   Pump();
-  double before = stored();
+  double before = StoredRate();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.typed + "\"");
     if (window->ReadOnly()) window->PSHEDIT();
@@ -244,13 +237,13 @@ TEST_F(BaseRateWindowTest, EveryTypedRateIsKeptAsTypedAndStoredOrRefused) {
     if (c.refusal.empty()) {
       EXPECT_TRUE(window->ReadOnly()) << LastBox();
       EXPECT_TRUE(boxes.Boxes().empty()) << LastBox();
-      EXPECT_DOUBLE_EQ(stored(), c.stored);
+      EXPECT_DOUBLE_EQ(StoredRate(), c.stored);
       before = c.stored;
     } else {
       EXPECT_FALSE(window->ReadOnly());
       EXPECT_EQ(LastBox(), c.refusal);
       EXPECT_EQ(window->oTABBZSATZFORM->oDCBZSATZ->TextValue(), c.typed);
-      EXPECT_DOUBLE_EQ(stored(), before);
+      EXPECT_DOUBLE_EQ(StoredRate(), before);
     }
   }
 }

@@ -186,6 +186,17 @@ class TwoStationsTest : public StationSteps {
     return {keys, records};
   }
 
+  // Three postings saved into the claim file KLAGE, and two into a new
+  // claim file V8, which stays open in this station's window.
+  void PostIntoTwoClaimFiles() {
+    ASSERT_EQ(OpenFile(claimFile_), "ok");
+    for (const char* date : {"01.02.2024", "01.03.2024", "01.04.2024"}) ASSERT_EQ(Post("Hauptforderung", date, "100,00"), "ok");
+    ASSERT_EQ(CloseWindow(), "ok");
+    std::filesystem::copy_file(NativePath("FGGEN.QVD"), NativePath("Akten/V8.DBF"));
+    ASSERT_EQ(OpenFile(Folder() + "\\Akten\\V8.DBF"), "ok");
+    for (const char* date : {"01.05.2024", "01.06.2024"}) ASSERT_EQ(Post("Hauptforderung", date, "200,00"), "ok");
+  }
+
   std::string claimFile_;
 };
 
@@ -252,13 +263,8 @@ TEST_F(TwoStationsTest, EachPostingIsKeyedListedAndComputedWhicheverStationOpens
 // this station keeps its own. Once the other station closes it, the save
 // asks and replaces table, index and ini as one.
 TEST_F(TwoStationsTest, SpeichernUnterOntoAClaimFileTheOtherStationHasOpenIsRefused) {
-  ASSERT_EQ(OpenFile(claimFile_), "ok");
-  for (const char* date : {"01.02.2024", "01.03.2024", "01.04.2024"}) ASSERT_EQ(Post("Hauptforderung", date, "100,00"), "ok");
-  ASSERT_EQ(CloseWindow(), "ok");
-  std::filesystem::copy_file(NativePath("FGGEN.QVD"), NativePath("Akten/V8.DBF"));
+  ASSERT_NO_FATAL_FAILURE(PostIntoTwoClaimFiles());
   const std::string source = Folder() + "\\Akten\\V8.DBF";
-  ASSERT_EQ(OpenFile(source), "ok");
-  for (const char* date : {"01.05.2024", "01.06.2024"}) ASSERT_EQ(Post("Hauptforderung", date, "200,00"), "ok");
   const std::string own = List();
 
   StationProcess other;
@@ -346,13 +352,8 @@ TEST_F(TwoStationsTest, SpeichernUnterWhileTheOtherStationSavesCopiesWholePostin
 // where one stands, with each posting's key found on its posting, one key
 // per posting.
 TEST_F(TwoStationsTest, AFullDiskAtEachStepOfSpeichernUnterLeavesTheTargetAsItWasOrAsSaved) {
-  ASSERT_EQ(OpenFile(claimFile_), "ok");
-  for (const char* date : {"01.02.2024", "01.03.2024", "01.04.2024"}) ASSERT_EQ(Post("Hauptforderung", date, "100,00"), "ok");
-  ASSERT_EQ(CloseWindow(), "ok");
-  std::filesystem::copy_file(NativePath("FGGEN.QVD"), NativePath("Akten/V8.DBF"));
+  ASSERT_NO_FATAL_FAILURE(PostIntoTwoClaimFiles());
   const std::string source = Folder() + "\\Akten\\V8.DBF";
-  ASSERT_EQ(OpenFile(source), "ok");
-  for (const char* date : {"01.05.2024", "01.06.2024"}) ASSERT_EQ(Post("Hauptforderung", date, "200,00"), "ok");
   ASSERT_EQ(CloseWindow(), "ok");
   const std::vector<std::string> names = {"KLAGE.DBF", "KLAGE.ntx", "KLAGE.ini"};
   std::vector<std::string> earlier;
