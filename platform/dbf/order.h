@@ -37,7 +37,8 @@
 // saying so, whenever the process is stopped:
 //   BeforeWrite     the table is about to be written; an index whose keys
 //                   the write touches marks itself as under change on disk
-//                   first (ntx_order.h)
+//                   first (the steps: index_unit.h; the mark on each
+//                   kind of file: ntx_order.h, cdx_order.h)
 //   AfterWrite      the table and the keys are written (or the write was
 //                   dropped before the table changed): the index takes its
 //                   mark away again where that is due now
@@ -62,7 +63,9 @@
 //   LeaveOutOfStep  the keys of a unit could not all be written, and the
 //                   table was put back: the index takes its change mark so
 //                   that it is known to be out of step (every operation on it
-//                   raises until it is rebuilt: ntx_order.h, cdx_order.h)
+//                   raises until it is rebuilt: IndexUnit::RequireInStep,
+//                   index_unit.h; the rebuilds: index_marks.h at open,
+//                   index_rebuild.h in place)
 //   UnitDropped     the unit was dropped (a call inside it raised) and the
 //                   table is as the unit found it: keys that waited in
 //                   memory go; an index that holds keys of the unit takes

@@ -258,7 +258,8 @@ void TableFile::Close() {
   } closeFiles{*this};
   if (!mode_.readOnly) {
     WritePending();
-    // The date of a shared table's last update, which waited for the close.
+    // A shared table's changed records leave the date waiting until a
+    // commit or the close (table_file.h).
     if (changed_) {
       RequireIntact();
       WriteHeaderUpdate(HeldAlone());
@@ -880,8 +881,7 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   if (journalLeft_) RefuseWrite();
   FlushRecord();
   const bool syncs = durable && !private_;
-  // In shared use the date of the last update waits for a commit or the
-  // close (the count is the appends' to write).
+  // When the header's date is written: table_file.h.
   const bool dateDue = (changed_ || headerPending_) && (HeldAlone() || durable);
   if (waiting_.empty() && tail_.empty() && !dateDue && !journalStands_) {
     if (memo_) memo_->Flush(false);

@@ -16,14 +16,25 @@
 //   - in exclusive use records are read ahead in blocks while they are
 //     visited in order, the file's blocks read again and again are held in
 //     memory (os::File::HoldBlocks: such a record costs no system call), new
-//     records gather in memory and are written together, and the header is
-//     written on Commit and Close;
+//     records gather in memory and are written together, and the header
+//     with each store of a unit (below);
 //   - in shared use under the file lock (SetHeldAlone) no other station
 //     writes anything, so writes gather as in exclusive use until the lock
 //     is given up; records are still read as in shared use.
 // Changes to the current record end when another record is visited and on
 // FlushRecord; they reach the file with the unit they belong to (StoreUnit),
-// on Commit and Close. Engine errors (damaged files, unknown fields, values
+// on Commit and Close.
+//
+// The header's date of the last update (with the record count where this
+// area knows it) is written here and nowhere else:
+//   - an area that holds the table alone (exclusive use, or under the file
+//     lock) writes date and count with every store of a unit that changed
+//     the table (WritePending, Commit, Close);
+//   - in shared use every append writes date and count at once, under the
+//     append lock; a changed record writes the date alone, without the
+//     count (another station's appends may have raised it), only with a
+//     Commit, with a store that stands under a journal, or at Close;
+//     WritePending leaves it waiting. Engine errors (damaged files, unknown fields, values
 // that do not fit) raise runtime::RuntimeError.
 
 #include <cstdint>
@@ -259,9 +270,8 @@ class TableFile {
   // Ends the current record's changes: its memo texts go to new blocks and
   // the record waits with the unit (see StoreUnit).
   void FlushRecord();
-  // Stores everything pending (StoreUnit), the header's date and count
-  // included (in shared use the date only: the count is the appends' to
-  // write).
+  // Stores everything pending (StoreUnit); the header's date as said at
+  // the top of this file.
   void WritePending(const std::function<void()>& alongside = {});
   // Stores everything pending and hands both files to the disk.
   void Commit(const std::function<void()>& alongside = {});
