@@ -5,6 +5,7 @@
 
 #include "platform/dbf/cdx_key.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/index_access.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/index_marks.h"
 #include "platform/dbf/index_rebuild.h"
@@ -47,91 +48,34 @@ std::string StructuralBagPath(std::string_view tablePath) {
   return out + ".cdx";
 }
 
-// One operation on the bag: in shared use under the update lock, with the
-// bag refreshed.
-//
-// A reading operation in shared use (kReadKept) first reads the bag's
-// counter without the lock: while it is as this bag last saw it, the
-// nodes it keeps are those of the last completed change, and the operation
-// runs on them without the lock. Should it need a node it does not keep,
-// the lock is taken there and the counter read again; when another station
-// changed the bag meanwhile, the operation starts over under the lock
-// (ReadKeptFirst, index_file_locks.h).
-class CdxOpenBag::Access final : public HeldUpdateLock {
- public:
-  // kStore: the exclusive lock for writing a batch (PrepareStore).
-  enum Kind { kRead, kChange, kReadKept, kStore };
+// One operation on the bag (IndexAccess): the bag's side.
 
-  Access(CdxOpenBag& bag, Kind kind) : bag_(bag), file_(bag.bag_.file()) {
-    // Held back, or a batch being stored, the bag holds the lock already.
-    if (!bag.shared_ || bag.unit_.operationsLocked()) {
-      bag.unit_.RequireInStep();
-      return;
-    }
-    if (kind == kReadKept && !bag.unit_.inBatch() && !bag.StoppedWritersMarkMet() && bag.bag_.CounterUnchanged()) {
-      AfterLockFreeCheck();
-      bag.unit_.RequireInStep();
-      bag.bag_.SetBeforeBlockRead([this] { LockForBlock(); });
-      hooked_ = true;
-      return;
-    }
-    // A batch's changes stay in memory: they read the file as a reader does.
-    const bool exclusive = !bag.readOnly_ && (kind == kStore || (kind == kChange && !bag.unit_.inBatch()));
-    const os::LockKind lock = exclusive ? os::LockKind::kExclusive : os::LockKind::kShared;
-    WaitForLock(file_, kCdxUpdateLock, lock, kCdxRebuildLock);
-    locked_ = true;
-    try {
-      auto refresh = [this] { Refresh(); };
-      refresh();
-      if (bag.StoppedWritersMarkMet()) {
-        MeetStoppedWritersMark(file_, kCdxUpdateLock, kCdxRebuildLock, lock,
-                               {[&bag] { return bag.MayRebuild(); }, refresh, [&bag] { bag.RebuildInPlace(); },
-                                [&bag] { return bag.WaitsForAnotherCall(); }});
-      }
-      bag.unit_.RequireInStep();
-    } catch (...) {
-      Release();
-      throw;
-    }
-  }
-  ~Access() override { Release(); }
-  Access(const Access&) = delete;
-  Access& operator=(const Access&) = delete;
+IndexUnit& CdxOpenBag::Unit() { return unit_; }
 
- private:
-  // The bag read again where another station changed it; true then.
-  bool Refresh() {
-    if (!bag_.bag_.Refresh()) return false;
-    // The blank keys of a record appended in a batch still wait to go in.
-    if (bag_.pendingAppend_ == 0) bag_.blankKeys_.reset();
-    return true;
-  }
+os::File& CdxOpenBag::UpdateLockFile() { return bag_.file(); }
 
-  void LockForBlock() {
-    Unhook();
-    WaitForLock(file_, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
-    locked_ = true;
-    if (Refresh()) throw IndexChangedMeanwhile{};
-    bag_.unit_.RequireInStep();
-  }
+std::uint64_t CdxOpenBag::UpdateLockOffset() const { return kCdxUpdateLock; }
 
-  void Unhook() {
-    if (hooked_) bag_.bag_.SetBeforeBlockRead({});
-    hooked_ = false;
-  }
+std::uint64_t CdxOpenBag::RebuildLockOffset() const { return kCdxRebuildLock; }
 
-  void Release() {
-    Unhook();
-    // Releasing cannot fail on an open file; closing it would release too.
-    if (locked_) (void)file_.Unlock(kCdxUpdateLock, 1);
-    locked_ = false;
-  }
+bool CdxOpenBag::SharedUse() const { return shared_; }
 
-  CdxOpenBag& bag_;
-  os::File& file_;
-  bool locked_ = false;
-  bool hooked_ = false;
-};
+bool CdxOpenBag::ReadOnlyUse() const { return readOnly_; }
+
+// The bag's counter as last seen. A batch's reads run under the lock: its
+// changed nodes wait in memory beside those the counter stands for.
+bool CdxOpenBag::KeptStillCurrent(IndexAccess::Kind kind) {
+  return kind == IndexAccess::kReadKept && !unit_.inBatch() && bag_.CounterUnchanged();
+}
+
+void CdxOpenBag::SetBeforeUncachedRead(std::function<void()> hook) { bag_.SetBeforeBlockRead(std::move(hook)); }
+
+bool CdxOpenBag::Reread() {
+  if (!bag_.Refresh()) return false;
+  // The blank keys of a record appended in a batch still wait to go in.
+  if (pendingAppend_ == 0) blankKeys_.reset();
+  return true;
+}
 
 // The open bag.
 
@@ -264,7 +208,7 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
                         std::uint64_t every, const std::function<bool()>& holdTableAlone) {
   if (readOnly_) ThrowEngineError("Indexdatei ist nur zum Lesen geöffnet: "_a + path());
   InsertPendingAppend();
-  std::optional<Access> access(std::in_place, *this, Access::kChange);
+  std::optional<IndexAccess> access(std::in_place, Accessed(), IndexAccess::kChange);
   if (shared_) table.RefreshRecordCount();
   // The build reports in steps of its own; the callback hears of every
   // `every` records all the same.
@@ -339,11 +283,11 @@ void CdxOpenBag::MarkUnsynced() {
 
 void CdxOpenBag::LeaveBag() {
   if (!lockFile_.isOpen()) return;
-  std::optional<Access> access;
+  std::optional<IndexAccess> access;
   TakeSyncMarkAway(
       table_,
       [&] {
-        if (shared_) access.emplace(*this, Access::kChange);
+        if (shared_) access.emplace(Accessed(), IndexAccess::kChange);
         return opened_ && bag_.syncMarked() && !OpenElsewhere(lockFile_, kCdxOpenLock);
       },
       [&] {
@@ -355,13 +299,13 @@ void CdxOpenBag::LeaveBag() {
   (void)lockFile_.Unlock(kCdxOpenLock, 1);
 }
 
-std::unique_ptr<CdxOpenBag::Access> CdxOpenBag::ChangeAccess() {
-  return unit_.holdsLock() ? nullptr : std::make_unique<Access>(*this, Access::kChange);
+std::unique_ptr<IndexAccess> CdxOpenBag::ChangeAccess() {
+  return unit_.holdsLock() ? nullptr : std::make_unique<IndexAccess>(Accessed(), IndexAccess::kChange);
 }
 
 void CdxOpenBag::InsertPendingAppend() {
   if (pendingAppend_ == 0) return;
-  std::unique_ptr<Access> access = ChangeAccess();
+  std::unique_ptr<IndexAccess> access = ChangeAccess();
   const std::uint32_t recno = pendingAppend_;
   pendingAppend_ = 0;
   unit_.ChangeKeys([&] {
@@ -391,7 +335,7 @@ void CdxOpenBag::RecordWritten(TableFile& table) {
   const std::uint32_t recno = table.RecNo();
   if (pendingAppend_ == recno) {
     // Appended and changed before its keys went in: the new keys alone.
-    std::unique_ptr<Access> access = ChangeAccess();
+    std::unique_ptr<IndexAccess> access = ChangeAccess();
     pendingAppend_ = 0;
     unit_.ChangeKeys([&] {
       for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
@@ -405,7 +349,7 @@ void CdxOpenBag::RecordWritten(TableFile& table) {
   std::map<std::string, std::optional<std::string>> fresh;
   for (std::size_t i = 0; i < bag_.tagCount(); ++i) fresh[bag_.tag(i).name()] = KeyOf(bag_.tag(i), table);
   if (fresh == old) return;
-  std::unique_ptr<Access> access = ChangeAccess();
+  std::unique_ptr<IndexAccess> access = ChangeAccess();
   // Tags another station added meanwhile were built from the table as it
   // stood: the record's new key goes in where it is missing.
   unit_.ChangeKeys([&] {
@@ -437,7 +381,7 @@ bool CdxOpenBag::KeyChanges(TableFile& table) {
 // The bag's operations for the steps of a unit (IndexUnit::File).
 
 std::unique_ptr<HeldUpdateLock> CdxOpenBag::LockForWrite(bool forStore) {
-  return std::make_unique<Access>(*this, forStore ? Access::kStore : Access::kChange);
+  return std::make_unique<IndexAccess>(Accessed(), forStore ? IndexAccess::kStore : IndexAccess::kChange);
 }
 
 void CdxOpenBag::WriteWaiting(bool unmark) {
@@ -491,7 +435,7 @@ void CdxOpenBag::RecordAppended(TableFile& table) {
     return;
   }
   // Other stations find the record as soon as the table counts it.
-  std::unique_ptr<Access> access = ChangeAccess();
+  std::unique_ptr<IndexAccess> access = ChangeAccess();
   unit_.ChangeKeys([&] {
     for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
       CdxTag& tag = bag_.tag(i);
@@ -673,8 +617,7 @@ bool CdxOrder::FindCurrent(TableFile& table, CdxTag& tag) {
 
 template <typename Operation>
 auto CdxOrder::Read(Operation operation) {
-  using Access = CdxOpenBag::Access;
-  return ReadKeptFirst<Access>(*bag_, Access::kReadKept, Access::kRead, operation);
+  return ReadKeptFirst<IndexAccess>(bag_->Accessed(), IndexAccess::kReadKept, IndexAccess::kRead, operation);
 }
 
 std::uint32_t CdxOrder::First(TableFile& table) {

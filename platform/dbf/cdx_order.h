@@ -15,7 +15,7 @@
 // the bag under it (another station's changes, new or rebuilt tags). Kept
 // nodes stay valid while the bag's counter is unchanged: a seek or a step
 // that finds the counter as it last saw it runs on them without the lock,
-// and takes it only for a node it must read (cdx_order.cpp). Every
+// and takes it only for a node it must read (index_access.h). Every
 // change reaches the file before the lock is released. In exclusive use no
 // lock is taken; a record appended blank gets its keys when it is first
 // changed, or before anything else happens; changed nodes stay in memory
@@ -91,6 +91,7 @@
 
 #include "platform/dbf/build_file.h"
 #include "platform/dbf/cdx_bag.h"
+#include "platform/dbf/index_access.h"
 #include "platform/dbf/index_unit.h"
 #include "platform/dbf/order.h"
 #include "platform/os/file.h"
@@ -109,7 +110,9 @@ std::string StructuralBagPath(std::string_view tablePath);
 class CdxOrder;
 
 // A bag open in a work area, shared by the orders of its tags.
-class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>, private IndexUnit::File {
+class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>,
+                   private IndexUnit::File,
+                   private IndexAccess::Subject {
  public:
   // Opens a bag for a table; with `create`, a missing file is created empty
   // first (beside, on the disk, then named). Nullptr, with the
@@ -149,7 +152,6 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>, private Inde
 
  private:
   friend class CdxOrder;
-  class Access;
 
   CdxOpenBag(CdxBag bag, os::File lockFile, bool shared, bool readOnly);
   // Opens the file and takes the open lock on it; nothing, with the
@@ -167,24 +169,35 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>, private Inde
   BuildFile BuildAllBeside(TableFile& table);
   // Puts a bag built beside this one in its place and opens it.
   void PutInPlace(TableFile& table, BuildFile built);
+  // The bag as one operation's access sees it (IndexAccess::Subject).
+  IndexAccess::Subject& Accessed() { return *this; }
+  IndexUnit& Unit() override;
+  os::File& UpdateLockFile() override;
+  std::uint64_t UpdateLockOffset() const override;
+  std::uint64_t RebuildLockOffset() const override;
+  bool SharedUse() const override;
+  bool ReadOnlyUse() const override;
+  bool KeptStillCurrent(IndexAccess::Kind kind) override;
+  void SetBeforeUncachedRead(std::function<void()> hook) override;
+  bool Reread() override;
   // Shared use: whether the header as last read carries another's change
   // mark while this area could rebuild the bag (writable, nothing of its
   // unit under way); MayRebuild and WaitsForAnotherCall tell the rest.
-  bool StoppedWritersMarkMet() const;
+  bool StoppedWritersMarkMet() const override;
   // Shared use: whether the bag carries a stopped writer's change mark
   // that this area may rebuild in place now (held under the update lock).
-  bool MayRebuild() const;
+  bool MayRebuild() const override;
   // Whether it could, but for another station's call standing in the table.
-  bool WaitsForAnotherCall() const;
+  bool WaitsForAnotherCall() const override;
   // Under the exclusive update lock, with the mark read again: every tag
   // built from the table beside and taken over in place.
-  void RebuildInPlace();
+  void RebuildInPlace() override;
   // The last area to close the bag hands it to the disk and takes the sync
   // mark away; every area releases its open lock here.
   void LeaveBag();
   // A lock for a change, unless the bag holds it for the whole write
   // already.
-  std::unique_ptr<Access> ChangeAccess();
+  std::unique_ptr<IndexAccess> ChangeAccess();
   CdxTag& Tag(std::string_view name);
   std::optional<std::string> KeyOf(const CdxTag& tag, TableFile& table) const;
   // The keys of the record appended blank in exclusive use go in now.
@@ -313,7 +326,7 @@ class CdxOrder final : public Order {
   // would be, or on none).
   bool FindCurrent(TableFile& table, CdxTag& tag);
   void Positioned(CdxTag& tag);
-  // Runs a reading operation on the bag (CdxOpenBag::Access says how in
+  // Runs a reading operation on the bag (IndexAccess says how in
   // shared use) and gives its result.
   template <typename Operation>
   auto Read(Operation operation);

@@ -6,6 +6,7 @@
 
 #include "platform/dbf/build_file.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/index_access.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/index_marks.h"
 #include "platform/dbf/index_rebuild.h"
@@ -97,94 +98,36 @@ std::string NtxBagPath(std::string_view path) {
   return out;
 }
 
-// One operation on the index: in shared use under the update lock, with the
-// header read again.
-//
-// A reading operation in shared use first reads the header's first bytes
-// without the lock: while they are as this order last saw them, the pages
-// it keeps are those of the last completed change, and the operation runs
-// on them without the lock (a walk through kept pages costs one read per
-// step). Should it need a page it does not keep, the lock is taken there
-// and the header read again; when another station changed the index
-// meanwhile, the operation starts over under the lock (NtxOrder::Read).
-// A walk's step that enters a leaf reads the header's first bytes after
-// the step instead, in one batch with the records of the leaf
-// (kReadCheckAfter, NtxOrder::Step): a step on pages that no longer stand
-// is thrown away then, with the records, and taken again under the lock.
-class NtxOrder::Access final : public HeldUpdateLock {
- public:
-  // kStore: the exclusive lock for writing a batch (PrepareStore).
-  enum Kind { kRead, kChange, kReadOptimistic, kReadCheckAfter, kStore };
+// One operation on the index (IndexAccess): the index's side.
 
-  Access(NtxOrder& order, Kind kind) : order_(order), file_(order.Index().file()) {
-    // Held back, or a batch being stored, the order holds the lock already.
-    if (!order.shared_ || order.unit_.operationsLocked()) {
-      order.unit_.RequireInStep();
-      return;
-    }
-    if (!order.StoppedWritersMarkMet() && ((kind == kReadOptimistic && order.Index().HeadUnchanged()) ||
-                                (kind == kReadCheckAfter && order.Index().CanReadLockFree()))) {
-      AfterLockFreeCheck();
-      order.unit_.RequireInStep();
-      order.Index().SetBeforePageRead([this] { LockForPage(); });
-      hooked_ = true;
-      return;
-    }
-    // A batch's changes stay in memory: they read the file as a reader does.
-    const bool exclusive = !order.readOnly_ && (kind == kStore || (kind == kChange && !order.unit_.inBatch()));
-    Lock(exclusive ? os::LockKind::kExclusive : os::LockKind::kShared);
-  }
-  ~Access() override { Release(); }
-  Access(const Access&) = delete;
-  Access& operator=(const Access&) = delete;
+IndexUnit& NtxOrder::Unit() { return unit_; }
 
- private:
-  void Lock(os::LockKind kind) {
-    TakeUpdateLock(file_, kind);
-    locked_ = true;
-    try {
-      order_.Index().Refresh();
-      if (order_.StoppedWritersMarkMet()) {
-        MeetStoppedWritersMark(file_, kNtxUpdateLock, kNtxRebuildLock, kind,
-                               {[this] { return order_.MayRebuild(); }, [this] { order_.Index().Refresh(); },
-                                [this] { order_.RebuildInPlace(); }, [this] { return order_.WaitsForAnotherCall(); }});
-      }
-      order_.unit_.RequireInStep();
-    } catch (...) {
-      Release();
-      throw;
-    }
-  }
+os::File& NtxOrder::UpdateLockFile() { return Index().file(); }
 
-  void LockForPage() {
-    Unhook();
-    TakeUpdateLock(file_, os::LockKind::kShared);
-    locked_ = true;
-    if (order_.Index().Refresh()) throw IndexChangedMeanwhile{};
-    order_.unit_.RequireInStep();
-  }
+std::uint64_t NtxOrder::UpdateLockOffset() const { return kNtxUpdateLock; }
 
-  void Unhook() {
-    if (hooked_) order_.Index().SetBeforePageRead({});
-    hooked_ = false;
-  }
+std::uint64_t NtxOrder::RebuildLockOffset() const { return kNtxRebuildLock; }
 
-  void Release() {
-    Unhook();
-    // Releasing cannot fail on an open file; closing it would release too.
-    if (locked_) (void)file_.Unlock(kNtxUpdateLock, 1);
-    locked_ = false;
-  }
+bool NtxOrder::SharedUse() const { return shared_; }
 
-  NtxOrder& order_;
-  os::File& file_;
-  bool locked_ = false;
-  bool hooked_ = false;
-};
+bool NtxOrder::ReadOnlyUse() const { return readOnly_; }
+
+// The header's first bytes as last seen; a walk's step into a leaf reads
+// them after the step instead, with the records of the leaf
+// (NtxOrder::Step).
+bool NtxOrder::KeptStillCurrent(IndexAccess::Kind kind) {
+  return (kind == IndexAccess::kReadKept && Index().HeadUnchanged()) ||
+         (kind == IndexAccess::kReadCheckAfter && Index().CanReadLockFree());
+}
+
+void NtxOrder::SetBeforeUncachedRead(std::function<void()> hook) { Index().SetBeforePageRead(std::move(hook)); }
+
+bool NtxOrder::Reread() { return Index().Refresh(); }
 
 template <typename Operation>
 auto NtxOrder::Read(Operation operation) {
-  return ReadKeptFirst<Access>(*this, Access::kReadOptimistic, Access::kRead, operation);
+  return ReadKeptFirst<IndexAccess>(Accessed(), IndexAccess::kReadKept, IndexAccess::kRead,
+                                    operation);
 }
 
 NtxOrder::NtxOrder(NtxIndex index, Expression key, KeyShape shape, bool shared, bool readOnly)
@@ -359,7 +302,7 @@ bool NtxOrder::FindCurrent(TableFile& table) {
 void NtxOrder::InsertPendingAppend() {
   if (pendingAppend_ == 0) return;
   const std::uint32_t recno = pendingAppend_;
-  std::unique_ptr<Access> access = ChangeAccess();
+  std::unique_ptr<IndexAccess> access = ChangeAccess();
   pendingAppend_ = 0;
   unit_.ChangeKeys([&] { Index().Insert(*blankKey_, recno); });
   stale_ = true;
@@ -385,19 +328,19 @@ void NtxOrder::MarkUnsynced() {
 
 void NtxOrder::LeaveIndex() {
   os::File& file = index_->file();
-  std::unique_ptr<Access> access;
+  std::unique_ptr<IndexAccess> access;
   TakeSyncMarkAway(
       table_,
       [&] {
-        if (shared_) access = std::make_unique<Access>(*this, Access::kChange);
+        if (shared_) access = std::make_unique<IndexAccess>(Accessed(), IndexAccess::kChange);
         return index_->syncMarked() && !OpenElsewhere(file, kNtxOpenLock);
       },
       [&] { index_->SetSyncMark(false); });
   (void)file.Unlock(kNtxOpenLock, 1);
 }
 
-std::unique_ptr<NtxOrder::Access> NtxOrder::ChangeAccess() {
-  return unit_.holdsLock() ? nullptr : std::make_unique<Access>(*this, Access::kChange);
+std::unique_ptr<IndexAccess> NtxOrder::ChangeAccess() {
+  return unit_.holdsLock() ? nullptr : std::make_unique<IndexAccess>(Accessed(), IndexAccess::kChange);
 }
 
 // The file's operations for the steps of a unit (IndexUnit::File).
@@ -405,7 +348,7 @@ std::unique_ptr<NtxOrder::Access> NtxOrder::ChangeAccess() {
 std::string NtxOrder::Path() const { return index_ ? index_->path() : name_; }
 
 std::unique_ptr<HeldUpdateLock> NtxOrder::LockForWrite(bool forStore) {
-  return std::make_unique<Access>(*this, forStore ? Access::kStore : Access::kChange);
+  return std::make_unique<IndexAccess>(Accessed(), forStore ? IndexAccess::kStore : IndexAccess::kChange);
 }
 
 bool NtxOrder::ChangeMarked() const { return index_ && index_->changeMarked(); }
@@ -531,7 +474,7 @@ std::uint32_t NtxOrder::Step(TableFile& table, bool forward) {
     // it enters, in one batch.
     std::optional<std::uint32_t> recno;
     try {
-      Access access(*this, Access::kReadCheckAfter);
+      IndexAccess access(Accessed(), IndexAccess::kReadCheckAfter);
       recno = step();
     } catch (const IndexChangedMeanwhile&) {
       // Another station changed the index; the lock was released with the
@@ -548,7 +491,7 @@ std::uint32_t NtxOrder::Step(TableFile& table, bool forward) {
     }
     stale_ = true;
     {
-      Access access(*this, Access::kRead);
+      IndexAccess access(Accessed(), IndexAccess::kRead);
       recno = step();
     }
     EnteredLeaf(table, forward);
@@ -611,7 +554,7 @@ void NtxOrder::RecordWritten(TableFile& table) {
   const std::string newKey = CurrentKey(table);
   const bool appended = pendingAppend_ == recno;
   if (!appended && oldKey && *oldKey == newKey) return;
-  std::unique_ptr<Access> access = ChangeAccess();
+  std::unique_ptr<IndexAccess> access = ChangeAccess();
   if (appended) {
     // Appended and changed before its key went in: the new key alone.
     pendingAppend_ = 0;
@@ -662,7 +605,7 @@ void NtxOrder::RecordAppended(TableFile& table) {
   if (shared_ && !unit_.heldBack() && !unit_.inBatch()) {
     // Other stations find the record as soon as the table counts it.
     const std::string key = CurrentKey(table);
-    std::unique_ptr<Access> access = ChangeAccess();
+    std::unique_ptr<IndexAccess> access = ChangeAccess();
     unit_.ChangeKeys([&] { index_->Insert(key, table.RecNo()); });
     stale_ = true;
     return;

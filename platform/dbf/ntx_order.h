@@ -112,6 +112,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dbf/index_access.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/index_unit.h"
 #include "platform/dbf/key_expr.h"
@@ -138,7 +139,7 @@ struct NtxOrderSpec {
   std::uint64_t every = 0;
 };
 
-class NtxOrder final : public Order, private IndexUnit::File {
+class NtxOrder final : public Order, private IndexUnit::File, private IndexAccess::Subject {
  public:
   // Opens an index file for a table. Nullptr, with the network-error flag
   // set, when another station holds the file exclusively. A missing or
@@ -189,8 +190,6 @@ class NtxOrder final : public Order, private IndexUnit::File {
   void Close() override;
 
  private:
-  class Access;
-
   NtxOrder(NtxIndex index, Expression key, KeyShape shape, bool shared, bool readOnly);
   // Open, once: FileReplacedMeanwhile when the file locked is no longer the
   // one the name gives.
@@ -204,7 +203,7 @@ class NtxOrder final : public Order, private IndexUnit::File {
   NtxIndex& Index();
   // How the index is written and read: as held alone, or shared.
   void ApplyUse();
-  // Runs a reading operation on the index (Access says how in shared use)
+  // Runs a reading operation on the index (IndexAccess says how in shared use)
   // and gives its result.
   template <typename Operation>
   auto Read(Operation operation);
@@ -237,24 +236,35 @@ class NtxOrder final : public Order, private IndexUnit::File {
   // Inserts the key of a record appended in exclusive use that has not
   // been changed since.
   void InsertPendingAppend() override;
+  // The index as one operation's access sees it (IndexAccess::Subject).
+  IndexAccess::Subject& Accessed() { return *this; }
+  IndexUnit& Unit() override;
+  os::File& UpdateLockFile() override;
+  std::uint64_t UpdateLockOffset() const override;
+  std::uint64_t RebuildLockOffset() const override;
+  bool SharedUse() const override;
+  bool ReadOnlyUse() const override;
+  bool KeptStillCurrent(IndexAccess::Kind kind) override;
+  void SetBeforeUncachedRead(std::function<void()> hook) override;
+  bool Reread() override;
   // Shared use: whether the header as last read carries another's change
   // mark while this order could rebuild the index (writable, nothing of its
   // unit under way); MayRebuild and WaitsForAnotherCall tell the rest.
-  bool StoppedWritersMarkMet() const;
+  bool StoppedWritersMarkMet() const override;
   // Shared use: whether the index carries a stopped writer's change mark
   // that this order may rebuild in place now (held under the update lock).
-  bool MayRebuild() const;
+  bool MayRebuild() const override;
   // Whether it could, but for another station's call standing in the table.
-  bool WaitsForAnotherCall() const;
+  bool WaitsForAnotherCall() const override;
   // Under the exclusive update lock, with the mark read again: the keys of
   // the table's records, built beside and taken over in place.
-  void RebuildInPlace();
+  void RebuildInPlace() override;
   // The last area to close the index hands it to the disk and takes the
   // sync mark away; every area releases its open lock here.
   void LeaveIndex();
   // A lock for a change, unless the order holds it for the whole write
   // already.
-  std::unique_ptr<Access> ChangeAccess();
+  std::unique_ptr<IndexAccess> ChangeAccess();
   // The operations on the file the steps of a unit are made of
   // (IndexUnit::File).
   std::string Path() const override;
