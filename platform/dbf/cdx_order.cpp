@@ -115,15 +115,7 @@ CdxOpenBag::~CdxOpenBag() {
 std::optional<os::File> CdxOpenBag::LockOpen(const std::string& path, bool shared, bool readOnly) {
   auto file = os::File::Open(path, readOnly ? os::Access::kRead : os::Access::kReadWrite);
   if (!file) FileFailure(file.status());
-  // Without the right to write the file only a shared lock can be taken;
-  // such an area never changes the bag.
-  const os::LockKind kind = shared || readOnly ? os::LockKind::kShared : os::LockKind::kExclusive;
-  os::Status status = file->Lock(kCdxOpenLock, 1, kind);
-  if (!status) {
-    if (!IsLockConflict(status)) FileFailure(status);
-    rt::SetNetErr(true);
-    return std::nullopt;
-  }
+  if (!TakeOpenLock(*file, kCdxOpenLock, shared, readOnly)) return std::nullopt;
   return std::move(*file);
 }
 
@@ -491,23 +483,14 @@ BuildFile CdxOpenBag::BuildAllBeside(TableFile& table) {
 void CdxOpenBag::PutInPlace(TableFile& table, BuildFile built) {
   unit_.FileReplaced();
   const std::string target = path();
-  // In one step: the old bag stays whole until the new one takes its place.
-  // Placed but not known to be on the disk, the new bag is the one this
-  // area goes on with; the error is reported then.
-  std::exception_ptr placing;
-  try {
-    built.Place(target);
-  } catch (...) {
-    if (!built.empty()) throw;
-    placing = std::current_exception();
-  }
-  lockFile_.Close();
-  std::optional<os::File> lock = LockOpen(target, shared_, readOnly_);
-  if (!lock) ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + target);
-  lockFile_ = std::move(*lock);
-  bag_ = CdxBag::Open(target, table.GetStructure(), readOnly_);
-  HoldChanges();
-  if (placing) std::rethrow_exception(placing);
+  PlaceIndex(std::move(built), target, [&] {
+    lockFile_.Close();
+    std::optional<os::File> lock = LockOpen(target, shared_, readOnly_);
+    if (!lock) ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + target);
+    lockFile_ = std::move(*lock);
+    bag_ = CdxBag::Open(target, table.GetStructure(), readOnly_);
+    HoldChanges();
+  });
 }
 
 void CdxOpenBag::TableRewritten(TableFile& table) {

@@ -5,6 +5,7 @@
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/net_error.h"
 
 namespace platform::dbf {
 
@@ -64,6 +65,15 @@ bool OpenElsewhere(os::File& file, std::uint64_t openLock) {
   os::Status status = file.TestLock(openLock, 1, os::LockKind::kExclusive);
   if (!status && !IsLockConflict(status)) FileFailure(status);
   return !status;
+}
+
+bool TakeOpenLock(os::File& file, std::uint64_t openLock, bool shared, bool readOnly) {
+  const os::LockKind kind = shared || readOnly ? os::LockKind::kShared : os::LockKind::kExclusive;
+  os::Status status = file.Lock(openLock, 1, kind);
+  if (status) return true;
+  if (!IsLockConflict(status)) FileFailure(status);
+  runtime::SetNetErr(true);
+  return false;
 }
 
 void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock) {

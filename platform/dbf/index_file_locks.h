@@ -27,6 +27,14 @@ void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::u
 // lock at `openLock` (which every area holds while it has the file open).
 bool OpenElsewhere(os::File& file, std::uint64_t openLock);
 
+// Takes an area's one-byte open lock at `openLock` of an index file it
+// opens: shared in shared use, and without the right to write the file
+// (only a shared lock can be taken then; such an area never changes the
+// index), exclusively otherwise. False, with the network-error flag set,
+// when another area's lock refuses it; another failure raises the engine
+// error of the file system.
+bool TakeOpenLock(os::File& file, std::uint64_t openLock, bool shared, bool readOnly);
+
 // One call of the engine (a positioning, a walk, an append, a lock, an
 // unlock, a commit, a close): every wait for an index lock while it stands
 // counts toward the one limit. Calls nest on a thread; the outermost one

@@ -159,15 +159,7 @@ NtxOrder::~NtxOrder() {
 
 std::unique_ptr<NtxOrder> NtxOrder::Make(NtxIndex index, Expression key, KeyShape shape, bool shared,
                                          bool readOnly) {
-  // Without the right to write the file only a shared lock can be taken;
-  // such an area never changes the index.
-  const os::LockKind kind = shared || readOnly ? os::LockKind::kShared : os::LockKind::kExclusive;
-  os::Status status = index.file().Lock(kNtxOpenLock, 1, kind);
-  if (!status) {
-    if (!IsLockConflict(status)) FileFailure(status);
-    rt::SetNetErr(true);
-    return nullptr;
-  }
+  if (!TakeOpenLock(index.file(), kNtxOpenLock, shared, readOnly)) return nullptr;
   // A new build of the file may have taken its place between its open and
   // this lock (Create): the lock then holds a file nobody keeps.
   RequireStillNamed(index.file());
@@ -642,12 +634,13 @@ void NtxOrder::TableRewritten(TableFile& table) {
   }
   StagedNtx staged = std::move(*rewritten_);
   rewritten_.reset();
-  NtxIndex built = staged.PutInPlace();
-  const os::LockKind kind = shared_ || readOnly_ ? os::LockKind::kShared : os::LockKind::kExclusive;
-  os::Status status = built.file().Lock(kNtxOpenLock, 1, kind);
-  if (!status) FileFailure(status);
-  index_ = std::move(built);
-  ApplyUse();
+  const std::string target = staged.target();
+  staged.PutInPlace([&](NtxIndex placed) {
+    if (!TakeOpenLock(placed.file(), kNtxOpenLock, shared_, readOnly_))
+      ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + target);
+    index_ = std::move(placed);
+    ApplyUse();
+  });
 }
 
 void NtxOrder::RewriteDropped() {
