@@ -625,34 +625,17 @@ std::uint32_t CdxOrder::Last(TableFile& table) {
 
 // Shared use: a walk reads the bag's counter (and takes the update lock
 // where the bag changed or a node must be read) when a step enters a leaf,
-// not at the steps on it. The entries of that leaf count as read then, as
-// the records of the table's block do (table_file.cpp): the steps on it see
-// the leaf as it was when the walk entered it, for as long as the walk goes
-// on uninterrupted; the next positioning, lock, unlock, commit or refresh,
-// and the step that leaves the leaf, read the counter again. The records
-// the leaf names from the step on are read then too: they are the table's
-// block for the steps on it. Held alone, the steps on the leaf run on the
-// nodes kept in the same way: only the area itself changes them, and a
-// change of its own sends the step the long way (the bag's epoch moves on).
+// not at the steps on it (leaf_walk.h); the step that leaves the leaf reads
+// it again. Held alone, a change of the area's own sends the step the long
+// way (the bag's epoch moves on).
 bool CdxOrder::StepOnEnteredLeaf(TableFile& table, CdxTag& tag, bool forward) {
-  if (walkLeaf_ == 0 || walkEpoch_ != table.WalkEpoch() || !OnCurrent(table, tag) ||
-      tag.currentNode() != walkLeaf_) {
-    return false;
-  }
+  if (!walk_.OnEntered(table, tag.currentNode()) || !OnCurrent(table, tag)) return false;
   return tag.StepInLeaf(forward);
 }
 
 void CdxOrder::EnteredLeaf(TableFile& table, const CdxTag& tag, bool forward) {
-  const std::uint32_t node = tag.currentNode();
-  // Held alone, a step that stays on the leaf comes here too when it went
-  // the long way (after a change of the area's own); the leaf's records
-  // were read when the walk entered it.
-  const bool entered = bag_->shared_ || node != walkLeaf_ || walkEpoch_ != table.WalkEpoch();
-  walkLeaf_ = node;
-  walkEpoch_ = table.WalkEpoch();
-  if (!entered) return;
-  tag.LeafRecnosAhead(forward, leafRecnos_);
-  if (leafRecnos_.size() > 1) table.EnterPage(leafRecnos_);
+  walk_.Entered(table, tag.currentNode(), bag_->shared_,
+                [&](std::vector<std::uint32_t>& recnos) { tag.LeafRecnosAhead(forward, recnos); });
 }
 
 std::uint32_t CdxOrder::Next(TableFile& table) {

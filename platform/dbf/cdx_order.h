@@ -92,6 +92,7 @@
 #include "platform/dbf/build_file.h"
 #include "platform/dbf/cdx_bag.h"
 #include "platform/dbf/index_access.h"
+#include "platform/dbf/leaf_walk.h"
 #include "platform/dbf/index_unit.h"
 #include "platform/dbf/order.h"
 #include "platform/os/file.h"
@@ -349,11 +350,8 @@ class CdxOrder final : public Order {
   mutable std::uint64_t foundAmong_ = 0;
   // The bag's change count when this order last placed its tag.
   std::uint64_t positionedAt_ = 0;
-  // Shared use: the leaf a walk entered, and the table's walk epoch then
-  // (0: none).
-  std::uint32_t walkLeaf_ = 0;
-  std::uint64_t walkEpoch_ = 0;
-  std::vector<std::uint32_t> leafRecnos_;
+  // The leaf a walk entered.
+  LeafWalk walk_;
   bool closed_ = false;
 };
 

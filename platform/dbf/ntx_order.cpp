@@ -311,7 +311,7 @@ bool NtxOrder::WaitsForAnotherCall() const { return StoppedWritersMarkMet() && t
 void NtxOrder::RebuildInPlace() {
   RebuildFromTable(Index(), *table_, key_, shape_);
   stale_ = true;
-  walkLeaf_ = 0;
+  walk_.Forget();
 }
 
 void NtxOrder::MarkUnsynced() {
@@ -373,7 +373,7 @@ void NtxOrder::ForgetPendingAppend() { pendingAppend_ = 0; }
 void NtxOrder::GiveUpChanges() {
   index_->GiveUpChanges();
   stale_ = true;
-  walkLeaf_ = 0;
+  walk_.Forget();
 }
 
 void NtxOrder::Rebuild() { RebuildInPlace(); }
@@ -427,24 +427,14 @@ std::uint32_t NtxOrder::Last(TableFile& table) {
 // only the area itself changes them, and a change of its own sends the
 // step the long way (the index's pages then no longer count as kept).
 bool NtxOrder::StepOnEnteredLeaf(TableFile& table, bool forward) {
-  if (walkLeaf_ == 0 || walkEpoch_ != table.WalkEpoch() || !OnCurrent(table) ||
-      index_->currentPage() != walkLeaf_) {
-    return false;
-  }
+  if (!walk_.OnEntered(table, index_->currentPage()) || !OnCurrent(table)) return false;
   return index_->StepInLeaf(forward) || index_->StepAboveLeaf(forward);
 }
 
 void NtxOrder::EnteredLeaf(TableFile& table, bool forward, os::File::Piece* header) {
-  const std::uint32_t page = index_->currentPage();
-  // Held alone, a step that stays on the page comes here too when it went
-  // the long way (after a change of the area's own); the page's records
-  // were read when the walk entered it.
-  const bool entered = shared_ || page != walkLeaf_ || walkEpoch_ != table.WalkEpoch();
-  walkLeaf_ = page;
-  walkEpoch_ = table.WalkEpoch();
-  if (!entered) return;
-  index_->LeafRecnosAhead(forward, leafRecnos_);
-  if (leafRecnos_.size() > 1 || header != nullptr) table.EnterPage(leafRecnos_, header);
+  walk_.Entered(
+      table, index_->currentPage(), shared_,
+      [&](std::vector<std::uint32_t>& recnos) { index_->LeafRecnosAhead(forward, recnos); }, header);
 }
 
 std::uint32_t NtxOrder::Step(TableFile& table, bool forward) {

@@ -116,6 +116,7 @@
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/index_unit.h"
 #include "platform/dbf/key_expr.h"
+#include "platform/dbf/leaf_walk.h"
 #include "platform/dbf/ntx_index.h"
 #include "platform/dbf/order.h"
 
@@ -304,11 +305,8 @@ class NtxOrder final : public Order, private IndexUnit::File, private IndexAcces
   // The index's position may no longer be that of the table's record after
   // a change this order made.
   bool stale_ = true;
-  // The leaf page a walk entered, and the table's walk epoch then (0:
-  // none).
-  std::uint32_t walkLeaf_ = 0;
-  std::uint64_t walkEpoch_ = 0;
-  std::vector<std::uint32_t> leafRecnos_;
+  // The leaf page a walk entered.
+  LeafWalk walk_;
   // The index's part in the area's unit of work: its marks and the lock
   // held for the unit's writes.
   IndexUnit unit_;
