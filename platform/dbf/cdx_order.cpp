@@ -250,13 +250,7 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
 
 // Upkeep.
 
-bool CdxOpenBag::StoppedWritersMarkMet() const {
-  return shared_ && !readOnly_ && !abandoned_ && table_ && bag_.changeMarked() && unit_.idle();
-}
-
-bool CdxOpenBag::MayRebuild() const { return StoppedWritersMarkMet() && table_->StoredAsIs(); }
-
-bool CdxOpenBag::WaitsForAnotherCall() const { return StoppedWritersMarkMet() && table_->InsideAnotherCall(); }
+TableFile* CdxOpenBag::RebuildSource() const { return abandoned_ ? nullptr : table_; }
 
 void CdxOpenBag::RebuildInPlace() {
   const BuildFile built = BuildAllBeside(*table_);

@@ -181,15 +181,7 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>,
   bool KeptStillCurrent(IndexAccess::Kind kind) override;
   void SetBeforeUncachedRead(std::function<void()> hook) override;
   bool Reread() override;
-  // Shared use: whether the header as last read carries another's change
-  // mark while this area could rebuild the bag (writable, nothing of its
-  // unit under way); MayRebuild and WaitsForAnotherCall tell the rest.
-  bool StoppedWritersMarkMet() const override;
-  // Shared use: whether the bag carries a stopped writer's change mark
-  // that this area may rebuild in place now (held under the update lock).
-  bool MayRebuild() const override;
-  // Whether it could, but for another station's call standing in the table.
-  bool WaitsForAnotherCall() const override;
+  TableFile* RebuildSource() const override;
   // Under the exclusive update lock, with the mark read again: every tag
   // built from the table beside and taken over in place.
   void RebuildInPlace() override;

@@ -2,6 +2,7 @@
 
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/index_rebuild.h"
+#include "platform/dbf/table_file.h"
 
 namespace platform::dbf {
 
@@ -12,7 +13,7 @@ IndexAccess::IndexAccess(Subject& index, Kind kind) : index_(index), file_(index
     unit.RequireInStep();
     return;
   }
-  if (!index.StoppedWritersMarkMet() && index.KeptStillCurrent(kind)) {
+  if (!StoppedWritersMarkMet() && index.KeptStillCurrent(kind)) {
     AfterLockFreeCheck();
     unit.RequireInStep();
     index.SetBeforeUncachedRead([this] { LockForPage(); });
@@ -29,17 +30,28 @@ void IndexAccess::Lock(os::LockKind kind) {
   locked_ = true;
   try {
     index_.Reread();
-    if (index_.StoppedWritersMarkMet()) {
+    if (StoppedWritersMarkMet()) {
       Subject& index = index_;
       MeetStoppedWritersMark(file_, index.UpdateLockOffset(), index.RebuildLockOffset(), kind,
-                             {[&index] { return index.MayRebuild(); }, [&index] { index.Reread(); },
-                              [&index] { index.RebuildInPlace(); }, [&index] { return index.WaitsForAnotherCall(); }});
+                             {[this] { return MayRebuild(); }, [&index] { index.Reread(); },
+                              [&index] { index.RebuildInPlace(); }, [this] { return WaitsForAnotherCall(); }});
     }
     index_.Unit().RequireInStep();
   } catch (...) {
     Release();
     throw;
   }
+}
+
+bool IndexAccess::StoppedWritersMarkMet() const {
+  return index_.SharedUse() && !index_.ReadOnlyUse() && index_.RebuildSource() != nullptr &&
+         index_.Unit().MarkedByAnother();
+}
+
+bool IndexAccess::MayRebuild() const { return StoppedWritersMarkMet() && index_.RebuildSource()->StoredAsIs(); }
+
+bool IndexAccess::WaitsForAnotherCall() const {
+  return StoppedWritersMarkMet() && index_.RebuildSource()->InsideAnotherCall();
 }
 
 void IndexAccess::LockForPage() {

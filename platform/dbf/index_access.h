@@ -30,6 +30,8 @@
 
 namespace platform::dbf {
 
+class TableFile;
+
 class IndexAccess final : public HeldUpdateLock {
  public:
   // kChange: exclusively, to change the keys (shared, as a reader, while a
@@ -59,10 +61,11 @@ class IndexAccess final : public HeldUpdateLock {
     // Reads the header again; true when another station changed the index
     // since it was last read.
     virtual bool Reread() = 0;
-    // The rebuild of a stopped writer's mark (index_rebuild.h).
-    virtual bool StoppedWritersMarkMet() const = 0;
-    virtual bool MayRebuild() const = 0;
-    virtual bool WaitsForAnotherCall() const = 0;
+    // The table the index is rebuilt from when a stopped writer's mark is
+    // met (nullptr: none; the mark is then not met, and raises).
+    virtual TableFile* RebuildSource() const = 0;
+    // Under the exclusive update lock, with the mark read again: the index
+    // built from the table beside and taken over in place (index_rebuild.h).
     virtual void RebuildInPlace() = 0;
   };
 
@@ -75,6 +78,17 @@ class IndexAccess final : public HeldUpdateLock {
   // Takes the update lock as `kind`, reads the header again and meets a
   // stopped writer's mark.
   void Lock(os::LockKind kind);
+  // Shared, writable use: whether the header as last read carries
+  // another's change mark while this index could rebuild it (a table to
+  // build from, nothing of its unit under way); MayRebuild and
+  // WaitsForAnotherCall tell the rest (index_rebuild.h).
+  bool StoppedWritersMarkMet() const;
+  // Whether the index may be rebuilt in place now (held under the update
+  // lock): the table holds nothing of its own waiting and no stopped
+  // writer's unit (TableFile::StoredAsIs).
+  bool MayRebuild() const;
+  // Whether it could, but for another station's call standing in the table.
+  bool WaitsForAnotherCall() const;
   // A reading operation without the lock needs a page it does not keep.
   void LockForPage();
   void Unhook();

@@ -126,6 +126,10 @@ class IndexUnit {
   void DropBatch();
 
   bool marked() const { return marked_; }
+  // The file as last read carries a change mark that is not this index's
+  // own while nothing of its unit is under way (a stopped writer's, where
+  // read under the update lock).
+  bool MarkedByAnother() const { return file_.ChangeMarked() && idle(); }
   // The index holds the update lock now.
   bool holdsLock() const { return held_ != nullptr; }
   // Shared use: the index keeps its keys until the unit is stored (held

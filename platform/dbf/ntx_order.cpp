@@ -300,13 +300,7 @@ void NtxOrder::InsertPendingAppend() {
   stale_ = true;
 }
 
-bool NtxOrder::StoppedWritersMarkMet() const {
-  return shared_ && !readOnly_ && table_ && index_ && index_->changeMarked() && unit_.idle();
-}
-
-bool NtxOrder::MayRebuild() const { return StoppedWritersMarkMet() && table_->StoredAsIs(); }
-
-bool NtxOrder::WaitsForAnotherCall() const { return StoppedWritersMarkMet() && table_->InsideAnotherCall(); }
+TableFile* NtxOrder::RebuildSource() const { return table_; }
 
 void NtxOrder::RebuildInPlace() {
   RebuildFromTable(Index(), *table_, key_, shape_);

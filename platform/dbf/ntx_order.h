@@ -248,15 +248,7 @@ class NtxOrder final : public Order, private IndexUnit::File, private IndexAcces
   bool KeptStillCurrent(IndexAccess::Kind kind) override;
   void SetBeforeUncachedRead(std::function<void()> hook) override;
   bool Reread() override;
-  // Shared use: whether the header as last read carries another's change
-  // mark while this order could rebuild the index (writable, nothing of its
-  // unit under way); MayRebuild and WaitsForAnotherCall tell the rest.
-  bool StoppedWritersMarkMet() const override;
-  // Shared use: whether the index carries a stopped writer's change mark
-  // that this order may rebuild in place now (held under the update lock).
-  bool MayRebuild() const override;
-  // Whether it could, but for another station's call standing in the table.
-  bool WaitsForAnotherCall() const override;
+  TableFile* RebuildSource() const override;
   // Under the exclusive update lock, with the mark read again: the keys of
   // the table's records, built beside and taken over in place.
   void RebuildInPlace() override;
