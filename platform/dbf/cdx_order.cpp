@@ -138,13 +138,8 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
   {
     // A writer keeps the update lock while its mark stands: the mark read
     // under it was left by a writer that stopped.
-    struct Unlock {
-      os::File* file;
-      ~Unlock() {
-        if (file) (void)file->Unlock(kCdxUpdateLock, 1);
-      }
-    } unlock{shared ? &*lock : nullptr};
-    if (shared) WaitForLock(*lock, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
+    std::optional<ScopedIndexLock> update;
+    if (shared) update.emplace(*lock, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
     bag.emplace(CdxBag::Open(lock->path(), table.GetStructure(), readOnly));
     outOfStep = OutOfStepAtOpen(bag->changeMarked(), bag->syncMarked(), *lock, kCdxOpenLock);
   }
@@ -156,11 +151,7 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
   CdxOpenBag& opened = *open;
   auto inPlace = [&opened] {
     os::File& bagFile = opened.lockFile_;
-    WaitForLock(bagFile, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
-    struct Unlock {
-      os::File& file;
-      ~Unlock() { (void)file.Unlock(kCdxUpdateLock, 1); }
-    } unlock{bagFile};
+    const ScopedIndexLock update(bagFile, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
     RebuildWhereStillMarked(bagFile, kCdxUpdateLock, kCdxRebuildLock, os::LockKind::kShared,
                             {[&opened] {
                                return OutOfStepAtOpen(opened.bag_.changeMarked(), opened.bag_.syncMarked(),

@@ -67,6 +67,14 @@ bool OpenElsewhere(os::File& file, std::uint64_t openLock) {
   return !status;
 }
 
+ScopedIndexLock::ScopedIndexLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock)
+    : file_(file), offset_(offset) {
+  WaitForLock(file, offset, kind, rebuildLock);
+}
+
+// Releasing cannot fail on an open file; closing it would release too.
+ScopedIndexLock::~ScopedIndexLock() { (void)file_.Unlock(offset_, 1); }
+
 bool TakeOpenLock(os::File& file, std::uint64_t openLock, bool shared, bool readOnly) {
   const os::LockKind kind = shared || readOnly ? os::LockKind::kShared : os::LockKind::kExclusive;
   os::Status status = file.Lock(openLock, 1, kind);

@@ -23,6 +23,20 @@ namespace platform::dbf {
 // takes as long as the index is large, and ends.
 void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock = 0);
 
+// A one-byte lock of an index file taken (WaitForLock) for a span and let
+// go when the span ends.
+class ScopedIndexLock {
+ public:
+  ScopedIndexLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock = 0);
+  ~ScopedIndexLock();
+  ScopedIndexLock(const ScopedIndexLock&) = delete;
+  ScopedIndexLock& operator=(const ScopedIndexLock&) = delete;
+
+ private:
+  os::File& file_;
+  std::uint64_t offset_;
+};
+
 // Whether another area has the index file open: holds the one-byte open
 // lock at `openLock` (which every area holds while it has the file open).
 bool OpenElsewhere(os::File& file, std::uint64_t openLock);

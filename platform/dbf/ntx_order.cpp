@@ -61,10 +61,6 @@ Expression CompileKeyOf(const NtxIndex& index, const TableFile& table) {
   }
 }
 
-// Takes the update lock of an index file, waiting while another station
-// holds it for one operation.
-void TakeUpdateLock(os::File& file, os::LockKind kind) { WaitForLock(file, kNtxUpdateLock, kind, kNtxRebuildLock); }
-
 // Adds the keys of the table's first `count` records to a build; false
 // when the build was stopped.
 bool AddTableKeys(NtxBuilder& builder, TableFile& table, const Expression& key, const KeyShape& shape,
@@ -204,15 +200,9 @@ std::unique_ptr<NtxOrder> NtxOrder::OpenOnce(TableFile& table, const std::string
     // mark read under it was left by a writer that stopped. The pages are
     // read under it too: another station may be rebuilding the index in
     // place.
-    struct Unlock {
-      os::File* file;
-      ~Unlock() {
-        if (file) (void)file->Unlock(kNtxUpdateLock, 1);
-      }
-    } unlock{nullptr};
+    std::optional<ScopedIndexLock> update;
     if (shared) {
-      TakeUpdateLock(index.file(), os::LockKind::kShared);
-      unlock.file = &index.file();
+      update.emplace(index.file(), kNtxUpdateLock, os::LockKind::kShared, kNtxRebuildLock);
       index.Refresh();
     }
     RebuildAtOpen(outOfStep(), shared, readOnly, holdTableAlone, index.path(), inPlace, anew);
