@@ -120,7 +120,7 @@ std::optional<os::File> CdxOpenBag::LockOpen(const std::string& path, bool share
 }
 
 std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
-                                             bool create, const std::function<bool()>& holdTableAlone) {
+                                             bool create, const std::function<bool()>& holdExclusively) {
   const std::string file = CdxBagPath(path);
   if (create && !os::FileExists(file)) {
     // A new bag appears whole or not at all: made beside, handed to the
@@ -159,7 +159,7 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
                              },
                              [&opened] { opened.bag_.Refresh(); }, [&opened] { opened.RebuildInPlace(); }, {}});
   };
-  RebuildAtOpen(outOfStep, shared, readOnly, holdTableAlone, open->path(), inPlace,
+  RebuildAtOpen(outOfStep, shared, readOnly, holdExclusively, open->path(), inPlace,
                 [&] { open->PutInPlace(table, open->BuildAllBeside(table)); });
   open->opened_ = true;
   return open;
@@ -188,7 +188,7 @@ std::optional<std::string> CdxOpenBag::KeyOf(const CdxTag& tag, TableFile& table
 }
 
 bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, const std::function<bool()>& eval,
-                        std::uint64_t every, const std::function<bool()>& holdTableAlone) {
+                        std::uint64_t every, const std::function<bool()>& holdExclusively) {
   if (readOnly_) ThrowEngineError("Indexdatei ist nur zum Lesen geöffnet: "_a + path());
   InsertPendingAppend();
   std::optional<IndexAccess> access(std::in_place, Accessed(), IndexAccess::kChange);
@@ -207,7 +207,7 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
     };
   }
   bool built = false;
-  if (holdTableAlone && holdTableAlone() && !OpenElsewhere(lockFile_, kCdxOpenLock)) {
+  if (holdExclusively && holdExclusively() && !OpenElsewhere(lockFile_, kCdxOpenLock)) {
     // A tag made again or new: the bag with it built anew (and the other
     // tags as they are) goes beside this one and takes its place in one
     // rename, so that a process stopped on the way, or a power cut, leaves

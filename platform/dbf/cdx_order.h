@@ -120,12 +120,12 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>,
   // network-error flag set, when another station holds the file
   // exclusively. A damaged bag, or a tag whose expression
   // the table cannot satisfy, raises an engine error.
-  // A bag found out of step is rebuilt when `holdTableAlone` answers true
-  // (then the caller holds the table alone until the open returns).
+  // A bag found out of step is rebuilt when `holdExclusively` answers true
+  // (then the caller holds the table exclusively until the open returns).
   // The table stays the bag's: a shared area rebuilds the bag from it
   // when it meets a stopped writer's mark.
   static std::shared_ptr<CdxOpenBag> Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
-                                          bool create = false, const std::function<bool()>& holdTableAlone = {});
+                                          bool create = false, const std::function<bool()>& holdExclusively = {});
   ~CdxOpenBag();
   CdxOpenBag(const CdxOpenBag&) = delete;
   CdxOpenBag& operator=(const CdxOpenBag&) = delete;
@@ -143,13 +143,13 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>,
   // Builds a tag over every record of the table (deleted ones too),
   // replacing one of that name. `eval` is called after every `every`
   // records; false stops the build and leaves the bag as it was. A tag
-  // made while the bag can be held alone (`holdTableAlone` answers true and
+  // made while the table can be held exclusively (`holdExclusively` answers true and
   // no other area has the bag open) goes into a bag built beside this one,
   // which takes its place in one rename; otherwise it goes into the bag in
   // place (CdxBag::AddTag). Either way it is on the disk when the call
   // returns, and a call that raises leaves the bag as it was.
   bool AddTag(TableFile& table, const CdxTagDefinition& definition, const std::function<bool()>& eval,
-              std::uint64_t every, const std::function<bool()>& holdTableAlone = {});
+              std::uint64_t every, const std::function<bool()>& holdExclusively = {});
 
  private:
   friend class CdxOrder;

@@ -32,7 +32,7 @@ void IndexUnit::BeforeWrite(TableFile& table, Order::TableWrite kind) {
   }
   if (heldBack_ || batch_) return;
   if (kind == Order::TableWrite::kRecord && !file_.KeyChanges(table)) return;
-  if (kind != Order::TableWrite::kRewrite && table.HeldAlone() && file_.BeginBatch()) {
+  if (kind != Order::TableWrite::kRewrite && table.SoleWriter() && file_.BeginBatch()) {
     // Under the file lock the keys wait in memory, without the lock, until
     // the unit is stored (PrepareStore): other stations read on meanwhile.
     batch_ = true;

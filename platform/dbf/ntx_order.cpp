@@ -163,13 +163,13 @@ std::unique_ptr<NtxOrder> NtxOrder::Make(NtxIndex index, Expression key, KeyShap
 }
 
 std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
-                                         const std::function<bool()>& holdTableAlone) {
+                                         const std::function<bool()>& holdExclusively) {
   const std::string file = NtxBagPath(path);
-  return OpenAsNamed(file, [&] { return OpenOnce(table, file, shared, readOnly, holdTableAlone); });
+  return OpenAsNamed(file, [&] { return OpenOnce(table, file, shared, readOnly, holdExclusively); });
 }
 
 std::unique_ptr<NtxOrder> NtxOrder::OpenOnce(TableFile& table, const std::string& path, bool shared, bool readOnly,
-                                             const std::function<bool()>& holdTableAlone) {
+                                             const std::function<bool()>& holdExclusively) {
   NtxIndex index = NtxIndex::Open(path, readOnly);
   if (!readOnly) ClearStaleBuildFilesBeside(index.path());
   Expression key = CompileKeyOf(index, table);
@@ -205,7 +205,7 @@ std::unique_ptr<NtxOrder> NtxOrder::OpenOnce(TableFile& table, const std::string
       update.emplace(index.file(), kNtxUpdateLock, os::LockKind::kShared, kNtxRebuildLock);
       index.Refresh();
     }
-    RebuildAtOpen(outOfStep(), shared, readOnly, holdTableAlone, index.path(), inPlace, anew);
+    RebuildAtOpen(outOfStep(), shared, readOnly, holdExclusively, index.path(), inPlace, anew);
     requireKeys();
   }
   std::unique_ptr<NtxOrder> order = Make(std::move(index), std::move(key), shape, shared, readOnly);

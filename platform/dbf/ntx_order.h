@@ -51,7 +51,7 @@
 //     the table and stays until Commit or Close has written the table and
 //     then every page of the index.
 //   - Shared use while the area holds the table's file lock (nobody else
-//     writes the table, TableFile::HeldAlone): the batch's changed pages
+//     writes the table, TableFile::SoleWriter): the batch's changed pages
 //     wait in memory without the update lock (NtxIndex::BeginBatch); each
 //     of its operations takes the lock shared, as a reader does, and its
 //     own reads see its waiting pages. Other stations read on meanwhile and
@@ -146,10 +146,10 @@ class NtxOrder final : public Order, private IndexUnit::File, private IndexAcces
   // set, when another station holds the file exclusively. A missing or
   // damaged file, or a key expression that does not fit the table, raises
   // an engine error.
-  // An index found out of step is rebuilt when `holdTableAlone` answers
-  // true (then the caller holds the table alone until the open returns).
+  // An index found out of step is rebuilt when `holdExclusively` answers
+  // true (then the caller holds the table exclusively until the open returns).
   static std::unique_ptr<NtxOrder> Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
-                                        const std::function<bool()>& holdTableAlone = {});
+                                        const std::function<bool()>& holdExclusively = {});
 
   // Builds a new index file from the table's records (replacing a file of
   // that name) and opens it. Nullptr when the progress callback stopped the
@@ -195,7 +195,7 @@ class NtxOrder final : public Order, private IndexUnit::File, private IndexAcces
   // Open, once: FileReplacedMeanwhile when the file locked is no longer the
   // one the name gives.
   static std::unique_ptr<NtxOrder> OpenOnce(TableFile& table, const std::string& path, bool shared, bool readOnly,
-                                            const std::function<bool()>& holdTableAlone);
+                                            const std::function<bool()>& holdExclusively);
   // The order over an open index: takes the open lock (nullptr, with the
   // network-error flag set, when it is refused; FileReplacedMeanwhile when
   // another file stands under the index's name by then).

@@ -137,7 +137,7 @@ std::string MemoPathFor(std::string_view tablePath) {
   return memo;
 }
 
-os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, const std::function<bool()>& holdAlone) {
+os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, const std::function<bool()>& holdExclusively) {
   if (mode.readOnly) {
     CompleteTableReplacement(path);
   } else {
@@ -179,7 +179,7 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
                                    : (*size - t.header_.headerLength) / t.header_.recordLength;
     if (held >= t.header_.recordCount || t.header_.recordCount - held > kStoppedAppendsMost || mode.readOnly ||
         !StoppedAppendTail(t.file_, t.RecordOffset(held + 1), *size) ||
-        !(mode.exclusive || (holdAlone && holdAlone())))
+        !(mode.exclusive || (holdExclusively && holdExclusively())))
       ThrowDamaged(where, "Datei kürzer als ihre "_a + std::to_string(t.header_.recordCount) + " Datensätze"_a);
     t.header_.recordCount = static_cast<std::uint32_t>(held);
     t.count_ = t.header_.recordCount;
@@ -262,7 +262,7 @@ void TableFile::Close() {
     // commit or the close (table_file.h).
     if (changed_) {
       RequireIntact();
-      WriteHeaderUpdate(HeldAlone());
+      WriteHeaderUpdate(SoleWriter());
     }
     if (memo_) memo_->Close();
   }
@@ -304,7 +304,7 @@ std::uint32_t TableFile::CountOnDisk() {
 
 std::uint32_t TableFile::RefreshRecordCount() {
   // Held alone, the count in memory is the truth (the header may lag).
-  if (HeldAlone()) return count_;
+  if (SoleWriter()) return count_;
   const std::uint32_t count = CountOnDisk();
   if (count != count_) {
     auto size = file_.Size();
@@ -346,7 +346,7 @@ void TableFile::ReadEveryRecord(const std::function<bool(std::string_view record
   const std::size_t length = header_.recordLength;
   std::string run;
   // Holding the append lock for a journal of its own, nobody else stores.
-  if (HeldAlone() || private_ || journalLocked_) {
+  if (SoleWriter() || private_ || journalLocked_) {
     std::string record;
     for (std::uint32_t recno = 1; recno <= count_; ++recno) {
       ReadRecordBytes(recno, record);
@@ -488,7 +488,7 @@ void TableFile::WriteOnDisk(std::uint32_t recno, std::string_view bytes) {
   // The last record is followed by the end-of-file byte. In shared use the
   // count may lag behind another station's appends, whose records must not
   // be touched; there the append wrote the byte.
-  os::Status status = HeldAlone() && recno == count_ ? file_.WriteAt(RecordOffset(recno), std::string(bytes) + kEndOfFile)
+  os::Status status = SoleWriter() && recno == count_ ? file_.WriteAt(RecordOffset(recno), std::string(bytes) + kEndOfFile)
                                                          : file_.WriteAt(RecordOffset(recno), bytes);
   if (!status) FileFailure(status);
 }
@@ -696,11 +696,11 @@ std::uint32_t TableFile::AppendBlank(bool countRead) {
   FlushRecord();
   if (!mode_.exclusive && !countRead) RefreshRecordCount();
   // Held alone the new record waits in memory; the store checks.
-  if (!HeldAlone()) RequireIntact();
+  if (!SoleWriter()) RequireIntact();
   if (count_ == 0xFFFFFFFFu) ThrowEngineError("Tabelle ist voll: " + Path());
   const std::uint32_t recno = count_ + 1;
   const std::size_t length = header_.recordLength;
-  if (HeldAlone()) {
+  if (SoleWriter()) {
     // Held alone, new records gather in memory and reach the disk together
     // (FlushTail); the header follows on Commit and Close.
     if (tail_.size() >= kTailBytes) FlushTail();
@@ -734,7 +734,7 @@ std::uint32_t TableFile::AppendBlank(bool countRead) {
   count_ = recno;
   header_.recordCount = recno;
   // Held alone the header follows with the unit; in shared use it is written.
-  if (HeldAlone()) changed_ = true;
+  if (SoleWriter()) changed_ = true;
   recno_ = recno;
   // The blank record in the buffer the record before used.
   record_.assign(length, ' ');
@@ -777,7 +777,7 @@ void TableFile::PlaceCurrent() {
   waiting_[recno_] = record_;
   // Held alone, a unit larger than the memory for waiting changes goes to
   // the table as it goes, its journal taking the records' old bytes first.
-  if (HeldAlone() && waiting_.size() * header_.recordLength >= waitingLimit_) SpillWaiting();
+  if (SoleWriter() && waiting_.size() * header_.recordLength >= waitingLimit_) SpillWaiting();
 }
 
 // The header and size of the table on disk, its count, for a journal.
@@ -882,7 +882,7 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   FlushRecord();
   const bool syncs = durable && !private_;
   // When the header's date is written: table_file.h.
-  const bool dateDue = (changed_ || headerPending_) && (HeldAlone() || durable);
+  const bool dateDue = (changed_ || headerPending_) && (SoleWriter() || durable);
   if (waiting_.empty() && tail_.empty() && !dateDue && !journalStands_) {
     if (memo_) memo_->Flush(false);
     if (syncs) SyncFiles();
@@ -917,7 +917,7 @@ TableFile::StorePlan TableFile::PlanStore(bool syncs, bool dateDue, JournalImage
   StorePlan plan;
   plan.syncs = syncs;
   plan.dateDue = dateDue;
-  plan.counts = HeldAlone();
+  plan.counts = SoleWriter();
   // The table as the unit finds it on disk: what a failure puts back (for
   // a unit that went to the table as it went, its journal says that).
   plan.spilled = journalStands_;
@@ -1102,7 +1102,7 @@ void TableFile::DropUnit() {
   kept_.Clear();
   lastRead_ = 0;
   std::exception_ptr failed;
-  if (HeldAlone()) {
+  if (SoleWriter()) {
     // Nobody else appends: the count goes back to where the unit began,
     // keeping the records stored before it that still wait in memory (a
     // private table's appends, which its Commit leaves there).
@@ -1199,17 +1199,17 @@ char TableFile::CallMark() {
 }
 
 bool TableFile::StoredAsIs() {
-  if (HeldAlone() || !waiting_.empty() || !tail_.empty()) return false;
+  if (SoleWriter() || !waiting_.empty() || !tail_.empty()) return false;
   SettleStoppedWriter();
   return CallMark() == 0;
 }
 
 bool TableFile::InsideAnotherCall() {
-  return !HeldAlone() && waiting_.empty() && tail_.empty() && CallMark() != 0;
+  return !SoleWriter() && waiting_.empty() && tail_.empty() && CallMark() != 0;
 }
 
 bool TableFile::SettleStoppedWriter() {
-  if (HeldAlone()) return false;
+  if (SoleWriter()) return false;
   if (CallMark() == 0) return false;
   if (SettleJournal(file_, mode_)) {
     RefreshRecordCount();
@@ -1287,17 +1287,17 @@ void TableFile::SyncFiles() {
   SyncTable();
 }
 
-void TableFile::SetHeldAlone(bool held, const std::function<void()>& alongside) {
-  if (held == heldAlone_ || mode_.exclusive || mode_.readOnly || !file_.isOpen()) return;
+void TableFile::SetFileLocked(bool held, const std::function<void()>& alongside) {
+  if (held == fileLocked_ || mode_.exclusive || mode_.readOnly || !file_.isOpen()) return;
   if (held) {
     // Other stations may have appended until the lock was taken.
     RefreshRecordCount();
-    heldAlone_ = true;
+    fileLocked_ = true;
     unitCount_ = count_;
     return;
   }
   WritePending(alongside);
-  heldAlone_ = false;
+  fileLocked_ = false;
 }
 
 void TableFile::Commit(const std::function<void()>& alongside) {

@@ -18,7 +18,7 @@
 //     memory (os::File::HoldBlocks: such a record costs no system call), new
 //     records gather in memory and are written together, and the header
 //     with each store of a unit (below);
-//   - in shared use under the file lock (SetHeldAlone) no other station
+//   - in shared use under the file lock (SetFileLocked) no other station
 //     writes anything, so writes gather as in exclusive use until the lock
 //     is given up; records are still read as in shared use.
 // Changes to the current record end when another record is visited and on
@@ -84,15 +84,15 @@ class TableFile {
   // a read-only open is refused with an error naming the table. An open
   // that may write erases the staged files a stopped whole write of the
   // table left (staged_file.h).
-  // `holdAlone` takes a shared open's table alone for the moment when nobody
-  // else has it open (answers true then): a count the file does not hold
+  // `holdExclusively` takes a shared open's table exclusively for the
+  // moment when nobody else has it open (answers true then): a count the file does not hold
   // records for is put back only so, and only where the bytes after the
   // last whole record are what an append stopped before its blank record
   // leaves and the count runs ahead by no more than a few such appends; a
   // table cut short otherwise, or counting records far beyond its file, is
   // refused, its file untouched.
   static platform::os::Result<TableFile> Open(std::string_view path, OpenMode mode = {},
-                                              const std::function<bool()>& holdAlone = {});
+                                              const std::function<bool()>& holdExclusively = {});
 
   TableFile(TableFile&&) noexcept;
   TableFile& operator=(TableFile&&) noexcept;
@@ -143,9 +143,10 @@ class TableFile {
   // their count, as in exclusive use; giving it up writes what waits (an
   // error leaves the table held so, with nothing lost). Nothing happens in
   // exclusive or read-only use.
-  void SetHeldAlone(bool held, const std::function<void()>& alongside = {});
-  // Whether nobody else writes the table: opened exclusively, or held so.
-  bool HeldAlone() const { return mode_.exclusive || heldAlone_; }
+  void SetFileLocked(bool held, const std::function<void()>& alongside = {});
+  // Whether nobody else writes the table (its sole writer): opened
+  // exclusively, or holding the file lock.
+  bool SoleWriter() const { return mode_.exclusive || fileLocked_; }
 
   // Shared use, at a positioning: whether a writer stopped inside a
   // journaled call since (table_journal.h). One byte is read while none
@@ -307,7 +308,7 @@ class TableFile {
   // Whether an index should hold its changed keys back until the unit is
   // stored (order.h, WriteHeldBack): always while the table is held alone,
   // and for a change of a record (`recordChange`) while changes wait.
-  bool HoldsBackKeys(bool recordChange) const { return HeldAlone() || (recordChange && changesWait_); }
+  bool HoldsBackKeys(bool recordChange) const { return SoleWriter() || (recordChange && changesWait_); }
   // Stores the unit: the current record's change, the records waiting and
   // the new ones, with the header. `durable`: the files are on the disk
   // when it returns. In shared use the header's count stays the appends'.
@@ -520,8 +521,8 @@ class TableFile {
 
   bool private_ = false;
   std::uint64_t privateKeepBytes_ = kPrivateKeepBytes;
-  // Shared use under the file lock (SetHeldAlone).
-  bool heldAlone_ = false;
+  // Shared use under the file lock (SetFileLocked).
+  bool fileLocked_ = false;
   bool journalLocked_ = false;
   // The journal's path, looked up at the first journal.
   std::optional<platform::os::HostPath> journalPath_;

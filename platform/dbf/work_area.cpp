@@ -107,8 +107,8 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
   // A shared open that finds what a stopped writer left holds the table
   // alone for that moment when nobody else has it open.
   auto table = [&] {
-    TableAlone alone(locks, shared);
-    return TableFile::Open(file.path(), OpenMode{readOnly, !shared}, [&] { return writableLocks && alone.Hold(); });
+    TableHeldExclusively exclusive(locks, shared);
+    return TableFile::Open(file.path(), OpenMode{readOnly, !shared}, [&] { return writableLocks && exclusive.Hold(); });
   }();
   if (!table) FileFailure(table.status());
 
@@ -441,8 +441,8 @@ bool WorkArea::OrderListAdd(std::string_view bagPath) {
   if (IsCdx()) return CdxListAdd(bagPath);
   // An index out of step is rebuilt while nobody else has the table open:
   // a shared area holds the table alone for that moment.
-  TableAlone alone(locks_, shared_);
-  std::unique_ptr<NtxOrder> order = NtxOrder::Open(*table_, bagPath, shared_, readOnly_, [&alone] { return alone.Hold(); });
+  TableHeldExclusively exclusive(locks_, shared_);
+  std::unique_ptr<NtxOrder> order = NtxOrder::Open(*table_, bagPath, shared_, readOnly_, [&exclusive] { return exclusive.Hold(); });
   if (!order) return false;
   if (orders_.Count() != 0) {
     orders_.Add(std::move(order));
@@ -640,7 +640,7 @@ void WorkArea::StoreTable(Ending ending, const std::function<void()>& keys) {
     case Ending::kCommit: table_->Commit(keys); return;
     case Ending::kRelease:
       if (fileLocked_) {
-        table_->SetHeldAlone(false, keys);
+        table_->SetFileLocked(false, keys);
       } else {
         table_->WritePending(keys);
       }
@@ -649,7 +649,7 @@ void WorkArea::StoreTable(Ending ending, const std::function<void()>& keys) {
     case Ending::kCloseOrders: table_->WritePending(keys); return;
     // A close hands what it stores to the disk where the area held the
     // table alone (what it stores then is the unit of its Commit).
-    case Ending::kClose: table_->StoreUnit(table_->HeldAlone() || table_->UnitWaits(), keys); return;
+    case Ending::kClose: table_->StoreUnit(table_->SoleWriter() || table_->UnitWaits(), keys); return;
   }
 }
 
@@ -706,7 +706,7 @@ void WorkArea::DropSpoiledUnit(Ending ending) {
   try {
     DropWaiting();
     // The lock's end goes on without the unit.
-    if (ending == Ending::kRelease && fileLocked_) table_->SetHeldAlone(false);
+    if (ending == Ending::kRelease && fileLocked_) table_->SetFileLocked(false);
   } catch (...) {
     // The error that spoiled the unit is the one to report; a part of it
     // that could not be put back now the next open puts back (its journal).
@@ -806,7 +806,7 @@ bool WorkArea::FLock() {
   if (!Granted(locks_.LockFile())) return false;
   table_->DropBlock();
   fileLocked_ = true;
-  table_->SetHeldAlone(true);
+  table_->SetFileLocked(true);
   if (!table_->IsPhantom()) ReloadCurrent();
   return true;
 }

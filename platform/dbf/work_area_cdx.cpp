@@ -68,9 +68,9 @@ bool WorkArea::OpenStructuralBag() {
   if (!os::FileExists(path)) return true;
   // A bag out of step is rebuilt while nobody else has the table open: a
   // shared area holds the table alone for that moment.
-  TableAlone alone(locks_, shared_);
+  TableHeldExclusively exclusive(locks_, shared_);
   std::shared_ptr<CdxOpenBag> bag =
-      CdxOpenBag::Open(*table_, path, shared_, readOnly_, false, [&alone] { return alone.Hold(); });
+      CdxOpenBag::Open(*table_, path, shared_, readOnly_, false, [&exclusive] { return exclusive.Hold(); });
   if (!bag) return false;
   bag->SetStructural(true);
   AddBagOrders(*bag);
@@ -92,8 +92,8 @@ bool WorkArea::CdxListAdd(std::string_view bagPath) {
     return true;
   }
   {
-    TableAlone alone(locks_, shared_);
-    bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, false, [&alone] { return alone.Hold(); });
+    TableHeldExclusively exclusive(locks_, shared_);
+    bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, false, [&exclusive] { return exclusive.Hold(); });
   }
   if (!bag) return false;
   first = AddBagOrders(*bag);
@@ -146,8 +146,8 @@ bool WorkArea::CdxCreate(const OrderCreation& creation) {
   bool built = false;
   try {
     if (!bag) {
-      TableAlone alone(locks_, shared_);
-      bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, true, [&alone] { return alone.Hold(); });
+      TableHeldExclusively exclusive(locks_, shared_);
+      bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, true, [&exclusive] { return exclusive.Hold(); });
       if (!bag) {
         GoTop();
         return false;
@@ -157,8 +157,8 @@ bool WorkArea::CdxCreate(const OrderCreation& creation) {
     }
     const CdxTagDefinition definition{tag, creation.keyExpression, {},
                                       creation.unique.value_or(rt::ProcessSettings().unique), false};
-    TableAlone alone(locks_, shared_);
-    built = bag->AddTag(*table_, definition, creation.eval, creation.every, [&alone] { return alone.Hold(); });
+    TableHeldExclusively exclusive(locks_, shared_);
+    built = bag->AddTag(*table_, definition, creation.eval, creation.every, [&exclusive] { return exclusive.Hold(); });
   } catch (...) {
     if (created && bag && bag.use_count() == 1) {
       bag.reset();

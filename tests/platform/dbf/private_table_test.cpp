@@ -90,7 +90,7 @@ TEST_F(PrivateTableTest, ReadsWhatItWroteThroughAppendsAndRewrites) {
 // Held alone, a private table's commits leave the appended records in
 // memory: reads, rewrites of older records and the file after the close
 // still agree record by record, across several flushes of the tail.
-TEST_F(PrivateTableTest, HeldAloneItsCommitsKeepAppendsInMemoryAndTheCloseWritesThemAll) {
+TEST_F(PrivateTableTest, OpenedExclusivelyItsCommitsKeepAppendsInMemoryAndTheCloseWritesThemAll) {
   dbf::UseOptions options;
   options.alias = "KOPIE";
   options.shared = false;

@@ -220,7 +220,7 @@ TEST_F(TableFileTest, SharedUsersSeeEachOthersRecordsAndMemos) {
   EXPECT_EQ(DbfBytes().substr(4, 4), std::string("\x03\x00\x00\x00", 4));
 }
 
-TEST_F(TableFileTest, ManyAppendsHeldAloneReadBackBeforeAndAfterCommit) {
+TEST_F(TableFileTest, ManyAppendsInExclusiveUseReadBackBeforeAndAfterCommit) {
   const std::uint32_t n = 10000;  // more than one batch of new records
   dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
   for (std::uint32_t i = 1; i <= n; ++i) {

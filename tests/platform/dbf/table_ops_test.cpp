@@ -115,7 +115,7 @@ TEST_F(TableOpsTest, ZapEmptiesTableAndMemoFile) {
   EXPECT_EQ(dbftest::ReadNative(folder.native("T.DBT")), dbf::EncodeDbtHeader(1));
 }
 
-TEST_F(TableOpsTest, ZapAndPackNeedTheTableAlone) {
+TEST_F(TableOpsTest, ZapAndPackNeedAnExclusiveOpen) {
   Make(path, kOpsRows);
   dbf::TableFile shared = OpenTable(path);
   EXPECT_THROW(dbf::Zap(shared), rt::RuntimeError);
