@@ -36,6 +36,13 @@ void ThrowRefused(std::string_view text) { throw RefusedError(std::string(text))
 
 void ThrowEngineError(std::string_view text) { throw runtime::RuntimeError(std::string(text)); }
 
-void FileFailure(const os::Status& status) { ThrowEngineError(status.message()); }
+void FileFailure(const os::Status& status) { ThrowFileError(status.code(), status.message()); }
+
+void ThrowFileError(os::ErrorCode code, std::string_view text) { throw FileSystemError(code, std::string(text)); }
+
+os::Status StatusOf(const runtime::RuntimeError& error) {
+  const auto* failure = dynamic_cast<const FileSystemError*>(&error);
+  return os::Status(failure ? failure->code() : os::ErrorCode::kGeneralFailure, error.what());
+}
 
 }  // namespace platform::dbf

@@ -27,6 +27,18 @@ class IndexOutOfStepError : public RefusedError {
   using RefusedError::RefusedError;
 };
 
+// A failure of the file system (a full disk, a failing device, a refused
+// right), or a file another station holds, with the code of the failure:
+// what answers with an os::Status passes it on (StatusOf).
+class FileSystemError : public runtime::RuntimeError {
+ public:
+  FileSystemError(os::ErrorCode code, const std::string& text) : runtime::RuntimeError(text), code_(code) {}
+  os::ErrorCode code() const { return code_; }
+
+ private:
+  os::ErrorCode code_;
+};
+
 // "<text>" as a RefusedError: a lock that another station kept beyond the
 // limit of the wait, before anything was written under it.
 [[noreturn]] void ThrowRefused(std::string_view text);
@@ -40,7 +52,15 @@ class IndexOutOfStepError : public RefusedError {
 // Any other engine error, with the text as given.
 [[noreturn]] void ThrowEngineError(std::string_view text);
 
-// The engine error of a failure of the file system, with its text.
+// The engine error of a failure of the file system, with its text and
+// code (a FileSystemError).
 [[noreturn]] void FileFailure(const os::Status& status);
+
+// "<text>" as a FileSystemError of `code`.
+[[noreturn]] void ThrowFileError(os::ErrorCode code, std::string_view text);
+
+// An engine error as the status of a call that answers with one: a
+// FileSystemError with its own code, any other with kGeneralFailure.
+os::Status StatusOf(const runtime::RuntimeError& error);
 
 }  // namespace platform::dbf

@@ -41,9 +41,11 @@ StagedFile StagedFile::Hold(std::string_view path) {
     // for a moment, or it was made or erased in between: look again.
     const bool again = status || os::IsLockConflict(status) || status.code() == os::ErrorCode::kFileExists ||
                        status.code() == os::ErrorCode::kFileNotFound;
-    if (!again) ThrowEngineError(status.message());
-    if (attempt == kHoldAttempts)
-      ThrowEngineError(status ? "Datei kann nicht angelegt werden: " + staged.path_ : status.message());
+    if (!again) FileFailure(status);
+    if (attempt == kHoldAttempts) {
+      if (!status) FileFailure(status);
+      ThrowEngineError("Datei kann nicht angelegt werden: " + staged.path_);
+    }
     if (os::IsLockConflict(status)) std::this_thread::sleep_for(kHoldPause);
   }
 }

@@ -61,9 +61,9 @@ os::File HoldTableAlone(std::string_view path, TableFate fate) {
   if (!file) return {};
   const os::Status status = TableLocks(*file, true).LockOpenMode(true);
   if (os::IsLockConflict(status)) {
-    ThrowEngineError("Die Datei " + file->path() + " kann nicht " +
-                     (fate == TableFate::kMoved ? "verschoben" : "ersetzt") +
-                     " werden, da sie von einem anderen Benutzer verwendet wird.");
+    ThrowFileError(os::ErrorCode::kSharingViolation,
+                   "Die Datei " + file->path() + " kann nicht " + (fate == TableFate::kMoved ? "verschoben" : "ersetzt") +
+                       " werden, da sie von einem anderen Benutzer verwendet wird.");
   }
   if (!status) FileFailure(status);
   return std::move(file).value();

@@ -533,7 +533,7 @@ os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePat
     }
     if (withMemo) SpellMemoAsTable(to);
   } catch (const rt::RuntimeError& error) {
-    return os::Status(os::ErrorCode::kAccessDenied, error.what());
+    return StatusOf(error);
   }
   return {};
 }
@@ -547,7 +547,7 @@ os::Status MoveTable(std::string_view fromPath, std::string_view toPath) {
   try {
     held = HoldTableAlone(from, TableFate::kMoved);
   } catch (const rt::RuntimeError& error) {
-    return os::Status(os::ErrorCode::kAccessDenied, error.what());
+    return StatusOf(error);
   }
   if (os::Status placed = ReplaceTableWith(fromPath, toPath); !placed) return placed;
   // The source goes, its table first: a failure or a stop on the way

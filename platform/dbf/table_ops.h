@@ -104,14 +104,16 @@ void SortTable(TableFile& source, std::string_view targetPath, const std::vector
 // folder) leaves the target as it was; then the source's table and memo
 // file are erased, in that order. The first failure is the answer: one in
 // the erasure names the file that stayed (the target is moved then). A
-// source or target another station has open is refused.
+// source or target another station has open is refused (kSharingViolation).
+// A failure answers with its own code (a full disk kDiskFull, a failing
+// device kGeneralFailure, a refused right kAccessDenied).
 os::Status MoveTable(std::string_view fromPath, std::string_view toPath);
 
 // Puts a copy of the closed table at `copyPath` (with its memo file when it
 // has one) in the place of the table at `tablePath`, replacing it, its memo
 // file and its bag as MoveTable does; the table at `copyPath` stays. A
 // failure leaves the table at `tablePath` as it was, and one another
-// station has open is refused.
+// station has open is refused; the codes are those of MoveTable.
 os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePath);
 
 }  // namespace platform::dbf
