@@ -96,7 +96,7 @@ CdxOpenBag::CdxOpenBag(CdxBag bag, os::File lockFile, bool shared, bool readOnly
 void CdxOpenBag::HoldChanges() {
   if (shared_) return;
   if (!readOnly_) bag_.SetWriteThrough(false);
-  // Held alone, the bag's blocks read again and again are held in memory.
+  // In exclusive use, the bag's blocks read again and again are held in memory.
   bag_.file().HoldBlocks(true);
 }
 
@@ -397,7 +397,7 @@ void CdxOpenBag::ChangeDropped() { oldKeys_.reset(); }
 
 void CdxOpenBag::RecordAppended(TableFile& table) {
   InsertPendingAppend();
-  // Held alone, or held back under the table's file lock.
+  // In exclusive use, or held back under the table's file lock.
   const bool waits = !shared_ || unit_.heldBack() || unit_.inBatch();
   if (waits && blankKeys_) {
     // Most appended records are filled at once: their blank keys would go
@@ -611,7 +611,7 @@ std::uint32_t CdxOrder::Last(TableFile& table) {
 // Shared use: a walk reads the bag's counter (and takes the update lock
 // where the bag changed or a node must be read) when a step enters a leaf,
 // not at the steps on it (leaf_walk.h); the step that leaves the leaf reads
-// it again. Held alone, a change of the area's own sends the step the long
+// it again. In exclusive use, a change of the area's own sends the step the long
 // way (the bag's epoch moves on).
 bool CdxOrder::StepOnEnteredLeaf(TableFile& table, CdxTag& tag, bool forward) {
   if (!walk_.OnEntered(table, tag.currentNode()) || !OnCurrent(table, tag)) return false;

@@ -60,7 +60,7 @@
 //     batch's first such write on instead.
 // A bag found marked is out of step. Opening it rebuilds every tag from the
 // table (a new bag beside the old one, put in its place in one step) when
-// the area can hold the table alone for the moment; otherwise the open
+// the area can hold the table exclusively for the moment; otherwise the open
 // raises "Datei beschädigt" naming the bag, and the next open tries again.
 // A shared area that finds the mark under the update lock while it has the
 // bag open rebuilds every tag in the same file (index_rebuild.h: other

@@ -1,7 +1,7 @@
 #pragma once
 // One operation on an index file (an NTX file, ntx_order.h, or a CDX bag,
 // cdx_order.h): in shared use under the file's update lock, with the
-// header read again; held alone, or where the index holds the lock for its
+// header read again; in exclusive use, or where the index holds the lock for its
 // whole write already (IndexUnit::operationsLocked), without a lock. Either
 // way the operation raises while the index carries a change mark that is
 // not its own (IndexUnit::RequireInStep).

@@ -10,7 +10,7 @@ void RebuildAtOpen(bool outOfStep, bool shared, bool readOnly, const std::functi
                    std::string_view path, const std::function<void()>& inPlace, const std::function<void()>& anew) {
   if (!outOfStep) return;
   // In place, as the stations that have it open do: holding the table
-  // alone for a rebuild would refuse the stations that open it at the same
+  // exclusively for a rebuild would refuse the stations that open it at the same
   // moment.
   if (shared && !readOnly) return inPlace();
   if (readOnly || !holdExclusively || !holdExclusively()) ThrowOutOfStep(path);

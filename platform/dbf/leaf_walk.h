@@ -9,7 +9,7 @@
 // unlock, commit or refresh ends that. The records the leaf names from the
 // step on are read when the step enters it: they are the table's block for
 // the steps that follow (TableFile::EnterPage). Shared, every step that
-// enters a leaf has them read; held alone, a step that stays on the leaf
+// enters a leaf has them read; in exclusive use, a step that stays on the leaf
 // the walk entered but went the long way (after a change of the area's
 // own) does not read them again.
 

@@ -138,7 +138,7 @@ NtxOrder::NtxOrder(NtxIndex index, Expression key, KeyShape shape, bool shared, 
 }
 
 void NtxOrder::ApplyUse() {
-  // Held alone, the index writes its pages on Commit and Close, and the
+  // In exclusive use, the index writes its pages on Commit and Close, and the
   // blocks of its file read again and again are held in memory; shared,
   // every change reaches the file before its lock is released.
   if (!readOnly_) index_->SetWriteThrough(shared_);
@@ -407,7 +407,7 @@ std::uint32_t NtxOrder::Last(TableFile& table) {
 // (Step): when the header moved on, the step and the records read with it
 // are thrown away and the step is taken again under the lock, so it ends
 // on the index as it is then, as a step that read the header first does.
-// Held alone, the steps on the leaf run on the pages kept in the same way:
+// In exclusive use, the steps on the leaf run on the pages kept in the same way:
 // only the area itself changes them, and a change of its own sends the
 // step the long way (the index's pages then no longer count as kept).
 bool NtxOrder::StepOnEnteredLeaf(TableFile& table, bool forward) {

@@ -71,7 +71,7 @@
 //     (UnitStored). Other stations' reads wait for the lock meanwhile, so
 //     none reads a key of a record the table does not count yet.
 // An index found marked is out of step. Opening it rebuilds it from the
-// table when the area can hold the table alone for the moment (nobody else
+// table when the area can hold the table exclusively for the moment (nobody else
 // has it open; a shared area takes the table's open lock exclusively while
 // it rebuilds); otherwise the open raises "Datei beschädigt" naming the
 // index file, and the next open tries again. A shared order that finds the
@@ -202,7 +202,7 @@ class NtxOrder final : public Order, private IndexUnit::File, private IndexAcces
   static std::unique_ptr<NtxOrder> Make(NtxIndex index, Expression key, KeyShape shape, bool shared, bool readOnly);
 
   NtxIndex& Index();
-  // How the index is written and read: as held alone, or shared.
+  // How the index is written and read: in exclusive use, or shared.
   void ApplyUse();
   // Runs a reading operation on the index (IndexAccess says how in shared use)
   // and gives its result.

@@ -51,7 +51,7 @@
 //                   under the file lock, or for changed records waiting for
 //                   their unit) an index kept its changed pages in memory
 //                   (and, but for a file-lock batch, its update lock and
-//                   mark from the first such write on), as held alone; the
+//                   mark from the first such write on), as in exclusive use; the
 //                   table holds its writes now, so the pages are written
 //                   (Commit and Close do the same); the mark and the lock
 //                   stay until UnitStored

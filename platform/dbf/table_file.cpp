@@ -169,7 +169,7 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
   if (*size < t.RecordOffset(t.header_.recordCount + 1ull)) {
     // A power cut may keep the count of an append in shared use without
     // its blank record, which no unit had filled on the disk yet (a stored
-    // unit reaches the disk before its count): held alone, the count goes
+    // unit reaches the disk before its count): held exclusively, the count goes
     // back to the records the file holds. Only where what follows the last
     // whole record is what such an append leaves (StoppedAppendTail): a
     // file cut short otherwise (inside a record, or where its end mark
@@ -193,7 +193,7 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
   t.count_ = t.header_.recordCount;
   t.diskCount_ = t.count_;
   t.unitCount_ = t.count_;
-  // Held alone, the table's blocks read again and again are held in memory.
+  // Opened exclusively, the table's blocks read again and again are held in memory.
   if (mode.exclusive) t.file_.HoldBlocks(true);
   // Shared, the file opened and its name, for RequireIntact.
   if (!mode.exclusive) {
@@ -303,7 +303,7 @@ std::uint32_t TableFile::CountOnDisk() {
 }
 
 std::uint32_t TableFile::RefreshRecordCount() {
-  // Held alone, the count in memory is the truth (the header may lag).
+  // As sole writer, the count in memory is the truth (the header may lag).
   if (SoleWriter()) return count_;
   const std::uint32_t count = CountOnDisk();
   if (count != count_) {
@@ -570,7 +570,7 @@ void TableFile::GoTo(std::uint32_t recno) {
 }
 
 void TableFile::Walk(std::uint32_t recno, bool blockAllowed) {
-  // The usual step of a scan held alone, in short: from an unchanged record
+  // The usual step of a scan as sole writer, in short: from an unchanged record
   // to one the read-ahead block holds, which then becomes the current record
   // where it stands (what MoveTo comes to on this path).
   if (mode_.exclusive && !recordDirty_ && !private_ && waiting_.empty() && !cache_.empty() && recno >= cacheFirst_ &&
@@ -695,13 +695,13 @@ std::uint32_t TableFile::AppendBlank(bool countRead) {
   RequireWritable();
   FlushRecord();
   if (!mode_.exclusive && !countRead) RefreshRecordCount();
-  // Held alone the new record waits in memory; the store checks.
+  // As sole writer the new record waits in memory; the store checks.
   if (!SoleWriter()) RequireIntact();
   if (count_ == 0xFFFFFFFFu) ThrowEngineError("Tabelle ist voll: " + Path());
   const std::uint32_t recno = count_ + 1;
   const std::size_t length = header_.recordLength;
   if (SoleWriter()) {
-    // Held alone, new records gather in memory and reach the disk together
+    // As sole writer, new records gather in memory and reach the disk together
     // (FlushTail); the header follows on Commit and Close.
     if (tail_.size() >= kTailBytes) FlushTail();
     tail_.append(length, ' ');
@@ -733,7 +733,7 @@ std::uint32_t TableFile::AppendBlank(bool countRead) {
   }
   count_ = recno;
   header_.recordCount = recno;
-  // Held alone the header follows with the unit; in shared use it is written.
+  // As sole writer the header follows with the unit; in shared use it is written.
   if (SoleWriter()) changed_ = true;
   recno_ = recno;
   // The blank record in the buffer the record before used.
@@ -757,7 +757,7 @@ void TableFile::FlushRecord() {
     it = pendingMemos_.erase(it);
   }
   if (!changesWait_ && tail_.empty() && waiting_.empty() && recno_ <= diskCount_) {
-    // Nothing else waits: one record overwritten alone is one write.
+    // Nothing else waits: one record overwritten by itself is one write.
     WriteRecordBytes(recno_, record_);
   } else {
     PlaceCurrent();
@@ -775,7 +775,7 @@ void TableFile::PlaceCurrent() {
   }
   changed_ = true;
   waiting_[recno_] = record_;
-  // Held alone, a unit larger than the memory for waiting changes goes to
+  // As sole writer, a unit larger than the memory for waiting changes goes to
   // the table as it goes, its journal taking the records' old bytes first.
   if (SoleWriter() && waiting_.size() * header_.recordLength >= waitingLimit_) SpillWaiting();
 }
@@ -922,26 +922,26 @@ TableFile::StorePlan TableFile::PlanStore(bool syncs, bool dateDue, JournalImage
   // a unit that went to the table as it went, its journal says that).
   plan.spilled = journalStands_;
   // In shared use without the file lock every waiting record is one the
-  // count on disk covers (counts only grow there). One alone is written
-  // without a journal, and so is a run of records this area appended in the
+  // count on disk covers (counts only grow there). One by itself is
+  // written without a journal, and so is a run of records this area appended in the
   // unit: one write lands whole or not at all, and what it overwrites is
   // their blank records, which other stations may see anyway. The header
   // need not be read for either.
   plan.appendedRun = !plan.counts && !plan.spilled && waiting_.size() > 1 && FillsAppendedRun();
-  const bool alone = !plan.counts && !plan.spilled && (waiting_.size() <= 1 || plan.appendedRun);
-  if (alone) {
+  const bool oneWrite = !plan.counts && !plan.spilled && (waiting_.size() <= 1 || plan.appendedRun);
+  if (oneWrite) {
     image.headerLength = header_.headerLength;
     image.recordLength = header_.recordLength;
   } else {
     image = ImageOnDisk();
   }
-  plan.countOnDisk = alone ? diskCount_ : ReadLe32(image.header.data() + kRecordCountOffset);
+  plan.countOnDisk = oneWrite ? diskCount_ : ReadLe32(image.header.data() + kRecordCountOffset);
   image.countAfter = plan.counts ? count_ : plan.countOnDisk;
   std::size_t overwritten = 0;
   for (const auto& [recno, bytes] : waiting_) {
     if (recno <= plan.countOnDisk) ++overwritten;
   }
-  // One record overwritten alone is one write, and so is a run of records
+  // One record overwritten by itself is one write, and so is a run of records
   // appended in the unit; more, or one with new records counted, take a
   // journal.
   plan.journal = plan.spilled || (!private_ && !plan.appendedRun &&
@@ -1238,7 +1238,7 @@ bool TableFile::SettleStoppedWriter() {
 }
 
 void TableFile::LockForJournal() {
-  // Held alone exclusively nobody else has the table open.
+  // Opened exclusively, nobody else has the table open.
   if (mode_.exclusive || journalLocked_) return;
   // The unit's store waits for it up to the engine's lock limit, so that it
   // never fails on a busy moment.
@@ -1302,7 +1302,7 @@ void TableFile::SetFileLocked(bool held, const std::function<void()>& alongside)
 
 void TableFile::Commit(const std::function<void()>& alongside) {
   if (!mode_.readOnly && file_.isOpen() && private_ && mode_.exclusive) {
-    // Nobody else reads a private table held alone: the appended records
+    // Nobody else reads a private table opened exclusively: the appended records
     // may wait in memory until the tail is full or the table closes.
     FlushRecord();
     if (alongside) alongside();

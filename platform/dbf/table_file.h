@@ -27,11 +27,11 @@
 //
 // The header's date of the last update (with the record count where this
 // area knows it) is written here and nowhere else:
-//   - an area that holds the table alone (exclusive use, or under the file
-//     lock) writes date and count with every store of a unit that changed
+//   - an area that is the table's sole writer (exclusive use, or under the
+//     file lock: SoleWriter) writes date and count with every store of a unit that changed
 //     the table (WritePending, Commit, Close);
 //   - in shared use every append writes date and count at once, under the
-//     append lock; a changed record writes the date alone, without the
+//     append lock; a changed record writes the date only, without the
 //     count (another station's appends may have raised it), only with a
 //     Commit, with a store that stands under a journal, or at Close;
 //     WritePending leaves it waiting. Engine errors (damaged files, unknown fields, values
@@ -61,7 +61,7 @@ namespace platform::dbf {
 
 struct OpenMode {
   bool readOnly = false;
-  // The opener holds the table alone (the work areas take the lock that
+  // The opener holds the table exclusively (the work areas take the lock that
   // makes this true before they say so).
   bool exclusive = false;
 };
@@ -134,7 +134,7 @@ class TableFile {
   // Records.
   std::uint32_t RecordCount() const { return count_; }
   // Reads the record count from the header again (other stations append);
-  // held alone the count in memory stands.
+  // as sole writer the count in memory stands.
   std::uint32_t RefreshRecordCount();
 
   // Shared use: the opener holds the file lock, so no other station writes
@@ -160,7 +160,7 @@ class TableFile {
   bool SettleStoppedWriter();
   // Shared use: whether the table's records on disk are all there is to
   // build an index from: nothing of this area waits to be stored, it does
-  // not hold the table alone, and no writer's unfinished-call mark stands
+  // is not the table's sole writer, and no writer's unfinished-call mark stands
   // (SettleStoppedWriter puts a stopped writer's table back first). A
   // change of the current record under way does not count: an index is
   // built from the records as stored (StoredRecord), and the change's keys
@@ -306,7 +306,7 @@ class TableFile {
   // stores the new records gathered so far with it.
   void SetChangesWait(bool wait) { changesWait_ = wait; }
   // Whether an index should hold its changed keys back until the unit is
-  // stored (order.h, WriteHeldBack): always while the table is held alone,
+  // stored (order.h, WriteHeldBack): always while the area is the table's sole writer,
   // and for a change of a record (`recordChange`) while changes wait.
   bool HoldsBackKeys(bool recordChange) const { return SoleWriter() || (recordChange && changesWait_); }
   // Stores the unit: the current record's change, the records waiting and
@@ -330,7 +330,7 @@ class TableFile {
   // Drops the unit: nothing of it is stored, and the table is as the unit
   // found it (a part that went to the table under its journal is put back;
   // where that fails the journal stays for the next open and this table
-  // writes nothing more). Held alone the count goes back to the one the
+  // writes nothing more). As sole writer the count goes back to the one the
   // unit began from (a private table's records that its Commit left in
   // memory stay). In shared use the count is read from the disk again, and
   // the records the unit appended, which other stations may count already,
@@ -338,7 +338,7 @@ class TableFile {
   // the rest is done. A private table's changes of records it held before
   // were written at once and stay.
   void DropUnit();
-  // A part of the unit that went to the table as it went (held alone, a
+  // A part of the unit that went to the table as it went (as sole writer, a
   // unit larger than the memory for waiting changes) goes back out of it
   // at once, its records waiting again; where that fails the journal stays
   // for the next open and this table writes nothing more.
@@ -347,7 +347,7 @@ class TableFile {
   // the table stays as it was before the unit (a unit that went to the
   // table as it went leaves its journal for the next open to put it back).
   void Abandon();
-  // The memory for waiting changes: held alone, a unit whose changed
+  // The memory for waiting changes: as sole writer, a unit whose changed
   // records outgrow it goes to the table as it goes, each part journaled
   // first, so that it stays whole (table_journal.h). kWaitingBytes unless
   // set (the tests set less).
@@ -357,7 +357,7 @@ class TableFile {
   // holder changes. Its records are kept in memory once read or appended
   // (from the first on, up to `keepBytes` of them), also while it is open
   // shared, and Commit does not wait until the disk holds the files (every
-  // holder sees the changes all the same). Held alone, Commit leaves the
+  // holder sees the changes all the same). As sole writer, Commit leaves the
   // appended records in memory until the tail is full or the table closes.
   // Grown beyond what it keeps, the table goes on reading the records it
   // keeps from memory and the later ones from its file.
@@ -379,7 +379,7 @@ class TableFile {
   // record, and every append, holds it exclusively: table_journal.h), after
   // a stopped writer's unit went back out (SettleStoppedWriter), with the
   // count read again there; they are held in memory for that, in one run.
-  // Held alone or private, nobody else writes, and the runs are short.
+  // As sole writer or private, nobody else writes, and the runs are short.
   void ReadEveryRecord(const std::function<bool(std::string_view records)>& take);
   // Cuts the table to its first `count` records (zap and pack); the current
   // record becomes the first one or the phantom. The new count is on the
@@ -434,7 +434,7 @@ class TableFile {
   // Journals the waiting records on disk (their old bytes and new ones) in
   // `part`: a new journal, or a part added to the unit's journal.
   void JournalWaiting(JournalImage& part, std::uint32_t countOnDisk);
-  // Held alone, a unit outgrowing the memory for waiting changes: its
+  // As sole writer, a unit outgrowing the memory for waiting changes: its
   // waiting records are journaled and written to the table.
   void SpillWaiting();
   // A unit's journal puts the table back, and what the table took of the
@@ -454,8 +454,8 @@ class TableFile {
   // before anything is written.
   struct StorePlan {
     bool syncs = false;        // the files reach the disk before it returns
-    bool dateDue = false;      // the header's date (held alone: and count)
-    bool counts = false;       // held alone: the header's count is the unit's
+    bool dateDue = false;      // the header's date (sole writer: and count)
+    bool counts = false;       // sole writer: the header's count is the unit's
     bool spilled = false;      // a part is in the table under its journal
     bool appendedRun = false;  // shared: the unit's own appends, one write
     bool journal = false;      // the store stands under a journal
@@ -503,7 +503,7 @@ class TableFile {
   // them wait in tail_ until FlushTail.
   std::uint32_t diskCount_ = 0;
   // The count when the unit began (the last store): where a dropped unit
-  // takes it back to while the table is held alone.
+  // takes it back to while the area is the table's sole writer.
   std::uint32_t unitCount_ = 0;
   std::string tail_;
   bool changed_ = false;         // something was written since the header was

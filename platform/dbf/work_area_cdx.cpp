@@ -67,7 +67,7 @@ bool WorkArea::OpenStructuralBag() {
   const std::string path = StructuralBagPath(table_->Path());
   if (!os::FileExists(path)) return true;
   // A bag out of step is rebuilt while nobody else has the table open: a
-  // shared area holds the table alone for that moment.
+  // shared area holds the table exclusively for that moment.
   TableHeldExclusively exclusive(locks_, shared_);
   std::shared_ptr<CdxOpenBag> bag =
       CdxOpenBag::Open(*table_, path, shared_, readOnly_, false, [&exclusive] { return exclusive.Hold(); });
