@@ -89,7 +89,7 @@ TEST_P(ExclusiveReadsTest, AWalkComesBackWithoutASystemCall) {
   EXPECT_EQ(FileCallsNow(), before);
 }
 
-// Held alone, the steps on a leaf run on the pages kept: a change of the
+// Opened exclusively, the steps on a leaf run on the pages kept: a change of the
 // area's own moves the current record's key, and the walk goes on from its
 // new place, on the same leaf or past the end.
 TEST_P(ExclusiveReadsTest, AWalkGoesOnFromTheNewPlaceOfAChangedKey) {

@@ -733,7 +733,7 @@ TEST_F(NtxOrderTest, SortingTheRecordsRebuildsTheOpenIndexes) {
   Fill(kRows);
   {
     dbf::WorkArea& shared = Open(true);
-    EXPECT_THROW(shared.SortRecords("ID"), rt::RuntimeError) << "the table must be held alone";
+    EXPECT_THROW(shared.SortRecords("ID"), rt::RuntimeError) << "the table must be held exclusively";
     shared.Close();
   }
   dbf::WorkArea& area = Open(false);

@@ -390,7 +390,7 @@ TEST_F(TableFileTest, DamagedFilesGiveEngineErrors) {
 }
 
 // A record count ahead of the file is set back when the table is held
-// alone only where the bytes after the last whole record are what an
+// exclusively only where the bytes after the last whole record are what an
 // append stopped before its blank record leaves (the end mark that stood
 // there, blanks, bytes never written). A table cut inside a record with
 // data, or cut where its end mark stood, is refused naming the file and

@@ -237,7 +237,7 @@ TEST_F(TableOpsTest, SortRecordsPutsTheRecordsInTheKeysOrderInOneStep) {
     EXPECT_EQ(dbftest::ReadNative(folder.native("T.dbt")), memo) << "the memo texts keep their blocks";
   }
 
-  // A key the table cannot satisfy, or a table not held alone: nothing
+  // A key the table cannot satisfy, or a table not held exclusively: nothing
   // changes and nothing is left beside the table.
   Make(path, rows);
   const std::string table = dbftest::ReadNative(folder.native("T.DBF"));
