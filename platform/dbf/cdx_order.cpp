@@ -548,14 +548,7 @@ std::string CdxOrder::KeyExpression() const {
 
 std::uint32_t CdxOrder::Entry(TableFile& table, CdxTag& tag) {
   if (tag.AtEnd()) return 0;
-  const std::uint32_t recno = tag.currentRecno();
-  // Records appended by other stations are counted before their keys go
-  // in: a key past the count as the table reads it now names no record.
-  if (recno > table.RecordCount() && (!bag_->shared_ || recno > table.RefreshRecordCount())) {
-    ThrowDamaged(bag_->path(), "Schlüssel für Datensatz "_a + std::to_string(recno) + " im Tag " + tag_ +
-                                   ", die Tabelle hat " + std::to_string(table.RecordCount()));
-  }
-  return recno;
+  return CountedEntry(table, bag_->shared_, tag.currentRecno(), bag_->path(), tag_);
 }
 
 void CdxOrder::Positioned(CdxTag&) { positionedAt_ = bag_->changes_; }

@@ -366,14 +366,7 @@ void NtxOrder::Rebuild() { RebuildInPlace(); }
 
 std::uint32_t NtxOrder::Entry(TableFile& table) {
   if (index_->AtEnd()) return 0;
-  const std::uint32_t recno = index_->currentRecno();
-  // Records appended by other stations are counted before their keys go
-  // in: a key past the count as the table reads it now names no record.
-  if (recno > table.RecordCount() && (!shared_ || recno > table.RefreshRecordCount())) {
-    ThrowDamaged(index_->path(), "Schlüssel für Datensatz "_a + std::to_string(recno) + ", die Tabelle hat " +
-                                     std::to_string(table.RecordCount()));
-  }
-  return recno;
+  return CountedEntry(table, shared_, index_->currentRecno(), index_->path());
 }
 
 std::uint32_t NtxOrder::First(TableFile& table) {

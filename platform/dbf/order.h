@@ -84,6 +84,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/runtime/value.h"
@@ -155,6 +156,14 @@ class Order {
   // its own there is nothing to write or close.
   virtual void Close() {}
 };
+
+// The record an index entry names (`recno`), checked against the table:
+// records appended by other stations (in shared use) are counted before
+// their keys go in, so a key past the count as the table reads it now names
+// no record and raises "Datei beschädigt" naming the index file at
+// `indexPath` (`tag`: the tag it stands in, empty for an NTX file).
+std::uint32_t CountedEntry(TableFile& table, bool shared, std::uint32_t recno, std::string_view indexPath,
+                           std::string_view tag = {});
 
 // The record order: record numbers ascending.
 class RecordOrder final : public Order {
