@@ -25,17 +25,21 @@
 // FlushRecord; they reach the file with the unit they belong to (StoreUnit),
 // on Commit and Close.
 //
-// The header's date of the last update (with the record count where this
-// area knows it) is written here and nowhere else:
+// Engine errors (damaged files, unknown fields, values that do not fit)
+// raise runtime::RuntimeError.
+//
+// The header's date of the last update (with the record count where the
+// area knows it) is written by the open table as follows (besides the
+// repair of a stopped append at open, TruncateRecords, and the new files of
+// the whole-file operations, table_ops.h):
 //   - an area that is the table's sole writer (exclusive use, or under the
-//     file lock: SoleWriter) writes date and count with every store of a unit that changed
-//     the table (WritePending, Commit, Close);
+//     file lock: SoleWriter) writes date and count with every store of a
+//     unit that changed the table (WritePending, Commit, Close);
 //   - in shared use every append writes date and count at once, under the
 //     append lock; a changed record writes the date only, without the
-//     count (another station's appends may have raised it), only with a
-//     Commit, with a store that stands under a journal, or at Close;
-//     WritePending leaves it waiting. Engine errors (damaged files, unknown fields, values
-// that do not fit) raise runtime::RuntimeError.
+//     count (another station's appends may have raised it), and only with
+//     a Commit, with a store that stands under a journal, or at Close;
+//     WritePending leaves it waiting.
 
 #include <cstdint>
 #include <functional>
