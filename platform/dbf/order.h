@@ -25,7 +25,10 @@
 //                   failure leaves table and index whole
 //   TableRewritten  the records were replaced wholesale: the keys built
 //                   beforehand take the place of the old ones (an order
-//                   that built none builds them now)
+//                   that built none builds them now); where the new file
+//                   stood when the error came (its folder could not be
+//                   handed to the disk: PlaceIndex, build_file.h), the
+//                   order raises and goes on with the new file
 //   RewriteDropped  the rewrite failed before the table changed: what was
 //                   built goes away
 // A change is announced once and then either written or dropped; appended
