@@ -607,7 +607,7 @@ std::uint32_t CdxOrder::Last(TableFile& table) {
 // it again. In exclusive use, a change of the area's own sends the step the long
 // way (the bag's epoch moves on).
 bool CdxOrder::StepOnEnteredLeaf(TableFile& table, CdxTag& tag, bool forward) {
-  if (!walk_.OnEntered(table, tag.currentNode()) || !OnCurrent(table, tag)) return false;
+  if (!walk_.OnEntered(table.WalkEpoch(), tag.currentNode()) || !OnCurrent(table, tag)) return false;
   return tag.StepInLeaf(forward);
 }
 

@@ -14,28 +14,35 @@
 // own) does not read them again.
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "platform/os/file.h"
 
 namespace platform::dbf {
 
-class TableFile;
-
 class LeafWalk {
  public:
   // Whether `leaf` (the leaf the order stands on now) is the one the walk
-  // entered, and the table's walk went on uninterrupted since.
-  bool OnEntered(const TableFile& table, std::uint32_t leaf) const;
+  // entered, and the table's walk (TableFile::WalkEpoch: `walkEpoch`) went
+  // on uninterrupted since.
+  bool OnEntered(std::uint64_t walkEpoch, std::uint32_t leaf) const {
+    return leaf_ != 0 && epoch_ == walkEpoch && leaf == leaf_;
+  }
   // Notes the leaf a step stands on; where it entered it, the table reads
-  // the records `recnosAhead` gives (the records of the leaf's entries from
-  // the position on, as the index's LeafRecnosAhead lays them out) at once,
-  // with `header` (a piece of the index header checked after the step) in
-  // the same batch.
-  void Entered(TableFile& table, std::uint32_t leaf, bool shared,
-               const std::function<void(std::vector<std::uint32_t>&)>& recnosAhead,
-               os::File::Piece* header = nullptr);
+  // the records `recnosAhead(recnos)` gives (the records of the leaf's
+  // entries from the position on, as the index's LeafRecnosAhead lays them
+  // out) at once, with `header` (a piece of the index header checked after
+  // the step) in the same batch.
+  template <typename Table, typename RecnosAhead>
+  void Entered(Table& table, std::uint32_t leaf, bool shared, RecnosAhead recnosAhead,
+               os::File::Piece* header = nullptr) {
+    const bool entered = shared || leaf != leaf_ || epoch_ != table.WalkEpoch();
+    leaf_ = leaf;
+    epoch_ = table.WalkEpoch();
+    if (!entered) return;
+    recnosAhead(recnos_);
+    if (recnos_.size() > 1 || header != nullptr) table.EnterPage(recnos_, header);
+  }
   // The walk stands on no entered leaf any more (the index changed).
   void Forget() { leaf_ = 0; }
 

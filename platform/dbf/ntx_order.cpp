@@ -404,7 +404,7 @@ std::uint32_t NtxOrder::Last(TableFile& table) {
 // only the area itself changes them, and a change of its own sends the
 // step the long way (the index's pages then no longer count as kept).
 bool NtxOrder::StepOnEnteredLeaf(TableFile& table, bool forward) {
-  if (!walk_.OnEntered(table, index_->currentPage()) || !OnCurrent(table)) return false;
+  if (!walk_.OnEntered(table.WalkEpoch(), index_->currentPage()) || !OnCurrent(table)) return false;
   return index_->StepInLeaf(forward) || index_->StepAboveLeaf(forward);
 }
 
