@@ -1,5 +1,6 @@
 #include "platform/dbf/build_file.h"
 
+#include <exception>
 #include <utility>
 
 #include "platform/dbf/dbf_error.h"
@@ -93,6 +94,18 @@ void BuildFile::Place(const std::string& target) {
     lock_.Close();
   }
   if (!replaced) FileFailure(replaced);
+}
+
+void PlaceIndex(BuildFile built, const std::string& target, const std::function<void()>& reopen) {
+  std::exception_ptr placing;
+  try {
+    built.Place(target);
+  } catch (...) {
+    if (!built.empty()) throw;
+    placing = std::current_exception();
+  }
+  reopen();
+  if (placing) std::rethrow_exception(placing);
 }
 
 void BuildFile::Discard() {

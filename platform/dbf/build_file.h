@@ -54,6 +54,14 @@ class BuildFile {
   os::File lock_;
 };
 
+// Puts a file built beside an index in the index's place (`target`) in one
+// step, and has the area go on with it: `reopen` opens the placed file and
+// takes the area's open lock on it. A failure before the move raises with
+// the old index in place and `reopen` not run. A failure after it (the
+// folder could not be handed to the disk) raises once `reopen` has run: the
+// new file stands, and the area keeps it rather than a file no name gives.
+void PlaceIndex(BuildFile built, const std::string& target, const std::function<void()>& reopen);
+
 // Erases the build files in the folder of the index at `indexPath` whose
 // writers stopped: those named as a build names them, whose size is whole
 // pages of their kind, and whose lock is free.

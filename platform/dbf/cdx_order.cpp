@@ -5,6 +5,7 @@
 
 #include "platform/dbf/cdx_key.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/index_access.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/index_marks.h"
 #include "platform/dbf/index_rebuild.h"
@@ -60,91 +61,34 @@ std::string StructuralBagPath(std::string_view tablePath) {
   return out + ".cdx";
 }
 
-// One operation on the bag: in shared use under the update lock, with the
-// bag refreshed.
-//
-// A reading operation in shared use (kReadKept) first reads the bag's
-// counter without the lock: while it is as this bag last saw it, the
-// nodes it keeps are those of the last completed change, and the operation
-// runs on them without the lock. Should it need a node it does not keep,
-// the lock is taken there and the counter read again; when another station
-// changed the bag meanwhile, the operation starts over under the lock
-// (ReadKeptFirst, index_file_locks.h).
-class CdxOpenBag::Access final : public HeldUpdateLock {
- public:
-  // kStore: the exclusive lock for writing a batch (PrepareStore).
-  enum Kind { kRead, kChange, kReadKept, kStore };
+// One operation on the bag (IndexAccess): the bag's side.
 
-  Access(CdxOpenBag& bag, Kind kind) : bag_(bag), file_(bag.bag_.file()) {
-    // Held back, or a batch being stored, the bag holds the lock already.
-    if (!bag.shared_ || bag.unit_.operationsLocked()) {
-      bag.unit_.RequireInStep();
-      return;
-    }
-    if (kind == kReadKept && !bag.unit_.inBatch() && !bag.StoppedWritersMarkMet() && bag.bag_.CounterUnchanged()) {
-      AfterLockFreeCheck();
-      bag.unit_.RequireInStep();
-      bag.bag_.SetBeforeBlockRead([this] { LockForBlock(); });
-      hooked_ = true;
-      return;
-    }
-    // A batch's changes stay in memory: they read the file as a reader does.
-    const bool exclusive = !bag.readOnly_ && (kind == kStore || (kind == kChange && !bag.unit_.inBatch()));
-    const os::LockKind lock = exclusive ? os::LockKind::kExclusive : os::LockKind::kShared;
-    WaitForLock(file_, kCdxUpdateLock, lock, kCdxRebuildLock);
-    locked_ = true;
-    try {
-      auto refresh = [this] { Refresh(); };
-      refresh();
-      if (bag.StoppedWritersMarkMet()) {
-        MeetStoppedWritersMark(file_, kCdxUpdateLock, kCdxRebuildLock, lock,
-                               {[&bag] { return bag.MayRebuild(); }, refresh, [&bag] { bag.RebuildInPlace(); },
-                                [&bag] { return bag.WaitsForAnotherCall(); }});
-      }
-      bag.unit_.RequireInStep();
-    } catch (...) {
-      Release();
-      throw;
-    }
-  }
-  ~Access() override { Release(); }
-  Access(const Access&) = delete;
-  Access& operator=(const Access&) = delete;
+IndexUnit& CdxOpenBag::Unit() { return unit_; }
 
- private:
-  // The bag read again where another station changed it; true then.
-  bool Refresh() {
-    if (!bag_.bag_.Refresh()) return false;
-    // The blank keys of a record appended in a batch still wait to go in.
-    if (bag_.pendingAppend_ == 0) bag_.blankKeys_.reset();
-    return true;
-  }
+os::File& CdxOpenBag::UpdateLockFile() { return bag_.file(); }
 
-  void LockForBlock() {
-    Unhook();
-    WaitForLock(file_, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
-    locked_ = true;
-    if (Refresh()) throw IndexChangedMeanwhile{};
-    bag_.unit_.RequireInStep();
-  }
+std::uint64_t CdxOpenBag::UpdateLockOffset() const { return kCdxUpdateLock; }
 
-  void Unhook() {
-    if (hooked_) bag_.bag_.SetBeforeBlockRead({});
-    hooked_ = false;
-  }
+std::uint64_t CdxOpenBag::RebuildLockOffset() const { return kCdxRebuildLock; }
 
-  void Release() {
-    Unhook();
-    // Releasing cannot fail on an open file; closing it would release too.
-    if (locked_) (void)file_.Unlock(kCdxUpdateLock, 1);
-    locked_ = false;
-  }
+bool CdxOpenBag::SharedUse() const { return shared_; }
 
-  CdxOpenBag& bag_;
-  os::File& file_;
-  bool locked_ = false;
-  bool hooked_ = false;
-};
+bool CdxOpenBag::ReadOnlyUse() const { return readOnly_; }
+
+// The bag's counter as last seen. A batch's reads run under the lock: its
+// changed nodes wait in memory beside those the counter stands for.
+bool CdxOpenBag::KeptStillCurrent(IndexAccess::Kind kind) {
+  return kind == IndexAccess::kReadKept && !unit_.inBatch() && bag_.CounterUnchanged();
+}
+
+void CdxOpenBag::SetBeforeUncachedRead(std::function<void()> hook) { bag_.SetBeforeBlockRead(std::move(hook)); }
+
+bool CdxOpenBag::Reread() {
+  if (!bag_.Refresh()) return false;
+  // The blank keys of a record appended in a batch still wait to go in.
+  if (pendingAppend_ == 0) blankKeys_.reset();
+  return true;
+}
 
 // The open bag.
 
@@ -165,7 +109,7 @@ CdxOpenBag::CdxOpenBag(CdxBag bag, os::File lockFile, bool shared, bool readOnly
 void CdxOpenBag::HoldChanges() {
   if (shared_) return;
   if (!readOnly_) bag_.SetWriteThrough(false);
-  // Held alone, the bag's blocks read again and again are held in memory.
+  // In exclusive use, the bag's blocks read again and again are held in memory.
   bag_.file().HoldBlocks(true);
 }
 
@@ -184,20 +128,12 @@ CdxOpenBag::~CdxOpenBag() {
 std::optional<os::File> CdxOpenBag::LockOpen(const std::string& path, bool shared, bool readOnly) {
   auto file = os::File::Open(path, readOnly ? os::Access::kRead : os::Access::kReadWrite);
   if (!file) FileFailure(file.status());
-  // Without the right to write the file only a shared lock can be taken;
-  // such an area never changes the bag.
-  const os::LockKind kind = shared || readOnly ? os::LockKind::kShared : os::LockKind::kExclusive;
-  os::Status status = file->Lock(kCdxOpenLock, 1, kind);
-  if (!status) {
-    if (!IsLockConflict(status)) FileFailure(status);
-    rt::SetNetErr(true);
-    return std::nullopt;
-  }
+  if (!TakeOpenLock(*file, kCdxOpenLock, shared, readOnly)) return std::nullopt;
   return std::move(*file);
 }
 
 std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
-                                             const std::function<bool()>& holdTableAlone) {
+                                             const std::function<bool()>& holdExclusively) {
   const std::string file = CdxBagPath(path);
   // The open lock is taken before a byte of the bag is read.
   std::optional<os::File> lock = LockOpen(file, shared, readOnly);
@@ -208,13 +144,8 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
   {
     // A writer keeps the update lock while its mark stands: the mark read
     // under it was left by a writer that stopped.
-    struct Unlock {
-      os::File* file;
-      ~Unlock() {
-        if (file) (void)file->Unlock(kCdxUpdateLock, 1);
-      }
-    } unlock{shared ? &*lock : nullptr};
-    if (shared) WaitForLock(*lock, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
+    std::optional<ScopedIndexLock> update;
+    if (shared) update.emplace(*lock, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
     bag.emplace(CdxBag::Open(lock->path(), table.GetStructure(), readOnly));
     outOfStep = OutOfStepAtOpen(bag->changeMarked(), bag->syncMarked(), *lock, kCdxOpenLock);
   }
@@ -226,11 +157,7 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
   CdxOpenBag& opened = *open;
   auto inPlace = [&opened] {
     os::File& bagFile = opened.lockFile_;
-    WaitForLock(bagFile, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
-    struct Unlock {
-      os::File& file;
-      ~Unlock() { (void)file.Unlock(kCdxUpdateLock, 1); }
-    } unlock{bagFile};
+    const ScopedIndexLock update(bagFile, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
     RebuildWhereStillMarked(bagFile, kCdxUpdateLock, kCdxRebuildLock, os::LockKind::kShared,
                             {[&opened] {
                                return OutOfStepAtOpen(opened.bag_.changeMarked(), opened.bag_.syncMarked(),
@@ -238,7 +165,7 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
                              },
                              [&opened] { opened.bag_.Refresh(); }, [&opened] { opened.RebuildInPlace(); }, {}});
   };
-  RebuildAtOpen(outOfStep, shared, readOnly, holdTableAlone, open->path(), inPlace,
+  RebuildAtOpen(outOfStep, shared, readOnly, holdExclusively, open->path(), inPlace,
                 [&] { open->PutInPlace(table, open->BuildAllBeside(table)); });
   open->opened_ = true;
   return open;
@@ -267,14 +194,14 @@ std::optional<std::string> CdxOpenBag::KeyOf(const CdxTag& tag, TableFile& table
 }
 
 bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, const std::function<bool()>& eval,
-                        std::uint64_t every, const std::function<bool()>& holdTableAlone) {
+                        std::uint64_t every, const std::function<bool()>& holdExclusively) {
   if (readOnly_) ThrowEngineError("Indexdatei ist nur zum Lesen geöffnet: "_a + path());
   InsertPendingAppend();
-  std::optional<Access> access(std::in_place, *this, Access::kChange);
+  std::optional<IndexAccess> access(std::in_place, Accessed(), IndexAccess::kChange);
   if (shared_) table.RefreshRecordCount();
   const CdxProgress progress = EvalProgress(eval, every);
   bool built = false;
-  if (holdTableAlone && holdTableAlone() && !OpenElsewhere(lockFile_, kCdxOpenLock)) {
+  if (holdExclusively && holdExclusively() && !OpenElsewhere(lockFile_, kCdxOpenLock)) {
     // A tag made again or new: the bag with it built anew (and the other
     // tags as they are) goes beside this one and takes its place in one
     // rename, so that a process stopped on the way, or a power cut, leaves
@@ -308,13 +235,7 @@ bool CdxOpenBag::AddTag(TableFile& table, const CdxTagDefinition& definition, co
 
 // Upkeep.
 
-bool CdxOpenBag::StoppedWritersMarkMet() const {
-  return shared_ && !readOnly_ && !abandoned_ && table_ && bag_.changeMarked() && unit_.idle();
-}
-
-bool CdxOpenBag::MayRebuild() const { return StoppedWritersMarkMet() && table_->StoredAsIs(); }
-
-bool CdxOpenBag::WaitsForAnotherCall() const { return StoppedWritersMarkMet() && table_->InsideAnotherCall(); }
+TableFile* CdxOpenBag::RebuildSource() const { return abandoned_ ? nullptr : table_; }
 
 void CdxOpenBag::RebuildInPlace() {
   const BuildFile built = BuildAllBeside(*table_);
@@ -333,11 +254,11 @@ void CdxOpenBag::MarkUnsynced() {
 
 void CdxOpenBag::LeaveBag() {
   if (!lockFile_.isOpen()) return;
-  std::optional<Access> access;
+  std::optional<IndexAccess> access;
   TakeSyncMarkAway(
       table_,
       [&] {
-        if (shared_) access.emplace(*this, Access::kChange);
+        if (shared_) access.emplace(Accessed(), IndexAccess::kChange);
         return opened_ && bag_.syncMarked() && !OpenElsewhere(lockFile_, kCdxOpenLock);
       },
       [&] {
@@ -349,13 +270,13 @@ void CdxOpenBag::LeaveBag() {
   (void)lockFile_.Unlock(kCdxOpenLock, 1);
 }
 
-std::unique_ptr<CdxOpenBag::Access> CdxOpenBag::ChangeAccess() {
-  return unit_.holdsLock() ? nullptr : std::make_unique<Access>(*this, Access::kChange);
+std::unique_ptr<IndexAccess> CdxOpenBag::ChangeAccess() {
+  return unit_.holdsLock() ? nullptr : std::make_unique<IndexAccess>(Accessed(), IndexAccess::kChange);
 }
 
 void CdxOpenBag::InsertPendingAppend() {
   if (pendingAppend_ == 0) return;
-  std::unique_ptr<Access> access = ChangeAccess();
+  std::unique_ptr<IndexAccess> access = ChangeAccess();
   const std::uint32_t recno = pendingAppend_;
   pendingAppend_ = 0;
   unit_.ChangeKeys([&] {
@@ -385,7 +306,7 @@ void CdxOpenBag::RecordWritten(TableFile& table) {
   const std::uint32_t recno = table.RecNo();
   if (pendingAppend_ == recno) {
     // Appended and changed before its keys went in: the new keys alone.
-    std::unique_ptr<Access> access = ChangeAccess();
+    std::unique_ptr<IndexAccess> access = ChangeAccess();
     pendingAppend_ = 0;
     unit_.ChangeKeys([&] {
       for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
@@ -399,7 +320,7 @@ void CdxOpenBag::RecordWritten(TableFile& table) {
   std::map<std::string, std::optional<std::string>> fresh;
   for (std::size_t i = 0; i < bag_.tagCount(); ++i) fresh[bag_.tag(i).name()] = KeyOf(bag_.tag(i), table);
   if (fresh == old) return;
-  std::unique_ptr<Access> access = ChangeAccess();
+  std::unique_ptr<IndexAccess> access = ChangeAccess();
   // Tags another station added meanwhile were built from the table as it
   // stood: the record's new key goes in where it is missing.
   unit_.ChangeKeys([&] {
@@ -431,7 +352,7 @@ bool CdxOpenBag::KeyChanges(TableFile& table) {
 // The bag's operations for the steps of a unit (IndexUnit::File).
 
 std::unique_ptr<HeldUpdateLock> CdxOpenBag::LockForWrite(bool forStore) {
-  return std::make_unique<Access>(*this, forStore ? Access::kStore : Access::kChange);
+  return std::make_unique<IndexAccess>(Accessed(), forStore ? IndexAccess::kStore : IndexAccess::kChange);
 }
 
 void CdxOpenBag::WriteWaiting(bool unmark) {
@@ -470,7 +391,7 @@ void CdxOpenBag::ChangeDropped() { oldKeys_.reset(); }
 
 void CdxOpenBag::RecordAppended(TableFile& table) {
   InsertPendingAppend();
-  // Held alone, or held back under the table's file lock.
+  // In exclusive use, or held back under the table's file lock.
   const bool waits = !shared_ || unit_.heldBack() || unit_.inBatch();
   if (waits && blankKeys_) {
     // Most appended records are filled at once: their blank keys would go
@@ -485,7 +406,7 @@ void CdxOpenBag::RecordAppended(TableFile& table) {
     return;
   }
   // Other stations find the record as soon as the table counts it.
-  std::unique_ptr<Access> access = ChangeAccess();
+  std::unique_ptr<IndexAccess> access = ChangeAccess();
   unit_.ChangeKeys([&] {
     for (std::size_t i = 0; i < bag_.tagCount(); ++i) {
       CdxTag& tag = bag_.tag(i);
@@ -552,7 +473,7 @@ bool CdxOpenBag::CreateWithTag(TableFile& table, const std::string& path, const 
   // that a power cut never leaves it naming records the table lost.
   table.SyncFiles();
   const std::vector<std::uint32_t> records =
-      AllRecords(table.HeldAlone() ? table.RecordCount() : table.RefreshRecordCount());
+      AllRecords(table.SoleWriter() ? table.RecordCount() : table.RefreshRecordCount());
   BuildFile built = BuildBagBeside(file, table, records, {definition}, EvalProgress(eval, every));
   if (built.empty()) return false;
   built.Place(file);
@@ -561,7 +482,7 @@ bool CdxOpenBag::CreateWithTag(TableFile& table, const std::string& path, const 
 
 void CdxOpenBag::MarkOutOfStep() {
   try {
-    Access access(*this, Access::kChange);
+    IndexAccess access(Accessed(), IndexAccess::kChange);
     bag_.SetChangeMark(true);
   } catch (const IndexOutOfStepError&) {
     // Marked already, by a station that could not rebuild it yet.
@@ -575,23 +496,14 @@ BuildFile CdxOpenBag::BuildAllBeside(TableFile& table) {
 void CdxOpenBag::PutInPlace(TableFile& table, BuildFile built) {
   unit_.FileReplaced();
   const std::string target = path();
-  // In one step: the old bag stays whole until the new one takes its place.
-  // Placed but not known to be on the disk, the new bag is the one this
-  // area goes on with; the error is reported then.
-  std::exception_ptr placing;
-  try {
-    built.Place(target);
-  } catch (...) {
-    if (!built.empty()) throw;
-    placing = std::current_exception();
-  }
-  lockFile_.Close();
-  std::optional<os::File> lock = LockOpen(target, shared_, readOnly_);
-  if (!lock) ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + target);
-  lockFile_ = std::move(*lock);
-  bag_ = CdxBag::Open(target, table.GetStructure(), readOnly_);
-  HoldChanges();
-  if (placing) std::rethrow_exception(placing);
+  PlaceIndex(std::move(built), target, [&] {
+    lockFile_.Close();
+    std::optional<os::File> lock = LockOpen(target, shared_, readOnly_);
+    if (!lock) ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + target);
+    lockFile_ = std::move(*lock);
+    bag_ = CdxBag::Open(target, table.GetStructure(), readOnly_);
+    HoldChanges();
+  });
 }
 
 void CdxOpenBag::TableRewritten(TableFile& table) {
@@ -664,14 +576,7 @@ std::string CdxOrder::KeyExpression() const {
 
 std::uint32_t CdxOrder::Entry(TableFile& table, CdxTag& tag) {
   if (tag.AtEnd()) return 0;
-  const std::uint32_t recno = tag.currentRecno();
-  // Records appended by other stations are counted before their keys go
-  // in: a key past the count as the table reads it now names no record.
-  if (recno > table.RecordCount() && (!bag_->shared_ || recno > table.RefreshRecordCount())) {
-    ThrowDamaged(bag_->path(), "Schlüssel für Datensatz "_a + std::to_string(recno) + " im Tag " + tag_ +
-                                   ", die Tabelle hat " + std::to_string(table.RecordCount()));
-  }
-  return recno;
+  return CountedEntry(table, bag_->shared_, tag.currentRecno(), bag_->path(), tag_);
 }
 
 void CdxOrder::Positioned(CdxTag&) { positionedAt_ = bag_->changes_; }
@@ -701,8 +606,7 @@ bool CdxOrder::FindCurrent(TableFile& table, CdxTag& tag) {
 
 template <typename Operation>
 auto CdxOrder::Read(Operation operation) {
-  using Access = CdxOpenBag::Access;
-  return ReadKeptFirst<Access>(*bag_, Access::kReadKept, Access::kRead, operation);
+  return ReadKeptFirst<IndexAccess>(bag_->Accessed(), IndexAccess::kReadKept, IndexAccess::kRead, operation);
 }
 
 std::uint32_t CdxOrder::First(TableFile& table) {
@@ -727,34 +631,17 @@ std::uint32_t CdxOrder::Last(TableFile& table) {
 
 // Shared use: a walk reads the bag's counter (and takes the update lock
 // where the bag changed or a node must be read) when a step enters a leaf,
-// not at the steps on it. The entries of that leaf count as read then, as
-// the records of the table's block do (table_file.cpp): the steps on it see
-// the leaf as it was when the walk entered it, for as long as the walk goes
-// on uninterrupted; the next positioning, lock, unlock, commit or refresh,
-// and the step that leaves the leaf, read the counter again. The records
-// the leaf names from the step on are read then too: they are the table's
-// block for the steps on it. Held alone, the steps on the leaf run on the
-// nodes kept in the same way: only the area itself changes them, and a
-// change of its own sends the step the long way (the bag's epoch moves on).
+// not at the steps on it (leaf_walk.h); the step that leaves the leaf reads
+// it again. In exclusive use, a change of the area's own sends the step the long
+// way (the bag's epoch moves on).
 bool CdxOrder::StepOnEnteredLeaf(TableFile& table, CdxTag& tag, bool forward) {
-  if (walkLeaf_ == 0 || walkEpoch_ != table.WalkEpoch() || !OnCurrent(table, tag) ||
-      tag.currentNode() != walkLeaf_) {
-    return false;
-  }
+  if (!walk_.OnEntered(table.WalkEpoch(), tag.currentNode()) || !OnCurrent(table, tag)) return false;
   return tag.StepInLeaf(forward);
 }
 
 void CdxOrder::EnteredLeaf(TableFile& table, const CdxTag& tag, bool forward) {
-  const std::uint32_t node = tag.currentNode();
-  // Held alone, a step that stays on the leaf comes here too when it went
-  // the long way (after a change of the area's own); the leaf's records
-  // were read when the walk entered it.
-  const bool entered = bag_->shared_ || node != walkLeaf_ || walkEpoch_ != table.WalkEpoch();
-  walkLeaf_ = node;
-  walkEpoch_ = table.WalkEpoch();
-  if (!entered) return;
-  tag.LeafRecnosAhead(forward, leafRecnos_);
-  if (leafRecnos_.size() > 1) table.EnterPage(leafRecnos_);
+  walk_.Entered(table, tag.currentNode(), bag_->shared_,
+                [&](std::vector<std::uint32_t>& recnos) { tag.LeafRecnosAhead(forward, recnos); });
 }
 
 std::uint32_t CdxOrder::Next(TableFile& table) {

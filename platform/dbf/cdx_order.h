@@ -15,7 +15,7 @@
 // the bag under it (another station's changes, new or rebuilt tags). Kept
 // nodes stay valid while the bag's counter is unchanged: a seek or a step
 // that finds the counter as it last saw it runs on them without the lock,
-// and takes it only for a node it must read (cdx_order.cpp). Every
+// and takes it only for a node it must read (index_access.h). Every
 // change reaches the file before the lock is released. In exclusive use no
 // lock is taken; a record appended blank gets its keys when it is first
 // changed, or before anything else happens; changed nodes stay in memory
@@ -75,7 +75,7 @@
 //     batch's first such write on instead.
 // A bag found marked is out of step. Opening it rebuilds every tag from the
 // table (a new bag beside the old one, put in its place in one step) when
-// the area can hold the table alone for the moment; otherwise the open
+// the area can hold the table exclusively for the moment; otherwise the open
 // raises "Datei beschädigt" naming the bag, and the next open tries again.
 // A shared area that finds the mark under the update lock while it has the
 // bag open rebuilds every tag in the same file (index_rebuild.h: other
@@ -106,6 +106,8 @@
 
 #include "platform/dbf/build_file.h"
 #include "platform/dbf/cdx_bag.h"
+#include "platform/dbf/index_access.h"
+#include "platform/dbf/leaf_walk.h"
 #include "platform/dbf/index_unit.h"
 #include "platform/dbf/order.h"
 #include "platform/os/file.h"
@@ -124,17 +126,19 @@ std::string StructuralBagPath(std::string_view tablePath);
 class CdxOrder;
 
 // A bag open in a work area, shared by the orders of its tags.
-class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>, private IndexUnit::File {
+class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>,
+                   private IndexUnit::File,
+                   private IndexAccess::Subject {
  public:
   // Opens a bag for a table. Nullptr, with the network-error flag set,
   // when another station holds the file exclusively. A damaged bag, or a tag whose expression
   // the table cannot satisfy, raises an engine error.
-  // A bag found out of step is rebuilt when `holdTableAlone` answers true
-  // (then the caller holds the table alone until the open returns).
+  // A bag found out of step is rebuilt when `holdExclusively` answers true
+  // (then the caller holds the table exclusively until the open returns).
   // The table stays the bag's: a shared area rebuilds the bag from it
   // when it meets a stopped writer's mark.
   static std::shared_ptr<CdxOpenBag> Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
-                                          const std::function<bool()>& holdTableAlone = {});
+                                          const std::function<bool()>& holdExclusively = {});
   ~CdxOpenBag();
   CdxOpenBag(const CdxOpenBag&) = delete;
   CdxOpenBag& operator=(const CdxOpenBag&) = delete;
@@ -153,13 +157,13 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>, private Inde
   // Builds a tag over every record of the table (deleted ones too),
   // replacing one of that name. `eval` is called after every `every`
   // records; false stops the build and leaves the bag as it was. A tag
-  // made while the bag can be held alone (`holdTableAlone` answers true and
+  // made while the table can be held exclusively (`holdExclusively` answers true and
   // no other area has the bag open) goes into a bag built beside this one,
   // which takes its place in one rename; otherwise it goes into the bag in
   // place (CdxBag::AddTag). Either way it is on the disk when the call
   // returns, and a call that raises leaves the bag as it was.
   bool AddTag(TableFile& table, const CdxTagDefinition& definition, const std::function<bool()>& eval,
-              std::uint64_t every, const std::function<bool()>& holdTableAlone = {});
+              std::uint64_t every, const std::function<bool()>& holdExclusively = {});
   // Makes a bag that does not exist yet, with one tag built over every
   // record of the table, as a whole: built beside, handed to the disk and
   // then named, so that a process stopped on the way, or a power cut,
@@ -179,7 +183,6 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>, private Inde
 
  private:
   friend class CdxOrder;
-  class Access;
 
   CdxOpenBag(CdxBag bag, os::File lockFile, bool shared, bool readOnly);
   // Opens the file and takes the open lock on it; nothing, with the
@@ -203,24 +206,27 @@ class CdxOpenBag : public std::enable_shared_from_this<CdxOpenBag>, private Inde
   BuildFile BuildAllBeside(TableFile& table);
   // Puts a bag built beside this one in its place and opens it.
   void PutInPlace(TableFile& table, BuildFile built);
-  // Shared use: whether the header as last read carries another's change
-  // mark while this area could rebuild the bag (writable, nothing of its
-  // unit under way); MayRebuild and WaitsForAnotherCall tell the rest.
-  bool StoppedWritersMarkMet() const;
-  // Shared use: whether the bag carries a stopped writer's change mark
-  // that this area may rebuild in place now (held under the update lock).
-  bool MayRebuild() const;
-  // Whether it could, but for another station's call standing in the table.
-  bool WaitsForAnotherCall() const;
+  // The bag as one operation's access sees it (IndexAccess::Subject).
+  IndexAccess::Subject& Accessed() { return *this; }
+  IndexUnit& Unit() override;
+  os::File& UpdateLockFile() override;
+  std::uint64_t UpdateLockOffset() const override;
+  std::uint64_t RebuildLockOffset() const override;
+  bool SharedUse() const override;
+  bool ReadOnlyUse() const override;
+  bool KeptStillCurrent(IndexAccess::Kind kind) override;
+  void SetBeforeUncachedRead(std::function<void()> hook) override;
+  bool Reread() override;
+  TableFile* RebuildSource() const override;
   // Under the exclusive update lock, with the mark read again: every tag
   // built from the table beside and taken over in place.
-  void RebuildInPlace();
+  void RebuildInPlace() override;
   // The last area to close the bag hands it to the disk and takes the sync
   // mark away; every area releases its open lock here.
   void LeaveBag();
   // A lock for a change, unless the bag holds it for the whole write
   // already.
-  std::unique_ptr<Access> ChangeAccess();
+  std::unique_ptr<IndexAccess> ChangeAccess();
   CdxTag& Tag(std::string_view name);
   std::optional<std::string> KeyOf(const CdxTag& tag, TableFile& table) const;
   // The keys of the record appended blank in exclusive use go in now.
@@ -349,7 +355,7 @@ class CdxOrder final : public Order {
   // would be, or on none).
   bool FindCurrent(TableFile& table, CdxTag& tag);
   void Positioned(CdxTag& tag);
-  // Runs a reading operation on the bag (CdxOpenBag::Access says how in
+  // Runs a reading operation on the bag (IndexAccess says how in
   // shared use) and gives its result.
   template <typename Operation>
   auto Read(Operation operation);
@@ -372,11 +378,8 @@ class CdxOrder final : public Order {
   mutable std::uint64_t foundAmong_ = 0;
   // The bag's change count when this order last placed its tag.
   std::uint64_t positionedAt_ = 0;
-  // Shared use: the leaf a walk entered, and the table's walk epoch then
-  // (0: none).
-  std::uint32_t walkLeaf_ = 0;
-  std::uint64_t walkEpoch_ = 0;
-  std::vector<std::uint32_t> leafRecnos_;
+  // The leaf a walk entered.
+  LeafWalk walk_;
   bool closed_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/net_error.h"
 
 namespace platform::dbf {
 
@@ -64,6 +65,23 @@ bool OpenElsewhere(os::File& file, std::uint64_t openLock) {
   os::Status status = file.TestLock(openLock, 1, os::LockKind::kExclusive);
   if (!status && !IsLockConflict(status)) FileFailure(status);
   return !status;
+}
+
+ScopedIndexLock::ScopedIndexLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock)
+    : file_(file), offset_(offset) {
+  WaitForLock(file, offset, kind, rebuildLock);
+}
+
+// Releasing cannot fail on an open file; closing it would release too.
+ScopedIndexLock::~ScopedIndexLock() { (void)file_.Unlock(offset_, 1); }
+
+bool TakeOpenLock(os::File& file, std::uint64_t openLock, bool shared, bool readOnly) {
+  const os::LockKind kind = shared || readOnly ? os::LockKind::kShared : os::LockKind::kExclusive;
+  os::Status status = file.Lock(openLock, 1, kind);
+  if (status) return true;
+  if (!IsLockConflict(status)) FileFailure(status);
+  runtime::SetNetErr(true);
+  return false;
 }
 
 void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock) {

@@ -23,9 +23,31 @@ namespace platform::dbf {
 // takes as long as the index is large, and ends.
 void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock = 0);
 
+// A one-byte lock of an index file taken (WaitForLock) for a span and let
+// go when the span ends.
+class ScopedIndexLock {
+ public:
+  ScopedIndexLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock = 0);
+  ~ScopedIndexLock();
+  ScopedIndexLock(const ScopedIndexLock&) = delete;
+  ScopedIndexLock& operator=(const ScopedIndexLock&) = delete;
+
+ private:
+  os::File& file_;
+  std::uint64_t offset_;
+};
+
 // Whether another area has the index file open: holds the one-byte open
 // lock at `openLock` (which every area holds while it has the file open).
 bool OpenElsewhere(os::File& file, std::uint64_t openLock);
+
+// Takes an area's one-byte open lock at `openLock` of an index file it
+// opens: shared in shared use, and without the right to write the file
+// (only a shared lock can be taken then; such an area never changes the
+// index), exclusively otherwise. False, with the network-error flag set,
+// when another area's lock refuses it; another failure raises the engine
+// error of the file system.
+bool TakeOpenLock(os::File& file, std::uint64_t openLock, bool shared, bool readOnly);
 
 // One call of the engine (a positioning, a walk, an append, a lock, an
 // unlock, a commit, a close): every wait for an index lock while it stands

@@ -6,14 +6,14 @@
 
 namespace platform::dbf {
 
-void RebuildAtOpen(bool outOfStep, bool shared, bool readOnly, const std::function<bool()>& holdTableAlone,
+void RebuildAtOpen(bool outOfStep, bool shared, bool readOnly, const std::function<bool()>& holdExclusively,
                    std::string_view path, const std::function<void()>& inPlace, const std::function<void()>& anew) {
   if (!outOfStep) return;
   // In place, as the stations that have it open do: holding the table
-  // alone for a rebuild would refuse the stations that open it at the same
+  // exclusively for a rebuild would refuse the stations that open it at the same
   // moment.
   if (shared && !readOnly) return inPlace();
-  if (readOnly || !holdTableAlone || !holdTableAlone()) ThrowOutOfStep(path);
+  if (readOnly || !holdExclusively || !holdExclusively()) ThrowOutOfStep(path);
   anew();
 }
 

@@ -19,11 +19,11 @@ class TableFile;
 // or a sync mark nobody holding the index open stands for): in shared,
 // writable use it is rebuilt in place by whoever meets the mark first
 // (`inPlace`, under the update lock: index_rebuild.h); otherwise it is
-// built anew (`anew`) where the table can be held alone for the moment
-// (`holdTableAlone`), and refused as out of step (ThrowOutOfStep naming
+// built anew (`anew`) where the table can be held exclusively for the moment
+// (`holdExclusively`), and refused as out of step (ThrowOutOfStep naming
 // `path`) where it cannot or the area only reads. Nothing happens for an
 // index in step.
-void RebuildAtOpen(bool outOfStep, bool shared, bool readOnly, const std::function<bool()>& holdTableAlone,
+void RebuildAtOpen(bool outOfStep, bool shared, bool readOnly, const std::function<bool()>& holdExclusively,
                    std::string_view path, const std::function<void()>& inPlace, const std::function<void()>& anew);
 
 // Whether an index found at open (`file`: as this station holds it open,

@@ -21,7 +21,7 @@ void IndexUnit::BeforeWrite(TableFile& table, Order::TableWrite kind) {
   if (readOnly_) return;
   if (kind == Order::TableWrite::kRewrite) rewriting_ = true;
   if (!shared_) {
-    // Held alone, the mark stays from the first change to Commit or Close.
+    // In exclusive use, the mark stays from the first change to Commit or Close.
     if (marked_) return;
     RequireInStep();
     if (kind == Order::TableWrite::kRecord && !file_.KeyChanges(table)) return;
@@ -32,7 +32,7 @@ void IndexUnit::BeforeWrite(TableFile& table, Order::TableWrite kind) {
   }
   if (heldBack_ || batch_) return;
   if (kind == Order::TableWrite::kRecord && !file_.KeyChanges(table)) return;
-  if (kind != Order::TableWrite::kRewrite && table.HeldAlone() && file_.BeginBatch()) {
+  if (kind != Order::TableWrite::kRewrite && table.SoleWriter() && file_.BeginBatch()) {
     // Under the file lock the keys wait in memory, without the lock, until
     // the unit is stored (PrepareStore): other stations read on meanwhile.
     batch_ = true;
@@ -147,7 +147,7 @@ void IndexUnit::LeaveOutOfStep() {
 }
 
 // A batch never written is dropped; an index that may hold keys of the unit
-// is left known to be out of step (its change mark), and, held alone, built
+// is left known to be out of step (its change mark), and, in exclusive use, built
 // again at once from the table as the drop left it, so that the area goes
 // on with it; where the rebuild fails the mark stays for the next open. In
 // shared use the next station that meets the mark rebuilds; before the mark

@@ -7,7 +7,7 @@
 //
 // What the part holds:
 //   - whether the change mark on the file is its own (set for a write under
-//     way, and held alone until Commit or Close): only then does it take
+//     way, and in exclusive use until Commit or Close): only then does it take
 //     the mark away again; a mark that is not its own says the index is out
 //     of step, and every operation raises (RequireInStep);
 //   - whether a zap or pack marked the index (when it fails, the mark
@@ -77,7 +77,7 @@ class IndexUnit {
     virtual void ForgetPendingAppend() = 0;
     // Changes that wait in memory are given up; the file is read again.
     virtual void GiveUpChanges() = 0;
-    // Held alone: the keys built again from the table as it is now.
+    // In exclusive use: the keys built again from the table as it is now.
     virtual void Rebuild() = 0;
   };
 
@@ -126,6 +126,10 @@ class IndexUnit {
   void DropBatch();
 
   bool marked() const { return marked_; }
+  // The file as last read carries a change mark that is not this index's
+  // own while nothing of its unit is under way (a stopped writer's, where
+  // read under the update lock).
+  bool MarkedByAnother() const { return file_.ChangeMarked() && idle(); }
   // The index holds the update lock now.
   bool holdsLock() const { return held_ != nullptr; }
   // Shared use: the index keeps its keys until the unit is stored (held

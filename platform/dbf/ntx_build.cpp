@@ -191,10 +191,15 @@ StagedNtx::~StagedNtx() = default;
 void StagedNtx::Discard() { temp_.Discard(); }
 
 NtxIndex StagedNtx::PutInPlace() {
+  std::optional<NtxIndex> placed;
+  PutInPlace([&placed](NtxIndex index) { placed = std::move(index); });
+  return std::move(*placed);
+}
+
+void StagedNtx::PutInPlace(const std::function<void(NtxIndex)>& take) {
   if (temp_.empty()) ThrowEngineError("Kein neuer Index bereit für "_a + target_);
   // In one step: the old file stays whole until the new one takes its place.
-  temp_.Place(target_);
-  return NtxIndex::Open(target_);
+  PlaceIndex(std::move(temp_), target_, [&] { take(NtxIndex::Open(target_)); });
 }
 
 }  // namespace platform::dbf

@@ -325,6 +325,9 @@ class StagedNtx {
   const std::string& target() const { return target_; }
   const std::string& builtPath() const { return temp_.path(); }
   NtxIndex PutInPlace();
+  // The same, for an area that goes on with the placed file (`take`), as
+  // PlaceIndex (build_file.h) says.
+  void PutInPlace(const std::function<void(NtxIndex)>& take);
   void Discard();
 
  private:

@@ -6,6 +6,7 @@
 
 #include "platform/dbf/build_file.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/index_access.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/index_marks.h"
 #include "platform/dbf/index_rebuild.h"
@@ -60,10 +61,6 @@ Expression CompileKeyOf(const NtxIndex& index, const TableFile& table) {
   }
 }
 
-// Takes the update lock of an index file, waiting while another station
-// holds it for one operation.
-void TakeUpdateLock(os::File& file, os::LockKind kind) { WaitForLock(file, kNtxUpdateLock, kind, kNtxRebuildLock); }
-
 // Adds the keys of the table's first `count` records to a build; false
 // when the build was stopped.
 bool AddTableKeys(NtxBuilder& builder, TableFile& table, const Expression& key, const KeyShape& shape,
@@ -97,94 +94,36 @@ std::string NtxBagPath(std::string_view path) {
   return out;
 }
 
-// One operation on the index: in shared use under the update lock, with the
-// header read again.
-//
-// A reading operation in shared use first reads the header's first bytes
-// without the lock: while they are as this order last saw them, the pages
-// it keeps are those of the last completed change, and the operation runs
-// on them without the lock (a walk through kept pages costs one read per
-// step). Should it need a page it does not keep, the lock is taken there
-// and the header read again; when another station changed the index
-// meanwhile, the operation starts over under the lock (NtxOrder::Read).
-// A walk's step that enters a leaf reads the header's first bytes after
-// the step instead, in one batch with the records of the leaf
-// (kReadCheckAfter, NtxOrder::Step): a step on pages that no longer stand
-// is thrown away then, with the records, and taken again under the lock.
-class NtxOrder::Access final : public HeldUpdateLock {
- public:
-  // kStore: the exclusive lock for writing a batch (PrepareStore).
-  enum Kind { kRead, kChange, kReadOptimistic, kReadCheckAfter, kStore };
+// One operation on the index (IndexAccess): the index's side.
 
-  Access(NtxOrder& order, Kind kind) : order_(order), file_(order.Index().file()) {
-    // Held back, or a batch being stored, the order holds the lock already.
-    if (!order.shared_ || order.unit_.operationsLocked()) {
-      order.unit_.RequireInStep();
-      return;
-    }
-    if (!order.StoppedWritersMarkMet() && ((kind == kReadOptimistic && order.Index().HeadUnchanged()) ||
-                                (kind == kReadCheckAfter && order.Index().CanReadLockFree()))) {
-      AfterLockFreeCheck();
-      order.unit_.RequireInStep();
-      order.Index().SetBeforePageRead([this] { LockForPage(); });
-      hooked_ = true;
-      return;
-    }
-    // A batch's changes stay in memory: they read the file as a reader does.
-    const bool exclusive = !order.readOnly_ && (kind == kStore || (kind == kChange && !order.unit_.inBatch()));
-    Lock(exclusive ? os::LockKind::kExclusive : os::LockKind::kShared);
-  }
-  ~Access() override { Release(); }
-  Access(const Access&) = delete;
-  Access& operator=(const Access&) = delete;
+IndexUnit& NtxOrder::Unit() { return unit_; }
 
- private:
-  void Lock(os::LockKind kind) {
-    TakeUpdateLock(file_, kind);
-    locked_ = true;
-    try {
-      order_.Index().Refresh();
-      if (order_.StoppedWritersMarkMet()) {
-        MeetStoppedWritersMark(file_, kNtxUpdateLock, kNtxRebuildLock, kind,
-                               {[this] { return order_.MayRebuild(); }, [this] { order_.Index().Refresh(); },
-                                [this] { order_.RebuildInPlace(); }, [this] { return order_.WaitsForAnotherCall(); }});
-      }
-      order_.unit_.RequireInStep();
-    } catch (...) {
-      Release();
-      throw;
-    }
-  }
+os::File& NtxOrder::UpdateLockFile() { return Index().file(); }
 
-  void LockForPage() {
-    Unhook();
-    TakeUpdateLock(file_, os::LockKind::kShared);
-    locked_ = true;
-    if (order_.Index().Refresh()) throw IndexChangedMeanwhile{};
-    order_.unit_.RequireInStep();
-  }
+std::uint64_t NtxOrder::UpdateLockOffset() const { return kNtxUpdateLock; }
 
-  void Unhook() {
-    if (hooked_) order_.Index().SetBeforePageRead({});
-    hooked_ = false;
-  }
+std::uint64_t NtxOrder::RebuildLockOffset() const { return kNtxRebuildLock; }
 
-  void Release() {
-    Unhook();
-    // Releasing cannot fail on an open file; closing it would release too.
-    if (locked_) (void)file_.Unlock(kNtxUpdateLock, 1);
-    locked_ = false;
-  }
+bool NtxOrder::SharedUse() const { return shared_; }
 
-  NtxOrder& order_;
-  os::File& file_;
-  bool locked_ = false;
-  bool hooked_ = false;
-};
+bool NtxOrder::ReadOnlyUse() const { return readOnly_; }
+
+// The header's first bytes as last seen; a walk's step into a leaf reads
+// them after the step instead, with the records of the leaf
+// (NtxOrder::Step).
+bool NtxOrder::KeptStillCurrent(IndexAccess::Kind kind) {
+  return (kind == IndexAccess::kReadKept && Index().HeadUnchanged()) ||
+         (kind == IndexAccess::kReadCheckAfter && Index().CanReadLockFree());
+}
+
+void NtxOrder::SetBeforeUncachedRead(std::function<void()> hook) { Index().SetBeforePageRead(std::move(hook)); }
+
+bool NtxOrder::Reread() { return Index().Refresh(); }
 
 template <typename Operation>
 auto NtxOrder::Read(Operation operation) {
-  return ReadKeptFirst<Access>(*this, Access::kReadOptimistic, Access::kRead, operation);
+  return ReadKeptFirst<IndexAccess>(Accessed(), IndexAccess::kReadKept, IndexAccess::kRead,
+                                    operation);
 }
 
 NtxOrder::NtxOrder(NtxIndex index, Expression key, KeyShape shape, bool shared, bool readOnly)
@@ -199,7 +138,7 @@ NtxOrder::NtxOrder(NtxIndex index, Expression key, KeyShape shape, bool shared, 
 }
 
 void NtxOrder::ApplyUse() {
-  // Held alone, the index writes its pages on Commit and Close, and the
+  // In exclusive use, the index writes its pages on Commit and Close, and the
   // blocks of its file read again and again are held in memory; shared,
   // every change reaches the file before its lock is released.
   if (!readOnly_) index_->SetWriteThrough(shared_);
@@ -216,15 +155,7 @@ NtxOrder::~NtxOrder() {
 
 std::unique_ptr<NtxOrder> NtxOrder::Make(NtxIndex index, Expression key, KeyShape shape, bool shared,
                                          bool readOnly) {
-  // Without the right to write the file only a shared lock can be taken;
-  // such an area never changes the index.
-  const os::LockKind kind = shared || readOnly ? os::LockKind::kShared : os::LockKind::kExclusive;
-  os::Status status = index.file().Lock(kNtxOpenLock, 1, kind);
-  if (!status) {
-    if (!IsLockConflict(status)) FileFailure(status);
-    rt::SetNetErr(true);
-    return nullptr;
-  }
+  if (!TakeOpenLock(index.file(), kNtxOpenLock, shared, readOnly)) return nullptr;
   // A new build of the file may have taken its place between its open and
   // this lock (Create): the lock then holds a file nobody keeps.
   RequireStillNamed(index.file());
@@ -232,13 +163,13 @@ std::unique_ptr<NtxOrder> NtxOrder::Make(NtxIndex index, Expression key, KeyShap
 }
 
 std::unique_ptr<NtxOrder> NtxOrder::Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
-                                         const std::function<bool()>& holdTableAlone) {
+                                         const std::function<bool()>& holdExclusively) {
   const std::string file = NtxBagPath(path);
-  return OpenAsNamed(file, [&] { return OpenOnce(table, file, shared, readOnly, holdTableAlone); });
+  return OpenAsNamed(file, [&] { return OpenOnce(table, file, shared, readOnly, holdExclusively); });
 }
 
 std::unique_ptr<NtxOrder> NtxOrder::OpenOnce(TableFile& table, const std::string& path, bool shared, bool readOnly,
-                                             const std::function<bool()>& holdTableAlone) {
+                                             const std::function<bool()>& holdExclusively) {
   NtxIndex index = NtxIndex::Open(path, readOnly);
   if (!readOnly) ClearStaleBuildFilesBeside(index.path());
   Expression key = CompileKeyOf(index, table);
@@ -269,18 +200,12 @@ std::unique_ptr<NtxOrder> NtxOrder::OpenOnce(TableFile& table, const std::string
     // mark read under it was left by a writer that stopped. The pages are
     // read under it too: another station may be rebuilding the index in
     // place.
-    struct Unlock {
-      os::File* file;
-      ~Unlock() {
-        if (file) (void)file->Unlock(kNtxUpdateLock, 1);
-      }
-    } unlock{nullptr};
+    std::optional<ScopedIndexLock> update;
     if (shared) {
-      TakeUpdateLock(index.file(), os::LockKind::kShared);
-      unlock.file = &index.file();
+      update.emplace(index.file(), kNtxUpdateLock, os::LockKind::kShared, kNtxRebuildLock);
       index.Refresh();
     }
-    RebuildAtOpen(outOfStep(), shared, readOnly, holdTableAlone, index.path(), inPlace, anew);
+    RebuildAtOpen(outOfStep(), shared, readOnly, holdExclusively, index.path(), inPlace, anew);
     requireKeys();
   }
   std::unique_ptr<NtxOrder> order = Make(std::move(index), std::move(key), shape, shared, readOnly);
@@ -359,24 +284,18 @@ bool NtxOrder::FindCurrent(TableFile& table) {
 void NtxOrder::InsertPendingAppend() {
   if (pendingAppend_ == 0) return;
   const std::uint32_t recno = pendingAppend_;
-  std::unique_ptr<Access> access = ChangeAccess();
+  std::unique_ptr<IndexAccess> access = ChangeAccess();
   pendingAppend_ = 0;
   unit_.ChangeKeys([&] { Index().Insert(*blankKey_, recno); });
   stale_ = true;
 }
 
-bool NtxOrder::StoppedWritersMarkMet() const {
-  return shared_ && !readOnly_ && table_ && index_ && index_->changeMarked() && unit_.idle();
-}
-
-bool NtxOrder::MayRebuild() const { return StoppedWritersMarkMet() && table_->StoredAsIs(); }
-
-bool NtxOrder::WaitsForAnotherCall() const { return StoppedWritersMarkMet() && table_->InsideAnotherCall(); }
+TableFile* NtxOrder::RebuildSource() const { return table_; }
 
 void NtxOrder::RebuildInPlace() {
   RebuildFromTable(Index(), *table_, key_, shape_);
   stale_ = true;
-  walkLeaf_ = 0;
+  walk_.Forget();
 }
 
 void NtxOrder::MarkUnsynced() {
@@ -385,19 +304,19 @@ void NtxOrder::MarkUnsynced() {
 
 void NtxOrder::LeaveIndex() {
   os::File& file = index_->file();
-  std::unique_ptr<Access> access;
+  std::unique_ptr<IndexAccess> access;
   TakeSyncMarkAway(
       table_,
       [&] {
-        if (shared_) access = std::make_unique<Access>(*this, Access::kChange);
+        if (shared_) access = std::make_unique<IndexAccess>(Accessed(), IndexAccess::kChange);
         return index_->syncMarked() && !OpenElsewhere(file, kNtxOpenLock);
       },
       [&] { index_->SetSyncMark(false); });
   (void)file.Unlock(kNtxOpenLock, 1);
 }
 
-std::unique_ptr<NtxOrder::Access> NtxOrder::ChangeAccess() {
-  return unit_.holdsLock() ? nullptr : std::make_unique<Access>(*this, Access::kChange);
+std::unique_ptr<IndexAccess> NtxOrder::ChangeAccess() {
+  return unit_.holdsLock() ? nullptr : std::make_unique<IndexAccess>(Accessed(), IndexAccess::kChange);
 }
 
 // The file's operations for the steps of a unit (IndexUnit::File).
@@ -405,7 +324,7 @@ std::unique_ptr<NtxOrder::Access> NtxOrder::ChangeAccess() {
 std::string NtxOrder::Path() const { return index_ ? index_->path() : name_; }
 
 std::unique_ptr<HeldUpdateLock> NtxOrder::LockForWrite(bool forStore) {
-  return std::make_unique<Access>(*this, forStore ? Access::kStore : Access::kChange);
+  return std::make_unique<IndexAccess>(Accessed(), forStore ? IndexAccess::kStore : IndexAccess::kChange);
 }
 
 bool NtxOrder::ChangeMarked() const { return index_ && index_->changeMarked(); }
@@ -438,7 +357,7 @@ void NtxOrder::ForgetPendingAppend() { pendingAppend_ = 0; }
 void NtxOrder::GiveUpChanges() {
   index_->GiveUpChanges();
   stale_ = true;
-  walkLeaf_ = 0;
+  walk_.Forget();
 }
 
 void NtxOrder::Rebuild() { RebuildInPlace(); }
@@ -447,14 +366,7 @@ void NtxOrder::Rebuild() { RebuildInPlace(); }
 
 std::uint32_t NtxOrder::Entry(TableFile& table) {
   if (index_->AtEnd()) return 0;
-  const std::uint32_t recno = index_->currentRecno();
-  // Records appended by other stations are counted before their keys go
-  // in: a key past the count as the table reads it now names no record.
-  if (recno > table.RecordCount() && (!shared_ || recno > table.RefreshRecordCount())) {
-    ThrowDamaged(index_->path(), "Schlüssel für Datensatz "_a + std::to_string(recno) + ", die Tabelle hat " +
-                                     std::to_string(table.RecordCount()));
-  }
-  return recno;
+  return CountedEntry(table, shared_, index_->currentRecno(), index_->path());
 }
 
 std::uint32_t NtxOrder::First(TableFile& table) {
@@ -488,28 +400,18 @@ std::uint32_t NtxOrder::Last(TableFile& table) {
 // (Step): when the header moved on, the step and the records read with it
 // are thrown away and the step is taken again under the lock, so it ends
 // on the index as it is then, as a step that read the header first does.
-// Held alone, the steps on the leaf run on the pages kept in the same way:
+// In exclusive use, the steps on the leaf run on the pages kept in the same way:
 // only the area itself changes them, and a change of its own sends the
 // step the long way (the index's pages then no longer count as kept).
 bool NtxOrder::StepOnEnteredLeaf(TableFile& table, bool forward) {
-  if (walkLeaf_ == 0 || walkEpoch_ != table.WalkEpoch() || !OnCurrent(table) ||
-      index_->currentPage() != walkLeaf_) {
-    return false;
-  }
+  if (!walk_.OnEntered(table.WalkEpoch(), index_->currentPage()) || !OnCurrent(table)) return false;
   return index_->StepInLeaf(forward) || index_->StepAboveLeaf(forward);
 }
 
 void NtxOrder::EnteredLeaf(TableFile& table, bool forward, os::File::Piece* header) {
-  const std::uint32_t page = index_->currentPage();
-  // Held alone, a step that stays on the page comes here too when it went
-  // the long way (after a change of the area's own); the page's records
-  // were read when the walk entered it.
-  const bool entered = shared_ || page != walkLeaf_ || walkEpoch_ != table.WalkEpoch();
-  walkLeaf_ = page;
-  walkEpoch_ = table.WalkEpoch();
-  if (!entered) return;
-  index_->LeafRecnosAhead(forward, leafRecnos_);
-  if (leafRecnos_.size() > 1 || header != nullptr) table.EnterPage(leafRecnos_, header);
+  walk_.Entered(
+      table, index_->currentPage(), shared_,
+      [&](std::vector<std::uint32_t>& recnos) { index_->LeafRecnosAhead(forward, recnos); }, header);
 }
 
 std::uint32_t NtxOrder::Step(TableFile& table, bool forward) {
@@ -531,7 +433,7 @@ std::uint32_t NtxOrder::Step(TableFile& table, bool forward) {
     // it enters, in one batch.
     std::optional<std::uint32_t> recno;
     try {
-      Access access(*this, Access::kReadCheckAfter);
+      IndexAccess access(Accessed(), IndexAccess::kReadCheckAfter);
       recno = step();
     } catch (const IndexChangedMeanwhile&) {
       // Another station changed the index; the lock was released with the
@@ -548,7 +450,7 @@ std::uint32_t NtxOrder::Step(TableFile& table, bool forward) {
     }
     stale_ = true;
     {
-      Access access(*this, Access::kRead);
+      IndexAccess access(Accessed(), IndexAccess::kRead);
       recno = step();
     }
     EnteredLeaf(table, forward);
@@ -611,7 +513,7 @@ void NtxOrder::RecordWritten(TableFile& table) {
   const std::string newKey = CurrentKey(table);
   const bool appended = pendingAppend_ == recno;
   if (!appended && oldKey && *oldKey == newKey) return;
-  std::unique_ptr<Access> access = ChangeAccess();
+  std::unique_ptr<IndexAccess> access = ChangeAccess();
   if (appended) {
     // Appended and changed before its key went in: the new key alone.
     pendingAppend_ = 0;
@@ -662,7 +564,7 @@ void NtxOrder::RecordAppended(TableFile& table) {
   if (shared_ && !unit_.heldBack() && !unit_.inBatch()) {
     // Other stations find the record as soon as the table counts it.
     const std::string key = CurrentKey(table);
-    std::unique_ptr<Access> access = ChangeAccess();
+    std::unique_ptr<IndexAccess> access = ChangeAccess();
     unit_.ChangeKeys([&] { index_->Insert(key, table.RecNo()); });
     stale_ = true;
     return;
@@ -699,12 +601,13 @@ void NtxOrder::TableRewritten(TableFile& table) {
   }
   StagedNtx staged = std::move(*rewritten_);
   rewritten_.reset();
-  NtxIndex built = staged.PutInPlace();
-  const os::LockKind kind = shared_ || readOnly_ ? os::LockKind::kShared : os::LockKind::kExclusive;
-  os::Status status = built.file().Lock(kNtxOpenLock, 1, kind);
-  if (!status) FileFailure(status);
-  index_ = std::move(built);
-  ApplyUse();
+  const std::string target = staged.target();
+  staged.PutInPlace([&](NtxIndex placed) {
+    if (!TakeOpenLock(placed.file(), kNtxOpenLock, shared_, readOnly_))
+      ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + target);
+    index_ = std::move(placed);
+    ApplyUse();
+  });
 }
 
 void NtxOrder::RewriteDropped() {

@@ -51,7 +51,7 @@
 //     the table and stays until Commit or Close has written the table and
 //     then every page of the index.
 //   - Shared use while the area holds the table's file lock (nobody else
-//     writes the table, TableFile::HeldAlone): the batch's changed pages
+//     writes the table, TableFile::SoleWriter): the batch's changed pages
 //     wait in memory without the update lock (NtxIndex::BeginBatch); each
 //     of its operations takes the lock shared, as a reader does, and its
 //     own reads see its waiting pages. Other stations read on meanwhile and
@@ -71,7 +71,7 @@
 //     (UnitStored). Other stations' reads wait for the lock meanwhile, so
 //     none reads a key of a record the table does not count yet.
 // An index found marked is out of step. Opening it rebuilds it from the
-// table when the area can hold the table alone for the moment (nobody else
+// table when the area can hold the table exclusively for the moment (nobody else
 // has it open; a shared area takes the table's open lock exclusively while
 // it rebuilds); otherwise the open raises "Datei beschädigt" naming the
 // index file, and the next open tries again. A shared order that finds the
@@ -112,9 +112,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dbf/index_access.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/index_unit.h"
 #include "platform/dbf/key_expr.h"
+#include "platform/dbf/leaf_walk.h"
 #include "platform/dbf/ntx_index.h"
 #include "platform/dbf/order.h"
 
@@ -138,16 +140,16 @@ struct NtxOrderSpec {
   std::uint64_t every = 0;
 };
 
-class NtxOrder final : public Order, private IndexUnit::File {
+class NtxOrder final : public Order, private IndexUnit::File, private IndexAccess::Subject {
  public:
   // Opens an index file for a table. Nullptr, with the network-error flag
   // set, when another station holds the file exclusively. A missing or
   // damaged file, or a key expression that does not fit the table, raises
   // an engine error.
-  // An index found out of step is rebuilt when `holdTableAlone` answers
-  // true (then the caller holds the table alone until the open returns).
+  // An index found out of step is rebuilt when `holdExclusively` answers
+  // true (then the caller holds the table exclusively until the open returns).
   static std::unique_ptr<NtxOrder> Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
-                                        const std::function<bool()>& holdTableAlone = {});
+                                        const std::function<bool()>& holdExclusively = {});
 
   // Builds a new index file from the table's records (replacing a file of
   // that name) and opens it. Nullptr when the progress callback stopped the
@@ -189,22 +191,20 @@ class NtxOrder final : public Order, private IndexUnit::File {
   void Close() override;
 
  private:
-  class Access;
-
   NtxOrder(NtxIndex index, Expression key, KeyShape shape, bool shared, bool readOnly);
   // Open, once: FileReplacedMeanwhile when the file locked is no longer the
   // one the name gives.
   static std::unique_ptr<NtxOrder> OpenOnce(TableFile& table, const std::string& path, bool shared, bool readOnly,
-                                            const std::function<bool()>& holdTableAlone);
+                                            const std::function<bool()>& holdExclusively);
   // The order over an open index: takes the open lock (nullptr, with the
   // network-error flag set, when it is refused; FileReplacedMeanwhile when
   // another file stands under the index's name by then).
   static std::unique_ptr<NtxOrder> Make(NtxIndex index, Expression key, KeyShape shape, bool shared, bool readOnly);
 
   NtxIndex& Index();
-  // How the index is written and read: as held alone, or shared.
+  // How the index is written and read: in exclusive use, or shared.
   void ApplyUse();
-  // Runs a reading operation on the index (Access says how in shared use)
+  // Runs a reading operation on the index (IndexAccess says how in shared use)
   // and gives its result.
   template <typename Operation>
   auto Read(Operation operation);
@@ -237,24 +237,27 @@ class NtxOrder final : public Order, private IndexUnit::File {
   // Inserts the key of a record appended in exclusive use that has not
   // been changed since.
   void InsertPendingAppend() override;
-  // Shared use: whether the header as last read carries another's change
-  // mark while this order could rebuild the index (writable, nothing of its
-  // unit under way); MayRebuild and WaitsForAnotherCall tell the rest.
-  bool StoppedWritersMarkMet() const;
-  // Shared use: whether the index carries a stopped writer's change mark
-  // that this order may rebuild in place now (held under the update lock).
-  bool MayRebuild() const;
-  // Whether it could, but for another station's call standing in the table.
-  bool WaitsForAnotherCall() const;
+  // The index as one operation's access sees it (IndexAccess::Subject).
+  IndexAccess::Subject& Accessed() { return *this; }
+  IndexUnit& Unit() override;
+  os::File& UpdateLockFile() override;
+  std::uint64_t UpdateLockOffset() const override;
+  std::uint64_t RebuildLockOffset() const override;
+  bool SharedUse() const override;
+  bool ReadOnlyUse() const override;
+  bool KeptStillCurrent(IndexAccess::Kind kind) override;
+  void SetBeforeUncachedRead(std::function<void()> hook) override;
+  bool Reread() override;
+  TableFile* RebuildSource() const override;
   // Under the exclusive update lock, with the mark read again: the keys of
   // the table's records, built beside and taken over in place.
-  void RebuildInPlace();
+  void RebuildInPlace() override;
   // The last area to close the index hands it to the disk and takes the
   // sync mark away; every area releases its open lock here.
   void LeaveIndex();
   // A lock for a change, unless the order holds it for the whole write
   // already.
-  std::unique_ptr<Access> ChangeAccess();
+  std::unique_ptr<IndexAccess> ChangeAccess();
   // The operations on the file the steps of a unit are made of
   // (IndexUnit::File).
   std::string Path() const override;
@@ -294,11 +297,8 @@ class NtxOrder final : public Order, private IndexUnit::File {
   // The index's position may no longer be that of the table's record after
   // a change this order made.
   bool stale_ = true;
-  // The leaf page a walk entered, and the table's walk epoch then (0:
-  // none).
-  std::uint32_t walkLeaf_ = 0;
-  std::uint64_t walkEpoch_ = 0;
-  std::vector<std::uint32_t> leafRecnos_;
+  // The leaf page a walk entered.
+  LeafWalk walk_;
   // The index's part in the area's unit of work: its marks and the lock
   // held for the unit's writes.
   IndexUnit unit_;

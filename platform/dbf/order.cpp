@@ -19,6 +19,16 @@ Order::SeekResult Order::Seek(TableFile& table, const runtime::Value&, bool) {
 
 bool Order::KeyMatches(TableFile&, const runtime::Value&) { return false; }
 
+std::uint32_t CountedEntry(TableFile& table, bool shared, std::uint32_t recno, std::string_view indexPath,
+                           std::string_view tag) {
+  if (recno > table.RecordCount() && (!shared || recno > table.RefreshRecordCount())) {
+    std::string detail = "Schlüssel für Datensatz "_a + std::to_string(recno);
+    if (!tag.empty()) detail += " im Tag " + std::string(tag);
+    ThrowDamaged(indexPath, detail + ", die Tabelle hat " + std::to_string(table.RecordCount()));
+  }
+  return recno;
+}
+
 std::uint32_t RecordOrder::First(TableFile& table) {
   // Another station may have added the first records meanwhile.
   if (table.RecordCount() == 0) table.RefreshRecordCount();

@@ -25,7 +25,10 @@
 //                   failure leaves table and index whole
 //   TableRewritten  the records were replaced wholesale: the keys built
 //                   beforehand take the place of the old ones (an order
-//                   that built none builds them now)
+//                   that built none builds them now); where the new file
+//                   stood when the error came (its folder could not be
+//                   handed to the disk: PlaceIndex, build_file.h), the
+//                   order raises and goes on with the new file
 //   RewriteDropped  the rewrite failed before the table changed: what was
 //                   built goes away
 // A change is announced once and then either written or dropped; appended
@@ -37,7 +40,8 @@
 // saying so, whenever the process is stopped:
 //   BeforeWrite     the table is about to be written; an index whose keys
 //                   the write touches marks itself as under change on disk
-//                   first (ntx_order.h)
+//                   first (the steps: index_unit.h; the mark on each
+//                   kind of file: ntx_order.h, cdx_order.h)
 //   AfterWrite      the table and the keys are written (or the write was
 //                   dropped before the table changed): the index takes its
 //                   mark away again where that is due now
@@ -50,7 +54,7 @@
 //                   under the file lock, or for changed records waiting for
 //                   their unit) an index kept its changed pages in memory
 //                   (and, but for a file-lock batch, its update lock and
-//                   mark from the first such write on), as held alone; the
+//                   mark from the first such write on), as in exclusive use; the
 //                   table holds its writes now, so the pages are written
 //                   (Commit and Close do the same); the mark and the lock
 //                   stay until UnitStored
@@ -62,7 +66,9 @@
 //   LeaveOutOfStep  the keys of a unit could not all be written, and the
 //                   table was put back: the index takes its change mark so
 //                   that it is known to be out of step (every operation on it
-//                   raises until it is rebuilt: ntx_order.h, cdx_order.h)
+//                   raises until it is rebuilt: IndexUnit::RequireInStep,
+//                   index_unit.h; the rebuilds: index_marks.h at open,
+//                   index_rebuild.h in place)
 //   UnitDropped     the unit was dropped (a call inside it raised) and the
 //                   table is as the unit found it: keys that waited in
 //                   memory go; an index that holds keys of the unit takes
@@ -81,6 +87,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/runtime/value.h"
@@ -152,6 +159,14 @@ class Order {
   // its own there is nothing to write or close.
   virtual void Close() {}
 };
+
+// The record an index entry names (`recno`), checked against the table:
+// records appended by other stations (in shared use) are counted before
+// their keys go in, so a key past the count as the table reads it now names
+// no record and raises "Datei beschädigt" naming the index file at
+// `indexPath` (`tag`: the tag it stands in, empty for an NTX file).
+std::uint32_t CountedEntry(TableFile& table, bool shared, std::uint32_t recno, std::string_view indexPath,
+                           std::string_view tag = {});
 
 // The record order: record numbers ascending.
 class RecordOrder final : public Order {

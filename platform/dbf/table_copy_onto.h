@@ -22,14 +22,15 @@ os::Status MayReplaceTable(std::string_view path);
 struct CopyOntoFiles {
   // The target's other index files (NTX files of its name): their keys are
   // of the records that were there, so they go while the target is held
-  // alone, in the step before the new table is placed, and the next open
-  // builds them for the new records; a stop after their erasure leaves
-  // the earlier table without them, never the new table with them.
+  // against replacement, in the step before the new table is placed, and
+  // the next open builds them for the new records; a stop after their
+  // erasure leaves the earlier table without them, never the new table
+  // with them (EraseReplacedIndexes).
   std::vector<std::string> indexFiles;
-  // Called while the target is held alone, with the new table written
-  // whole beside it, before anything of the target changes: the caller
-  // stages the files that follow the table (an ini file). A failure it
-  // answers leaves the target as it was and is the copy's answer.
+  // Called while the target is held against replacement, with the new
+  // table written whole beside it, before anything of the target changes:
+  // the caller stages the files that follow the table (an ini file). A
+  // failure it answers leaves the target as it was and is the copy's answer.
   std::function<os::Status()> beforePlace;
 };
 

@@ -139,7 +139,7 @@ std::string MemoPathFor(std::string_view tablePath) {
   return memo;
 }
 
-os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, const std::function<bool()>& holdAlone) {
+os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, const std::function<bool()>& holdExclusively) {
   if (mode.readOnly) {
     CompleteTableReplacement(path);
   } else {
@@ -171,7 +171,7 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
   if (*size < t.RecordOffset(t.header_.recordCount + 1ull)) {
     // A power cut may keep the count of an append in shared use without
     // its blank record, which no unit had filled on the disk yet (a stored
-    // unit reaches the disk before its count): held alone, the count goes
+    // unit reaches the disk before its count): held exclusively, the count goes
     // back to the records the file holds. Only where what follows the last
     // whole record is what such an append leaves (StoppedAppendTail): a
     // file cut short otherwise (inside a record, or where its end mark
@@ -181,7 +181,7 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
                                    : (*size - t.header_.headerLength) / t.header_.recordLength;
     if (held >= t.header_.recordCount || t.header_.recordCount - held > kStoppedAppendsMost || mode.readOnly ||
         !StoppedAppendTail(t.file_, t.RecordOffset(held + 1), *size) ||
-        !(mode.exclusive || (holdAlone && holdAlone())))
+        !(mode.exclusive || (holdExclusively && holdExclusively())))
       ThrowDamaged(where, "Datei kürzer als ihre "_a + std::to_string(t.header_.recordCount) + " Datensätze"_a);
     t.header_.recordCount = static_cast<std::uint32_t>(held);
     t.count_ = t.header_.recordCount;
@@ -195,7 +195,7 @@ os::Result<TableFile> TableFile::Open(std::string_view path, OpenMode mode, cons
   t.count_ = t.header_.recordCount;
   t.diskCount_ = t.count_;
   t.unitCount_ = t.count_;
-  // Held alone, the table's blocks read again and again are held in memory.
+  // Opened exclusively, the table's blocks read again and again are held in memory.
   if (mode.exclusive) t.file_.HoldBlocks(true);
   // Shared, the file opened and its name, for RequireIntact.
   if (!mode.exclusive) {
@@ -260,10 +260,11 @@ void TableFile::Close() {
   } closeFiles{*this};
   if (!mode_.readOnly) {
     WritePending();
-    // The date of a shared table's last update, which waited for the close.
+    // A shared table's changed records leave the date waiting until a
+    // commit or the close (table_file.h).
     if (changed_) {
       RequireIntact();
-      WriteHeaderUpdate(HeldAlone());
+      WriteHeaderUpdate(SoleWriter());
     }
     if (memo_) memo_->Close();
   }
@@ -304,8 +305,8 @@ std::uint32_t TableFile::CountOnDisk() {
 }
 
 std::uint32_t TableFile::RefreshRecordCount() {
-  // Held alone, the count in memory is the truth (the header may lag).
-  if (HeldAlone()) return count_;
+  // As sole writer, the count in memory is the truth (the header may lag).
+  if (SoleWriter()) return count_;
   const std::uint32_t count = CountOnDisk();
   if (count != count_) {
     auto size = file_.Size();
@@ -347,7 +348,7 @@ void TableFile::ReadEveryRecord(const std::function<bool(std::string_view record
   const std::size_t length = header_.recordLength;
   std::string run;
   // Holding the append lock for a journal of its own, nobody else stores.
-  if (HeldAlone() || private_ || journalLocked_) {
+  if (SoleWriter() || private_ || journalLocked_) {
     std::string record;
     for (std::uint32_t recno = 1; recno <= count_; ++recno) {
       ReadRecordBytes(recno, record);
@@ -496,7 +497,7 @@ void TableFile::WriteOnDisk(std::uint32_t recno, std::string_view bytes) {
   // The last record is followed by the end-of-file byte. In shared use the
   // count may lag behind another station's appends, whose records must not
   // be touched; there the append wrote the byte.
-  os::Status status = HeldAlone() && recno == count_ ? file_.WriteAt(RecordOffset(recno), std::string(bytes) + kEndOfFile)
+  os::Status status = SoleWriter() && recno == count_ ? file_.WriteAt(RecordOffset(recno), std::string(bytes) + kEndOfFile)
                                                          : file_.WriteAt(RecordOffset(recno), bytes);
   if (!status) FileFailure(status);
 }
@@ -578,7 +579,7 @@ void TableFile::GoTo(std::uint32_t recno) {
 }
 
 void TableFile::Walk(std::uint32_t recno, bool blockAllowed) {
-  // The usual step of a scan held alone, in short: from an unchanged record
+  // The usual step of a scan as sole writer, in short: from an unchanged record
   // to one the read-ahead block holds, which then becomes the current record
   // where it stands (what MoveTo comes to on this path).
   if (mode_.exclusive && !recordDirty_ && !private_ && waiting_.empty() && !cache_.empty() && recno >= cacheFirst_ &&
@@ -703,13 +704,13 @@ std::uint32_t TableFile::AppendBlank(bool countRead) {
   RequireWritable();
   FlushRecord();
   if (!mode_.exclusive && !countRead) RefreshRecordCount();
-  // Held alone the new record waits in memory; the store checks.
-  if (!HeldAlone()) RequireIntact();
+  // As sole writer the new record waits in memory; the store checks.
+  if (!SoleWriter()) RequireIntact();
   if (count_ == 0xFFFFFFFFu) ThrowEngineError("Tabelle ist voll: " + Path());
   const std::uint32_t recno = count_ + 1;
   const std::size_t length = header_.recordLength;
-  if (HeldAlone()) {
-    // Held alone, new records gather in memory and reach the disk together
+  if (SoleWriter()) {
+    // As sole writer, new records gather in memory and reach the disk together
     // (FlushTail); the header follows on Commit and Close.
     if (tail_.size() >= kTailBytes) FlushTail();
     tail_.append(length, ' ');
@@ -747,8 +748,8 @@ std::uint32_t TableFile::AppendBlank(bool countRead) {
   }
   count_ = recno;
   header_.recordCount = recno;
-  // Held alone the header follows with the unit; in shared use it is written.
-  if (HeldAlone()) changed_ = true;
+  // As sole writer the header follows with the unit; in shared use it is written.
+  if (SoleWriter()) changed_ = true;
   recno_ = recno;
   // The blank record in the buffer the record before used.
   record_.assign(length, ' ');
@@ -771,7 +772,7 @@ void TableFile::FlushRecord() {
     it = pendingMemos_.erase(it);
   }
   if (!changesWait_ && tail_.empty() && waiting_.empty() && recno_ <= diskCount_) {
-    // Nothing else waits: one record overwritten alone is one write.
+    // Nothing else waits: one record overwritten by itself is one write.
     WriteRecordBytes(recno_, record_);
   } else {
     PlaceCurrent();
@@ -789,9 +790,9 @@ void TableFile::PlaceCurrent() {
   }
   changed_ = true;
   waiting_[recno_] = record_;
-  // Held alone, a unit larger than the memory for waiting changes goes to
+  // As sole writer, a unit larger than the memory for waiting changes goes to
   // the table as it goes, its journal taking the records' old bytes first.
-  if (HeldAlone() && waiting_.size() * header_.recordLength >= waitingLimit_) SpillWaiting();
+  if (SoleWriter() && waiting_.size() * header_.recordLength >= waitingLimit_) SpillWaiting();
 }
 
 // The header and size of the table on disk, its count, for a journal.
@@ -898,9 +899,8 @@ void TableFile::StoreUnit(bool durable, const std::function<void()>& alongside) 
   // record it is: on the disk it stands deleted until now (AppendBlank).
   for (std::uint32_t recno : appended_) waiting_.try_emplace(recno, BlankRecord());
   const bool syncs = durable && !private_;
-  // In shared use the date of the last update waits for a commit or the
-  // close (the count is the appends' to write).
-  const bool dateDue = (changed_ || headerPending_) && (HeldAlone() || durable);
+  // When the header's date is written: table_file.h.
+  const bool dateDue = (changed_ || headerPending_) && (SoleWriter() || durable);
   if (waiting_.empty() && tail_.empty() && !dateDue && !journalStands_) {
     if (memo_) memo_->Flush(false);
     if (syncs) SyncFiles();
@@ -935,31 +935,31 @@ TableFile::StorePlan TableFile::PlanStore(bool syncs, bool dateDue, JournalImage
   StorePlan plan;
   plan.syncs = syncs;
   plan.dateDue = dateDue;
-  plan.counts = HeldAlone();
+  plan.counts = SoleWriter();
   // The table as the unit finds it on disk: what a failure puts back (for
   // a unit that went to the table as it went, its journal says that).
   plan.spilled = journalStands_;
   // In shared use without the file lock every waiting record is one the
-  // count on disk covers (counts only grow there). One alone is written
-  // without a journal, and so is a run of records this area appended in the
+  // count on disk covers (counts only grow there). One by itself is
+  // written without a journal, and so is a run of records this area appended in the
   // unit: one write lands whole or not at all, and what it overwrites is
   // their blank records, which other stations may see anyway. The header
   // need not be read for either.
   plan.appendedRun = !plan.counts && !plan.spilled && waiting_.size() > 1 && FillsAppendedRun();
-  const bool alone = !plan.counts && !plan.spilled && (waiting_.size() <= 1 || plan.appendedRun);
-  if (alone) {
+  const bool oneWrite = !plan.counts && !plan.spilled && (waiting_.size() <= 1 || plan.appendedRun);
+  if (oneWrite) {
     image.headerLength = header_.headerLength;
     image.recordLength = header_.recordLength;
   } else {
     image = ImageOnDisk();
   }
-  plan.countOnDisk = alone ? diskCount_ : ReadLe32(image.header.data() + kRecordCountOffset);
+  plan.countOnDisk = oneWrite ? diskCount_ : ReadLe32(image.header.data() + kRecordCountOffset);
   image.countAfter = plan.counts ? count_ : plan.countOnDisk;
   std::size_t overwritten = 0;
   for (const auto& [recno, bytes] : waiting_) {
     if (recno <= plan.countOnDisk) ++overwritten;
   }
-  // One record overwritten alone is one write, and so is a run of records
+  // One record overwritten by itself is one write, and so is a run of records
   // appended in the unit; more, or one with new records counted, take a
   // journal.
   plan.journal = plan.spilled || (!private_ && !plan.appendedRun &&
@@ -1120,7 +1120,7 @@ void TableFile::DropUnit() {
   kept_.Clear();
   lastRead_ = 0;
   std::exception_ptr failed;
-  if (HeldAlone()) {
+  if (SoleWriter()) {
     // Nobody else appends: the count goes back to where the unit began,
     // keeping the records stored before it that still wait in memory (a
     // private table's appends, which its Commit leaves there).
@@ -1216,17 +1216,17 @@ char TableFile::CallMark() {
 }
 
 bool TableFile::StoredAsIs() {
-  if (HeldAlone() || !waiting_.empty() || !tail_.empty()) return false;
+  if (SoleWriter() || !waiting_.empty() || !tail_.empty()) return false;
   SettleStoppedWriter();
   return CallMark() == 0;
 }
 
 bool TableFile::InsideAnotherCall() {
-  return !HeldAlone() && waiting_.empty() && tail_.empty() && CallMark() != 0;
+  return !SoleWriter() && waiting_.empty() && tail_.empty() && CallMark() != 0;
 }
 
 bool TableFile::SettleStoppedWriter() {
-  if (HeldAlone()) return false;
+  if (SoleWriter()) return false;
   if (CallMark() == 0) return false;
   if (SettleJournal(file_, mode_)) {
     RefreshRecordCount();
@@ -1255,7 +1255,7 @@ bool TableFile::SettleStoppedWriter() {
 }
 
 void TableFile::LockForJournal() {
-  // Held alone exclusively nobody else has the table open.
+  // Opened exclusively, nobody else has the table open.
   if (mode_.exclusive || journalLocked_) return;
   // The unit's store waits for it up to the engine's lock limit, so that it
   // never fails on a busy moment.
@@ -1304,22 +1304,22 @@ void TableFile::SyncFiles() {
   SyncTable();
 }
 
-void TableFile::SetHeldAlone(bool held, const std::function<void()>& alongside) {
-  if (held == heldAlone_ || mode_.exclusive || mode_.readOnly || !file_.isOpen()) return;
+void TableFile::SetFileLocked(bool held, const std::function<void()>& alongside) {
+  if (held == fileLocked_ || mode_.exclusive || mode_.readOnly || !file_.isOpen()) return;
   if (held) {
     // Other stations may have appended until the lock was taken.
     RefreshRecordCount();
-    heldAlone_ = true;
+    fileLocked_ = true;
     unitCount_ = count_;
     return;
   }
   WritePending(alongside);
-  heldAlone_ = false;
+  fileLocked_ = false;
 }
 
 void TableFile::Commit(const std::function<void()>& alongside) {
   if (!mode_.readOnly && file_.isOpen() && private_ && mode_.exclusive) {
-    // Nobody else reads a private table held alone: the appended records
+    // Nobody else reads a private table opened exclusively: the appended records
     // may wait in memory until the tail is full or the table closes.
     FlushRecord();
     if (alongside) alongside();

@@ -16,15 +16,30 @@
 //   - in exclusive use records are read ahead in blocks while they are
 //     visited in order, the file's blocks read again and again are held in
 //     memory (os::File::HoldBlocks: such a record costs no system call), new
-//     records gather in memory and are written together, and the header is
-//     written on Commit and Close;
-//   - in shared use under the file lock (SetHeldAlone) no other station
+//     records gather in memory and are written together, and the header
+//     with each store of a unit (below);
+//   - in shared use under the file lock (SetFileLocked) no other station
 //     writes anything, so writes gather as in exclusive use until the lock
 //     is given up; records are still read as in shared use.
 // Changes to the current record end when another record is visited and on
 // FlushRecord; they reach the file with the unit they belong to (StoreUnit),
-// on Commit and Close. Engine errors (damaged files, unknown fields, values
-// that do not fit) raise runtime::RuntimeError.
+// on Commit and Close.
+//
+// Engine errors (damaged files, unknown fields, values that do not fit)
+// raise runtime::RuntimeError.
+//
+// The header's date of the last update (with the record count where the
+// area knows it) is written by the open table as follows (besides the
+// repair of a stopped append at open, TruncateRecords, and the new files of
+// the whole-file operations, table_ops.h):
+//   - an area that is the table's sole writer (exclusive use, or under the
+//     file lock: SoleWriter) writes date and count with every store of a
+//     unit that changed the table (WritePending, Commit, Close);
+//   - in shared use every append writes date and count at once, under the
+//     append lock; a changed record writes the date only, without the
+//     count (another station's appends may have raised it), and only with
+//     a Commit, with a store that stands under a journal, or at Close;
+//     WritePending leaves it waiting.
 
 #include <cstdint>
 #include <functional>
@@ -50,7 +65,7 @@ namespace platform::dbf {
 
 struct OpenMode {
   bool readOnly = false;
-  // The opener holds the table alone (the work areas take the lock that
+  // The opener holds the table exclusively (the work areas take the lock that
   // makes this true before they say so).
   bool exclusive = false;
 };
@@ -73,15 +88,15 @@ class TableFile {
   // a read-only open is refused with an error naming the table. An open
   // that may write erases the staged files a stopped whole write of the
   // table left (staged_file.h).
-  // `holdAlone` takes a shared open's table alone for the moment when nobody
-  // else has it open (answers true then): a count the file does not hold
+  // `holdExclusively` takes a shared open's table exclusively for the
+  // moment when nobody else has it open (answers true then): a count the file does not hold
   // records for is put back only so, and only where the bytes after the
   // last whole record are what an append stopped before its blank record
   // leaves and the count runs ahead by no more than a few such appends; a
   // table cut short otherwise, or counting records far beyond its file, is
   // refused, its file untouched.
   static platform::os::Result<TableFile> Open(std::string_view path, OpenMode mode = {},
-                                              const std::function<bool()>& holdAlone = {});
+                                              const std::function<bool()>& holdExclusively = {});
 
   TableFile(TableFile&&) noexcept;
   TableFile& operator=(TableFile&&) noexcept;
@@ -123,7 +138,7 @@ class TableFile {
   // Records.
   std::uint32_t RecordCount() const { return count_; }
   // Reads the record count from the header again (other stations append);
-  // held alone the count in memory stands.
+  // as sole writer the count in memory stands.
   std::uint32_t RefreshRecordCount();
 
   // Shared use: the opener holds the file lock, so no other station writes
@@ -132,9 +147,10 @@ class TableFile {
   // their count, as in exclusive use; giving it up writes what waits (an
   // error leaves the table held so, with nothing lost). Nothing happens in
   // exclusive or read-only use.
-  void SetHeldAlone(bool held, const std::function<void()>& alongside = {});
-  // Whether nobody else writes the table: opened exclusively, or held so.
-  bool HeldAlone() const { return mode_.exclusive || heldAlone_; }
+  void SetFileLocked(bool held, const std::function<void()>& alongside = {});
+  // Whether nobody else writes the table (its sole writer): opened
+  // exclusively, or holding the file lock.
+  bool SoleWriter() const { return mode_.exclusive || fileLocked_; }
 
   // Shared use, at a positioning: whether a writer stopped inside a
   // journaled call since (table_journal.h). One byte is read while none
@@ -148,7 +164,7 @@ class TableFile {
   bool SettleStoppedWriter();
   // Shared use: whether the table's records on disk are all there is to
   // build an index from: nothing of this area waits to be stored, it does
-  // not hold the table alone, and no writer's unfinished-call mark stands
+  // is not the table's sole writer, and no writer's unfinished-call mark stands
   // (SettleStoppedWriter puts a stopped writer's table back first). A
   // change of the current record under way does not count: an index is
   // built from the records as stored (StoredRecord), and the change's keys
@@ -262,9 +278,8 @@ class TableFile {
   // Ends the current record's changes: its memo texts go to new blocks and
   // the record waits with the unit (see StoreUnit).
   void FlushRecord();
-  // Stores everything pending (StoreUnit), the header's date and count
-  // included (in shared use the date only: the count is the appends' to
-  // write).
+  // Stores everything pending (StoreUnit); the header's date as said at
+  // the top of this file.
   void WritePending(const std::function<void()>& alongside = {});
   // Stores everything pending and hands both files to the disk.
   void Commit(const std::function<void()>& alongside = {});
@@ -298,9 +313,9 @@ class TableFile {
   // stores the new records gathered so far with it.
   void SetChangesWait(bool wait) { changesWait_ = wait; }
   // Whether an index should hold its changed keys back until the unit is
-  // stored (order.h, WriteHeldBack): always while the table is held alone,
+  // stored (order.h, WriteHeldBack): always while the area is the table's sole writer,
   // and for a change of a record (`recordChange`) while changes wait.
-  bool HoldsBackKeys(bool recordChange) const { return HeldAlone() || (recordChange && changesWait_); }
+  bool HoldsBackKeys(bool recordChange) const { return SoleWriter() || (recordChange && changesWait_); }
   // Stores the unit: the current record's change, the records waiting and
   // the new ones, with the header. `durable`: the files are on the disk
   // when it returns. In shared use the header's count stays the appends'.
@@ -322,7 +337,7 @@ class TableFile {
   // Drops the unit: nothing of it is stored, and the table is as the unit
   // found it (a part that went to the table under its journal is put back;
   // where that fails the journal stays for the next open and this table
-  // writes nothing more). Held alone the count goes back to the one the
+  // writes nothing more). As sole writer the count goes back to the one the
   // unit began from (a private table's records that its Commit left in
   // memory stay). In shared use the count is read from the disk again, and
   // the records the unit appended, which other stations may count already,
@@ -330,7 +345,7 @@ class TableFile {
   // the rest is done. A private table's changes of records it held before
   // were written at once and stay.
   void DropUnit();
-  // A part of the unit that went to the table as it went (held alone, a
+  // A part of the unit that went to the table as it went (as sole writer, a
   // unit larger than the memory for waiting changes) goes back out of it
   // at once, its records waiting again; where that fails the journal stays
   // for the next open and this table writes nothing more.
@@ -339,7 +354,7 @@ class TableFile {
   // the table stays as it was before the unit (a unit that went to the
   // table as it went leaves its journal for the next open to put it back).
   void Abandon();
-  // The memory for waiting changes: held alone, a unit whose changed
+  // The memory for waiting changes: as sole writer, a unit whose changed
   // records outgrow it goes to the table as it goes, each part journaled
   // first, so that it stays whole (table_journal.h). kWaitingBytes unless
   // set (the tests set less).
@@ -349,7 +364,7 @@ class TableFile {
   // holder changes. Its records are kept in memory once read or appended
   // (from the first on, up to `keepBytes` of them), also while it is open
   // shared, and Commit does not wait until the disk holds the files (every
-  // holder sees the changes all the same). Held alone, Commit leaves the
+  // holder sees the changes all the same). As sole writer, Commit leaves the
   // appended records in memory until the tail is full or the table closes.
   // Grown beyond what it keeps, the table goes on reading the records it
   // keeps from memory and the later ones from its file.
@@ -371,7 +386,7 @@ class TableFile {
   // record, and every append, holds it exclusively: table_journal.h), after
   // a stopped writer's unit went back out (SettleStoppedWriter), with the
   // count read again there; they are held in memory for that, in one run.
-  // Held alone or private, nobody else writes, and the runs are short.
+  // As sole writer or private, nobody else writes, and the runs are short.
   void ReadEveryRecord(const std::function<bool(std::string_view records)>& take);
   // Cuts the table to its first `count` records (zap and pack); the current
   // record becomes the first one or the phantom. The new count is on the
@@ -433,7 +448,7 @@ class TableFile {
   // Journals the waiting records on disk (their old bytes and new ones) in
   // `part`: a new journal, or a part added to the unit's journal.
   void JournalWaiting(JournalImage& part, std::uint32_t countOnDisk);
-  // Held alone, a unit outgrowing the memory for waiting changes: its
+  // As sole writer, a unit outgrowing the memory for waiting changes: its
   // waiting records are journaled and written to the table.
   void SpillWaiting();
   // A unit's journal puts the table back, and what the table took of the
@@ -453,8 +468,8 @@ class TableFile {
   // before anything is written.
   struct StorePlan {
     bool syncs = false;        // the files reach the disk before it returns
-    bool dateDue = false;      // the header's date (held alone: and count)
-    bool counts = false;       // held alone: the header's count is the unit's
+    bool dateDue = false;      // the header's date (sole writer: and count)
+    bool counts = false;       // sole writer: the header's count is the unit's
     bool spilled = false;      // a part is in the table under its journal
     bool appendedRun = false;  // shared: the unit's own appends, one write
     bool journal = false;      // the store stands under a journal
@@ -502,7 +517,7 @@ class TableFile {
   // them wait in tail_ until FlushTail.
   std::uint32_t diskCount_ = 0;
   // The count when the unit began (the last store): where a dropped unit
-  // takes it back to while the table is held alone.
+  // takes it back to while the area is the table's sole writer.
   std::uint32_t unitCount_ = 0;
   std::string tail_;
   bool changed_ = false;         // something was written since the header was
@@ -520,8 +535,8 @@ class TableFile {
 
   bool private_ = false;
   std::uint64_t privateKeepBytes_ = kPrivateKeepBytes;
-  // Shared use under the file lock (SetHeldAlone).
-  bool heldAlone_ = false;
+  // Shared use under the file lock (SetFileLocked).
+  bool fileLocked_ = false;
   bool journalLocked_ = false;
   // The journal's path, looked up at the first journal.
   std::optional<platform::os::HostPath> journalPath_;

@@ -60,7 +60,7 @@
 // when its record and header lengths are the table's, and refused
 // otherwise.
 //
-// Who writes a journal holds the table alone, or its append lock for as
+// Who writes a journal is the table's sole writer, or holds its append lock for as
 // long as the journal stands (a writer under the file lock takes it for
 // that time too), so one name per table suffices, and a journal found while
 // nobody holds the append lock is a stopped writer's (TableFile::Open,

@@ -79,13 +79,13 @@ os::File HoldAgainstReplacement(std::string_view path, TableFate fate) {
   return std::move(file).value();
 }
 
-bool TableAlone::Hold() {
+bool TableHeldExclusively::Hold() {
   if (!shared_ || taken_) return true;
   taken_ = static_cast<bool>(locks_.LockOpenMode(true));
   return taken_;
 }
 
-TableAlone::~TableAlone() {
+TableHeldExclusively::~TableHeldExclusively() {
   if (taken_) (void)locks_.LockOpenMode(false);
 }
 

@@ -99,19 +99,19 @@ class TableLocks {
 enum class TableFate { kReplaced, kMoved };
 platform::os::File HoldAgainstReplacement(std::string_view path, TableFate fate);
 
-// Holds a table alone for a while: an index found out of step is rebuilt
-// only while nobody else has the table open. A shared open takes its open
-// mode lock exclusively for that moment and shares it again when this goes;
-// an exclusive open holds the table alone already.
-class TableAlone {
+// Holds a table exclusively for a while: an index found out of step is
+// rebuilt only while nobody else has the table open. A shared open takes its
+// open mode lock exclusively for that moment and shares it again when this
+// goes; an exclusive open holds the table so already.
+class TableHeldExclusively {
  public:
-  TableAlone(TableLocks& locks, bool shared) : locks_(locks), shared_(shared) {}
-  ~TableAlone();
-  TableAlone(const TableAlone&) = delete;
-  TableAlone& operator=(const TableAlone&) = delete;
+  TableHeldExclusively(TableLocks& locks, bool shared) : locks_(locks), shared_(shared) {}
+  ~TableHeldExclusively();
+  TableHeldExclusively(const TableHeldExclusively&) = delete;
+  TableHeldExclusively& operator=(const TableHeldExclusively&) = delete;
 
-  // Whether the table is held alone now; takes it so when nobody else has
-  // it open.
+  // Whether the table is held exclusively now; takes it so when nobody
+  // else has it open.
   bool Hold();
 
  private:

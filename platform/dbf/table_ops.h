@@ -96,8 +96,9 @@ using CopyWhile = std::function<bool()>;
 // their mark. The memo file of the copy holds only the texts still in use.
 // The source keeps its current record. A target that is the source itself
 // is refused. `beforePlace` is called with the new table written whole
-// beside the target, while the target is held alone, just before the step
-// that places it; what it raises leaves the target as it was.
+// beside the target, while the target is held against replacement, just
+// before the step that places it; what it raises leaves the target as it
+// was.
 CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyWhile& whileCondition = {},
                      const BeforePlace& beforePlace = {});
 

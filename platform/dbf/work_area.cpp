@@ -105,10 +105,10 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
   TableLocks locks(file, writableLocks);
 
   // A shared open that finds what a stopped writer left holds the table
-  // alone for that moment when nobody else has it open.
+  // exclusively for that moment when nobody else has it open.
   auto table = [&] {
-    TableAlone alone(locks, shared);
-    return TableFile::Open(file.path(), OpenMode{readOnly, !shared}, [&] { return writableLocks && alone.Hold(); });
+    TableHeldExclusively exclusive(locks, shared);
+    return TableFile::Open(file.path(), OpenMode{readOnly, !shared}, [&] { return writableLocks && exclusive.Hold(); });
   }();
   if (!table) FileFailure(table.status());
 
@@ -141,7 +141,7 @@ void WorkArea::Close() {
   if (!table_) return;
   const Storing storing(*this);
   // The unit reaches the files while the locks are still held: the table
-  // first, then the orders (an index held alone takes its change mark away
+  // first, then the orders (an index in exclusive use takes its change mark away
   // only after the table holds what its keys say). A unit that cannot be
   // stored leaves the table as it was before it; the orders then leave
   // their change marks for the next open, which rebuilds them. A unit that
@@ -445,9 +445,9 @@ bool WorkArea::OrderListAdd(std::string_view bagPath) {
   rt::SetNetErr(false);
   if (IsCdx()) return CdxListAdd(bagPath);
   // An index out of step is rebuilt while nobody else has the table open:
-  // a shared area holds the table alone for that moment.
-  TableAlone alone(locks_, shared_);
-  std::unique_ptr<NtxOrder> order = NtxOrder::Open(*table_, bagPath, shared_, readOnly_, [&alone] { return alone.Hold(); });
+  // a shared area holds the table exclusively for that moment.
+  TableHeldExclusively exclusive(locks_, shared_);
+  std::unique_ptr<NtxOrder> order = NtxOrder::Open(*table_, bagPath, shared_, readOnly_, [&exclusive] { return exclusive.Hold(); });
   if (!order) return false;
   if (orders_.Count() != 0) {
     orders_.Add(std::move(order));
@@ -645,16 +645,16 @@ void WorkArea::StoreTable(Ending ending, const std::function<void()>& keys) {
     case Ending::kCommit: table_->Commit(keys); return;
     case Ending::kRelease:
       if (fileLocked_) {
-        table_->SetHeldAlone(false, keys);
+        table_->SetFileLocked(false, keys);
       } else {
         table_->WritePending(keys);
       }
       return;
     case Ending::kWholeChange:
     case Ending::kCloseOrders: table_->WritePending(keys); return;
-    // A close hands what it stores to the disk where the area held the
-    // table alone (what it stores then is the unit of its Commit).
-    case Ending::kClose: table_->StoreUnit(table_->HeldAlone() || table_->UnitWaits(), keys); return;
+    // A close hands what it stores to the disk where the area was the
+    // table's sole writer (what it stores then is the unit of its Commit).
+    case Ending::kClose: table_->StoreUnit(table_->SoleWriter() || table_->UnitWaits(), keys); return;
   }
 }
 
@@ -716,7 +716,7 @@ void WorkArea::DropSpoiledUnit(Ending ending) {
   try {
     DropWaiting();
     // The lock's end goes on without the unit.
-    if (ending == Ending::kRelease && fileLocked_) table_->SetHeldAlone(false);
+    if (ending == Ending::kRelease && fileLocked_) table_->SetFileLocked(false);
   } catch (...) {
     // The error that spoiled the unit is the one to report; a part of it
     // that could not be put back now the next open puts back (its journal).
@@ -816,7 +816,7 @@ bool WorkArea::FLock() {
   if (!Granted(locks_.LockFile())) return false;
   table_->DropBlock();
   fileLocked_ = true;
-  table_->SetHeldAlone(true);
+  table_->SetFileLocked(true);
   if (!table_->IsPhantom()) ReloadCurrent();
   return true;
 }
@@ -927,7 +927,7 @@ bool WorkArea::Append(bool releaseLocks) {
       return false;
     }
   } else {
-    // Held alone, or under the file lock: nobody else appends.
+    // Opened exclusively, or under the file lock: nobody else appends.
     FlushCurrent();
     if (releaseLocks) ReleaseLocks(std::nullopt);
     rt::SetNetErr(false);

@@ -4,7 +4,7 @@
 //
 // Shared and exclusive use (the locks: table_locks.h):
 //   - Opening takes the lock that says how the table is used before a byte
-//     of it is read: shared beside other shared users, exclusive alone. A
+//     of it is read: shared beside other shared users, exclusive by itself. A
 //     refused open sets the network-error flag (runtime/net_error.h) and
 //     answers false; what the system refuses otherwise (a missing file, no
 //     right to it) and a damaged table raise engine errors.
@@ -59,7 +59,7 @@
 //     never do (an Unlock or Close drops it and raises "Nichts gespeichert
 //     nach dem Fehler: <first error>"; DropUnit drops it without a word).
 //   - A call that returns has stored the unit whole; a Commit, and a Close
-//     that stores a unit or holds the table alone, on the disk. A failed
+//     that stores a unit as the table's sole writer, on the disk. A failed
 //     sync raises, naming the file, and the unit goes back out of the
 //     table (through its journal where it took one; where even that fails
 //     the journal stays for the next open).
@@ -70,10 +70,10 @@
 //     field, an unlocked record, a lock wait that ran out: "Indexdatei
 //     bleibt gesperrt") leaves the unit as it was; any other error inside
 //     the unit spoils it (see SpoilUnit).
-//   - A dropped unit leaves the table as the unit found it: held alone, the
+//   - A dropped unit leaves the table as the unit found it: as sole writer, the
 //     count it began from (also a private table's); in shared use, records
 //     its appends added stay counted, as deleted blank records. An area
-//     held alone rebuilds the indexes the unit had changed at once.
+//     that is the sole writer rebuilds the indexes the unit had changed at once.
 //
 // Movement goes through the controlling order (order.h): the record order,
 // or an index order added to the area's order list. While the process
@@ -240,7 +240,7 @@ class WorkArea {
   const std::vector<std::uint32_t>& LockList() const { return lockList_; }
   bool FileLocked() const { return Used() && fileLocked_; }
   // Whether this area may change the record: it holds its lock, the file
-  // lock, or the table alone.
+  // lock, or the table exclusively.
   bool HoldsLock(std::uint32_t recno) const {
     if (!table_) return false;
     return !shared_ || fileLocked_ || std::find(lockList_.begin(), lockList_.end(), recno) != lockList_.end();
@@ -250,7 +250,7 @@ class WorkArea {
   // Drops the unit of work that waits, for a caller that gives it up: the
   // records it changed read again as the unit found them (a part already
   // in the table under its journal is put back), the keys the indexes held
-  // back for it go, and an error noted inside it is forgotten. Held alone
+  // back for it go, and an error noted inside it is forgotten. As sole writer
   // the count goes back to the one the unit began from; in shared use the
   // records its appends added stay counted (other stations may count them
   // already), as deleted blank records. The locks stay as held (the file
@@ -264,7 +264,7 @@ class WorkArea {
   // Marks the open table as this process's own scratch table, which no
   // other holder changes (TableFile::SetPrivate): its records are read
   // ahead and kept, also in shared use, and its commits do not wait for
-  // the disk (held alone, they leave the appended records in memory until
+  // the disk (opened exclusively, they leave the appended records in memory until
   // the close). Locks and appends work as before. Each open starts without.
   void SetPrivate(bool isPrivate);
 
@@ -400,7 +400,7 @@ class WorkArea {
   // Reads the current record again, dropping its changes.
   void ReloadCurrent();
   // Writes what the table holds pending, then closes every order: an index
-  // held alone takes its change mark away as it closes, after the table
+  // in exclusive use takes its change mark away as it closes, after the table
   // holds what its keys say.
   void CloseOrders();
   // Zaps, packs or sorts the table and rebuilds its indexes.

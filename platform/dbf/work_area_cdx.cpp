@@ -79,10 +79,10 @@ bool WorkArea::OpenStructuralBag() {
   const std::string path = StructuralBagPath(table_->Path());
   if (!os::FileExists(path)) return true;
   // A bag out of step is rebuilt while nobody else has the table open: a
-  // shared area holds the table alone for that moment.
-  TableAlone alone(locks_, shared_);
+  // shared area holds the table exclusively for that moment.
+  TableHeldExclusively exclusive(locks_, shared_);
   std::shared_ptr<CdxOpenBag> bag =
-      CdxOpenBag::Open(*table_, path, shared_, readOnly_, [&alone] { return alone.Hold(); });
+      CdxOpenBag::Open(*table_, path, shared_, readOnly_, [&exclusive] { return exclusive.Hold(); });
   if (!bag) return false;
   bag->SetStructural(true);
   AddBagOrders(*bag);
@@ -104,8 +104,8 @@ bool WorkArea::CdxListAdd(std::string_view bagPath) {
     return true;
   }
   {
-    TableAlone alone(locks_, shared_);
-    bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, [&alone] { return alone.Hold(); });
+    TableHeldExclusively exclusive(locks_, shared_);
+    bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, [&exclusive] { return exclusive.Hold(); });
   }
   if (!bag) return false;
   // The table's own bag, made since the table was opened, stays open with
@@ -171,8 +171,8 @@ bool WorkArea::CdxCreate(const OrderCreation& creation) {
   bool built = false;
   try {
     if (!bag) {
-      TableAlone alone(locks_, shared_);
-      bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, [&alone] { return alone.Hold(); });
+      TableHeldExclusively exclusive(locks_, shared_);
+      bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, [&exclusive] { return exclusive.Hold(); });
       if (!bag) {
         GoTop();
         return false;
@@ -180,8 +180,8 @@ bool WorkArea::CdxCreate(const OrderCreation& creation) {
       bag->SetStructural(structural);
       AddBagOrders(*bag);
     }
-    TableAlone alone(locks_, shared_);
-    built = bag->AddTag(*table_, definition, creation.eval, creation.every, [&alone] { return alone.Hold(); });
+    TableHeldExclusively exclusive(locks_, shared_);
+    built = bag->AddTag(*table_, definition, creation.eval, creation.every, [&exclusive] { return exclusive.Hold(); });
   } catch (...) {
     if (created && bag && bag.use_count() == 1) {
       bag.reset();
@@ -273,8 +273,8 @@ std::optional<bool> WorkArea::CdxCreateNewBag(const std::string& bagPath, const 
   }
   std::shared_ptr<CdxOpenBag> bag;
   {
-    TableAlone alone(locks_, shared_);
-    bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, [&alone] { return alone.Hold(); });
+    TableHeldExclusively exclusive(locks_, shared_);
+    bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, [&exclusive] { return exclusive.Hold(); });
   }
   if (!bag) {
     // Held exclusively by another station the moment it stood: it keeps

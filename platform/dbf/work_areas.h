@@ -3,15 +3,22 @@
 //   work_areas.h  the process's numbered work areas and the current one;
 //                 what DBSERVER (platform/data) and the library open
 //                 tables through
-//   work_area.h   one open table under an alias: moves, seeks, filters,
-//                 relations, shared use and its locks (table_locks.h)
+//   work_area.h   one open table under an alias: moves, seeks, deleted
+//                 records hidden, the unit of work, shared use and its
+//                 locks (table_locks.h)
+//   table_ops.h   whole-file operations: create, zap, pack, copy, sort
+//                 and move a table with its memo file and structural bag;
+//                 the new files wait beside the table until they take its
+//                 place (staged_file.h)
 //   order.h       the sequence the area visits records in: the record
 //                 order, or an index order kept current as records change
 //                 (ntx_order.h for NTX files, cdx_order.h for CDX bags,
 //                 each with its part in the area's unit of work:
 //                 index_unit.h), keys from key expressions (key_expr.h)
 //   table_file.h  the .dbf file and its .dbt memos (dbt_memo.h): formats,
-//                 the record count and the one current record
+//                 the record count, the one current record and the unit
+//                 of work's store, all or nothing through the rollback
+//                 journal (table_journal.h)
 //   platform/os   the files themselves (file.h) under their Windows paths
 // Each layer calls only those below it; what the area changes reaches
 // its orders through their upkeep hooks (order.h).

@@ -57,7 +57,7 @@ class RebuildJobsTest : public DataAccessTest {
     return areas.CurrentArea().OrderKey(1);
   }
 
-  void OpenAlone() {
+  void OpenExclusively() {
     dbf::UseOptions options;
     options.alias = "KUNDEN";
     options.shared = false;
@@ -82,7 +82,7 @@ TEST_F(RebuildJobsTest, StatusPackBuildsEveryIndexOfItsRowsAndRestoresTheArea) {
 }
 
 TEST_F(RebuildJobsTest, DoIndexGoesRowByRowAndFinishesTheWindow) {
-  OpenAlone();
+  OpenExclusively();
   {
     auto window = std::make_shared<tl::Sub_Progress>(nullptr);
     window->Show();

@@ -9,7 +9,7 @@
 //
 // A power cut at each step of a new tag's making: the table opens with its
 // bag, which holds the tags before or the new one with them, every tag in
-// step; once the call returned (held alone: once the table was closed)
+// step; once the call returned (held exclusively: once the table was closed)
 // the new tag is there.
 #include <gtest/gtest.h>
 

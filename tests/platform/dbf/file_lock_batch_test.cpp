@@ -1,5 +1,5 @@
-// A shared area that holds the file lock writes as if it held the table
-// alone: its appends and changes wait in memory and reach the table and its
+// A shared area that holds the file lock writes as the table's sole
+// writer: its appends and changes wait in memory and reach the table and its
 // indexes at Commit, when the file lock goes and at Close. Another station
 // sees the table as it was until then, and all of it afterwards, in record
 // order and in every index. Runs with two NTX files and with a structural
@@ -82,7 +82,7 @@ class FileLockBatchTest : public ::testing::TestWithParam<bool> {
     rt::SetNetErr(false);
     path = folder.win("KUNDEN.DBF");
     dbftest::MakeAreaTable(path, 3);
-    // The indexes, built once while the table is held alone.
+    // The indexes, built once while the table is held exclusively.
     dbf::WorkAreas builder;
     dbf::WorkArea& area = Open(builder, false);
     for (const char* key : {"ID", "NAME"}) {

@@ -320,7 +320,7 @@ namespace {
 
 // An index whose pages a power cut took while it carried its sync mark (or
 // a writer's change mark): the header names a root or a free page beyond
-// the end of the file. The first station that holds the table alone
+// the end of the file. The first station that holds the table exclusively
 // rebuilds it as it rebuilds any marked index; an index without a mark
 // that names such a page is still refused as damaged.
 TEST(MarkedIndexWithLostPagesTest, IsRebuiltByTheFirstStationThatMeetsIt) {

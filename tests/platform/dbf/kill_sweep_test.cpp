@@ -6,7 +6,7 @@
 // The table then holds what it held before a step of the operation or
 // after it, never a part of a step; every index either agrees with its table
 // or carries its change mark (it is known to be out of step), and the next
-// open that holds the table alone (here: a shared open with nobody else)
+// open that holds the table exclusively (here: a shared open with nobody else)
 // gives indexes that agree. The operations run on a table with two NTX
 // files and on one whose structural compound index file holds two tags.
 #include <gtest/gtest.h>
@@ -288,7 +288,7 @@ class KillSweep : public ::testing::TestWithParam<std::tuple<std::string, bool, 
   }
 
   // After a kill: each index agrees with the table or is marked; an open
-  // that holds the table alone then leaves every index in step. A table
+  // that holds the table exclusively then leaves every index in step. A table
   // put back from its journal (`rolledBack`) may leave an index with keys of
   // the call put back: such an index carries the sync mark of the writer
   // that stopped, and nobody else has it open, so it is out of step.
@@ -461,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(Appends, UnitSweep,
 
 // A tag made again in its bag, killed at each file step: the bag opens with
 // every tag it had, or is refused as damaged; it never opens silently
-// without the tag. Held alone (here, exclusively or shared with nobody
+// without the tag. Held exclusively (here, opened so or shared with nobody
 // else) the bag is built anew beside the old one and takes its place in one
 // rename: it is never even refused.
 class RetagSweep : public KillSweep {};
@@ -606,7 +606,7 @@ TEST_F(OutOfStepTest, AnOpenBesideAnotherHolderRebuildsTheIndexInPlace) {
   EXPECT_EQ(IndexAgainstTable(table, folder.win("NAME.NTX")), "");
 }
 
-// Held alone (exclusively) the open rebuilds at once; read-only it cannot
+// Opened exclusively, the open rebuilds at once; read-only it cannot
 // and refuses.
 TEST_F(OutOfStepTest, ExclusiveOpenRebuildsAndReadOnlyOpenRefuses) {
   {

@@ -632,7 +632,7 @@ TEST_F(NtxOrderTest, DamagedOrMissingIndexFilesGiveAClearEngineError) {
   EXPECT_EQ(area.OrderCount(), 0u);
 }
 
-TEST_F(NtxOrderTest, AnIndexHeldAloneElsewhereIsRefusedWithTheNetworkErrorFlag) {
+TEST_F(NtxOrderTest, AnIndexOpenExclusivelyElsewhereIsRefusedWithTheNetworkErrorFlag) {
   Fill(kRows);
   std::filesystem::copy_file(folder.native("KUNDEN.DBF"), folder.native("KOPIE.DBF"));
   std::filesystem::copy_file(folder.native("KUNDEN.DBT"), folder.native("KOPIE.DBT"));
@@ -692,7 +692,7 @@ TEST_F(NtxOrderTest, SharedAreasSeeEachOthersIndexChanges) {
   EXPECT_EQ(FileEntries("NAME.ntx").size(), 307u);
 }
 
-TEST_F(NtxOrderTest, HeldAloneTheIndexIsWrittenOnCommit) {
+TEST_F(NtxOrderTest, OpenedExclusivelyTheIndexIsWrittenOnCommit) {
   Fill(kRows);
   dbf::WorkArea& area = Open(false);
   ASSERT_TRUE(area.OrderCreate(On(folder.win("NAME"), "Upper (NAME)")));
@@ -733,7 +733,7 @@ TEST_F(NtxOrderTest, SortingTheRecordsRebuildsTheOpenIndexes) {
   Fill(kRows);
   {
     dbf::WorkArea& shared = Open(true);
-    EXPECT_THROW(shared.SortRecords("ID"), rt::RuntimeError) << "the table must be held alone";
+    EXPECT_THROW(shared.SortRecords("ID"), rt::RuntimeError) << "the table must be held exclusively";
     shared.Close();
   }
   dbf::WorkArea& area = Open(false);

@@ -87,10 +87,10 @@ TEST_F(PrivateTableTest, ReadsWhatItWroteThroughAppendsAndRewrites) {
   EXPECT_EQ(Names(area), "Eins,Zwei,R3,R4,R5,R6,Sieben,R8,");
 }
 
-// Held alone, a private table's commits leave the appended records in
+// Opened exclusively, a private table's commits leave the appended records in
 // memory: reads, rewrites of older records and the file after the close
 // still agree record by record, across several flushes of the tail.
-TEST_F(PrivateTableTest, HeldAloneItsCommitsKeepAppendsInMemoryAndTheCloseWritesThemAll) {
+TEST_F(PrivateTableTest, OpenedExclusivelyItsCommitsKeepAppendsInMemoryAndTheCloseWritesThemAll) {
   dbf::UseOptions options;
   options.alias = "KOPIE";
   options.shared = false;
@@ -129,8 +129,8 @@ TEST_F(PrivateTableTest, HeldAloneItsCommitsKeepAppendsInMemoryAndTheCloseWrites
   EXPECT_EQ(mismatches, 0u);
 }
 
-// Grown beyond the records it may keep in memory, a private table held
-// alone still reads the records it keeps from memory (what it wrote; a
+// Grown beyond the records it may keep in memory, a private table opened
+// exclusively still reads the records it keeps from memory (what it wrote; a
 // change made to the file behind its back does not reach it there) and the
 // later ones from its file, its own rewrites of both kinds included.
 TEST_F(PrivateTableTest, GrownBeyondItsMemoryItKeepsWhatItHoldsAndReadsTheRestFromItsFile) {

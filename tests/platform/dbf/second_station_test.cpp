@@ -232,7 +232,7 @@ TEST_F(SecondStationTest, ACopyBesideAnotherStationsSavesHoldsWholeUnits) {
 
 // A header count beyond the records the file holds: a few records ahead is
 // what stopped appends leave (set back by the next open that holds the
-// table alone); further ahead it is damage, refused naming the file, and
+// table exclusively); further ahead it is damage, refused naming the file, and
 // nothing is written: not at the next station's open, and not by a station
 // that has the table open and writes (a record change, an append).
 TEST_F(SecondStationTest, ACountFarBeyondTheFileIsRefusedAndNothingIsWritten) {

@@ -196,7 +196,7 @@ inline std::string AgainstTable(const std::string& table, const std::string& pat
 }
 
 // A table's records as text (deletion mark, fields, memo text), or what
-// keeps it from being read. Opened held alone by default, as the next open
+// keeps it from being read. Opened exclusively by default, as the next open
 // that finds what a killed writer left; read-only, as the disk holds it
 // while its areas are still open.
 inline std::string Snapshot(const std::string& table, dbf::OpenMode mode = dbftest::Exclusive()) {

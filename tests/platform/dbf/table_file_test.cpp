@@ -220,7 +220,7 @@ TEST_F(TableFileTest, SharedUsersSeeEachOthersRecordsAndMemos) {
   EXPECT_EQ(DbfBytes().substr(4, 4), std::string("\x03\x00\x00\x00", 4));
 }
 
-TEST_F(TableFileTest, ManyAppendsHeldAloneReadBackBeforeAndAfterCommit) {
+TEST_F(TableFileTest, ManyAppendsInExclusiveUseReadBackBeforeAndAfterCommit) {
   const std::uint32_t n = 10000;  // more than one batch of new records
   dbf::TableFile t = OpenTable(path, dbftest::Exclusive());
   for (std::uint32_t i = 1; i <= n; ++i) {
@@ -390,7 +390,7 @@ TEST_F(TableFileTest, DamagedFilesGiveEngineErrors) {
 }
 
 // A record count ahead of the file is set back when the table is held
-// alone only where the bytes after the last whole record are what an
+// exclusively only where the bytes after the last whole record are what an
 // append stopped before its blank record leaves (the end mark that stood
 // there, blanks, bytes never written). A table cut inside a record with
 // data, or cut where its end mark stood, is refused naming the file and

@@ -108,9 +108,9 @@ class TableJournalTest : public ::testing::Test {
   dbf::JournalImage stopped;  // what LeaveStoppedCall journaled
 };
 
-// Held alone, exclusively or shared with nobody else, the open puts the
+// Held exclusively, opened so or shared with nobody else, the open puts the
 // table back as it was before the call: record, count and size.
-TEST_F(TableJournalTest, AnOpenThatHoldsTheTableAlonePutsItBack) {
+TEST_F(TableJournalTest, AnOpenThatHoldsTheTableExclusivelyPutsItBack) {
   for (bool shared : {false, true}) {
     SCOPED_TRACE(shared ? "shared" : "exclusive");
     dbftest::WriteNative(folder.native("J.DBF"), original);

@@ -11,6 +11,7 @@
 #include "platform/dbf/table_file.h"
 #include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/os/kill_point.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -115,7 +116,7 @@ TEST_F(TableOpsTest, ZapEmptiesTableAndMemoFile) {
   EXPECT_EQ(dbftest::ReadNative(folder.native("T.DBT")), dbf::EncodeDbtHeader(1));
 }
 
-TEST_F(TableOpsTest, ZapAndPackNeedTheTableAlone) {
+TEST_F(TableOpsTest, ZapAndPackNeedAnExclusiveOpen) {
   Make(path, kOpsRows);
   dbf::TableFile shared = OpenTable(path);
   EXPECT_THROW(dbf::Zap(shared), rt::RuntimeError);
@@ -236,7 +237,7 @@ TEST_F(TableOpsTest, SortRecordsPutsTheRecordsInTheKeysOrderInOneStep) {
     EXPECT_EQ(dbftest::ReadNative(folder.native("T.dbt")), memo) << "the memo texts keep their blocks";
   }
 
-  // A key the table cannot satisfy, or a table not held alone: nothing
+  // A key the table cannot satisfy, or a table not held exclusively: nothing
   // changes and nothing is left beside the table.
   Make(path, rows);
   const std::string table = dbftest::ReadNative(folder.native("T.DBF"));
@@ -275,6 +276,43 @@ TEST_F(TableOpsTest, MoveTableReplacesATableWithItsMemoFileOrLeavesItAsItWas) {
   EXPECT_FALSE(std::filesystem::exists(folder.native("S.DBF")));
   EXPECT_FALSE(std::filesystem::exists(folder.native("S.DBT")));
   EXPECT_FALSE(std::filesystem::exists(folder.native("T.DBT~")));
+}
+
+// A move that fails answers with the failure's own code: a full disk, a
+// failing device and another station's hold on the target or the source
+// each keep theirs, and the target stays as it was.
+TEST_F(TableOpsTest, MoveTableAnswersEachFailureWithItsOwnCode) {
+  struct Case {
+    const char* what;
+    std::function<void()> arm;
+    const char* held;  // the table another station has open (none: nullptr)
+    os::ErrorCode code;
+  };
+  const std::vector<Case> cases = {
+      {"full disk", [] { os::FailAtFileStep(3); }, nullptr, os::ErrorCode::kDiskFull},
+      {"failing device", [] { os::FailAtSync(1); }, nullptr, os::ErrorCode::kGeneralFailure},
+      {"target held", [] {}, "T.DBF", os::ErrorCode::kSharingViolation},
+      {"source held", [] {}, "S.DBF", os::ErrorCode::kSharingViolation},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make(path, kOpsRows);
+    const std::string source = folder.win("S.DBF");
+    Make(source, {{"Zoe", 1.0, "z"}});
+    const std::string before = dbftest::ReadNative(folder.native("T.DBF"));
+    dbf::WorkAreas station;
+    if (c.held) ASSERT_TRUE(station.Use(folder.win(c.held)));
+    c.arm();
+    const os::Status status = dbf::MoveTable(source, path);
+    os::FailAtFileStep(0);
+    os::FailAtSync(0);
+    station.CloseAll();
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.code(), c.code) << status.message();
+    EXPECT_EQ(dbftest::ReadNative(folder.native("T.DBF")), before);
+    std::filesystem::remove(folder.native("S.DBF"));
+    std::filesystem::remove(folder.native("S.DBT"));
+  }
 }
 
 TEST_F(TableOpsTest, CreateFromAStructureArray) {

@@ -146,9 +146,9 @@ TEST_P(DropUnitTest, DroppingASpoiledUnitForgetsItsError) {
 }
 
 // Where a unit ends otherwise than stored, case by case: the count a
-// dropped unit goes back to (held alone and private, held alone, shared),
+// dropped unit goes back to (exclusive and private, opened exclusively, shared),
 // a refusal that wrote nothing (a lock wait that ran out, a value too
-// wide) leaving the unit as it was, and an area held alone using its
+// wide) leaving the unit as it was, and an area held exclusively using its
 // indexes at once after a dropped unit.
 TEST_P(DropUnitTest, AUnitEndsAsItsCallsSaid) {
   Disarm disarm;
@@ -186,9 +186,9 @@ TEST_P(DropUnitTest, AUnitEndsAsItsCallsSaid) {
     t.ExpectIndexesInStep();
   };
   const std::vector<Case> cases = {
-      {"held alone and private: the committed appends stay",
+      {"exclusive and private: the committed appends stay",
        [&](DropUnitTest& t) { committedAppendsStay(t, true); }},
-      {"held alone: the committed appends stay", [&](DropUnitTest& t) { committedAppendsStay(t, false); }},
+      {"exclusive: the committed appends stay", [&](DropUnitTest& t) { committedAppendsStay(t, false); }},
       {"shared: the appends of a dropped unit stay as deleted blank records",
        [&](DropUnitTest& t) {
          dbf::WorkAreas areas;
@@ -257,7 +257,7 @@ TEST_P(DropUnitTest, AUnitEndsAsItsCallsSaid) {
          areas.CloseAll();
          EXPECT_NE(Snapshot(t.Table()).find("|N68       |Bleibt 2\n"), std::string::npos);
        }},
-      {"held alone, the indexes serve at once after a dropped unit",
+      {"exclusive, the indexes serve at once after a dropped unit",
        [&](DropUnitTest& t) {
          {
            dbf::WorkAreas areas;

@@ -85,7 +85,7 @@ class UnitOfWorkSweep : public ::testing::TestWithParam<std::tuple<std::string, 
   }
 
   // Every index agrees with the table once an open that holds the table
-  // alone has rebuilt what was marked.
+  // exclusively has rebuilt what was marked.
   void ExpectIndexesInStep() {
     {
       dbf::WorkAreas areas;
@@ -444,10 +444,10 @@ INSTANTIATE_TEST_SUITE_P(Units, UnitOfWorkSweep,
 // Power cuts across several stations' work in shared use: a station
 // stores changes with memo texts by Unlock (a change, an append) beside
 // another station's change, and then commits; both close; a station packs
-// the table alone; a last station changes a key and a memo text, appends
-// and closes; a station zaps the table alone. In every state a power cut
+// the table exclusively; a last station changes a key and a memo text, appends
+// and closes; a station zaps the table exclusively. In every state a power cut
 // can leave (as above) the table opens and every memo text reads, every
-// index agrees with the table once an open that holds it alone has rebuilt
+// index agrees with the table once an open that holds it exclusively has rebuilt
 // what was marked, what the first station committed is there once its
 // Commit returned, the pack is there once it returned, and no record is
 // left once the zap returned.
@@ -507,10 +507,10 @@ TEST_P(SharedPowerCutTest, EveryStateOpensReadsItsMemosAndKeepsWhatWasCommitted)
     second.CloseAll();
   }
   {
-    dbf::WorkAreas alone;
-    Use(alone, false).Pack();
+    dbf::WorkAreas exclusive;
+    Use(exclusive, false).Pack();
     packed = steps.size();
-    alone.CloseAll();
+    exclusive.CloseAll();
   }
   {
     dbf::WorkAreas last;
@@ -522,12 +522,12 @@ TEST_P(SharedPowerCutTest, EveryStateOpensReadsItsMemosAndKeepsWhatWasCommitted)
     last.CloseAll();
   }
   {
-    dbf::WorkAreas alone;
-    dbf::WorkArea& z = Use(alone, false);
+    dbf::WorkAreas exclusive;
+    dbf::WorkArea& z = Use(exclusive, false);
     zapping = steps.size();
     z.Zap();
     zapped = steps.size();
-    alone.CloseAll();
+    exclusive.CloseAll();
   }
   os::RecordFileSteps({});
   const std::vector<std::string> committedLines = {"|A2        |Neu 2\n", "|A270      |Neu 270\n", "|N65       |Neu 5\n"};
@@ -577,7 +577,7 @@ INSTANTIATE_TEST_SUITE_P(Indexes, SharedPowerCutTest, ::testing::Bool(), KindNam
 // stopped inside a change (the index is out of step), a full disk at each
 // file step of its Unlock, or a failing write of an index. Whenever the
 // Unlock raises, the record on disk and its keys are as before the change;
-// the next open that holds the table alone finds every index in step.
+// the next open that holds the table exclusively finds every index in step.
 class NothingStoredTest : public ::testing::TestWithParam<bool>,
                           protected sweeptest::SweepFolders {
  protected:

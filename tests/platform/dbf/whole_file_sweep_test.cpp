@@ -480,7 +480,7 @@ class WholeFileSweep : public ::testing::TestWithParam<Param>, protected sweepte
         ADD_FAILURE() << where << ": the helper ended with " << code;
       }
       if (code == kRaised || code == kCloseRaised) ++raised;
-      // Held alone, what the operation wrote may wait for the close: a close
+      // Opened exclusively, what the operation wrote may wait for the close: a close
       // that raised may leave either state.
       ++found[Check(where, code == kReturned, code == kRaised)];
       if (HasFatalFailure()) return;
@@ -495,7 +495,7 @@ class WholeFileSweep : public ::testing::TestWithParam<Param>, protected sweepte
 
   // Power cuts before each step of one run, the steps no sync covered kept
   // in each way a power cut keeps them. Once the run returned (its close
-  // too: held alone, what an operation wrote may wait for it) the state is
+  // too: opened exclusively, what an operation wrote may wait for it) the state is
   // the one after.
   void SweepPowerCuts() {
     Reset();

@@ -70,7 +70,7 @@ std::set<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-// Opens a table as the next user does (writable, held alone, with its
+// Opens a table as the next user does (writable, opened exclusively, with its
 // indexes) and closes it again.
 void OpenAsNextUser(const std::string& folder, const sweeptest::Kind& kind) {
   dbf::WorkAreas areas;

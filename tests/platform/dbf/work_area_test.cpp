@@ -386,7 +386,7 @@ TEST_F(WorkAreaTest, TwoAreasRefuseEachOthersExclusiveOpen) {
   EXPECT_TRUE(TryOpen("ZWEITESALLEIN", false));
 }
 
-TEST_F(WorkAreaTest, ReadOnlyTablesCanBeHeldAloneButNotWritten) {
+TEST_F(WorkAreaTest, ReadOnlyTablesCanBeOpenedExclusivelyButNotWritten) {
   dbftest::MakeAreaTable(path, 2);
   dbf::WorkArea& area = Open("LESEN", false, true);
   EXPECT_TRUE(area.IsReadOnly());
@@ -739,7 +739,7 @@ TEST_F(WorkAreaTest, CommitWritesTheCountOfAnExclusiveTable) {
   EXPECT_EQ(reader.GetField("ID").AsInteger(), 2);
 }
 
-TEST_F(WorkAreaTest, ZapAndPackNeedTheTableAlone) {
+TEST_F(WorkAreaTest, ZapAndPackNeedAnExclusiveOpen) {
   dbftest::MakeAreaTable(path, 4, {1, 3});
   {
     dbf::WorkArea& shared = Open("A");

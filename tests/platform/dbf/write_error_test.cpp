@@ -86,7 +86,7 @@ class WriteErrorTest : public ::testing::Test {
 
 }  // namespace
 
-// Appends held alone gather in memory; when the disk is full as they are
+// Appends in exclusive use gather in memory; when the disk is full as they are
 // written, the header never counts records the file does not hold, and the
 // records stay in memory for a later attempt.
 TEST_F(WriteErrorTest, FullDiskDuringExclusiveAppendsKeepsCountAndFileInStep) {
@@ -120,7 +120,7 @@ TEST_F(WriteErrorTest, FullDiskDuringExclusiveAppendsKeepsCountAndFileInStep) {
   }
 }
 
-// A new record that cannot be saved, shared or held alone (each file step
+// A new record that cannot be saved, shared or exclusive (each file step
 // of the save refused as on a full disk, or the disk full right at the end
 // of the table or a few bytes after it), leaves the table file byte for
 // byte as it was, its end-of-file byte included, wherever the count stayed;
@@ -148,7 +148,7 @@ TEST_F(WriteErrorTest, AFailedAppendLeavesTheTableFileAsItWas) {
   }
   for (const bool shared : {true, false}) {
     for (const Seam& seam : seams) {
-      SCOPED_TRACE((shared ? "shared, " : "held alone, ") + seam.what);
+      SCOPED_TRACE((shared ? "shared, " : "exclusive, ") + seam.what);
       dbftest::MakeAreaTable(path, 3);
       const std::string before = dbftest::ReadNative(folder.native("T.DBF"));
       dbf::WorkArea& area = Use(shared);

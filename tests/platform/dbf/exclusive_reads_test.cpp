@@ -1,4 +1,4 @@
-// A table and its indexes held alone (opened exclusively) hold the blocks
+// A table and its indexes opened exclusively hold the blocks
 // of their files they read again: seeks and walks that come back to records
 // and index pages make no system call, while what the area writes itself
 // (changes, appends, a pack) is read back as written.
@@ -24,7 +24,7 @@ constexpr int kRecords = 600;
 
 std::uint64_t FileCallsNow() { return os::CountedFileCalls().all; }
 
-class HeldAloneReadsTest : public ::testing::TestWithParam<const char*> {
+class ExclusiveReadsTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     rt::ProcessSettings().ansi = false;
@@ -80,7 +80,7 @@ class HeldAloneReadsTest : public ::testing::TestWithParam<const char*> {
 // A walk through the index reads the records of each leaf in one batch
 // (one call for many records) and holds their blocks: the next walk makes
 // no system call at all.
-TEST_P(HeldAloneReadsTest, AWalkComesBackWithoutASystemCall) {
+TEST_P(ExclusiveReadsTest, AWalkComesBackWithoutASystemCall) {
   const std::uint64_t first = FileCallsNow();
   const std::string walk = Walk();
   EXPECT_LT(FileCallsNow() - first, kRecords / 10u);
@@ -89,10 +89,10 @@ TEST_P(HeldAloneReadsTest, AWalkComesBackWithoutASystemCall) {
   EXPECT_EQ(FileCallsNow(), before);
 }
 
-// Held alone, the steps on a leaf run on the pages kept: a change of the
+// Opened exclusively, the steps on a leaf run on the pages kept: a change of the
 // area's own moves the current record's key, and the walk goes on from its
 // new place, on the same leaf or past the end.
-TEST_P(HeldAloneReadsTest, AWalkGoesOnFromTheNewPlaceOfAChangedKey) {
+TEST_P(ExclusiveReadsTest, AWalkGoesOnFromTheNewPlaceOfAChangedKey) {
   auto name = [&] {
     std::string text = Area().FieldGet("NAME").AsString();
     return text.substr(0, text.find(' '));
@@ -116,7 +116,7 @@ TEST_P(HeldAloneReadsTest, AWalkGoesOnFromTheNewPlaceOfAChangedKey) {
 // read often enough, no system call at all. A walk through the index reads
 // the records of each leaf in one batch (one call for many records), and
 // from memory where their blocks are held.
-TEST_P(HeldAloneReadsTest, ReadsComeBackWithoutASystemCall) {
+TEST_P(ExclusiveReadsTest, ReadsComeBackWithoutASystemCall) {
   const std::string seeks = Seeks();
   for (int i = 0; i < platform::os::internal::BlockCache::kReadsBeforeHeld; ++i) EXPECT_EQ(Seeks(), seeks);
   std::uint64_t before = FileCallsNow();
@@ -129,7 +129,7 @@ TEST_P(HeldAloneReadsTest, ReadsComeBackWithoutASystemCall) {
   EXPECT_LT(FileCallsNow() - before, kRecords / 10u);
 }
 
-TEST_P(HeldAloneReadsTest, WhatTheAreaWritesIsReadBackAsWritten) {
+TEST_P(ExclusiveReadsTest, WhatTheAreaWritesIsReadBackAsWritten) {
   SeeksAndWalk();
   // A changed key, a changed record, a new record and, after a commit, a
   // pack that cuts the file: each read back, through the index and in
@@ -178,7 +178,7 @@ TEST_P(HeldAloneReadsTest, WhatTheAreaWritesIsReadBackAsWritten) {
   EXPECT_EQ(table.GetField("ID").AsInteger(), 7000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, HeldAloneReadsTest, ::testing::Values("DBFNTX", "DBFCDX"),
+INSTANTIATE_TEST_SUITE_P(Drivers, ExclusiveReadsTest, ::testing::Values("DBFNTX", "DBFCDX"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                            return std::string(param.param) == "DBFCDX" ? std::string("Cdx") : std::string("Ntx");
                          });
