@@ -414,6 +414,10 @@ class WorkArea {
   bool OpenStructuralBag();
   // The bag of this file when the area has it open.
   std::shared_ptr<CdxOpenBag> FindBag(std::string_view path) const;
+  // Opens a bag for the table (CdxOpenBag::Open): one found out of step is
+  // rebuilt while nobody else has the table open, a shared area holding
+  // the table exclusively for that moment.
+  std::shared_ptr<CdxOpenBag> OpenBag(std::string_view bagPath);
   // Adds the orders of a bag's tags to the list; answers the position of
   // the first one (0: the bag has no tags).
   std::size_t AddBagOrders(CdxOpenBag& bag);

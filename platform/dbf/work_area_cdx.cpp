@@ -75,14 +75,15 @@ std::size_t WorkArea::AddBagOrders(CdxOpenBag& bag) {
   return orders_.Count() < first ? 0 : first;
 }
 
+std::shared_ptr<CdxOpenBag> WorkArea::OpenBag(std::string_view bagPath) {
+  TableHeldExclusively exclusive(locks_, shared_);
+  return CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, [&exclusive] { return exclusive.Hold(); });
+}
+
 bool WorkArea::OpenStructuralBag() {
   const std::string path = StructuralBagPath(table_->Path());
   if (!os::FileExists(path)) return true;
-  // A bag out of step is rebuilt while nobody else has the table open: a
-  // shared area holds the table exclusively for that moment.
-  TableHeldExclusively exclusive(locks_, shared_);
-  std::shared_ptr<CdxOpenBag> bag =
-      CdxOpenBag::Open(*table_, path, shared_, readOnly_, [&exclusive] { return exclusive.Hold(); });
+  std::shared_ptr<CdxOpenBag> bag = OpenBag(path);
   if (!bag) return false;
   bag->SetStructural(true);
   AddBagOrders(*bag);
@@ -103,10 +104,7 @@ bool WorkArea::CdxListAdd(std::string_view bagPath) {
     GoTop();
     return true;
   }
-  {
-    TableHeldExclusively exclusive(locks_, shared_);
-    bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, [&exclusive] { return exclusive.Hold(); });
-  }
+  bag = OpenBag(bagPath);
   if (!bag) return false;
   // The table's own bag, made since the table was opened, stays open with
   // it from now on, as if it had opened with the table.
@@ -171,8 +169,7 @@ bool WorkArea::CdxCreate(const OrderCreation& creation) {
   bool built = false;
   try {
     if (!bag) {
-      TableHeldExclusively exclusive(locks_, shared_);
-      bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, [&exclusive] { return exclusive.Hold(); });
+      bag = OpenBag(bagPath);
       if (!bag) {
         GoTop();
         return false;
@@ -271,11 +268,7 @@ std::optional<bool> WorkArea::CdxCreateNewBag(const std::string& bagPath, const 
     GoTop();
     return false;
   }
-  std::shared_ptr<CdxOpenBag> bag;
-  {
-    TableHeldExclusively exclusive(locks_, shared_);
-    bag = CdxOpenBag::Open(*table_, bagPath, shared_, readOnly_, [&exclusive] { return exclusive.Hold(); });
-  }
+  std::shared_ptr<CdxOpenBag> bag = OpenBag(bagPath);
   if (!bag) {
     // Held exclusively by another station the moment it stood: it keeps
     // the tag, which this area opens with the bag later.
