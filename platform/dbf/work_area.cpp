@@ -254,6 +254,7 @@ void WorkArea::AnnounceChange() {
 
 void WorkArea::WriteTable(Order::TableWrite kind, const std::function<void()>& write,
                           const std::function<void()>& keys) {
+  if (!WatchesForNewBag()) return WriteWithOrders(kind, write, keys);
   WriteBesideNewBag([&] { WriteWithOrders(kind, write, keys); });
 }
 
@@ -660,6 +661,7 @@ void WorkArea::StoreTable(Ending ending, const std::function<void()>& keys) {
 
 void WorkArea::StoreWithKeys(Ending ending) {
   // A closing area keeps no bag it finds.
+  if (!WatchesForNewBag()) return StoreWithOrders(ending);
   WriteBesideNewBag([&] { StoreWithOrders(ending); }, ending != Ending::kClose && ending != Ending::kCloseOrders);
 }
 

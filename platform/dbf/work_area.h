@@ -435,8 +435,11 @@ class WorkArea {
   // shared, and looks for the bag after it. A bag another station made
   // meanwhile may lack the write: it is opened and left marked out of step
   // (CdxOpenBag::MarkOutOfStep), and with `stay` its tags join the order
-  // list. Otherwise the write runs as it is.
+  // list. Called only where WatchesForNewBag answers true.
   void WriteBesideNewBag(const std::function<void()>& write, bool stay = true);
+  // Whether a write now is to run through WriteBesideNewBag: the area is of
+  // that kind and no such write of its own is under way already. Asked
+  // first, so that every other write runs as it is, at no cost.
   bool WatchesForNewBag() const;
   // From record `recno` on, in the direction given, the first record that
   // is not hidden becomes current; false when there is none (the table then

@@ -287,7 +287,7 @@ std::optional<bool> WorkArea::CdxCreateNewBag(const std::string& bagPath, const 
 }
 
 bool WorkArea::WatchesForNewBag() const {
-  if (!table_ || !shared_ || readOnly_ || !IsCdx()) return false;
+  if (newBagWatch_ > 0 || !table_ || !shared_ || readOnly_ || !IsCdx()) return false;
   for (const auto& order : orders_.All()) {
     const CdxOpenBag* bag = BagOf(*order);
     if (bag && bag->structural()) return false;
@@ -296,10 +296,6 @@ bool WorkArea::WatchesForNewBag() const {
 }
 
 void WorkArea::WriteBesideNewBag(const std::function<void()>& write, bool stay) {
-  if (newBagWatch_ > 0 || !WatchesForNewBag()) {
-    write();
-    return;
-  }
   HeldTableByte watch(lockFile_, kNewBagLock);
   watch.Wait(os::LockKind::kShared, kNewBagBuildLock);
   struct Depth {
