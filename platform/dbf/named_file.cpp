@@ -8,11 +8,17 @@
 
 namespace platform::dbf {
 
+std::optional<os::FileIdentity> IdentityNamed(std::string_view path) {
+  auto resolved = os::ResolvePath(path);
+  if (!resolved || !resolved->exists) return std::nullopt;
+  auto identity = os::IdentityAt(*resolved);
+  if (!identity) return std::nullopt;
+  return *identity;
+}
+
 bool StillNamed(const os::File& file) {
-  auto resolved = os::ResolvePath(file.path());
-  if (!resolved || !resolved->exists) return false;
   auto here = file.Identity();
-  auto named = os::IdentityAt(*resolved);
+  const std::optional<os::FileIdentity> named = IdentityNamed(file.path());
   return here && named && *here == *named;
 }
 

@@ -6,11 +6,16 @@
 // open checks, once it holds its open lock, that the file is still the one
 // the name gives, and otherwise opens the name again.
 
+#include <optional>
 #include <string_view>
 
 #include "platform/os/file.h"
 
 namespace platform::dbf {
+
+// Which file stands under the name `path` now; none when nothing does or
+// it cannot be told.
+std::optional<os::FileIdentity> IdentityNamed(std::string_view path);
 
 // Whether the file open as `file` is the one its name gives now (not
 // erased, nor replaced by another, since it was opened).

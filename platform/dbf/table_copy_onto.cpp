@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/named_file.h"
 #include "platform/dbf/staged_file.h"
 #include "platform/dbf/table_file.h"
 #include "platform/dbf/table_locks.h"
@@ -18,22 +19,13 @@ namespace rt = platform::runtime;
 
 namespace {
 
-// Which file stands at a path; none when nothing does or it cannot be told.
-std::optional<os::FileIdentity> IdentityOf(const std::string& path) {
-  auto resolved = os::ResolvePath(path);
-  if (!resolved || !resolved->exists) return std::nullopt;
-  auto identity = os::IdentityAt(*resolved);
-  if (!identity) return std::nullopt;
-  return *identity;
-}
-
 // Whether the new table written beside `target` (the staged table, whose
 // file was `staged`) counts as placed although a later step failed: it
 // stands at the target's name, or its last file reached the placed name
 // from which the next open finishes the placing (StagedTable).
 bool CountsAsPlaced(const std::string& target, const std::optional<os::FileIdentity>& staged) {
   if (os::FileExists(PlacedPath(MemoPathFor(target))) || os::FileExists(PlacedPath(target))) return true;
-  return staged && IdentityOf(target) == staged;
+  return staged && IdentityNamed(target) == staged;
 }
 
 }  // namespace
@@ -67,7 +59,7 @@ os::Status CopyTableOnto(std::string_view sourcePath, std::string_view targetPat
         if (os::Status staged = files.beforePlace(); !staged) FileFailure(staged);
       }
       EraseReplacedIndexes(files.indexFiles);
-      staged = IdentityOf(stagedTable);
+      staged = IdentityNamed(stagedTable);
       placing = true;
     });
   } catch (const rt::RuntimeError& error) {

@@ -5,6 +5,7 @@
 #include "library/data/temp_copies.h"
 #include "library/util/file_names.h"
 #include "library/util/message_box.h"
+#include "platform/dbf/named_file.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/os/file.h"
 #include "platform/os/path.h"
@@ -109,12 +110,7 @@ void IndexClaimsForTheRun(const std::string& claimFile) {
 void RequireShownFile(const std::string& claimFile, const std::optional<os::FileIdentity>& shownFile,
                       const std::optional<os::FileIdentity>& open = std::nullopt) {
   if (!shownFile) return;
-  std::optional<os::FileIdentity> atName = open;
-  if (!atName) {
-    if (auto resolved = os::ResolvePath(claimFile)) {
-      if (auto identity = os::IdentityAt(*resolved)) atName = *identity;
-    }
-  }
+  const std::optional<os::FileIdentity> atName = open ? open : dbf::IdentityNamed(claimFile);
   if (atName && *atName == *shownFile) return;
   CalcError("Die Datei " + os::DisplayPath(claimFile) +
             " ist nicht mehr die Datei, die dieses Fenster zeigt: sie wurde an einem anderen Arbeitsplatz ersetzt "
