@@ -2,7 +2,7 @@
 
 #include "library/dialogs/form_controls.h"
 #include "library/util/ini_file.h"
-#include "library/util/message_box.h"
+#include "platform/gui/box.h"
 #include "platform/gui/picture.h"
 #include "platform/os/file.h"
 #include "platform/runtime/app_object.h"
@@ -96,7 +96,11 @@ void DLGAGSB::PSHABBRUCH() {
 }
 
 void DLGAGSB::AskToQuit(const std::string& question) {
-  if (!tessaral::Sy_YesNo_Tm(std::string(kQuestionCaption), question)) return;
+  // Giving up ends the program: Return on the question must not do that,
+  // so "Nein" is its default button.
+  gui::TEXTBOX box(nullptr, kQuestionCaption, question,
+                   gui::kBoxYesNo | gui::kBoxIconQuestion | gui::kBoxDefaultButton2);
+  if (box.Show() != gui::BoxReply::Yes) return;
   LOGONOK_ = false;
   EndDialog();
 }

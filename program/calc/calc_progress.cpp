@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "library/dialogs/progress_dialogs.h"
+#include "library/dialogs/window_functions.h"
 #include "platform/gui/picture.h"
 
 namespace quorvell {
@@ -26,7 +27,11 @@ class DrawnProgress : public CalcProgress {
   }
   void SetPointer(int kind) override { dialog_->SetPointer(std::make_shared<gui::POINTER>(kind)); }
   void EnableCancel(bool enable) override { dialog_->EnableCancel(enable); }
-  void Show() override { dialog_->Show(); }
+  // Over the program's window, as every box is.
+  void Show() override {
+    tessaral::CenterOverActiveWindow(dialog_.get());
+    dialog_->Show();
+  }
   bool Update(std::uint32_t step, const std::string& text) override { return dialog_->Update(step, text); }
   void EndDialog() override { dialog_->EndDialog(); }
 

@@ -338,6 +338,34 @@ TEST_F(ParameterDialogTest, TabReachesEveryControlAndTheKeyboardChoosesOutputAnd
   EXPECT_FALSE(dialog->LGDETAILS_);
 }
 
+// Alt+B, the mnemonic of "&Berech.-Datum:", from any control of the dialog
+// puts the focus into the date: the date typed there is the calculation
+// date, and the internal reference stays as it was.
+TEST_F(ParameterDialogTest, AltBTakesTheTypedDateIntoTheCalculationDate) {
+  Postings({D(1, 3, 2024)});
+  auto dialog = Open();
+  dialog->Handle()->activateWindow();
+  Pump();
+  for (QWidget* from : {dialog->oDCCMBAUSGABE->Handle(), dialog->oDCSLEINTERNESAZ->Handle(),
+                        dialog->oCCPSHWEITER->Handle()}) {
+    from->setFocus(Qt::TabFocusReason);
+    Pump();
+    Key(Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->oDCSLEBERDATUM->Handle());
+  }
+  // The date field emptied, the focus in the reference: Alt+B, then typing.
+  dialog->oDCSLEBERDATUM->SetTextValue("");
+  dialog->oDCSLEINTERNESAZ->Handle()->setFocus(Qt::TabFocusReason);
+  Pump();
+  Key(Qt::Key_B, Qt::AltModifier);
+  QTest::keyClicks(QApplication::focusWidget(), "31.12.2024");
+  Pump();
+  dialog->oCCPSHWEITER->Click();
+  EXPECT_TRUE(dialog->LOK_) << (boxes.Boxes().empty() ? "" : boxes.Boxes().back().text);
+  EXPECT_EQ(dialog->DFBDATUM_, D(31, 12, 2024));
+  EXPECT_EQ(dialog->CINTERNESAZ_, "");
+}
+
 TEST_F(ParameterDialogTest, EscAltF4AndTheCloseBoxNeverEndTheDialog) {
   Postings({D(1, 3, 2024)});
   auto dialog = Open();

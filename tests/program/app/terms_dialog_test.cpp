@@ -5,10 +5,14 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "library/util/ini_file.h"
+#include "platform/gui/qt_text.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 #include "program/app/pictures.h"
@@ -165,6 +169,58 @@ TEST_F(TermsTest, ModalShowEndsWithTheUsersAcceptance) {
   terms->Show();
   EXPECT_TRUE(terms->LOGONOK());
   EXPECT_EQ(Agsb(), "1");
+}
+
+// By keyboard alone: Tab from the check box reaches "Weiter", and Return
+// there on a question to give up answers "Nein", its default: the dialog
+// stays. Both questions have "Nein" as their default.
+TEST_F(TermsTest, TabFromTheCheckBoxReachesWeiterAndNeinIsTheDefaultOfGivingUp) {
+  auto terms = std::make_shared<q::DLGAGSB>(nullptr);
+  ShowWithoutRunning(*terms);
+  terms->Handle()->activateWindow();
+  Pump();
+  terms->oDCCHECKBOXAGSB->Handle()->setFocus(Qt::TabFocusReason);
+  Pump();
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), terms->oCCPSHWEITER->Handle());
+
+  // Return on "Weiter" asks in a real box; Return there takes its default.
+  gui::QtBoxPresenter realBoxes;
+  QString question;
+  QString defaultButton;
+  {
+    gui::ScopedBoxPresenter useReal(realBoxes);
+    QTimer poll;
+    int rounds = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box != nullptr && box->isVisible() && question.isEmpty()) {
+        question = box->text();
+        if (box->defaultButton() != nullptr) defaultButton = box->defaultButton()->text();
+        QTest::keyClick(box, Qt::Key_Return);
+      } else if (++rounds > 1000) {
+        // A safety: a box that does not come or stays is dismissed.
+        poll.stop();
+        if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != terms->Handle())
+          modal->close();
+      }
+    });
+    poll.start(5);
+    Key(Qt::Key_Return);
+    poll.stop();
+  }
+  EXPECT_EQ(question, gui::ToQString("Möchten Sie das Programm abbrechen?"_a));
+  EXPECT_EQ(defaultButton, QString("&Nein"));
+  ASSERT_FALSE(terms->IsDestroyed());
+  EXPECT_FALSE(terms->LOGONOK());
+
+  boxes.Clear();
+  terms->PSHWEITER();
+  terms->PSHABBRUCH();
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  for (const auto& box : boxes.Boxes()) EXPECT_EQ(box.style & gui::kBoxDefaultMask, gui::kBoxDefaultButton2);
+  EXPECT_FALSE(terms->IsDestroyed());
+  terms->Destroy();
 }
 
 }  // namespace

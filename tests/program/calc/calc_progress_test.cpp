@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 
+#include "platform/gui/box.h"
+#include "platform/gui/program_window.h"
 #include "tests/support/user_input.h"
 
 namespace {
 
 namespace q = quorvell;
+namespace gui = platform::gui;
 using qvtest::ShownWindow;
 
 TEST(CalcProgressBox, TheLibrarysPaintedDialogWhileTheWindowSystemRuns) {
@@ -47,6 +52,58 @@ TEST(CalcProgressBox, TheLibrarysPaintedDialogWhileTheWindowSystemRuns) {
     q::MakeCalcProgress();
   }
   EXPECT_EQ(made, 1);
+}
+
+// The wait and the error boxes of a run stand over the program's window,
+// as every other box does, not in a corner of the screen.
+TEST(CalcProgressBox, TheWaitAndItsErrorBoxesOpenOverTheProgramsWindow) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "test_program_calc";
+  static char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  QWidget program;
+  program.setWindowTitle("Quorvell");
+  program.setGeometry(380, 280, 400, 300);
+  program.show();
+  program.activateWindow();
+  gui::SetProgramMainWindow(&program);
+  qvtest::Pump();
+  const QPoint centre = program.frameGeometry().center();
+  const auto over = [centre](const QRect& frame) { return (frame.center() - centre).manhattanLength() <= 4; };
+
+  std::unique_ptr<q::CalcProgress> box = q::MakeCalcProgress();
+  box->SetCaption("Bitte warten ...");
+  box->SetCount(3);
+  box->Show();
+  QWidget* wait = ShownWindow("Bitte warten ...");
+  ASSERT_NE(wait, nullptr);
+  EXPECT_TRUE(over(wait->frameGeometry())) << wait->frameGeometry().x() << "," << wait->frameGeometry().y();
+
+  // An error box while the wait is up.
+  gui::QtBoxPresenter realBoxes;
+  gui::ScopedBoxPresenter useReal(realBoxes);
+  QRect errorFrame;
+  QTimer poll;
+  int rounds = 0;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (shown != nullptr && shown->isVisible()) {
+      poll.stop();
+      errorFrame = shown->frameGeometry();
+      shown->close();
+    } else if (++rounds > 1000) {
+      // A safety: a box that does not come is not waited for.
+      poll.stop();
+      if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != wait) modal->close();
+    }
+  });
+  poll.start(5);
+  gui::ErrorBoxSink()("Laufzeitfehler", "Numerischer Fehler");
+  poll.stop();
+  ASSERT_FALSE(errorFrame.isNull());
+  EXPECT_TRUE(over(errorFrame)) << errorFrame.x() << "," << errorFrame.y();
+  box->EndDialog();
 }
 
 TEST(CalcProgressBox, NoBoxWithoutTheWindowSystem) {
