@@ -469,6 +469,9 @@ BuildFile CdxOpenBag::BuildBagBeside(const std::string& bagPath, TableFile& tabl
 bool CdxOpenBag::CreateWithTag(TableFile& table, const std::string& path, const CdxTagDefinition& definition,
                                const std::function<bool()>& eval, std::uint64_t every) {
   const std::string file = CdxBagPath(path);
+  // A call a stopped writer left half-written in the table is put back
+  // first: the bag holds the keys of the records as they stand.
+  table.SettleStoppedWriter();
   // The records the bag is built from are on the disk before it is, so
   // that a power cut never leaves it naming records the table lost.
   table.SyncFiles();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/os/error.h"
 #include "platform/os/file.h"
@@ -22,6 +23,14 @@ namespace platform::dbf {
 // while another holds it, the time waited does not count: the rebuild
 // takes as long as the index is large, and ends.
 void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock = 0);
+
+// The same for a lock another station holds while it builds a file (a
+// table's new structural bag): the time waited does not count while
+// `atWork` answers true (the builder is seen to make progress), so a
+// builder that stopped keeps nobody beyond the limit; there the refusal
+// `refusal` is raised (RefusedError).
+void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, const std::function<bool()>& atWork,
+                 const std::string& refusal);
 
 // A one-byte lock of an index file taken (WaitForLock) for a span and let
 // go when the span ends.

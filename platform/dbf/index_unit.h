@@ -10,8 +10,8 @@
 //     way, and in exclusive use until Commit or Close): only then does it take
 //     the mark away again; a mark that is not its own says the index is out
 //     of step, and every operation raises (RequireInStep);
-//   - whether a zap or pack marked the index (when it fails, the mark
-//     stays);
+//   - whether a zap, pack or sort marked the index (when it fails, the
+//     mark stays);
 //   - in shared use the update lock, held from BeforeWrite to AfterWrite, or
 //     from the unit's first write to UnitStored while the index holds its
 //     keys back (TableFile::HoldsBackKeys); or, under the table's file lock,
@@ -99,11 +99,13 @@ class IndexUnit {
   // holds goes, and its marks stay on the file.
   void Abandon();
   // The index's file is replaced by one built for the table as it is now
-  // (a zap or pack, a rebuild): the lock held lies on the file that goes,
+  // (a zap, pack or sort, a rebuild): the lock held lies on the file that goes,
   // and the new file carries no mark; the old one keeps its mark should the
   // new one not take its place.
   void FileReplaced();
-  // The zap or pack failed: the lock goes; a mark set for it stays.
+  // The zap, pack or sort failed before the table changed, or the index
+  // built for it did not take the old one's place: the lock goes; a mark
+  // set for it stays.
   void RewriteDropped();
 
   // Runs a change of the keys; when it fails, the mark stays on the file
@@ -154,7 +156,7 @@ class IndexUnit {
   bool readOnly_;
   // The change mark on the file is this index's own.
   bool marked_ = false;
-  // A zap or pack marked the index.
+  // A zap, pack or sort marked the index.
   bool rewriting_ = false;
   // Shared use: the update lock held for a write, a held-back unit or a
   // batch being stored.

@@ -30,7 +30,9 @@
 //                   handed to the disk: PlaceIndex, build_file.h), the
 //                   order raises and goes on with the new file
 //   RewriteDropped  the rewrite failed before the table changed: what was
-//                   built goes away
+//                   built goes away (once the new table stands, the area
+//                   goes on with it and its orders hear TableRewritten,
+//                   whatever step failed after)
 // A change is announced once and then either written or dropped; appended
 // records are announced first and then changed like any other.
 //
