@@ -359,7 +359,10 @@ void WorkArea::WriteBesideNewBag(const std::function<void()>& write, bool stay) 
   if (os::FileExists(path)) {
     try {
       std::shared_ptr<CdxOpenBag> bag = CdxOpenBag::Open(*table_, path, shared_, readOnly_);
-      if (bag && bag->tagCount() > 0) {
+      // Another area holds the bag exclusively: it cannot be marked for the
+      // write it may lack, which is said as a refused open says it.
+      if (!bag) ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + path);
+      if (bag->tagCount() > 0) {
         bag->MarkOutOfStep();
         if (stay) {
           // The bag's tags join the list; the order that controls stays.

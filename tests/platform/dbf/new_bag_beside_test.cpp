@@ -407,6 +407,39 @@ TEST_F(NewBagBesideTest, AStoppedBuilderKeepsOthersNoLongerThanTheLimit) {
   }
 }
 
+// A bag made meanwhile that another area holds exclusively (a table of
+// the same fields opened exclusively with it) cannot be marked for a
+// write beside it: the write says so, naming the bag.
+TEST_F(NewBagBesideTest, AWriteBesideABagHeldExclusivelyElsewhereSaysSo) {
+  dbf::WorkAreas writer;
+  ASSERT_TRUE(UseShared(writer, table_));
+  {
+    dbf::WorkAreas maker;
+    ASSERT_TRUE(UseShared(maker, table_));
+    MakeNameTag(maker.CurrentArea());
+    maker.CloseAll();
+  }
+  const std::string other = dbftest::Win(folder_ + "/X.DBF");
+  dbftest::MakeAreaTable(other, kRecords);
+  dbf::WorkAreas holder;
+  dbf::UseOptions options;
+  options.shared = false;
+  options.driver = "DBFCDX";
+  ASSERT_TRUE(holder.Use(other, options));
+  ASSERT_TRUE(holder.CurrentArea().OrderListAdd(bag_));
+  dbf::WorkArea& area = writer.CurrentArea();
+  const std::string error = ErrorOf([&] {
+    area.GoTo(2);
+    if (!area.RLock()) throw rt::RuntimeError("lock refused");
+    area.FieldPut("NAME", "BESEITE");
+    area.Commit();
+  });
+  EXPECT_NE(error.find("von einem anderen Benutzer"), std::string::npos) << error;
+  EXPECT_NE(rt::Upper(error).find("B.CDX"), std::string::npos) << error;
+  holder.CloseAll();
+  (void)ErrorOf([&] { writer.CloseAll(); });
+}
+
 TEST_F(NewBagBesideTest, AKillAtAnyStepOfTheMakingLeavesNoBagOrTheWholeOne) {
   sweeptest::Disarm disarm;
   bool completed = false;

@@ -7,6 +7,7 @@
 // opened again.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -367,4 +368,29 @@ TEST_F(WholeFileUnitTest, ARewriteThatRaisedAfterPlacingGoesOnWithTheNewTable) {
       for (const std::string& file : kind->indexFiles) EXPECT_EQ(AgainstTable(table, In(work, file)), "") << file;
     }
   }
+}
+
+// An index built anew whose file took its place, whose folder then could
+// not be handed to the disk and whose reopen fails too: the call reports
+// the placing's error, not the reopen's.
+TEST_F(WholeFileUnitTest, AnIndexPlacedThenFailingReportsThePlacingsError) {
+  Reset();
+  dbf::WorkAreas areas;
+  ASSERT_TRUE(sweeptest::UseWithIndexes(areas, work, sweeptest::kNtx, false));
+  os::RecordFileSteps([](const os::FileStep& step) {
+    if (step.kind != os::FileStepKind::kRename) return;
+    if (rt::Upper(fs::path(step.target).filename().string()) != "NEU.NTX") return;
+    os::FailAtSync(1);
+    os::FailOpenOf(step.target, EACCES);
+  });
+  dbf::OrderCreation creation;
+  creation.bag = In(work, "NEU.NTX");
+  creation.keyExpression = "NAME";
+  const std::string error = dbftest::ErrorOf([&] { areas.CurrentArea().OrderCreate(creation); });
+  os::RecordFileSteps({});
+  os::FailOpenOf("", 0);
+  os::FailAtSync(0);
+  EXPECT_NE(error.find("funktioniert nicht"), std::string::npos) << error;
+  EXPECT_EQ(error.find("Zugriff verweigert"), std::string::npos) << error;
+  areas.CloseAll();
 }
