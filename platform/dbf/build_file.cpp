@@ -9,6 +9,7 @@
 #include "platform/os/path.h"
 #include "platform/os/temp.h"
 #include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
 
 namespace platform::dbf {
 
@@ -111,6 +112,11 @@ void PlaceIndex(BuildFile built, const std::string& target, const std::function<
     if (!placing) throw;
   }
   if (placing) std::rethrow_exception(placing);
+}
+
+void LockPlacedIndex(os::File& file, std::uint64_t openLock, bool shared, bool readOnly) {
+  if (!TakeOpenLock(file, openLock, shared, readOnly))
+    ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + file.path());
 }
 
 void BuildFile::Discard() {

@@ -63,6 +63,12 @@ class BuildFile {
 // that error is raised also where `reopen` raises too.
 void PlaceIndex(BuildFile built, const std::string& target, const std::function<void()>& reopen);
 
+// The open lock at `openLock` (TakeOpenLock) of an index file that took its
+// index's place, taken by the reopen PlaceIndex runs: another area that
+// opened the new file in between refuses it, which raises the engine
+// error naming the file.
+void LockPlacedIndex(os::File& file, std::uint64_t openLock, bool shared, bool readOnly);
+
 // Erases the build files in the folder of the index at `indexPath` whose
 // writers stopped: those named as a build names them, whose size is whole
 // pages of their kind, and whose lock is free.

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/dbf/build_file.h"
 #include "platform/dbf/cdx_key.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/index_access.h"
@@ -501,8 +502,9 @@ void CdxOpenBag::PutInPlace(TableFile& table, BuildFile built) {
   const std::string target = path();
   PlaceIndex(std::move(built), target, [&] {
     lockFile_.Close();
-    std::optional<os::File> lock = LockOpen(target, shared_, readOnly_);
-    if (!lock) ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + target);
+    auto lock = os::File::Open(target, readOnly_ ? os::Access::kRead : os::Access::kReadWrite);
+    if (!lock) FileFailure(lock.status());
+    LockPlacedIndex(*lock, kCdxOpenLock, shared_, readOnly_);
     lockFile_ = std::move(*lock);
     bag_ = CdxBag::Open(target, table.GetStructure(), readOnly_);
     HoldChanges();

@@ -3,6 +3,7 @@
 // created in bags.
 
 #include <cctype>
+#include <exception>
 #include <functional>
 #include <string>
 #include <utility>
@@ -258,21 +259,35 @@ std::optional<bool> WorkArea::CdxCreateNewBag(const std::string& bagPath, const 
     if (!HoldsNoTags(bagPath, *table_)) return std::nullopt;
   }
   bool built = false;
+  // A step after the new bag took its name may fail (its folder not handed
+  // to the disk): the bag stands, and the area goes on with it, then
+  // raises that.
+  std::exception_ptr placing;
   try {
     built = CdxOpenBag::CreateWithTag(*table_, bagPath, definition, creation.eval, creation.every);
   } catch (...) {
-    GoTop();
-    throw;
+    if (HoldsNoTags(bagPath, *table_)) {
+      GoTop();
+      throw;
+    }
+    placing = std::current_exception();
+    built = true;
   }
   if (!built) {
     GoTop();
     return false;
   }
-  std::shared_ptr<CdxOpenBag> bag = OpenBag(bagPath);
+  std::shared_ptr<CdxOpenBag> bag;
+  try {
+    bag = OpenBag(bagPath);
+  } catch (...) {
+    if (!placing) throw;
+  }
   if (!bag) {
     // Held exclusively by another station the moment it stood: it keeps
     // the tag, which this area opens with the bag later.
     GoTop();
+    if (placing) std::rethrow_exception(placing);
     return false;
   }
   bag->SetStructural(structural);
@@ -283,6 +298,7 @@ std::optional<bool> WorkArea::CdxCreateNewBag(const std::string& bagPath, const 
   }
   orders_.SetControlling(position);
   GoTop();
+  if (placing) std::rethrow_exception(placing);
   return position != 0;
 }
 

@@ -440,6 +440,37 @@ TEST_F(NewBagBesideTest, AWriteBesideABagHeldExclusivelyElsewhereSaysSo) {
   (void)ErrorOf([&] { writer.CloseAll(); });
 }
 
+// A first tag whose new bag took its name and whose folder then could not
+// be handed to the disk: the call raises, and the area goes on with the
+// bag that stands, its writes reaching it, in exclusive and shared use.
+TEST_F(NewBagBesideTest, AnAreaWhoseNewBagStoodWhenItRaisedGoesOnWithIt) {
+  sweeptest::Disarm disarm;
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "exclusive");
+    Reset();
+    dbf::WorkAreas areas;
+    dbf::UseOptions options;
+    options.shared = shared;
+    options.driver = "DBFCDX";
+    ASSERT_TRUE(areas.Use(table_, options));
+    dbf::WorkArea& area = areas.CurrentArea();
+    os::RecordFileSteps([](const os::FileStep& step) {
+      if (step.kind == os::FileStepKind::kRename && rt::Upper(fs::path(step.target).filename().string()) == "B.CDX")
+        os::FailAtSync(1);
+    });
+    const std::string error = ErrorOf([&] { MakeNameTag(area); });
+    os::RecordFileSteps({});
+    os::FailAtSync(0);
+    EXPECT_NE(error, "");
+    ASSERT_TRUE(BagStands());
+    EXPECT_EQ(area.OrderCount(), 1u);
+    EXPECT_EQ(ErrorOf([&] { AppendAndChange(area, "P"); }), "");
+    EXPECT_EQ(Unfound(area), "");
+    areas.CloseAll();
+    EXPECT_EQ(BagAgainstTable(table_, bag_), "");
+  }
+}
+
 TEST_F(NewBagBesideTest, AKillAtAnyStepOfTheMakingLeavesNoBagOrTheWholeOne) {
   sweeptest::Disarm disarm;
   bool completed = false;
