@@ -145,8 +145,8 @@ void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::u
 }
 
 void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, const std::function<bool()>& atWork,
-                 const std::string& refusal) {
-  WaitCounted(file, offset, kind, atWork, [&] { ThrowRefused(refusal); });
+                 const std::function<void()>& refuse) {
+  WaitCounted(file, offset, kind, atWork, refuse);
 }
 
 }  // namespace platform::dbf

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 
 #include "platform/os/error.h"
 #include "platform/os/file.h"
@@ -27,10 +26,10 @@ void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::u
 // The same for a lock another station holds while it builds a file (a
 // table's new structural bag): the time waited does not count while
 // `atWork` answers true (the builder is seen to make progress), so a
-// builder that stopped keeps nobody beyond the limit; there the refusal
-// `refusal` is raised (RefusedError).
+// builder that stopped keeps nobody beyond the limit; there `refuse`
+// raises the refusal (RefusedError).
 void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, const std::function<bool()>& atWork,
-                 const std::string& refusal);
+                 const std::function<void()>& refuse);
 
 // A one-byte lock of an index file taken (WaitForLock) for a span and let
 // go when the span ends.

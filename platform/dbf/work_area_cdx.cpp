@@ -223,8 +223,8 @@ class HeldTableByte {
   }
   // Shared, waiting as for a lock while its holder builds a file (see
   // WaitForLock).
-  void WaitBesideBuilder(const std::function<bool()>& atWork, const std::string& refusal) {
-    WaitForLock(file_, offset_, os::LockKind::kShared, atWork, refusal);
+  void WaitBesideBuilder(const std::function<bool()>& atWork, const std::function<void()>& refuse) {
+    WaitForLock(file_, offset_, os::LockKind::kShared, atWork, refuse);
     held_ = true;
   }
   // Without waiting; false when another holds it.
@@ -322,12 +322,12 @@ class BuilderAtWork {
  public:
   static constexpr std::uint32_t kBuilderLookMs = 250;
 
-  BuilderAtWork(os::File& table, std::string bagPath) : table_(table), bagPath_(std::move(bagPath)) {}
+  BuilderAtWork(os::File& table, const std::string& tablePath) : table_(table), tablePath_(tablePath) {}
 
   bool operator()() {
     const std::uint32_t now = rt::TickCount();
     if (looked_ && now - lookedAt_ < kBuilderLookMs) return atWork_;
-    const std::uint64_t size = BuildFilesSizeBeside(bagPath_, "CDX");
+    const std::uint64_t size = BuildFilesSizeBeside(StructuralBagPath(tablePath_), "CDX");
     const os::Status building = table_.TestLock(kNewBagBuildLock, 1, os::LockKind::kExclusive);
     if (!building && !os::IsLockConflict(building)) FileFailure(building);
     atWork_ = !building && (!looked_ || size != size_);
@@ -339,7 +339,7 @@ class BuilderAtWork {
 
  private:
   os::File& table_;
-  std::string bagPath_;
+  const std::string& tablePath_;
   bool looked_ = false;
   bool atWork_ = false;
   std::uint32_t lookedAt_ = 0;
@@ -352,9 +352,10 @@ void WorkArea::WriteBesideNewBag(const std::function<void()>& write, bool stay) 
   HeldTableByte watch(lockFile_, kNewBagLock);
   // A station that makes the bag holds the lock exclusively for as long as
   // it builds; one that stopped on the way keeps nobody beyond the limit.
-  watch.WaitBesideBuilder(BuilderAtWork(lockFile_, StructuralBagPath(table_->Path())),
-                          "Die Tabelle " + table_->Path() +
-                              " bekommt von einem anderen Benutzer eine Indexdatei und bleibt gesperrt.");
+  watch.WaitBesideBuilder(BuilderAtWork(lockFile_, table_->Path()), [this] {
+    ThrowRefused("Die Tabelle " + table_->Path() +
+                 " bekommt von einem anderen Benutzer eine Indexdatei und bleibt gesperrt.");
+  });
   struct Depth {
     int& depth;
     explicit Depth(int& d) : depth(d) { ++depth; }
