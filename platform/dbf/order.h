@@ -42,8 +42,8 @@
 // saying so, whenever the process is stopped:
 //   BeforeWrite     the table is about to be written; an index whose keys
 //                   the write touches marks itself as under change on disk
-//                   first (the steps: index_unit.h; the mark on each
-//                   kind of file: ntx_order.h, cdx_order.h)
+//                   first (the steps and the marks: index_unit.h; what
+//                   each kind of file adds: ntx_order.h, cdx_order.h)
 //   AfterWrite      the table and the keys are written (or the write was
 //                   dropped before the table changed): the index takes its
 //                   mark away again where that is due now
