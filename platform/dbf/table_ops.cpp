@@ -372,7 +372,12 @@ void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, 
     }
     erase.placed = true;
   }
-  ReopenPlaced(table);
+  try {
+    ReopenPlaced(table);
+  } catch (...) {
+    // The placing's error is the one to report.
+    if (!placing) throw;
+  }
   if (placing) std::rethrow_exception(placing);
 }
 

@@ -352,7 +352,8 @@ void WorkArea::WriteBesideNewBag(const std::function<void()>& write, bool stay) 
   HeldTableByte watch(lockFile_, kNewBagLock);
   // A station that makes the bag holds the lock exclusively for as long as
   // it builds; one that stopped on the way keeps nobody beyond the limit.
-  watch.WaitBesideBuilder(BuilderAtWork(lockFile_, table_->Path()), [this] {
+  BuilderAtWork builder(lockFile_, table_->Path());
+  watch.WaitBesideBuilder([&builder] { return builder(); }, [this] {
     ThrowRefused("Die Tabelle " + table_->Path() +
                  " bekommt von einem anderen Benutzer eine Indexdatei und bleibt gesperrt.");
   });
