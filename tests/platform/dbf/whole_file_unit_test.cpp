@@ -394,3 +394,37 @@ TEST_F(WholeFileUnitTest, AnIndexPlacedThenFailingReportsThePlacingsError) {
   EXPECT_EQ(error.find("Zugriff verweigert"), std::string::npos) << error;
   areas.CloseAll();
 }
+
+// A pack whose new table took the old one's place, whose folder then could
+// not be handed to the disk and whose table cannot be opened again there:
+// the call reports the placing's error and the area is closed rather than
+// left on a file no name gives, so another station opens the new table.
+TEST_F(WholeFileUnitTest, ARewriteWhoseTableCannotBeOpenedAgainClosesTheArea) {
+  for (const sweeptest::Kind* kind : {&sweeptest::kNtx, &sweeptest::kBag}) {
+    SCOPED_TRACE(kind->table);
+    Reset();
+    dbf::WorkAreas areas;
+    ASSERT_TRUE(sweeptest::UseWithIndexes(areas, work, *kind, false));
+    const std::string placedName = rt::Upper(kind->table);
+    os::RecordFileSteps([&placedName](const os::FileStep& step) {
+      if (step.kind != os::FileStepKind::kRename || step.path.empty() || step.path.back() != '~') return;
+      if (rt::Upper(fs::path(step.target).filename().string()) != placedName) return;
+      os::FailAtSync(1);
+      os::FailAtFileStep(2);
+      os::FailOpenOf(step.target, EMFILE);
+    });
+    const std::string error = dbftest::ErrorOf([&] { areas.CurrentArea().Pack(); });
+    os::RecordFileSteps({});
+    os::FailOpenOf("", 0);
+    os::FailAtSync(0);
+    os::FailAtFileStep(0);
+    EXPECT_NE(error, "");
+    EXPECT_EQ(error.find("nicht öffnen"_a), std::string::npos) << error;
+    EXPECT_FALSE(areas.CurrentArea().Used());
+    dbf::WorkAreas other;
+    EXPECT_TRUE(sweeptest::UseWithIndexes(other, work, *kind, true));
+    EXPECT_EQ(other.CurrentArea().LastRec(), 5u);
+    other.CloseAll();
+    areas.CloseAll();
+  }
+}
