@@ -9,6 +9,7 @@
 #include "platform/os/path.h"
 #include "platform/os/temp.h"
 #include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
 
 namespace platform::dbf {
 
@@ -104,14 +105,35 @@ void PlaceIndex(BuildFile built, const std::string& target, const std::function<
     if (!built.empty()) throw;
     placing = std::current_exception();
   }
-  reopen();
+  try {
+    reopen();
+  } catch (...) {
+    // The placing's error is the one to report.
+    if (!placing) throw;
+  }
   if (placing) std::rethrow_exception(placing);
+}
+
+void LockPlacedIndex(os::File& file, std::uint64_t openLock, bool shared, bool readOnly) {
+  if (!TakeOpenLock(file, openLock, shared, readOnly))
+    ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + file.path());
 }
 
 void BuildFile::Discard() {
   if (!path_.empty()) (void)os::EraseFile(path_);
   path_.clear();
   lock_.Close();
+}
+
+std::uint64_t BuildFilesSizeBeside(const std::string& indexPath, std::string_view prefix) {
+  auto entries = os::ListFolder(FolderOf(indexPath), std::string(prefix) + "*.TMP");
+  std::uint64_t size = 0;
+  if (!entries) return size;
+  for (const os::FolderEntry& entry : *entries) {
+    const BuildKind* kind = KindOfName(entry.name);
+    if (!entry.isFolder && kind != nullptr && kind->prefix == prefix) size += entry.size;
+  }
+  return size;
 }
 
 void ClearStaleBuildFilesBeside(const std::string& indexPath) {

@@ -59,13 +59,25 @@ class BuildFile {
 // takes the area's open lock on it. A failure before the move raises with
 // the old index in place and `reopen` not run. A failure after it (the
 // folder could not be handed to the disk) raises once `reopen` has run: the
-// new file stands, and the area keeps it rather than a file no name gives.
+// new file stands, and the area keeps it rather than a file no name gives;
+// that error is raised also where `reopen` raises too.
 void PlaceIndex(BuildFile built, const std::string& target, const std::function<void()>& reopen);
+
+// The open lock at `openLock` (TakeOpenLock) of an index file that took its
+// index's place, taken by the reopen PlaceIndex runs: another area that
+// opened the new file in between refuses it, which raises the engine
+// error naming the file.
+void LockPlacedIndex(os::File& file, std::uint64_t openLock, bool shared, bool readOnly);
 
 // Erases the build files in the folder of the index at `indexPath` whose
 // writers stopped: those named as a build names them, whose size is whole
 // pages of their kind, and whose lock is free.
 void ClearStaleBuildFilesBeside(const std::string& indexPath);
+
+// The bytes the build files of the kind `prefix` ("CDX", "NTX") in the
+// folder of the index at `indexPath` hold together: a builder at work makes
+// it grow.
+std::uint64_t BuildFilesSizeBeside(const std::string& indexPath, std::string_view prefix);
 
 // Erases the file at `path` when nobody holds its writer's lock at `lock`
 // (its writer stopped); the lock, taken meanwhile, keeps a writer from

@@ -296,7 +296,7 @@ class CdxBag {
   // (CdxStore::TakeOver) and reads its tags anew; the built file stays.
   void TakeOver(const std::string& builtPath);
 
-  // The change mark of the bag header (cdx_format.h, cdx_order.h), as last
+  // The change mark of the bag header (cdx_format.h, index_unit.h), as last
   // read or written.
   bool changeMarked() const { return store_->changeMarked(); }
   void SetChangeMark(bool on) { store_->SetChangeMark(on); }

@@ -24,9 +24,9 @@
 //            NUL
 // 1016  u8   bag header only (its pool stays empty): 1 while a change of the
 //            table is under way whose keys may not all be in the bag's tags
-//            yet (cdx_order.h); other engines leave the byte zero
+//            yet (index_unit.h); other engines leave the byte zero
 // 1017  u8   bag header only: 1 while changes of the bag may not have
-//            reached the disk yet (the sync mark, cdx_order.h)
+//            reached the disk yet (the sync mark, index_unit.h)
 // Node (512 bytes):
 //    0  u16  attributes: 1 root, 2 leaf (interior nodes 0)
 //    2  u16  number of keys

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/dbf/build_file.h"
 #include "platform/dbf/cdx_key.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/index_access.h"
@@ -469,6 +470,9 @@ BuildFile CdxOpenBag::BuildBagBeside(const std::string& bagPath, TableFile& tabl
 bool CdxOpenBag::CreateWithTag(TableFile& table, const std::string& path, const CdxTagDefinition& definition,
                                const std::function<bool()>& eval, std::uint64_t every) {
   const std::string file = CdxBagPath(path);
+  // A call a stopped writer left half-written in the table is put back
+  // first: the bag holds the keys of the records as they stand.
+  table.SettleStoppedWriter();
   // The records the bag is built from are on the disk before it is, so
   // that a power cut never leaves it naming records the table lost.
   table.SyncFiles();
@@ -498,8 +502,9 @@ void CdxOpenBag::PutInPlace(TableFile& table, BuildFile built) {
   const std::string target = path();
   PlaceIndex(std::move(built), target, [&] {
     lockFile_.Close();
-    std::optional<os::File> lock = LockOpen(target, shared_, readOnly_);
-    if (!lock) ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + target);
+    auto lock = os::File::Open(target, readOnly_ ? os::Access::kRead : os::Access::kReadWrite);
+    if (!lock) FileFailure(lock.status());
+    LockPlacedIndex(*lock, kCdxOpenLock, shared_, readOnly_);
     lockFile_ = std::move(*lock);
     bag_ = CdxBag::Open(target, table.GetStructure(), readOnly_);
     HoldChanges();

@@ -40,60 +40,28 @@
 // station whose area has no structural bag open writes to the table under
 // a lock of the table held shared, and looks for the bag after each write;
 // the station making the bag holds that lock exclusively from before it
-// reads the table until the bag stands under its name (kNewBagLock,
-// table_locks.h). A station that finds the bag after a write opens it with
-// its tags and leaves it marked out of step (the write may be missing from
-// it), so that the first station that meets the mark rebuilds it from the
-// table (index_rebuild.h); from then on its changes reach the bag as every
-// other station's do.
+// reads the table until it has the bag open (kNewBagLock, table_locks.h),
+// and keeps the others waiting beyond the lock-wait limit only while its
+// build file grows. A station that finds the bag after a write opens it
+// with its tags (they join its order list; the order that controls stays)
+// and leaves it marked out of step (the write may be missing from it), so
+// that the first station that meets the mark rebuilds it from the table
+// (index_rebuild.h); from then on its changes reach the bag as every other
+// station's do.
 //
 // ZAP and PACK build a new bag beside the old one before the table changes
 // and put it in its place afterwards, as the NTX orders do.
 //
-// The change mark of the bag header (cdx_format.h) says, as that of an NTX
-// file (ntx_order.h), that the table may hold changes whose keys are not
-// all in the bag's tags yet:
-//   - Shared use: before the table is written for a change that touches a
-//     tag's keys (a record whose key changes in any tag, an append), the bag
-//     takes its update lock exclusively and sets the mark; it keeps the lock
-//     while the table and then the keys are written, and takes the mark
-//     away as the last write of the change.
-//   - Exclusive use: the mark goes on disk before the first such write and
-//     stays until Commit or Close has written the table and then the tags.
-//   - Shared use under the table's file lock: the batch's changed nodes
-//     wait in memory without the update lock (CdxBag::BeginBatch), as an
-//     NTX file's pages do (ntx_order.h): other stations read on and find
-//     the bag as before the batch; when the unit is stored the bag takes
-//     the lock exclusively (PrepareStore), makes the batch's changes again
-//     where another station changed the bag meanwhile, and sets the mark
-//     before the table is written; the nodes are written while the
-//     table's journal stands (WriteHeldBack), and the mark and the lock go
-//     once the table holds the unit for good (UnitStored). A tag another
-//     station added meanwhile lacks the batch's keys: the mark then stays
-//     for a rebuild. A bag with a tag whose keys are too long to wait in
-//     memory (CdxBag::Defers) keeps the update lock and the mark from the
-//     batch's first such write on instead.
-// A bag found marked is out of step. Opening it rebuilds every tag from the
-// table (a new bag beside the old one, put in its place in one step) when
-// the area can hold the table exclusively for the moment; otherwise the open
-// raises "Datei beschädigt" naming the bag, and the next open tries again.
-// A shared area that finds the mark under the update lock while it has the
-// bag open rebuilds every tag in the same file (index_rebuild.h: other
-// stations hold the bag open and their locks sit on it), and the others'
-// operations wait for the lock as for any change and go on with the rebuilt
-// bag. It does so only while its table holds nothing of its own waiting and
-// no stopped writer's unit (TableFile::StoredAsIs); while another station's
-// call stands in the table it waits for that call to end as for a lock
-// (MeetStoppedWritersMark, index_rebuild.h). Otherwise, read-only, and for
-// an area that could not write its keys, every operation on the bag raises
-// the same error until it can.
-//
-// The sync mark of the bag header works as that of an NTX file
-// (ntx_order.h): set and handed to the disk before a station's first change
-// to the table while the bag does not carry it, taken away by the last area
-// to close the bag once the table and then the bag are on the disk; found
-// at open while nobody else has the bag open, the bag counts as out of step
-// (and is rebuilt even where nodes its tags name did not reach the disk).
+// The change mark and the sync mark of the bag header (cdx_format.h) keep
+// to the steps both kinds of index file share (index_unit.h), the bag's
+// nodes taking the place of an NTX file's pages. A batch's nodes wait in
+// memory through CdxBag::BeginBatch; a tag another station added meanwhile
+// lacks the batch's keys, so the mark then stays for a rebuild; and a bag
+// with a tag whose keys are too long to wait in memory (CdxBag::Defers)
+// keeps the update lock and the mark from the batch's first such write on
+// instead. A rebuild rebuilds every tag: at open a new bag beside the old
+// one, put in its place in one step; in place, in the same file
+// (index_rebuild.h).
 
 #include <cstdint>
 #include <functional>

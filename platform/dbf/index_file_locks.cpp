@@ -84,18 +84,17 @@ bool TakeOpenLock(os::File& file, std::uint64_t openLock, bool shared, bool read
   return false;
 }
 
-void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock) {
+namespace {
+
+// The wait of WaitForLock: the time does not count while `rebuilding`
+// answers true; beyond the limit `refuse` raises.
+template <typename AtWork, typename Refuse>
+void WaitCounted(os::File& file, std::uint64_t offset, os::LockKind kind, AtWork rebuilding, Refuse refuse) {
   // Outside a call the wait has the whole limit for itself.
   const std::uint32_t before = account.depth > 0 ? account.waitedMs : 0;
   const std::uint32_t limit = LockWaitLimit();
   std::uint32_t last = 0;
   std::uint32_t waited = 0;
-  auto rebuilding = [&] {
-    if (rebuildLock == 0) return false;
-    const os::Status status = file.TestLock(rebuildLock, 1, os::LockKind::kExclusive);
-    if (!status && !IsLockConflict(status)) FileFailure(status);
-    return !status;
-  };
   // The time since the last look, unless another station rebuilds the
   // file meanwhile (the tick count wraps; the difference does not).
   auto tick = [&](bool counts) {
@@ -127,10 +126,27 @@ void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::u
     }
     if (before + waited >= limit) {
       count();
-      ThrowRefused("Indexdatei bleibt gesperrt: " + file.path());
+      refuse();
     }
     runtime::SleepMilliseconds(1);
   }
+}
+
+}  // namespace
+
+void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock) {
+  auto rebuilding = [&] {
+    if (rebuildLock == 0) return false;
+    const os::Status status = file.TestLock(rebuildLock, 1, os::LockKind::kExclusive);
+    if (!status && !IsLockConflict(status)) FileFailure(status);
+    return !status;
+  };
+  WaitCounted(file, offset, kind, rebuilding, [&] { ThrowRefused("Indexdatei bleibt gesperrt: " + file.path()); });
+}
+
+void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, const std::function<bool()>& atWork,
+                 const std::function<void()>& refuse) {
+  WaitCounted(file, offset, kind, atWork, refuse);
 }
 
 }  // namespace platform::dbf

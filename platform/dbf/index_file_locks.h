@@ -23,6 +23,14 @@ namespace platform::dbf {
 // takes as long as the index is large, and ends.
 void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock = 0);
 
+// The same for a lock another station holds while it builds a file (a
+// table's new structural bag): the time waited does not count while
+// `atWork` answers true (the builder is seen to make progress), so a
+// builder that stopped keeps nobody beyond the limit; there `refuse`
+// raises the refusal (RefusedError).
+void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, const std::function<bool()>& atWork,
+                 const std::function<void()>& refuse);
+
 // A one-byte lock of an index file taken (WaitForLock) for a span and let
 // go when the span ends.
 class ScopedIndexLock {

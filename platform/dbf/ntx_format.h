@@ -20,7 +20,7 @@
 //           NtxIndex::SetChangeMark; other engines leave the byte alone
 //           or zero)
 // 1017 u8   1 while changes of the index may not have reached the disk yet
-//           (the sync mark, ntx_order.h; other engines leave it alone or
+//           (the sync mark, index_unit.h; other engines leave it alone or
 //           zero)
 //
 // Every other page holds a count n, then the page offsets of max + 1 item

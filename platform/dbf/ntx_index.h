@@ -104,7 +104,7 @@ class NtxIndex {
   void SetBeforePageRead(std::function<void()> hook) { beforePageRead_ = std::move(hook); }
   // Off: changes stay in memory until Flush() (exclusive use only).
   void SetWriteThrough(bool on);
-  // The change mark in the header (ntx_order.h says who sets it and what
+  // The change mark in the header (index_unit.h says who sets it and what
   // it means). Setting it writes the header at once, pages waiting before
   // it, and holds back write-through until it is cleared; clearing writes
   // the pages and then the header without the mark (in write-through use;
@@ -112,7 +112,7 @@ class NtxIndex {
   // other stations read the header again.
   void SetChangeMark(bool on);
   bool changeMarked() const { return header_.changing; }
-  // The sync mark in the header (ntx_order.h). Setting it writes the
+  // The sync mark in the header (index_unit.h). Setting it writes the
   // header, pages waiting before it, and hands the file to the disk before
   // it returns; clearing it hands the pages to the disk first and then
   // writes the header without the mark. Both raise the update counter.

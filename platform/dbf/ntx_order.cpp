@@ -601,10 +601,8 @@ void NtxOrder::TableRewritten(TableFile& table) {
   }
   StagedNtx staged = std::move(*rewritten_);
   rewritten_.reset();
-  const std::string target = staged.target();
   staged.PutInPlace([&](NtxIndex placed) {
-    if (!TakeOpenLock(placed.file(), kNtxOpenLock, shared_, readOnly_))
-      ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + target);
+    LockPlacedIndex(placed.file(), kNtxOpenLock, shared_, readOnly_);
     index_ = std::move(placed);
     ApplyUse();
   });

@@ -36,73 +36,12 @@
 //                   for the update lock meanwhile does not count that time
 //                   toward the limit of its wait (index_file_locks.h)
 //
-// The change mark (a byte of the header, ntx_format.h) says that the table
-// may hold changes whose keys are not all in the index yet, so that an
-// index is never out of step with its table without saying so, wherever a
-// process is stopped:
-//   - Shared use: before the table is written for a change that touches this
-//     index's keys (a record whose key changes, an append), the order takes
-//     the update lock exclusively, sets the mark and writes the header. It
-//     keeps the lock while the table and then the keys are written; the
-//     header without the mark is the last write of the change. Every other
-//     station reads the index only under the update lock, so a mark it
-//     finds there was left by a writer that stopped half-way.
-//   - Exclusive use: the mark goes on disk before the first such write to
-//     the table and stays until Commit or Close has written the table and
-//     then every page of the index.
-//   - Shared use while the area holds the table's file lock (nobody else
-//     writes the table, TableFile::SoleWriter): the batch's changed pages
-//     wait in memory without the update lock (NtxIndex::BeginBatch); each
-//     of its operations takes the lock shared, as a reader does, and its
-//     own reads see its waiting pages. Other stations read on meanwhile and
-//     find the index as before the batch. When the unit is stored
-//     (PrepareStore, order.h) the order takes the lock exclusively; when
-//     another station changed the file since the batch's pages were read (a
-//     rebuild), it makes the batch's changes again on the file as it is
-//     now; then the header with the mark goes to the file, before the
-//     table is written. WriteHeldBack writes the pages while the table's
-//     journal stands, and the mark and the lock go once the table holds the
-//     unit for good (UnitStored).
-//   - Shared use for a changed record while the table's changes wait for
-//     their unit (TableFile::HoldsBackKeys): from the first such write on
-//     the order keeps the update lock and the mark, and the changed pages in
-//     memory, until WriteHeldBack (or Close) has written the table and then
-//     the pages; the mark goes once the table holds the unit for good
-//     (UnitStored). Other stations' reads wait for the lock meanwhile, so
-//     none reads a key of a record the table does not count yet.
-// An index found marked is out of step. Opening it rebuilds it from the
-// table when the area can hold the table exclusively for the moment (nobody else
-// has it open; a shared area takes the table's open lock exclusively while
-// it rebuilds); otherwise the open raises "Datei beschädigt" naming the
-// index file, and the next open tries again. A shared order that finds the
-// mark under the update lock while the index is open rebuilds it in the
-// same file (other stations hold it open and their locks sit on it): it
-// takes the lock exclusively, reads the header again, and only when the
-// mark still stands (under the exclusive lock it can only be a stopped
-// writer's) builds the keys from the table beside and takes them over
-// (NtxIndex::TakeOver, index_rebuild.h); the others' operations wait for the lock as for
-// any change and go on with the rebuilt file. It does so only while its
-// table holds nothing of its own waiting and no stopped writer's unit
-// (TableFile::StoredAsIs); while another station's call stands in the
-// table it waits for that call to end as for a lock (MeetStoppedWritersMark,
-// index_rebuild.h). Otherwise, and for an order that could not write
-// its keys, every operation raises the same error until it can. Other xBase programs read and write the
-// files as ever; they do not know the mark.
-//
-// The sync mark (another byte of the header) covers what a power cut takes
-// besides what a kill does: pages written but not yet on the disk. A
-// station sets it, and hands the file to the disk, before its first change
-// to the table while the header does not carry it (shared use: under the
-// update lock). It stays while anyone has the index open; the last area to
-// close the index (nobody else holds its open lock) hands the table (its
-// memo file first: TableFile::SyncFiles) and then the pages to the disk and
-// only then takes the mark away, releasing its open lock under the update
-// lock so that two closing areas never leave it to each other. So a Commit
-// hands only the table to the disk. A sync mark found at open while nobody
-// holds the open lock was left by stations that stopped without closing
-// the index, perhaps by a power cut: the index counts as out of step as
-// above, and is rebuilt even where the pages its header names did not reach
-// the disk.
+// The change mark and the sync mark (bytes of the header, ntx_format.h)
+// keep to the steps both kinds of index file share (index_unit.h). An NTX
+// file's batch keeps its pages in memory through NtxIndex::BeginBatch, and
+// a rebuild in place builds the keys from the table beside and takes them
+// over (NtxIndex::TakeOver, index_rebuild.h). Other xBase programs read and
+// write the files as ever; they do not know the marks.
 
 #include <cstdint>
 #include <functional>

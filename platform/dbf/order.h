@@ -30,7 +30,9 @@
 //                   handed to the disk: PlaceIndex, build_file.h), the
 //                   order raises and goes on with the new file
 //   RewriteDropped  the rewrite failed before the table changed: what was
-//                   built goes away
+//                   built goes away (once the new table stands, the area
+//                   goes on with it and its orders hear TableRewritten,
+//                   whatever step failed after)
 // A change is announced once and then either written or dropped; appended
 // records are announced first and then changed like any other.
 //
@@ -40,8 +42,8 @@
 // saying so, whenever the process is stopped:
 //   BeforeWrite     the table is about to be written; an index whose keys
 //                   the write touches marks itself as under change on disk
-//                   first (the steps: index_unit.h; the mark on each
-//                   kind of file: ntx_order.h, cdx_order.h)
+//                   first (the steps and the marks: index_unit.h; what
+//                   each kind of file adds: ntx_order.h, cdx_order.h)
 //   AfterWrite      the table and the keys are written (or the write was
 //                   dropped before the table changed): the index takes its
 //                   mark away again where that is due now

@@ -19,15 +19,17 @@
 //                            table open without its structural bag (.cdx)
 //                            holds it shared from before a write to the
 //                            table until it has looked for that bag after
-//                            it; a station making that bag anew holds it
+//                            it (a close that writes nothing takes it not);
+//                            a station making that bag anew holds it
 //                            exclusively from before it reads the table
-//                            until the new bag stands under its name, so
-//                            that every write is either in the new bag or
-//                            followed by its writer finding the bag
-//                            (work_area_cdx.cpp)
+//                            until it has the new bag open, so that every
+//                            write is either in the new bag or followed by
+//                            its writer finding the bag (work_area_cdx.cpp)
 //   kNewBagBuildLock         one byte held beside kNewBagLock while the new
 //                            bag is built: a wait for kNewBagLock meanwhile
-//                            does not count toward its limit
+//                            does not count toward its limit while the
+//                            build files beside the bag grow; a builder
+//                            that stopped keeps nobody beyond the limit
 //   kRecordLockBase + recno  one byte per record: the record lock
 //   the record range         kRecordLockBase + 1 .. + 2^32 - 1: the file
 //                            lock, which thus conflicts with every record

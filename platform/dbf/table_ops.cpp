@@ -1,6 +1,7 @@
 #include "platform/dbf/table_ops.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -321,12 +322,14 @@ void ReopenPlaced(TableFile& table) {
 
 // Writes the table's records to a new file beside it (its header as the
 // table has it, the count last), in the sequence given; the new file then
-// takes the table's place in one step and the table is opened on it. The
-// memo file stays as it is: the records keep their blocks.
+// takes the table's place in one step and the table is opened on it, also
+// where a step after the rename failed (that error is raised once it is).
+// The memo file stays as it is: the records keep their blocks.
 void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, const BeforePlace& beforePlace) {
   const std::string path = table.Path();
   const std::string staged = StagedPath(path);
   std::string bytes = HeaderBytes(table);
+  std::exception_ptr placing;
   {
     const StagedFile hold = StagedFile::HoldForTable(path);
     auto created = os::File::Create(staged);
@@ -359,10 +362,23 @@ void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, 
     if (!status) FileFailure(status);
     out.Close();
     if (beforePlace) beforePlace(staged);
-    PlaceStagedFile(staged, path);
+    try {
+      PlaceStagedFile(staged, path);
+    } catch (...) {
+      // A step after the rename failed (its folder did not reach the disk):
+      // the new table stands all the same, and the table goes on with it.
+      if (os::FileExists(staged)) throw;
+      placing = std::current_exception();
+    }
     erase.placed = true;
   }
-  ReopenPlaced(table);
+  try {
+    ReopenPlaced(table);
+  } catch (...) {
+    // The placing's error is the one to report.
+    if (!placing) throw;
+  }
+  if (placing) std::rethrow_exception(placing);
 }
 
 }  // namespace

@@ -24,6 +24,14 @@ namespace {
 
 const std::string kNoPath;
 
+// Whether the new table a whole-file operation wrote beside (held as
+// `packed`) took the old one's place.
+bool PackedStands(const os::File& packed, const std::string& path) {
+  if (!packed.isOpen()) return false;
+  auto identity = packed.Identity();
+  return identity && IdentityNamed(path) == *identity;
+}
+
 }  // namespace
 
 WorkArea::~WorkArea() {
@@ -660,9 +668,11 @@ void WorkArea::StoreTable(Ending ending, const std::function<void()>& keys) {
 }
 
 void WorkArea::StoreWithKeys(Ending ending) {
-  // A closing area keeps no bag it finds.
-  if (!WatchesForNewBag()) return StoreWithOrders(ending);
-  WriteBesideNewBag([&] { StoreWithOrders(ending); }, ending != Ending::kClose && ending != Ending::kCloseOrders);
+  // A closing area keeps no bag it finds, and one that stores nothing waits
+  // for nobody.
+  const bool closing = ending == Ending::kClose || ending == Ending::kCloseOrders;
+  if (!WatchesForNewBag() || (closing && !table_->UnitWaits())) return StoreWithOrders(ending);
+  WriteBesideNewBag([&] { StoreWithOrders(ending); }, !closing);
 }
 
 void WorkArea::StoreWithOrders(Ending ending) {
@@ -986,6 +996,10 @@ void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
     if (os::Status status = TableLocks(*opened, true).LockOpenMode(true); !status) FileFailure(status);
     packedLock = std::move(opened).value();
   };
+  // A step after the new table took the old one's place may fail (its
+  // folder not handed to the disk): the new table stands, and the area goes
+  // on with it, its lock and the indexes built for it, then raises that.
+  std::exception_ptr placing;
   try {
     switch (kind) {
       case Rewriting::kZap: ::platform::dbf::Zap(table, prepare, lockPacked); break;
@@ -993,13 +1007,23 @@ void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
       case Rewriting::kSort: ::platform::dbf::SortRecords(table, sortKey, prepare, lockPacked); break;
     }
   } catch (...) {
-    try {
-      orders_.ForEach([](Order& order) { order.RewriteDropped(); });
-      GoTop();
-    } catch (...) {
-      // The error that stopped the rewrite is the one to report.
+    const bool placed = PackedStands(packedLock, table.Path());
+    if (!placed || !StillNamed(table.DbfFile())) {
+      try {
+        orders_.ForEach([](Order& order) { order.RewriteDropped(); });
+        // A table that could not be opened again on the new file is closed
+        // rather than used on a file no name gives.
+        if (placed) {
+          Close();
+        } else {
+          GoTop();
+        }
+      } catch (...) {
+        // The error that stopped the rewrite is the one to report.
+      }
+      throw;
     }
-    throw;
+    placing = std::current_exception();
   }
   if (packedLock.isOpen()) {
     lockFile_ = std::move(packedLock);
@@ -1030,6 +1054,7 @@ void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
     } catch (...) {
       // The error of the index is the one to report.
     }
+    if (placing) std::rethrow_exception(placing);
     throw;
   }
   if (kind == Rewriting::kZap) {
@@ -1039,9 +1064,14 @@ void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
     found_ = false;
     ToPhantom();
     eof_ = bof_ = true;
-    return;
+  } else {
+    try {
+      GoTop();
+    } catch (...) {
+      if (!placing) throw;
+    }
   }
-  GoTop();
+  if (placing) std::rethrow_exception(placing);
 }
 
 void WorkArea::Zap() { Rewrite(Rewriting::kZap); }

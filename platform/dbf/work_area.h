@@ -435,7 +435,9 @@ class WorkArea {
   // shared, and looks for the bag after it. A bag another station made
   // meanwhile may lack the write: it is opened and left marked out of step
   // (CdxOpenBag::MarkOutOfStep), and with `stay` its tags join the order
-  // list. Called only where WatchesForNewBag answers true.
+  // list; one another area holds exclusively is reported (the engine error
+  // of a refused open, raised after the write). Called only where
+  // WatchesForNewBag answers true.
   void WriteBesideNewBag(const std::function<void()>& write, bool stay = true);
   // Whether a write now is to run through WriteBesideNewBag: the area is of
   // that kind and no such write of its own is under way already. Asked

@@ -3,7 +3,12 @@
 // created in bags.
 
 #include <cctype>
+#include <exception>
+#include <functional>
+#include <string>
+#include <utility>
 
+#include "platform/dbf/build_file.h"
 #include "platform/dbf/cdx_order.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/index_file_locks.h"
@@ -11,6 +16,7 @@
 #include "platform/dbf/work_areas.h"
 #include "platform/os/file.h"
 #include "platform/os/path.h"
+#include "platform/runtime/clock.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -160,11 +166,9 @@ bool WorkArea::CdxCreate(const OrderCreation& creation) {
   // A structural bag without tags (as a first tag's making that stopped
   // before the directory named it leaves one) is kept open by no station:
   // it is made anew as a missing one is.
-  bool created = !bag && (!os::FileExists(bagPath) || (structural && HoldsNoTags(bagPath, *table_)));
-  if (created) {
+  if (!bag && (!os::FileExists(bagPath) || (structural && HoldsNoTags(bagPath, *table_)))) {
     if (std::optional<bool> made = CdxCreateNewBag(bagPath, definition, creation, structural)) return *made;
     // Another station made the file meanwhile: the tag goes into it.
-    created = false;
   }
   bool built = false;
   try {
@@ -180,10 +184,6 @@ bool WorkArea::CdxCreate(const OrderCreation& creation) {
     TableHeldExclusively exclusive(locks_, shared_);
     built = bag->AddTag(*table_, definition, creation.eval, creation.every, [&exclusive] { return exclusive.Hold(); });
   } catch (...) {
-    if (created && bag && bag.use_count() == 1) {
-      bag.reset();
-      (void)os::EraseFile(bagPath);
-    }
     GoTop();
     throw;
   }
@@ -200,11 +200,6 @@ bool WorkArea::CdxCreate(const OrderCreation& creation) {
     orders_.SetControlling(position);
   } else {
     orders_.SetControlling(0);
-    if (created && bag.use_count() == 1) {
-      // A stopped build leaves no new file behind.
-      bag.reset();
-      (void)os::EraseFile(bagPath);
-    }
   }
   GoTop();
   return built;
@@ -222,8 +217,14 @@ class HeldTableByte {
   }
   HeldTableByte(const HeldTableByte&) = delete;
   HeldTableByte& operator=(const HeldTableByte&) = delete;
-  void Wait(os::LockKind kind, std::uint64_t besideLock = 0) {
-    WaitForLock(file_, offset_, kind, besideLock);
+  void Wait(os::LockKind kind) {
+    WaitForLock(file_, offset_, kind);
+    held_ = true;
+  }
+  // Shared, waiting as for a lock while its holder builds a file (see
+  // WaitForLock).
+  void WaitBesideBuilder(const std::function<bool()>& atWork, const std::function<void()>& refuse) {
+    WaitForLock(file_, offset_, os::LockKind::kShared, atWork, refuse);
     held_ = true;
   }
   // Without waiting; false when another holds it.
@@ -258,21 +259,35 @@ std::optional<bool> WorkArea::CdxCreateNewBag(const std::string& bagPath, const 
     if (!HoldsNoTags(bagPath, *table_)) return std::nullopt;
   }
   bool built = false;
+  // A step after the new bag took its name may fail (its folder not handed
+  // to the disk): the bag stands, and the area goes on with it, then
+  // raises that.
+  std::exception_ptr placing;
   try {
     built = CdxOpenBag::CreateWithTag(*table_, bagPath, definition, creation.eval, creation.every);
   } catch (...) {
-    GoTop();
-    throw;
+    if (HoldsNoTags(bagPath, *table_)) {
+      GoTop();
+      throw;
+    }
+    placing = std::current_exception();
+    built = true;
   }
   if (!built) {
     GoTop();
     return false;
   }
-  std::shared_ptr<CdxOpenBag> bag = OpenBag(bagPath);
+  std::shared_ptr<CdxOpenBag> bag;
+  try {
+    bag = OpenBag(bagPath);
+  } catch (...) {
+    if (!placing) throw;
+  }
   if (!bag) {
     // Held exclusively by another station the moment it stood: it keeps
     // the tag, which this area opens with the bag later.
     GoTop();
+    if (placing) std::rethrow_exception(placing);
     return false;
   }
   bag->SetStructural(structural);
@@ -283,6 +298,7 @@ std::optional<bool> WorkArea::CdxCreateNewBag(const std::string& bagPath, const 
   }
   orders_.SetControlling(position);
   GoTop();
+  if (placing) std::rethrow_exception(placing);
   return position != 0;
 }
 
@@ -295,9 +311,52 @@ bool WorkArea::WatchesForNewBag() const {
   return true;
 }
 
+namespace {
+
+// Whether a station that builds a table's new structural bag makes
+// progress: it holds kNewBagBuildLock and the build files beside the bag
+// grew since the last look. Looked at every kBuilderLookMs at most (the
+// answer of the last look holds in between), so that a build file written
+// in pieces shows its growth.
+class BuilderAtWork {
+ public:
+  static constexpr std::uint32_t kBuilderLookMs = 250;
+
+  BuilderAtWork(os::File& table, const std::string& tablePath) : table_(table), tablePath_(tablePath) {}
+
+  bool operator()() {
+    const std::uint32_t now = rt::TickCount();
+    if (looked_ && now - lookedAt_ < kBuilderLookMs) return atWork_;
+    const std::uint64_t size = BuildFilesSizeBeside(StructuralBagPath(tablePath_), "CDX");
+    const os::Status building = table_.TestLock(kNewBagBuildLock, 1, os::LockKind::kExclusive);
+    if (!building && !os::IsLockConflict(building)) FileFailure(building);
+    atWork_ = !building && (!looked_ || size != size_);
+    looked_ = true;
+    lookedAt_ = now;
+    size_ = size;
+    return atWork_;
+  }
+
+ private:
+  os::File& table_;
+  const std::string& tablePath_;
+  bool looked_ = false;
+  bool atWork_ = false;
+  std::uint32_t lookedAt_ = 0;
+  std::uint64_t size_ = 0;
+};
+
+}  // namespace
+
 void WorkArea::WriteBesideNewBag(const std::function<void()>& write, bool stay) {
   HeldTableByte watch(lockFile_, kNewBagLock);
-  watch.Wait(os::LockKind::kShared, kNewBagBuildLock);
+  // A station that makes the bag holds the lock exclusively for as long as
+  // it builds; one that stopped on the way keeps nobody beyond the limit.
+  BuilderAtWork builder(lockFile_, table_->Path());
+  watch.WaitBesideBuilder([&builder] { return builder(); }, [this] {
+    ThrowRefused("Die Tabelle " + table_->Path() +
+                 " bekommt von einem anderen Benutzer eine Indexdatei und bleibt gesperrt.");
+  });
   struct Depth {
     int& depth;
     explicit Depth(int& d) : depth(d) { ++depth; }
@@ -318,11 +377,17 @@ void WorkArea::WriteBesideNewBag(const std::function<void()>& write, bool stay) 
   if (os::FileExists(path)) {
     try {
       std::shared_ptr<CdxOpenBag> bag = CdxOpenBag::Open(*table_, path, shared_, readOnly_);
-      if (bag && bag->tagCount() > 0) {
+      // Another area holds the bag exclusively: it cannot be marked for the
+      // write it may lack, which is said as a refused open says it.
+      if (!bag) ThrowEngineError("Indexdatei ist von einem anderen Benutzer geöffnet: "_a + path);
+      if (bag->tagCount() > 0) {
         bag->MarkOutOfStep();
         if (stay) {
+          // The bag's tags join the list; the order that controls stays.
+          const std::size_t controlling = orders_.ControllingPosition();
           bag->SetStructural(true);
           AddBagOrders(*bag);
+          orders_.SetControlling(controlling);
         }
       }
     } catch (...) {

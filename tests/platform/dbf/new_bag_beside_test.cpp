@@ -7,14 +7,20 @@
 // as the empty bag it is.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/dbf/build_file.h"
 #include "platform/dbf/cdx_bag.h"
+#include "platform/dbf/index_file_locks.h"
+#include "platform/dbf/table_locks.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/os/file.h"
 #include "platform/os/kill_point.h"
+#include "platform/runtime/clock.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -134,6 +140,50 @@ int BagMaker(const std::vector<std::string>& args) {
 
 const dbftest::ChildRoutine kBagMaker("bag-maker", BagMaker);
 
+// unit-killed <table> <n>: opens the table shared (without a bag), changes
+// the names of records 1 to 5 under the file lock and stores them as one
+// unit, killed at its n-th file step (0: never).
+int UnitKilled(const std::vector<std::string>& args) {
+  if (args.size() != 2) return 100;
+  dbf::WorkAreas areas;
+  if (!UseShared(areas, args[0])) return 101;
+  dbf::WorkArea& area = areas.CurrentArea();
+  if (!area.FLock()) return 102;
+  for (std::uint32_t recno = 1; recno <= 5; ++recno) {
+    area.GoTo(recno);
+    area.FieldPut("NAME", "X" + std::to_string(recno));
+  }
+  os::KillAtFileStep(std::stoull(args[1]));
+  area.Commit();
+  os::KillAtFileStep(0);
+  areas.CloseAll();
+  return 0;
+}
+
+const dbftest::ChildRoutine kUnitKilled("unit-killed", UnitKilled);
+
+// The clock of a wait beside a station that builds the table's new bag:
+// while `grows`, the build file grows by a block every 100 ms waited; after
+// `releaseAfter` ms (0: never) the builder lets its locks go.
+class BuilderClock : public rt::ManualClock {
+ public:
+  BuilderClock() : rt::ManualClock(rt::LocalTime{rt::Date::FromYmd(2024, 5, 17), 10, 30, 0, 0}) {}
+  void Sleep(std::uint32_t milliseconds) override {
+    rt::ManualClock::Sleep(milliseconds);
+    if (grows && build && TotalSlept() % 100 == 0) {
+      auto size = build->Size();
+      ASSERT_TRUE(size);
+      ASSERT_TRUE(build->WriteAt(*size, std::string(512, 'x')));
+    }
+    if (releaseAfter != 0 && builder && TotalSlept() >= releaseAfter) builder->Close();
+  }
+
+  bool grows = false;
+  std::uint64_t releaseAfter = 0;
+  os::File* builder = nullptr;
+  os::File* build = nullptr;
+};
+
 class NewBagBesideTest : public ::testing::Test {
  protected:
   NewBagBesideTest() {
@@ -234,6 +284,191 @@ TEST_F(NewBagBesideTest, TheNewBagAddedToTheListIsTheTablesOwnOnce) {
   areas.CloseAll();
   before.CloseAll();
   EXPECT_EQ(BagAgainstTable(table_, bag_), "");
+}
+
+// A station walking the table in record order while another makes the
+// bag, with keys in the reverse of record order: the bag joins at the
+// walk's first write and the walk goes on in record order, each record
+// changed once.
+TEST_F(NewBagBesideTest, ABagJoinedAtAWriteLeavesTheControllingOrder) {
+  dbf::WorkAreas walker;
+  ASSERT_TRUE(UseShared(walker, table_));
+  dbf::WorkAreas maker;
+  ASSERT_TRUE(UseShared(maker, table_));
+  dbf::OrderCreation creation;
+  creation.tag = "REV";
+  creation.keyExpression = "STR(100-ID,3)";
+  ASSERT_TRUE(maker.CurrentArea().OrderCreate(creation));
+  dbf::WorkArea& area = walker.CurrentArea();
+  std::vector<int> changed(kRecords + 1, 0);
+  const std::string error = ErrorOf([&] {
+    for (area.GoTop(); !area.Eof(); area.Skip(1)) {
+      if (!area.RLock()) throw rt::RuntimeError("lock refused");
+      ++changed.at(area.RecNo());
+      area.FieldPut("BETRAG", area.FieldGet("BETRAG").AsNumber() + 1000);
+    }
+    area.Commit();
+    area.Unlock();
+  });
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(area.OrderNumber(), 0u);
+  EXPECT_EQ(area.OrderCount(), 1u);
+  for (int recno = 1; recno <= kRecords; ++recno) {
+    EXPECT_EQ(changed[recno], 1) << "record " << recno;
+    area.GoTo(recno);
+    EXPECT_EQ(area.FieldGet("BETRAG").AsNumber(), 1.5 * recno + 1000) << "record " << recno;
+  }
+  maker.CloseAll();
+  walker.CloseAll();
+  EXPECT_EQ(BagAgainstTable(table_, bag_), "");
+}
+
+// A writer killed while it stored a unit of several records, while the
+// table stays open elsewhere: the bag made next holds the keys of the
+// records as the table stands once the unit is put back.
+TEST_F(NewBagBesideTest, TheNewBagIsBuiltFromTheTableAsAStoppedWriterLeftIt) {
+  sweeptest::Disarm disarm;
+  bool completed = false;
+  for (int n = 1; n < 200 && !completed; ++n) {
+    SCOPED_TRACE("killed at step " + std::to_string(n));
+    Reset();
+    dbf::WorkAreas maker;
+    ASSERT_TRUE(UseShared(maker, table_));
+    const int exit = dbftest::RunChildProcess("unit-killed", {table_, std::to_string(n)});
+    ASSERT_TRUE(exit == 0 || exit == -1) << exit;
+    completed = exit == 0;
+    EXPECT_EQ(ErrorOf([&] { MakeNameTag(maker.CurrentArea()); }), "");
+    EXPECT_EQ(Unfound(maker.CurrentArea()), "");
+    maker.CloseAll();
+    EXPECT_EQ(BagAgainstTable(table_, bag_), "");
+    if (HasFailure()) return;
+  }
+  EXPECT_TRUE(completed);
+}
+
+// A station that builds the table's first structural bag holds its lock
+// exclusively. Stopped on the way (its locks held, its build file no longer
+// growing), it keeps another station's write no longer than the lock-wait
+// limit: the write is refused naming the table, and a close that writes
+// nothing returns at once. A builder whose build file grows keeps the write
+// waiting beyond the limit, and the write goes on once it is done.
+TEST_F(NewBagBesideTest, AStoppedBuilderKeepsOthersNoLongerThanTheLimit) {
+  constexpr std::uint32_t kLimitMs = 1000;
+  struct Case {
+    const char* name;
+    bool grows;
+  };
+  for (const Case& c : {Case{"stopped", false}, Case{"at work", true}}) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    dbf::WorkAreas writer;
+    ASSERT_TRUE(UseShared(writer, table_));
+    dbf::WorkAreas closer;
+    ASSERT_TRUE(UseShared(closer, table_));
+    auto builder = os::File::Open(table_, os::Access::kReadWrite);
+    ASSERT_TRUE(builder);
+    ASSERT_TRUE(builder->Lock(dbf::kNewBagLock, 1, os::LockKind::kExclusive));
+    ASSERT_TRUE(builder->Lock(dbf::kNewBagBuildLock, 1, os::LockKind::kExclusive));
+    auto build = os::File::Create(dbftest::Win(folder_ + "/CDX0001.TMP"));
+    ASSERT_TRUE(build);
+    ASSERT_TRUE(build->Lock(dbf::kBuildFileLock, 1, os::LockKind::kExclusive));
+    ASSERT_TRUE(build->WriteAt(0, std::string(512, 'x')));
+    BuilderClock clock;
+    clock.grows = c.grows;
+    clock.build = &*build;
+    clock.builder = &*builder;
+    clock.releaseAfter = c.grows ? 3 * kLimitMs : 0;
+    dbf::SetLockWaitLimit(kLimitMs);
+    std::string error;
+    {
+      rt::ScopedClock useClock(clock);
+      dbf::WorkArea& area = writer.CurrentArea();
+      error = ErrorOf([&] {
+        area.GoTo(3);
+        if (!area.RLock()) throw rt::RuntimeError("lock refused");
+        area.FieldPut("NAME", "GEWARTET");
+        area.Commit();
+      });
+      if (!c.grows) EXPECT_EQ(ErrorOf([&] { closer.CloseAll(); }), "");
+    }
+    dbf::SetLockWaitLimit(0);
+    if (c.grows) {
+      EXPECT_EQ(error, "");
+      EXPECT_GE(clock.TotalSlept(), 3 * kLimitMs);
+    } else {
+      EXPECT_NE(error.find("bekommt von einem anderen Benutzer eine Indexdatei"), std::string::npos) << error;
+      EXPECT_NE(rt::Upper(error).find("B.DBF"), std::string::npos) << error;
+      EXPECT_LT(clock.TotalSlept(), 2 * kLimitMs);
+    }
+    builder->Close();
+    build->Close();
+    (void)ErrorOf([&] { writer.CloseAll(); });
+    closer.CloseAll();
+  }
+}
+
+// A bag made meanwhile that another area holds exclusively (a table of
+// the same fields opened exclusively with it) cannot be marked for a
+// write beside it: the write says so, naming the bag.
+TEST_F(NewBagBesideTest, AWriteBesideABagHeldExclusivelyElsewhereSaysSo) {
+  dbf::WorkAreas writer;
+  ASSERT_TRUE(UseShared(writer, table_));
+  {
+    dbf::WorkAreas maker;
+    ASSERT_TRUE(UseShared(maker, table_));
+    MakeNameTag(maker.CurrentArea());
+    maker.CloseAll();
+  }
+  const std::string other = dbftest::Win(folder_ + "/X.DBF");
+  dbftest::MakeAreaTable(other, kRecords);
+  dbf::WorkAreas holder;
+  dbf::UseOptions options;
+  options.shared = false;
+  options.driver = "DBFCDX";
+  ASSERT_TRUE(holder.Use(other, options));
+  ASSERT_TRUE(holder.CurrentArea().OrderListAdd(bag_));
+  dbf::WorkArea& area = writer.CurrentArea();
+  const std::string error = ErrorOf([&] {
+    area.GoTo(2);
+    if (!area.RLock()) throw rt::RuntimeError("lock refused");
+    area.FieldPut("NAME", "BESEITE");
+    area.Commit();
+  });
+  EXPECT_NE(error.find("von einem anderen Benutzer"), std::string::npos) << error;
+  EXPECT_NE(rt::Upper(error).find("B.CDX"), std::string::npos) << error;
+  holder.CloseAll();
+  (void)ErrorOf([&] { writer.CloseAll(); });
+}
+
+// A first tag whose new bag took its name and whose folder then could not
+// be handed to the disk: the call raises, and the area goes on with the
+// bag that stands, its writes reaching it, in exclusive and shared use.
+TEST_F(NewBagBesideTest, AnAreaWhoseNewBagStoodWhenItRaisedGoesOnWithIt) {
+  sweeptest::Disarm disarm;
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "exclusive");
+    Reset();
+    dbf::WorkAreas areas;
+    dbf::UseOptions options;
+    options.shared = shared;
+    options.driver = "DBFCDX";
+    ASSERT_TRUE(areas.Use(table_, options));
+    dbf::WorkArea& area = areas.CurrentArea();
+    os::RecordFileSteps([](const os::FileStep& step) {
+      if (step.kind == os::FileStepKind::kRename && rt::Upper(fs::path(step.target).filename().string()) == "B.CDX")
+        os::FailAtSync(1);
+    });
+    const std::string error = ErrorOf([&] { MakeNameTag(area); });
+    os::RecordFileSteps({});
+    os::FailAtSync(0);
+    EXPECT_NE(error, "");
+    ASSERT_TRUE(BagStands());
+    EXPECT_EQ(area.OrderCount(), 1u);
+    EXPECT_EQ(ErrorOf([&] { AppendAndChange(area, "P"); }), "");
+    EXPECT_EQ(Unfound(area), "");
+    areas.CloseAll();
+    EXPECT_EQ(BagAgainstTable(table_, bag_), "");
+  }
 }
 
 TEST_F(NewBagBesideTest, AKillAtAnyStepOfTheMakingLeavesNoBagOrTheWholeOne) {

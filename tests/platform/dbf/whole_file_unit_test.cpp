@@ -7,11 +7,13 @@
 // opened again.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dbf/table_ops.h"
@@ -19,6 +21,7 @@
 #include "platform/os/kill_point.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 #include "tests/platform/dbf/child_process.h"
 #include "tests/platform/dbf/dbf_test_util.h"
@@ -309,5 +312,119 @@ TEST_F(WholeFileUnitTest, AZapThatRaisesLeftTheTableAndItsIndexesAsTheyWere) {
       }
       EXPECT_GT(raised, 0);
     }
+  }
+}
+
+// A zap, pack or sort whose new table took the old one's place and whose
+// folder then could not be handed to the disk, twice: the call raises, and
+// the area goes on with the new table and its locks (another station's
+// shared open is refused while the area holds it exclusively), its next
+// change reaching the table under the name and every index.
+TEST_F(WholeFileUnitTest, ARewriteThatRaisedAfterPlacingGoesOnWithTheNewTable) {
+  const std::vector<std::pair<const char*, std::function<void(dbf::WorkArea&)>>> rewrites = {
+      {"zap", [](dbf::WorkArea& area) { area.Zap(); }},
+      {"pack", [](dbf::WorkArea& area) { area.Pack(); }},
+      {"sort", [](dbf::WorkArea& area) { area.SortRecords("NAME"); }},
+  };
+  for (const sweeptest::Kind* kind : {&sweeptest::kNtx, &sweeptest::kBag}) {
+    for (const auto& [name, rewrite] : rewrites) {
+      SCOPED_TRACE(kind->table + " " + name);
+      Reset();
+      const std::string table = In(work, kind->table);
+      dbf::WorkAreas areas;
+      ASSERT_TRUE(sweeptest::UseWithIndexes(areas, work, *kind, false));
+      dbf::WorkArea& area = areas.CurrentArea();
+      // Once the new table is renamed onto the table's name, the folder's
+      // sync after the rename fails, and so does the one tried again.
+      const std::string placedName = rt::Upper(kind->table);
+      os::RecordFileSteps([&placedName](const os::FileStep& step) {
+        if (step.kind != os::FileStepKind::kRename || step.path.empty() || step.path.back() != '~') return;
+        if (rt::Upper(fs::path(step.target).filename().string()) != placedName) return;
+        os::FailAtSync(1);
+        os::FailAtFileStep(2);
+      });
+      const std::string error = dbftest::ErrorOf([&] { rewrite(area); });
+      os::RecordFileSteps({});
+      os::FailAtSync(0);
+      os::FailAtFileStep(0);
+      EXPECT_NE(error, "");
+      {
+        dbf::WorkAreas other;
+        EXPECT_FALSE(sweeptest::UseWithIndexes(other, work, *kind, true));
+      }
+      EXPECT_EQ(dbftest::ErrorOf([&] {
+                  sweeptest::Require(area.Append());
+                  area.FieldPut("ID", 999);
+                  area.FieldPut("NAME", "NACHHER");
+                  area.Commit();
+                }),
+                "");
+      areas.CloseAll();
+      dbf::TableFile t = dbftest::OpenTable(table);
+      ASSERT_GT(t.RecordCount(), 0u);
+      t.GoTo(t.RecordCount());
+      EXPECT_EQ(rt::AllTrim(t.GetField("NAME").AsString()), "NACHHER");
+      t.Close();
+      for (const std::string& file : kind->indexFiles) EXPECT_EQ(AgainstTable(table, In(work, file)), "") << file;
+    }
+  }
+}
+
+// An index built anew whose file took its place, whose folder then could
+// not be handed to the disk and whose reopen fails too: the call reports
+// the placing's error, not the reopen's.
+TEST_F(WholeFileUnitTest, AnIndexPlacedThenFailingReportsThePlacingsError) {
+  Reset();
+  dbf::WorkAreas areas;
+  ASSERT_TRUE(sweeptest::UseWithIndexes(areas, work, sweeptest::kNtx, false));
+  os::RecordFileSteps([](const os::FileStep& step) {
+    if (step.kind != os::FileStepKind::kRename) return;
+    if (rt::Upper(fs::path(step.target).filename().string()) != "NEU.NTX") return;
+    os::FailAtSync(1);
+    os::FailOpenOf(step.target, EACCES);
+  });
+  dbf::OrderCreation creation;
+  creation.bag = In(work, "NEU.NTX");
+  creation.keyExpression = "NAME";
+  const std::string error = dbftest::ErrorOf([&] { areas.CurrentArea().OrderCreate(creation); });
+  os::RecordFileSteps({});
+  os::FailOpenOf("", 0);
+  os::FailAtSync(0);
+  EXPECT_NE(error.find("funktioniert nicht"), std::string::npos) << error;
+  EXPECT_EQ(error.find("Zugriff verweigert"), std::string::npos) << error;
+  areas.CloseAll();
+}
+
+// A pack whose new table took the old one's place, whose folder then could
+// not be handed to the disk and whose table cannot be opened again there:
+// the call reports the placing's error and the area is closed rather than
+// left on a file no name gives, so another station opens the new table.
+TEST_F(WholeFileUnitTest, ARewriteWhoseTableCannotBeOpenedAgainClosesTheArea) {
+  for (const sweeptest::Kind* kind : {&sweeptest::kNtx, &sweeptest::kBag}) {
+    SCOPED_TRACE(kind->table);
+    Reset();
+    dbf::WorkAreas areas;
+    ASSERT_TRUE(sweeptest::UseWithIndexes(areas, work, *kind, false));
+    const std::string placedName = rt::Upper(kind->table);
+    os::RecordFileSteps([&placedName](const os::FileStep& step) {
+      if (step.kind != os::FileStepKind::kRename || step.path.empty() || step.path.back() != '~') return;
+      if (rt::Upper(fs::path(step.target).filename().string()) != placedName) return;
+      os::FailAtSync(1);
+      os::FailAtFileStep(2);
+      os::FailOpenOf(step.target, EMFILE);
+    });
+    const std::string error = dbftest::ErrorOf([&] { areas.CurrentArea().Pack(); });
+    os::RecordFileSteps({});
+    os::FailOpenOf("", 0);
+    os::FailAtSync(0);
+    os::FailAtFileStep(0);
+    EXPECT_NE(error, "");
+    EXPECT_EQ(error.find("nicht öffnen"_a), std::string::npos) << error;
+    EXPECT_FALSE(areas.CurrentArea().Used());
+    dbf::WorkAreas other;
+    EXPECT_TRUE(sweeptest::UseWithIndexes(other, work, *kind, true));
+    EXPECT_EQ(other.CurrentArea().LastRec(), 5u);
+    other.CloseAll();
+    areas.CloseAll();
   }
 }
