@@ -240,6 +240,10 @@ void Edit::FocusChange(Event& event) {
   NotifyOwnerWindow(WM_COMMAND, MakeWParam(static_cast<unsigned>(ControlID()), got ? EN_SETFOCUS : EN_KILLFOCUS),
                     reinterpret_cast<std::intptr_t>(Handle()));
   if (got || IsDestroyed()) return;
+  ShowAsRead();
+}
+
+void Edit::ShowAsRead() {
   Update__();
   // Text that was read shows again as the picture shows the value. A number
   // edit the user emptied stays empty (its value reads 0): what it shows is

@@ -134,6 +134,11 @@ class Edit : public TextControl {
   // the empty date, so that the record receives it and a check of the form
   // sees it; the text stays all the same.
   void Update__();
+  // Brings the value up to date and shows it again through the picture,
+  // as the focus leaving the edit does: a date typed "2.1.25" then shows
+  // "02.01.2025". Text that cannot become the value stays as typed, and so
+  // does a number edit the user emptied.
+  void ShowAsRead();
   // True when the edit reads dates and its text is neither empty nor a
   // date.
   bool HoldsInvalidDate() const;

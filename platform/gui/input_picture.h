@@ -43,7 +43,12 @@
 // Overwrite modes of an edit: 0 typing inserts, 1 the Insert key switches
 // between inserting and overwriting (inserting first), 2 typing overwrites
 // the character at the caret. A masked edit (dates) always overwrites the
-// places of its mask.
+// places of its mask. A date is typed whole: the first character typed
+// after the edit gained the focus, or after the program put a text into
+// it, replaces the whole date shown, wherever the caret stood ("2.1.25",
+// "02.01.25", "2.1.2025" and "02012025" each give 02.01.2025; two-digit
+// years pivot at the epoch of the process settings); typing that began
+// goes on where the caret stands.
 
 #include <optional>
 #include <string>
@@ -78,6 +83,11 @@ std::optional<runtime::Value> ParseFromEdit(const std::string& text, const Field
 // Empty when the text reads.
 std::string RefusalOf(const std::string& text, const FieldFormat& format);
 
+// The text as the user typed it, for a hint to quote: a date without the
+// places of its mask left blank ("31.2 .25  " is "31.2.25"); other text
+// trimmed.
+std::string TypedText(const std::string& text, const FieldFormat& format);
+
 // True when the format reads dates (a date field or a date picture).
 bool IsDateFormat(const FieldFormat& format);
 
@@ -88,7 +98,8 @@ std::string InputMaskOf(const FieldFormat& format);
 // Gives a line edit the mask, the typing filter and the length limit of the
 // format, replacing those of a format applied before; a filter the edit has
 // from its styles (ES_NUMBER, ES_UPPERCASE ...) stays in force. With
-// `limitPlaces`, a number field takes no more places than it holds.
+// `limitPlaces`, a number field takes no more places than it holds. A date
+// format makes the edit take a date typed whole (see above).
 void ApplyInputPicture(QLineEdit& edit, const FieldFormat& format, bool limitPlaces = false);
 
 // Makes the line edit follow an overwrite mode (see above).
