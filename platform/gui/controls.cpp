@@ -126,6 +126,7 @@ FieldFormat FormatOfValue(const runtime::Value& value) {
 FieldFormat Edit::Format() const {
   FieldFormat format = field_ ? *field_ : FormatOfValue(value_);
   if (!picture_.empty()) format.picture = picture_;
+  if (digits_ > 0) format.digits = digits_;
   return format;
 }
 
@@ -348,7 +349,8 @@ Edit::Selection SingleLineEdit::GetSelection() const {
 }
 
 void SingleLineEdit::SetSelection(Selection selection) {
-  const int length = static_cast<int>(edit_->text().size());
+  // A masked edit counts the blank places it shows.
+  const int length = static_cast<int>((edit_->inputMask().isEmpty() ? edit_->text() : edit_->displayText()).size());
   const int start = std::clamp(selection.start, 0, length);
   const int finish = std::clamp(selection.finish, start, length);
   edit_->setSelection(start, finish - start);

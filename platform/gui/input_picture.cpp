@@ -214,10 +214,16 @@ TypedNumber ReadNumber(const std::string& text, const FieldFormat& format, const
                              : "Die Zahl hat höchstens "_a + std::to_string(fixed) + " Stellen" + after + ".";
     return n;
   }
-  // A number too wide for its field is refused, never cut to fit.
+  // A number too wide for its field, or beyond the digits its range
+  // allows, is refused, never cut to fit.
+  const std::size_t first = n.whole.find_first_not_of('0');
+  const int digits = first == std::string::npos ? (n.whole.empty() ? 0 : 1) : static_cast<int>(n.whole.size() - first);
+  if (format.digits > 0 && digits > format.digits) {
+    n.refusal = "Die Zahl hat höchstens "_a + std::to_string(format.digits) + " Stellen vor dem " +
+                SeparatorName(dec).first + ".";
+    return n;
+  }
   if (const int places = FieldPlaces(format, p); places > 0) {
-    const std::size_t first = n.whole.find_first_not_of('0');
-    const int digits = first == std::string::npos ? (n.whole.empty() ? 0 : 1) : static_cast<int>(n.whole.size() - first);
     if (digits + (n.negative ? 1 : 0) > places) {
       const std::string before = " vor dem " + SeparatorName(dec).first;
       n.refusal = places == 1 ? "Die Zahl hat höchstens eine Stelle"_a + before + (n.negative ? " (das Minus eingerechnet)." : ".")

@@ -20,7 +20,8 @@
 //                read altered: "12,345" in a field of two decimals, "12-5",
 //                "1.00.0", "1o00", and a number with more places before
 //                the decimals than the field holds (length - decimals - 1,
-//                a minus sign taking one): "1000,50" in a field N 6.2
+//                a minus sign taking one): "1000,50" in a field N 6.2, or
+//                more digits than the format's `digits` allow
 //                (RefusalOf says why). Every character typed stays in the
 //                edit, a letter too, so that the refusal shows what was
 //                typed; where the edit asks for it, it takes no more places
@@ -65,6 +66,9 @@ struct FieldFormat {
   int length = 0;    // 0: no limit
   int decimals = 0;
   std::string picture;  // empty: none
+  // The most digits a number may have before its decimals, whatever the
+  // field could hold (the range the program allows); 0: no such limit.
+  int digits = 0;
 
   friend bool operator==(const FieldFormat&, const FieldFormat&) = default;
 };
