@@ -195,9 +195,10 @@ void sleStandard::FocusChange(Event& event) {
   } else {
     TakeBrush(*this, "BRUSHNOTFOCUS");
   }
-  if (!event.GotFocus() || type == "N") return;
-  // A number field keeps the selection it was given; every other field
-  // starts with the caret at its beginning.
+  // A number field keeps the selection it was given, and every field keeps
+  // it when the focus comes back with its window (after a box); otherwise a
+  // field starts with the caret at its beginning.
+  if (!event.GotFocus() || type == "N" || event.focusWithWindow) return;
   SetSelection({0, 0});
   // A date is typed over from its first place, also when a click brought
   // the focus and put the caret where it hit: once the click is handled the
@@ -223,6 +224,7 @@ bool sleStandard::RefuseUnreadableValue() {
   if (refusal.empty()) return false;
   Info__(refusal);
   SetFocus();
+  SelectAll();
   return true;
 }
 

@@ -21,7 +21,9 @@
 //   to fit; input_picture.h), when the focus
 //   moves on to another control of its window: the text stays, an
 //   information box names it and why ("Kein zulässiges Datum: 31.02.2024")
-//   and the focus stays in the edit (before any valid block is asked);
+//   and the focus stays in the edit, its text selected (before any valid
+//   block is asked); the focus coming back with the window after a box
+//   leaves caret and selection as they were;
 // - a phrase menu: a context menu (opened also by the context-menu key or
 //   Shift+F1, at the edit's origin) whose picked item's caption is pasted,
 //   after a blank when the character before the caret is not blank;
@@ -95,7 +97,8 @@ class sleStandard : public platform::gui::SingleLineEdit {
   // (TextRefusal: a date that names no day, a number that is not well
   // formed): the information box with the hint ("Kein zulässiges Datum:
   // 31.02.2024", "Keine zulässige Zahl: 12-5" with the reason), the focus
-  // back in the edit, and true. The text stays as typed.
+  // back in the edit with its text selected, and true. The text stays as
+  // typed.
   bool RefuseUnreadableValue();
   void MouseButtonDown(Event& event) override;
 

@@ -126,6 +126,7 @@ FieldFormat FormatOfValue(const runtime::Value& value) {
 FieldFormat Edit::Format() const {
   FieldFormat format = field_ ? *field_ : FormatOfValue(value_);
   if (!picture_.empty()) format.picture = picture_;
+  if (digits_ > 0) format.digits = digits_;
   return format;
 }
 
@@ -240,6 +241,10 @@ void Edit::FocusChange(Event& event) {
   NotifyOwnerWindow(WM_COMMAND, MakeWParam(static_cast<unsigned>(ControlID()), got ? EN_SETFOCUS : EN_KILLFOCUS),
                     reinterpret_cast<std::intptr_t>(Handle()));
   if (got || IsDestroyed()) return;
+  ShowAsRead();
+}
+
+void Edit::ShowAsRead() {
   Update__();
   // Text that was read shows again as the picture shows the value. A number
   // edit the user emptied stays empty (its value reads 0): what it shows is
@@ -344,7 +349,8 @@ Edit::Selection SingleLineEdit::GetSelection() const {
 }
 
 void SingleLineEdit::SetSelection(Selection selection) {
-  const int length = static_cast<int>(edit_->text().size());
+  // A masked edit counts the blank places it shows.
+  const int length = static_cast<int>((edit_->inputMask().isEmpty() ? edit_->text() : edit_->displayText()).size());
   const int start = std::clamp(selection.start, 0, length);
   const int finish = std::clamp(selection.finish, start, length);
   edit_->setSelection(start, finish - start);

@@ -134,6 +134,11 @@ class Edit : public TextControl {
   // the empty date, so that the record receives it and a check of the form
   // sees it; the text stays all the same.
   void Update__();
+  // Brings the value up to date and shows it again through the picture,
+  // as the focus leaving the edit does: a date typed "2.1.25" then shows
+  // "02.01.2025". Text that cannot become the value stays as typed, and so
+  // does a number edit the user emptied.
+  void ShowAsRead();
   // True when the edit reads dates and its text is neither empty nor a
   // date.
   bool HoldsInvalidDate() const;
@@ -163,6 +168,10 @@ class Edit : public TextControl {
   void Scatter__() override;
   // The format in force: the field's, the edit's picture first.
   FieldFormat Format() const;
+  // The most digits a number may have before its decimals (FieldFormat's
+  // `digits`: the range the program allows); 0, the default: as many as
+  // the field holds.
+  void SetMostDigits(int digits) { digits_ = digits; }
 
   // Overwrite mode (input_picture.h): 0 insert, 1 the Insert key switches,
   // 2 overwrite.
@@ -217,6 +226,7 @@ class Edit : public TextControl {
   std::string picture_;
   std::optional<FieldFormat> field_;
   int overwrite_ = 0;
+  int digits_ = 0;
   bool settingValue_ = false;
   bool gathering_ = false;  // writing into the bound field
   std::shared_ptr<runtime::Object> status_;

@@ -272,6 +272,10 @@ struct Event {
   // from (null for every other event).
   MENU* menu = nullptr;
   unsigned modifiers = 0;  // kModShift | kModControl | kModAlt
+  // WM_SETFOCUS / WM_KILLFOCUS: the focus comes or goes with its window (a
+  // box or another window came to the front, or went and gave the window
+  // its focus back), not from one control to another.
+  bool focusWithWindow = false;
 
   // Set when the event reached Window::Dispatch, the platform's own
   // handling. An override that returns without calling its base consumes

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -213,10 +214,16 @@ TypedNumber ReadNumber(const std::string& text, const FieldFormat& format, const
                              : "Die Zahl hat höchstens "_a + std::to_string(fixed) + " Stellen" + after + ".";
     return n;
   }
-  // A number too wide for its field is refused, never cut to fit.
+  // A number too wide for its field, or beyond the digits its range
+  // allows, is refused, never cut to fit.
+  const std::size_t first = n.whole.find_first_not_of('0');
+  const int digits = first == std::string::npos ? (n.whole.empty() ? 0 : 1) : static_cast<int>(n.whole.size() - first);
+  if (format.digits > 0 && digits > format.digits) {
+    n.refusal = "Die Zahl hat höchstens "_a + std::to_string(format.digits) + " Stellen vor dem " +
+                SeparatorName(dec).first + ".";
+    return n;
+  }
   if (const int places = FieldPlaces(format, p); places > 0) {
-    const std::size_t first = n.whole.find_first_not_of('0');
-    const int digits = first == std::string::npos ? (n.whole.empty() ? 0 : 1) : static_cast<int>(n.whole.size() - first);
     if (digits + (n.negative ? 1 : 0) > places) {
       const std::string before = " vor dem " + SeparatorName(dec).first;
       n.refusal = places == 1 ? "Die Zahl hat höchstens eine Stelle"_a + before + (n.negative ? " (das Minus eingerechnet)." : ".")
@@ -300,30 +307,55 @@ class PictureValidator : public QValidator {
   QPointer<QValidator> inner_;
 };
 
-// Overwrite typing for a line edit without a mask: a printable key with no
-// selection first selects the characters it is about to replace.
-class OverwriteFilter : public QObject {
+// How typing reaches a line edit. Overwrite typing for an edit without a
+// mask: a printable key with no selection first selects the characters it
+// is about to replace. A date edit takes a date typed whole: the first
+// printable key typed after the focus came, or after the program put a
+// text into the edit, first selects the whole date shown, so that what is
+// typed ("2.1.25", "02012025") replaces it wherever the caret stood and
+// never mixes its places with those of the date shown. Once typing began
+// (a key typed, a character deleted), keys mend the text where they land.
+class TypingFilter : public QObject {
  public:
-  explicit OverwriteFilter(QLineEdit* edit) : QObject(edit), edit_(edit) { setObjectName("qv_overwrite"); }
+  explicit TypingFilter(QLineEdit* edit) : QObject(edit), edit_(edit) {
+    setObjectName("qv_typing");
+    QObject::connect(edit, &QLineEdit::textEdited, this, [this] {
+      edited_ = edit_->text();
+      focusCame_ = false;
+    });
+  }
 
   void SetMode(int mode) {
     mode_ = mode;
     overwriting_ = false;
   }
+  void SetDateTyping(bool on) { dates_ = on; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != edit_ || event->type() != QEvent::KeyPress) return false;
+    if (watched != edit_) return false;
+    if (event->type() == QEvent::FocusIn) {
+      // A pop-up menu gives the focus back to where typing stood.
+      if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) focusCame_ = true;
+      return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (mode_ == 1 && key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
       overwriting_ = !overwriting_;
       return true;
     }
-    const bool over = mode_ == 2 || (mode_ == 1 && overwriting_);
-    if (!over || !edit_->inputMask().isEmpty() || edit_->hasSelectedText() || edit_->isReadOnly()) return false;
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    if (edit_->isReadOnly() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+      return false;
     const QString text = key->text();
     if (text.isEmpty() || !text.at(0).isPrint()) return false;
+    if (dates_) {
+      // The text the user typed last is still there: typing goes on.
+      if (focusCame_ || edit_->text() != edited_) edit_->selectAll();
+      return false;
+    }
+    const bool over = mode_ == 2 || (mode_ == 1 && overwriting_);
+    if (!over || !edit_->inputMask().isEmpty() || edit_->hasSelectedText()) return false;
     const int at = edit_->cursorPosition();
     const int replace = std::min(static_cast<int>(text.size()), static_cast<int>(edit_->text().size()) - at);
     if (replace > 0) edit_->setSelection(at, replace);
@@ -334,7 +366,20 @@ class OverwriteFilter : public QObject {
   QLineEdit* edit_;
   int mode_ = 0;
   bool overwriting_ = false;
+  bool dates_ = false;
+  bool focusCame_ = true;
+  QString edited_;  // the text as the user's last edit left it
 };
+
+// The typing filter of the line edit, installed with its first use.
+TypingFilter& TypingOf(QLineEdit& edit) {
+  auto* filter = edit.findChild<TypingFilter*>("qv_typing", Qt::FindDirectChildrenOnly);
+  if (filter == nullptr) {
+    filter = new TypingFilter(&edit);
+    edit.installEventFilter(filter);
+  }
+  return *filter;
+}
 
 }  // namespace
 
@@ -395,12 +440,18 @@ std::string RefusalOf(const std::string& text, const FieldFormat& format) {
   const Picture p = SplitPicture(format.picture);
   if (type == "D" || IsDatePicture(p)) {
     if (ParseFromEdit(text, format)) return {};
-    return "Kein zulässiges Datum: "_a + runtime::AllTrim(text);
+    return "Kein zulässiges Datum: "_a + TypedText(text, format);
   }
   if (type != "N") return {};
   Value number;
   const TypedNumber read = ReadNumber(text, format, p, &number);
   return read.refusal.empty() ? std::string() : NumberHint(text, read.refusal, format, p);
+}
+
+std::string TypedText(const std::string& text, const FieldFormat& format) {
+  const std::string trimmed = runtime::AllTrim(text);
+  // The places of a date's mask left blank were not typed.
+  return IsDateFormat(format) ? runtime::StrTran(trimmed, " ", "") : trimmed;
 }
 
 bool IsDateFormat(const FieldFormat& format) {
@@ -457,17 +508,11 @@ void ApplyInputPicture(QLineEdit& edit, const FieldFormat& format, bool limitPla
   } else {
     edit.setValidator(inner);
   }
+  TypingOf(edit).SetDateTyping(date);
   // A memo's length in the table is that of its reference, not its text's.
   if (type == "C" && mask.empty() && format.length > 0) edit.setMaxLength(format.length);
 }
 
-void SetOverwriteMode(QLineEdit& edit, int mode) {
-  auto* filter = edit.findChild<OverwriteFilter*>("qv_overwrite", Qt::FindDirectChildrenOnly);
-  if (filter == nullptr) {
-    filter = new OverwriteFilter(&edit);
-    edit.installEventFilter(filter);
-  }
-  filter->SetMode(mode);
-}
+void SetOverwriteMode(QLineEdit& edit, int mode) { TypingOf(edit).SetMode(mode); }
 
 }  // namespace platform::gui

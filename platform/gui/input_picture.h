@@ -20,7 +20,8 @@
 //                read altered: "12,345" in a field of two decimals, "12-5",
 //                "1.00.0", "1o00", and a number with more places before
 //                the decimals than the field holds (length - decimals - 1,
-//                a minus sign taking one): "1000,50" in a field N 6.2
+//                a minus sign taking one): "1000,50" in a field N 6.2, or
+//                more digits than the format's `digits` allow
 //                (RefusalOf says why). Every character typed stays in the
 //                edit, a letter too, so that the refusal shows what was
 //                typed; where the edit asks for it, it takes no more places
@@ -43,7 +44,12 @@
 // Overwrite modes of an edit: 0 typing inserts, 1 the Insert key switches
 // between inserting and overwriting (inserting first), 2 typing overwrites
 // the character at the caret. A masked edit (dates) always overwrites the
-// places of its mask.
+// places of its mask. A date is typed whole: the first character typed
+// after the edit gained the focus, or after the program put a text into
+// it, replaces the whole date shown, wherever the caret stood ("2.1.25",
+// "02.01.25", "2.1.2025" and "02012025" each give 02.01.2025; two-digit
+// years pivot at the epoch of the process settings); typing that began
+// goes on where the caret stands.
 
 #include <optional>
 #include <string>
@@ -60,6 +66,9 @@ struct FieldFormat {
   int length = 0;    // 0: no limit
   int decimals = 0;
   std::string picture;  // empty: none
+  // The most digits a number may have before its decimals, whatever the
+  // field could hold (the range the program allows); 0: no such limit.
+  int digits = 0;
 
   friend bool operator==(const FieldFormat&, const FieldFormat&) = default;
 };
@@ -78,6 +87,11 @@ std::optional<runtime::Value> ParseFromEdit(const std::string& text, const Field
 // Empty when the text reads.
 std::string RefusalOf(const std::string& text, const FieldFormat& format);
 
+// The text as the user typed it, for a hint to quote: a date without the
+// places of its mask left blank ("31.2 .25  " is "31.2.25"); other text
+// trimmed.
+std::string TypedText(const std::string& text, const FieldFormat& format);
+
 // True when the format reads dates (a date field or a date picture).
 bool IsDateFormat(const FieldFormat& format);
 
@@ -88,7 +102,8 @@ std::string InputMaskOf(const FieldFormat& format);
 // Gives a line edit the mask, the typing filter and the length limit of the
 // format, replacing those of a format applied before; a filter the edit has
 // from its styles (ES_NUMBER, ES_UPPERCASE ...) stays in force. With
-// `limitPlaces`, a number field takes no more places than it holds.
+// `limitPlaces`, a number field takes no more places than it holds. A date
+// format makes the edit take a date typed whole (see above).
 void ApplyInputPicture(QLineEdit& edit, const FieldFormat& format, bool limitPlaces = false);
 
 // Makes the line edit follow an overwrite mode (see above).

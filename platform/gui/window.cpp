@@ -156,6 +156,7 @@ class EventBridge : public QObject {
         // system.
         if (w->IsDestroyed() || static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) return true;
         Event e{event->type() == QEvent::FocusIn ? WM_SETFOCUS : WM_KILLFOCUS};
+        e.focusWithWindow = static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
         Deliver(w, e);
         return true;
       }

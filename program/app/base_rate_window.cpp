@@ -196,7 +196,7 @@ void DTATABBZSATZ::PSHEDIT() {
     if (FormRefusesUnreadableValue()) return;
     if (const std::string empty = EmptiedAmountHint(*oTABBZSATZFORM->oDCBZSATZ, "BASISZINSSATZ", "einen Basiszinssatz");
         !empty.empty()) {
-      Hint(empty);
+      Hint(empty, *oTABBZSATZFORM->oDCBZSATZ);
       return;
     }
     // The rate as the edit has it is checked before anything is written.
@@ -207,7 +207,7 @@ void DTATABBZSATZ::PSHEDIT() {
     CONVVAR(Value(text), Value("C"), 200, error, message);
     if (error) {
       message = "HINWEIS ZUM BASISZINSDATUM VON:\r\n" + message;
-      Hint(message);
+      Hint(message, *oTABBZSATZFORM->oDCBZVON);
       return;
     }
     const std::string changed =

@@ -35,6 +35,10 @@ using rt::Value;
 const Symbol kBrowsePage("TABAUTORBROWSE");
 const Symbol kFormPage("TABAUTORFORM");
 
+// The range of a posting's amount: the save checks it, and its edit takes
+// no more digits before the comma than the range allows.
+constexpr int kAmountRange = 300;
+
 // The highest main-claim number: numbers have at most five digits.
 constexpr std::int32_t kLastMainClaimNumber = 99999;
 
@@ -113,6 +117,7 @@ TABAUTORFORM::TABAUTORFORM(Object* owner, std::shared_ptr<data::DATASERVER> serv
   oDCZHNR = FormEdit(*this, 114, "ZHNR", "Zahlung auf HF-Nr.:", "IDH_Zhnr");
   oDCSC_BUCHUNGSBETRAG = BindControl<txtStandard>(*this, 115, "SC_BUCHUNGSBETRAG", "Betrag:");
   oDCBBETRAG = FormEdit(*this, 116, "BBETRAG", "Betrag:", "IDH_Buchungsbetrag");
+  oDCBBETRAG->SetMostDigits(RangeDigits(kAmountRange));
   oDCSC_ZINSART = BindControl<txtStandard>(*this, 117, "SC_ZINSART", "&Zins-Art:");
   oDCZART = FormEdit(*this, 118, "ZART", "Z-Art:", "IDH_Zinsart");
   oCCPSHZINSART = BindControl<gui::PushButton>(*this, 119, "PSHZINSART", "&Auswahl");
@@ -343,8 +348,8 @@ bool DTATABAUTOR::SavePosting() {
   // The posting as the edit has it, checked before anything is written.
   const BUCHG posting =
       DB_GETBG([this](std::string_view name) { return EditedField(Value(Symbol(std::string(name)))); });
-  if (const std::string message = CheckPosting(posting); !message.empty()) {
-    Hint(message);
+  if (const CheckFailure failed = CheckPosting(posting); !failed.message.empty()) {
+    Hint(failed.message, *failed.field);
     return false;
   }
   if (posting.ISKOSTEN() && posting.NZHNR_ != 0 && !MainClaimExists(posting.NZHNR_)) {
@@ -353,6 +358,8 @@ bool DTATABAUTOR::SavePosting() {
     tessaral::ErrorBeep__();
     gui::ERRORBOX(Handle(), "Fehler", refusal).Show();
     StatusText(refusal);
+    oTABAUTORFORM->oDCZHNR->SetFocus();
+    oTABAUTORFORM->oDCZHNR->SelectAll();
     return false;
   }
   return StoreEdit("Die Buchung wurde inzwischen an einem anderen Arbeitsplatz geändert. Trotzdem speichern?"_a,
@@ -360,33 +367,34 @@ bool DTATABAUTOR::SavePosting() {
                    [this, &posting] { NumberPosting(posting); });
 }
 
-std::string DTATABAUTOR::CheckPosting(const BUCHG& posting) {
-  if (!posting.VALIDBUCHG()) return "HINWEIS ZUR BUCHUNGSART:\r\nWählen Sie bitte eine Buchungsart aus."_a;
+DTATABAUTOR::CheckFailure DTATABAUTOR::CheckPosting(const BUCHG& posting) {
+  TABAUTORFORM& form = *oTABAUTORFORM;
+  if (!posting.VALIDBUCHG())
+    return {"HINWEIS ZUR BUCHUNGSART:\r\nWählen Sie bitte eine Buchungsart aus."_a, form.oCCPSHBUCHGART.get()};
   bool error = false;
   std::string message;
   CONVVAR(Value(DateText(posting.DBDATUM_)), Value("C"), 200, error, message);
-  if (error) return WithMessage("HINWEIS ZUM BUCHUNGSDATUM:\r\n", message);
+  if (error) return {WithMessage("HINWEIS ZUM BUCHUNGSDATUM:\r\n", message), form.oDCBDATUM.get()};
   // An amount the field could not take stays typed in its edit; the check
   // reads what the user sees there.
-  if (std::string empty = EmptiedAmountHint(*oTABAUTORFORM->oDCBBETRAG, "BUCHUNGSBETRAG", "einen Betrag");
-      !empty.empty())
-    return empty;
-  const std::string amount = rt::AllTrim(oTABAUTORFORM->oDCBBETRAG->TextValue());
-  CONVVAR(Value(rt::StrTran(amount, " ", "")), Value("C"), 300, error, message);
-  if (error) return WithMessage("HINWEIS ZUM BUCHUNGSBETRAG:\r\n", message);
+  if (std::string empty = EmptiedAmountHint(*form.oDCBBETRAG, "BUCHUNGSBETRAG", "einen Betrag"); !empty.empty())
+    return {empty, form.oDCBBETRAG.get()};
+  const std::string amount = rt::AllTrim(form.oDCBBETRAG->TextValue());
+  CONVVAR(Value(rt::StrTran(amount, " ", "")), Value("C"), kAmountRange, error, message);
+  if (error) return {WithMessage("HINWEIS ZUM BUCHUNGSBETRAG:\r\n", message), form.oDCBBETRAG.get()};
   const bool interest = posting.VALIDZINS();
   const int range = posting.ISBASISZINS() ? 202 : posting.ISFESTZINS() ? 201 : 200;
   if (interest) {
     // An interest posting needs its rate; without interest the rate is not
     // read, and the form shows the 0,00 stored once saved.
-    if (std::string empty = EmptiedAmountHint(*oTABAUTORFORM->oDCZSATZ, "ZINSSATZ", "einen Zinssatz"); !empty.empty())
-      return empty;
+    if (std::string empty = EmptiedAmountHint(*form.oDCZSATZ, "ZINSSATZ", "einen Zinssatz"); !empty.empty())
+      return {empty, form.oDCZSATZ.get()};
     CONVVAR(Value(DateText(posting.DZVON_)), Value("C"), range, error, message);
-    if (error) return WithMessage("HINWEIS ZUM ZINSDATUM AB:\r\n", message);
+    if (error) return {WithMessage("HINWEIS ZUM ZINSDATUM AB:\r\n", message), form.oDCZVON.get()};
   }
   if (interest && !posting.DZBIS_.IsEmpty()) {
     CONVVAR(Value(DateText(posting.DZBIS_)), Value("C"), range, error, message);
-    if (error) return WithMessage("HINWEIS ZUM ZINSDATUM BIS:\r\n", message);
+    if (error) return {WithMessage("HINWEIS ZUM ZINSDATUM BIS:\r\n", message), form.oDCZBIS.get()};
   }
   return {};
 }

@@ -223,8 +223,14 @@ class DTATABAUTOR : public DTATABAUTOR_WD {
   // file as before the save and goes on to the error handler, the edit
   // kept as typed.
   bool SavePosting();
-  // The checks of a save, in order; the first message, or empty.
-  std::string CheckPosting(const BUCHG& posting);
+  // The checks of a save, in order: the first failure's message and the
+  // control where the clerk mends it (the field's edit; the picker button
+  // of the posting type); an empty message when every check passed.
+  struct CheckFailure {
+    std::string message;
+    platform::gui::Control* field = nullptr;
+  };
+  CheckFailure CheckPosting(const BUCHG& posting);
   // Writes the posting's numbers by its type into the record being saved.
   void NumberPosting(const BUCHG& posting);
   // The next main-claim number from [Data] LetzteHNR of the side ini.

@@ -276,6 +276,13 @@ void DataEntryWindow::Hint(const std::string& text) const {
   StatusText(text);
 }
 
+void DataEntryWindow::Hint(const std::string& text, gui::Control& field) {
+  Hint(text);
+  if (tabs_ != nullptr && tabs_->SelectedTab() != FormPageName()) tabs_->SelectTab(FormPageName());
+  field.SetFocus();
+  if (auto* edit = dynamic_cast<gui::Edit*>(&field)) edit->SelectAll();
+}
+
 std::string DataEntryWindow::EmptiedAmountHint(const gui::Edit& edit, const std::string& heading,
                                               const std::string& amount) {
   if (!rt::AllTrim(edit.TextValue()).empty()) return {};

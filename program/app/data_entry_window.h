@@ -251,6 +251,10 @@ class DataEntryWindow : public tessaral::dtaWindow, public EditedRecord {
   void StatusText(const std::string& text) const;
   // A hint in an information box and the status bar.
   void Hint(const std::string& text) const;
+  // A hint that names a field of the form: the hint, then the focus in that
+  // field (the form page shown), its text selected, so that what is typed
+  // next replaces what the hint refused.
+  void Hint(const std::string& text, platform::gui::Control& field);
   // For an amount the record needs: "HINWEIS ZUM <heading>:" and that the
   // edit is empty, when the user emptied it (an empty amount would be
   // stored as 0,00 without a word); empty when the edit holds text.

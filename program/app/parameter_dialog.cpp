@@ -4,6 +4,7 @@
 #include "library/util/date_check.h"
 #include "library/util/ini_file.h"
 #include "library/util/message_box.h"
+#include "platform/gui/input_picture.h"
 #include "platform/gui/picture.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/binding.h"
@@ -191,7 +192,10 @@ void DLGFORDGPARAM::PSHHEUTE() { oDCSLEBERDATUM->SetTextValue(rt::DToC(rt::Today
 void DLGFORDGPARAM::PSHWEITER() {
   auto keep = weak_from_this().lock();
   bool ok = true;
-  const std::string text = rt::AllTrim(oDCSLEBERDATUM->TextValue());
+  // A date typed the short way ("2.1.25") is read as the edit reads it when
+  // left; a text that names no date is checked as it was typed.
+  oDCSLEBERDATUM->ShowAsRead();
+  const std::string text = gui::TypedText(oDCSLEBERDATUM->TextValue(), oDCSLEBERDATUM->Format());
   bool error = false;
   std::string message;
   const Value converted = CONVVAR(Value(text), Value("C"), 200, error, message);

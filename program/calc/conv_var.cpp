@@ -199,6 +199,12 @@ bool VALIDVAR(const Value& value, const Value& sample, int rangeCode, bool& erro
   return !error;
 }
 
+int RangeDigits(int rangeCode) {
+  for (const NumericRule& rule : kNumericRules)
+    if (rule.code == rangeCode) return static_cast<int>(std::string_view(rule.maximumText).size());
+  return 0;
+}
+
 Value EMPTYVAR(const Value& value) {
   switch (value.type()) {
     case Type::Integer: return Value(0);

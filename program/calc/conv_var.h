@@ -26,6 +26,10 @@ Value CONVVAR(const Value& value, const Value& sample, int rangeCode, bool& erro
 // not reset first).
 bool VALIDVAR(const Value& value, const Value& sample, int rangeCode, bool& error, std::string& message);
 
+// The most digits a number of the range may have before its decimals (9
+// for 300: within +-999,999,999); 0 for a range of no numbers.
+int RangeDigits(int rangeCode);
+
 // The empty value of the value's own type.
 Value EMPTYVAR(const Value& value);
 

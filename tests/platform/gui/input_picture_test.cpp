@@ -2,6 +2,9 @@
 // the masks of dates and text templates, and edits that use them.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -328,5 +331,87 @@ TEST(EditPicture, ValueWithoutFieldKeepsItsType) {
   // The edit's own picture.
   edit.SetPicture("@!");
   EXPECT_EQ(edit.TextValue(), "FREI");
+  form->Destroy();
+}
+
+// A date typed into a date edit is the date typed, the German short way
+// too, wherever the caret stood and whether the date shown was selected or
+// not: the first character typed after entering the edit replaces the
+// whole date shown, never only the places it lands on. Two-digit years
+// pivot at the epoch (1950): 00 to 49 are 2000 to 2049, 50 to 99 are 1950
+// to 1999. A date that names no day is refused quoting what was typed.
+TEST(EditPicture, ATypedDateReplacesTheDateShownWhereverTheCaretStands) {
+  rt::ScopedSettings settings;
+  auto form = std::make_shared<FieldForm>();
+  form->Show();
+  Pump();
+  gui::SingleLineEdit& edit = *form->first;
+  auto* line = qobject_cast<QLineEdit*>(edit.Handle());
+  const rt::Date shown = rt::Date::FromYmd(2024, 2, 1);
+  const rt::Date expected = rt::Date::FromYmd(2025, 1, 2);
+  struct Typed {
+    const char* text;
+    rt::Date date;          // empty: refused
+    std::string refusal{};  // the hint that names the text
+  };
+  const Typed typed[] = {
+      {"2.1.25", expected},
+      {"02.01.25", expected},
+      {"2.1.2025", expected},
+      {"02012025", expected},
+      {"020125", expected},
+      {"1.2.24", shown},
+      {"2.1.75", rt::Date::FromYmd(1975, 1, 2)},
+      {"2.1.49", rt::Date::FromYmd(2049, 1, 2)},
+      {"2.1.50", rt::Date::FromYmd(1950, 1, 2)},
+      {"31.2.25", rt::Date(), "Kein zulässiges Datum: 31.2.25"_a},
+      {"1.13.2025", rt::Date(), "Kein zulässiges Datum: 1.13.2025"_a},
+  };
+  enum class Caret { Selected, Start, Middle, End };
+  const std::pair<Caret, const char*> carets[] = {
+      {Caret::Selected, "selected"}, {Caret::Start, "at the start"}, {Caret::Middle, "in the middle"}, {Caret::End, "at the end"}};
+  for (const gui::FieldFormat& format : {kDate, gui::FieldFormat{"C", 10, 0, "@D"}}) {
+    edit.SetFieldSpecFormat(format);
+    for (const Typed& t : typed) {
+      for (const auto& [caret, name] : carets) {
+        SCOPED_TRACE(std::string(t.text) + ", caret " + name + ", picture " + format.picture);
+        form->second->SetFocus();
+        Pump();
+        edit.SetRawValue__(rt::Value(shown));
+        edit.SetFocus();
+        Pump();
+        ASSERT_EQ(QApplication::focusWidget(), line);
+        switch (caret) {
+          case Caret::Selected: edit.SelectAll(); break;
+          case Caret::Start: line->setCursorPosition(0); break;
+          case Caret::Middle: line->setCursorPosition(4); break;
+          case Caret::End: line->setCursorPosition(10); break;
+        }
+        TypeText(line, QString::fromLatin1(t.text));
+        EXPECT_EQ(edit.TextRefusal(), t.refusal);
+        EXPECT_EQ(edit.GetValue().AsDate(), t.date);
+        form->second->SetFocus();
+        Pump();
+        if (!t.date.IsEmpty()) EXPECT_EQ(edit.TextValue(), rt::DToC(t.date));
+      }
+    }
+  }
+
+  // Typing goes on where it stands once it began: a place of the date just
+  // typed is mended in place.
+  edit.SetFieldSpecFormat(kDate);
+  edit.SetRawValue__(rt::Value(shown));
+  edit.SetFocus();
+  Pump();
+  TypeText(line, "2.1.25");
+  line->setCursorPosition(0);
+  TypeText(line, "3");
+  EXPECT_EQ(edit.GetValue().AsDate(), rt::Date::FromYmd(2025, 1, 3));
+  // A date the program puts into the edit while it keeps the focus is
+  // replaced whole by what is typed next.
+  edit.SetRawValue__(rt::Value(shown));
+  line->setCursorPosition(3);
+  TypeText(line, "3.4.26");
+  EXPECT_EQ(edit.GetValue().AsDate(), rt::Date::FromYmd(2026, 4, 3));
   form->Destroy();
 }

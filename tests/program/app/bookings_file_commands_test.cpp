@@ -908,7 +908,7 @@ TEST_F(FileCommandsTest, ClosingWhileAPostingIsEditedAsksToSaveIt) {
   };
   const Case cases[] = {
       {"Ja", "250,00", BoxReply::Yes, true, "getippt", ""},
-      {"Ja, the check fails", "1.000.000.000,00", BoxReply::Yes, false, "Rechnung",
+      {"Ja, the check fails", "999.999.999,50", BoxReply::Yes, false, "Rechnung",
        "HINWEIS ZUM BUCHUNGSBETRAG:\r\n"},
       {"Nein", "250,00", BoxReply::No, true, "Rechnung", ""},
       {"Abbrechen", "250,00", BoxReply::Cancel, false, "Rechnung", ""},

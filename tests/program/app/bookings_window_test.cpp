@@ -173,7 +173,8 @@ TEST_F(BookingsWindowTest, SaveChecksInOrderWithTheirTexts) {
   const std::string range2000 = "Der Wert liegt außerhalb des Bereichs:\r\nMinimum: 01.05.2000\r\nMaximum: 06.05.2063"_a;
   const Case cases[] = {
       {"no type", "", "", "1,00", nullptr, nullptr, "HINWEIS ZUR BUCHUNGSART:\r\nWählen Sie bitte eine Buchungsart aus."_a},
-      {"amount too large", "HF", "", "1.000.000.000,00", nullptr, nullptr,
+      // Beyond the range with no more places than the amount's edit takes.
+      {"amount too large", "HF", "", "999.999.999,50", nullptr, nullptr,
        "HINWEIS ZUM BUCHUNGSBETRAG:\r\nDer Wert liegt außerhalb des Bereichs:\r\nMinimum: -999999999"_a},
       {"base rate before its range", "HF", "BASIS", "1,00", "30.04.2000", nullptr, "HINWEIS ZUM ZINSDATUM AB:\r\n"},
       {"fixed rate at its first day", "HF", "FEST", "1,00", "06.05.1981", nullptr, ""},

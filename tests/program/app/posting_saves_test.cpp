@@ -104,11 +104,11 @@ class PostingSavesTest : public BookingsWindowTest {
 // ------------------------------------------------------------ the amount
 
 // Typed key by key, the amount edit keeps every character typed, also
-// places before the decimal separator beyond the ten the field BBETRAG
-// (N 13,2) holds (a minus sign taking one): nothing is cut to fit. Such a
-// number is refused by the save with the edit's hint; one that fits the
-// field but not the range of an amount gets the range check's hint; never
-// a run-time error.
+// places before the decimal separator beyond the nine the range of an
+// amount allows (the field BBETRAG, N 13,2, would hold ten): nothing is cut
+// to fit. Such a number is refused by the save with the edit's hint, which
+// counts the places as the save's range does; one of nine places beyond
+// the range gets the range check's hint; never a run-time error.
 TEST_F(PostingSavesTest, TheAmountEditKeepsEveryPlaceTypedAndTheSaveRefusesANumberTooWide) {
   const std::string cases[] = {"12345678901,00", "1.234.567.890,00", "-12345678901", "999,99"};
   DTATABAUTOR& window = OpenClaimFile();
@@ -127,13 +127,23 @@ TEST_F(PostingSavesTest, TheAmountEditKeepsEveryPlaceTypedAndTheSaveRefusesANumb
   boxes.Clear();
   window.PSHEDIT();
   EXPECT_FALSE(window.ReadOnly());
-  EXPECT_EQ(LastBox().rfind("Keine zulässige Zahl: 12345678901,00\r\nDie Zahl hat höchstens 10 Stellen vor dem Komma."_a, 0),
+  EXPECT_EQ(LastBox().rfind("Keine zulässige Zahl: 12345678901,00\r\nDie Zahl hat höchstens 9 Stellen vor dem Komma."_a, 0),
             0u)
       << LastBox();
   EXPECT_EQ(amount.TextValue(), "12345678901,00");
-  // Within the field but beyond the range of an amount: the save's check.
+  // Ten places fit the field but not the range: the same hint, as the
+  // places the save allows are the places the edit allows.
   amount.SetTextValue("");
   QTest::keyClicks(amount.Handle(), "1234567890,00");
+  boxes.Clear();
+  window.PSHEDIT();
+  EXPECT_FALSE(window.ReadOnly());
+  EXPECT_EQ(LastBox().rfind("Keine zulässige Zahl: 1234567890,00\r\nDie Zahl hat höchstens 9 Stellen vor dem Komma."_a, 0),
+            0u)
+      << LastBox();
+  // Nine places beyond the range of an amount: the save's check.
+  amount.SetTextValue("");
+  QTest::keyClicks(amount.Handle(), "999999999,50");
   boxes.Clear();
   window.PSHEDIT();
   EXPECT_FALSE(window.ReadOnly());

@@ -143,7 +143,7 @@ TEST_F(UnsavedEditsTest, AnotherStationNeverComputesWithAnEditNobodySaved) {
       {"an amount the save refuses, while its box shows",
        [this](DTATABAUTOR& window, const std::function<void()>& look) {
          window.PSHEDIT();
-         Type(*window.oTABAUTORFORM->oDCBBETRAG, "1.234.567.890,00");
+         Type(*window.oTABAUTORFORM->oDCBBETRAG, "999.999.999,50");
          WatchedBoxes watched(boxes);
          bool looked = false;
          watched.onShow = [&](const gui::BoxRequest& request) {

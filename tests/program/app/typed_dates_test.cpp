@@ -1,0 +1,220 @@
+// Dates typed the German short way into every date field of the program
+// (the posting's date, "ab Datum" and "bis Datum", the base rate's "von
+// Datum", the calculation date of the parameter dialog), with the caret
+// where the clerk may have left it: each gives the date typed, or a
+// refusal that quotes what was typed; never a date that mixes typed places
+// with those of the date shown before.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <QApplication>
+#include <QString>
+#include <QTest>
+
+#include "bookings_fixture.h"
+#include "library/util/ini_file.h"
+#include "platform/dbf/work_areas.h"
+#include "platform/gui/controls.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/text.h"
+#include "program/app/app_menus.h"
+#include "program/app/base_rate_window.h"
+#include "program/app/parameter_dialog.h"
+#include "program/calc/buchg.h"
+
+namespace qvtest_app {
+namespace {
+
+using rt::Date;
+
+const Date kShown = Date::FromYmd(2024, 2, 1);     // the date each field shows
+const Date kTyped = Date::FromYmd(2025, 1, 2);     // what each text names
+
+struct TypedDate {
+  const char* text;
+  bool names;  // names 02.01.2025; else refused
+};
+// 02.01.2025 typed four ways, and a date that names no day.
+const TypedDate kTypedDates[] = {
+    {"2.1.25", true}, {"02.01.25", true}, {"2.1.2025", true}, {"02012025", true}, {"31.2.25", false},
+};
+
+enum class Caret { Selected, Start, Middle };
+const std::pair<Caret, const char*> kCarets[] = {
+    {Caret::Selected, "selected"}, {Caret::Start, "caret at the start"}, {Caret::Middle, "caret in the middle"}};
+
+// The edit takes the focus, shows the date `kShown` (as the program put it
+// there), the caret stands as the clerk left it, and the text is typed key
+// by key.
+void TypeInto(gui::Edit& edit, Caret caret, const char* text) {
+  edit.SetFocus();
+  Pump();
+  ASSERT_EQ(QApplication::focusWidget(), edit.Handle());
+  ASSERT_EQ(edit.TextValue(), "01.02.2024");
+  switch (caret) {
+    case Caret::Selected: edit.SelectAll(); break;
+    case Caret::Start: edit.SetSelection({0, 0}); break;
+    case Caret::Middle: edit.SetSelection({4, 4}); break;
+  }
+  QTest::keyClicks(edit.Handle(), QString::fromLatin1(text));
+  Pump();
+}
+
+class TypedDatesTest : public BookingsWindowTest {
+ protected:
+  void SetUp() override {
+    BookingsWindowTest::SetUp();
+    shell->Show();
+    shell->ToForeground();
+    Pump();
+  }
+  void TearDown() override {
+    platform::dbf::Areas().CloseAll();
+    BookingsWindowTest::TearDown();
+  }
+
+  // A claim file with one main claim dated 01.02.2024 at the base rate,
+  // interest from 01.02.2024 to 31.12.2024.
+  void MakeClaim(const std::string& name) {
+    std::filesystem::copy_file(NativePath("FGGEN.QVD"), NativePath(name));
+    quorvell::DBDATABLANC server{rt::Value(Folder() + "\\" + name)};
+    quorvell::BUCHG claim;
+    claim.DBDATUM_ = kShown;
+    claim.CBART_ = "HF";
+    claim.NHNR_ = 1;
+    claim.CBTEXT_ = "Rechnung";
+    claim.NBBETRAG_ = 1000.0;
+    claim.CZART_ = "BASIS";
+    claim.NZSATZ_ = 5.0;
+    claim.DZVON_ = kShown;
+    claim.DZBIS_ = Date::FromYmd(2024, 12, 31);
+    claim.NZMETH_ = 3;
+    ASSERT_TRUE(server.Append());
+    claim.WriteFields(
+        [&server](std::string_view field, const rt::Value& v) { server.FieldPut(rt::Value(rt::Symbol(field)), v); });
+    ASSERT_TRUE(server.Commit());
+    server.Close();
+  }
+};
+
+// Bearbeiten of a posting, each of its three date fields typed with the
+// caret as in the case, then Speichern: the posting holds the dates typed,
+// or the save is refused with a box that quotes the text typed.
+TEST_F(TypedDatesTest, ThePostingsDateFields) {
+  MakeClaim("AKTE.DBF");
+  DTATABAUTOR* window = Open("AKTE.DBF");
+  ASSERT_NE(window, nullptr);
+  window->Show();
+  Pump();
+  quorvell::TABAUTORFORM& form = *window->oTABAUTORFORM;
+  for (const TypedDate& typed : kTypedDates) {
+    for (const auto& [caret, name] : kCarets) {
+      SCOPED_TRACE(std::string(typed.text) + ", " + name);
+      window->PSHEDIT();  // Bearbeiten
+      ASSERT_FALSE(window->ReadOnly());
+      Pump();
+      EXPECT_EQ(QApplication::focusWidget(), form.oDCBDATUM->Handle());
+      // A date that names no day keeps the focus in its field: only the
+      // posting's date is typed then.
+      for (tessaral::sleStandard* edit : {form.oDCBDATUM.get(), form.oDCZVON.get(), form.oDCZBIS.get()}) {
+        edit->SetRawValue__(rt::Value(kShown));
+        if (typed.names || edit == form.oDCBDATUM.get()) TypeInto(*edit, caret, typed.text);
+      }
+      boxes.Clear();
+      window->PSHEDIT();  // Speichern by its key: the focus stays in the date
+      if (typed.names) {
+        EXPECT_TRUE(window->ReadOnly()) << LastBox();
+        for (const char* field : {"BDATUM", "ZVON", "ZBIS"}) EXPECT_EQ(Field(*window, field).AsDate(), kTyped) << field;
+        continue;
+      }
+      EXPECT_FALSE(window->ReadOnly());
+      EXPECT_EQ(LastBox(), "Kein zulässiges Datum: 31.2.25"_a);
+      EXPECT_EQ(Field(*window, "BDATUM").AsDate(), kTyped);  // as the last save left it
+      // Mended, the posting is saved.
+      for (tessaral::sleStandard* edit : {form.oDCBDATUM.get(), form.oDCZVON.get(), form.oDCZBIS.get()})
+        Type(*edit, "02.01.2025");
+      window->PSHEDIT();
+      ASSERT_TRUE(window->ReadOnly()) << LastBox();
+    }
+  }
+}
+
+// Bearbeiten of a base rate, its "von Datum" typed, then Speichern.
+TEST_F(TypedDatesTest, TheBaseRatesDateField) {
+  Command(quorvell::IDM_MENDATA_WD_KONFIGURATION_BASISZINSSAETZE_ID);
+  auto* window = dynamic_cast<quorvell::DTATABBZSATZ*>(shell->FirstChild(rt::Symbol("DTATABBZSATZ")));
+  ASSERT_NE(window, nullptr);
+  shell->SetChild(window);
+  Pump();
+  gui::Edit& edit = *window->oTABBZSATZFORM->oDCBZVON;
+  for (const TypedDate& typed : kTypedDates) {
+    for (const auto& [caret, name] : kCarets) {
+      SCOPED_TRACE(std::string(typed.text) + ", " + name);
+      window->PSHEDIT();  // Bearbeiten
+      ASSERT_FALSE(window->ReadOnly());
+      edit.SetRawValue__(rt::Value(kShown));
+      TypeInto(edit, caret, typed.text);
+      boxes.Clear();
+      window->PSHEDIT();  // Speichern
+      if (typed.names) {
+        EXPECT_TRUE(window->ReadOnly()) << LastBox();
+        EXPECT_EQ(window->Server()->FieldGet(rt::Value(rt::Symbol("BZVON"))).AsDate(), kTyped);
+        continue;
+      }
+      EXPECT_FALSE(window->ReadOnly());
+      EXPECT_EQ(LastBox(), "Kein zulässiges Datum: 31.2.25"_a);
+      Type(edit, "02.01.2025");
+      window->PSHEDIT();
+      ASSERT_TRUE(window->ReadOnly()) << LastBox();
+    }
+  }
+}
+
+// The parameter dialog's calculation date typed, then Weiter (by its key:
+// the focus stays in the date): the statement is computed to the date
+// typed, or the check quotes the text typed.
+TEST_F(TypedDatesTest, TheCalculationDate) {
+  MakeClaim("AKTE.DBF");
+  app->oIniData = std::make_shared<tessaral::IniFile>(Folder() + "\\AKTE.ini");
+  platform::dbf::UseOptions use;
+  use.alias = "Sy_Fggen";
+  use.newArea = true;
+  ASSERT_TRUE(platform::dbf::Areas().Use(Folder() + "\\AKTE.DBF", use));
+  clock_.Set(rt::LocalTime{Date::FromYmd(2024, 3, 5), 9, 0, 0, 0});
+  for (const TypedDate& typed : kTypedDates) {
+    for (const auto& [caret, name] : kCarets) {
+      SCOPED_TRACE(std::string(typed.text) + ", " + name);
+      auto dialog = std::dynamic_pointer_cast<quorvell::DLGFORDGPARAM>(rt::ClassRegistry::Create("DLGFORDGPARAM", {}));
+      ASSERT_NE(dialog, nullptr);
+      dialog->gui::Window::Show(gui::SW_SHOWNORMAL);
+      dialog->ToForeground();
+      Pump();
+      TypeInto(*dialog->oDCSLEBERDATUM, caret, typed.text);
+      boxes.Clear();
+      if (!typed.names) {
+        boxes.Answer(gui::BoxReply::Ok);   // the message of the check
+        boxes.Answer(gui::BoxReply::Yes);  // give up
+      }
+      dialog->oCCPSHWEITER->Click();
+      EXPECT_TRUE(dialog->IsDestroyed());
+      EXPECT_EQ(dialog->LOK_, typed.names);
+      if (typed.names) {
+        EXPECT_TRUE(boxes.Boxes().empty()) << LastBox();
+        EXPECT_EQ(dialog->DFBDATUM_, kTyped);
+        continue;
+      }
+      ASSERT_FALSE(boxes.Boxes().empty());
+      const std::string quoted = "Kein zulässiges Datum.\r\nEingabe lautet: 31.2.25\r\n"_a;
+      EXPECT_EQ(boxes.Boxes()[0].text.substr(0, quoted.size()), quoted);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qvtest_app
