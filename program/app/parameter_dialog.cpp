@@ -216,8 +216,13 @@ void DLGFORDGPARAM::PSHWEITER() {
   }
   if (!ok) {
     if (tessaral::Sy_YesNo_Tm(std::string("Globale Forderungsparameter unvollständig:"_a),
-                              "Möchten Sie die Berechnung abbrechen?"_a))
+                              "Möchten Sie die Berechnung abbrechen?"_a)) {
       GiveUp();
+      return;
+    }
+    // Every check is of the date: the clerk corrects it, typing over it.
+    oDCSLEBERDATUM->SetFocus();
+    oDCSLEBERDATUM->SelectAll();
     return;
   }
   PUTGAUSGABE();

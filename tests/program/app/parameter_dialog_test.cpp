@@ -201,6 +201,7 @@ TEST_F(ParameterDialogTest, TheDateChecks) {
       boxes.Answer(gui::BoxReply::Ok);  // the message of the failed check
       boxes.Answer(gui::BoxReply::No);  // do not give up
     }
+    dialog->oCCPSHWEITER->SetFocus();
     Weiter(*dialog, c.date);
     EXPECT_EQ(dialog->LOK_, c.accepted);
     EXPECT_EQ(dialog->IsDestroyed(), c.accepted);
@@ -215,6 +216,10 @@ TEST_F(ParameterDialogTest, TheDateChecks) {
     EXPECT_EQ(boxes.Boxes()[1].text, giveUp);
     // No: the dialog stays for correction, the ini untouched.
     EXPECT_EQ(dialog->oDCSLEBERDATUM->TextValue(), c.date);
+    Pump();
+    EXPECT_EQ(QApplication::focusWidget(), dialog->oDCSLEBERDATUM->Handle());
+    EXPECT_EQ(dialog->oDCSLEBERDATUM->GetSelection(),
+              (gui::Edit::Selection{0, static_cast<int>(dialog->oDCSLEBERDATUM->TextValue().size())}));
     EXPECT_FALSE(std::filesystem::exists(NativePath(kIniName)));
     // Yes to the question: given up.
     boxes.Answer(gui::BoxReply::Ok);
