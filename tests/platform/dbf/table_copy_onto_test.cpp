@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -186,11 +187,110 @@ TEST(CopyTableOntoRefusal, ATargetAnotherStationHasOpenIsRefusedUntouched) {
   EXPECT_TRUE(dbf::MayReplaceTable(target).ok());
 }
 
+// zap-append <table>: another station opens the table exclusively, zaps
+// it and appends eight records with memo texts of their own: 0 when done,
+// 2 when the exclusive open was refused.
+int ZapAppendChild(const std::vector<std::string>& args) {
+  if (args.size() != 1) return 100;
+  rt::ProcessSettings().ansi = false;
+  dbf::WorkAreas areas;
+  dbf::UseOptions options;
+  options.shared = false;
+  if (!areas.Use(args[0], options)) return 2;
+  dbf::WorkArea& area = areas.CurrentArea();
+  area.Zap();
+  for (int i = 1; i <= 8; ++i) {
+    area.Append();
+    area.FieldPut("ID", 900 + i);
+    area.FieldPut("NAME", "Z" + std::to_string(i));
+    area.FieldPut("NOTIZ", "Ersatz " + std::to_string(i) + " mit einem längeren Text"_a);
+  }
+  areas.CloseAll();
+  return 0;
+}
+
+dbftest::ChildRoutine zapAppendChild("zap-append", ZapAppendChild);
+
+// Another station opens the source exclusively, zaps it and appends, while
+// the copy reads it (at the copy's first step on the target's staged
+// table, its source open): the copy holds its source, so that station's
+// open is refused and the copy places the source as it stood; where a copy
+// is refused instead, the target stays as it was. Never the earlier
+// records with the later memo texts.
+TEST(CopyTableOntoBesideAStation, AnExclusiveZapOfTheSourceWhileItIsCopiedIsRefusedOrTheCopyIs) {
+  sweeptest::Disarm disarm;
+  rt::ScopedSettings settings;
+  rt::ProcessSettings().ansi = false;
+  dbftest::Folder root;
+  fs::create_directories(root.native("f"));
+  sweeptest::MakeStart(root.native("f"));
+  const std::string source = In(root.native("f"), "T.DBF");
+  const std::string target = In(root.native("f"), "S.DBF");
+  const std::string before = Snapshot(source);
+  const std::string targetBefore = Snapshot(target);
+  int zap = -1;
+  os::RecordFileSteps([&](const os::FileStep& step) {
+    if (zap < 0 && step.path.ends_with("S.DBF~")) zap = dbftest::RunChildProcess("zap-append", {source});
+  });
+  const os::Status copied = dbf::CopyTableOnto(source, target);
+  os::RecordFileSteps({});
+  ASSERT_NE(zap, -1) << "the other station was not reached";
+  const std::string after = Snapshot(source);
+  if (copied.ok()) {
+    EXPECT_EQ(zap, 2) << "the source was zapped while it was copied";
+    EXPECT_EQ(Snapshot(target), before);
+    EXPECT_EQ(after, before);
+  } else {
+    // Refused as the source is held, never taken for damaged.
+    EXPECT_NE(copied.message().find("kann nicht kopiert werden"), std::string::npos) << copied.message();
+    EXPECT_EQ(Snapshot(target), targetBefore) << copied.message();
+  }
+}
+
+// A copy that fails at each of its file steps (a full disk) tells whether
+// its new table counts as placed by what its own placing came to, judged
+// while it holds the target: a placed file that stands once its holds are
+// gone (here made as its staged table goes, as another writer that stopped
+// after its placing step would leave one) is never counted as its own.
+TEST(CopyTableOntoPlaced, ACopyCountsOnlyItsOwnPlacingAsPlaced) {
+  sweeptest::Disarm disarm;
+  rt::ScopedSettings settings;
+  rt::ProcessSettings().ansi = false;
+  dbftest::Folder root;
+  int failed = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    SCOPED_TRACE("full disk at " + std::to_string(n));
+    const std::string folder = root.native("f" + std::to_string(n));
+    fs::create_directories(folder);
+    sweeptest::MakeStart(folder);
+    const std::string target = In(folder, "S.DBF");
+    const std::string copy = Snapshot(In(folder, "T.DBF"));
+    const std::string other = folder + "/S.DBT~~";
+    os::RecordFileSteps([&](const os::FileStep& step) {
+      if (step.kind == os::FileStepKind::kErase && step.path.ends_with("/S.DBF~")) std::ofstream(other).put('x');
+    });
+    os::FailAtFileStep(n);
+    bool placed = false;
+    const os::Status copied = dbf::CopyTableOnto(In(folder, "T.DBF"), target, {}, &placed);
+    const bool reached = os::FileStepsTaken() >= n;
+    os::FailAtFileStep(0);
+    os::RecordFileSteps({});
+    fs::remove(other);
+    if (!reached) {
+      EXPECT_TRUE(copied.ok()) << copied.message();
+      break;
+    }
+    if (!copied.ok()) ++failed;
+    EXPECT_EQ(placed, Snapshot(target) == copy) << copied.message();
+    ASSERT_LT(n, 300u);
+  }
+  EXPECT_GT(failed, 3);
+}
+
 // Another station in the midst of saving a posting: its record counted,
 // blank, locked until its fields follow. The copy does not take it blank:
-// it is refused, naming the source, while the save stands, the target as
-// it was; once that station is gone, the record is copied as the file
-// holds it.
+// it copies the posting as the deleted record it stands as until the save
+// is stored, never as a live blank one.
 TEST(CopyTableOntoBesideAStation, APostingAnotherStationIsSavingIsCopiedAsTheDeletedRecordItStandsAs) {
   rt::ScopedSettings settings;
   rt::ProcessSettings().ansi = false;
