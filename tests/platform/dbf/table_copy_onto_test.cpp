@@ -2,11 +2,11 @@
 // fault the file layer's seams can put at each of its steps: a kill at each
 // file step, a full disk at each, a read error at each read, a failing sync
 // at each sync. The next user's open finds the target as it was (its
-// records, memo texts and, where it still stands, its NTX index with the
-// keys of its records) or as copied (every record of the source with its
-// deletion mark and memo text, the earlier index gone), no staged file left
-// over; and a table another station has open is refused before anything is
-// written.
+// records, memo texts, ini and, where it still stands, its NTX index with
+// the keys of its records) or as copied (every record of the source with
+// its deletion mark and memo text, the source's ini, the earlier index
+// gone), no staged file left over; and a table another station has open is
+// refused before anything is written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,7 +49,7 @@ const std::map<CopyFault, std::string>& CopyFaultNames() {
 }
 
 // copy-onto <folder> <fault> <n>: copies T.DBF onto W.DBF (W.NTX going
-// with it) with the fault armed at its n-th point: 0 the fault not
+// with it, T.INI's copy taking W.INI's place) with the fault armed at its n-th point: 0 the fault not
 // reached, 1 reached and the copy done, 2 the copy refused (its reason on
 // the standard error). A kill ends the helper.
 int CopyOntoChild(const std::vector<std::string>& args) {
@@ -68,6 +68,7 @@ int CopyOntoChild(const std::vector<std::string>& args) {
   }
   dbf::CopyOntoFiles files;
   files.indexFiles = {In(folder, "W.NTX")};
+  files.following = {{In(folder, "W.INI"), In(folder, "T.INI")}};
   const os::Status copied = dbf::CopyTableOnto(In(folder, "T.DBF"), In(folder, "W.DBF"), files);
   // A kill that was reached ended the helper.
   const bool reached = n != 0 && (fault == CopyFault::kFullDisk    ? os::FileStepsTaken() >= n
@@ -89,7 +90,11 @@ dbftest::ChildRoutine copyOntoChild("copy-onto", CopyOntoChild);
 
 class CopyTableOntoTest : public ::testing::TestWithParam<CopyFault>, protected sweeptest::SweepFolders {
  protected:
-  CopyTableOntoTest() { MakeTarget(start); }
+  CopyTableOntoTest() {
+    MakeTarget(start);
+    dbftest::WriteNative(start + "/T.INI", "[Data]\r\nLetzteHNR=6\r\n");
+    dbftest::WriteNative(start + "/W.INI", "[Data]\r\nLetzteHNR=3\r\n");
+  }
 
   // The target: W.DBF with three records and their memo texts, its index
   // W.NTX on NAME.
@@ -136,6 +141,9 @@ TEST_P(CopyTableOntoTest, EachStepLeavesTheTargetAsItWasOrAsCopied) {
     Reset();
     const int outcome = dbftest::RunChildProcess("copy-onto", {work, CopyFaultNames().at(GetParam()), std::to_string(n)});
     const std::string found = Snapshot(In(work, "W.DBF"));
+    // The ini that follows the table is always the one of the table found.
+    EXPECT_EQ(dbftest::ReadNative(work + "/W.INI"),
+              found == before ? "[Data]\r\nLetzteHNR=3\r\n" : "[Data]\r\nLetzteHNR=6\r\n");
     if (found == before) {
       ++asBefore;
       if (fs::exists(work + "/W.NTX")) {
