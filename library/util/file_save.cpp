@@ -4,10 +4,11 @@
 
 #include "library/util/file_names.h"
 #include "library/util/message_box.h"
+#include "platform/dbf/staged_file.h"
 #include "platform/dbf/table_copy_onto.h"
-#include "platform/os/copy.h"
 #include "platform/os/file.h"
 #include "platform/runtime/app_object.h"
+#include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 
@@ -45,43 +46,31 @@ bool FiSaveAs(std::string_view newName, std::string* reason) {
   const std::string targetStem = SaveTargetStem(newName);
   const std::string target = targetStem + ".dbf";
   const std::string targetIni = targetStem + ".ini";
-  // The ini file holds the claim file's counters (the last main claim's
-  // number): it follows the table and never stays with another table. Its
-  // copy waits beside the target, made once the new table stands whole
-  // beside it too; a save refused or failed before the table's placing
-  // leaves the target's ini as it was.
-  const std::string stagedIni = targetIni + "~";
   if (os::Status refused = MaySaveAs(newName); !refused) return failed(refused);
-  const bool withIni = os::FileExists(sourceIni);
   dbf::CopyOntoFiles files;
   // The target's index (an NTX file of its name) holds the keys of the
   // postings that were there: it goes with them, and the next open builds
   // it anew.
   files.indexFiles = {targetStem + ".ntx"};
-  files.beforePlace = [&]() -> os::Status {
-    if (!withIni) return {};
-    // Not a table: the ini's copy, staged beside its target.
-    os::Status copied = os::CopyFile(sourceIni, stagedIni);
-    if (!copied) (void)os::EraseFile(stagedIni);  // Not a table: the staged ini copy.
-    return copied;
-  };
-  // A copy of the claim file under the user's new name.
+  // The ini file holds the claim file's counters (the last main claim's
+  // number): it follows the table through its placing and never stays with
+  // another table. The source's ini takes the place of the target's, or the
+  // target's goes where the source has none; a stop at any step leaves the
+  // earlier claim file with its ini or the new one with its own, and the
+  // next open of the claim file finishes what a stopped save placed.
+  files.following = {{targetIni, os::FileExists(sourceIni) ? sourceIni : std::string()}};
   bool placed = false;
   const os::Status copied = dbf::CopyTableOnto(source, target, files, &placed);
-  if (!placed) {
-    if (withIni) (void)os::EraseFile(stagedIni);  // Not a table: the staged ini copy.
+  if (copied) return true;
+  if (!placed) return failed(copied);
+  // The new claim file counts as placed, a step after its placing failed:
+  // finished now as its next open would, the save stands whole; otherwise
+  // the next open finishes it or refuses the claim file.
+  try {
+    dbf::CompleteTableReplacement(target);
+  } catch (const rt::RuntimeError&) {
     return failed(copied);
   }
-  // Not a table: the ini takes its place in one step, or the earlier
-  // claim file's ini goes, once the new table stands (also where a step
-  // after its placing failed); a step refused once is tried once more, as
-  // the engine places its files.
-  const std::string& left = withIni ? stagedIni : targetIni;
-  os::Status iniPlaced;
-  for (int attempt = 0; attempt < 2 && os::FileExists(left); ++attempt)
-    iniPlaced = withIni ? os::ReplaceFile(stagedIni, targetIni) : os::EraseFile(targetIni);
-  if (!copied) return failed(copied);
-  if (!iniPlaced && os::FileExists(left)) return failed(iniPlaced);
   return true;
 }
 

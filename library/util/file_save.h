@@ -24,9 +24,11 @@ platform::os::Status MaySaveAs(std::string_view newName);
 // index (".ntx" of the new name) goes with them, to be built anew at the
 // next open. A claim file of that name another station has open is refused
 // before anything is written (MaySaveAs). The ".ini" beside the claim file
-// follows: copied beside its target first, it takes the target's ini's
-// place in one step once the table stands; without one, the target's ini
-// goes. PATH and FILE stay as they are.
+// follows the table through its placing (CopyOntoFiles): its copy takes
+// the target's ini's place, or without one the target's ini goes, so that a
+// stop at any step leaves the earlier claim file with its ini or the new
+// one with its own, and the next open of the claim file finishes what a
+// stopped save placed. PATH and FILE stay as they are.
 //
 // A name that does not end in ".DBF" (in any letter case) gets "Fehler
 // 10701: Unzulässiges Dateiformat!" in the hint box and false. A target
@@ -34,8 +36,11 @@ platform::os::Status MaySaveAs(std::string_view newName);
 // the source intact. A failed step (a full disk, a read error, a refused
 // folder) ends the save with false, its reason (the engine's or the
 // system's text) in `reason` where one is given, and leaves the target's
-// table, memo file and index as they were; true only when every step
-// succeeded.
+// table, memo file, index and ini as they were; a step that fails after
+// the new claim file counts as placed is finished once more as its next
+// open would: true when the saved claim file then stands with its ini,
+// else false, the save left to the next open to finish (the claim file is
+// refused until then). True when every step succeeded.
 bool FiSaveAs(std::string_view newName, std::string* reason = nullptr);
 
 }  // namespace tessaral

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/dbf/build_file.h"
 #include "platform/dbf/cdx_order.h"
@@ -11,6 +12,8 @@
 #include "platform/dbf/named_file.h"
 #include "platform/dbf/table_file.h"
 #include "platform/dbf/table_locks.h"
+#include "platform/os/folder.h"
+#include "platform/os/path.h"
 #include "platform/runtime/clock.h"
 
 namespace platform::dbf {
@@ -88,12 +91,45 @@ void FinishPlacingStep(const std::string& from, const std::string& to) {
   FileFailure(status);
 }
 
+// A file that follows the placing of the table at `table` (StagedTable):
+// its staged name (without the "~" that StagedFile::Hold adds), the file
+// it places, and whether that file goes.
+struct Follower {
+  std::string staged;
+  std::string path;
+  bool goes = false;
+};
+
+// The followers staged beside the table at `table`, found by their names.
+std::vector<Follower> FollowersOf(const std::string& table) {
+  // Where its name begins (after the folder's "\\", else at 0).
+  const std::size_t nameStart = table.find_last_of('\\') + 1;
+  const std::string folder = table.substr(0, nameStart);
+  const std::string prefix = StagedPath(table.substr(nameStart));
+  std::vector<Follower> found;
+  auto entries = os::ListFolder(folder, prefix + "*");
+  if (!entries) return found;
+  for (const os::FolderEntry& entry : *entries) {
+    if (entry.isFolder || entry.name.size() <= prefix.size() + 1 || !IsStagedName(entry.name)) continue;
+    std::string name = entry.name.substr(prefix.size(), entry.name.size() - prefix.size() - 1);
+    Follower follower;
+    follower.staged = folder + entry.name.substr(0, entry.name.size() - 1);
+    follower.goes = IsStagedName(name);
+    if (follower.goes) name.pop_back();
+    if (name.empty()) continue;
+    follower.path = folder + name;
+    found.push_back(std::move(follower));
+  }
+  return found;
+}
+
 // The steps after the one that placed the files of a new table, made by
 // their writer or, under its lock, for a writer that stopped: the staged
 // table takes its place (`tableToo`: it is not placed yet), the bag of the
-// records that were there goes, and the placed file at `placed` takes
-// `name`. The bag goes before the last step, so that a stop leaves it for
-// the next open to take away. `openLock`, the writer's hold on the new
+// records that were there goes, the files that follow the table take their
+// places (or go), and the placed file at `placed` takes `name`. The bag and
+// the followers go before the last step, so that a stop leaves them for
+// the next open to finish. `openLock`, the writer's hold on the new
 // table's open lock, goes before the last step: from there on an open that
 // takes the table waits for the placing under the placed file's lock
 // (CompleteTableReplacement, which every open runs once it holds the open
@@ -102,6 +138,10 @@ void FinishPlacing(const std::string& table, const std::string& placed, const st
                    os::File* openLock = nullptr) {
   if (tableToo) FinishPlacingStep(StagedPath(table), table);
   FinishPlacingStep(StructuralBagPath(table), {});
+  for (const Follower& follower : FollowersOf(table)) {
+    if (follower.goes) FinishPlacingStep(follower.path, {});
+    FinishPlacingStep(StagedPath(follower.staged), follower.goes ? std::string() : follower.path);
+  }
   if (openLock) openLock->Close();
   FinishPlacingStep(placed, name);
 }
@@ -168,8 +208,34 @@ StagedTable::StagedTable(std::string tablePath, bool withMemo) : tablePath_(std:
 
 StagedTable::~StagedTable() {
   if (placed_) return;
+  // The followers first: a staged follower stands only beside the staged
+  // table (ClearStaleStagedFiles).
+  for (const StagedFile& staged : followers_)
+    if (staged.held()) (void)os::EraseFile(staged.path());
   for (const StagedFile* staged : {&table_, &memo_})
     if (staged->held()) (void)os::EraseFile(staged->path());
+}
+
+void StagedTable::Follow(const std::vector<FollowingFile>& files) {
+  const std::size_t nameStart = tablePath_.find_last_of('\\') + 1;
+  for (const FollowingFile& file : files) {
+    auto resolved = os::ResolvePath(file.path);
+    if (!resolved) FileFailure(resolved.status());
+    const std::string& path = resolved->windows;
+    const std::size_t fileNameStart = path.find_last_of('\\') + 1;
+    const std::string name = path.substr(fileNameStart);
+    if (path.compare(0, fileNameStart, tablePath_, 0, nameStart) != 0 || name.empty() || IsStagedName(name))
+      ThrowEngineError("Die Datei " + file.path + " liegt nicht neben der Tabelle " + tablePath_);
+    std::string staged = StagedPath(tablePath_) + name;
+    if (file.from.empty()) staged = StagedPath(staged);
+    followers_.push_back(StagedFile::Hold(staged));
+    // A file that goes: its staged name says so, and the placing step
+    // hands that name to the disk with the table's.
+    if (file.from.empty()) continue;
+    auto from = os::File::Open(file.from, os::Access::kRead);
+    if (!from) FileFailure(from.status());
+    CopyIntoStaged(*from, followers_.back().path());
+  }
 }
 
 void PlaceStagedFile(const std::string& staged, const std::string& path) {
@@ -177,6 +243,20 @@ void PlaceStagedFile(const std::string& staged, const std::string& path) {
   if (status) return;
   if (os::FileExists(staged)) FileFailure(status);
   if (status = os::SyncFolderEntries(path); !status) FileFailure(status);
+}
+
+void CopyIntoStaged(os::File& from, const std::string& to) {
+  auto target = os::File::Create(to);
+  if (!target) FileFailure(target.status());
+  std::string buffer(1 << 20, '\0');
+  for (std::uint64_t at = 0;;) {
+    auto read = from.ReadAt(at, buffer);
+    if (!read) FileFailure(read.status());
+    if (*read == 0) break;
+    if (os::Status status = target->WriteAt(at, std::string_view(buffer.data(), *read)); !status) FileFailure(status);
+    at += *read;
+  }
+  if (os::Status status = target->Flush(); !status) FileFailure(status);
 }
 
 void StagedTable::Place() {
@@ -226,8 +306,13 @@ void ClearStaleStagedFiles(std::string_view tablePath) {
   const auto noPlacing = [&] {
     return !os::FileExists(PlacedPath(memo)) && !os::FileExists(PlacedPath(table));
   };
-  if (const std::string staged = StagedPath(table); os::FileExists(staged))
+  if (const std::string staged = StagedPath(table); os::FileExists(staged)) {
+    // Followers are staged after the staged table and go before it, so
+    // that they are looked for only where it stands.
+    for (const Follower& follower : FollowersOf(table))
+      EraseIfWriterStopped(StagedPath(follower.staged), kStagedFileLock, noPlacing);
     EraseIfWriterStopped(staged, kStagedFileLock, noPlacing);
+  }
   if (const std::string staged = StagedPath(memo); os::FileExists(staged))
     EraseIfWriterStopped(staged, kStagedFileLock);
 }

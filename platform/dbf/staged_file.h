@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os/file.h"
 
@@ -68,6 +69,20 @@ class StagedFile {
 // error is raised, and the file stands in its place.
 void PlaceStagedFile(const std::string& staged, const std::string& path);
 
+// Copies the file open as `from` into the staged file at `to` (held, so
+// made anew in place: os::File::Create), whole and on the disk.
+void CopyIntoStaged(os::File& from, const std::string& to);
+
+// A file in a table's folder that follows the table through a placing (an
+// ini file of its name, an index of its records): it takes the copy of
+// `from` in the placing's steps, or goes when `from` is empty, so that a
+// stop leaves the earlier table with its files or the new one with its
+// own (StagedTable::Follow).
+struct FollowingFile {
+  std::string path;
+  std::string from;
+};
+
 // The name the last staged file of a new table takes at the step from
 // which the new files count as placed (StagedTable::Place): "~~" added.
 std::string PlacedPath(std::string_view path);
@@ -85,6 +100,14 @@ std::string PlacedPath(std::string_view path);
 // takes its name. A failure before that step leaves the earlier files as
 // they were (the staged ones are erased); after it, Place finishes the
 // steps before it returns.
+//
+// The files that follow the new table (FollowingFile) are staged with it
+// under staged names of the table's own, "T.DBF~NAME.INI~" for a copy that
+// takes the place of NAME.INI and "T.DBF~NAME.INI~~" for a file that goes:
+// written whole and on the disk before the placing step, they take their
+// places (or their files go) after the table and the bag, before the last
+// step, so that while the placed file stands they wait with it, and the
+// station that finishes the placing finishes them too.
 //
 // A placing whose writer stopped after that step (a kill, a lost machine,
 // a step that failed twice) is finished by the next open or writer of the
@@ -130,6 +153,17 @@ class StagedTable {
   const std::string& table() const { return table_.path(); }
   const std::string& memo() const { return memo_.path(); }
 
+  // Stages the files that follow the new table (see above), each copied
+  // whole and on the disk under its staged name and held as the table's
+  // staged files are; Place places them with the table. Raises the engine
+  // error of a failure (those staged go with the StagedTable), or when a
+  // file is not in the table's folder.
+  void Follow(const std::vector<FollowingFile>& files);
+
+  // Whether the new files stand or count as placed (their placing step was
+  // made), also after Place raised: judged while this writer holds them.
+  bool placed() const { return placed_; }
+
   // Places the staged files, written whole and on the disk (see above). The
   // new table is held with its open lock taken exclusively (table_locks.h)
   // until only the last step is left, so that nobody opens it on the way;
@@ -144,6 +178,7 @@ class StagedTable {
   std::string tablePath_;
   StagedFile table_;
   StagedFile memo_;
+  std::vector<StagedFile> followers_;
   bool placed_ = false;
 };
 

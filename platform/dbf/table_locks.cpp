@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/named_file.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/text.h"
 
@@ -77,6 +78,22 @@ os::File HoldAgainstReplacement(std::string_view path, TableFate fate) {
   }
   if (!status) FileFailure(status);
   return std::move(file).value();
+}
+
+os::Result<os::File> HoldForCopy(std::string_view path) {
+  return OpenAsNamed(path, [&]() -> os::Result<os::File> {
+    auto file = os::File::Open(path, os::Access::kRead);
+    if (!file) return file.status();
+    const os::Status status = TableLocks(*file, false).LockOpenMode(false);
+    if (os::IsLockConflict(status)) {
+      return os::Status(os::ErrorCode::kSharingViolation,
+                        "Die Datei " + file->path() +
+                            " kann nicht kopiert werden, da sie von einem anderen Benutzer verwendet wird.");
+    }
+    if (!status) return status;
+    RequireStillNamed(*file);
+    return file;
+  });
 }
 
 bool TableHeldExclusively::Hold() {

@@ -101,6 +101,17 @@ class TableLocks {
 enum class TableFate { kReplaced, kMoved };
 platform::os::File HoldAgainstReplacement(std::string_view path, TableFate fate);
 
+// A copy is about to read the table at `path` (CopyTableOnto,
+// ReplaceTableWith): holds its open lock shared, as a shared open does,
+// until the answer closes, so that no station opens it exclusively (to
+// zap, pack or sort it, or to put another table in its place) while the
+// copy reads it; the lock lies on the file under the name (OpenAsNamed).
+// A table another station holds exclusively is refused as a shared open
+// is: "Die Datei <path> kann nicht kopiert werden, da sie von einem
+// anderen Benutzer verwendet wird." of code kSharingViolation; a file that
+// cannot be opened answers its failure.
+platform::os::Result<platform::os::File> HoldForCopy(std::string_view path);
+
 // Holds a table exclusively for a while: an index found out of step is
 // rebuilt only while nobody else has the table open. A shared open takes its
 // open mode lock exclusively for that moment and shares it again when this

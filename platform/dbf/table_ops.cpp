@@ -174,7 +174,7 @@ class TableWriter {
     if (buffer_.size() >= kBufferBytes) Drain();
   }
 
-  void Finish(const BeforePlace& beforePlace = {}) {
+  void Finish(CopyPlacing* placing = nullptr) {
     buffer_ += kEndOfFile;
     Drain();
     // The memo texts the records name reach the disk before the table does.
@@ -184,8 +184,16 @@ class TableWriter {
     if (!status) FileFailure(status);
     file_.Close();
     if (memo_) memo_->Close();
-    if (beforePlace) beforePlace(staged_->table());
-    staged_->Place();
+    if (placing) staged_->Follow(placing->following);
+    try {
+      staged_->Place();
+    } catch (...) {
+      // Judged while the target and the staged names are held: no other
+      // writer's files can be taken for this one's.
+      if (placing) placing->placed = staged_->placed();
+      throw;
+    }
+    if (placing) placing->placed = true;
     if (memo_) SpellMemoAsTable(target_);
   }
 
@@ -453,7 +461,7 @@ void SortRecords(TableFile& table, std::string_view keyExpression, const BeforeR
 }
 
 CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyWhile& whileCondition,
-                     const BeforePlace& beforePlace) {
+                     CopyPlacing* placing) {
   RequireOtherFile(source, targetPath);
   source.FlushRecord();
   TableWriter writer(targetPath, source.GetStructure());
@@ -474,7 +482,7 @@ CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyW
     }
     return true;
   });
-  writer.Finish(beforePlace);
+  writer.Finish(placing);
   return result;
 }
 
@@ -526,36 +534,12 @@ void SortTable(TableFile& source, std::string_view targetPath, const std::vector
 
 namespace {
 
-// Copies the file at `from` into the staged file at `to` (held, so made
-// anew in place: os::File::Create), whole and on the disk.
-void CopyIntoStaged(const std::string& from, const std::string& to) {
-  auto source = os::File::Open(from, os::Access::kRead);
-  if (!source) FileFailure(source.status());
-  auto target = os::File::Create(to);
-  if (!target) FileFailure(target.status());
-  std::string buffer(1 << 20, '\0');
-  for (std::uint64_t at = 0;;) {
-    auto read = source->ReadAt(at, buffer);
-    if (!read) FileFailure(read.status());
-    if (*read == 0) break;
-    if (os::Status status = target->WriteAt(at, std::string_view(buffer.data(), *read)); !status) FileFailure(status);
-    at += *read;
-  }
-  if (os::Status status = target->Flush(); !status) FileFailure(status);
-}
-
-}  // namespace
-
-void EraseReplacedIndexes(const std::vector<std::string>& indexFiles) {
-  for (const std::string& index : indexFiles) {
-    if (os::Status erased = os::EraseFile(index); !erased && os::FileExists(index)) FileFailure(erased);
-  }
-}
-
-os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePath,
-                            const std::vector<std::string>& indexFiles) {
-  const std::string from(copyPath);
-  const std::string fromMemo = MemoPathFor(copyPath);
+// Puts a copy of the closed table at `from`, read through `source` (open on
+// it and held by the caller), in the place of the table at `tablePath`
+// (ReplaceTableWith).
+os::Status PlaceCopyOf(os::File& source, const std::string& from, std::string_view tablePath,
+                       const std::vector<std::string>& indexFiles) {
+  const std::string fromMemo = MemoPathFor(from);
   const bool withMemo = os::FileExists(fromMemo);
   try {
     auto target = os::ResolvePath(tablePath);
@@ -567,9 +551,15 @@ os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePat
     {
       StagedTable staged(to, withMemo);
       HoldStandingTable(held, to);
-      CopyIntoStaged(from, staged.table());
-      if (withMemo) CopyIntoStaged(fromMemo, staged.memo());
-      EraseReplacedIndexes(indexFiles);
+      CopyIntoStaged(source, staged.table());
+      if (withMemo) {
+        auto memo = os::File::Open(fromMemo, os::Access::kRead);
+        if (!memo) FileFailure(memo.status());
+        CopyIntoStaged(*memo, staged.memo());
+      }
+      std::vector<FollowingFile> going;
+      for (const std::string& index : indexFiles) going.push_back({index, {}});
+      staged.Follow(going);
       staged.Place();
     }
     if (withMemo) SpellMemoAsTable(to);
@@ -577,6 +567,16 @@ os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePat
     return StatusOf(error);
   }
   return {};
+}
+
+}  // namespace
+
+os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePath,
+                            const std::vector<std::string>& indexFiles) {
+  // The copy held against an exclusive open while it is read.
+  auto source = HoldForCopy(copyPath);
+  if (!source) return source.status();
+  return PlaceCopyOf(*source, source->path(), tablePath, indexFiles);
 }
 
 os::Status MoveTable(std::string_view fromPath, std::string_view toPath) {
@@ -590,7 +590,13 @@ os::Status MoveTable(std::string_view fromPath, std::string_view toPath) {
   } catch (const rt::RuntimeError& error) {
     return StatusOf(error);
   }
-  if (os::Status placed = ReplaceTableWith(fromPath, toPath); !placed) return placed;
+  if (!held.isOpen()) {
+    // Nothing stood there to hold: the open says why.
+    auto source = os::File::Open(from, os::Access::kRead);
+    if (!source) return source.status();
+    held = std::move(source).value();
+  }
+  if (os::Status placed = PlaceCopyOf(held, from, toPath, {}); !placed) return placed;
   // The source goes, its table first: a failure or a stop on the way
   // leaves no table without its memo file.
   std::vector<std::string> erase = {from};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dbf/dbf_structure.h"
+#include "platform/dbf/staged_file.h"
 #include "platform/dbf/table_file.h"
 #include "platform/os/error.h"
 #include "platform/runtime/value.h"
@@ -90,17 +91,28 @@ struct CopyResult {
 // Asked before each record is copied; the copy stops at the first false.
 using CopyWhile = std::function<bool()>;
 
+// What a copy places with its table, and how far its placing came
+// (CopyTable).
+struct CopyPlacing {
+  // The files that follow the new table through its placing (staged_file.h).
+  std::vector<FollowingFile> following;
+  // Set by the call: whether the new table stands, or counts as placed for
+  // the next open to finish, also where a step after its placing raised;
+  // judged while the target is held.
+  bool placed = false;
+};
+
 // Copies a table with its memo texts into a new table of the same
 // structure, from its first record to its last. While the process setting
 // hides deleted records they are left out, otherwise they are copied with
 // their mark. The memo file of the copy holds only the texts still in use.
 // The source keeps its current record. A target that is the source itself
-// is refused. `beforePlace` is called with the new table written whole
-// beside the target, while the target is held against replacement, just
-// before the step that places it; what it raises leaves the target as it
-// was.
+// is refused. With `placing`, its files follow the new table (staged while
+// the target is held against replacement, before the step that places it;
+// a failure before that step leaves the target and them as they were), and
+// it is told whether the new table counts as placed.
 CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyWhile& whileCondition = {},
-                     const BeforePlace& beforePlace = {});
+                     CopyPlacing* placing = nullptr);
 
 // Writes the records of a table into a new table in the order of a field
 // list: each entry a field name, optionally followed by "/A" (ascending,
@@ -125,20 +137,18 @@ os::Status MoveTable(std::string_view fromPath, std::string_view toPath);
 
 // Puts a copy of the closed table at `copyPath` (with its memo file when it
 // has one) in the place of the table at `tablePath`, replacing it, its memo
-// file and its bag as MoveTable does; the table at `copyPath` stays. A
-// failure leaves the table at `tablePath` as it was (but for the exception
-// of the unit rule above: after the placing step, the copy stands), and one
-// another station has open is refused; each failure answers with its own
-// code, as MoveTable's. `indexFiles` are the table's other index files (NTX
-// files, a bag of another name), whose keys are of the records that were
-// there: they go while the table is held, in the step before the copy is
-// placed (EraseReplacedIndexes), so that a stop leaves the earlier table
-// without them, never the copy with them; the next open builds them anew.
+// file and its bag as MoveTable does; the table at `copyPath` stays, held
+// against an exclusive open while it is read (HoldForCopy: one another
+// station holds exclusively is refused). A failure leaves the table at
+// `tablePath` as it was (but for the exception of the unit rule above:
+// after the placing step, the copy stands), and one another station has
+// open is refused; each failure answers with its own code, as MoveTable's.
+// `indexFiles` are the table's other index files (NTX files, a bag of
+// another name), whose keys are of the records that were there: they go
+// with the table, as files that follow its placing (staged_file.h), so
+// that a stop leaves the earlier table with them or the copy without them;
+// the next open builds them anew.
 os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePath,
                             const std::vector<std::string>& indexFiles = {});
-
-// Erases the index files of a table about to be replaced (see
-// ReplaceTableWith): an engine error names one that stays.
-void EraseReplacedIndexes(const std::vector<std::string>& indexFiles);
 
 }  // namespace platform::dbf

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
+#include "tests/platform/dbf/power_cut.h"
 #include "tests/platform/os/os_test_util.h"
 #include "tests/support/other_station.h"
 #include "tests/support/temp_dir.h"
@@ -143,6 +145,31 @@ class FiSaveAsTest : public ::testing::Test {
     MakeTable(WinZiel("W3.dbf"), kClaimLayout, "W", 3);
     MakeNameIndex(WinZiel("W3.dbf"), WinZiel("W3"));
     WriteNative(Ziel("W3.ini"), "[Data]\r\nLetzteHNR=3\r\n");
+  }
+
+  // What the next user who opens W3 after a stopped or failed save finds:
+  // the earlier claim file with its own ini and index, or the saved one
+  // with its own ini and without the earlier index; and nothing of the
+  // save's own left beside them once that open is done. Empty when so.
+  std::string EarlierOrSaved() const {
+    const std::vector<std::string> found = NextOpen(WinZiel("W3.dbf"), WinZiel("W3.ntx"));
+    const std::string ini = NativeExists(Ziel("W3.ini")) ? ReadNative(Ziel("W3.ini")) : "no ini";
+    std::set<std::string> expected = {"W3.dbf", "W3.dbt", "W3.ini"};
+    std::string wrong;
+    if (found == saved_) {
+      if (ini != "[Data]\r\nLetzteHNR=2\r\n") wrong += "the saved claim file with the ini " + ini + "; ";
+    } else if (found == earlier_) {
+      if (ini != "[Data]\r\nLetzteHNR=3\r\n") wrong += "the earlier claim file with the ini " + ini + "; ";
+      if (!NativeExists(Ziel("W3.ntx"))) wrong += "the earlier claim file without its index; ";
+      expected.insert("W3.ntx");
+    } else {
+      wrong += "found " + (found.empty() ? std::string("nothing") : found.front()) + "; ";
+    }
+    if (Entries(dir.path() + "/ZIEL") != expected) {
+      wrong += "files:";
+      for (const std::string& name : Entries(dir.path() + "/ZIEL")) wrong += " " + name;
+    }
+    return wrong;
   }
 
   const std::vector<std::string> saved_ = {"*F1:F Notiz 1", "F2:F Notiz 2"};
@@ -316,8 +343,11 @@ TEST_F(FiSaveAsTest, AFailureAtEachStepLeavesTheTargetAsItWasOrAsSaved) {
         } else {
           EXPECT_EQ(found, earlier_);
           EXPECT_EQ(ini, "[Data]\r\nLetzteHNR=3\r\n");
+          // A save that failed leaves the earlier claim file's index too.
+          EXPECT_TRUE(NativeExists(Ziel("W3.ntx"))) << reason;
         }
       }
+      EXPECT_EQ(EarlierOrSaved(), "") << reason;
       if (!reached) {
         EXPECT_TRUE(ok) << reason;
         break;
@@ -326,6 +356,78 @@ TEST_F(FiSaveAsTest, AFailureAtEachStepLeavesTheTargetAsItWasOrAsSaved) {
     }
     EXPECT_GT(failed, 3) << seam.name;
   }
+}
+
+// A save stopped at each of its file steps (the process killed there), and
+// a power cut before each step (what was handed to the disk kept, with
+// none, all, some or all but the folders' changes of the rest): the next
+// user who opens the claim file finds the earlier one with its ini and
+// index or the saved one with its own ini, never a claim file with another
+// one's ini (whose last main-claim number would number a posting twice),
+// and no file of the save's own stays beside them.
+TEST_F(FiSaveAsTest, AStopAtEachStepLeavesTheEarlierClaimFileOrTheSavedOneEachWithItsIni) {
+  const auto fresh = [&] {
+    for (const std::string& name : Entries(dir.path() + "/ZIEL")) std::filesystem::remove_all(Ziel(name));
+    MakeEarlierClaimFile();
+  };
+  int stopped = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    SCOPED_TRACE("kill at " + std::to_string(n));
+    fresh();
+    const std::string answer = qvtest::AnswerOfOtherStation([&] {
+      os::KillAtFileStep(n);
+      const bool saved = tl::FiSaveAs(WinZiel("W3.dbf"));
+      os::KillAtFileStep(0);
+      return std::string(saved ? "saved" : "failed");
+    });
+    if (answer.empty()) ++stopped;
+    EXPECT_EQ(EarlierOrSaved(), "");
+    if (!answer.empty()) {
+      EXPECT_EQ(answer, "saved");
+      break;
+    }
+    ASSERT_LT(n, 400u);
+  }
+  EXPECT_GT(stopped, 5);
+
+  fresh();
+  const std::map<std::string, std::string> start = sweeptest::FilesOf(dir.path() + "/ZIEL");
+  std::vector<sweeptest::Recorded> steps;
+  os::RecordFileSteps(sweeptest::Record(steps));
+  const bool saved = tl::FiSaveAs(WinZiel("W3.dbf"));
+  os::RecordFileSteps({});
+  ASSERT_TRUE(saved);
+  const sweeptest::PowerCut cut(steps, start);
+  for (std::size_t point = 0; point <= steps.size(); ++point) {
+    for (auto keep : {sweeptest::PowerCut::Keep::kNone, sweeptest::PowerCut::Keep::kAll,
+                      sweeptest::PowerCut::Keep::kSome, sweeptest::PowerCut::Keep::kAllButFolders}) {
+      SCOPED_TRACE("power cut before step " + std::to_string(point) + " keeping " +
+                   std::to_string(static_cast<int>(keep)));
+      std::map<std::string, std::string> files;
+      for (const auto& [path, bytes] : cut.At(point, keep, static_cast<std::uint32_t>(point)))
+        if (path.starts_with(dir.path() + "/ZIEL/")) files[path] = bytes;
+      sweeptest::LayDown(dir.path() + "/ZIEL", files);
+      EXPECT_EQ(EarlierOrSaved(), "");
+    }
+  }
+}
+
+// The ini's step fails twice (a folder stands in its way): the save is not
+// answered as done while the claim file waits for its ini; it is never
+// opened with another ini, and once the way is free its next open finishes
+// the save, the ini with it, leaving nothing of the save's own.
+TEST_F(FiSaveAsTest, AnIniThatCannotTakeItsPlaceLeavesTheSaveToTheNextOpen) {
+  MakeTable(WinZiel("W3.dbf"), kClaimLayout, "W", 3);
+  MakeNameIndex(WinZiel("W3.dbf"), WinZiel("W3"));
+  std::filesystem::create_directories(Ziel("W3.ini/belegt"));
+  std::string reason;
+  EXPECT_FALSE(tl::FiSaveAs(WinZiel("W3.dbf"), &reason));
+  EXPECT_FALSE(reason.empty());
+  const std::vector<std::string> waiting = NextOpen(WinZiel("W3.dbf"), WinZiel("W3.ntx"));
+  EXPECT_TRUE(waiting == earlier_ || waiting == std::vector<std::string>{"refused"}) << waiting.front();
+  std::filesystem::remove_all(Ziel("W3.ini"));
+  EXPECT_EQ(EarlierOrSaved(), "");
+  EXPECT_EQ(NextOpen(WinZiel("W3.dbf"), WinZiel("W3.ntx")), saved_);
 }
 
 }  // namespace

@@ -2,16 +2,17 @@
 // fault the file layer's seams can put at each of its steps: a kill at each
 // file step, a full disk at each, a read error at each read, a failing sync
 // at each sync. The next user's open finds the target as it was (its
-// records, memo texts and, where it still stands, its NTX index with the
-// keys of its records) or as copied (every record of the source with its
-// deletion mark and memo text, the earlier index gone), no staged file left
-// over; and a table another station has open is refused before anything is
-// written.
+// records, memo texts, ini and, where it still stands, its NTX index with
+// the keys of its records) or as copied (every record of the source with
+// its deletion mark and memo text, the source's ini, the earlier index
+// gone), no staged file left over; and a table another station has open is
+// refused before anything is written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -48,7 +49,7 @@ const std::map<CopyFault, std::string>& CopyFaultNames() {
 }
 
 // copy-onto <folder> <fault> <n>: copies T.DBF onto W.DBF (W.NTX going
-// with it) with the fault armed at its n-th point: 0 the fault not
+// with it, T.INI's copy taking W.INI's place) with the fault armed at its n-th point: 0 the fault not
 // reached, 1 reached and the copy done, 2 the copy refused (its reason on
 // the standard error). A kill ends the helper.
 int CopyOntoChild(const std::vector<std::string>& args) {
@@ -67,6 +68,7 @@ int CopyOntoChild(const std::vector<std::string>& args) {
   }
   dbf::CopyOntoFiles files;
   files.indexFiles = {In(folder, "W.NTX")};
+  files.following = {{In(folder, "W.INI"), In(folder, "T.INI")}};
   const os::Status copied = dbf::CopyTableOnto(In(folder, "T.DBF"), In(folder, "W.DBF"), files);
   // A kill that was reached ended the helper.
   const bool reached = n != 0 && (fault == CopyFault::kFullDisk    ? os::FileStepsTaken() >= n
@@ -88,7 +90,11 @@ dbftest::ChildRoutine copyOntoChild("copy-onto", CopyOntoChild);
 
 class CopyTableOntoTest : public ::testing::TestWithParam<CopyFault>, protected sweeptest::SweepFolders {
  protected:
-  CopyTableOntoTest() { MakeTarget(start); }
+  CopyTableOntoTest() {
+    MakeTarget(start);
+    dbftest::WriteNative(start + "/T.INI", "[Data]\r\nLetzteHNR=6\r\n");
+    dbftest::WriteNative(start + "/W.INI", "[Data]\r\nLetzteHNR=3\r\n");
+  }
 
   // The target: W.DBF with three records and their memo texts, its index
   // W.NTX on NAME.
@@ -135,6 +141,9 @@ TEST_P(CopyTableOntoTest, EachStepLeavesTheTargetAsItWasOrAsCopied) {
     Reset();
     const int outcome = dbftest::RunChildProcess("copy-onto", {work, CopyFaultNames().at(GetParam()), std::to_string(n)});
     const std::string found = Snapshot(In(work, "W.DBF"));
+    // The ini that follows the table is always the one of the table found.
+    EXPECT_EQ(dbftest::ReadNative(work + "/W.INI"),
+              found == before ? "[Data]\r\nLetzteHNR=3\r\n" : "[Data]\r\nLetzteHNR=6\r\n");
     if (found == before) {
       ++asBefore;
       if (fs::exists(work + "/W.NTX")) {
@@ -186,11 +195,110 @@ TEST(CopyTableOntoRefusal, ATargetAnotherStationHasOpenIsRefusedUntouched) {
   EXPECT_TRUE(dbf::MayReplaceTable(target).ok());
 }
 
+// zap-append <table>: another station opens the table exclusively, zaps
+// it and appends eight records with memo texts of their own: 0 when done,
+// 2 when the exclusive open was refused.
+int ZapAppendChild(const std::vector<std::string>& args) {
+  if (args.size() != 1) return 100;
+  rt::ProcessSettings().ansi = false;
+  dbf::WorkAreas areas;
+  dbf::UseOptions options;
+  options.shared = false;
+  if (!areas.Use(args[0], options)) return 2;
+  dbf::WorkArea& area = areas.CurrentArea();
+  area.Zap();
+  for (int i = 1; i <= 8; ++i) {
+    area.Append();
+    area.FieldPut("ID", 900 + i);
+    area.FieldPut("NAME", "Z" + std::to_string(i));
+    area.FieldPut("NOTIZ", "Ersatz " + std::to_string(i) + " mit einem längeren Text"_a);
+  }
+  areas.CloseAll();
+  return 0;
+}
+
+dbftest::ChildRoutine zapAppendChild("zap-append", ZapAppendChild);
+
+// Another station opens the source exclusively, zaps it and appends, while
+// the copy reads it (at the copy's first step on the target's staged
+// table, its source open): the copy holds its source, so that station's
+// open is refused and the copy places the source as it stood; where a copy
+// is refused instead, the target stays as it was. Never the earlier
+// records with the later memo texts.
+TEST(CopyTableOntoBesideAStation, AnExclusiveZapOfTheSourceWhileItIsCopiedIsRefusedOrTheCopyIs) {
+  sweeptest::Disarm disarm;
+  rt::ScopedSettings settings;
+  rt::ProcessSettings().ansi = false;
+  dbftest::Folder root;
+  fs::create_directories(root.native("f"));
+  sweeptest::MakeStart(root.native("f"));
+  const std::string source = In(root.native("f"), "T.DBF");
+  const std::string target = In(root.native("f"), "S.DBF");
+  const std::string before = Snapshot(source);
+  const std::string targetBefore = Snapshot(target);
+  int zap = -1;
+  os::RecordFileSteps([&](const os::FileStep& step) {
+    if (zap < 0 && step.path.ends_with("S.DBF~")) zap = dbftest::RunChildProcess("zap-append", {source});
+  });
+  const os::Status copied = dbf::CopyTableOnto(source, target);
+  os::RecordFileSteps({});
+  ASSERT_NE(zap, -1) << "the other station was not reached";
+  const std::string after = Snapshot(source);
+  if (copied.ok()) {
+    EXPECT_EQ(zap, 2) << "the source was zapped while it was copied";
+    EXPECT_EQ(Snapshot(target), before);
+    EXPECT_EQ(after, before);
+  } else {
+    // Refused as the source is held, never taken for damaged.
+    EXPECT_NE(copied.message().find("kann nicht kopiert werden"), std::string::npos) << copied.message();
+    EXPECT_EQ(Snapshot(target), targetBefore) << copied.message();
+  }
+}
+
+// A copy that fails at each of its file steps (a full disk) tells whether
+// its new table counts as placed by what its own placing came to, judged
+// while it holds the target: a placed file that stands once its holds are
+// gone (here made as its staged table goes, as another writer that stopped
+// after its placing step would leave one) is never counted as its own.
+TEST(CopyTableOntoPlaced, ACopyCountsOnlyItsOwnPlacingAsPlaced) {
+  sweeptest::Disarm disarm;
+  rt::ScopedSettings settings;
+  rt::ProcessSettings().ansi = false;
+  dbftest::Folder root;
+  int failed = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    SCOPED_TRACE("full disk at " + std::to_string(n));
+    const std::string folder = root.native("f" + std::to_string(n));
+    fs::create_directories(folder);
+    sweeptest::MakeStart(folder);
+    const std::string target = In(folder, "S.DBF");
+    const std::string copy = Snapshot(In(folder, "T.DBF"));
+    const std::string other = folder + "/S.DBT~~";
+    os::RecordFileSteps([&](const os::FileStep& step) {
+      if (step.kind == os::FileStepKind::kErase && step.path.ends_with("/S.DBF~")) std::ofstream(other).put('x');
+    });
+    os::FailAtFileStep(n);
+    bool placed = false;
+    const os::Status copied = dbf::CopyTableOnto(In(folder, "T.DBF"), target, {}, &placed);
+    const bool reached = os::FileStepsTaken() >= n;
+    os::FailAtFileStep(0);
+    os::RecordFileSteps({});
+    fs::remove(other);
+    if (!reached) {
+      EXPECT_TRUE(copied.ok()) << copied.message();
+      break;
+    }
+    if (!copied.ok()) ++failed;
+    EXPECT_EQ(placed, Snapshot(target) == copy) << copied.message();
+    ASSERT_LT(n, 300u);
+  }
+  EXPECT_GT(failed, 3);
+}
+
 // Another station in the midst of saving a posting: its record counted,
 // blank, locked until its fields follow. The copy does not take it blank:
-// it is refused, naming the source, while the save stands, the target as
-// it was; once that station is gone, the record is copied as the file
-// holds it.
+// it copies the posting as the deleted record it stands as until the save
+// is stored, never as a live blank one.
 TEST(CopyTableOntoBesideAStation, APostingAnotherStationIsSavingIsCopiedAsTheDeletedRecordItStandsAs) {
   rt::ScopedSettings settings;
   rt::ProcessSettings().ansi = false;

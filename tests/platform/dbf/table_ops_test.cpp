@@ -11,6 +11,7 @@
 #include "platform/dbf/table_file.h"
 #include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/os/error.h"
 #include "platform/os/kill_point.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/settings.h"
@@ -19,6 +20,7 @@
 #include "tests/platform/dbf/dbf_test_util.h"
 
 namespace dbf = platform::dbf;
+namespace os = platform::os;
 namespace rt = platform::runtime;
 using dbftest::OpenTable;
 
@@ -310,6 +312,34 @@ TEST_F(TableOpsTest, MoveTableAnswersEachFailureWithItsOwnCode) {
     EXPECT_FALSE(status.ok());
     EXPECT_EQ(status.code(), c.code) << status.message();
     EXPECT_EQ(dbftest::ReadNative(folder.native("T.DBF")), before);
+    std::filesystem::remove(folder.native("S.DBF"));
+    std::filesystem::remove(folder.native("S.DBT"));
+  }
+}
+
+// The copy that takes a table's place is held while it is read: one
+// another station holds exclusively (and may zap or pack meanwhile) is
+// refused, the table as it was; one that others share is copied.
+TEST_F(TableOpsTest, ReplaceTableWithHoldsItsCopyAgainstAnExclusiveOpen) {
+  for (const bool exclusive : {true, false}) {
+    SCOPED_TRACE(exclusive ? "copy held exclusively" : "copy shared");
+    Make(path, kOpsRows);
+    const std::string copy = folder.win("S.DBF");
+    Make(copy, {{"Zoe", 1.0, "z"}});
+    const std::string before = dbftest::ReadNative(folder.native("T.DBF"));
+    dbf::WorkAreas station;
+    dbf::UseOptions options;
+    options.shared = !exclusive;
+    ASSERT_TRUE(station.Use(copy, options));
+    const os::Status status = dbf::ReplaceTableWith(copy, path);
+    station.CloseAll();
+    if (exclusive) {
+      EXPECT_EQ(status.code(), os::ErrorCode::kSharingViolation) << status.message();
+      EXPECT_EQ(dbftest::ReadNative(folder.native("T.DBF")), before);
+    } else {
+      EXPECT_TRUE(status.ok()) << status.message();
+      EXPECT_EQ(Rows(path), (std::vector<std::string>{"Zoe|z"}));
+    }
     std::filesystem::remove(folder.native("S.DBF"));
     std::filesystem::remove(folder.native("S.DBT"));
   }
