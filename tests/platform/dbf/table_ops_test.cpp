@@ -19,6 +19,7 @@
 #include "tests/platform/dbf/dbf_test_util.h"
 
 namespace dbf = platform::dbf;
+namespace os = platform::os;
 namespace rt = platform::runtime;
 using dbftest::OpenTable;
 
