@@ -540,8 +540,11 @@ os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePat
                             const std::vector<std::string>& indexFiles) {
   const std::string from(copyPath);
   const std::string fromMemo = MemoPathFor(copyPath);
-  const bool withMemo = os::FileExists(fromMemo);
   try {
+    // The copy is read as a whole table: a placing onto it that a writer
+    // left when it stopped is finished first.
+    CompleteTableReplacement(from);
+    const bool withMemo = os::FileExists(fromMemo);
     auto target = os::ResolvePath(tablePath);
     if (!target) return target.status();
     const std::string to = target->windows;
@@ -566,10 +569,13 @@ os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePat
 os::Status MoveTable(std::string_view fromPath, std::string_view toPath) {
   const std::string from(fromPath);
   const std::string fromMemo = MemoPathFor(fromPath);
-  const bool withMemo = os::FileExists(fromMemo);
-  // The source held against replacement until it is gone.
+  // The source held against replacement until it is gone, once a placing
+  // onto it that a writer left when it stopped is finished.
   os::File held;
+  bool withMemo = false;
   try {
+    CompleteTableReplacement(from);
+    withMemo = os::FileExists(fromMemo);
     held = HoldAgainstReplacement(from, TableFate::kMoved);
   } catch (const rt::RuntimeError& error) {
     return StatusOf(error);

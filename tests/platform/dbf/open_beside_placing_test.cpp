@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -213,5 +215,29 @@ TEST_F(OpenBesidePlacingTest, AnOpenThatFinishesAPlacingLocksTheTableItReads) {
     second.CloseAll();
     first.CloseAll();
     EXPECT_EQ(ReadCopy(table, kind->driver, false), "");
+  }
+}
+
+// A table that a move or a replacement reads as its source, met with a
+// copy onto it stopped between the steps that place it: the placing is
+// finished first, and what takes the target's place is the copy whole,
+// never its new records with the earlier memo texts.
+TEST_F(OpenBesidePlacingTest, AStoppedPlacingOntoTheSourceOfAMoveIsFinishedFirst) {
+  struct Case {
+    const char* name;
+    std::function<os::Status(const std::string& from, const std::string& to)> run;
+  };
+  const std::vector<Case> cases = {
+      {"move", [](const std::string& from, const std::string& to) { return dbf::MoveTable(from, to); }},
+      {"replace", [](const std::string& from, const std::string& to) { return dbf::ReplaceTableWith(from, to); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    ASSERT_EQ(dbftest::RunChildProcess("stopped-copy", {work, "T.DBF", "rename", "T.DBT~~"}), -1);
+    ASSERT_TRUE(fs::exists(work + "/T.DBT~~"));
+    const os::Status status = c.run(In(work, "T.DBF"), In(work, "B.DBF"));
+    EXPECT_TRUE(status) << status.message();
+    EXPECT_EQ(ReadCopy(In(work, "B.DBF"), sweeptest::kBag.driver, false), "");
   }
 }
