@@ -145,7 +145,7 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
   {
     // A writer keeps the update lock while its mark stands: the mark read
     // under it was left by a writer that stopped.
-    std::optional<ScopedIndexLock> update;
+    std::optional<HeldByteLock> update;
     if (shared) update.emplace(*lock, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
     bag.emplace(CdxBag::Open(lock->path(), table.GetStructure(), readOnly));
     outOfStep = OutOfStepAtOpen(bag->changeMarked(), bag->syncMarked(), *lock, kCdxOpenLock);
@@ -158,7 +158,7 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
   CdxOpenBag& opened = *open;
   auto inPlace = [&opened] {
     os::File& bagFile = opened.lockFile_;
-    const ScopedIndexLock update(bagFile, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
+    const HeldByteLock update(bagFile, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
     RebuildWhereStillMarked(bagFile, kCdxUpdateLock, kCdxRebuildLock, os::LockKind::kShared,
                             {[&opened] {
                                return OutOfStepAtOpen(opened.bag_.changeMarked(), opened.bag_.syncMarked(),

@@ -67,13 +67,30 @@ bool OpenElsewhere(os::File& file, std::uint64_t openLock) {
   return !status;
 }
 
-ScopedIndexLock::ScopedIndexLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock)
+HeldByteLock::HeldByteLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock)
     : file_(file), offset_(offset) {
-  WaitForLock(file, offset, kind, rebuildLock);
+  Wait(kind, rebuildLock);
 }
 
 // Releasing cannot fail on an open file; closing it would release too.
-ScopedIndexLock::~ScopedIndexLock() { (void)file_.Unlock(offset_, 1); }
+HeldByteLock::~HeldByteLock() {
+  if (held_) (void)file_.Unlock(offset_, 1);
+}
+
+void HeldByteLock::Wait(os::LockKind kind, std::uint64_t rebuildLock) {
+  WaitForLock(file_, offset_, kind, rebuildLock);
+  held_ = true;
+}
+
+void HeldByteLock::WaitBesideBuilder(const std::function<bool()>& atWork, const std::function<void()>& refuse) {
+  WaitForLock(file_, offset_, os::LockKind::kShared, atWork, refuse);
+  held_ = true;
+}
+
+bool HeldByteLock::Try() {
+  held_ = static_cast<bool>(file_.Lock(offset_, 1, os::LockKind::kExclusive));
+  return held_;
+}
 
 bool TakeOpenLock(os::File& file, std::uint64_t openLock, bool shared, bool readOnly) {
   const os::LockKind kind = shared || readOnly ? os::LockKind::kShared : os::LockKind::kExclusive;

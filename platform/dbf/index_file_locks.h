@@ -31,18 +31,31 @@ void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::u
 void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, const std::function<bool()>& atWork,
                  const std::function<void()>& refuse);
 
-// A one-byte lock of an index file taken (WaitForLock) for a span and let
-// go when the span ends.
-class ScopedIndexLock {
+// A one-byte lock of a file (an index file's, or one of a table's beside
+// its records, table_locks.h) held for a span and let go when the span
+// ends: taken at once by the first constructor (WaitForLock), or later,
+// when at all, by Wait or Try.
+class HeldByteLock {
  public:
-  ScopedIndexLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock = 0);
-  ~ScopedIndexLock();
-  ScopedIndexLock(const ScopedIndexLock&) = delete;
-  ScopedIndexLock& operator=(const ScopedIndexLock&) = delete;
+  HeldByteLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock = 0);
+  // Holds nothing yet.
+  HeldByteLock(os::File& file, std::uint64_t offset) : file_(file), offset_(offset) {}
+  ~HeldByteLock();
+  HeldByteLock(const HeldByteLock&) = delete;
+  HeldByteLock& operator=(const HeldByteLock&) = delete;
+
+  // Takes the lock, waiting as WaitForLock does.
+  void Wait(os::LockKind kind, std::uint64_t rebuildLock = 0);
+  // Takes the lock shared, waiting as for a lock while its holder builds a
+  // file (the WaitForLock above with `atWork` and `refuse`).
+  void WaitBesideBuilder(const std::function<bool()>& atWork, const std::function<void()>& refuse);
+  // Takes the lock exclusively without waiting; false when another holds it.
+  bool Try();
 
  private:
   os::File& file_;
   std::uint64_t offset_;
+  bool held_ = false;
 };
 
 // Whether another area has the index file open: holds the one-byte open

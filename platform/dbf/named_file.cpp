@@ -1,6 +1,7 @@
 #include "platform/dbf/named_file.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/os/path.h"
@@ -16,14 +17,39 @@ std::optional<os::FileIdentity> IdentityNamed(std::string_view path) {
   return *identity;
 }
 
-bool StillNamed(const os::File& file) {
+namespace {
+
+// The identity of the file open as `file` when its name gives it now.
+std::optional<os::FileIdentity> IdentityIfStillNamed(const os::File& file) {
   auto here = file.Identity();
   const std::optional<os::FileIdentity> named = IdentityNamed(file.path());
-  return here && named && *here == *named;
+  if (!here || !named || *here != *named) return std::nullopt;
+  return *here;
 }
 
-void RequireStillNamed(const os::File& file) {
-  if (!StillNamed(file)) throw FileReplacedMeanwhile{};
+}  // namespace
+
+bool StillNamed(const os::File& file) { return IdentityIfStillNamed(file).has_value(); }
+
+os::FileIdentity RequireStillNamed(const os::File& file) {
+  const std::optional<os::FileIdentity> identity = IdentityIfStillNamed(file);
+  if (!identity) throw FileReplacedMeanwhile{};
+  return *identity;
+}
+
+namespace {
+
+std::function<void()>& AfterOpenLockHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+}  // namespace
+
+void SetAfterOpenLock(std::function<void()> hook) { AfterOpenLockHook() = std::move(hook); }
+
+void AfterOpenLock() {
+  if (AfterOpenLockHook()) AfterOpenLockHook()();
 }
 
 void ThrowReplacedAtEveryOpen(std::string_view path) {

@@ -1,11 +1,15 @@
 #pragma once
-// A table or index file is opened by its name and then locked. Another
+// A table or an NTX file is opened by its name and then locked. Another
 // station may put a new file in its place by a rename between the two (a
-// new build of an index, a table packed or sorted): a lock on the file that
-// went keeps nobody off, and what is written there reaches nobody. So an
-// open checks, once it holds its open lock, that the file is still the one
-// the name gives, and otherwise opens the name again.
+// new build of an index, a table packed or sorted, a placing of a new table
+// that a writer left when it stopped and that the open itself finishes): a
+// lock on the file that went keeps nobody off, and what is written there
+// reaches nobody. So an open checks, once it holds its open lock and before
+// it reads, that the file is still the one the name gives, and otherwise
+// opens the name again; a work area's open checks once more that the table
+// it read is the file its locks lie on (WorkArea::Open).
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -25,8 +29,8 @@ bool StillNamed(const os::File& file);
 struct FileReplacedMeanwhile {};
 
 // After the open lock of `file` was taken: raises FileReplacedMeanwhile when
-// another file stands under its name now.
-void RequireStillNamed(const os::File& file);
+// another file stands under its name now; else gives the file's identity.
+os::FileIdentity RequireStillNamed(const os::File& file);
 
 // How often OpenAsNamed opens a name before it gives up.
 inline constexpr int kNamedOpenAttempts = 8;
@@ -49,5 +53,13 @@ auto OpenAsNamed(std::string_view path, Open open) {
     }
   }
 }
+
+// A seam for the tests of a work area's open: `hook` is called each time
+// the open has taken the table's open lock and found the file under its
+// name, before it reads the table (so that a test can have another station
+// make a step exactly there). Empty (the default): nothing is called.
+void SetAfterOpenLock(std::function<void()> hook);
+// Calls the hook above, if any.
+void AfterOpenLock();
 
 }  // namespace platform::dbf

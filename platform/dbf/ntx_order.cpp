@@ -200,7 +200,7 @@ std::unique_ptr<NtxOrder> NtxOrder::OpenOnce(TableFile& table, const std::string
     // mark read under it was left by a writer that stopped. The pages are
     // read under it too: another station may be rebuilding the index in
     // place.
-    std::optional<ScopedIndexLock> update;
+    std::optional<HeldByteLock> update;
     if (shared) {
       update.emplace(index.file(), kNtxUpdateLock, os::LockKind::kShared, kNtxRebuildLock);
       index.Refresh();

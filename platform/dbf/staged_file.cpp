@@ -151,9 +151,12 @@ void FinishPlacing(const std::string& table, const std::string& placed, const st
 // under that name once the lock is taken. A writer still placing holds the
 // lock until its last step: it is waited for as for a lock, within the
 // lock-wait limit of the call (index_file_locks.h), and once it let go the
-// file is gone (a closed file is returned). Closed too when the file cannot
-// be opened for writing: what stands is read as it is.
+// file is gone (a closed file is returned). A station that cannot open the
+// file for writing (read rights only) cannot finish a stopped placing, and
+// what stands then is the new table with the earlier memo texts or bag:
+// its open is refused, naming the table, as beyond the wait.
 os::File HoldStoppedPlacing(const std::string& placed, const std::string& table) {
+  const std::string refusal = "Die Tabelle " + table + " wird von einem anderen Benutzer ersetzt und bleibt gesperrt.";
   CountedWait wait;
   for (;;) {
     auto file = os::File::Open(placed, os::Access::kReadWrite);
@@ -171,12 +174,11 @@ os::File HoldStoppedPlacing(const std::string& placed, const std::string& table)
     if (status) {
       // Placed meanwhile: its writer made the last step and let go.
       if (!StillNamed(*file)) continue;
-      if (!mayFinish) return {};
+      if (!mayFinish) ThrowRefused(refusal);
       return std::move(file).value();
     }
     if (!os::IsLockConflict(status)) FileFailure(status);
-    if (!wait.Within())
-      ThrowRefused("Die Tabelle " + table + " wird von einem anderen Benutzer ersetzt und bleibt gesperrt.");
+    if (!wait.Within()) ThrowRefused(refusal);
     runtime::SleepMilliseconds(1);
   }
 }

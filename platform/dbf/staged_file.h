@@ -185,9 +185,14 @@ class StagedTable {
 // Places the files of a new table that a writer stopped on the way left
 // after the step that placed them (see StagedTable), under that writer's
 // lock, so that the table is never read with the earlier memo texts or bag;
-// every open of a table calls it first. A placing still under way is waited
-// for as for a lock, within the lock-wait limit (index_file_locks.h):
-// beyond it the refusal is raised (RefusedError), naming the table.
+// every open of a table calls it before it reads the table (TableFile::Open;
+// a work area's open also before it takes the open lock, so as to lock the
+// table that stays). A placing still under way is
+// waited for as for a lock, within the lock-wait limit (index_file_locks.h):
+// beyond it the refusal is raised (RefusedError), naming the table. A
+// stopped placing that this station cannot finish, having no right to
+// write its files, is refused in the same words at once: nothing but the
+// placing's own steps can make a whole table of what stands.
 // Returns at once when nothing is left to place.
 void CompleteTableReplacement(std::string_view tablePath);
 

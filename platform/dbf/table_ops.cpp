@@ -573,6 +573,13 @@ os::Status PlaceCopyOf(os::File& source, const std::string& from, std::string_vi
 
 os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePath,
                             const std::vector<std::string>& indexFiles) {
+  // The copy is read as a whole table: a placing onto it that a writer
+  // left when it stopped is finished first.
+  try {
+    CompleteTableReplacement(std::string(copyPath));
+  } catch (const rt::RuntimeError& error) {
+    return StatusOf(error);
+  }
   // The copy held against an exclusive open while it is read.
   auto source = HoldForCopy(copyPath);
   if (!source) return source.status();
@@ -582,10 +589,13 @@ os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePat
 os::Status MoveTable(std::string_view fromPath, std::string_view toPath) {
   const std::string from(fromPath);
   const std::string fromMemo = MemoPathFor(fromPath);
-  const bool withMemo = os::FileExists(fromMemo);
-  // The source held against replacement until it is gone.
+  // The source held against replacement until it is gone, once a placing
+  // onto it that a writer left when it stopped is finished.
   os::File held;
+  bool withMemo = false;
   try {
+    CompleteTableReplacement(from);
+    withMemo = os::FileExists(fromMemo);
     held = HoldAgainstReplacement(from, TableFate::kMoved);
   } catch (const rt::RuntimeError& error) {
     return StatusOf(error);

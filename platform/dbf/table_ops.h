@@ -1,6 +1,10 @@
 #pragma once
-// Operations on whole tables: create from a structure, zap, pack, copy and
-// sort into a new file. A table's memo file goes with it through each.
+// Operations on whole tables: create one from a structure; zap, pack or
+// sort the records of a table open exclusively (a new file takes its
+// place); copy or sort a table into another one; move a table, or put a
+// copy of it, onto the place of another. Each writes the new table whole
+// beside its name before it takes that place (staged_file.h), and a
+// table's memo file goes with it through each.
 
 #include <cstdint>
 #include <functional>

@@ -81,12 +81,17 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
   // The locks go on a file of their own, taken before the table is read: so
   // what is read was written by nobody who still holds the table, and a
   // table opened only for reading can still be held exclusively.
-  // The locks are taken on the table file that stays.
+  // The locks are taken on the table file that stays, and the table is read
+  // from the file they lie on.
   CompleteTableReplacement(path);
   bool writableLocks = true;
+  struct Locked {
+    os::File file;
+    TableFile table;
+  };
   // A table packed or sorted elsewhere, or written whole, takes the place
   // of the file by a rename, perhaps between its open here and the lock.
-  std::optional<os::File> locked = OpenAsNamed(path, [&]() -> std::optional<os::File> {
+  std::optional<Locked> locked = OpenAsNamed(path, [&]() -> std::optional<Locked> {
     auto lockFile = os::File::Open(path, os::Access::kReadWrite);
     writableLocks = true;
     if (!lockFile && readOnly && lockFile.status().code() == os::ErrorCode::kAccessDenied) {
@@ -102,27 +107,32 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
       if (!os::IsLockConflict(status)) FileFailure(status);
       return std::nullopt;
     }
-    RequireStillNamed(*lockFile);
-    return std::move(lockFile).value();
+    const os::FileIdentity locksOn = RequireStillNamed(*lockFile);
+    AfterOpenLock();
+    TableLocks locks(*lockFile, writableLocks);
+    // A shared open that finds what a stopped writer left holds the table
+    // exclusively for that moment when nobody else has it open.
+    auto table = [&] {
+      TableHeldExclusively exclusive(locks, shared);
+      return TableFile::Open(lockFile->path(), OpenMode{readOnly, !shared},
+                             [&] { return writableLocks && exclusive.Hold(); });
+    }();
+    if (!table) FileFailure(table.status());
+    // The table's open finishes a placing that a writer left when it
+    // stopped (one whose step fell after the placings finished above) and
+    // opens the name once more: the table it reads is locked afresh when
+    // another file stands there now.
+    const auto readFrom = table->OpenFileIdentity();
+    if (!readFrom || *readFrom != locksOn) throw FileReplacedMeanwhile{};
+    return Locked{std::move(lockFile).value(), std::move(table).value()};
   });
   if (!locked) {
     rt::SetNetErr(true);
     return false;
   }
-  os::File file = std::move(*locked);
-  TableLocks locks(file, writableLocks);
-
-  // A shared open that finds what a stopped writer left holds the table
-  // exclusively for that moment when nobody else has it open.
-  auto table = [&] {
-    TableHeldExclusively exclusive(locks, shared);
-    return TableFile::Open(file.path(), OpenMode{readOnly, !shared}, [&] { return writableLocks && exclusive.Hold(); });
-  }();
-  if (!table) FileFailure(table.status());
-
-  lockFile_ = std::move(file);
+  lockFile_ = std::move(locked->file);
   locks_ = TableLocks(lockFile_, writableLocks);
-  table_.emplace(std::move(table).value());
+  table_.emplace(std::move(locked->table));
   table_->SetChangesWait(true);
   alias_ = rt::Upper(rt::AllTrim(alias));
   driver_ = rt::Upper(rt::AllTrim(driver));

@@ -205,42 +205,6 @@ bool WorkArea::CdxCreate(const OrderCreation& creation) {
   return built;
 }
 
-namespace {
-
-// A one-byte lock on the table file, let go at the end of the scope.
-class HeldTableByte {
- public:
-  HeldTableByte(os::File& file, std::uint64_t offset) : file_(file), offset_(offset) {}
-  ~HeldTableByte() {
-    // Releasing cannot fail on an open file.
-    if (held_) (void)file_.Unlock(offset_, 1);
-  }
-  HeldTableByte(const HeldTableByte&) = delete;
-  HeldTableByte& operator=(const HeldTableByte&) = delete;
-  void Wait(os::LockKind kind) {
-    WaitForLock(file_, offset_, kind);
-    held_ = true;
-  }
-  // Shared, waiting as for a lock while its holder builds a file (see
-  // WaitForLock).
-  void WaitBesideBuilder(const std::function<bool()>& atWork, const std::function<void()>& refuse) {
-    WaitForLock(file_, offset_, os::LockKind::kShared, atWork, refuse);
-    held_ = true;
-  }
-  // Without waiting; false when another holds it.
-  bool Try() {
-    held_ = static_cast<bool>(file_.Lock(offset_, 1, os::LockKind::kExclusive));
-    return held_;
-  }
-
- private:
-  os::File& file_;
-  std::uint64_t offset_;
-  bool held_ = false;
-};
-
-}  // namespace
-
 std::optional<bool> WorkArea::CdxCreateNewBag(const std::string& bagPath, const CdxTagDefinition& definition,
                                               const OrderCreation& creation, bool structural) {
   if (readOnly_) {
@@ -251,8 +215,8 @@ std::optional<bool> WorkArea::CdxCreateNewBag(const std::string& bagPath, const 
   // the lock, held shared, and looks for the bag afterwards: while it is
   // held here, the records read for the bag are all there are, and a write
   // after it finds the bag.
-  HeldTableByte newBag(lockFile_, kNewBagLock);
-  HeldTableByte building(lockFile_, kNewBagBuildLock);
+  HeldByteLock newBag(lockFile_, kNewBagLock);
+  HeldByteLock building(lockFile_, kNewBagBuildLock);
   if (shared_ && structural) {
     newBag.Wait(os::LockKind::kExclusive);
     (void)building.Try();
@@ -349,7 +313,7 @@ class BuilderAtWork {
 }  // namespace
 
 void WorkArea::WriteBesideNewBag(const std::function<void()>& write, bool stay) {
-  HeldTableByte watch(lockFile_, kNewBagLock);
+  HeldByteLock watch(lockFile_, kNewBagLock);
   // A station that makes the bag holds the lock exclusively for as long as
   // it builds; one that stopped on the way keeps nobody beyond the limit.
   BuilderAtWork builder(lockFile_, table_->Path());

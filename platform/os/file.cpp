@@ -96,7 +96,7 @@ Result<File> File::Open(std::string_view windowsPath, Access access) {
   if (!resolved) return resolved.status();
   if (!resolved->exists) return Missing(resolved->windows);
   const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-  if (int error = internal::OpenStep(resolved->native); error != 0) return internal::Failure(error, resolved->windows);
+  if (int error = internal::OpenStep(resolved->native, access != Access::kRead); error != 0) return internal::Failure(error, resolved->windows);
   counted.all += 2;  // open and fstat
   int fd = ::open(resolved->native.c_str(), flags);
   if (fd < 0) return internal::Failure(errno, resolved->windows);

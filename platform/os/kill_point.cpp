@@ -26,6 +26,8 @@ std::atomic<bool> openFailureArmed{false};
 std::mutex openFailureMutex;
 std::string openFailurePath;
 int openFailureError = 0;
+std::string writableFailureFolder;
+int writableFailureError = 0;
 std::mutex recorderMutex;
 std::function<void(const FileStep&)> recorder;
 
@@ -70,7 +72,14 @@ void FailOpenOf(std::string_view path, int error) {
   std::lock_guard lock(openFailureMutex);
   openFailurePath = std::string(path);
   openFailureError = error;
-  openFailureArmed.store(!path.empty(), std::memory_order_relaxed);
+  openFailureArmed.store(!path.empty() || !writableFailureFolder.empty(), std::memory_order_relaxed);
+}
+
+void FailWritableOpensIn(std::string_view folder, int error) {
+  std::lock_guard lock(openFailureMutex);
+  writableFailureFolder = std::string(folder);
+  writableFailureError = error;
+  openFailureArmed.store(!folder.empty() || !openFailurePath.empty(), std::memory_order_relaxed);
 }
 
 void RecordFileSteps(std::function<void(const FileStep&)> record) {
@@ -113,10 +122,14 @@ int FileStep(FileStepKind kind, int fd, std::string_view path, std::uint64_t off
   return 0;
 }
 
-int OpenStep(std::string_view path) {
+int OpenStep(std::string_view path, bool writing) {
   if (!openFailureArmed.load(std::memory_order_relaxed)) return 0;
   std::lock_guard lock(openFailureMutex);
-  return path == openFailurePath ? openFailureError : 0;
+  if (!openFailurePath.empty() && path == openFailurePath) return openFailureError;
+  const std::size_t slash = path.rfind('/');
+  const bool inFolder = slash != std::string_view::npos && !writableFailureFolder.empty() &&
+                        path.substr(0, slash) == writableFailureFolder;
+  return writing && inFolder ? writableFailureError : 0;
 }
 
 int ReadStep() {

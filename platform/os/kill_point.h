@@ -25,6 +25,10 @@
 //     `path` (File::Open) fails with the errno `error`, as a file the
 //     process may not write (EACCES) or a process out of descriptors
 //     (EMFILE) is refused, until the seam is disarmed (an empty path).
+//   - FailWritableOpensIn(folder, error): every open for writing of a
+//     file in the folder at the Linux path `folder` fails with the errno
+//     `error`, as on a share the station may only read (EACCES); opens
+//     for reading are made. Disarmed by an empty path.
 //   - RecordFileSteps(recorder): every step is handed to the recorder
 //     before it is made, with what it changes, so that a test can rebuild
 //     the files as any point of the run left them (and as a power cut
@@ -66,6 +70,10 @@ std::uint64_t ReadsTaken();
 // the errno `error`; an empty path disarms it.
 void FailOpenOf(std::string_view path, int error);
 
+// Arms the failure of every open for writing of a file in the folder at
+// the Linux path `folder` with the errno `error`; an empty path disarms it.
+void FailWritableOpensIn(std::string_view folder, int error);
+
 enum class FileStepKind {
   kCreate,      // `path` created (or emptied when it stood)
   kWrite,       // `bytes` written at `offset` of `path`
@@ -94,9 +102,9 @@ namespace internal {
 // file names it by `fd`, `path` empty).
 int FileStep(FileStepKind kind, int fd, std::string_view path, std::uint64_t offset = 0,
              std::string_view bytes = {}, std::string_view target = {});
-// Called by this layer before it opens the file at the Linux path `path`:
-// 0, or the errno the open fails with.
-int OpenStep(std::string_view path);
+// Called by this layer before it opens the file at the Linux path `path`
+// (`writing`: for writing): 0, or the errno the open fails with.
+int OpenStep(std::string_view path, bool writing);
 // Called by this layer before each read: 0, or the errno it fails with.
 int ReadStep();
 // Whether a read is armed to fail (reads then go one by one).

@@ -1,0 +1,243 @@
+// A work area's open beside a placing of a new table that its writer left
+// when it stopped (staged_file.h): a station that cannot finish it (read
+// rights only) never reads the new table with the earlier memo texts or
+// bag, and an open that finishes it keeps its locks on the table it reads.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/named_file.h"
+#include "platform/dbf/table_ops.h"
+#include "platform/dbf/work_areas.h"
+#include "platform/os/kill_point.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
+#include "tests/platform/dbf/child_process.h"
+#include "tests/platform/dbf/dbf_test_util.h"
+#include "tests/platform/dbf/sweep_util.h"
+
+namespace dbf = platform::dbf;
+namespace os = platform::os;
+namespace rt = platform::runtime;
+namespace fs = std::filesystem;
+
+namespace {
+
+using sweeptest::In;
+
+// The table copied onto the targets: 9 records, record i named "Q<i>"
+// with the memo text "Quelle <i>" (the targets hold 6, with other texts).
+constexpr int kCopied = 9;
+
+void MakeCopySource(const std::string& path) {
+  dbf::CreateTable(path, sweeptest::kLayout);
+  dbf::WorkAreas areas;
+  dbf::UseOptions options;
+  options.shared = false;
+  if (!areas.Use(path, options)) throw std::runtime_error(path);
+  dbf::WorkArea& area = areas.CurrentArea();
+  for (int i = 1; i <= kCopied; ++i) {
+    area.Append();
+    area.FieldPut("ID", i);
+    area.FieldPut("NAME", "Q" + std::to_string(i));
+    area.FieldPut("NOTIZ", "Quelle " + std::to_string(i));
+  }
+  areas.CloseAll();
+}
+
+// stopped-copy <folder> <target> <rename|erase> <name>: copies Q.DBF of the
+// folder onto the target and is killed before the first step of that kind
+// on the file <name> of the folder: the placing stands as a writer that
+// stopped there leaves it.
+int StoppedCopy(const std::vector<std::string>& args) {
+  if (args.size() != 4) return 100;
+  rt::ProcessSettings().ansi = false;
+  const std::string folder = args[0];
+  const os::FileStepKind kind = args[2] == "erase" ? os::FileStepKind::kErase : os::FileStepKind::kRename;
+  const std::string name = args[3];
+  os::RecordFileSteps([&](const os::FileStep& step) {
+    if (step.kind == kind && fs::path(step.path).filename().string() == name) ::kill(::getpid(), SIGKILL);
+  });
+  dbf::TableFile from = dbftest::OpenTable(In(folder, "Q.DBF"));
+  dbf::CopyTable(from, In(folder, args[1]));
+  return 0;
+}
+
+const dbftest::ChildRoutine kStoppedCopy("stopped-copy", StoppedCopy);
+
+// What a work area reads of a table that should be the copy: "" when it
+// reads every record of it with its own memo text, and the bag's tag ID,
+// where a bag stands, holds each record once;
+// "refused: <text>" when the open was refused; else what was wrong.
+std::string ReadCopy(const std::string& table, const std::string& driver, bool readOnly) {
+  try {
+    dbf::WorkAreas areas;
+    dbf::UseOptions options;
+    options.shared = true;
+    options.readOnly = readOnly;
+    options.driver = driver;
+    if (!areas.Use(table, options)) return "nicht geöffnet"_a;
+    dbf::WorkArea& area = areas.CurrentArea();
+    if (area.LastRec() != static_cast<std::uint32_t>(kCopied)) return std::to_string(area.LastRec()) + " Sätze"_a;
+    for (std::uint32_t recno = 1; recno <= area.LastRec(); ++recno) {
+      area.GoTo(recno);
+      const std::string name = rt::AllTrim(area.FieldGet("NAME").AsString());
+      const std::string memo = area.FieldGet("NOTIZ").AsString();
+      if (name != "Q" + std::to_string(recno) || memo != "Quelle " + std::to_string(recno))
+        return "Satz " + std::to_string(recno) + ": " + name + " mit '" + memo + "'";
+    }
+    // The bag's tag where a bag stands (a copy placed whole leaves none).
+    if (driver == sweeptest::kBag.driver) (void)area.SetOrder("ID");
+    int walked = 0;
+    for (area.GoTop(); !area.Eof(); area.Skip(1)) ++walked;
+    if (walked != kCopied) return std::to_string(walked) + " Schlüssel"_a;
+  } catch (const dbf::RefusedError& error) {
+    return std::string("refused: ") + error.what();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "";
+}
+
+class OpenBesidePlacingTest : public ::testing::Test, protected sweeptest::SweepFolders {
+ protected:
+  OpenBesidePlacingTest() {
+    rt::ProcessSettings().deletedHidden = false;
+    MakeCopySource(In(start, "Q.DBF"));
+    Reset();
+  }
+  ~OpenBesidePlacingTest() override {
+    os::FailWritableOpensIn({}, 0);
+    dbf::SetAfterOpenLock({});
+  }
+  sweeptest::Disarm disarm;
+};
+
+}  // namespace
+
+// A copy onto a table with a memo file (and with a structural bag, or NTX
+// files) stopped between the steps that place it: a station whose opens
+// for writing are refused (read rights only) cannot finish it, and its
+// open is refused, naming the table, as beside a placing under way; it
+// never reads the new records with the earlier memo texts or bag. The next
+// station that may write finishes the placing, and every station then
+// reads the copy whole.
+TEST_F(OpenBesidePlacingTest, AStationThatCannotFinishAStoppedPlacingIsRefused) {
+  struct Case {
+    const char* name;
+    const sweeptest::Kind& kind;
+    const char* step;
+    const char* file;
+  };
+  const std::vector<Case> cases = {
+      {"bag, table placed, bag still there", sweeptest::kBag, "erase", "B.cdx"},
+      {"bag, table placed, bag erased", sweeptest::kBag, "rename", "B.DBT~~"},
+      {"ntx, table placed", sweeptest::kNtx, "rename", "T.DBT~~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    ASSERT_EQ(dbftest::RunChildProcess("stopped-copy", {work, c.kind.table, c.step, c.file}), -1);
+    const std::string table = In(work, c.kind.table);
+    const std::string placed = work + "/" + fs::path(c.kind.table).stem().string() + ".DBT~~";
+    ASSERT_TRUE(fs::exists(placed));
+
+    os::FailWritableOpensIn(work, EACCES);
+    const std::string met = ReadCopy(table, c.kind.driver, true);
+    os::FailWritableOpensIn({}, 0);
+    EXPECT_EQ(met.rfind("refused: ", 0), 0u) << met;
+    EXPECT_NE(met.find(table), std::string::npos) << met;
+    EXPECT_NE(met.find("ersetzt"), std::string::npos) << met;
+
+    EXPECT_EQ(ReadCopy(table, c.kind.driver, false), "");
+    EXPECT_FALSE(fs::exists(placed));
+    os::FailWritableOpensIn(work, EACCES);
+    EXPECT_EQ(ReadCopy(table, c.kind.driver, true), "");
+    os::FailWritableOpensIn({}, 0);
+  }
+}
+
+// A placing whose step that places it falls between a work area's open
+// lock and its read of the table (a writer that placed and stopped there):
+// the open finishes it, and the area's locks then lie on the table it
+// reads. While it holds record 1, a second area can lock neither record 1
+// nor the file.
+TEST_F(OpenBesidePlacingTest, AnOpenThatFinishesAPlacingLocksTheTableItReads) {
+  for (const sweeptest::Kind* kind : {&sweeptest::kNtx, &sweeptest::kBag}) {
+    SCOPED_TRACE(kind->table);
+    Reset();
+    const std::string stem = fs::path(kind->table).stem().string();
+    const std::string placed = work + "/" + stem + ".DBT~~";
+    // The copy stopped just after its step that places it; that step is
+    // taken back and made again by the hook below, after the open's lock.
+    ASSERT_EQ(dbftest::RunChildProcess("stopped-copy", {work, kind->table, "rename", stem + ".DBF~"}), -1);
+    ASSERT_TRUE(fs::exists(placed));
+    fs::rename(placed, work + "/" + stem + ".DBT~");
+    bool stepped = false;
+    dbf::SetAfterOpenLock([&] {
+      if (stepped) return;
+      stepped = true;
+      fs::rename(work + "/" + stem + ".DBT~", placed);
+    });
+    const std::string table = In(work, kind->table);
+    dbf::WorkAreas first;
+    dbf::UseOptions options;
+    options.shared = true;
+    options.driver = kind->driver;
+    ASSERT_TRUE(first.Use(table, options));
+    dbf::SetAfterOpenLock({});
+    EXPECT_TRUE(stepped);
+    EXPECT_FALSE(fs::exists(placed));
+    dbf::WorkArea& area = first.CurrentArea();
+    EXPECT_EQ(area.LastRec(), static_cast<std::uint32_t>(kCopied));
+    ASSERT_TRUE(area.RLock(1));
+
+    dbf::WorkAreas second;
+    ASSERT_TRUE(second.Use(table, options));
+    EXPECT_FALSE(second.CurrentArea().RLock(1));
+    EXPECT_FALSE(second.CurrentArea().FLock());
+    // Nor does an exclusive open find the table free.
+    dbf::WorkAreas third;
+    dbf::UseOptions exclusive = options;
+    exclusive.shared = false;
+    EXPECT_FALSE(third.Use(table, exclusive));
+    second.CloseAll();
+    first.CloseAll();
+    EXPECT_EQ(ReadCopy(table, kind->driver, false), "");
+  }
+}
+
+// A table that a move or a replacement reads as its source, met with a
+// copy onto it stopped between the steps that place it: the placing is
+// finished first, and what takes the target's place is the copy whole,
+// never its new records with the earlier memo texts.
+TEST_F(OpenBesidePlacingTest, AStoppedPlacingOntoTheSourceOfAMoveIsFinishedFirst) {
+  struct Case {
+    const char* name;
+    std::function<os::Status(const std::string& from, const std::string& to)> run;
+  };
+  const std::vector<Case> cases = {
+      {"move", [](const std::string& from, const std::string& to) { return dbf::MoveTable(from, to); }},
+      {"replace", [](const std::string& from, const std::string& to) { return dbf::ReplaceTableWith(from, to); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    ASSERT_EQ(dbftest::RunChildProcess("stopped-copy", {work, "T.DBF", "rename", "T.DBT~~"}), -1);
+    ASSERT_TRUE(fs::exists(work + "/T.DBT~~"));
+    const os::Status status = c.run(In(work, "T.DBF"), In(work, "B.DBF"));
+    EXPECT_TRUE(status) << status.message();
+    EXPECT_EQ(ReadCopy(In(work, "B.DBF"), sweeptest::kBag.driver, false), "");
+  }
+}
