@@ -114,7 +114,7 @@ void FinishPlacing(const std::string& table, const std::string& placed, const st
 // file is gone (a closed file is returned). Closed too when the file cannot
 // be opened for writing: what stands is read as it is.
 os::File HoldStoppedPlacing(const std::string& placed, const std::string& table) {
-  CountedWait wait;
+  CountedWait wait(table);
   for (;;) {
     auto file = os::File::Open(placed, os::Access::kReadWrite);
     bool mayFinish = true;
