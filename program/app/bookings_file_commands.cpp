@@ -80,7 +80,9 @@ void WriteStatement(const DLGFORDGPARAM& parameters) {
 
 }  // namespace
 
-// The run, in its steps: the emptiness check, the re-entry guard, the
+// The run, in its steps: the re-entry guard, the check that the file the
+// window shows still stands under its name, the emptiness check (a file
+// that cannot be read then gets a box of its own), the
 // server set aside (notifications suspended, index closed), the three work
 // areas of the calculation, the parameter dialog, the calculation and the
 // statement; then the closing steps, which run also when an engine error
@@ -88,7 +90,9 @@ void WriteStatement(const DLGFORDGPARAM& parameters) {
 // run, so that after the error box's "Wiederholen" or "Ignorieren" the
 // window is usable again: areas closed, the statement table removed, error
 // flag clear, index, position and notifications back, run flag off. The
-// error then goes on to the default error handler.
+// error then goes on to the default error handler. After a statement
+// handed to the viewer, the close of the run's areas (only read, its
+// statement table removed next) raises nothing that would cast doubt on it.
 void DTATABAUTOR::PSHBERECHNEN() {
   if (LBERECHNUNG_) return;
   MYAPP* app = CurrentApp();
