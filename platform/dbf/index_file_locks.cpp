@@ -42,9 +42,10 @@ StationWaitWatcher& Watcher() {
 constexpr std::uint32_t kStationWaitTellEveryMs = 100;
 
 // Tells the watcher that a wait goes on (once it lasted long enough, then
-// every tenth of a second); false when the watcher stops it.
+// every tenth of a second, also while it waits once more after the limit);
+// false when the watcher stops it.
 bool TellLasting(const std::string& subject, std::uint32_t waited, bool& told, std::uint32_t& toldAt) {
-  if (!Watcher() || waited < kStationWaitNoticeMs) return true;
+  if (!Watcher() || (!told && waited < kStationWaitNoticeMs)) return true;
   if (told && waited - toldAt < kStationWaitTellEveryMs) return true;
   told = true;
   toldAt = waited;
