@@ -1,11 +1,18 @@
 #include "library/data/record_locks.h"
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "library/util/time_of_day.h"
+#include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/gui/box.h"
 #include "platform/gui/event.h"
+#include "platform/gui/event_pump.h"
+#include "platform/os/path.h"
+#include "platform/runtime/text.h"
 #include "platform/runtime/settings.h"
 
 namespace tessaral {
@@ -13,6 +20,7 @@ namespace tessaral {
 namespace data = platform::data;
 namespace dbf = platform::dbf;
 namespace gui = platform::gui;
+namespace os = platform::os;
 namespace rt = platform::runtime;
 
 namespace {
@@ -140,6 +148,58 @@ bool Lock_Progress::DoDBLock(data::DBSERVER& server, int attempts, bool wholeTab
 bool Lock_Progress::DoLock(int attempts, bool wholeTable) {
   dbf::WorkArea& area = dbf::Areas().CurrentArea();
   return Wait(area.Alias(), attempts, wholeTable, [&] { return wholeTable ? area.FLock() : area.RLock(); });
+}
+
+bool Lock_Progress::ShowStationWait(const std::string& subject, std::uint32_t waitedMs) {
+  if (IsDestroyed()) return false;
+  const int seconds = static_cast<int>(dbf::LockWaitLimit() / 1000) + 1;
+  if (!IsVisible()) {
+    oDCFT_WARNING_FRANCAIS->SetCaption("Die Datei " + os::DisplayPath(subject) +
+                                       " wird gerade an einem anderen Arbeitsplatz geändert."_a);
+    oDCFT_WARNING_ENGLISH->SetCaption("Das Programm wartet, bis sie wieder frei ist.");
+    oDCFT_NOM_DE_INDEX->SetCaption("Schließen Sie dieses Fenster, um nicht länger zu warten."_a);
+    SetCaption("Bitte warten");
+    Restart(oDCProgressBar1(), seconds, 1);
+    Restart(oDCProgressBar2(), 1, 1);
+    ShowForWait();
+  }
+  oDCProgressBar1().SetPosition(std::min(seconds, static_cast<int>(waitedMs / 1000) + 1));
+  gui::ProcessPendingEvents();
+  return !IsDestroyed();
+}
+
+void Lock_Progress::EndStationWait() {
+  if (!IsDestroyed()) Finish();
+}
+
+void InstallStationWaitWindow() {
+  dbf::SetStationWaitWatcher([](const dbf::StationWait& wait) {
+    // One window for the wait under way; a wait that starts while its
+    // events are handled is shown in it too.
+    static std::shared_ptr<Lock_Progress> window;
+    switch (wait.stage) {
+      case dbf::StationWait::Stage::kLasting:
+        if (!window) window = std::make_shared<Lock_Progress>(nullptr);
+        return window->ShowStationWait(wait.subject, wait.waitedMs);
+      case dbf::StationWait::Stage::kAtLimit: {
+        QWidget* owner = window && !window->IsDestroyed() ? window->Handle() : nullptr;
+        gui::TEXTBOX box(owner, "Warten auf einen anderen Arbeitsplatz",
+                         "Die Datei " + os::DisplayPath(wait.subject) + " wird seit " +
+                             std::to_string(wait.waitedMs / 1000) +
+                             " Sekunden an einem anderen Arbeitsplatz geändert.\r\n\r\n"_a +
+                             "Wiederholen wartet weiter; Abbrechen führt den Schritt nicht aus, das Programm läuft weiter."_a,
+                         gui::kBoxRetryCancel | gui::kBoxIconExclamation);
+        return box.Show() == gui::BoxReply::Retry;
+      }
+      case dbf::StationWait::Stage::kEnded:
+        if (window) {
+          const std::shared_ptr<Lock_Progress> ended = std::move(window);
+          ended->EndStationWait();
+        }
+        return true;
+    }
+    return true;
+  });
 }
 
 namespace {

@@ -38,9 +38,25 @@ class Lock_Progress : public ProgressBarWindow {
 
   long Dispatch(platform::gui::Event& event) override;
 
+  // Shows a wait of the table engine for another station (`subject`: the
+  // file waited for) and lets the window events be handled; the first call
+  // shows the window. False when the clerk closed the window.
+  bool ShowStationWait(const std::string& subject, std::uint32_t waitedMs);
+  // Ends the window of a wait for another station.
+  void EndStationWait();
+
  private:
   bool Wait(const std::string& subject, int attempts, bool wholeTable, const std::function<bool()>& attempt);
 };
+
+// Makes the table engine's waits for another station (an index file it is
+// changing, a table it is replacing) the clerk's to see: once a wait has
+// lasted a second, the Lock_Progress window shows it over the program's
+// window until it ends (closing the window stops it); at the wait's limit a
+// box asks whether to wait once more ("Wiederholen") or to stop
+// ("Abbrechen"), which refuses the step, and the program goes on. The
+// program installs it at its start (platform::dbf::SetStationWaitWatcher).
+void InstallStationWaitWindow();
 
 // The lock of the server's current record or table: one attempt, then the
 // lock window. True when held.

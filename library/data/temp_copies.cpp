@@ -8,6 +8,7 @@
 #include "platform/os/copy.h"
 #include "platform/os/file.h"
 #include "platform/os/path.h"
+#include "platform/os/temp.h"
 #include "platform/runtime/app_object.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/strings.h"
@@ -41,15 +42,23 @@ bool IsTempTableCopy(std::string_view path) {
          rt::Upper(QVPath(path)) == rt::Upper(folder);
 }
 
-std::string FreeTempCopyName(std::string_view sourcePath, std::string_view afterNumber) {
+std::string FreeTempCopyName(std::string_view sourcePath, std::string_view afterNumber, std::string* why) {
   const std::string folder = GetTempDirectory();
-  if (folder.empty()) return {};
+  if (folder.empty()) {
+    if (why != nullptr) {
+      const auto failure = os::TempFolder();
+      *why = failure ? std::string("Der temporäre Ordner ist nicht verwendbar."_a) : failure.status().message();
+    }
+    return {};
+  }
   const std::string tail = std::string(afterNumber) + "_" + QVHFName(sourcePath);
   std::uint32_t number = rt::TickCount();
   for (int attempt = 0; attempt < kTempCopyNameTries; ++attempt, ++number) {
     std::string name = folder + std::to_string(number) + tail;
     if (!AnyCompanionExists(name)) return name;
   }
+  if (why != nullptr)
+    *why = "Im temporären Ordner "_a + os::DisplayPath(folder) + " ist kein freier Name für eine Arbeitskopie."_a;
   return {};
 }
 
@@ -66,14 +75,16 @@ os::Status CopyTableWithCompanions(std::string_view sourcePath, std::string_view
 
 bool Sy_OpenTemp(std::string_view sourcePath, std::string& tempName, std::string_view alias) {
   if (IsTableCopySource(sourcePath)) {
-    tempName = FreeTempCopyName(sourcePath);
+    std::string noName;
+    tempName = FreeTempCopyName(sourcePath, {}, &noName);
+    std::string why = noName;
     if (!tempName.empty()) {
-      if (const os::Status copied = CopyTableWithCompanions(sourcePath, tempName); !copied) {
-        Info__(WithReason("Die Arbeitskopie von " + os::DisplayPath(sourcePath) + " konnte nicht angelegt werden.",
-                          copied.message()));
-        RemoveTempCopy(tempName);
-        return false;
-      }
+      if (const os::Status copied = CopyTableWithCompanions(sourcePath, tempName); !copied) why = copied.message();
+    }
+    if (!why.empty()) {
+      Info__(WithReason("Die Arbeitskopie von " + os::DisplayPath(sourcePath) + " konnte nicht angelegt werden.", why));
+      RemoveTempCopy(tempName);
+      return false;
     }
   } else {
     Info__("Fehler 10501: Unzulässiges Dateiformat!"_a);
@@ -88,7 +99,7 @@ bool Sy_NewTemp(std::string_view sourcePath, std::string& tempName, std::string*
   } else {
     std::string source(sourcePath);
     if (QVPath(source).empty()) source = rt::AppText("PATHSYS") + source;
-    tempName = FreeTempCopyName(source);
+    tempName = FreeTempCopyName(source, {}, why);
     if (!tempName.empty()) {
       // What failed is the caller's to say; no half copy stays.
       const os::Status copied = CopyTableWithCompanions(source, tempName);

@@ -34,8 +34,11 @@ bool IsTableCopySource(std::string_view sourcePath);
 // folder + number + afterNumber + "_" + base name of the source, where the
 // number starts at the tick count and counts on while a file of the name
 // exists with one of kTempCopyExtensions. The empty text when there is no
-// usable temporary folder or no free name within kTempCopyNameTries.
-std::string FreeTempCopyName(std::string_view sourcePath, std::string_view afterNumber = {});
+// usable temporary folder or no free name within kTempCopyNameTries; `why`,
+// where given, then receives the reason (the temporary folder's failure,
+// which names the folder).
+std::string FreeTempCopyName(std::string_view sourcePath, std::string_view afterNumber = {},
+                             std::string* why = nullptr);
 
 // Copies the source table to name + ".qvd" through the engine
 // (platform::dbf::CopyTableOnto: every record with its mark, each posting

@@ -1,5 +1,6 @@
 #include "library/util/file_save.h"
 
+#include <regex>
 #include <string>
 
 #include "library/util/file_names.h"
@@ -23,6 +24,14 @@ namespace {
 // The target's name without extension: its folder and base name.
 std::string SaveTargetStem(std::string_view newName) { return QVPath(newName) + QVHFName(newName); }
 
+// The files a save writes beside its target before they take its place
+// (the table, memo and ini file with "~" or "~~" added) named as the clerk
+// knows them: by the target's own names.
+std::string WithoutStagingMarks(const std::string& text) {
+  static const std::regex staged(R"((\.(dbf|dbt|ini|ntx|cdx))~~?)", std::regex::icase);
+  return std::regex_replace(text, staged, "$1");
+}
+
 }  // namespace
 
 os::Status MaySaveAs(std::string_view newName) {
@@ -35,7 +44,7 @@ bool FiSaveAs(std::string_view newName, std::string* reason) {
     return false;
   }
   const auto failed = [reason](const os::Status& status) {
-    if (reason != nullptr) *reason = status.message();
+    if (reason != nullptr) *reason = WithoutStagingMarks(status.message());
     return false;
   };
   const std::string sourceFolder = rt::AppText("PATH");

@@ -32,13 +32,66 @@ LockWaitCall::LockWaitCall() {
 
 LockWaitCall::~LockWaitCall() { --account.depth; }
 
-CountedWait::CountedWait() : before_(account.depth > 0 ? account.waitedMs : 0), start_(runtime::TickCount()) {}
+namespace {
+
+StationWaitWatcher& Watcher() {
+  static StationWaitWatcher watcher;
+  return watcher;
+}
+
+constexpr std::uint32_t kStationWaitTellEveryMs = 100;
+
+// Tells the watcher that a wait goes on (once it lasted long enough, then
+// every tenth of a second, also while it waits once more after the limit);
+// false when the watcher stops it.
+bool TellLasting(const std::string& subject, std::uint32_t waited, bool& told, std::uint32_t& toldAt) {
+  if (!Watcher() || (!told && waited < kStationWaitNoticeMs)) return true;
+  if (told && waited - toldAt < kStationWaitTellEveryMs) return true;
+  told = true;
+  toldAt = waited;
+  return Watcher()({StationWait::Stage::kLasting, subject, waited});
+}
+
+// Asks the watcher at the limit; true: wait once more.
+bool TellAtLimit(const std::string& subject, std::uint32_t waited, bool& told, std::uint32_t& toldAt) {
+  if (!Watcher()) return false;
+  told = true;
+  toldAt = 0;
+  return Watcher()({StationWait::Stage::kAtLimit, subject, waited});
+}
+
+void TellEnded(const std::string& subject, bool told) noexcept {
+  if (!told || !Watcher()) return;
+  try {
+    Watcher()({StationWait::Stage::kEnded, subject, 0});
+  } catch (...) {
+    // The wait is over; a watcher that fails to say so changes nothing.
+  }
+}
+
+}  // namespace
+
+void SetStationWaitWatcher(StationWaitWatcher watcher) { Watcher() = std::move(watcher); }
+
+CountedWait::CountedWait(std::string subject)
+    : before_(account.depth > 0 ? account.waitedMs : 0), start_(runtime::TickCount()), subject_(std::move(subject)) {}
+
+CountedWait::~CountedWait() { TellEnded(subject_, told_); }
 
 bool CountedWait::Within() {
   // The tick count wraps; the difference does not.
-  const std::uint32_t waited = before_ + (runtime::TickCount() - start_);
+  const std::uint32_t here = runtime::TickCount() - start_;
+  const std::uint32_t waited = before_ + here;
   if (account.depth > 0) account.waitedMs = waited;
-  return waited < LockWaitLimit();
+  if (waited >= LockWaitLimit()) {
+    if (!TellAtLimit(subject_, here, told_, toldAt_)) return false;
+    // Once more, for the whole limit.
+    before_ = 0;
+    start_ = runtime::TickCount();
+    if (account.depth > 0) account.waitedMs = 0;
+    return true;
+  }
+  return TellLasting(subject_, here, told_, toldAt_);
 }
 
 void SetLockWaitLimit(std::uint32_t milliseconds) { lockWaitLimit.store(milliseconds); }
@@ -108,7 +161,14 @@ namespace {
 template <typename AtWork, typename Refuse>
 void WaitCounted(os::File& file, std::uint64_t offset, os::LockKind kind, AtWork rebuilding, Refuse refuse) {
   // Outside a call the wait has the whole limit for itself.
-  const std::uint32_t before = account.depth > 0 ? account.waitedMs : 0;
+  std::uint32_t before = account.depth > 0 ? account.waitedMs : 0;
+  // The watcher learns of a wait that lasts, and of its end.
+  struct Told {
+    const std::string& subject;
+    bool told = false;
+    std::uint32_t at = 0;
+    ~Told() { TellEnded(subject, told); }
+  } told{file.path()};
   const std::uint32_t limit = LockWaitLimit();
   std::uint32_t last = 0;
   std::uint32_t waited = 0;
@@ -142,6 +202,13 @@ void WaitCounted(os::File& file, std::uint64_t offset, os::LockKind kind, AtWork
       tick(!rebuilding());
     }
     if (before + waited >= limit) {
+      count();
+      if (!TellAtLimit(file.path(), waited, told.told, told.at)) refuse();
+      // Once more, for the whole limit.
+      before = 0;
+      waited = 0;
+      count();
+    } else if (!TellLasting(file.path(), waited, told.told, told.at)) {
       count();
       refuse();
     }

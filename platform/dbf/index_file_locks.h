@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/os/error.h"
 #include "platform/os/file.h"
@@ -87,14 +88,46 @@ class LockWaitCall {
 // the call's lock waits: the time since the wait began, by the clock.
 class CountedWait {
  public:
-  CountedWait();
-  // Counts the time waited so far; false once the limit is reached.
+  // `subject`: what is waited for, as the watcher is told (above).
+  explicit CountedWait(std::string subject = {});
+  ~CountedWait();
+  CountedWait(const CountedWait&) = delete;
+  CountedWait& operator=(const CountedWait&) = delete;
+  // Counts the time waited so far; false once the limit is reached (and
+  // the watcher, if any, wants no further wait) or the watcher stops it.
   bool Within();
 
  private:
   std::uint32_t before_;
   std::uint32_t start_;
+  std::string subject_;
+  bool told_ = false;
+  std::uint32_t toldAt_ = 0;
 };
+
+// What the station that waits is told of a wait for another station.
+struct StationWait {
+  enum class Stage {
+    kLasting,  // the wait goes on; told about every tenth of a second once it lasted kStationWaitNoticeMs
+    kAtLimit,  // the wait reached the limit
+    kEnded,    // a wait told of before ended, whichever way
+  };
+  Stage stage = Stage::kLasting;
+  std::string subject;         // what is waited for: a file's Windows path
+  std::uint32_t waitedMs = 0;  // waited so far
+};
+
+// How long a wait lasts before the watcher is told of it.
+inline constexpr std::uint32_t kStationWaitNoticeMs = 1000;
+
+// The watcher of waits for another station (index locks, a placing another
+// station has not finished). Its answer to kLasting: false stops the wait
+// at once, refused as at the limit; to kAtLimit: true waits once more, for
+// the whole limit; to kEnded it is not asked. Empty (the default): nobody is
+// told, and a wait ends, refused, at the limit. The program's watcher shows
+// the wait and asks at its end whether to try again.
+using StationWaitWatcher = std::function<bool(const StationWait&)>;
+void SetStationWaitWatcher(StationWaitWatcher watcher);
 
 // A seam for the tests: the limit in milliseconds (0: the half minute).
 void SetLockWaitLimit(std::uint32_t milliseconds);

@@ -46,7 +46,7 @@ void RebuildWhereStillMarked(os::File& file, std::uint64_t lockOffset, std::uint
 
 void MeetStoppedWritersMark(os::File& file, std::uint64_t lockOffset, std::uint64_t rebuildLock, os::LockKind held,
                             const MarkedIndex& index) {
-  CountedWait wait;
+  CountedWait wait(file.path());
   for (;;) {
     if (index.mayRebuild()) return RebuildWhereStillMarked(file, lockOffset, rebuildLock, held, index);
     if (!index.waitsForCall() || !wait.Within()) return;

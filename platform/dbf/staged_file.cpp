@@ -157,7 +157,7 @@ void FinishPlacing(const std::string& table, const std::string& placed, const st
 // its open is refused, naming the table, as beyond the wait.
 os::File HoldStoppedPlacing(const std::string& placed, const std::string& table) {
   const std::string refusal = "Die Tabelle " + table + " wird von einem anderen Benutzer ersetzt und bleibt gesperrt.";
-  CountedWait wait;
+  CountedWait wait(table);
   for (;;) {
     auto file = os::File::Open(placed, os::Access::kReadWrite);
     bool mayFinish = true;

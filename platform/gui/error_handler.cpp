@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/dbf/dbf_error.h"
 #include "platform/gui/box.h"
 #include "platform/os/file.h"
 #include "platform/os/path.h"
@@ -41,6 +42,17 @@ runtime::ErrorAction DefaultErrorHandler(const runtime::RuntimeError& error) {
   const std::string description = os::DisplayPathsIn(error.what());
   AppendToLog(description);
   const std::string product = runtime::AppText("PRONAME");
+  if (dynamic_cast<const dbf::RefusedError*>(&error) != nullptr) {
+    // A wait for another station that ended before anything was written:
+    // the step is tried again or left out, and the program goes on.
+    BoxRequest refused;
+    refused.caption = product.empty() ? std::string("Hinweis") : product + ": Hinweis";
+    refused.text = description + "\r\n\r\n" +
+                   "Der Schritt wurde nicht ausgeführt. Wiederholen führt ihn noch einmal aus, Abbrechen lässt ihn aus; das Programm läuft weiter."_a;
+    refused.style = kBoxRetryCancel | kBoxIconExclamation | kBoxTaskModal;
+    return GetBoxPresenter().Show(refused) == BoxReply::Retry ? runtime::ErrorAction::Retry
+                                                              : runtime::ErrorAction::Ignore;
+  }
   BoxRequest request;
   request.caption = product.empty() ? std::string("Laufzeitfehler") : product + ": Laufzeitfehler";
   request.text = description + "\r\n\r\n" +

@@ -4,7 +4,9 @@
 // error log (UTF-8) and shown in the error box with the buttons Abbrechen
 // (quit the program), Wiederholen (run the handler again) and Ignorieren
 // (leave it), Ignorieren the default. Paths in it read as the user spells
-// them.
+// them. A wait for another station that ended refused (nothing was
+// written) gets a box of its own: Wiederholen or Abbrechen, which leaves the
+// step out; the program goes on either way.
 // The box goes through the box presenter, so tests answer it from a script.
 
 #include <string>

@@ -3,8 +3,10 @@
 // reorganisation and closing with the question for a claim file that was
 // never saved under a name of the user's choice.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "library/data/temp_copies.h"
@@ -13,6 +15,7 @@
 #include "library/util/file_save.h"
 #include "library/util/message_box.h"
 #include "platform/data/db_server.h"
+#include "platform/dbf/dbf_error.h"
 #include "platform/gui/box.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/os/path.h"
@@ -27,6 +30,7 @@
 #include "program/app/win_shell.h"
 #include "program/calc/calc_work_areas.h"
 #include "program/calc/statement_run.h"
+#include "program/output/document_output.h"
 #include "program/output/statement_html.h"
 #include "program/output/statement_pdf.h"
 #include "program/output/statement_rtf.h"
@@ -76,7 +80,9 @@ void WriteStatement(const DLGFORDGPARAM& parameters) {
 
 }  // namespace
 
-// The run, in its steps: the emptiness check, the re-entry guard, the
+// The run, in its steps: the re-entry guard, the check that the file the
+// window shows still stands under its name, the emptiness check (a file
+// that cannot be read then gets a box of its own), the
 // server set aside (notifications suspended, index closed), the three work
 // areas of the calculation, the parameter dialog, the calculation and the
 // statement; then the closing steps, which run also when an engine error
@@ -84,27 +90,70 @@ void WriteStatement(const DLGFORDGPARAM& parameters) {
 // run, so that after the error box's "Wiederholen" or "Ignorieren" the
 // window is usable again: areas closed, the statement table removed, error
 // flag clear, index, position and notifications back, run flag off. The
-// error then goes on to the default error handler.
+// error then goes on to the default error handler. After a statement
+// handed to the viewer, the close of the run's areas (only read, its
+// statement table removed next) raises nothing that would cast doubt on it.
 void DTATABAUTOR::PSHBERECHNEN() {
-  if (!CHKEDIT()) return;
   if (LBERECHNUNG_) return;
-  LBERECHNUNG_ = true;
-
   MYAPP* app = CurrentApp();
-  const std::string indexName = rt::AppText("PATH") + tessaral::QVHFName(rt::AppText("FILE"));
   const std::shared_ptr<data::DATASERVER> server = Server();
   auto* tableServer = dynamic_cast<data::DBSERVER*>(server.get());
+  // The file the window shows, before anything of it is read: where another
+  // file stands under its name, the run says so and computes nothing.
+  std::optional<platform::os::FileIdentity> shownFile;
+  try {
+    if (tableServer != nullptr) {
+      auto identity = tableServer->Area().Table().OpenFileIdentity();
+      if (!identity) throw rt::RuntimeError(identity.status().message());
+      shownFile = *identity;
+    }
+    RequireShownClaimFile(shownFile);
+  } catch (const rt::Break&) {
+    if (app != nullptr) app->error = false;
+    return;
+  }
+  // The window's file read for the emptiness check: a file that cannot be
+  // read (changed beneath the window by another program) ends the run in a
+  // box of its own, nothing computed, as the check above does.
+  try {
+    if (!CHKEDIT()) return;
+  } catch (const platform::dbf::RefusedError&) {
+    throw;
+  } catch (const rt::RuntimeError& error) {
+    tessaral::Info__(tessaral::WithReason(
+        "Die Datei " + platform::os::DisplayPath(rt::AppText("PATH") + rt::AppText("FILE")) +
+            " kann nicht gelesen werden.\r\n\r\nDie Forderung wird nicht berechnet. Bitte schließen Sie das "_a
+            "Fenster und öffnen Sie die Datei erneut."_a,
+        platform::os::DisplayPathsIn(error.what())));
+    return;
+  }
+  LBERECHNUNG_ = true;
+
+  const std::string indexName = rt::AppText("PATH") + tessaral::QVHFName(rt::AppText("FILE"));
   const std::uint32_t recno = server->RecNo();
   server->SuspendNotification();
 
   // The statement table of this run; it goes with the run's work areas.
   std::string tempName;
+  // The statement was written whole and handed to the viewer.
+  bool statementWritten = false;
   // Why the window's index could not be given back; the window then ends,
   // as it may not write the claim file without it.
   std::string indexLost;
   auto closingSteps = [&] {
     ClosingSteps steps;
-    steps.Run([] { FOBE_CLOSE(); });
+    if (statementWritten) {
+      // The run's areas were only read, and its statement table goes with
+      // the copy removed next: a close that cannot write them (a full
+      // temporary folder) loses nothing, and after a statement written
+      // whole and handed to the viewer no error may cast doubt on it.
+      try {
+        FOBE_CLOSE();
+      } catch (const rt::RuntimeError&) {
+      }
+    } else {
+      steps.Run([] { FOBE_CLOSE(); });
+    }
     steps.Run([&] { tessaral::RemoveTempCopy(tempName); });
     steps.Run([app] {
       if (app != nullptr && app->error) app->error = false;
@@ -120,13 +169,7 @@ void DTATABAUTOR::PSHBERECHNEN() {
 
   try {
     // The file the window shows: the run computes its postings or none.
-    std::optional<platform::os::FileIdentity> shownFile;
-    if (tableServer != nullptr) {
-      auto identity = tableServer->Area().Table().OpenFileIdentity();
-      if (!identity) throw rt::RuntimeError(identity.status().message());
-      shownFile = *identity;
-      tableServer->ClearIndex();
-    }
+    if (tableServer != nullptr) tableServer->ClearIndex();
     bool opened = false;
     try {
       opened = FOBE_OPEN(tempName, shownFile);
@@ -142,7 +185,11 @@ void DTATABAUTOR::PSHBERECHNEN() {
       if (parameters->LOK_) {
         if (app != nullptr) app->fDatum = parameters->DFBDATUM_;
         TM_REBGDA(parameters->LGDETAILS_, parameters->NGZINSMETH_, parameters->NGVERREART_, parameters->DFBDATUM_);
-        if (app == nullptr || !app->error) WriteStatement(*parameters);
+        if (app == nullptr || !app->error) {
+          const std::uint64_t handedBefore = DocumentsHandedToViewer();
+          WriteStatement(*parameters);
+          statementWritten = DocumentsHandedToViewer() > handedBefore;
+        }
       }
     }
   } catch (...) {

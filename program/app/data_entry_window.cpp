@@ -14,9 +14,11 @@
 #include "library/util/message_box.h"
 #include "platform/data/db_server.h"
 #include "platform/data/notification.h"
+#include "platform/dbf/dbf_error.h"
 #include "platform/gui/box.h"
 #include "platform/gui/protect.h"
 #include "platform/gui/status_bar.h"
+#include "platform/os/path.h"
 #include "platform/runtime/binding.h"
 #include "platform/runtime/convert.h"
 #include "platform/runtime/strings.h"
@@ -30,6 +32,8 @@ namespace {
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
 namespace data = platform::data;
+namespace dbf = platform::dbf;
+namespace os = platform::os;
 using rt::Args;
 using rt::ClassInfo;
 using rt::Object;
@@ -388,8 +392,26 @@ void DataEntryWindow::ShowFileAsItIs() {
   // Another station may have saved or deleted a record since the list and
   // the form were read. Not while a record is edited: the edit stays.
   if (!ReadOnly() || IsDestroyed()) return;
-  if (data::DBSERVER* table = TableOf(Server()); table != nullptr && table->Used()) Server()->Refresh();
-  RefreshBrowser();
+  try {
+    if (data::DBSERVER* table = TableOf(Server()); table != nullptr && table->Used()) Server()->Refresh();
+    RefreshBrowser();
+  } catch (const dbf::RefusedError&) {
+    // A wait for another station: its box offers to try again.
+    throw;
+  } catch (const rt::RuntimeError& error) {
+    // A file that cannot be read as it is now (changed beneath the window
+    // by another program) is said once, not at every activation, which the
+    // box's own closing brings about again.
+    const std::string reason = os::DisplayPathsIn(error.what());
+    if (reason == unreadable_) return;
+    unreadable_ = reason;
+    tessaral::Info__(tessaral::WithReason(
+        "Die Datei dieses Fensters kann nicht gelesen werden. Bitte schließen Sie das Fenster und öffnen Sie die "_a
+        "Datei erneut."_a,
+        reason));
+    return;
+  }
+  unreadable_.clear();
 }
 
 void DataEntryWindow::Deactivate(Event& event) {
@@ -567,6 +589,11 @@ int DataEntryWindow::CountRecords() {
   if (!server) return 0;
   const std::uint32_t recno = server->RecNo();
   server->SuspendNotification();
+  // The notifications come back also when reading the file fails.
+  struct Resume {
+    data::DATASERVER& server;
+    ~Resume() { server.ResetNotification(); }
+  } resume{*server};
   int count = 0;
   server->GoTop();
   while (!server->EoF()) {
@@ -574,7 +601,6 @@ int DataEntryWindow::CountRecords() {
     if (!server->Skip(1)) break;
   }
   server->GoTo(recno);
-  server->ResetNotification();
   return count;
 }
 

@@ -122,7 +122,8 @@ class DataEntryWindow : public tessaral::dtaWindow, public EditedRecord {
   // window shows the file as it is (ShowFileAsItIs).
   void Activate(Event& event) override;
   // Outside editing: the current record and the list read anew from the
-  // file, so that what another station saved or deleted shows.
+  // file, so that what another station saved or deleted shows. A file that
+  // cannot be read so is said in a box, once for each reason.
   void ShowFileAsItIs();
   void Deactivate(Event& event) override;
   // Tabs 1 to 3 are record pages: the record commands go on (outside the
@@ -369,6 +370,7 @@ class DataEntryWindow : public tessaral::dtaWindow, public EditedRecord {
   // highest number), so that a failed save deletes only its own record.
   std::uint32_t lastBeforeAppend_ = ~std::uint32_t{0};
   bool editDropped_ = false;  // DropEdit ran: the window is closing
+  std::string unreadable_;    // why the file could not be read when last shown
   bool newForEdit_ = false;   // set by PSHADD until the edit begins
 };
 

@@ -329,6 +329,13 @@ void WINSHELL::NEWDATAWINDOW(const std::string& name, bool) {
     server.reset();
     reason = error.what();
   }
+  // Refused by another station's hold on the table (a save under its name
+  // there, or a whole-file job that holds it alone): said as such.
+  if (server && !server->Used() && reason.empty() && server->Status() &&
+      server->Status()->NameSym() == rt::Symbol("OPENREFUSED"))
+    reason = "Die Datei " + name +
+             " wird gerade an einem anderen Arbeitsplatz gespeichert oder dort allein verwendet. Bitte versuchen Sie "
+             "es gleich noch einmal.";
   const std::string file = tessaral::QVFName(name);
   const std::string path = tessaral::QVPath(name);
   const std::string base = path + tessaral::QVHFName(file);

@@ -1,5 +1,6 @@
 #include "program/calc/calc_work_areas.h"
 
+#include <exception>
 #include <functional>
 
 #include "library/data/temp_copies.h"
@@ -88,9 +89,10 @@ std::string& RunClaimIndex() {
 void IndexClaimsForTheRun(const std::string& claimFile) {
   const std::string failure =
       "Fehler 10505: Temporärer Index für "_a + os::DisplayPath(claimFile) + " konnte nicht angelegt werden!";
+  std::string why;
   const std::string name =
-      tessaral::FreeTempCopyName(claimFile, std::to_string(rt::Now().SecondsSinceMidnight()) + "I");
-  if (name.empty()) CalcError(failure);
+      tessaral::FreeTempCopyName(claimFile, std::to_string(rt::Now().SecondsSinceMidnight()) + "I", &why);
+  if (name.empty()) CalcError(tessaral::WithReason(failure, why));
   dbf::WorkAreas& areas = dbf::Areas();
   const int current = areas.Current();
   areas.Select(kAliasClaimFile);
@@ -120,13 +122,17 @@ void RequireShownFile(const std::string& claimFile, const std::optional<os::File
 
 }  // namespace
 
+void RequireShownClaimFile(const std::optional<os::FileIdentity>& shownFile) {
+  RequireShownFile(rt::AppText("PATH") + rt::AppText("FILE"), shownFile);
+}
+
 bool SY_OPEN(std::string_view file, std::string_view alias, std::string_view indexFile, bool exclusive) {
   return tessaral::OpenWithRetries(file, alias, indexFile, exclusive, kCalcOpenRetries);
 }
 
 bool SY_OPENTEMP(std::string_view sourcePath, std::string& tempName, std::string_view alias, std::string* why) {
   if (tessaral::IsTableCopySource(sourcePath)) {
-    tempName = tessaral::FreeTempCopyName(sourcePath, std::to_string(rt::Now().SecondsSinceMidnight()));
+    tempName = tessaral::FreeTempCopyName(sourcePath, std::to_string(rt::Now().SecondsSinceMidnight()), why);
     if (!tempName.empty()) {
       const os::Status copied = tessaral::CopyTableWithCompanions(sourcePath, tempName);
       if (!copied && why != nullptr) *why = copied.message();
@@ -186,9 +192,14 @@ bool FOBE_OPEN(std::string& tempName, const std::optional<os::FileIdentity>& sho
     // The caller learns the name of a copy made, also of one that failed to
     // open, so that it can remove it.
     if (!name.empty()) tempName = name;
+    // Without a name (no usable temporary folder) the file meant is the
+    // copy of the claim file; the reason names the folder.
     if (!openedCopy)
       CalcError(tessaral::WithReason(
-          "Fehler 10505: Temporäre Datei "_a + os::DisplayPath(name) + ".qvd konnte nicht geöffnet werden!"_a, why));
+          "Fehler 10505: Temporäre Datei "_a +
+              (name.empty() && !why.empty() ? "für "_a + os::DisplayPath(claimFile) : os::DisplayPath(name) + ".qvd") +
+              " konnte nicht geöffnet werden!"_a,
+          why));
     rt::GetMyAppObject()->set("TEMPFILE", rt::Value(name));
     Require("Fehler 10506: Temporäre Datei "_a + os::DisplayPath(name) + ".qvd konnte nicht geöffnet werden!"_a,
             [&] {
@@ -206,14 +217,27 @@ bool FOBE_OPEN(std::string& tempName, const std::optional<os::FileIdentity>& sho
 }
 
 bool FOBE_CLOSE() {
-  SY_CLOSE(kAliasBaseRates);
-  SY_CLOSE(kAliasClaimFile);
+  // Each area is closed even where closing one before it failed (a close
+  // always gives its area up); the first failure is raised at the end.
+  std::exception_ptr failure;
+  auto close = [&failure](std::string_view alias) {
+    try {
+      return SY_CLOSE(alias);
+    } catch (const rt::RuntimeError&) {
+      if (!failure) failure = std::current_exception();
+      return true;
+    }
+  };
+  close(kAliasBaseRates);
+  close(kAliasClaimFile);
   if (!RunClaimIndex().empty()) {
     // The run's own index in the temporary folder, which no one else opens.
     (void)os::EraseFile(tessaral::IndexFileOf(RunClaimIndex()));
     RunClaimIndex().clear();
   }
-  return SY_CLOSE(kAliasStatement);
+  const bool closed = close(kAliasStatement);
+  if (failure) std::rethrow_exception(failure);
+  return closed;
 }
 
 }  // namespace quorvell

@@ -71,7 +71,13 @@ std::string SY_INDEXEXT();
 // opened it), the run says so in a box of its own and computes nothing.
 bool FOBE_OPEN(std::string& tempName, const std::optional<platform::os::FileIdentity>& shownFile = std::nullopt);
 
-// Closes "Sy_Bzins", "Sy_Fggen" and "Tm_Fggen"; the result of the last.
+// The same check of the file the window shows, for a caller to make before
+// it reads that file at all: where another file stands under the claim
+// file's name (PATH + FILE), its box (ERRORMSG) and a runtime::Break.
+void RequireShownClaimFile(const std::optional<platform::os::FileIdentity>& shownFile);
+
+// Closes "Sy_Bzins", "Sy_Fggen" and "Tm_Fggen", each also when closing one
+// before it failed; the result of the last, or the first failure raised.
 bool FOBE_CLOSE();
 
 }  // namespace quorvell

@@ -25,7 +25,14 @@ namespace {
   throw rt::Break();
 }
 
-void OpenWithShell(const std::string& fileName) { tessaral::MyShExecute("open", fileName, os::kShowNormal); }
+std::uint64_t& HandedToViewer() {
+  static std::uint64_t count = 0;
+  return count;
+}
+
+void OpenWithShell(const std::string& fileName) {
+  if (tessaral::MyShExecute("open", fileName, os::kShowNormal)) ++HandedToViewer();
+}
 
 }  // namespace
 
@@ -36,6 +43,8 @@ void ShowWriterError(bool& errorFlag, std::string& errorText, const std::string&
       .Show();
   throw rt::Break();
 }
+
+std::uint64_t DocumentsHandedToViewer() { return HandedToViewer(); }
 
 bool IsBlankPiece(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
@@ -143,7 +152,7 @@ std::string DeliverDocument(const DeliveryTarget& to, bool direct, const std::st
     return {};
   }
   if (target == "T") {
-    show(buffer);
+    if (show(buffer)) ++HandedToViewer();
     return {};
   }
   if (target == "S") return buffer;

@@ -117,4 +117,9 @@ DeliveryTarget ResolveDeliveryTarget(std::string target, std::string fileName, s
 std::string DeliverDocument(const DeliveryTarget& to, bool direct, const std::string& buffer,
                             bool (*show)(std::string_view document), const WriterErrorReport& report);
 
+// How many finished documents were handed to the program the desktop opens
+// them with ("E", and "T" where `show` answered true), since the start: a caller learns so whether the document
+// it had written reached the clerk.
+std::uint64_t DocumentsHandedToViewer();
+
 }  // namespace quorvell

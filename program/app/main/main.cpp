@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "library/data/record_locks.h"
 #include "library/data/register.h"
 #include "library/dialogs/start_procedure.h"
 #include "library/shell/register.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
   // "Abbrechen" in the error box: unsaved edits dropped, every table
   // closed, then the end.
   quorvell::InstallErrorQuit([](int code) { std::exit(code); });
+  // A wait of the tables for another station shows, and asks at its end.
+  tessaral::InstallStationWaitWindow();
 
   platform::data::RegisterDataClasses();
   tessaral::Start__();

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/dbf/cdx_order.h"
 #include "platform/dbf/index_file_locks.h"
@@ -206,6 +207,84 @@ TEST_F(IndexLockWaitTest, OneCallWaitsTheLimitInAllForSeveralLocks) {
   ASSERT_TRUE(second.Unlock(dbf::kNtxUpdateLock, 1));
   EXPECT_TRUE(area.Seek(rt::Value("R7")));
   EXPECT_EQ(clock.TotalSlept(), kLimitMs);
+}
+
+
+// The watcher of waits for another station: told of a wait once it lasted
+// a second, then every tenth of a second, asked at the limit (waiting once
+// more when it says so, for the whole limit, told every tenth of a second
+// from its start), and told of the wait's end;
+// a watcher that stops the wait ends it at once, refused. A wait under a
+// second is nobody's business.
+TEST_F(IndexLockWaitTest, TheWatcherIsToldOfAWaitThatLastsAndAskedAtItsLimit) {
+  constexpr std::uint32_t kLimit = 3000;
+  dbf::SetLockWaitLimit(kLimit);
+  struct Told {
+    dbf::StationWait::Stage stage;
+    std::uint32_t waited;
+  };
+  std::vector<Told> told;
+  bool goOn = true;
+  bool again = true;
+  dbf::SetStationWaitWatcher([&](const dbf::StationWait& wait) {
+    EXPECT_NE(wait.subject.find("WARTEID.ntx"), std::string::npos) << wait.subject;
+    told.push_back({wait.stage, wait.waitedMs});
+    return wait.stage == dbf::StationWait::Stage::kAtLimit ? again : goOn;
+  });
+  struct Restore {
+    ~Restore() { dbf::SetStationWaitWatcher(nullptr); }
+  } restore;
+  dbf::WorkArea& area = OpenWith("DBFNTX");
+  AddOrder(area, "WARTEID", "", "ID");
+  rt::ScopedClock useClock(clock);
+  using Stage = dbf::StationWait::Stage;
+  struct Case {
+    const char* name;
+    std::uint64_t releaseAfter;  // 0: never
+    bool goOn;
+    bool again;
+    bool done;
+    std::size_t lasting;  // times told that the wait goes on
+    std::size_t atLimit;
+  };
+  const Case cases[] = {
+      {"released within a second", 500, true, true, true, 0, 0},
+      {"released while waiting once more", kLimit + 1500, true, true, true, 20 + 15, 1},
+      {"not waited for once more", 0, true, false, false, 20, 1},
+      {"stopped by the watcher", 0, false, true, false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    told.clear();
+    goOn = c.goOn;
+    again = c.again;
+    os::File other = HoldUpdateLock(folder.win("WARTEID.ntx"), dbf::kNtxUpdateLock);
+    clock.holder = c.releaseAfter != 0 ? &other : nullptr;
+    clock.offset = dbf::kNtxUpdateLock;
+    clock.releaseAfter = clock.TotalSlept() + c.releaseAfter;
+    const std::string error = ErrorOf([&] { area.Append(); });
+    EXPECT_EQ(error.empty(), c.done) << error;
+    std::size_t lasting = 0;
+    std::size_t atLimit = 0;
+    for (const Told& t : told) {
+      if (t.stage == Stage::kLasting) {
+        ++lasting;
+        EXPECT_TRUE(t.waited >= dbf::kStationWaitNoticeMs || atLimit > 0) << t.waited;
+      }
+      if (t.stage == Stage::kAtLimit) ++atLimit;
+    }
+    EXPECT_NEAR(static_cast<double>(lasting), static_cast<double>(c.lasting), 1.0);
+    EXPECT_EQ(atLimit, c.atLimit);
+    if (told.empty()) {
+      EXPECT_EQ(c.lasting + c.atLimit, 0u);
+    } else {
+      EXPECT_EQ(told.front().stage, Stage::kLasting);
+      EXPECT_LT(told.front().waited, dbf::kStationWaitNoticeMs + 100);
+      EXPECT_EQ(told.back().stage, Stage::kEnded);
+    }
+    if (clock.holder != nullptr) ASSERT_TRUE(other.Unlock(dbf::kNtxUpdateLock, 1));
+    clock.holder = nullptr;
+  }
 }
 
 }  // namespace

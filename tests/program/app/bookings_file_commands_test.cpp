@@ -264,6 +264,53 @@ TEST_F(FileCommandsTest, AnEngineErrorStillGivesTheWindowBack) {
   EXPECT_EQ(launcher.opened.size(), 1u) << LastBox();
 }
 
+// A temporary folder the run cannot use (a file stands in its place, or in
+// the place of the folder above it): the run's box names the claim file
+// whose working copy could not be made and says why, naming the folder;
+// no run-time error, and the next run with the folder back works.
+TEST_F(FileCommandsTest, ATemporaryFolderTheRunCannotUseIsNamedWithTheReason) {
+  MakeClaimOf10000(NativePath("KLAGE.DBF"), Folder() + "\\KLAGE.DBF");
+  DTATABAUTOR* window = Open("KLAGE.DBF");
+  ASSERT_NE(window, nullptr) << LastBox();
+  const std::string quorvellFolder = NativePath("cache") + "/quorvell";
+  const std::string tempFolder = quorvellFolder + "/tmp";
+  struct Case {
+    const char* name;
+    std::string spoiled;  // the folder a file stands in place of
+  };
+  const Case cases[] = {
+      {"a file in the temporary folder's place", tempFolder},
+      {"a file in the place of the folder above it", quorvellFolder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(quorvellFolder);
+    std::filesystem::create_directories(std::filesystem::path(c.spoiled).parent_path());
+    std::ofstream(c.spoiled) << "x";
+    boxes.Clear();
+    launcher.opened.clear();
+    AnswerParameters("29.02.2024", 1);
+    std::vector<std::string> errors;
+    RunIgnoringErrors([window] { window->send("PSHBERECHNEN"); }, errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_TRUE(launcher.opened.empty());
+    ASSERT_FALSE(boxes.Boxes().empty());
+    const std::string& told = boxes.Boxes()[0].text;
+    EXPECT_EQ(told.rfind("Fehler 10505: Temporäre Datei für "_a + NativePath("KLAGE.DBF") +
+                             " konnte nicht geöffnet werden!\r\n\r\n"_a,
+                         0),
+              0u)
+        << told;
+    EXPECT_NE(told.find(tempFolder), std::string::npos) << told;
+    EXPECT_EQ(LastBox(), "Fehler beim Öffnen der Dateien!"_a);
+    std::filesystem::remove(c.spoiled);
+  }
+  boxes.Clear();
+  AnswerParameters("29.02.2024", 1);
+  window->send("PSHBERECHNEN");
+  EXPECT_EQ(launcher.opened.size(), 1u) << LastBox();
+}
+
 // A full disk at any step of "Forderung berechnen" (the temporary folder,
 // where the run's copies, indexes and the statement go): the run ends, and
 // what the clerk is told says that the disk is full; the window is given
@@ -273,6 +320,7 @@ TEST_F(FileCommandsTest, AFullDiskDuringTheRunSaysSo) {
   const std::string diskFull = platform::os::ErrorText(platform::os::ErrorCode::kDiskFull);
   int openingFailures = 0;
   int documentFailures = 0;  // the statement's own write
+  int handedOver = 0;        // a statement handed to the viewer
   std::uint64_t n = 1;
   for (; n < 200; ++n) {
     SCOPED_TRACE("file step " + std::to_string(n));
@@ -297,6 +345,12 @@ TEST_F(FileCommandsTest, AFullDiskDuringTheRunSaysSo) {
     }
     if (told.find("Fehler 310: Schreibfehler in Ausgabedatei!\r\n\r\n" + diskFull) != std::string::npos)
       ++documentFailures;
+    // A statement handed to the viewer stands: no run-time error after it
+    // (the run's scratch tables closed, its copy removed) casts doubt on it.
+    if (!launcher.opened.empty()) {
+      ++handedOver;
+      EXPECT_TRUE(errors.empty()) << told;
+    }
     // The opening of the run's files (its copies and indexes in the
     // temporary folder) says it in the run's own boxes, its numbered text
     // and then "Fehler beim Öffnen der Dateien!", not in a run-time box.
@@ -311,6 +365,7 @@ TEST_F(FileCommandsTest, AFullDiskDuringTheRunSaysSo) {
   }
   EXPECT_GT(openingFailures, 5);
   EXPECT_GT(documentFailures, 0);
+  EXPECT_GT(handedOver, 0);
 
   // No room at all: the run's copy of the claim file is not made, and its
   // box says why.

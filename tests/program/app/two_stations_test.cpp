@@ -13,9 +13,19 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <vector>
+
+#include <QApplication>
+#include <QWidget>
 
 #include "bookings_fixture.h"
 #include "platform/dbf/ntx_order.h"
+#include "platform/gui/error_handler.h"
+#include "platform/gui/protect.h"
+#include "platform/dbf/index_file_locks.h"
+#include "library/data/record_locks.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/recovery.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/os/file.h"
 #include "platform/os/kill_point.h"
@@ -435,6 +445,9 @@ TEST_F(TwoStationsTest, AFullDiskAtEachStepOfSpeichernUnterLeavesTheTargetAsItWa
       ++failed;
       // This station keeps its own claim file.
       EXPECT_EQ(rt::AppText("FILE"), "V8.DBF");
+      // The box names the files as the clerk knows them, never the copies
+      // the save writes beside them ("KLAGE.DBF~").
+      EXPECT_EQ(BoxesShown().find('~'), std::string::npos) << BoxesShown();
     }
     try {
       (void)CloseWindow();
@@ -510,6 +523,24 @@ TEST_F(TwoStationsTest, AnOpenThatCannotHaveTheIndexIsRefusedWithTheReason) {
     EXPECT_EQ(ReadFile("Akten/KLAGE.DBF"), table);
     EXPECT_EQ(ReadFile("Akten/KLAGE.ntx"), indexBytes);
   }
+}
+
+// An open while the other station holds the claim file alone, as its save
+// under that name does while it replaces the file: refused in one box that
+// names the file as the clerk chose it and says why.
+TEST_F(TwoStationsTest, AnOpenWhileTheOtherStationSavesUnderTheNameSaysWhy) {
+  qvtest::OtherStation other([&](dbf::WorkAreas& areas) {
+    dbf::UseOptions options;
+    options.shared = false;
+    return areas.Use(claimFile_, options);
+  });
+  ASSERT_TRUE(other.holding());
+  const std::string refused = OpenFile(claimFile_);
+  EXPECT_EQ(refused, "refused Fehler 101011|Kann die Datei " + NativePath("Akten/KLAGE.DBF") +
+                         " nicht öffnen.\r\n\r\nDie Datei "_a + NativePath("Akten/KLAGE.DBF") +
+                         " wird gerade an einem anderen Arbeitsplatz gespeichert oder dort allein verwendet. Bitte "
+                         "versuchen Sie es gleich noch einmal.");
+  EXPECT_EQ(Window(), nullptr);
 }
 
 // A window that cannot have its index back after a calculation (another
@@ -629,6 +660,176 @@ TEST_F(TwoStationsTest, ACalculationAfterTheFileUnderItsNameWasReplacedComputesN
   ASSERT_EQ(OpenFile(claimFile_), "ok");
   EXPECT_EQ(Calculate(), before);
   ASSERT_EQ(CloseWindow(), "ok");
+}
+
+
+// The claim file this station shows is replaced from outside by one of
+// fewer postings while the other station keeps the earlier index open,
+// renamed over its name or written over in place: "Forderung berechnen"
+// says so in its own box before it reads anything else, computes nothing,
+// and no run-time error comes. Each activation of the window (as the
+// closing of every box brings about) says a file it cannot read once, not
+// at every activation.
+TEST_F(TwoStationsTest, ACalculationOnAFileReplacedUnderAHeldIndexSaysSoFirstAndOnce) {
+  struct Case {
+    const char* name;
+    bool inPlace;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"renamed over", false, "ist nicht mehr die Datei, die dieses Fenster zeigt"},
+      {"written over in place", true, "kann nicht gelesen werden.\r\n\r\nDie Forderung wird nicht berechnet."},
+  };
+  // A run-time error box, were one shown, is dismissed: the program would end.
+  gui::InstallDefaultErrorHandler();
+  int quits = 0;
+  rt::SetQuitHandler([&quits] { ++quits; });
+  struct Restore {
+    ~Restore() {
+      rt::SetErrorHandler(nullptr);
+      rt::SetQuitHandler([] { std::exit(1); });
+    }
+  } restore;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::copy_file(NativePath("FGGEN.QVD"), NativePath("Akten/KLAGE.DBF"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(NativePath("Akten/KLAGE.ntx"));
+    ASSERT_EQ(OpenFile(claimFile_), "ok");
+    ASSERT_EQ(Post("Hauptforderung", "01.02.2024", "1000,00"), "ok");
+    std::filesystem::copy_file(NativePath("Akten/KLAGE.DBF"), NativePath("Akten/OTHER.DBF"),
+                               std::filesystem::copy_options::overwrite_existing);
+    for (const char* date : {"01.03.2024", "01.04.2024", "01.05.2024", "01.06.2024"})
+      ASSERT_EQ(Post("Hauptforderung", date, "100,00"), "ok");
+    StationProcess other;
+    ASSERT_EQ(other.Ask("open " + claimFile_), "ok");
+    if (c.inPlace) {
+      std::filesystem::copy_file(NativePath("Akten/OTHER.DBF"), NativePath("Akten/KLAGE.DBF"),
+                                 std::filesystem::copy_options::overwrite_existing);
+    } else {
+      std::filesystem::rename(NativePath("Akten/OTHER.DBF"), NativePath("Akten/KLAGE.DBF"));
+    }
+
+    app->gBetrag = -1;
+    Calculate();
+    const std::string shown = BoxesShown();
+    EXPECT_EQ(boxes.Boxes().size(), 1u) << shown;
+    EXPECT_EQ(shown.find("Laufzeitfehler"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.told), std::string::npos) << shown;
+    EXPECT_EQ(app->gBetrag, -1);  // nothing computed
+
+    boxes.Clear();
+    for (int i = 0; i < 5; ++i) gui::Protect([&] { (void)List(); });
+    EXPECT_LE(boxes.Boxes().size(), 1u) << BoxesShown();
+    EXPECT_EQ(BoxesShown().find("Laufzeitfehler"), std::string::npos) << BoxesShown();
+    boxes.Clear();
+    // The other station's window is on the file changed beneath it too:
+    // whatever it answers, it ends with the case.
+    (void)other.Ask("close");
+    gui::Protect([&] { (void)CloseWindow(); });
+    shell->CloseChildren();
+  }
+  EXPECT_EQ(quits, 0);
+}
+
+// A test clock whose pauses note when the wait window first shows (in
+// milliseconds waited) and, once `releaseAfter` milliseconds were waited,
+// have the other station let its lock go.
+class WaitWatchingClock : public rt::ManualClock {
+ public:
+  WaitWatchingClock() : rt::ManualClock(rt::LocalTime{rt::Date::FromYmd(2024, 3, 5), 9, 7, 3, 0}) {}
+  void Sleep(std::uint32_t milliseconds) override {
+    rt::ManualClock::Sleep(milliseconds);
+    if (firstShown == 0 && WaitWindowShown()) firstShown = TotalSlept();
+    if (held != nullptr && releaseAfter != 0 && TotalSlept() >= releaseAfter) {
+      EXPECT_TRUE(held->Unlock(offset, 1));
+      held = nullptr;
+    }
+  }
+  static bool WaitWindowShown() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->isVisible() && dynamic_cast<tessaral::Lock_Progress*>(gui::Window::FromHandle(widget)) != nullptr)
+        return true;
+    return false;
+  }
+
+  os::File* held = nullptr;
+  std::uint64_t offset = 0;
+  std::uint64_t releaseAfter = 0;
+  std::uint64_t firstShown = 0;
+};
+
+// A posting saved while the other station keeps the claim file's index
+// locked: the wait window shows within a second and goes with the wait;
+// at the wait's end a box asks whether to wait once more. Wiederholen
+// saves once the other station lets go; Abbrechen leaves the posting as
+// typed, refused with a box that says why and ends nothing: no run-time
+// error, the program goes on.
+TEST_F(TwoStationsTest, ASaveThatWaitsForTheOtherStationShowsTheWaitAndAsksAtItsEnd) {
+  ASSERT_EQ(OpenFile(claimFile_), "ok");
+  constexpr std::uint32_t kLimit = 3000;
+  dbf::SetLockWaitLimit(kLimit);
+  tessaral::InstallStationWaitWindow();
+  gui::InstallDefaultErrorHandler();
+  int quits = 0;
+  rt::SetQuitHandler([&quits] { ++quits; });
+  struct Restore {
+    ~Restore() {
+      dbf::SetLockWaitLimit(0);
+      dbf::SetStationWaitWatcher(nullptr);
+      rt::SetErrorHandler(nullptr);
+      rt::SetQuitHandler([] { std::exit(1); });
+    }
+  } restore;
+
+  struct Case {
+    const char* name;
+    std::vector<gui::BoxReply> replies;
+    std::uint64_t releaseAfter;  // 0: never
+    bool saved;
+  };
+  const Case cases[] = {
+      {"the other station lets go while the clerk waits once more", {gui::BoxReply::Retry}, kLimit + 1500, true},
+      {"the clerk stops the wait", {gui::BoxReply::Cancel, gui::BoxReply::Cancel}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto index = os::File::Open(Folder() + "\\Akten\\KLAGE.ntx", os::Access::kReadWrite);
+    ASSERT_TRUE(index);
+    ASSERT_TRUE(index->Lock(dbf::kNtxUpdateLock, 1, os::LockKind::kExclusive));
+    WaitWatchingClock clock;
+    rt::ScopedClock scoped(clock);
+    clock.held = &*index;
+    clock.offset = dbf::kNtxUpdateLock;
+    clock.releaseAfter = c.releaseAfter;
+    for (gui::BoxReply reply : c.replies) boxes.Answer(reply);
+    const std::string answer = Post("Hauptforderung", "01.02.2024", "1000,00");
+    EXPECT_GT(clock.firstShown, 0u);
+    EXPECT_LE(clock.firstShown, 1100u);
+    EXPECT_FALSE(WaitWatchingClock::WaitWindowShown());
+    EXPECT_EQ(boxes.Pending(), 0u);
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Warten auf einen anderen Arbeitsplatz");
+    EXPECT_NE(boxes.Boxes()[0].text.find("wird seit 3 Sekunden an einem anderen Arbeitsplatz geändert."_a),
+              std::string::npos)
+        << boxes.Boxes()[0].text;
+    const std::string shown = BoxesShown();
+    EXPECT_EQ(shown.find("Laufzeitfehler"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("beendet das Programm"), std::string::npos) << shown;
+    EXPECT_EQ(quits, 0);
+    if (c.saved) {
+      EXPECT_EQ(answer, "ok");
+    } else {
+      EXPECT_NE(shown.find("das Programm läuft weiter"_a), std::string::npos) << shown;
+      ASSERT_NE(Window(), nullptr);
+      EXPECT_FALSE(Window()->ReadOnly());  // the posting stays as typed
+      if (clock.held != nullptr) EXPECT_TRUE(index->Unlock(dbf::kNtxUpdateLock, 1));
+      // Saved once the other station let go.
+      Window()->oCCPSHEDIT->Click();
+      EXPECT_TRUE(Window()->ReadOnly());
+    }
+  }
+  EXPECT_EQ(List(), "ok 01.02.2024=1000,00 01.02.2024=1000,00");
 }
 
 }  // namespace
