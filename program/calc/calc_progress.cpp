@@ -4,6 +4,7 @@
 
 #include "library/dialogs/progress_dialogs.h"
 #include "library/dialogs/window_functions.h"
+#include "platform/gui/event_pump.h"
 #include "platform/gui/picture.h"
 
 namespace quorvell {
@@ -33,7 +34,13 @@ class DrawnProgress : public CalcProgress {
     dialog_->Show();
   }
   bool Update(std::uint32_t step, const std::string& text) override { return dialog_->Update(step, text); }
-  void EndDialog() override { dialog_->EndDialog(); }
+  // The window leaves the screen now: the statement is written and handed to
+  // the viewer before the program next waits for input, and until then the
+  // window system would keep the ended box, unpainted, over the program.
+  void EndDialog() override {
+    dialog_->EndDialog();
+    gui::ProcessPendingEvents();
+  }
 
   tessaral::dlgFeedbackDraw& Dialog() { return *dialog_; }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -104,6 +107,31 @@ TEST(CalcProgressBox, TheWaitAndItsErrorBoxesOpenOverTheProgramsWindow) {
   ASSERT_FALSE(errorFrame.isNull());
   EXPECT_TRUE(over(errorFrame)) << errorFrame.x() << "," << errorFrame.y();
   box->EndDialog();
+}
+
+// The run ends the wait and then writes the statement and hands it to the
+// viewer before the program waits for input again. The window system gets
+// the ended window's removal only when the program handles its pending
+// work: ending the wait does that at once, so the box does not stand
+// unpainted over the program while the statement is written.
+TEST(CalcProgressBox, EndingTheWaitHandsItsRemovalToTheWindowSystemAtOnce) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "test_program_calc";
+  static char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+
+  std::unique_ptr<q::CalcProgress> box = q::MakeCalcProgress();
+  box->SetCaption("Bitte warten ...");
+  box->SetCount(3);
+  box->Show();
+  for (std::uint32_t step = 1; step <= 3; ++step) box->Update(step, "Aktuelle Datensatz-Nr.");
+  // Work the window system left pending as the run ends.
+  bool handled = false;
+  QTimer::singleShot(0, [&handled] { handled = true; });
+  box->EndDialog();
+  EXPECT_EQ(ShownWindow("Bitte warten ..."), nullptr);
+  EXPECT_TRUE(handled);
 }
 
 TEST(CalcProgressBox, NoBoxWithoutTheWindowSystem) {
