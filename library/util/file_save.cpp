@@ -25,11 +25,18 @@ namespace {
 std::string SaveTargetStem(std::string_view newName) { return QVPath(newName) + QVHFName(newName); }
 
 // The files a save writes beside its target before they take its place
-// (the table, memo and ini file with "~" or "~~" added) named as the clerk
-// knows them: by the target's own names.
-std::string WithoutStagingMarks(const std::string& text) {
+// named as the clerk knows them, by the target's own names: the table,
+// memo and ini file with "~" or "~~" added, and the files that follow the
+// table, staged as "<target>~<file>~" ("KLAGE.DBF~KLAGE.ini~").
+std::string WithoutStagingMarks(const std::string& text, std::string_view target) {
+  std::string table;
+  for (const char c : QVFName(target)) {
+    if (std::string_view(R"(\^$.|?*+()[]{})").find(c) != std::string_view::npos) table += '\\';
+    table += c;
+  }
+  const std::regex following(table + R"(~([^\\/~]+)~~?)", std::regex::icase);
   static const std::regex staged(R"((\.(dbf|dbt|ini|ntx|cdx))~~?)", std::regex::icase);
-  return std::regex_replace(text, staged, "$1");
+  return std::regex_replace(std::regex_replace(text, following, "$1"), staged, "$1");
 }
 
 }  // namespace
@@ -43,8 +50,8 @@ bool FiSaveAs(std::string_view newName, std::string* reason) {
     Info__("Fehler 10701: Unzulässiges Dateiformat!"_a);
     return false;
   }
-  const auto failed = [reason](const os::Status& status) {
-    if (reason != nullptr) *reason = WithoutStagingMarks(status.message());
+  const auto failed = [reason, newName](const os::Status& status) {
+    if (reason != nullptr) *reason = WithoutStagingMarks(status.message(), newName);
     return false;
   };
   const std::string sourceFolder = rt::AppText("PATH");

@@ -448,6 +448,8 @@ TEST_F(TwoStationsTest, AFullDiskAtEachStepOfSpeichernUnterLeavesTheTargetAsItWa
       // The box names the files as the clerk knows them, never the copies
       // the save writes beside them ("KLAGE.DBF~").
       EXPECT_EQ(BoxesShown().find('~'), std::string::npos) << BoxesShown();
+      // Nor the copies of the files that follow the table ("KLAGE.DBF~KLAGE.ini~").
+      EXPECT_EQ(rt::Upper(BoxesShown()).find(".DBFKLAGE"), std::string::npos) << BoxesShown();
     }
     try {
       (void)CloseWindow();
