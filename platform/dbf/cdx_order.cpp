@@ -174,14 +174,15 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
   // others wait for it and go on with the rebuilt bag.
   CdxOpenBag& opened = *open;
   auto inPlace = [&opened] {
-    os::File& bagFile = opened.lockFile_;
-    const HeldByteLock update(bagFile, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
-    RebuildWhereStillMarked(bagFile, kCdxUpdateLock, kCdxRebuildLock, os::LockKind::kShared,
-                            {[&opened] {
-                               return OutOfStepAtOpen(opened.bag_.changeMarked(), opened.bag_.syncMarked(),
-                                                      opened.lockFile_, kCdxOpenLock);
-                             },
-                             [&opened] { opened.bag_.Refresh(); }, [&opened] { opened.RebuildInPlace(); }, {}});
+    const HeldByteLock update(opened.lockFile_, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
+    RebuildInPlaceAtOpen({opened.lockFile_,
+                          kCdxOpenLock,
+                          kCdxUpdateLock,
+                          kCdxRebuildLock,
+                          [&opened] { return opened.bag_.changeMarked(); },
+                          [&opened] { return opened.bag_.syncMarked(); },
+                          [&opened] { opened.bag_.Refresh(); },
+                          [&opened] { opened.RebuildInPlace(); }});
   };
   RebuildAtOpen(found->outOfStep, shared, readOnly, holdExclusively, open->path(), inPlace,
                 [&] { open->PutInPlace(table, open->BuildAllBeside(table)); });
