@@ -10,6 +10,7 @@
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/index_marks.h"
 #include "platform/dbf/index_rebuild.h"
+#include "platform/dbf/named_file.h"
 #include "platform/dbf/table_file.h"
 #include "platform/os/file.h"
 #include "platform/runtime/net_error.h"
@@ -136,37 +137,54 @@ std::optional<os::File> CdxOpenBag::LockOpen(const std::string& path, bool share
 std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view path, bool shared, bool readOnly,
                                              const std::function<bool()>& holdExclusively) {
   const std::string file = CdxBagPath(path);
-  // The open lock is taken before a byte of the bag is read.
-  std::optional<os::File> lock = LockOpen(file, shared, readOnly);
-  if (!lock) return nullptr;
-  if (!readOnly) ClearStaleBuildFilesBeside(lock->path());
-  std::optional<CdxBag> bag;
-  bool outOfStep = false;
-  {
-    // A writer keeps the update lock while its mark stands: the mark read
-    // under it was left by a writer that stopped.
-    std::optional<HeldByteLock> update;
-    if (shared) update.emplace(*lock, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
-    bag.emplace(CdxBag::Open(lock->path(), table.GetStructure(), readOnly));
-    outOfStep = OutOfStepAtOpen(bag->changeMarked(), bag->syncMarked(), *lock, kCdxOpenLock);
-  }
-  bag->RequireUsable();
-  std::shared_ptr<CdxOpenBag> open(new CdxOpenBag(std::move(*bag), std::move(*lock), shared, readOnly));
+  struct Found {
+    os::File lock;
+    CdxBag bag;
+    bool outOfStep;
+  };
+  // A bag rebuilt, or a table packed, sorted or copied onto at another
+  // station, puts a new bag in place by a rename, perhaps between the open
+  // lock here and the bag's read: the bag read is the file the lock lies
+  // on, or the name is opened and locked afresh.
+  std::optional<Found> found = OpenAsNamed(file, [&]() -> std::optional<Found> {
+    // The open lock is taken before a byte of the bag is read.
+    std::optional<os::File> lock = LockOpen(file, shared, readOnly);
+    if (!lock) return std::nullopt;
+    const os::FileIdentity locksOn = RequireStillNamed(*lock);
+    AfterOpenLock(lock->path());
+    if (!readOnly) ClearStaleBuildFilesBeside(lock->path());
+    std::optional<CdxBag> bag;
+    bool outOfStep = false;
+    {
+      // A writer keeps the update lock while its mark stands: the mark read
+      // under it was left by a writer that stopped.
+      std::optional<HeldByteLock> update;
+      if (shared) update.emplace(*lock, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
+      bag.emplace(CdxBag::Open(lock->path(), table.GetStructure(), readOnly));
+      RequireReadWhereLocked(bag->file().Identity(), locksOn);
+      outOfStep = OutOfStepAtOpen(bag->changeMarked(), bag->syncMarked(), *lock, kCdxOpenLock);
+    }
+    return Found{std::move(*lock), std::move(*bag), outOfStep};
+  });
+  if (!found) return nullptr;
+  found->bag.RequireUsable();
+  std::shared_ptr<CdxOpenBag> open(new CdxOpenBag(std::move(found->bag), std::move(found->lock), shared, readOnly));
   open->table_ = &table;
   // The bag is rebuilt in place by whoever meets the mark first; the
   // others wait for it and go on with the rebuilt bag.
   CdxOpenBag& opened = *open;
   auto inPlace = [&opened] {
-    os::File& bagFile = opened.lockFile_;
-    const HeldByteLock update(bagFile, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
-    RebuildWhereStillMarked(bagFile, kCdxUpdateLock, kCdxRebuildLock, os::LockKind::kShared,
-                            {[&opened] {
-                               return OutOfStepAtOpen(opened.bag_.changeMarked(), opened.bag_.syncMarked(),
-                                                      opened.lockFile_, kCdxOpenLock);
-                             },
-                             [&opened] { opened.bag_.Refresh(); }, [&opened] { opened.RebuildInPlace(); }, {}});
+    const HeldByteLock update(opened.lockFile_, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
+    RebuildInPlaceAtOpen({opened.lockFile_,
+                          kCdxOpenLock,
+                          kCdxUpdateLock,
+                          kCdxRebuildLock,
+                          [&opened] { return opened.bag_.changeMarked(); },
+                          [&opened] { return opened.bag_.syncMarked(); },
+                          [&opened] { opened.bag_.Refresh(); },
+                          [&opened] { opened.RebuildInPlace(); }});
   };
-  RebuildAtOpen(outOfStep, shared, readOnly, holdExclusively, open->path(), inPlace,
+  RebuildAtOpen(found->outOfStep, shared, readOnly, holdExclusively, open->path(), inPlace,
                 [&] { open->PutInPlace(table, open->BuildAllBeside(table)); });
   open->opened_ = true;
   return open;

@@ -2,6 +2,7 @@
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/index_file_locks.h"
+#include "platform/dbf/index_rebuild.h"
 #include "platform/dbf/table_file.h"
 
 namespace platform::dbf {
@@ -19,6 +20,15 @@ void RebuildAtOpen(bool outOfStep, bool shared, bool readOnly, const std::functi
 
 bool OutOfStepAtOpen(bool changeMarked, bool syncMarked, os::File& file, std::uint64_t openLock) {
   return changeMarked || (syncMarked && !OpenElsewhere(file, openLock));
+}
+
+bool OutOfStepAtOpen(const IndexAtOpen& index) {
+  return OutOfStepAtOpen(index.changeMarked(), index.syncMarked(), index.file, index.openLock);
+}
+
+void RebuildInPlaceAtOpen(const IndexAtOpen& index) {
+  RebuildWhereStillMarked(index.file, index.updateLock, index.rebuildLock, os::LockKind::kShared,
+                          {[&index] { return OutOfStepAtOpen(index); }, index.reread, index.rebuild, {}});
 }
 
 void TakeSyncMarkAway(TableFile* table, const std::function<bool()>& lastWithMark,

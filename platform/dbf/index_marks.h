@@ -32,6 +32,30 @@ void RebuildAtOpen(bool outOfStep, bool shared, bool readOnly, const std::functi
 // stopped without closing it (nobody else holds it open).
 bool OutOfStepAtOpen(bool changeMarked, bool syncMarked, os::File& file, std::uint64_t openLock);
 
+// An index file as its open meets its marks: the file as this station
+// holds it open, its open, update and rebuild locks, the marks of its
+// header as last read, how to read the header again, and the rebuild in
+// place (index_rebuild.h).
+struct IndexAtOpen {
+  os::File& file;
+  std::uint64_t openLock;
+  std::uint64_t updateLock;
+  std::uint64_t rebuildLock;
+  std::function<bool()> changeMarked;
+  std::function<bool()> syncMarked;
+  std::function<void()> reread;
+  std::function<void()> rebuild;
+};
+
+// OutOfStepAtOpen for the header of `index` as last read.
+bool OutOfStepAtOpen(const IndexAtOpen& index);
+
+// The rebuild in place of RebuildAtOpen, under the update lock of `index`
+// held shared: the station that still finds the index out of step when it
+// holds that lock exclusively rebuilds it; the others wait for it and go
+// on with the rebuilt index (RebuildWhereStillMarked).
+void RebuildInPlaceAtOpen(const IndexAtOpen& index);
+
 // The last area to close an index takes its sync mark away: `lastWithMark`
 // (run first; it takes the index's update lock in shared use) answers
 // whether the index carries the mark and no other area holds it open;

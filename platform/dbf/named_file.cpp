@@ -37,19 +37,23 @@ os::FileIdentity RequireStillNamed(const os::File& file) {
   return *identity;
 }
 
+void RequireReadWhereLocked(const os::Result<os::FileIdentity>& readFrom, const os::FileIdentity& locksOn) {
+  if (!readFrom || *readFrom != locksOn) throw FileReplacedMeanwhile{};
+}
+
 namespace {
 
-std::function<void()>& AfterOpenLockHook() {
-  static std::function<void()> hook;
+std::function<void(std::string_view)>& AfterOpenLockHook() {
+  static std::function<void(std::string_view)> hook;
   return hook;
 }
 
 }  // namespace
 
-void SetAfterOpenLock(std::function<void()> hook) { AfterOpenLockHook() = std::move(hook); }
+void SetAfterOpenLock(std::function<void(std::string_view)> hook) { AfterOpenLockHook() = std::move(hook); }
 
-void AfterOpenLock() {
-  if (AfterOpenLockHook()) AfterOpenLockHook()();
+void AfterOpenLock(std::string_view path) {
+  if (AfterOpenLockHook()) AfterOpenLockHook()(path);
 }
 
 void ThrowReplacedAtEveryOpen(std::string_view path) {

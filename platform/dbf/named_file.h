@@ -1,13 +1,15 @@
 #pragma once
-// A table or an NTX file is opened by its name and then locked. Another
-// station may put a new file in its place by a rename between the two (a
-// new build of an index, a table packed or sorted, a placing of a new table
-// that a writer left when it stopped and that the open itself finishes): a
-// lock on the file that went keeps nobody off, and what is written there
-// reaches nobody. So an open checks, once it holds its open lock and before
-// it reads, that the file is still the one the name gives, and otherwise
-// opens the name again; a work area's open checks once more that the table
-// it read is the file its locks lie on (WorkArea::Open).
+// A table, an NTX file or a CDX bag is opened by its name and then locked.
+// Another station may put a new file in its place by a rename between the
+// two (a new build of an index, a table packed or sorted, a placing of a new
+// table that a writer left when it stopped and that the open itself
+// finishes): a lock on the file that went keeps nobody off, and what is
+// written there reaches nobody. So an open checks, once it holds its open
+// lock and before it reads, that the file is still the one the name gives,
+// and otherwise opens the name again; where the file is read through a second open of
+// its name, the open checks once more that what it read is the file its
+// locks lie on (RequireReadWhereLocked: the table, WorkArea::Open; the
+// bag, CdxOpenBag::Open).
 
 #include <functional>
 #include <optional>
@@ -32,6 +34,12 @@ struct FileReplacedMeanwhile {};
 // another file stands under its name now; else gives the file's identity.
 os::FileIdentity RequireStillNamed(const os::File& file);
 
+// Where an open reads a file through a second open of its name, after the
+// open lock of `locksOn` was taken (RequireStillNamed): raises
+// FileReplacedMeanwhile unless what it read (`readFrom`, the identity of the
+// second open) is the file the lock lies on.
+void RequireReadWhereLocked(const os::Result<os::FileIdentity>& readFrom, const os::FileIdentity& locksOn);
+
 // How often OpenAsNamed opens a name before it gives up.
 inline constexpr int kNamedOpenAttempts = 8;
 
@@ -54,12 +62,13 @@ auto OpenAsNamed(std::string_view path, Open open) {
   }
 }
 
-// A seam for the tests of a work area's open: `hook` is called each time
-// the open has taken the table's open lock and found the file under its
-// name, before it reads the table (so that a test can have another station
-// make a step exactly there). Empty (the default): nothing is called.
-void SetAfterOpenLock(std::function<void()> hook);
+// A seam for the tests of an open: `hook` is called with the path each
+// time an open has taken the open lock of a table or a CDX bag and found the
+// file under its name, before it reads it (so that a test can have another
+// station make a step exactly there). Empty (the default): nothing is
+// called.
+void SetAfterOpenLock(std::function<void(std::string_view path)> hook);
 // Calls the hook above, if any.
-void AfterOpenLock();
+void AfterOpenLock(std::string_view path);
 
 }  // namespace platform::dbf

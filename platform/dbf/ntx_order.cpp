@@ -181,14 +181,14 @@ std::unique_ptr<NtxOrder> NtxOrder::OpenOnce(TableFile& table, const std::string
   };
   // The index is rebuilt in place by whoever meets the mark first; the
   // others wait for it and go on with the rebuilt index.
-  auto outOfStep = [&index] {
-    return OutOfStepAtOpen(index.changeMarked(), index.syncMarked(), index.file(), kNtxOpenLock);
-  };
-  auto inPlace = [&] {
-    RebuildWhereStillMarked(index.file(), kNtxUpdateLock, kNtxRebuildLock, os::LockKind::kShared,
-                            {outOfStep, [&index] { index.Refresh(); },
-                             [&] { RebuildFromTable(index, table, key, shape); }, {}});
-  };
+  const IndexAtOpen atOpen{index.file(),
+                           kNtxOpenLock,
+                           kNtxUpdateLock,
+                           kNtxRebuildLock,
+                           [&index] { return index.changeMarked(); },
+                           [&index] { return index.syncMarked(); },
+                           [&index] { index.Refresh(); },
+                           [&] { RebuildFromTable(index, table, key, shape); }};
   auto anew = [&] {
     NtxBuilder builder({index.keyExpression(), index.keyLength(), index.keyDecimals(), index.unique()});
     AddTableKeys(builder, table, key, shape, shared ? table.RefreshRecordCount() : table.RecordCount());
@@ -205,7 +205,8 @@ std::unique_ptr<NtxOrder> NtxOrder::OpenOnce(TableFile& table, const std::string
       update.emplace(index.file(), kNtxUpdateLock, os::LockKind::kShared, kNtxRebuildLock);
       index.Refresh();
     }
-    RebuildAtOpen(outOfStep(), shared, readOnly, holdExclusively, index.path(), inPlace, anew);
+    RebuildAtOpen(OutOfStepAtOpen(atOpen), shared, readOnly, holdExclusively, index.path(),
+                  [&atOpen] { RebuildInPlaceAtOpen(atOpen); }, anew);
     requireKeys();
   }
   std::unique_ptr<NtxOrder> order = Make(std::move(index), std::move(key), shape, shared, readOnly);

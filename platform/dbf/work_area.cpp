@@ -108,7 +108,7 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
       return std::nullopt;
     }
     const os::FileIdentity locksOn = RequireStillNamed(*lockFile);
-    AfterOpenLock();
+    AfterOpenLock(lockFile->path());
     TableLocks locks(*lockFile, writableLocks);
     // A shared open that finds what a stopped writer left holds the table
     // exclusively for that moment when nobody else has it open.
@@ -122,8 +122,7 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
     // stopped (one whose step fell after the placings finished above) and
     // opens the name once more: the table it reads is locked afresh when
     // another file stands there now.
-    const auto readFrom = table->OpenFileIdentity();
-    if (!readFrom || *readFrom != locksOn) throw FileReplacedMeanwhile{};
+    RequireReadWhereLocked(table->OpenFileIdentity(), locksOn);
     return Locked{std::move(lockFile).value(), std::move(table).value()};
   });
   if (!locked) {

@@ -10,15 +10,21 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/dbf/cdx_format.h"
+#include "platform/dbf/cdx_order.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/named_file.h"
 #include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/os/file.h"
 #include "platform/os/kill_point.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
@@ -185,7 +191,7 @@ TEST_F(OpenBesidePlacingTest, AnOpenThatFinishesAPlacingLocksTheTableItReads) {
     ASSERT_TRUE(fs::exists(placed));
     fs::rename(placed, work + "/" + stem + ".DBT~");
     bool stepped = false;
-    dbf::SetAfterOpenLock([&] {
+    dbf::SetAfterOpenLock([&](std::string_view) {
       if (stepped) return;
       stepped = true;
       fs::rename(work + "/" + stem + ".DBT~", placed);
@@ -216,6 +222,61 @@ TEST_F(OpenBesidePlacingTest, AnOpenThatFinishesAPlacingLocksTheTableItReads) {
     first.CloseAll();
     EXPECT_EQ(ReadCopy(table, kind->driver, false), "");
   }
+}
+
+// A new structural bag that takes the old one's place (a bag rebuilt, a
+// table packed or copied onto at another station) between a work area's
+// open lock on the bag and its read of it: the area reads the bag its lock
+// lies on, so a second area finds the bag open beside it, and the second
+// area's close leaves the sync mark of the first area's change standing
+// (the mark that has the next open rebuild the bag after a power cut).
+TEST_F(OpenBesidePlacingTest, AnOpenOfABagReplacedMeanwhileLocksTheBagItReads) {
+  const std::string table = In(work, sweeptest::kBag.table);
+  const std::string bag = work + "/B.cdx";
+  const std::string newBag = work + "/B.cdx.neu";
+  fs::copy_file(bag, newBag);
+  bool placed = false;
+  dbf::SetAfterOpenLock([&](std::string_view path) {
+    if (placed || !rt::Upper(std::string(path)).ends_with("B.CDX")) return;
+    placed = true;
+    fs::rename(newBag, bag);
+  });
+  dbf::UseOptions options;
+  options.shared = true;
+  options.driver = sweeptest::kBag.driver;
+  dbf::WorkAreas first;
+  ASSERT_TRUE(first.Use(table, options));
+  dbf::SetAfterOpenLock({});
+  ASSERT_TRUE(placed);
+
+  auto openElsewhere = [&] {
+    auto file = os::File::Open(bag, os::Access::kReadWrite);
+    if (!file) throw std::runtime_error(bag);
+    return dbf::OpenElsewhere(*file, dbf::kCdxOpenLock);
+  };
+  auto syncMarked = [&] {
+    std::ifstream in(bag, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(dbf::cdx::kSyncMarkOffset));
+    return in.get() == 1;
+  };
+  EXPECT_TRUE(openElsewhere());
+
+  dbf::WorkArea& area = first.CurrentArea();
+  area.GoTo(1);
+  ASSERT_TRUE(area.RLock(1));
+  area.FieldPut("ID", 900);
+  area.Commit();
+  area.Unlock();
+  ASSERT_TRUE(syncMarked());
+  {
+    dbf::WorkAreas second;
+    ASSERT_TRUE(second.Use(table, options));
+    second.CloseAll();
+  }
+  EXPECT_TRUE(syncMarked());
+  first.CloseAll();
+  EXPECT_FALSE(syncMarked());
+  EXPECT_FALSE(openElsewhere());
 }
 
 // A table that a move or a replacement reads as its source, met with a
