@@ -162,4 +162,17 @@ class BookingsWindowTest : public AppTest {
   std::shared_ptr<WINSHELL> shell;
 };
 
+// The bookings window's tests that follow the focus and the selection: the
+// shell shown and in front, as the clerk has it, so that the window system
+// moves the focus as it does on the screen.
+class ShownBookingsWindowTest : public BookingsWindowTest {
+ protected:
+  void SetUp() override {
+    BookingsWindowTest::SetUp();
+    shell->Show();
+    shell->ToForeground();
+    Pump();
+  }
+};
+
 }  // namespace qvtest_app

@@ -50,14 +50,8 @@ class FocusTakingBoxes : public gui::BoxPresenter {
   gui::ScriptedBoxPresenter& script_;
 };
 
-class HintFocusTest : public BookingsWindowTest {
+class HintFocusTest : public ShownBookingsWindowTest {
  protected:
-  void SetUp() override {
-    BookingsWindowTest::SetUp();
-    shell->Show();
-    shell->ToForeground();
-    Pump();
-  }
 
   // Speichern by a click: the focus on the button first. Then the window
   // gets its focus back from the box.

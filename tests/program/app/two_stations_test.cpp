@@ -825,7 +825,9 @@ TEST_F(TwoStationsTest, ASaveThatWaitsForTheOtherStationShowsTheWaitAndAsksAtIts
       EXPECT_NE(shown.find("das Programm läuft weiter"_a), std::string::npos) << shown;
       ASSERT_NE(Window(), nullptr);
       EXPECT_FALSE(Window()->ReadOnly());  // the posting stays as typed
-      if (clock.held != nullptr) EXPECT_TRUE(index->Unlock(dbf::kNtxUpdateLock, 1));
+      if (clock.held != nullptr) {
+        EXPECT_TRUE(index->Unlock(dbf::kNtxUpdateLock, 1));
+      }
       // Saved once the other station let go.
       Window()->oCCPSHEDIT->Click();
       EXPECT_TRUE(Window()->ReadOnly());

@@ -66,17 +66,11 @@ void TypeInto(gui::Edit& edit, Caret caret, const char* text) {
   Pump();
 }
 
-class TypedDatesTest : public BookingsWindowTest {
+class TypedDatesTest : public ShownBookingsWindowTest {
  protected:
-  void SetUp() override {
-    BookingsWindowTest::SetUp();
-    shell->Show();
-    shell->ToForeground();
-    Pump();
-  }
   void TearDown() override {
     platform::dbf::Areas().CloseAll();
-    BookingsWindowTest::TearDown();
+    ShownBookingsWindowTest::TearDown();
   }
 
   // A claim file with one main claim dated 01.02.2024 at the base rate,

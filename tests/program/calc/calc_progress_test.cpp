@@ -23,12 +23,22 @@ namespace q = quorvell;
 namespace gui = platform::gui;
 using qvtest::ShownWindow;
 
+// The window system for one test (offscreen unless told otherwise); a
+// test without it has none at all.
+struct WindowSystem {
+  static inline int argc = 1;
+  static inline char name[] = "test_program_calc";
+  static inline char* argv[] = {name, nullptr};
+  // Set before the application starts: members begin in this order.
+  bool platformChosen = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+  }();
+  QApplication app{argc, argv};
+};
+
 TEST(CalcProgressBox, TheLibrarysPaintedDialogWhileTheWindowSystemRuns) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "test_program_calc";
-  static char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  WindowSystem windowSystem;
 
   std::unique_ptr<q::CalcProgress> box = q::MakeCalcProgress();
   box->SetCaption("Bitte warten ...");
@@ -60,11 +70,7 @@ TEST(CalcProgressBox, TheLibrarysPaintedDialogWhileTheWindowSystemRuns) {
 // The wait and the error boxes of a run stand over the program's window,
 // as every other box does, not in a corner of the screen.
 TEST(CalcProgressBox, TheWaitAndItsErrorBoxesOpenOverTheProgramsWindow) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "test_program_calc";
-  static char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  WindowSystem windowSystem;
   QWidget program;
   program.setWindowTitle("Quorvell");
   program.setGeometry(380, 280, 400, 300);
@@ -115,11 +121,7 @@ TEST(CalcProgressBox, TheWaitAndItsErrorBoxesOpenOverTheProgramsWindow) {
 // work: ending the wait does that at once, so the box does not stand
 // unpainted over the program while the statement is written.
 TEST(CalcProgressBox, EndingTheWaitHandsItsRemovalToTheWindowSystemAtOnce) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "test_program_calc";
-  static char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  WindowSystem windowSystem;
 
   std::unique_ptr<q::CalcProgress> box = q::MakeCalcProgress();
   box->SetCaption("Bitte warten ...");
