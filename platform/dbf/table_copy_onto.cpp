@@ -43,9 +43,9 @@ os::Status CopyTableOnto(std::string_view sourcePath, std::string_view targetPat
       mode.readOnly = true;
       auto opened = TableFile::Open(sourcePath, mode);
       if (!opened) FileFailure(opened.status());
-      const auto heldIdentity = hold->Identity();
-      const auto readIdentity = opened->DbfFile().Identity();
-      if (!heldIdentity || !readIdentity || *heldIdentity != *readIdentity) throw FileReplacedMeanwhile{};
+      const auto locksOn = hold->Identity();
+      if (!locksOn) FileFailure(locksOn.status());
+      RequireReadWhereLocked(opened->DbfFile().Identity(), *locksOn);
       source.emplace(std::move(opened).value());
       return std::move(hold).value();
     });
