@@ -154,7 +154,10 @@ bool Lock_Progress::ShowStationWait(const std::string& subject, std::uint32_t wa
   if (IsDestroyed()) return false;
   const int seconds = static_cast<int>(dbf::LockWaitLimit() / 1000) + 1;
   if (!IsVisible()) {
-    oDCFT_WARNING_FRANCAIS->SetCaption("Die Datei " + os::DisplayPath(subject) +
+    // The file by its name: the line holds no folder, which the box at the
+    // wait's end names.
+    const std::string shown = os::DisplayPath(subject);
+    oDCFT_WARNING_FRANCAIS->SetCaption("Die Datei " + shown.substr(shown.find_last_of('/') + 1) +
                                        " wird gerade an einem anderen Arbeitsplatz geändert."_a);
     oDCFT_WARNING_ENGLISH->SetCaption("Das Programm wartet, bis sie wieder frei ist.");
     oDCFT_NOM_DE_INDEX->SetCaption("Schließen Sie dieses Fenster, um nicht länger zu warten."_a);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 
 #include "bookings_fixture.h"
@@ -742,7 +743,10 @@ class WaitWatchingClock : public rt::ManualClock {
   WaitWatchingClock() : rt::ManualClock(rt::LocalTime{rt::Date::FromYmd(2024, 3, 5), 9, 7, 3, 0}) {}
   void Sleep(std::uint32_t milliseconds) override {
     rt::ManualClock::Sleep(milliseconds);
-    if (firstShown == 0 && WaitWindowShown()) firstShown = TotalSlept();
+    if (firstShown == 0 && WaitWindowShown()) {
+      firstShown = TotalSlept();
+      textsFit = WaitWindowTextsFit();
+    }
     if (held != nullptr && releaseAfter != 0 && TotalSlept() >= releaseAfter) {
       EXPECT_TRUE(held->Unlock(offset, 1));
       held = nullptr;
@@ -755,10 +759,26 @@ class WaitWatchingClock : public rt::ManualClock {
     return false;
   }
 
+  // Each line of the shown wait window holds its whole text.
+  static bool WaitWindowTextsFit() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (!widget->isVisible() || dynamic_cast<tessaral::Lock_Progress*>(gui::Window::FromHandle(widget)) == nullptr)
+        continue;
+      for (const QLabel* label : widget->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width()) {
+          ADD_FAILURE() << label->text().toStdString();
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
   os::File* held = nullptr;
   std::uint64_t offset = 0;
   std::uint64_t releaseAfter = 0;
   std::uint64_t firstShown = 0;
+  bool textsFit = false;
 };
 
 // A posting saved while the other station keeps the claim file's index
@@ -808,6 +828,7 @@ TEST_F(TwoStationsTest, ASaveThatWaitsForTheOtherStationShowsTheWaitAndAsksAtIts
     const std::string answer = Post("Hauptforderung", "01.02.2024", "1000,00");
     EXPECT_GT(clock.firstShown, 0u);
     EXPECT_LE(clock.firstShown, 1100u);
+    EXPECT_TRUE(clock.textsFit);
     EXPECT_FALSE(WaitWatchingClock::WaitWindowShown());
     EXPECT_EQ(boxes.Pending(), 0u);
     ASSERT_FALSE(boxes.Boxes().empty());
