@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include <QFocusEvent>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -309,19 +309,30 @@ class PictureValidator : public QValidator {
 
 // How typing reaches a line edit. Overwrite typing for an edit without a
 // mask: a printable key with no selection first selects the characters it
-// is about to replace. A date edit takes a date typed whole: the first
-// printable key typed after the focus came, or after the program put a
-// text into the edit, first selects the whole date shown, so that what is
-// typed ("2.1.25", "02012025") replaces it wherever the caret stood and
-// never mixes its places with those of the date shown. Once typing began
-// (a key typed, a character deleted), keys mend the text where they land.
+// is about to replace. A date edit takes a date typed whole: while the
+// date shown is fresh, the first printable key first selects the whole
+// date, so that what is typed ("2.1.25", "02012025") replaces it wherever
+// the caret stood and never mixes its places with those of the date shown.
+// The date shown is fresh each time the user comes into the edit (the
+// focus came to it, its mnemonic named it, it turned writable) and after
+// the program put a text into it. Once typing began (a key typed, a caret
+// key, Backspace or Delete), keys mend the text where they land.
 class TypingFilter : public QObject {
  public:
   explicit TypingFilter(QLineEdit* edit) : QObject(edit), edit_(edit) {
     setObjectName("qv_typing");
-    QObject::connect(edit, &QLineEdit::textEdited, this, [this] {
-      edited_ = edit_->text();
-      focusCame_ = false;
+    // Qt reports a change the user made as edited before it reports it as
+    // changed: a change not reported as edited is the program's.
+    QObject::connect(edit, &QLineEdit::textEdited, this, [this] { userEdit_ = true; });
+    QObject::connect(edit, &QLineEdit::textChanged, this, [this] {
+      if (!userEdit_) fresh_ = true;
+      userEdit_ = false;
+    });
+    // The window's own handling takes the focus events of the edit before
+    // this filter could see them; the application tells of the focus that
+    // came (a pop-up menu gives it back without a change).
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (now == edit_) fresh_ = true;
     });
   }
 
@@ -330,13 +341,13 @@ class TypingFilter : public QObject {
     overwriting_ = false;
   }
   void SetDateTyping(bool on) { dates_ = on; }
+  void StartAfresh() { fresh_ = true; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != edit_) return false;
-    if (event->type() == QEvent::FocusIn) {
-      // A pop-up menu gives the focus back to where typing stood.
-      if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) focusCame_ = true;
+    if (event->type() == QEvent::ReadOnlyChange) {
+      fresh_ = true;
       return false;
     }
     if (event->type() != QEvent::KeyPress) return false;
@@ -345,13 +356,17 @@ class TypingFilter : public QObject {
       overwriting_ = !overwriting_;
       return true;
     }
-    if (edit_->isReadOnly() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    if (edit_->isReadOnly() || (key->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) return false;
+    if (IsMendingKey(key->key())) {
+      fresh_ = false;
       return false;
+    }
+    if (key->modifiers() & Qt::ControlModifier) return false;
     const QString text = key->text();
     if (text.isEmpty() || !text.at(0).isPrint()) return false;
     if (dates_) {
-      // The text the user typed last is still there: typing goes on.
-      if (focusCame_ || edit_->text() != edited_) edit_->selectAll();
+      if (fresh_) edit_->selectAll();
+      fresh_ = false;
       return false;
     }
     const bool over = mode_ == 2 || (mode_ == 1 && overwriting_);
@@ -363,12 +378,18 @@ class TypingFilter : public QObject {
   }
 
  private:
+  // The keys with which the user starts to mend the text where it stands.
+  static bool IsMendingKey(int key) {
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End ||
+           key == Qt::Key_Backspace || key == Qt::Key_Delete;
+  }
+
   QLineEdit* edit_;
   int mode_ = 0;
   bool overwriting_ = false;
   bool dates_ = false;
-  bool focusCame_ = true;
-  QString edited_;  // the text as the user's last edit left it
+  bool fresh_ = true;      // the text shown waits to be replaced whole
+  bool userEdit_ = false;  // the change being reported is the user's
 };
 
 // The typing filter of the line edit, installed with its first use.
@@ -449,9 +470,13 @@ std::string RefusalOf(const std::string& text, const FieldFormat& format) {
 }
 
 std::string TypedText(const std::string& text, const FieldFormat& format) {
-  const std::string trimmed = runtime::AllTrim(text);
-  // The places of a date's mask left blank were not typed.
-  return IsDateFormat(format) ? runtime::StrTran(trimmed, " ", "") : trimmed;
+  if (!IsDateFormat(format)) return runtime::AllTrim(text);
+  // The places of a date's mask left blank were not typed, nor were the
+  // mask's points before its first digit and after its last.
+  const std::size_t first = text.find_first_of("0123456789");
+  if (first == std::string::npos) return {};
+  const std::size_t last = text.find_last_of("0123456789");
+  return runtime::StrTran(text.substr(first, last - first + 1), " ", "");
 }
 
 bool IsDateFormat(const FieldFormat& format) {
@@ -514,5 +539,7 @@ void ApplyInputPicture(QLineEdit& edit, const FieldFormat& format, bool limitPla
 }
 
 void SetOverwriteMode(QLineEdit& edit, int mode) { TypingOf(edit).SetMode(mode); }
+
+void StartTypingAfresh(QLineEdit& edit) { TypingOf(edit).StartAfresh(); }
 
 }  // namespace platform::gui

@@ -45,11 +45,14 @@
 // between inserting and overwriting (inserting first), 2 typing overwrites
 // the character at the caret. A masked edit (dates) always overwrites the
 // places of its mask. A date is typed whole: the first character typed
-// after the edit gained the focus, or after the program put a text into
-// it, replaces the whole date shown, wherever the caret stood ("2.1.25",
+// each time the user comes into the edit (the focus came, its mnemonic
+// named it, it turned writable), or after the program put a text into it,
+// replaces the whole date shown, wherever the caret stood ("2.1.25",
 // "02.01.25", "2.1.2025" and "02012025" each give 02.01.2025; two-digit
-// years pivot at the epoch of the process settings); typing that began
-// goes on where the caret stands.
+// years pivot at the epoch of the process settings). Typing that began
+// goes on where the caret stands, and so does typing after a caret key
+// (Home, End, the arrow keys), Backspace or Delete: the date is mended in
+// place.
 
 #include <optional>
 #include <string>
@@ -87,9 +90,10 @@ std::optional<runtime::Value> ParseFromEdit(const std::string& text, const Field
 // Empty when the text reads.
 std::string RefusalOf(const std::string& text, const FieldFormat& format);
 
-// The text as the user typed it, for a hint to quote: a date without the
-// places of its mask left blank ("31.2 .25  " is "31.2.25"); other text
-// trimmed.
+// The text as the user typed it, for a hint to quote: a date from its first
+// digit to its last without the places of its mask left blank, the mask's
+// points around them not typed ("31.2 .25  " is "31.2.25", "03.  .    " is
+// "03"); other text trimmed.
 std::string TypedText(const std::string& text, const FieldFormat& format);
 
 // True when the format reads dates (a date field or a date picture).
@@ -108,5 +112,9 @@ void ApplyInputPicture(QLineEdit& edit, const FieldFormat& format, bool limitPla
 
 // Makes the line edit follow an overwrite mode (see above).
 void SetOverwriteMode(QLineEdit& edit, int mode);
+
+// The user came into the line edit where it already had the focus (its
+// mnemonic named it): a date typed next replaces the whole date shown.
+void StartTypingAfresh(QLineEdit& edit);
 
 }  // namespace platform::gui

@@ -30,6 +30,7 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/drawing.h"
 #include "platform/gui/geometry_values.h"
+#include "platform/gui/input_picture.h"
 #include "platform/gui/label_rows.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/picture.h"
@@ -92,6 +93,9 @@ class LabelMnemonicFilter : public QObject {
     for (const QPointer<QWidget>& widget : following_) {
       if (widget.isNull() || !widget->isVisible() || !widget->isEnabled()) continue;
       widget->setFocus(Qt::ShortcutFocusReason);
+      // The date typed next into an edit named so replaces the date shown,
+      // also where the edit had the focus already.
+      if (auto* line = qobject_cast<QLineEdit*>(widget.data())) StartTypingAfresh(*line);
       auto* button = qobject_cast<QAbstractButton*>(widget.data());
       if (button != nullptr && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
         button->animateClick();

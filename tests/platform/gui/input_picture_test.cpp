@@ -4,10 +4,12 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
@@ -413,5 +415,121 @@ TEST(EditPicture, ATypedDateReplacesTheDateShownWhereverTheCaretStands) {
   line->setCursorPosition(3);
   TypeText(line, "3.4.26");
   EXPECT_EQ(edit.GetValue().AsDate(), rt::Date::FromYmd(2026, 4, 3));
+  form->Destroy();
+}
+
+// Dates typed one after another into one date edit of one window, the way
+// the clerk goes: into the field (Shift+Tab back into it, or a click), the
+// caret as it then stands, a date typed, Tab out. Each date typed replaces
+// the whole date shown, the tenth as the first: a full-width date
+// ("02012025") leaves the text as typed, and what is typed next is still
+// never merged into it place by place, nor dropped at the end of the field.
+TEST(EditPicture, EveryDateTypedIntoTheFieldReplacesTheDateShown) {
+  rt::ScopedSettings settings;
+  auto form = std::make_shared<FieldForm>();
+  form->Show();
+  Pump();
+  gui::SingleLineEdit& edit = *form->first;
+  auto* line = qobject_cast<QLineEdit*>(edit.Handle());
+  auto* next = form->second->Handle();
+  edit.SetFieldSpecFormat(kDate);
+  form->second->SetFocus();
+  Pump();
+  struct Typed {
+    const char* text;
+    rt::Date date;
+  };
+  // Full width then short, short then full width, full width twice, with
+  // and without points.
+  const Typed typed[] = {
+      {"02012025", rt::Date::FromYmd(2025, 1, 2)},   {"2.1.24", rt::Date::FromYmd(2024, 1, 2)},
+      {"01022024", rt::Date::FromYmd(2024, 2, 1)},   {"15012025", rt::Date::FromYmd(2025, 1, 15)},
+      {"16.1.25", rt::Date::FromYmd(2025, 1, 16)},   {"31.12.2024", rt::Date::FromYmd(2024, 12, 31)},
+      {"3.1.2025", rt::Date::FromYmd(2025, 1, 3)},   {"31122024", rt::Date::FromYmd(2024, 12, 31)},
+      {"30122024", rt::Date::FromYmd(2024, 12, 30)}, {"2.1.2024", rt::Date::FromYmd(2024, 1, 2)},
+  };
+  enum class Entry { Backtab, Click };
+  enum class Caret { AsItStands, Selected, Start, Middle, End };
+  const std::pair<Entry, const char*> entries[] = {{Entry::Backtab, "Shift+Tab"}, {Entry::Click, "a click"}};
+  const std::pair<Caret, const char*> carets[] = {{Caret::AsItStands, "as it stands"},
+                                                  {Caret::Selected, "selected"},
+                                                  {Caret::Start, "at the start"},
+                                                  {Caret::Middle, "in the middle"},
+                                                  {Caret::End, "at the end"}};
+  for (const auto& [entry, entryName] : entries) {
+    for (const auto& [caret, caretName] : carets) {
+      for (const Typed& t : typed) {
+        SCOPED_TRACE(std::string(t.text) + " after " + entryName + ", caret " + caretName);
+        ASSERT_EQ(QApplication::focusWidget(), next);
+        if (entry == Entry::Backtab) {
+          QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+        } else {
+          QTest::mouseClick(line, Qt::LeftButton);
+        }
+        Pump();
+        ASSERT_EQ(QApplication::focusWidget(), line);
+        switch (caret) {
+          case Caret::AsItStands: break;
+          case Caret::Selected: edit.SelectAll(); break;
+          case Caret::Start: line->setCursorPosition(0); break;
+          case Caret::Middle: line->setCursorPosition(4); break;
+          case Caret::End: line->setCursorPosition(10); break;
+        }
+        TypeText(line, QString::fromLatin1(t.text));
+        QTest::keyClick(line, Qt::Key_Tab);
+        Pump();
+        EXPECT_EQ(edit.GetValue().AsDate(), t.date);
+        EXPECT_EQ(edit.TextValue(), rt::DToC(t.date));
+      }
+    }
+  }
+  form->Destroy();
+}
+
+// A clerk who moves the caret first (Home, End, the arrow keys) mends the
+// date where the caret stands, as after Backspace or Delete; a date left
+// unreadable is refused quoting what stands typed, without the points and
+// blanks of the mask around it.
+TEST(EditPicture, ACaretKeyMendsTheDateInPlace) {
+  rt::ScopedSettings settings;
+  auto form = std::make_shared<FieldForm>();
+  form->Show();
+  Pump();
+  gui::SingleLineEdit& edit = *form->first;
+  auto* line = qobject_cast<QLineEdit*>(edit.Handle());
+  edit.SetFieldSpecFormat(kDate);
+  struct Key {
+    Qt::Key key;
+    int times;
+  };
+  struct Mend {
+    const char* name;
+    std::vector<Key> moves;
+    const char* typed;
+    const char* shown;       // the text after typing
+    std::string refusal{};   // empty: the date reads
+  };
+  const Mend mends[] = {
+      {"the month", {{Qt::Key_Home, 1}, {Qt::Key_Right, 2}}, "03", "02.03.2025"},
+      {"the day", {{Qt::Key_Home, 1}}, "1", "12.01.2025"},
+      {"the year", {{Qt::Key_End, 1}, {Qt::Key_Left, 2}}, "26", "02.01.2026"},
+      {"after Delete", {{Qt::Key_Home, 1}, {Qt::Key_Delete, 1}}, "3", "32.01.2025", "Kein zulässiges Datum: 32.01.2025"_a},
+      {"after Backspace", {{Qt::Key_End, 1}, {Qt::Key_Backspace, 1}}, "4", "02.01.2024"},
+      {"a fresh date", {}, "03", "03.  .    ", "Kein zulässiges Datum: 03"_a},
+      {"a fresh date with points", {}, "3.1.", "3 .1 .    ", "Kein zulässiges Datum: 3.1"_a},
+  };
+  for (const Mend& m : mends) {
+    SCOPED_TRACE(m.name);
+    form->second->SetFocus();
+    Pump();
+    edit.SetRawValue__(rt::Value(rt::Date::FromYmd(2025, 1, 2)));
+    edit.SetFocus();
+    Pump();
+    for (const Key& key : m.moves)
+      for (int i = 0; i < key.times; ++i) QTest::keyClick(line, key.key);
+    TypeText(line, QString::fromLatin1(m.typed));
+    EXPECT_EQ(edit.TextValue(), m.shown);
+    EXPECT_EQ(edit.TextRefusal(), m.refusal);
+  }
   form->Destroy();
 }
