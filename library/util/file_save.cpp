@@ -1,11 +1,11 @@
 #include "library/util/file_save.h"
 
-#include <regex>
 #include <string>
 
 #include "library/util/file_names.h"
 #include "library/util/message_box.h"
 #include "platform/dbf/staged_file.h"
+#include "platform/dbf/staged_names.h"
 #include "platform/dbf/table_copy_onto.h"
 #include "platform/os/file.h"
 #include "platform/runtime/app_object.h"
@@ -24,21 +24,6 @@ namespace {
 // The target's name without extension: its folder and base name.
 std::string SaveTargetStem(std::string_view newName) { return QVPath(newName) + QVHFName(newName); }
 
-// The files a save writes beside its target before they take its place
-// named as the clerk knows them, by the target's own names: the table,
-// memo and ini file with "~" or "~~" added, and the files that follow the
-// table, staged as "<target>~<file>~" ("KLAGE.DBF~KLAGE.ini~").
-std::string WithoutStagingMarks(const std::string& text, std::string_view target) {
-  std::string table;
-  for (const char c : QVFName(target)) {
-    if (std::string_view(R"(\^$.|?*+()[]{})").find(c) != std::string_view::npos) table += '\\';
-    table += c;
-  }
-  const std::regex following(table + R"(~([^\\/~]+)~~?)", std::regex::icase);
-  static const std::regex staged(R"((\.(dbf|dbt|ini|ntx|cdx))~~?)", std::regex::icase);
-  return std::regex_replace(std::regex_replace(text, following, "$1"), staged, "$1");
-}
-
 }  // namespace
 
 os::Status MaySaveAs(std::string_view newName) {
@@ -51,7 +36,9 @@ bool FiSaveAs(std::string_view newName, std::string* reason) {
     return false;
   }
   const auto failed = [reason, newName](const os::Status& status) {
-    if (reason != nullptr) *reason = WithoutStagingMarks(status.message(), newName);
+    // The files staged beside the target named as the clerk knows them,
+    // by the target's own names.
+    if (reason != nullptr) *reason = dbf::WithNamesAsPlaced(status.message(), newName);
     return false;
   };
   const std::string sourceFolder = rt::AppText("PATH");

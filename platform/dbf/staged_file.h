@@ -1,12 +1,19 @@
 #pragma once
 // The files a whole write of a table stages beside it (table_ops.cpp): the
-// new table and its new memo file, written under their names with "~"
-// added until they take their places (StagedTable). Their writer holds a lock on each for
-// as long as the file is its own: a staged file whose lock is free was left
-// by a writer that stopped (a kill, a lost machine) before placing it, and
-// nobody will ever use it. Such a file is never taken for a table of its
-// own; the next write of the table takes it over, and the next write or
-// writable open of the table erases what is left.
+// new table and its new memo file, written under their staged names
+// (staged_names.h) until they take their places (StagedTable), with the
+// files that follow the table through its placing. Their writer holds a
+// lock on each for as long as the file is its own: a staged file whose
+// lock is free was left by a writer that stopped (a kill, a lost machine)
+// or failed to erase it, and nobody will ever use it. Such a file is never
+// taken for a table of its own. What such a writer left is cleared, a
+// placing it left after its placing step finished first (so that the table
+// then stands under its name), by the next writable open of the table's
+// name, also where no table stands under it (ClearStaleStagedFiles), and
+// by the next table created, copied, sorted or moved into its folder as a
+// table of the same extension (ClearStaleStagedFilesBeside); the next
+// write of the table takes over its staged table. A staged file whose
+// writer still holds its lock is never touched.
 //
 // The lock lies beyond every lock of a table and of a memo file
 // (table_locks.h, dbt_memo.h): a staged file takes the place of a table or
@@ -17,17 +24,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dbf/staged_names.h"
 #include "platform/os/file.h"
 
 namespace platform::dbf {
 
 inline constexpr std::uint64_t kStagedFileLock = 0x7FFFFFFF80000000ull;
-
-// The name the file at `path` is staged under.
-std::string StagedPath(std::string_view path);
-
-// Whether a file name (without folder) is that of a staged file.
-bool IsStagedName(std::string_view name);
 
 // A writer's hold on the staged file of one path.
 class StagedFile {
@@ -44,6 +46,9 @@ class StagedFile {
   // left after its placing step is finished (CompleteTableReplacement), so
   // that nothing is written under the name while such a placing stands.
   static StagedFile HoldForTable(std::string_view tablePath);
+  // Hold, of the file under the staged name `stagedPath` itself (a
+  // follower's: FollowerPath).
+  static StagedFile HoldAt(std::string stagedPath);
   StagedFile(StagedFile&& other) noexcept = default;
   StagedFile& operator=(StagedFile&& other) noexcept = default;
   StagedFile(const StagedFile&) = delete;
@@ -83,10 +88,6 @@ struct FollowingFile {
   std::string from;
 };
 
-// The name the last staged file of a new table takes at the step from
-// which the new files count as placed (StagedTable::Place): "~~" added.
-std::string PlacedPath(std::string_view path);
-
 // The staged files of a new table (and of its memo file, when it has one)
 // that are to take the place of the table at a path, of its memo file and
 // of its structural bag (cdx_order.h), whose keys are of the records that
@@ -102,12 +103,18 @@ std::string PlacedPath(std::string_view path);
 // steps before it returns.
 //
 // The files that follow the new table (FollowingFile) are staged with it
-// under staged names of the table's own, "T.DBF~NAME.INI~" for a copy that
-// takes the place of NAME.INI and "T.DBF~NAME.INI~~" for a file that goes:
-// written whole and on the disk before the placing step, they take their
-// places (or their files go) after the table and the bag, before the last
-// step, so that while the placed file stands they wait with it, and the
-// station that finishes the placing finishes them too.
+// under staged names of the table's own (FollowerPath: "T.DBF~NAME.INI~"
+// for a copy that takes the place of NAME.INI, "T.DBF~NAME.INI~~" for a
+// file that goes): written whole and on the disk before the placing step,
+// they take their places (or their files go) after the table and the bag,
+// before the last step, so that while the placed file stands they wait
+// with it, and the station that finishes the placing finishes them too. A
+// writer places only the followers it staged itself; a finisher those that
+// stand beside the placed file, which are the stopped placing's own: a
+// writer stages followers only while it holds the staged table's name, and
+// once it holds it, before it stages any, it erases every follower another
+// writer left (one that stopped, or failed to erase it), refusing the write
+// before anything is written when one stays.
 //
 // A placing whose writer stopped after that step (a kill, a lost machine,
 // a step that failed twice) is finished by the next open or writer of the
@@ -133,10 +140,10 @@ std::string PlacedPath(std::string_view path);
 //     a placed file stands, a file under the staged table's name is the
 //     placing's own table when it holds bytes, and another writer's empty
 //     file otherwise (the table then took its place already).
-//   - A staged table whose writer stopped is erased only under its lock
-//     and while no placed file stands (ClearStaleStagedFiles): a placing
-//     whose table it is stands from its placing step on, which only its
-//     writer, holding the lock, makes.
+//   - A staged table or follower whose writer stopped is erased only under
+//     its lock and while no placed file stands (ClearStaleStagedFiles): a
+//     placing whose file it is stands from its placing step on, which only
+//     its writer, holding the lock, makes.
 //   - A writer that holds the table against replacement (table_locks.h)
 //     before it holds its staged names holds it again when finishing a
 //     stopped placing on the way put another table in its place.
@@ -178,7 +185,14 @@ class StagedTable {
   std::string tablePath_;
   StagedFile table_;
   StagedFile memo_;
-  std::vector<StagedFile> followers_;
+  // A file staged to follow the table (Follow): its hold, and the file it
+  // takes the place of, or that goes.
+  struct StagedFollower {
+    StagedFile staged;
+    std::string path;
+    bool goes = false;
+  };
+  std::vector<StagedFollower> followers_;
   bool placed_ = false;
 };
 
@@ -197,9 +211,24 @@ class StagedTable {
 void CompleteTableReplacement(std::string_view tablePath);
 
 // Erases the staged files of the table at `tablePath` and of its memo file
-// whose writers stopped. A pair whose placing had begun is placed first
-// (CompleteTableReplacement); a staged table goes only while no placing
-// stands.
+// whose writers stopped, with the followers of every placing onto the
+// table (also those that stand without their staged table). A pair whose
+// placing had begun is placed first (CompleteTableReplacement); a staged
+// table or follower goes only while no placing stands. Every writable open
+// of a table calls it, also where no table stands under the name.
 void ClearStaleStagedFiles(std::string_view tablePath);
+
+// ClearStaleStagedFiles for the table at `tablePath`, and for every other
+// table of its extension in its folder whose staged files stand there (a
+// write onto another name that stopped on the way): a placing of such a
+// table that stopped after its placing step is finished, so that the
+// table stands under its name, and what is left of others goes. Another
+// table's placing under way, or one this station cannot finish, is passed
+// over, as is a failure on another table's files (its own next open or
+// write meets it); nothing is waited for but what ClearStaleStagedFiles
+// waits for on the table at `tablePath`. A table created, copied, sorted
+// or moved onto `tablePath` (table_ops.h) calls it before it stages
+// anything.
+void ClearStaleStagedFilesBeside(std::string_view tablePath);
 
 }  // namespace platform::dbf

@@ -141,7 +141,7 @@ class TableWriter {
     if (!target) ThrowEngineError("Tabelle kann nicht angelegt werden: "_a + target.status().message());
     target_ = target->windows;
     held_ = HoldAgainstReplacement(target_, TableFate::kReplaced);
-    ClearStaleStagedFiles(target_);
+    ClearStaleStagedFilesBeside(target_);
     const bool withMemo =
         std::any_of(structure_.begin(), structure_.end(), [](const FieldDef& f) { return f.type == 'M'; });
     if (os::Status owned = RequireOwnFiles(target_, withMemo); !owned) FileFailure(owned);
@@ -547,7 +547,7 @@ os::Status PlaceCopyOf(os::File& source, const std::string& from, std::string_vi
     const std::string to = target->windows;
     os::File held = HoldAgainstReplacement(to, TableFate::kReplaced);
     if (os::Status owned = RequireOwnFiles(to, withMemo); !owned) return owned;
-    ClearStaleStagedFiles(to);
+    ClearStaleStagedFilesBeside(to);
     {
       StagedTable staged(to, withMemo);
       HoldStandingTable(held, to);

@@ -93,6 +93,16 @@ bool WorkArea::Open(std::string_view path, std::string_view alias, bool shared, 
   // of the file by a rename, perhaps between its open here and the lock.
   std::optional<Locked> locked = OpenAsNamed(path, [&]() -> std::optional<Locked> {
     auto lockFile = os::File::Open(path, os::Access::kReadWrite);
+    if (!lockFile && !readOnly && lockFile.status().code() == os::ErrorCode::kFileNotFound) {
+      // No table under the name: what a write onto it that stopped before
+      // its placing step left beside it goes all the same (the placing of
+      // one stopped after that step stands finished already).
+      try {
+        ClearStaleStagedFiles(path);
+      } catch (const rt::RuntimeError&) {
+        // The open answers that no table stands.
+      }
+    }
     writableLocks = true;
     if (!lockFile && readOnly && lockFile.status().code() == os::ErrorCode::kAccessDenied) {
       lockFile = os::File::Open(path, os::Access::kRead);

@@ -148,17 +148,20 @@ class FiSaveAsTest : public ::testing::Test {
   }
 
   // What the next user who opens W3 after a stopped or failed save finds:
-  // the earlier claim file with its own ini and index, or the saved one
-  // with its own ini and without the earlier index; and nothing of the
-  // save's own left beside them once that open is done. Empty when so.
-  std::string EarlierOrSaved() const {
+  // the earlier claim file with its own ini and index (with `earlierStood`;
+  // else no claim file), or the saved one with its own ini and without the
+  // earlier index; and nothing of the save's own left beside them once
+  // that open is done. Empty when so.
+  std::string EarlierOrSaved(bool earlierStood = true) const {
     const std::vector<std::string> found = NextOpen(WinZiel("W3.dbf"), WinZiel("W3.ntx"));
     const std::string ini = NativeExists(Ziel("W3.ini")) ? ReadNative(Ziel("W3.ini")) : "no ini";
     std::set<std::string> expected = {"W3.dbf", "W3.dbt", "W3.ini"};
     std::string wrong;
     if (found == saved_) {
       if (ini != "[Data]\r\nLetzteHNR=2\r\n") wrong += "the saved claim file with the ini " + ini + "; ";
-    } else if (found == earlier_) {
+    } else if (!earlierStood && !NativeExists(Ziel("W3.dbf"))) {
+      expected.clear();
+    } else if (found == earlier_ && earlierStood) {
       if (ini != "[Data]\r\nLetzteHNR=3\r\n") wrong += "the earlier claim file with the ini " + ini + "; ";
       if (!NativeExists(Ziel("W3.ntx"))) wrong += "the earlier claim file without its index; ";
       expected.insert("W3.ntx");
@@ -358,22 +361,57 @@ TEST_F(FiSaveAsTest, AFailureAtEachStepLeavesTheTargetAsItWasOrAsSaved) {
   }
 }
 
+// Where a save onto W3 stopped, what the next station does there: it opens
+// W3, or it saves another claim file into the same folder.
+enum class AfterStop { kOpen, kSaveBeside };
+
+struct StopCase {
+  bool earlierStood;  // an earlier claim file W3 stood under the name
+  AfterStop next;
+};
+
+std::string StopCaseName(const ::testing::TestParamInfo<StopCase>& info) {
+  return std::string(info.param.earlierStood ? "OntoAClaimFile" : "OntoANewName") +
+         (info.param.next == AfterStop::kOpen ? "ThenOpen" : "ThenSaveBeside");
+}
+
+class FiSaveAsStopTest : public FiSaveAsTest, public ::testing::WithParamInterface<StopCase> {
+ protected:
+  void Fresh() {
+    for (const std::string& name : Entries(dir.path() + "/ZIEL")) std::filesystem::remove_all(Ziel(name));
+    if (GetParam().earlierStood) MakeEarlierClaimFile();
+  }
+
+  // What the next station finds after the stop (EarlierOrSaved). Saving
+  // another claim file into the folder first, it finds W3 listed under its
+  // own name: no file of W3 under a staged name once that save is done.
+  std::string NextFinds() {
+    std::string wrong;
+    if (GetParam().next == AfterStop::kSaveBeside) {
+      std::string reason;
+      if (!tl::FiSaveAs(WinZiel("Andere.dbf"), &reason)) wrong += "the save beside failed: " + reason + "; ";
+      for (const char* name : {"Andere.dbf", "Andere.dbt", "Andere.ini"})
+        if (!std::filesystem::remove(Ziel(name))) wrong += std::string("no ") + name + "; ";
+      for (const std::string& name : Entries(dir.path() + "/ZIEL"))
+        if (name.ends_with("~")) wrong += "left beside: " + name + "; ";
+    }
+    return wrong + EarlierOrSaved(GetParam().earlierStood);
+  }
+};
+
 // A save stopped at each of its file steps (the process killed there), and
 // a power cut before each step (what was handed to the disk kept, with
 // none, all, some or all but the folders' changes of the rest): the next
 // user who opens the claim file finds the earlier one with its ini and
-// index or the saved one with its own ini, never a claim file with another
-// one's ini (whose last main-claim number would number a posting twice),
-// and no file of the save's own stays beside them.
-TEST_F(FiSaveAsTest, AStopAtEachStepLeavesTheEarlierClaimFileOrTheSavedOneEachWithItsIni) {
-  const auto fresh = [&] {
-    for (const std::string& name : Entries(dir.path() + "/ZIEL")) std::filesystem::remove_all(Ziel(name));
-    MakeEarlierClaimFile();
-  };
+// index (or none, where none stood) or the saved one with its own ini,
+// never a claim file with another one's ini (whose last main-claim number
+// would number a posting twice), and no file of the save's own stays
+// beside them once a station opened the name or saved into the folder.
+TEST_P(FiSaveAsStopTest, AStopAtEachStepLeavesTheEarlierClaimFileOrTheSavedOneEachWithItsIni) {
   int stopped = 0;
   for (std::uint64_t n = 1;; ++n) {
     SCOPED_TRACE("kill at " + std::to_string(n));
-    fresh();
+    Fresh();
     const std::string answer = qvtest::AnswerOfOtherStation([&] {
       os::KillAtFileStep(n);
       const bool saved = tl::FiSaveAs(WinZiel("W3.dbf"));
@@ -381,7 +419,7 @@ TEST_F(FiSaveAsTest, AStopAtEachStepLeavesTheEarlierClaimFileOrTheSavedOneEachWi
       return std::string(saved ? "saved" : "failed");
     });
     if (answer.empty()) ++stopped;
-    EXPECT_EQ(EarlierOrSaved(), "");
+    EXPECT_EQ(NextFinds(), "");
     if (!answer.empty()) {
       EXPECT_EQ(answer, "saved");
       break;
@@ -390,7 +428,7 @@ TEST_F(FiSaveAsTest, AStopAtEachStepLeavesTheEarlierClaimFileOrTheSavedOneEachWi
   }
   EXPECT_GT(stopped, 5);
 
-  fresh();
+  Fresh();
   const std::map<std::string, std::string> start = sweeptest::FilesOf(dir.path() + "/ZIEL");
   std::vector<sweeptest::Recorded> steps;
   os::RecordFileSteps(sweeptest::Record(steps));
@@ -407,10 +445,16 @@ TEST_F(FiSaveAsTest, AStopAtEachStepLeavesTheEarlierClaimFileOrTheSavedOneEachWi
       for (const auto& [path, bytes] : cut.At(point, keep, static_cast<std::uint32_t>(point)))
         if (path.starts_with(dir.path() + "/ZIEL/")) files[path] = bytes;
       sweeptest::LayDown(dir.path() + "/ZIEL", files);
-      EXPECT_EQ(EarlierOrSaved(), "");
+      EXPECT_EQ(NextFinds(), "");
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, FiSaveAsStopTest,
+                         ::testing::Values(StopCase{true, AfterStop::kOpen}, StopCase{true, AfterStop::kSaveBeside},
+                                           StopCase{false, AfterStop::kOpen},
+                                           StopCase{false, AfterStop::kSaveBeside}),
+                         StopCaseName);
 
 // The ini's step fails twice (a folder stands in its way): the save is not
 // answered as done while the claim file waits for its ini; it is never

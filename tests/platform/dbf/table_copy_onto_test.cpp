@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -319,5 +320,168 @@ TEST(CopyTableOntoBesideAStation, APostingAnotherStationIsSavingIsCopiedAsTheDel
   // and blank, never a live blank one.
   EXPECT_EQ(Snapshot(target), before + "*0|          |\n");
 }
+
+}  // namespace
+
+namespace {
+
+// What a save left beside the table whose step failed and whose clean-up
+// failed too: the copy of an ini that was to take the place of the
+// table's own (LetzteHNR=5), or the mark that the table's ini was to go,
+// without the staged table.
+enum class LeftFollower { kCopy, kGoes };
+// What comes next: a copy onto the table without files that follow it, a
+// copy whose own ini follows it (LetzteHNR=6), a writable open of the
+// table, a copy onto another name in its folder, an open of a station
+// that may only read the folder (which leaves the leftover as it is).
+enum class AfterLeftFollower { kBareCopy, kCopyWithIni, kWritableOpen, kCopyBeside, kReadOnlyOpen };
+
+struct LeftFollowerCase {
+  bool bag;
+  LeftFollower left;
+  AfterLeftFollower next;
+};
+
+std::string LeftFollowerCaseName(const ::testing::TestParamInfo<LeftFollowerCase>& info) {
+  static const char* const kLeft[] = {"IniCopy", "IniGoes"};
+  static const char* const kNext[] = {"BareCopy", "CopyWithIni", "WritableOpen", "CopyBeside", "ReadOnlyOpen"};
+  return std::string(info.param.bag ? "Bag" : "Ntx") + kLeft[static_cast<int>(info.param.left)] + "Then" +
+         kNext[static_cast<int>(info.param.next)];
+}
+
+class LeftFollowerTest : public ::testing::TestWithParam<LeftFollowerCase>, protected sweeptest::SweepFolders {};
+
+// The leftover is never placed by a later placing (the table keeps its own
+// ini, or takes the one that follows the copy), and the next writable open
+// of the table, or the next write in its folder, clears it; a station that
+// may only read opens the table as it stands.
+TEST_P(LeftFollowerTest, AFollowerLeftWithoutItsStagedTableIsClearedAndNeverPlaced) {
+  sweeptest::Disarm disarm;
+  const LeftFollowerCase& c = GetParam();
+  const sweeptest::Kind& kind = sweeptest::KindOf(c.bag);
+  Reset();
+  const std::string table = In(work, kind.table);
+  const std::string stem = kind.table.substr(0, kind.table.find('.'));
+  const std::string ini = work + "/" + stem + ".INI";
+  dbftest::WriteNative(ini, "[Data]\r\nLetzteHNR=7\r\n");
+  dbftest::WriteNative(work + "/S.INI", "[Data]\r\nLetzteHNR=6\r\n");
+  // Looked at as it stands (a writable open would clear the leftover).
+  const dbf::OpenMode reading{true, false};
+  const std::string before = Snapshot(table, reading);
+  const std::string left = work + "/" + kind.table + "~" + stem + ".INI" + (c.left == LeftFollower::kGoes ? "~~" : "~");
+  dbftest::WriteNative(left, "[Data]\r\nLetzteHNR=5\r\n");
+
+  std::string expectedIni = "[Data]\r\nLetzteHNR=7\r\n";
+  switch (c.next) {
+    case AfterLeftFollower::kBareCopy:
+      ASSERT_TRUE(dbf::CopyTableOnto(In(work, "S.DBF"), table).ok());
+      break;
+    case AfterLeftFollower::kCopyWithIni: {
+      dbf::CopyOntoFiles files;
+      files.following = {{In(work, stem + ".INI"), In(work, "S.INI")}};
+      ASSERT_TRUE(dbf::CopyTableOnto(In(work, "S.DBF"), table, files).ok());
+      expectedIni = "[Data]\r\nLetzteHNR=6\r\n";
+      break;
+    }
+    case AfterLeftFollower::kWritableOpen: {
+      dbf::WorkAreas areas;
+      ASSERT_TRUE(sweeptest::UseWithIndexes(areas, work, kind, true));
+      areas.CloseAll();
+      EXPECT_EQ(Snapshot(table, reading), before);
+      break;
+    }
+    case AfterLeftFollower::kCopyBeside:
+      ASSERT_TRUE(dbf::CopyTableOnto(In(work, "S.DBF"), In(work, "NEU.DBF")).ok());
+      EXPECT_EQ(Snapshot(table, reading), before);
+      break;
+    case AfterLeftFollower::kReadOnlyOpen: {
+      os::FailWritableOpensIn(work, EACCES);
+      struct ReadRightsOnly {
+        ~ReadRightsOnly() { os::FailWritableOpensIn({}, 0); }
+      } readRightsOnly;
+      dbf::WorkAreas areas;
+      dbf::UseOptions options;
+      options.readOnly = true;
+      options.driver = kind.driver;
+      const bool opened = areas.Use(table, options);
+      const std::uint32_t records = opened ? areas.CurrentArea().LastRec() : 0;
+      areas.CloseAll();
+      EXPECT_TRUE(opened);
+      EXPECT_EQ(records, 6u);
+      EXPECT_TRUE(fs::exists(left));
+      fs::remove(left);
+      break;
+    }
+  }
+  EXPECT_EQ(dbftest::ReadNative(ini), expectedIni);
+  for (const auto& entry : fs::directory_iterator(work))
+    EXPECT_FALSE(entry.path().filename().string().ends_with("~")) << entry.path();
+}
+
+std::vector<LeftFollowerCase> LeftFollowerCases() {
+  std::vector<LeftFollowerCase> cases;
+  for (const bool bag : {false, true})
+    for (const LeftFollower left : {LeftFollower::kCopy, LeftFollower::kGoes})
+      for (const AfterLeftFollower next : {AfterLeftFollower::kBareCopy, AfterLeftFollower::kCopyWithIni,
+                                           AfterLeftFollower::kWritableOpen, AfterLeftFollower::kCopyBeside,
+                                           AfterLeftFollower::kReadOnlyOpen})
+        cases.push_back({bag, left, next});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeftFollowerTest, ::testing::ValuesIn(LeftFollowerCases()), LeftFollowerCaseName);
+
+// paused-copy-onto <folder> <table>: copies S.DBF onto the table, S.INI's
+// copy following it in the place of the table's ini, and stops before its
+// placing step (the first rename), tells the parent and goes on once the
+// gate opens. 0 when the copy was done.
+int PausedCopyOnto(const std::vector<std::string>& args) {
+  if (args.size() != 2) return 100;
+  rt::ProcessSettings().ansi = false;
+  const std::string& folder = args[0];
+  const std::string stem = args[1].substr(0, args[1].find('.'));
+  bool paused = false;
+  os::RecordFileSteps([&](const os::FileStep& step) {
+    if (paused || step.kind != os::FileStepKind::kRename) return;
+    paused = true;
+    dbftest::ReportToParent();
+    dbftest::WaitForGate();
+  });
+  dbf::CopyOntoFiles files;
+  files.following = {{In(folder, stem + ".INI"), In(folder, "S.INI")}};
+  const os::Status copied = dbf::CopyTableOnto(In(folder, "S.DBF"), In(folder, args[1]), files);
+  if (!copied) std::fprintf(stderr, "%s\n", copied.message().c_str());
+  return copied && paused ? 0 : 1;
+}
+
+dbftest::ChildRoutine pausedCopyOnto("paused-copy-onto", PausedCopyOnto);
+
+class HeldFollowerTest : public ::testing::TestWithParam<bool>, protected sweeptest::SweepFolders {};
+
+// Another station's save is at work (stopped before its placing step, its
+// staged ini written and held): a writable open of the table and a copy
+// onto another name in the folder leave its files alone, and its save
+// then places its own ini with its table.
+TEST_P(HeldFollowerTest, AFollowerASaveAtWorkHoldsIsNeverCleared) {
+  const sweeptest::Kind& kind = sweeptest::KindOf(GetParam());
+  Reset();
+  const std::string stem = kind.table.substr(0, kind.table.find('.'));
+  dbftest::WriteNative(work + "/" + stem + ".INI", "[Data]\r\nLetzteHNR=7\r\n");
+  dbftest::WriteNative(work + "/S.INI", "[Data]\r\nLetzteHNR=6\r\n");
+  dbftest::ChildProcess saving("paused-copy-onto", {work, kind.table}, true, true);
+  ASSERT_TRUE(saving.WaitForReport());
+  const std::string staged = work + "/" + kind.table + "~" + stem + ".INI~";
+  ASSERT_TRUE(fs::exists(staged));
+  (void)dbftest::OpenTable(In(work, kind.table));
+  ASSERT_TRUE(dbf::CopyTableOnto(In(work, "S.DBF"), In(work, "NEU.DBF")).ok());
+  EXPECT_TRUE(fs::exists(staged));
+  EXPECT_TRUE(fs::exists(work + "/" + kind.table + "~"));
+  saving.OpenGate();
+  EXPECT_EQ(saving.Wait(), 0);
+  EXPECT_EQ(dbftest::ReadNative(work + "/" + stem + ".INI"), "[Data]\r\nLetzteHNR=6\r\n");
+  EXPECT_EQ(Snapshot(In(work, kind.table)), Snapshot(In(work, "S.DBF")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HeldFollowerTest, ::testing::Bool(), sweeptest::KindName);
 
 }  // namespace
