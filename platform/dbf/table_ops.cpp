@@ -1,7 +1,6 @@
 #include "platform/dbf/table_ops.h"
 
 #include <algorithm>
-#include <exception>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -14,6 +13,7 @@
 #include "platform/dbf/key_expr.h"
 #include "platform/dbf/key_sort.h"
 #include "platform/dbf/named_file.h"
+#include "platform/dbf/placing_error.h"
 #include "platform/dbf/staged_file.h"
 #include "platform/dbf/table_locks.h"
 #include "platform/os/file.h"
@@ -337,7 +337,7 @@ void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, 
   const std::string path = table.Path();
   const std::string staged = StagedPath(path);
   std::string bytes = HeaderBytes(table);
-  std::exception_ptr placing;
+  PlacingError placing;
   {
     const StagedFile hold = StagedFile::HoldForTable(path);
     auto created = os::File::Create(staged);
@@ -370,23 +370,13 @@ void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, 
     if (!status) FileFailure(status);
     out.Close();
     if (beforePlace) beforePlace(staged);
-    try {
-      PlaceStagedFile(staged, path);
-    } catch (...) {
-      // A step after the rename failed (its folder did not reach the disk):
-      // the new table stands all the same, and the table goes on with it.
-      if (os::FileExists(staged)) throw;
-      placing = std::current_exception();
-    }
+    // A step after the rename may fail (its folder did not reach the disk):
+    // the new table stands all the same, and the table goes on with it.
+    placing.Place([&] { PlaceStagedFile(staged, path); }, [&] { return !os::FileExists(staged); });
     erase.placed = true;
   }
-  try {
-    ReopenPlaced(table);
-  } catch (...) {
-    // The placing's error is the one to report.
-    if (!placing) throw;
-  }
-  if (placing) std::rethrow_exception(placing);
+  placing.GoOn([&] { ReopenPlaced(table); });
+  placing.Report();
 }
 
 }  // namespace
