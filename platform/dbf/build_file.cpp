@@ -1,9 +1,9 @@
 #include "platform/dbf/build_file.h"
 
-#include <exception>
 #include <utility>
 
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/placing_error.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/os/folder.h"
 #include "platform/os/path.h"
@@ -98,20 +98,10 @@ void BuildFile::Place(const std::string& target) {
 }
 
 void PlaceIndex(BuildFile built, const std::string& target, const std::function<void()>& reopen) {
-  std::exception_ptr placing;
-  try {
-    built.Place(target);
-  } catch (...) {
-    if (!built.empty()) throw;
-    placing = std::current_exception();
-  }
-  try {
-    reopen();
-  } catch (...) {
-    // The placing's error is the one to report.
-    if (!placing) throw;
-  }
-  if (placing) std::rethrow_exception(placing);
+  PlacingError placing;
+  placing.Place([&] { built.Place(target); }, [&] { return built.empty(); });
+  placing.GoOn(reopen);
+  placing.Report();
 }
 
 void LockPlacedIndex(os::File& file, std::uint64_t openLock, bool shared, bool readOnly) {

@@ -29,10 +29,12 @@
 //                   stood when the error came (its folder could not be
 //                   handed to the disk: PlaceIndex, build_file.h), the
 //                   order raises and goes on with the new file
-//   RewriteDropped  the rewrite failed before the table changed: what was
-//                   built goes away (once the new table stands, the area
-//                   goes on with it and its orders hear TableRewritten,
-//                   whatever step failed after)
+//   RewriteDropped  the rewrite failed before the table changed, or the
+//                   new table stands but the area could not open it again
+//                   (the area is closed then): what was built goes away.
+//                   Once the area has the new table open, it goes on with
+//                   it and its orders hear TableRewritten, whatever step
+//                   failed after (placing_error.h)
 // A change is announced once and then either written or dropped; appended
 // records are announced first and then changed like any other.
 //

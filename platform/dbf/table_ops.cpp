@@ -1,7 +1,6 @@
 #include "platform/dbf/table_ops.h"
 
 #include <algorithm>
-#include <exception>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -14,6 +13,7 @@
 #include "platform/dbf/key_expr.h"
 #include "platform/dbf/key_sort.h"
 #include "platform/dbf/named_file.h"
+#include "platform/dbf/placing_error.h"
 #include "platform/dbf/staged_file.h"
 #include "platform/dbf/table_locks.h"
 #include "platform/os/file.h"
@@ -337,7 +337,7 @@ void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, 
   const std::string path = table.Path();
   const std::string staged = StagedPath(path);
   std::string bytes = HeaderBytes(table);
-  std::exception_ptr placing;
+  PlacingError placing;
   {
     const StagedFile hold = StagedFile::HoldForTable(path);
     auto created = os::File::Create(staged);
@@ -370,23 +370,13 @@ void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, 
     if (!status) FileFailure(status);
     out.Close();
     if (beforePlace) beforePlace(staged);
-    try {
-      PlaceStagedFile(staged, path);
-    } catch (...) {
-      // A step after the rename failed (its folder did not reach the disk):
-      // the new table stands all the same, and the table goes on with it.
-      if (os::FileExists(staged)) throw;
-      placing = std::current_exception();
-    }
+    // A step after the rename may fail (its folder did not reach the disk):
+    // the new table stands all the same, and the table goes on with it.
+    placing.Place([&] { PlaceStagedFile(staged, path); }, [&] { return !os::FileExists(staged); });
     erase.placed = true;
   }
-  try {
-    ReopenPlaced(table);
-  } catch (...) {
-    // The placing's error is the one to report.
-    if (!placing) throw;
-  }
-  if (placing) std::rethrow_exception(placing);
+  placing.GoOn([&] { ReopenPlaced(table); });
+  placing.Report();
 }
 
 }  // namespace
@@ -534,13 +524,54 @@ void SortTable(TableFile& source, std::string_view targetPath, const std::vector
 
 namespace {
 
-// Puts a copy of the closed table at `from`, read through `source` (open on
-// it and held by the caller), in the place of the table at `tablePath`
-// (ReplaceTableWith).
-os::Status PlaceCopyOf(os::File& source, const std::string& from, std::string_view tablePath,
-                       const std::vector<std::string>& indexFiles) {
-  const std::string fromMemo = MemoPathFor(from);
-  const bool withMemo = os::FileExists(fromMemo);
+std::function<void(std::string_view)>& BeforeSourceHoldHook() {
+  static std::function<void(std::string_view)> hook;
+  return hook;
+}
+
+// The source of a move or a replacement, held while it is read, and its
+// memo file (closed where none stands), open as the one of the table held.
+struct HeldSource {
+  os::File table;
+  os::File memo;
+};
+
+// Holds the table at `path` as the source of a move or a replacement
+// (`hold` takes the hold, or raises) and opens its memo file. The source is
+// read as a whole table: a placing onto it that a writer left when it
+// stopped is finished first, and once more while it is held, for a
+// placing whose writer held the table before this hold may have made its
+// step that places the files in between; its new table would else be read
+// with the earlier memo file. Once the hold lies on the file under the
+// name and no placing stands, no other placing reaches that step (each
+// holds the table against replacement first), so the memo file under its
+// name is the held table's. A table that the placing finished put in the
+// place of the one held is held again.
+HeldSource HoldSource(const std::string& path, const std::function<os::File()>& hold) {
+  CompleteTableReplacement(path);
+  if (BeforeSourceHoldHook()) BeforeSourceHoldHook()(path);
+  for (int attempt = 1;; ++attempt) {
+    HeldSource source;
+    source.table = hold();
+    CompleteTableReplacement(path);
+    if (!StillNamed(source.table)) {
+      if (attempt == kNamedOpenAttempts) ThrowReplacedAtEveryOpen(path);
+      continue;
+    }
+    auto memo = os::File::Open(MemoPathFor(path), os::Access::kRead);
+    if (memo) {
+      source.memo = std::move(memo).value();
+    } else if (memo.status().code() != os::ErrorCode::kFileNotFound) {
+      FileFailure(memo.status());
+    }
+    return source;
+  }
+}
+
+// Puts a copy of the closed table held as `source` in the place of the
+// table at `tablePath` (ReplaceTableWith).
+os::Status PlaceCopyOf(HeldSource& source, std::string_view tablePath, const std::vector<std::string>& indexFiles) {
+  const bool withMemo = source.memo.isOpen();
   try {
     auto target = os::ResolvePath(tablePath);
     if (!target) return target.status();
@@ -551,12 +582,8 @@ os::Status PlaceCopyOf(os::File& source, const std::string& from, std::string_vi
     {
       StagedTable staged(to, withMemo);
       HoldStandingTable(held, to);
-      CopyIntoStaged(source, staged.table());
-      if (withMemo) {
-        auto memo = os::File::Open(fromMemo, os::Access::kRead);
-        if (!memo) FileFailure(memo.status());
-        CopyIntoStaged(*memo, staged.memo());
-      }
+      CopyIntoStaged(source.table, staged.table());
+      if (withMemo) CopyIntoStaged(source.memo, staged.memo());
       std::vector<FollowingFile> going;
       for (const std::string& index : indexFiles) going.push_back({index, {}});
       staged.Follow(going);
@@ -571,46 +598,46 @@ os::Status PlaceCopyOf(os::File& source, const std::string& from, std::string_vi
 
 }  // namespace
 
+void SetBeforeSourceHold(std::function<void(std::string_view path)> hook) { BeforeSourceHoldHook() = std::move(hook); }
+
 os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePath,
                             const std::vector<std::string>& indexFiles) {
-  // The copy is read as a whole table: a placing onto it that a writer
-  // left when it stopped is finished first.
+  HeldSource source;
   try {
-    CompleteTableReplacement(std::string(copyPath));
+    // The copy held against an exclusive open while it is read.
+    source = HoldSource(std::string(copyPath), [&] {
+      auto held = HoldForCopy(copyPath);
+      if (!held) FileFailure(held.status());
+      return std::move(held).value();
+    });
   } catch (const rt::RuntimeError& error) {
     return StatusOf(error);
   }
-  // The copy held against an exclusive open while it is read.
-  auto source = HoldForCopy(copyPath);
-  if (!source) return source.status();
-  return PlaceCopyOf(*source, source->path(), tablePath, indexFiles);
+  return PlaceCopyOf(source, tablePath, indexFiles);
 }
 
 os::Status MoveTable(std::string_view fromPath, std::string_view toPath) {
   const std::string from(fromPath);
-  const std::string fromMemo = MemoPathFor(fromPath);
-  // The source held against replacement until it is gone, once a placing
-  // onto it that a writer left when it stopped is finished.
-  os::File held;
-  bool withMemo = false;
+  // The source held against replacement until it is gone.
+  HeldSource source;
   try {
-    CompleteTableReplacement(from);
-    withMemo = os::FileExists(fromMemo);
-    held = HoldAgainstReplacement(from, TableFate::kMoved);
+    source = HoldSource(from, [&] {
+      os::File held = HoldAgainstReplacement(from, TableFate::kMoved);
+      if (held.isOpen()) return held;
+      // Nothing stood there to hold: the open says why.
+      auto opened = os::File::Open(from, os::Access::kRead);
+      if (!opened) FileFailure(opened.status());
+      return std::move(opened).value();
+    });
   } catch (const rt::RuntimeError& error) {
     return StatusOf(error);
   }
-  if (!held.isOpen()) {
-    // Nothing stood there to hold: the open says why.
-    auto source = os::File::Open(from, os::Access::kRead);
-    if (!source) return source.status();
-    held = std::move(source).value();
-  }
-  if (os::Status placed = PlaceCopyOf(held, from, toPath, {}); !placed) return placed;
+  const bool withMemo = source.memo.isOpen();
+  if (os::Status placed = PlaceCopyOf(source, toPath, {}); !placed) return placed;
   // The source goes, its table first: a failure or a stop on the way
   // leaves no table without its memo file.
   std::vector<std::string> erase = {from};
-  if (withMemo) erase.push_back(fromMemo);
+  if (withMemo) erase.push_back(MemoPathFor(from));
   for (const std::string& file : erase) {
     if (os::Status erased = os::EraseFile(file); !erased && os::FileExists(file)) {
       return os::Status(erased.code(), "Die Tabelle "_a + from + " wurde nach "_a + std::string(toPath) +

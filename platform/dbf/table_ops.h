@@ -136,14 +136,18 @@ void SortTable(TableFile& source, std::string_view targetPath, const std::vector
 // refused right kAccessDenied (also the code of a failure that has none of
 // its own). As the unit rule above says, a failure after the placing step
 // is answered with the target replaced already; one in the erasure names
-// the file that stayed (the target is moved then).
+// the file that stayed (the target is moved then). The source is read as
+// held: a placing onto it that a writer left when it stopped, before or
+// just after the hold, is finished first (or the call refused while that
+// writer still holds it), so that its memo file is read with the table it
+// belongs to.
 os::Status MoveTable(std::string_view fromPath, std::string_view toPath);
 
 // Puts a copy of the closed table at `copyPath` (with its memo file when it
 // has one) in the place of the table at `tablePath`, replacing it, its memo
-// file and its bag as MoveTable does; the table at `copyPath` stays, held
-// against an exclusive open while it is read (HoldForCopy: one another
-// station holds exclusively is refused). A failure leaves the table at
+// file and its bag as MoveTable does (and read as MoveTable reads it); the
+// table at `copyPath` stays, held against an exclusive open while it is
+// read (HoldForCopy: one another station holds exclusively is refused). A failure leaves the table at
 // `tablePath` as it was (but for the exception of the unit rule above:
 // after the placing step, the copy stands), and one another station has
 // open is refused; each failure answers with its own code, as MoveTable's.
@@ -154,5 +158,12 @@ os::Status MoveTable(std::string_view fromPath, std::string_view toPath);
 // the next open builds them anew.
 os::Status ReplaceTableWith(std::string_view copyPath, std::string_view tablePath,
                             const std::vector<std::string>& indexFiles = {});
+
+// A seam for the tests of MoveTable and ReplaceTableWith: `hook` is called
+// with the source's path once a placing onto it that a writer left when it
+// stopped is finished and before the source is held (so that a test can
+// have another station place a table onto it exactly there). Empty (the
+// default): nothing is called.
+void SetBeforeSourceHold(std::function<void(std::string_view path)> hook);
 
 }  // namespace platform::dbf

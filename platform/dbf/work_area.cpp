@@ -8,6 +8,7 @@
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/named_file.h"
 #include "platform/dbf/ntx_order.h"
+#include "platform/dbf/placing_error.h"
 #include "platform/dbf/staged_file.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/runtime/net_error.h"
@@ -1018,32 +1019,32 @@ void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
   // A step after the new table took the old one's place may fail (its
   // folder not handed to the disk): the new table stands, and the area goes
   // on with it, its lock and the indexes built for it, then raises that.
-  std::exception_ptr placing;
-  try {
-    switch (kind) {
-      case Rewriting::kZap: ::platform::dbf::Zap(table, prepare, lockPacked); break;
-      case Rewriting::kPack: ::platform::dbf::Pack(table, prepare, lockPacked); break;
-      case Rewriting::kSort: ::platform::dbf::SortRecords(table, sortKey, prepare, lockPacked); break;
-    }
-  } catch (...) {
-    const bool placed = PackedStands(packedLock, table.Path());
-    if (!placed || !StillNamed(table.DbfFile())) {
-      try {
-        orders_.ForEach([](Order& order) { order.RewriteDropped(); });
-        // A table that could not be opened again on the new file is closed
-        // rather than used on a file no name gives.
-        if (placed) {
-          Close();
-        } else {
-          GoTop();
+  PlacingError placing;
+  placing.Place(
+      [&] {
+        switch (kind) {
+          case Rewriting::kZap: ::platform::dbf::Zap(table, prepare, lockPacked); break;
+          case Rewriting::kPack: ::platform::dbf::Pack(table, prepare, lockPacked); break;
+          case Rewriting::kSort: ::platform::dbf::SortRecords(table, sortKey, prepare, lockPacked); break;
         }
-      } catch (...) {
-        // The error that stopped the rewrite is the one to report.
-      }
-      throw;
-    }
-    placing = std::current_exception();
-  }
+      },
+      [&] {
+        const bool placed = PackedStands(packedLock, table.Path());
+        if (placed && StillNamed(table.DbfFile())) return true;
+        try {
+          orders_.ForEach([](Order& order) { order.RewriteDropped(); });
+          // A table that could not be opened again on the new file is closed
+          // rather than used on a file no name gives.
+          if (placed) {
+            Close();
+          } else {
+            GoTop();
+          }
+        } catch (...) {
+          // The error that stopped the rewrite is the one to report.
+        }
+        return false;
+      });
   if (packedLock.isOpen()) {
     lockFile_ = std::move(packedLock);
     locks_ = TableLocks(lockFile_, true);
@@ -1073,7 +1074,7 @@ void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
     } catch (...) {
       // The error of the index is the one to report.
     }
-    if (placing) std::rethrow_exception(placing);
+    placing.Report();
     throw;
   }
   if (kind == Rewriting::kZap) {
@@ -1084,13 +1085,9 @@ void WorkArea::Rewrite(Rewriting kind, std::string_view sortKey) {
     ToPhantom();
     eof_ = bof_ = true;
   } else {
-    try {
-      GoTop();
-    } catch (...) {
-      if (!placing) throw;
-    }
+    placing.GoOn([this] { GoTop(); });
   }
-  if (placing) std::rethrow_exception(placing);
+  placing.Report();
 }
 
 void WorkArea::Zap() { Rewrite(Rewriting::kZap); }

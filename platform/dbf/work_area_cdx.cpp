@@ -12,6 +12,7 @@
 #include "platform/dbf/cdx_order.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/index_file_locks.h"
+#include "platform/dbf/placing_error.h"
 #include "platform/dbf/work_area.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/os/file.h"
@@ -226,32 +227,26 @@ std::optional<bool> WorkArea::CdxCreateNewBag(const std::string& bagPath, const 
   // A step after the new bag took its name may fail (its folder not handed
   // to the disk): the bag stands, and the area goes on with it, then
   // raises that.
-  std::exception_ptr placing;
-  try {
-    built = CdxOpenBag::CreateWithTag(*table_, bagPath, definition, creation.eval, creation.every);
-  } catch (...) {
-    if (HoldsNoTags(bagPath, *table_)) {
-      GoTop();
-      throw;
-    }
-    placing = std::current_exception();
-    built = true;
-  }
+  PlacingError placing;
+  placing.Place(
+      [&] { built = CdxOpenBag::CreateWithTag(*table_, bagPath, definition, creation.eval, creation.every); },
+      [&] {
+        if (!HoldsNoTags(bagPath, *table_)) return true;
+        GoTop();
+        return false;
+      });
+  if (placing.raised()) built = true;
   if (!built) {
     GoTop();
     return false;
   }
   std::shared_ptr<CdxOpenBag> bag;
-  try {
-    bag = OpenBag(bagPath);
-  } catch (...) {
-    if (!placing) throw;
-  }
+  placing.GoOn([&] { bag = OpenBag(bagPath); });
   if (!bag) {
     // Held exclusively by another station the moment it stood: it keeps
     // the tag, which this area opens with the bag later.
     GoTop();
-    if (placing) std::rethrow_exception(placing);
+    placing.Report();
     return false;
   }
   bag->SetStructural(structural);
@@ -262,7 +257,7 @@ std::optional<bool> WorkArea::CdxCreateNewBag(const std::string& bagPath, const 
   }
   orders_.SetControlling(position);
   GoTop();
-  if (placing) std::rethrow_exception(placing);
+  placing.Report();
   return position != 0;
 }
 

@@ -9,7 +9,9 @@
 //   table_ops.h   whole-file operations: create, zap, pack, copy, sort
 //                 and move a table with its memo file and structural bag;
 //                 the new files wait beside the table until they take its
-//                 place (staged_file.h)
+//                 place (staged_file.h); table_copy_onto.h copies a table
+//                 by name onto another's place with the files that follow
+//                 it there
 //   order.h       the sequence the area visits records in: the record
 //                 order, or an index order kept current as records change
 //                 (ntx_order.h for NTX files, cdx_order.h for CDX bags,
@@ -19,6 +21,9 @@
 //                 the record count, the one current record and the unit
 //                 of work's store, all or nothing through the rollback
 //                 journal (table_journal.h)
+//   named_file.h  an open by name that locks the file the name gives:
+//                 another station may put a new table, NTX file or bag in
+//                 its place between the open and the lock
 //   platform/os   the files themselves (file.h) under their Windows paths
 // Each layer calls only those below it; what the area changes reaches
 // its orders through their upkeep hooks (order.h).

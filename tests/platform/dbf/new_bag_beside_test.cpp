@@ -409,10 +409,16 @@ TEST_F(NewBagBesideTest, AStoppedBuilderKeepsOthersNoLongerThanTheLimit) {
 
 // A bag made meanwhile that another area holds exclusively (a table of
 // the same fields opened exclusively with it) cannot be marked for a
-// write beside it: the write says so, naming the bag.
+// write beside it: the Commit of a change made beside it says so, naming
+// the bag, and puts the change back; once the bag is free, the Commit
+// tried again stores it, and the area keeps the bag current.
 TEST_F(NewBagBesideTest, AWriteBesideABagHeldExclusivelyElsewhereSaysSo) {
   dbf::WorkAreas writer;
   ASSERT_TRUE(UseShared(writer, table_));
+  dbf::WorkArea& area = writer.CurrentArea();
+  // The record is locked while no bag stands: the lock has no bag to look for.
+  area.GoTo(2);
+  ASSERT_TRUE(area.RLock());
   {
     dbf::WorkAreas maker;
     ASSERT_TRUE(UseShared(maker, table_));
@@ -427,17 +433,32 @@ TEST_F(NewBagBesideTest, AWriteBesideABagHeldExclusivelyElsewhereSaysSo) {
   options.driver = "DBFCDX";
   ASSERT_TRUE(holder.Use(other, options));
   ASSERT_TRUE(holder.CurrentArea().OrderListAdd(bag_));
-  dbf::WorkArea& area = writer.CurrentArea();
-  const std::string error = ErrorOf([&] {
-    area.GoTo(2);
-    if (!area.RLock()) throw rt::RuntimeError("lock refused");
-    area.FieldPut("NAME", "BESEITE");
-    area.Commit();
-  });
+  // The name record 2 holds as another station reads the table (without
+  // its bag, which the holder keeps).
+  auto storedName = [&] {
+    dbf::WorkAreas reader;
+    dbf::UseOptions plain;
+    plain.shared = true;
+    plain.readOnly = true;
+    if (!reader.Use(table_, plain)) return std::string("nicht geöffnet"_a);
+    reader.CurrentArea().GoTo(2);
+    return rt::AllTrim(reader.CurrentArea().FieldGet("NAME").AsString());
+  };
+  const std::string before = storedName();
+  ASSERT_NE(before, "BESEITE");
+
+  ASSERT_EQ(ErrorOf([&] { area.FieldPut("NAME", "BESEITE"); }), "");
+  const std::string error = ErrorOf([&] { area.Commit(); });
   EXPECT_NE(error.find("von einem anderen Benutzer"), std::string::npos) << error;
   EXPECT_NE(rt::Upper(error).find("B.CDX"), std::string::npos) << error;
+  EXPECT_EQ(storedName(), before);
+
   holder.CloseAll();
-  (void)ErrorOf([&] { writer.CloseAll(); });
+  EXPECT_EQ(ErrorOf([&] { area.Commit(); }), "");
+  EXPECT_EQ(storedName(), "BESEITE");
+  EXPECT_EQ(Unfound(area), "");
+  writer.CloseAll();
+  EXPECT_EQ(BagAgainstTable(table_, bag_), "");
 }
 
 // A first tag whose new bag took its name and whose folder then could not

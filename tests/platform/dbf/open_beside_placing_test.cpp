@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dbf/cdx_format.h"
@@ -62,18 +64,24 @@ void MakeCopySource(const std::string& path) {
   areas.CloseAll();
 }
 
-// stopped-copy <folder> <target> <rename|erase> <name>: copies Q.DBF of the
-// folder onto the target and is killed before the first step of that kind
-// on the file <name> of the folder: the placing stands as a writer that
-// stopped there leaves it.
+// stopped-copy <folder> <target> <rename|erase> <name> [freeze]: copies
+// Q.DBF of the folder onto the target and is killed before the first step
+// of that kind on the file <name> of the folder: the placing stands as a
+// writer that stopped there leaves it. With "freeze" it tells its parent
+// and stops there instead (SIGSTOP), holding what it holds: a frozen
+// station.
 int StoppedCopy(const std::vector<std::string>& args) {
-  if (args.size() != 4) return 100;
+  if (args.size() != 4 && args.size() != 5) return 100;
   rt::ProcessSettings().ansi = false;
   const std::string folder = args[0];
   const os::FileStepKind kind = args[2] == "erase" ? os::FileStepKind::kErase : os::FileStepKind::kRename;
   const std::string name = args[3];
+  const bool freeze = args.size() == 5 && args[4] == "freeze";
   os::RecordFileSteps([&](const os::FileStep& step) {
-    if (step.kind == kind && fs::path(step.path).filename().string() == name) ::kill(::getpid(), SIGKILL);
+    if (step.kind != kind || fs::path(step.path).filename().string() != name) return;
+    if (!freeze) ::kill(::getpid(), SIGKILL);
+    dbftest::ReportToParent();
+    ::kill(::getpid(), SIGSTOP);
   });
   dbf::TableFile from = dbftest::OpenTable(In(folder, "Q.DBF"));
   dbf::CopyTable(from, In(folder, args[1]));
@@ -126,6 +134,8 @@ class OpenBesidePlacingTest : public ::testing::Test, protected sweeptest::Sweep
   ~OpenBesidePlacingTest() override {
     os::FailWritableOpensIn({}, 0);
     dbf::SetAfterOpenLock({});
+    dbf::SetBeforeSourceHold({});
+    dbf::SetLockWaitLimit(0);
   }
   sweeptest::Disarm disarm;
 };
@@ -300,5 +310,84 @@ TEST_F(OpenBesidePlacingTest, AStoppedPlacingOntoTheSourceOfAMoveIsFinishedFirst
     const os::Status status = c.run(In(work, "T.DBF"), In(work, "B.DBF"));
     EXPECT_TRUE(status) << status.message();
     EXPECT_EQ(ReadCopy(In(work, "B.DBF"), sweeptest::kBag.driver, false), "");
+  }
+}
+
+// A copy onto the source of a move or a replacement that places its files
+// exactly between the call's finish of stopped placings on the source and
+// its hold on the source, and stops before its last step (killed, or
+// frozen with its locks held): what takes the target's place is the copy
+// with its own memo texts, or the call fails with an error; never the new
+// records with the earlier memo texts and an answer of ok.
+TEST_F(OpenBesidePlacingTest, APlacingOntoTheSourceJustBeforeItsHoldIsNeverReadWithTheEarlierMemoTexts) {
+  struct Call {
+    const char* name;
+    std::function<os::Status(const std::string& from, const std::string& to)> run;
+    bool moves;
+  };
+  const std::vector<Call> calls = {
+      {"move", [](const std::string& from, const std::string& to) { return dbf::MoveTable(from, to); }, true},
+      {"replace", [](const std::string& from, const std::string& to) { return dbf::ReplaceTableWith(from, to); },
+       false},
+  };
+  struct Stop {
+    const char* name;
+    const char* step;
+    const char* file;  // with the source's stem before it
+    bool frozen;
+  };
+  const std::vector<Stop> stops = {
+      {"killed before its last step", "rename", ".DBT~~", false},
+      {"killed before the table takes its place", "rename", ".DBF~", false},
+      {"frozen before its last step", "rename", ".DBT~~", true},
+  };
+  // The source with NTX files onto the table with a bag, and the other way.
+  const std::vector<std::pair<const sweeptest::Kind*, const sweeptest::Kind*>> tables = {
+      {&sweeptest::kNtx, &sweeptest::kBag}, {&sweeptest::kBag, &sweeptest::kNtx}};
+  dbf::SetLockWaitLimit(200);
+  for (const Call& call : calls) {
+    for (const auto& [source, target] : tables) {
+      for (const Stop& stop : stops) {
+        SCOPED_TRACE(std::string(call.name) + ", " + source->table + " onto " + target->table + ", " + stop.name);
+        Reset();
+        const std::string from = In(work, source->table);
+        const std::string stem = fs::path(source->table).stem().string();
+        const std::vector<std::string> copyArgs = {work, source->table, stop.step, stem + stop.file};
+        std::optional<dbftest::ChildProcess> frozen;
+        int placings = 0;
+        dbf::SetBeforeSourceHold([&](std::string_view path) {
+          if (placings++ > 0) return;
+          EXPECT_EQ(std::string(path), from);
+          if (stop.frozen) {
+            std::vector<std::string> frozenArgs = copyArgs;
+            frozenArgs.push_back("freeze");
+            frozen.emplace("stopped-copy", frozenArgs, false, true);
+            EXPECT_TRUE(frozen->WaitForReport());
+          } else {
+            EXPECT_EQ(dbftest::RunChildProcess("stopped-copy", copyArgs), -1);
+          }
+          // The copy's step that places its files was made.
+          EXPECT_TRUE(fs::exists(work + "/" + stem + ".DBT~~"));
+        });
+        const os::Status status = call.run(from, In(work, target->table));
+        dbf::SetBeforeSourceHold({});
+        ASSERT_EQ(placings, 1);
+        frozen.reset();
+        if (stop.frozen) {
+          EXPECT_FALSE(status) << "the target: " << ReadCopy(In(work, target->table), target->driver, false);
+        } else {
+          EXPECT_TRUE(status) << status.message();
+          EXPECT_EQ(ReadCopy(In(work, target->table), target->driver, false), "");
+          // A move leaves nothing of its source, nor a placing that would
+          // put the copy back there.
+          std::vector<std::string> left;
+          for (const fs::directory_entry& entry : fs::directory_iterator(work)) {
+            const std::string name = entry.path().filename().string();
+            if (rt::Upper(name).starts_with(stem + ".")) left.push_back(name);
+          }
+          if (call.moves) EXPECT_EQ(left, std::vector<std::string>{});
+        }
+      }
+    }
   }
 }

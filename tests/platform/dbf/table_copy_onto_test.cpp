@@ -196,11 +196,13 @@ TEST(CopyTableOntoRefusal, ATargetAnotherStationHasOpenIsRefusedUntouched) {
   EXPECT_TRUE(dbf::MayReplaceTable(target).ok());
 }
 
-// zap-append <table>: another station opens the table exclusively, zaps
-// it and appends eight records with memo texts of their own: 0 when done,
-// 2 when the exclusive open was refused.
+// zap-append <table> [held]: another station opens the table exclusively,
+// zaps it and appends eight records with memo texts of their own: 0 when
+// done, 2 when the exclusive open was refused. With "held" it tells its
+// parent once it has zapped the table and waits for the gate before it
+// appends, so that the parent meets the table held in the middle of it.
 int ZapAppendChild(const std::vector<std::string>& args) {
-  if (args.size() != 1) return 100;
+  if (args.size() != 1 && args.size() != 2) return 100;
   rt::ProcessSettings().ansi = false;
   dbf::WorkAreas areas;
   dbf::UseOptions options;
@@ -208,6 +210,10 @@ int ZapAppendChild(const std::vector<std::string>& args) {
   if (!areas.Use(args[0], options)) return 2;
   dbf::WorkArea& area = areas.CurrentArea();
   area.Zap();
+  if (args.size() == 2 && args[1] == "held") {
+    dbftest::ReportToParent();
+    dbftest::WaitForGate();
+  }
   for (int i = 1; i <= 8; ++i) {
     area.Append();
     area.FieldPut("ID", 900 + i);
@@ -221,38 +227,50 @@ int ZapAppendChild(const std::vector<std::string>& args) {
 dbftest::ChildRoutine zapAppendChild("zap-append", ZapAppendChild);
 
 // Another station opens the source exclusively, zaps it and appends, while
-// the copy reads it (at the copy's first step on the target's staged
-// table, its source open): the copy holds its source, so that station's
-// open is refused and the copy places the source as it stood; where a copy
-// is refused instead, the target stays as it was. Never the earlier
-// records with the later memo texts.
+// the copy reads it. Where the copy holds its source first (the station
+// comes at the copy's first step on the target's staged table, its source
+// open), that station's open is refused and the copy places the source as
+// it stood; where the station holds the source first (zapped, its records
+// not yet appended), the copy is refused and the target stays as it was.
+// Never the earlier records with the later memo texts.
 TEST(CopyTableOntoBesideAStation, AnExclusiveZapOfTheSourceWhileItIsCopiedIsRefusedOrTheCopyIs) {
   sweeptest::Disarm disarm;
   rt::ScopedSettings settings;
   rt::ProcessSettings().ansi = false;
   dbftest::Folder root;
-  fs::create_directories(root.native("f"));
-  sweeptest::MakeStart(root.native("f"));
-  const std::string source = In(root.native("f"), "T.DBF");
-  const std::string target = In(root.native("f"), "S.DBF");
-  const std::string before = Snapshot(source);
-  const std::string targetBefore = Snapshot(target);
-  int zap = -1;
-  os::RecordFileSteps([&](const os::FileStep& step) {
-    if (zap < 0 && step.path.ends_with("S.DBF~")) zap = dbftest::RunChildProcess("zap-append", {source});
-  });
-  const os::Status copied = dbf::CopyTableOnto(source, target);
-  os::RecordFileSteps({});
-  ASSERT_NE(zap, -1) << "the other station was not reached";
-  const std::string after = Snapshot(source);
-  if (copied.ok()) {
-    EXPECT_EQ(zap, 2) << "the source was zapped while it was copied";
-    EXPECT_EQ(Snapshot(target), before);
-    EXPECT_EQ(after, before);
-  } else {
+  for (const bool stationFirst : {false, true}) {
+    SCOPED_TRACE(stationFirst ? "the station holds the source first" : "the copy holds the source first");
+    const std::string folder = root.native(stationFirst ? "station" : "copy");
+    fs::create_directories(folder);
+    sweeptest::MakeStart(folder);
+    const std::string source = In(folder, "T.DBF");
+    const std::string target = In(folder, "S.DBF");
+    const std::string before = Snapshot(source);
+    const std::string targetBefore = Snapshot(target);
+    if (!stationFirst) {
+      int zap = -1;
+      os::RecordFileSteps([&](const os::FileStep& step) {
+        if (zap < 0 && step.path.ends_with("S.DBF~")) zap = dbftest::RunChildProcess("zap-append", {source});
+      });
+      const os::Status copied = dbf::CopyTableOnto(source, target);
+      os::RecordFileSteps({});
+      ASSERT_NE(zap, -1) << "the other station was not reached";
+      ASSERT_TRUE(copied.ok()) << copied.message();
+      EXPECT_EQ(zap, 2) << "the source was zapped while it was copied";
+      EXPECT_EQ(Snapshot(target), before);
+      EXPECT_EQ(Snapshot(source), before);
+      continue;
+    }
+    dbftest::ChildProcess station("zap-append", {source, "held"}, true, true);
+    ASSERT_TRUE(station.WaitForReport()) << "the other station did not hold the source";
+    const os::Status copied = dbf::CopyTableOnto(source, target);
+    station.OpenGate();
+    EXPECT_EQ(station.Wait(), 0);
     // Refused as the source is held, never taken for damaged.
+    ASSERT_FALSE(copied.ok()) << "copied while the source was held exclusively";
     EXPECT_NE(copied.message().find("kann nicht kopiert werden"), std::string::npos) << copied.message();
     EXPECT_EQ(Snapshot(target), targetBefore) << copied.message();
+    EXPECT_NE(Snapshot(source), before);
   }
 }
 
