@@ -434,8 +434,8 @@ TEST_P(FrozenRebuildTest, AFrozenRebuildKeepsOthersNoLongerThanTheLimit) {
       EXPECT_NE(error.find(k.indexFiles.front()), std::string::npos) << error;
     }
     EXPECT_LE(clock.TotalSlept(), kLimitMs + 100);
-    ASSERT_FALSE(told.empty());
-    EXPECT_LE(told.front(), dbf::kStationWaitNoticeMs + 100);
+    EXPECT_FALSE(told.empty());
+    if (!told.empty()) EXPECT_LE(told.front(), dbf::kStationWaitNoticeMs + 100);
     rebuilder.Kill();
     (void)ErrorOf([&] { areas.CloseAll(); });
   }

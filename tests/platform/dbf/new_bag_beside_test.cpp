@@ -409,8 +409,8 @@ TEST_F(NewBagBesideTest, AStoppedBuilderKeepsOthersNoLongerThanTheLimit) {
     }
     dbf::SetStationWaitWatcher(nullptr);
     dbf::SetLockWaitLimit(0);
-    ASSERT_FALSE(told.empty());
-    EXPECT_LE(told.front(), dbf::kStationWaitNoticeMs + 100);
+    EXPECT_FALSE(told.empty());
+    if (!told.empty()) EXPECT_LE(told.front(), dbf::kStationWaitNoticeMs + 100);
     if (atWork) {
       EXPECT_EQ(error, "");
       EXPECT_GE(clock.TotalSlept(), 3 * kLimitMs);
