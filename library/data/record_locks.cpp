@@ -183,7 +183,8 @@ void InstallStationWaitWindow() {
     switch (wait.stage) {
       case dbf::StationWait::Stage::kLasting:
         if (!window) window = std::make_shared<Lock_Progress>(nullptr);
-        return window->ShowStationWait(wait.subject, wait.waitedMs);
+        return window->ShowStationWait(wait.subject, wait.waitedMs) ? dbf::StationWaitAnswer::kWaitOn
+                                                                    : dbf::StationWaitAnswer::kGiveUp;
       case dbf::StationWait::Stage::kAtLimit: {
         QWidget* owner = window && !window->IsDestroyed() ? window->Handle() : nullptr;
         gui::TEXTBOX box(owner, "Warten auf einen anderen Arbeitsplatz",
@@ -192,16 +193,16 @@ void InstallStationWaitWindow() {
                              " Sekunden an einem anderen Arbeitsplatz geändert.\r\n\r\n"_a +
                              "Wiederholen wartet weiter; Abbrechen führt den Schritt nicht aus, das Programm läuft weiter."_a,
                          gui::kBoxRetryCancel | gui::kBoxIconExclamation);
-        return box.Show() == gui::BoxReply::Retry;
+        return box.Show() == gui::BoxReply::Retry ? dbf::StationWaitAnswer::kWaitOn : dbf::StationWaitAnswer::kGiveUp;
       }
       case dbf::StationWait::Stage::kEnded:
         if (window) {
           const std::shared_ptr<Lock_Progress> ended = std::move(window);
           ended->EndStationWait();
         }
-        return true;
+        return dbf::StationWaitAnswer::kWaitOn;
     }
-    return true;
+    return dbf::StationWaitAnswer::kWaitOn;
   });
 }
 

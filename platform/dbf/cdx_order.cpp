@@ -158,8 +158,8 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
     {
       // A writer keeps the update lock while its mark stands: the mark read
       // under it was left by a writer that stopped.
-      std::optional<HeldByteLock> update;
-      if (shared) update.emplace(*lock, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
+      HeldByteLock update(*lock, kCdxUpdateLock);
+      if (shared) update.Wait(os::LockKind::kShared, Rebuilder(*lock, kCdxRebuildLock));
       bag.emplace(CdxBag::Open(lock->path(), table.GetStructure(), readOnly));
       RequireReadWhereLocked(bag->file().Identity(), locksOn);
       outOfStep = OutOfStepAtOpen(bag->changeMarked(), bag->syncMarked(), *lock, kCdxOpenLock);
@@ -174,7 +174,8 @@ std::shared_ptr<CdxOpenBag> CdxOpenBag::Open(TableFile& table, std::string_view 
   // others wait for it and go on with the rebuilt bag.
   CdxOpenBag& opened = *open;
   auto inPlace = [&opened] {
-    const HeldByteLock update(opened.lockFile_, kCdxUpdateLock, os::LockKind::kShared, kCdxRebuildLock);
+    HeldByteLock update(opened.lockFile_, kCdxUpdateLock);
+    update.Wait(os::LockKind::kShared, Rebuilder(opened.lockFile_, kCdxRebuildLock));
     RebuildInPlaceAtOpen({opened.lockFile_,
                           kCdxOpenLock,
                           kCdxUpdateLock,

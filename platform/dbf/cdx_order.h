@@ -29,8 +29,8 @@
 //                   exclusively while changing
 //   kCdxRebuildLock one byte: held beside the update lock by a station that
 //                   rebuilds the bag in place; a wait for the update lock
-//                   meanwhile does not count toward its limit
-//                   (index_file_locks.h)
+//                   meanwhile does not count toward its limit while the
+//                   station's build of the bag grows (index_file_locks.h)
 //
 // A bag made anew (the first tag of a file that does not exist yet) is
 // built beside with its tag, handed to the disk and then named, so that a
@@ -42,12 +42,12 @@
 // the station making the bag holds that lock exclusively from before it
 // reads the table until it has the bag open (kNewBagLock, table_locks.h),
 // and keeps the others waiting beyond the lock-wait limit only while its
-// build file grows. A station that finds the bag after a write opens it
-// with its tags (they join its order list; the order that controls stays)
-// and leaves it marked out of step (the write may be missing from it), so
-// that the first station that meets the mark rebuilds it from the table
-// (index_rebuild.h); from then on its changes reach the bag as every other
-// station's do.
+// own build file of the bag grows. A station that finds the bag after a
+// write opens it with its tags (they join its order list; the order that
+// controls stays) and leaves it marked out of step (the write may be
+// missing from it), so that the first station that meets the mark rebuilds
+// it from the table (index_rebuild.h); from then on its changes reach the
+// bag as every other station's do.
 //
 // ZAP and PACK build a new bag beside the old one before the table changes
 // and put it in its place afterwards, as the NTX orders do.

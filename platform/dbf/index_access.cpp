@@ -26,7 +26,7 @@ IndexAccess::IndexAccess(Subject& index, Kind kind) : index_(index), file_(index
 }
 
 void IndexAccess::Lock(os::LockKind kind) {
-  WaitForLock(file_, index_.UpdateLockOffset(), kind, index_.RebuildLockOffset());
+  WaitForLock(file_, index_.UpdateLockOffset(), kind, Rebuilder(file_, index_.RebuildLockOffset()));
   locked_ = true;
   try {
     index_.Reread();
@@ -56,7 +56,7 @@ bool IndexAccess::WaitsForAnotherCall() const {
 
 void IndexAccess::LockForPage() {
   Unhook();
-  WaitForLock(file_, index_.UpdateLockOffset(), os::LockKind::kShared, index_.RebuildLockOffset());
+  WaitForLock(file_, index_.UpdateLockOffset(), os::LockKind::kShared, Rebuilder(file_, index_.RebuildLockOffset()));
   locked_ = true;
   if (index_.Reread()) throw IndexChangedMeanwhile{};
   index_.Unit().RequireInStep();

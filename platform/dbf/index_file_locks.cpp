@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/dbf/build_file.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/net_error.h"
@@ -41,29 +42,10 @@ StationWaitWatcher& Watcher() {
 
 constexpr std::uint32_t kStationWaitTellEveryMs = 100;
 
-// Tells the watcher that a wait goes on (once it lasted long enough, then
-// every tenth of a second, also while it waits once more after the limit);
-// false when the watcher stops it.
-bool TellLasting(const std::string& subject, std::uint32_t waited, bool& told, std::uint32_t& toldAt) {
-  if (!Watcher() || (!told && waited < kStationWaitNoticeMs)) return true;
-  if (told && waited - toldAt < kStationWaitTellEveryMs) return true;
-  told = true;
-  toldAt = waited;
-  return Watcher()({StationWait::Stage::kLasting, subject, waited});
-}
-
-// Asks the watcher at the limit; true: wait once more.
-bool TellAtLimit(const std::string& subject, std::uint32_t waited, bool& told, std::uint32_t& toldAt) {
-  if (!Watcher()) return false;
-  told = true;
-  toldAt = 0;
-  return Watcher()({StationWait::Stage::kAtLimit, subject, waited});
-}
-
 void TellEnded(const std::string& subject, bool told) noexcept {
   if (!told || !Watcher()) return;
   try {
-    Watcher()({StationWait::Stage::kEnded, subject, 0});
+    (void)Watcher()({StationWait::Stage::kEnded, subject, 0});
   } catch (...) {
     // The wait is over; a watcher that fails to say so changes nothing.
   }
@@ -74,24 +56,45 @@ void TellEnded(const std::string& subject, bool told) noexcept {
 void SetStationWaitWatcher(StationWaitWatcher watcher) { Watcher() = std::move(watcher); }
 
 CountedWait::CountedWait(std::string subject)
-    : before_(account.depth > 0 ? account.waitedMs : 0), start_(runtime::TickCount()), subject_(std::move(subject)) {}
+    : before_(account.depth > 0 ? account.waitedMs : 0),
+      start_(runtime::TickCount()),
+      last_(start_),
+      subject_(std::move(subject)) {}
 
 CountedWait::~CountedWait() { TellEnded(subject_, told_); }
 
-bool CountedWait::Within() {
-  // The tick count wraps; the difference does not.
-  const std::uint32_t here = runtime::TickCount() - start_;
-  const std::uint32_t waited = before_ + here;
-  if (account.depth > 0) account.waitedMs = waited;
-  if (waited >= LockWaitLimit()) {
-    if (!TellAtLimit(subject_, here, told_, toldAt_)) return false;
-    // Once more, for the whole limit.
+void CountedWait::Settle(bool holderAtWork) {
+  // Time is counted by the clock, not by the pauses: a pause may last
+  // longer than asked on a busy machine. The tick count wraps; the
+  // difference does not.
+  const std::uint32_t now = runtime::TickCount();
+  if (!holderAtWork) counted_ += now - last_;
+  last_ = now;
+  if (account.depth > 0) account.waitedMs = before_ + counted_;
+}
+
+bool CountedWait::Within(bool holderAtWork) {
+  Settle(holderAtWork);
+  if (before_ + counted_ >= LockWaitLimit()) {
+    if (!Watcher()) return false;
+    told_ = true;
+    if (Watcher()({StationWait::Stage::kAtLimit, subject_, counted_}) != StationWaitAnswer::kWaitOn) return false;
+    // Once more, for the whole limit, told of from its start.
     before_ = 0;
-    start_ = runtime::TickCount();
+    counted_ = 0;
+    start_ = last_;
+    toldAt_ = 0;
     if (account.depth > 0) account.waitedMs = 0;
     return true;
   }
-  return TellLasting(subject_, here, told_, toldAt_);
+  // The watcher is told once the wait lasted long enough by the clock,
+  // then every tenth of a second.
+  const std::uint32_t lasted = last_ - start_;
+  if (!Watcher() || (!told_ && lasted < kStationWaitNoticeMs)) return true;
+  if (told_ && lasted - toldAt_ < kStationWaitTellEveryMs) return true;
+  told_ = true;
+  toldAt_ = lasted;
+  return Watcher()({StationWait::Stage::kLasting, subject_, counted_}) == StationWaitAnswer::kWaitOn;
 }
 
 void SetLockWaitLimit(std::uint32_t milliseconds) { lockWaitLimit.store(milliseconds); }
@@ -120,23 +123,13 @@ bool OpenElsewhere(os::File& file, std::uint64_t openLock) {
   return !status;
 }
 
-HeldByteLock::HeldByteLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock)
-    : file_(file), offset_(offset) {
-  Wait(kind, rebuildLock);
-}
-
 // Releasing cannot fail on an open file; closing it would release too.
 HeldByteLock::~HeldByteLock() {
   if (held_) (void)file_.Unlock(offset_, 1);
 }
 
-void HeldByteLock::Wait(os::LockKind kind, std::uint64_t rebuildLock) {
-  WaitForLock(file_, offset_, kind, rebuildLock);
-  held_ = true;
-}
-
-void HeldByteLock::WaitBesideBuilder(const std::function<bool()>& atWork, const std::function<void()>& refuse) {
-  WaitForLock(file_, offset_, os::LockKind::kShared, atWork, refuse);
+void HeldByteLock::Wait(os::LockKind kind, const HolderWork& holder, const std::function<void()>& refuse) {
+  WaitForLock(file_, offset_, kind, holder, refuse);
   held_ = true;
 }
 
@@ -156,81 +149,65 @@ bool TakeOpenLock(os::File& file, std::uint64_t openLock, bool shared, bool read
 
 namespace {
 
-// The wait of WaitForLock: the time does not count while `rebuilding`
-// answers true; beyond the limit `refuse` raises.
-template <typename AtWork, typename Refuse>
-void WaitCounted(os::File& file, std::uint64_t offset, os::LockKind kind, AtWork rebuilding, Refuse refuse) {
-  // Outside a call the wait has the whole limit for itself.
-  std::uint32_t before = account.depth > 0 ? account.waitedMs : 0;
-  // The watcher learns of a wait that lasts, and of its end.
-  struct Told {
-    const std::string& subject;
-    bool told = false;
-    std::uint32_t at = 0;
-    ~Told() { TellEnded(subject, told); }
-  } told{file.path()};
-  const std::uint32_t limit = LockWaitLimit();
-  std::uint32_t last = 0;
-  std::uint32_t waited = 0;
-  // The time since the last look, unless another station rebuilds the
-  // file meanwhile (the tick count wraps; the difference does not).
-  auto tick = [&](bool counts) {
+// Whether the holder of a lock waited for is seen at work (HolderWork):
+// looked at every kHolderLookMs at most, the answer of the last look
+// holding in between, so that a build file written in pieces shows its
+// growth.
+class HolderLook {
+ public:
+  static constexpr std::uint32_t kHolderLookMs = 250;
+
+  explicit HolderLook(const HolderWork& holder) : holder_(holder) {}
+
+  bool AtWork() {
+    if (holder_.file == nullptr) return false;
     const std::uint32_t now = runtime::TickCount();
-    if (counts) waited += now - last;
-    last = now;
-  };
-  // Time is counted by the clock, not by the pauses: a pause may last
-  // longer than asked on a busy machine.
-  auto count = [&] {
-    if (account.depth > 0) account.waitedMs = before + waited;
-  };
-  for (int attempt = 0;; ++attempt) {
-    const os::Status status = file.Lock(offset, 1, kind);
-    if (status) {
-      if (attempt > kLockSpins) tick(true);
-      count();
-      return;
-    }
-    if (!IsLockConflict(status)) FileFailure(status);
-    if (attempt < kLockSpins) {
-      std::this_thread::yield();
-      continue;
-    }
-    if (attempt == kLockSpins) {
-      last = runtime::TickCount();
-    } else {
-      tick(!rebuilding());
-    }
-    if (before + waited >= limit) {
-      count();
-      if (!TellAtLimit(file.path(), waited, told.told, told.at)) refuse();
-      // Once more, for the whole limit.
-      before = 0;
-      waited = 0;
-      count();
-    } else if (!TellLasting(file.path(), waited, told.told, told.at)) {
-      count();
-      refuse();
-    }
-    runtime::SleepMilliseconds(1);
+    if (looked_ && now - lookedAt_ < kHolderLookMs) return atWork_;
+    const os::Status free = holder_.file->TestLock(holder_.workLock, 1, os::LockKind::kExclusive);
+    if (!free && !IsLockConflict(free)) FileFailure(free);
+    const std::uint64_t size = free ? 0 : BuildSizeFor(holder_.target);
+    atWork_ = !free && looked_ && size != size_;
+    looked_ = true;
+    lookedAt_ = now;
+    size_ = size;
+    return atWork_;
   }
-}
+
+ private:
+  const HolderWork& holder_;
+  bool looked_ = false;
+  bool atWork_ = false;
+  std::uint32_t lookedAt_ = 0;
+  std::uint64_t size_ = 0;
+};
 
 }  // namespace
 
-void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock) {
-  auto rebuilding = [&] {
-    if (rebuildLock == 0) return false;
-    const os::Status status = file.TestLock(rebuildLock, 1, os::LockKind::kExclusive);
-    if (!status && !IsLockConflict(status)) FileFailure(status);
-    return !status;
-  };
-  WaitCounted(file, offset, kind, rebuilding, [&] { ThrowRefused("Indexdatei bleibt gesperrt: " + file.path()); });
-}
-
-void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, const std::function<bool()>& atWork,
+void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, const HolderWork& holder,
                  const std::function<void()>& refuse) {
-  WaitCounted(file, offset, kind, atWork, refuse);
+  // A lock that is free, or let go within a few quick attempts, costs no
+  // look at the clock.
+  for (int attempt = 0; attempt < kLockSpins; ++attempt) {
+    const os::Status status = file.Lock(offset, 1, kind);
+    if (status) return;
+    if (!IsLockConflict(status)) FileFailure(status);
+    std::this_thread::yield();
+  }
+  CountedWait wait(file.path());
+  HolderLook look(holder);
+  for (;;) {
+    const os::Status status = file.Lock(offset, 1, kind);
+    if (status) {
+      wait.Settle();
+      return;
+    }
+    if (!IsLockConflict(status)) FileFailure(status);
+    if (!wait.Within(look.AtWork())) {
+      if (refuse) refuse();
+      ThrowRefused("Indexdatei bleibt gesperrt: " + file.path());
+    }
+    runtime::SleepMilliseconds(1);
+  }
 }
 
 }  // namespace platform::dbf

@@ -1,55 +1,67 @@
 #pragma once
 // What the index orders (NTX files and CDX bags) share about their files'
-// locks in shared use: another station holds an update lock only for one
-// operation, so a refused lock is waited for — a few quick further
-// attempts, then one a millisecond — before the file counts as stuck
-// ("Indexdatei bleibt gesperrt"). The limit is half a minute of waiting by
-// the clock (runtime/clock.h) for one call of the engine in all, however
-// many locks the call waits for (LockWaitCall).
+// locks in shared use, and the waits of the engine for another station.
+//
+// Another station holds an update lock only for one operation, so a
+// refused lock is waited for: a few quick further attempts, then one a
+// millisecond. The time waited counts toward a limit of half a minute by
+// the clock (runtime/clock.h), shared by the waits of one call of the
+// engine (LockWaitCall); at the limit the wait is refused (an index lock:
+// "Indexdatei bleibt gesperrt"), unless the watcher has it wait once more,
+// for the whole limit. Only while the holder is seen at work on the file the
+// wait is for (HolderWork: it rebuilds the index in place, or builds the
+// table's new bag, and its own build file beside grows) does the time not
+// count: such work takes as long as the index is large, while a holder
+// that stands still (a stopped or frozen machine) keeps nobody beyond the
+// limit. The watcher (SetStationWaitWatcher) is told of every wait that
+// lasts a second by the clock, whether its time counts or not.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/os/error.h"
 #include "platform/os/file.h"
 
 namespace platform::dbf {
 
-// Takes the one-byte lock at `offset` of the file, waiting as above; a
-// failure that is no lock conflict, or a lock still held when the call's
-// waiting reached the limit, raises an engine error. `rebuildLock`: the
-// byte a station holds while it rebuilds the file in place (0: none);
-// while another holds it, the time waited does not count: the rebuild
-// takes as long as the index is large, and ends.
-void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock = 0);
+// How a wait sees whether the station that holds the lock waited for is at
+// work on the file the wait is for: it holds `workLock` of `file` while it
+// builds the file at `target`, and its own build file beside (the one that
+// names `target`, build_file.h) grew since the last look, every quarter of
+// a second at most. Empty (no `file`): the holder is never seen at work.
+struct HolderWork {
+  os::File* file = nullptr;
+  std::uint64_t workLock = 0;
+  std::string_view target;
+};
 
-// The same for a lock another station holds while it builds a file (a
-// table's new structural bag): the time waited does not count while
-// `atWork` answers true (the builder is seen to make progress), so a
-// builder that stopped keeps nobody beyond the limit; there `refuse`
-// raises the refusal (RefusedError).
-void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, const std::function<bool()>& atWork,
-                 const std::function<void()>& refuse);
+// The holder of an index file's update lock that rebuilds the index in
+// place (index_rebuild.h): it holds the rebuild lock at `rebuildLock` of
+// that file, and builds the file itself.
+inline HolderWork Rebuilder(os::File& index, std::uint64_t rebuildLock) { return {&index, rebuildLock, index.path()}; }
+
+// Takes the one-byte lock at `offset` of `file` as `kind`, waiting as above
+// while another station holds it, its time not counted while `holder` is
+// seen at work. A failure that is no lock conflict raises the engine
+// error; at the limit (the watcher waiting no further) `refuse` raises the
+// refusal, by default the engine's "Indexdatei bleibt gesperrt: <file>".
+void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, const HolderWork& holder = {},
+                 const std::function<void()>& refuse = {});
 
 // A one-byte lock of a file (an index file's, or one of a table's beside
-// its records, table_locks.h) held for a span and let go when the span
-// ends: taken at once by the first constructor (WaitForLock), or later,
-// when at all, by Wait or Try.
+// its records, table_locks.h), held from Wait or Try until the span ends.
 class HeldByteLock {
  public:
-  HeldByteLock(os::File& file, std::uint64_t offset, os::LockKind kind, std::uint64_t rebuildLock = 0);
   // Holds nothing yet.
   HeldByteLock(os::File& file, std::uint64_t offset) : file_(file), offset_(offset) {}
   ~HeldByteLock();
   HeldByteLock(const HeldByteLock&) = delete;
   HeldByteLock& operator=(const HeldByteLock&) = delete;
 
-  // Takes the lock, waiting as WaitForLock does.
-  void Wait(os::LockKind kind, std::uint64_t rebuildLock = 0);
-  // Takes the lock shared, waiting as for a lock while its holder builds a
-  // file (the WaitForLock above with `atWork` and `refuse`).
-  void WaitBesideBuilder(const std::function<bool()>& atWork, const std::function<void()>& refuse);
+  // Takes the lock as `kind`, waiting as WaitForLock does.
+  void Wait(os::LockKind kind, const HolderWork& holder = {}, const std::function<void()>& refuse = {});
   // Takes the lock exclusively without waiting; false when another holds it.
   bool Try();
 
@@ -72,9 +84,10 @@ bool OpenElsewhere(os::File& file, std::uint64_t openLock);
 bool TakeOpenLock(os::File& file, std::uint64_t openLock, bool shared, bool readOnly);
 
 // One call of the engine (a positioning, a walk, an append, a lock, an
-// unlock, a commit, a close): every wait for an index lock while it stands
-// counts toward the one limit. Calls nest on a thread; the outermost one
-// keeps the account. A wait outside any call has the limit for itself.
+// unlock, a commit, a close): the time of every wait for another station
+// while it stands counts toward the one limit (as far as it counts, above).
+// Calls nest on a thread; the outermost one keeps the account. A wait
+// outside any call has the limit for itself.
 class LockWaitCall {
  public:
   LockWaitCall();
@@ -83,26 +96,34 @@ class LockWaitCall {
   LockWaitCall& operator=(const LockWaitCall&) = delete;
 };
 
-// A wait for another station that is no wait for a lock (a call of
-// another station that must end first), counted toward the same limit as
-// the call's lock waits: the time since the wait began, by the clock.
+// A wait for another station, counted toward the limit of the call it
+// stands in (a wait outside any call has the limit for itself), with the
+// watcher told as above: WaitForLock waits so, and so does a wait that is
+// no wait for a lock (a call of another station that must end first).
 class CountedWait {
  public:
-  // `subject`: what is waited for, as the watcher is told (above).
+  // `subject`: what is waited for, as the watcher is told (below).
   explicit CountedWait(std::string subject = {});
+  // Tells the watcher of the end of a wait it was told of.
   ~CountedWait();
   CountedWait(const CountedWait&) = delete;
   CountedWait& operator=(const CountedWait&) = delete;
-  // Counts the time waited so far; false once the limit is reached (and
-  // the watcher, if any, wants no further wait) or the watcher stops it.
-  bool Within();
+  // Counts the time since the last look (not while `holderAtWork`) and
+  // tells the watcher; false once the limit is reached and the watcher
+  // waits no further, or when the watcher gives the wait up.
+  bool Within(bool holderAtWork = false);
+  // Counts the time since the last look (not while `holderAtWork`) toward
+  // the call's limit, asking nothing: the wait ended.
+  void Settle(bool holderAtWork = false);
 
  private:
-  std::uint32_t before_;
-  std::uint32_t start_;
+  std::uint32_t before_;       // the call's counted time before this wait
+  std::uint32_t start_;        // when the wait (or its once more) began
+  std::uint32_t last_;         // the last look
+  std::uint32_t counted_ = 0;  // this wait's time counted toward the limit
   std::string subject_;
   bool told_ = false;
-  std::uint32_t toldAt_ = 0;
+  std::uint32_t toldAt_ = 0;  // the time since `start_` when last told
 };
 
 // What the station that waits is told of a wait for another station.
@@ -114,19 +135,22 @@ struct StationWait {
   };
   Stage stage = Stage::kLasting;
   std::string subject;         // what is waited for: a file's Windows path
-  std::uint32_t waitedMs = 0;  // waited so far
+  std::uint32_t waitedMs = 0;  // of the time waited so far, what counts toward the limit
 };
 
-// How long a wait lasts before the watcher is told of it.
+// How long a wait lasts by the clock before the watcher is told of it.
 inline constexpr std::uint32_t kStationWaitNoticeMs = 1000;
 
+// The watcher's answer to kLasting and kAtLimit: go on waiting (at the
+// limit: once more, for the whole limit) or give the wait up (refused as
+// at the limit). Its answer to kEnded is not read.
+enum class StationWaitAnswer { kWaitOn, kGiveUp };
+
 // The watcher of waits for another station (index locks, a placing another
-// station has not finished). Its answer to kLasting: false stops the wait
-// at once, refused as at the limit; to kAtLimit: true waits once more, for
-// the whole limit; to kEnded it is not asked. Empty (the default): nobody is
-// told, and a wait ends, refused, at the limit. The program's watcher shows
-// the wait and asks at its end whether to try again.
-using StationWaitWatcher = std::function<bool(const StationWait&)>;
+// station has not finished). Empty (the default): nobody is told, and a
+// wait ends, refused, at the limit. The program's watcher shows the wait
+// and asks at its end whether to try again.
+using StationWaitWatcher = std::function<StationWaitAnswer(const StationWait&)>;
 void SetStationWaitWatcher(StationWaitWatcher watcher);
 
 // A seam for the tests: the limit in milliseconds (0: the half minute).

@@ -29,11 +29,10 @@ void RebuildWhereStillMarked(os::File& file, std::uint64_t lockOffset, std::uint
   if (held != os::LockKind::kExclusive) {
     // Releasing cannot fail on an open file.
     (void)file.Unlock(lockOffset, 1);
-    WaitForLock(file, lockOffset, os::LockKind::kExclusive, rebuildLock);
+    WaitForLock(file, lockOffset, os::LockKind::kExclusive, Rebuilder(file, rebuildLock));
   }
   index.reread();
   if (!index.mayRebuild()) return;
-  Tell(RebuildStep::kRebuilding);
   // Under the exclusive update lock no other station holds the rebuild lock.
   if (os::Status status = file.Lock(rebuildLock, 1, os::LockKind::kExclusive); !status) FileFailure(status);
   struct Unlock {
@@ -41,6 +40,7 @@ void RebuildWhereStillMarked(os::File& file, std::uint64_t lockOffset, std::uint
     std::uint64_t offset;
     ~Unlock() { (void)file.Unlock(offset, 1); }
   } unlock{file, rebuildLock};
+  Tell(RebuildStep::kRebuilding);
   index.rebuild();
 }
 
@@ -53,7 +53,7 @@ void MeetStoppedWritersMark(os::File& file, std::uint64_t lockOffset, std::uint6
     // Releasing cannot fail on an open file.
     (void)file.Unlock(lockOffset, 1);
     runtime::SleepMilliseconds(1);
-    WaitForLock(file, lockOffset, held, rebuildLock);
+    WaitForLock(file, lockOffset, held, Rebuilder(file, rebuildLock));
     index.reread();
   }
 }

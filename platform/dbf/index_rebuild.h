@@ -13,8 +13,10 @@
 // for the other's shared hold until the wait limit. The rebuilding station
 // holds the index's rebuild lock beside the update lock while it builds and
 // writes; the others wait for the update lock as for any change, without
-// counting that time toward their limit (index_file_locks.h), and go on
-// with the rebuilt file.
+// counting that time toward their limit while its build file beside grows
+// (Rebuilder, index_file_locks.h), and go on with the rebuilt file. A
+// rebuilding station that stands still (a frozen machine) keeps them no
+// longer than the limit.
 //
 // The index is built beside and then taken over (TakeOverInPlace): the
 // header with the mark and an update counter moved on past the file's goes
@@ -82,7 +84,8 @@ void TakeOverInPlace(os::File& file, std::string_view built, std::size_t headSiz
 
 // A seam for the tests: called when a station meets a stopped writer's mark
 // under the update lock (still holding the lock as taken), and when it goes
-// on to rebuild the index under the exclusive lock.
+// on to rebuild the index under the exclusive lock, holding the rebuild
+// lock.
 enum class RebuildStep { kMarkMet, kRebuilding };
 void SetRebuildSeam(std::function<void(RebuildStep)> seam);
 

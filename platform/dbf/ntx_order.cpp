@@ -200,9 +200,9 @@ std::unique_ptr<NtxOrder> NtxOrder::OpenOnce(TableFile& table, const std::string
     // mark read under it was left by a writer that stopped. The pages are
     // read under it too: another station may be rebuilding the index in
     // place.
-    std::optional<HeldByteLock> update;
+    HeldByteLock update(index.file(), kNtxUpdateLock);
     if (shared) {
-      update.emplace(index.file(), kNtxUpdateLock, os::LockKind::kShared, kNtxRebuildLock);
+      update.Wait(os::LockKind::kShared, Rebuilder(index.file(), kNtxRebuildLock));
       index.Refresh();
     }
     RebuildAtOpen(OutOfStepAtOpen(atOpen), shared, readOnly, holdExclusively, index.path(),

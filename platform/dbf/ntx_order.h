@@ -34,7 +34,8 @@
 //   kNtxRebuildLock one byte: held exclusively, beside the update lock, by
 //                   a station that rebuilds the file in place; whoever waits
 //                   for the update lock meanwhile does not count that time
-//                   toward the limit of its wait (index_file_locks.h)
+//                   toward the limit of its wait while the station's build
+//                   of the file grows (index_file_locks.h)
 //
 // The change mark and the sync mark (bytes of the header, ntx_format.h)
 // keep to the steps both kinds of index file share (index_unit.h). An NTX

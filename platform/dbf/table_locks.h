@@ -15,21 +15,24 @@
 //   kAppendLock              one byte, held for the moment in which a station
 //                            reads the record count, writes its new record
 //                            and the new count
-//   kNewBagLock              one byte: in shared use a station that has the
-//                            table open without its structural bag (.cdx)
-//                            holds it shared from before a write to the
-//                            table until it has looked for that bag after
-//                            it (a close that writes nothing takes it not);
-//                            a station making that bag anew holds it
-//                            exclusively from before it reads the table
-//                            until it has the new bag open, so that every
-//                            write is either in the new bag or followed by
-//                            its writer finding the bag (work_area_cdx.cpp)
+//   kNewBagLock              one byte: a CDX area that has the table open
+//                            shared and writable without its structural
+//                            bag (.cdx) holds it shared from before a write
+//                            to the table until it has looked for that bag
+//                            after it (a close that writes nothing takes it
+//                            not; an NTX area, or one that only reads,
+//                            never takes it); a station making that bag
+//                            anew in shared use holds it exclusively from
+//                            before it reads the table until it has the new
+//                            bag open, so that every write of such an area
+//                            is either in the new bag or followed by its
+//                            writer finding the bag (work_area_cdx.cpp)
 //   kNewBagBuildLock         one byte held beside kNewBagLock while the new
 //                            bag is built: a wait for kNewBagLock meanwhile
 //                            does not count toward its limit while the
-//                            build files beside the bag grow; a builder
-//                            that stopped keeps nobody beyond the limit
+//                            builder's own build of that bag grows
+//                            (HolderWork, index_file_locks.h); a builder
+//                            that stands still keeps nobody beyond the limit
 //   kRecordLockBase + recno  one byte per record: the record lock
 //   the record range         kRecordLockBase + 1 .. + 2^32 - 1: the file
 //                            lock, which thus conflicts with every record

@@ -17,7 +17,6 @@
 #include "platform/dbf/work_areas.h"
 #include "platform/os/file.h"
 #include "platform/os/path.h"
-#include "platform/runtime/clock.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -270,49 +269,14 @@ bool WorkArea::WatchesForNewBag() const {
   return true;
 }
 
-namespace {
-
-// Whether a station that builds a table's new structural bag makes
-// progress: it holds kNewBagBuildLock and the build files beside the bag
-// grew since the last look. Looked at every kBuilderLookMs at most (the
-// answer of the last look holds in between), so that a build file written
-// in pieces shows its growth.
-class BuilderAtWork {
- public:
-  static constexpr std::uint32_t kBuilderLookMs = 250;
-
-  BuilderAtWork(os::File& table, const std::string& tablePath) : table_(table), tablePath_(tablePath) {}
-
-  bool operator()() {
-    const std::uint32_t now = rt::TickCount();
-    if (looked_ && now - lookedAt_ < kBuilderLookMs) return atWork_;
-    const std::uint64_t size = BuildFilesSizeBeside(StructuralBagPath(tablePath_), "CDX");
-    const os::Status building = table_.TestLock(kNewBagBuildLock, 1, os::LockKind::kExclusive);
-    if (!building && !os::IsLockConflict(building)) FileFailure(building);
-    atWork_ = !building && (!looked_ || size != size_);
-    looked_ = true;
-    lookedAt_ = now;
-    size_ = size;
-    return atWork_;
-  }
-
- private:
-  os::File& table_;
-  const std::string& tablePath_;
-  bool looked_ = false;
-  bool atWork_ = false;
-  std::uint32_t lookedAt_ = 0;
-  std::uint64_t size_ = 0;
-};
-
-}  // namespace
-
 void WorkArea::WriteBesideNewBag(const std::function<void()>& write, bool stay) {
+  const std::string path = StructuralBagPath(table_->Path());
   HeldByteLock watch(lockFile_, kNewBagLock);
   // A station that makes the bag holds the lock exclusively for as long as
-  // it builds; one that stopped on the way keeps nobody beyond the limit.
-  BuilderAtWork builder(lockFile_, table_->Path());
-  watch.WaitBesideBuilder([&builder] { return builder(); }, [this] {
+  // it builds, and kNewBagBuildLock beside it while it builds the bag: it is
+  // waited for while its build of the bag grows, and one that stands still
+  // keeps nobody beyond the limit.
+  watch.Wait(os::LockKind::kShared, {&lockFile_, kNewBagBuildLock, path}, [this] {
     ThrowRefused("Die Tabelle " + table_->Path() +
                  " bekommt von einem anderen Benutzer eine Indexdatei und bleibt gesperrt.");
   });
@@ -332,7 +296,6 @@ void WorkArea::WriteBesideNewBag(const std::function<void()>& write, bool stay) 
       failed = std::current_exception();
     }
   }
-  const std::string path = StructuralBagPath(table_->Path());
   if (os::FileExists(path)) {
     try {
       std::shared_ptr<CdxOpenBag> bag = CdxOpenBag::Open(*table_, path, shared_, readOnly_);

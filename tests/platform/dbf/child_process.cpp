@@ -91,10 +91,22 @@ ChildProcess::ChildProcess(const std::string& name, const std::vector<std::strin
 ChildProcess::~ChildProcess() {
   OpenGate();
   if (reports_ >= 0) close(reports_);
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    Wait();
+  Kill();
+}
+
+bool ChildProcess::Freeze() {
+  if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0) return false;
+  int status = 0;
+  while (waitpid(pid_, &status, WUNTRACED) < 0) {
+    if (errno != EINTR) return false;
   }
+  return WIFSTOPPED(status);
+}
+
+void ChildProcess::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  Wait();
 }
 
 void ChildProcess::OpenGate() {

@@ -48,6 +48,11 @@ class ChildProcess {
   bool WaitForReport();
   // Waits for the end; the exit code, or -1 when a signal ended it.
   int Wait();
+  // Stops the helper where it is (SIGSTOP), as a frozen machine stands
+  // still with its locks held; true once it stands.
+  bool Freeze();
+  // Ends the helper at once (SIGKILL), also a frozen one, and waits for it.
+  void Kill();
 
  private:
   pid_t pid_ = -1;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/build_file.h"
 #include "platform/dbf/cdx_order.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/ntx_order.h"
@@ -28,12 +29,18 @@ namespace {
 constexpr std::uint32_t kLimitMs = 50;
 
 // A test clock that lets another station give up its lock once the waiting
-// has lasted `releaseAfter` milliseconds.
+// has lasted `releaseAfter` milliseconds, and grows the build file `grows`
+// by a page every 100 ms meanwhile, for `growsFor` ms at most.
 class UnlockingClock : public rt::ManualClock {
  public:
   UnlockingClock() : rt::ManualClock(rt::LocalTime{rt::Date::FromYmd(2024, 5, 17), 10, 30, 0, 0}) {}
   void Sleep(std::uint32_t milliseconds) override {
     rt::ManualClock::Sleep(milliseconds);
+    if (grows != nullptr && TotalSlept() <= growsFor && TotalSlept() % 100 == 0) {
+      auto size = grows->Size();
+      ASSERT_TRUE(size);
+      ASSERT_TRUE(grows->WriteAt(*size, std::string(1024, 'x')));
+    }
     if (holder != nullptr && TotalSlept() >= releaseAfter) {
       ASSERT_TRUE(holder->Unlock(offset, 1));
       holder = nullptr;
@@ -45,6 +52,8 @@ class UnlockingClock : public rt::ManualClock {
   std::uint64_t offset = 0;
   std::uint64_t releaseAfter = 0;
   bool released = false;
+  os::File* grows = nullptr;
+  std::uint64_t growsFor = std::uint64_t(-1);
 };
 
 // Another station's handle of an index file, holding its update lock.
@@ -149,9 +158,13 @@ TEST_F(IndexLockWaitTest, ACallGivesUpAfterTheLimitByTheClock) {
 
 // A station that rebuilds an index in place holds its update lock as long
 // as the build takes, and the rebuild lock beside it: a call that waits
-// for it meanwhile does not count that time toward the limit, and goes on
-// once the rebuild is done.
+// for it meanwhile, while its build file beside grows, does not count that
+// time toward the limit, and goes on once the rebuild is done.
 TEST_F(IndexLockWaitTest, WaitingForARebuildDoesNotCountTowardTheLimit) {
+  // Long enough for the build file to be seen growing (it is looked at
+  // every quarter of a second).
+  constexpr std::uint32_t kRebuildLimitMs = 1000;
+  dbf::SetLockWaitLimit(kRebuildLimitMs);
   dbf::WorkArea& area = OpenWith("DBFNTX");
   AddOrder(area, "WARTEID", "", "ID");
   area.GoTop();
@@ -173,13 +186,92 @@ TEST_F(IndexLockWaitTest, WaitingForARebuildDoesNotCountTowardTheLimit) {
   rt::ScopedClock useClock(clock);
   os::File rebuilder = HoldUpdateLock(folder.win("WARTEID.ntx"), dbf::kNtxUpdateLock);
   ASSERT_TRUE(rebuilder.Lock(dbf::kNtxRebuildLock, 1, os::LockKind::kExclusive));
+  dbf::BuildFile build = dbf::BuildFile::Create(folder.win("WARTEID.ntx"), "NTX");
+  auto grows = os::File::Open(build.path(), os::Access::kReadWrite);
+  ASSERT_TRUE(grows);
+  clock.grows = &*grows;
   clock.holder = &rebuilder;
   clock.offset = dbf::kNtxUpdateLock;
-  clock.releaseAfter = 3 * kLimitMs;
+  clock.releaseAfter = 3 * kRebuildLimitMs;
   EXPECT_EQ(ErrorOf([&] { EXPECT_TRUE(area.Seek(rt::Value(7))); }), "");
   EXPECT_TRUE(clock.released);
   EXPECT_EQ(area.RecNo(), 7u);
-  EXPECT_GE(clock.TotalSlept(), 3 * kLimitMs);
+  EXPECT_GE(clock.TotalSlept(), 3 * kRebuildLimitMs);
+}
+
+// A station that holds the update lock and the rebuild lock of an index
+// but stands still (its own build file beside not growing, while another
+// index's build in the folder may grow) is waited for as for any holder:
+// the seek gives up after the limit, naming the file.
+TEST_F(IndexLockWaitTest, ARebuildThatStandsStillCountsTowardTheLimit) {
+  struct Case {
+    const char* driver;
+    const char* bag;
+    const char* file;
+    const char* otherIndex;  // whose build grows meanwhile (nullptr: none)
+    const char* prefix;
+    std::uint64_t updateLock;
+    std::uint64_t rebuildLock;
+    long newId;
+  };
+  const Case cases[] = {
+      {"DBFNTX", "WARTEID", "WARTEID.ntx", nullptr, "NTX", dbf::kNtxUpdateLock, dbf::kNtxRebuildLock, 1003},
+      {"DBFNTX", "WARTEID", "WARTEID.ntx", "ANDERES.ntx", "NTX", dbf::kNtxUpdateLock, dbf::kNtxRebuildLock, 1004},
+      {"DBFCDX", "WARTECX", "WARTECX.cdx", nullptr, "CDX", dbf::kCdxUpdateLock, dbf::kCdxRebuildLock, 2003},
+      {"DBFCDX", "WARTECX", "WARTECX.cdx", "ANDERES.cdx", "CDX", dbf::kCdxUpdateLock, dbf::kCdxRebuildLock, 2004},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.driver) + (c.otherIndex ? " beside a growing build" : ""));
+    dbf::WorkArea& area = OpenWith(c.driver);
+    if (os::FileExists(folder.win(c.file))) {
+      ASSERT_TRUE(area.OrderListAdd(folder.win(c.bag)));
+    } else {
+      AddOrder(area, c.bag, "ID", "ID");
+    }
+    area.GoTop();
+    {
+      // Another station changes a key: the next seek needs the lock.
+      dbf::WorkAreas other;
+      dbf::UseOptions options;
+      options.shared = true;
+      options.driver = c.driver;
+      ASSERT_TRUE(other.Use(path, options));
+      dbf::WorkArea& station = other.CurrentArea();
+      ASSERT_TRUE(station.OrderListAdd(folder.win(c.bag)));
+      station.GoTo(3);
+      ASSERT_TRUE(station.RLock());
+      station.FieldPut("ID", c.newId);
+      station.Unlock();
+      other.CloseAll();
+    }
+    const std::string index = folder.win(c.file);
+    os::File rebuilder = HoldUpdateLock(index, c.updateLock);
+    ASSERT_TRUE(rebuilder.Lock(c.rebuildLock, 1, os::LockKind::kExclusive));
+    dbf::BuildFile own = dbf::BuildFile::Create(index, c.prefix);
+    std::optional<dbf::BuildFile> another;
+    std::optional<os::File> grows;
+    if (c.otherIndex) {
+      another.emplace(dbf::BuildFile::Create(folder.win(c.otherIndex), c.prefix));
+      auto file = os::File::Open(another->path(), os::Access::kReadWrite);
+      ASSERT_TRUE(file);
+      grows.emplace(std::move(file).value());
+    }
+    UnlockingClock frozen;
+    frozen.grows = grows ? &*grows : nullptr;
+    // Let go at last, so that a wait without limit shows as a late success.
+    frozen.holder = &rebuilder;
+    frozen.offset = c.updateLock;
+    frozen.releaseAfter = 20 * kLimitMs;
+    std::string error;
+    {
+      rt::ScopedClock useClock(frozen);
+      error = ErrorOf([&] { area.Seek(rt::Value(7)); });
+    }
+    EXPECT_EQ(error.rfind("Indexdatei bleibt gesperrt: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.file), std::string::npos) << error;
+    EXPECT_EQ(frozen.TotalSlept(), kLimitMs);
+    areas.CloseAll();
+  }
 }
 
 // An append waits for the update locks of both index files of its table:
@@ -229,7 +321,8 @@ TEST_F(IndexLockWaitTest, TheWatcherIsToldOfAWaitThatLastsAndAskedAtItsLimit) {
   dbf::SetStationWaitWatcher([&](const dbf::StationWait& wait) {
     EXPECT_NE(wait.subject.find("WARTEID.ntx"), std::string::npos) << wait.subject;
     told.push_back({wait.stage, wait.waitedMs});
-    return wait.stage == dbf::StationWait::Stage::kAtLimit ? again : goOn;
+    const bool waitOn = wait.stage == dbf::StationWait::Stage::kAtLimit ? again : goOn;
+    return waitOn ? dbf::StationWaitAnswer::kWaitOn : dbf::StationWaitAnswer::kGiveUp;
   });
   struct Restore {
     ~Restore() { dbf::SetStationWaitWatcher(nullptr); }

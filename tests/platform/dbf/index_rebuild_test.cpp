@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "platform/dbf/table_locks.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/os/kill_point.h"
+#include "platform/runtime/clock.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/settings.h"
 #include "tests/platform/dbf/child_process.h"
@@ -313,6 +315,133 @@ TEST_P(RebuildStopTest, AStopInsideTheRebuildLeavesTheMarkForTheNextStation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, RebuildStopTest, ::testing::Bool(), KindName);
+
+// frozen-rebuild <folder> <bag 0/1>: opens the table, meets the mark a
+// stopped writer left and rebuilds the index in place (another station has
+// the table open); tells the parent once it holds the rebuild lock, and
+// waits there (to be frozen by the parent) until the gate opens.
+int FrozenRebuildChild(const std::vector<std::string>& args) {
+  if (args.size() != 2) return 100;
+  rt::ProcessSettings().ansi = false;
+  const Kind& kind = KindOf(args[1] == "1");
+  dbf::SetRebuildSeam([](dbf::RebuildStep step) {
+    if (step != dbf::RebuildStep::kRebuilding) return;
+    dbftest::ReportToParent();
+    dbftest::WaitForGate();
+  });
+  dbf::WorkAreas areas;
+  if (!UseWithIndexes(areas, args[0], kind, true)) return 101;
+  const bool found = SeeksTheNewRecord(areas.CurrentArea());
+  areas.CloseAll();
+  return found ? 0 : 2;
+}
+
+dbftest::ChildRoutine frozenRebuildChild("frozen-rebuild", FrozenRebuildChild);
+
+// The clock of a station that waits for a frozen one: should the wait go
+// on past `killAfter` ms, the frozen station is ended, so that a wait
+// without limit shows as a late success rather than a test that hangs.
+class FrozenStationClock : public rt::ManualClock {
+ public:
+  FrozenStationClock() : rt::ManualClock(rt::LocalTime{rt::Date::FromYmd(2024, 5, 17), 10, 30, 0, 0}) {}
+  void Sleep(std::uint32_t milliseconds) override {
+    rt::ManualClock::Sleep(milliseconds);
+    if (frozen != nullptr && TotalSlept() >= killAfter) {
+      frozen->Kill();
+      frozen = nullptr;
+    }
+  }
+
+  dbftest::ChildProcess* frozen = nullptr;
+  std::uint64_t killAfter = 0;
+};
+
+class FrozenRebuildTest : public ::testing::TestWithParam<bool>,
+                          protected sweeptest::SweepFolders {
+ protected:
+  const Kind& kind() const { return KindOf(GetParam()); }
+};
+
+// A station that meets a stopped writer's mark rebuilds the index in place
+// and is frozen there (a stopped process, its update and rebuild locks
+// held, its build standing still). Another station's open, seek, write and
+// close on that table each wait no longer than the lock-wait limit (the
+// open, seek and write are refused then; the close ends all the same); the
+// watcher is told of the wait within a second and asked at its limit.
+TEST_P(FrozenRebuildTest, AFrozenRebuildKeepsOthersNoLongerThanTheLimit) {
+  constexpr std::uint32_t kLimitMs = 1000;
+  struct Call {
+    const char* name;
+    std::function<void(dbf::WorkAreas&)> run;
+    bool refused;
+  };
+  const Kind& k = kind();
+  const std::string folder = work;
+  const Call calls[] = {
+      {"open",
+       [&](dbf::WorkAreas&) {
+         dbf::WorkAreas fresh;
+         if (!UseWithIndexes(fresh, folder, k, true)) throw rt::RuntimeError("open refused");
+       },
+       true},
+      // Through the first index, which the frozen station rebuilds.
+      {"seek",
+       [](dbf::WorkAreas& areas) {
+         dbf::WorkArea& area = areas.CurrentArea();
+         if (area.SetOrder("ID")) area.Seek(rt::Value(90));
+       },
+       true},
+      {"write",
+       [](dbf::WorkAreas& areas) {
+         dbf::WorkArea& area = areas.CurrentArea();
+         area.GoTo(2);
+         if (!area.RLock()) throw rt::RuntimeError("lock refused");
+         // A key of the first index changes.
+         area.FieldPut("ID", 22);
+         area.Commit();
+       },
+       true},
+      {"close", [](dbf::WorkAreas& areas) { areas.CloseAll(); }, false},
+  };
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.name);
+    Reset();
+    dbf::WorkAreas areas;
+    ASSERT_TRUE(UseWithIndexes(areas, work, k, true));
+    StopAWriterHalfWay(work, k);
+    dbftest::ChildProcess rebuilder("frozen-rebuild", {work, GetParam() ? "1" : "0"}, true, true);
+    ASSERT_TRUE(rebuilder.WaitForReport());
+    ASSERT_TRUE(rebuilder.Freeze());
+    FrozenStationClock clock;
+    clock.frozen = &rebuilder;
+    clock.killAfter = 20 * kLimitMs;
+    dbf::SetLockWaitLimit(kLimitMs);
+    std::vector<std::uint64_t> told;  // when the watcher was told, by the clock
+    dbf::SetStationWaitWatcher([&](const dbf::StationWait& wait) {
+      if (wait.stage != dbf::StationWait::Stage::kEnded) told.push_back(clock.TotalSlept());
+      return wait.stage == dbf::StationWait::Stage::kAtLimit ? dbf::StationWaitAnswer::kGiveUp
+                                                             : dbf::StationWaitAnswer::kWaitOn;
+    });
+    std::string error;
+    {
+      rt::ScopedClock useClock(clock);
+      error = ErrorOf([&] { call.run(areas); });
+    }
+    dbf::SetStationWaitWatcher(nullptr);
+    dbf::SetLockWaitLimit(0);
+    if (call.refused) {
+      EXPECT_EQ(error.rfind("Indexdatei bleibt gesperrt: ", 0), 0u) << error;
+      EXPECT_NE(error.find(k.indexFiles.front()), std::string::npos) << error;
+    }
+    EXPECT_LE(clock.TotalSlept(), kLimitMs + 100);
+    EXPECT_FALSE(told.empty());
+    if (!told.empty()) EXPECT_LE(told.front(), dbf::kStationWaitNoticeMs + 100);
+    rebuilder.Kill();
+    (void)ErrorOf([&] { areas.CloseAll(); });
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, FrozenRebuildTest, ::testing::Bool(), KindName);
 
 }  // namespace
 

@@ -163,25 +163,26 @@ int UnitKilled(const std::vector<std::string>& args) {
 const dbftest::ChildRoutine kUnitKilled("unit-killed", UnitKilled);
 
 // The clock of a wait beside a station that builds the table's new bag:
-// while `grows`, the build file grows by a block every 100 ms waited; after
+// the build file `grows` (the builder's own, or another table's) grows by a
+// block every 100 ms waited, for `growsFor` ms at most; after
 // `releaseAfter` ms (0: never) the builder lets its locks go.
 class BuilderClock : public rt::ManualClock {
  public:
   BuilderClock() : rt::ManualClock(rt::LocalTime{rt::Date::FromYmd(2024, 5, 17), 10, 30, 0, 0}) {}
   void Sleep(std::uint32_t milliseconds) override {
     rt::ManualClock::Sleep(milliseconds);
-    if (grows && build && TotalSlept() % 100 == 0) {
-      auto size = build->Size();
+    if (grows && TotalSlept() <= growsFor && TotalSlept() % 100 == 0) {
+      auto size = grows->Size();
       ASSERT_TRUE(size);
-      ASSERT_TRUE(build->WriteAt(*size, std::string(512, 'x')));
+      ASSERT_TRUE(grows->WriteAt(*size, std::string(512, 'x')));
     }
     if (releaseAfter != 0 && builder && TotalSlept() >= releaseAfter) builder->Close();
   }
 
-  bool grows = false;
+  os::File* grows = nullptr;
+  std::uint64_t growsFor = 0;
   std::uint64_t releaseAfter = 0;
   os::File* builder = nullptr;
-  os::File* build = nullptr;
 };
 
 class NewBagBesideTest : public ::testing::Test {
@@ -349,18 +350,25 @@ TEST_F(NewBagBesideTest, TheNewBagIsBuiltFromTheTableAsAStoppedWriterLeftIt) {
 // A station that builds the table's first structural bag holds its lock
 // exclusively. Stopped on the way (its locks held, its build file no longer
 // growing), it keeps another station's write no longer than the lock-wait
-// limit: the write is refused naming the table, and a close that writes
-// nothing returns at once. A builder whose build file grows keeps the write
-// waiting beyond the limit, and the write goes on once it is done.
+// limit, also while another table's build grows in the same folder: the
+// write is refused naming the table, and a close that writes nothing
+// returns at once. A builder whose own build file grows keeps the write
+// waiting beyond the limit, and the write goes on once it is done. Either
+// way the watcher is told of the wait once it lasted a second.
 TEST_F(NewBagBesideTest, AStoppedBuilderKeepsOthersNoLongerThanTheLimit) {
   constexpr std::uint32_t kLimitMs = 1000;
+  enum class Growing { kNothing, kOwnBuild, kOtherTablesBuild };
   struct Case {
     const char* name;
-    bool grows;
+    Growing growing;
   };
-  for (const Case& c : {Case{"stopped", false}, Case{"at work", true}}) {
+  const Case cases[] = {{"stopped", Growing::kNothing},
+                        {"at work", Growing::kOwnBuild},
+                        {"stopped beside another table's build", Growing::kOtherTablesBuild}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
+    const bool atWork = c.growing == Growing::kOwnBuild;
     dbf::WorkAreas writer;
     ASSERT_TRUE(UseShared(writer, table_));
     dbf::WorkAreas closer;
@@ -369,16 +377,24 @@ TEST_F(NewBagBesideTest, AStoppedBuilderKeepsOthersNoLongerThanTheLimit) {
     ASSERT_TRUE(builder);
     ASSERT_TRUE(builder->Lock(dbf::kNewBagLock, 1, os::LockKind::kExclusive));
     ASSERT_TRUE(builder->Lock(dbf::kNewBagBuildLock, 1, os::LockKind::kExclusive));
-    auto build = os::File::Create(dbftest::Win(folder_ + "/CDX0001.TMP"));
-    ASSERT_TRUE(build);
-    ASSERT_TRUE(build->Lock(dbf::kBuildFileLock, 1, os::LockKind::kExclusive));
-    ASSERT_TRUE(build->WriteAt(0, std::string(512, 'x')));
+    // The builder's build file, and another table's build in the folder.
+    dbf::BuildFile own = dbf::BuildFile::Create(bag_, "CDX");
+    dbf::BuildFile other = dbf::BuildFile::Create(dbftest::Win(folder_ + "/X.cdx"), "CDX");
+    auto grows = os::File::Open(atWork ? own.path() : other.path(), os::Access::kReadWrite);
+    ASSERT_TRUE(grows);
+    ASSERT_TRUE(grows->WriteAt(0, std::string(512, 'x')));
     BuilderClock clock;
-    clock.grows = c.grows;
-    clock.build = &*build;
+    if (c.growing != Growing::kNothing) clock.grows = &*grows;
+    clock.growsFor = 10 * kLimitMs;
     clock.builder = &*builder;
-    clock.releaseAfter = c.grows ? 3 * kLimitMs : 0;
+    clock.releaseAfter = atWork ? 3 * kLimitMs : 0;
     dbf::SetLockWaitLimit(kLimitMs);
+    std::vector<std::uint64_t> told;
+    dbf::SetStationWaitWatcher([&](const dbf::StationWait& wait) {
+      if (wait.stage != dbf::StationWait::Stage::kEnded) told.push_back(clock.TotalSlept());
+      return wait.stage == dbf::StationWait::Stage::kAtLimit ? dbf::StationWaitAnswer::kGiveUp
+                                                             : dbf::StationWaitAnswer::kWaitOn;
+    });
     std::string error;
     {
       rt::ScopedClock useClock(clock);
@@ -389,10 +405,13 @@ TEST_F(NewBagBesideTest, AStoppedBuilderKeepsOthersNoLongerThanTheLimit) {
         area.FieldPut("NAME", "GEWARTET");
         area.Commit();
       });
-      if (!c.grows) EXPECT_EQ(ErrorOf([&] { closer.CloseAll(); }), "");
+      if (!atWork) EXPECT_EQ(ErrorOf([&] { closer.CloseAll(); }), "");
     }
+    dbf::SetStationWaitWatcher(nullptr);
     dbf::SetLockWaitLimit(0);
-    if (c.grows) {
+    EXPECT_FALSE(told.empty());
+    if (!told.empty()) EXPECT_LE(told.front(), dbf::kStationWaitNoticeMs + 100);
+    if (atWork) {
       EXPECT_EQ(error, "");
       EXPECT_GE(clock.TotalSlept(), 3 * kLimitMs);
     } else {
@@ -401,7 +420,7 @@ TEST_F(NewBagBesideTest, AStoppedBuilderKeepsOthersNoLongerThanTheLimit) {
       EXPECT_LT(clock.TotalSlept(), 2 * kLimitMs);
     }
     builder->Close();
-    build->Close();
+    grows->Close();
     (void)ErrorOf([&] { writer.CloseAll(); });
     closer.CloseAll();
   }
