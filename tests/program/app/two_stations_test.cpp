@@ -1045,5 +1045,64 @@ TEST_F(StoppedStationTest, AWaitTheClerkStopsEndsWithItsOneBoxAndStartsAgainOnly
   EXPECT_EQ(other.Ask("close"), "ok");
 }
 
+// "Speichern unter" onto a closed claim file while the other station is
+// stopped inside a posting save on the claim file saved from, at each step
+// of that save that holds its index: a copy that was placed is never
+// reported as not done. The window shows the saved claim file, and where
+// the clerk stopped a wait on the way a box says that it was saved; a copy
+// that could not be made says so, and the window stays.
+TEST_F(StoppedStationTest, SpeichernUnterWhileTheOtherStationIsStoppedInsideASaveSaysWhatHappened) {
+  const std::string target = Folder() + "\\Akten\\ZIEL.DBF";
+  ASSERT_EQ(OpenFile(claimFile_), "ok");
+  ASSERT_EQ(Post("Hauptforderung", "01.02.2024", "1000,00"), "ok");
+  StationProcess other;
+  ASSERT_EQ(other.Ask("open " + claimFile_), "ok");
+  int savedAfterAStoppedWait = 0;
+  for (int nth = 1; nth < 40; ++nth) {
+    SCOPED_TRACE(nth);
+    std::filesystem::copy_file(NativePath("FGGEN.QVD"), NativePath("Akten/ZIEL.DBF"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(NativePath("Akten/ZIEL.ini"));
+    if (!StopInsideSave(other, nth)) break;
+    boxes.Clear();
+    boxes.Answer(gui::BoxReply::Yes);  // "Die Datei ZIEL.DBF existiert bereits. Soll sie überschrieben werden?"
+    boxes.Answer(gui::BoxReply::Cancel);  // the box at a wait's limit, where one comes
+    files.Answer({target, false});
+    {
+      WaitWatchingClock clock;
+      rt::ScopedClock scopedClock(clock);
+      gui::Protect([&] { Command(quorvell::IDM_MENDATA_WD_DATEI_SPEICHERN_UNTER_ID); });
+      Pump();
+    }
+    const std::string shown = BoxesShown();
+    EXPECT_EQ(shown.find("nicht ausgeführt"_a), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Laufzeitfehler"), std::string::npos) << shown;
+    const bool stoppedAWait = shown.find("Warten auf einen anderen Arbeitsplatz") != std::string::npos;
+    const std::string told = "Information|Die Forderungsdatei " + NativePath("Akten/ZIEL.DBF") + " wurde gespeichert.";
+    if (shown.find("Aktuelle Datei konnte nicht gespeichert werden!") != std::string::npos) {
+      EXPECT_EQ(rt::AppText("FILE"), "KLAGE.DBF");
+      EXPECT_EQ(shown.find(told), std::string::npos) << shown;
+    } else {
+      EXPECT_EQ(rt::AppText("FILE"), "ZIEL.DBF") << shown;
+      ASSERT_NE(Window(), nullptr);
+      EXPECT_EQ(Window()->Caption(), "Forderungsdatei: " + NativePath("Akten/ZIEL.DBF"));
+      EXPECT_EQ(RowsShown().rfind("ok 01.02.2024=1000,00", 0), 0u) << RowsShown();
+      if (stoppedAWait) {
+        ++savedAfterAStoppedWait;
+        EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), told.size())), told) << shown;
+      } else {
+        EXPECT_EQ(shown.find(told), std::string::npos) << shown;
+      }
+    }
+    EXPECT_EQ(GoOn(other), "ok");
+    ClerkActs();
+    ASSERT_EQ(CloseWindow(), "ok");
+    ASSERT_EQ(OpenFile(claimFile_), "ok");
+  }
+  EXPECT_GT(savedAfterAStoppedWait, 0);
+  EXPECT_EQ(quits, 0);
+  EXPECT_EQ(other.Ask("close"), "ok");
+}
+
 }  // namespace
 }  // namespace qvtest_app
