@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "library/data/stopped_wait.h"
 #include "library/util/time_of_day.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/gui/box.h"
+#include "platform/gui/error_handler.h"
 #include "platform/gui/event.h"
 #include "platform/gui/event_pump.h"
 #include "platform/os/path.h"
@@ -176,6 +178,9 @@ void Lock_Progress::EndStationWait() {
 }
 
 void InstallStationWaitWindow() {
+  ForgetWaitStoppedByClerk();
+  // The refusal that follows the clerk's Abbrechen was said by its box.
+  gui::SetRefusalAnswered([] { return WaitStoppedByClerk(); });
   dbf::SetStationWaitWatcher([](const dbf::StationWait& wait) {
     // One window for the wait under way; a wait that starts while its
     // events are handled is shown in it too.
@@ -186,6 +191,9 @@ void InstallStationWaitWindow() {
         return window->ShowStationWait(wait.subject, wait.waitedMs) ? dbf::StationWaitAnswer::kWaitOn
                                                                     : dbf::StationWaitAnswer::kGiveUp;
       case dbf::StationWait::Stage::kAtLimit: {
+        // The clerk's Abbrechen ended the step's wait: a further wait of
+        // that step is not asked about again.
+        if (WaitStoppedByClerk()) return dbf::StationWaitAnswer::kGiveUp;
         QWidget* owner = window && !window->IsDestroyed() ? window->Handle() : nullptr;
         gui::TEXTBOX box(owner, "Warten auf einen anderen Arbeitsplatz",
                          "Die Datei " + os::DisplayPath(wait.subject) + " wird seit " +
@@ -193,7 +201,9 @@ void InstallStationWaitWindow() {
                              " Sekunden an einem anderen Arbeitsplatz geändert.\r\n\r\n"_a +
                              "Wiederholen wartet weiter; Abbrechen führt den Schritt nicht aus, das Programm läuft weiter."_a,
                          gui::kBoxRetryCancel | gui::kBoxIconExclamation);
-        return box.Show() == gui::BoxReply::Retry ? dbf::StationWaitAnswer::kWaitOn : dbf::StationWaitAnswer::kGiveUp;
+        if (box.Show() == gui::BoxReply::Retry) return dbf::StationWaitAnswer::kWaitOn;
+        NoteWaitStoppedByClerk();
+        return dbf::StationWaitAnswer::kGiveUp;
       }
       case dbf::StationWait::Stage::kEnded:
         if (window) {

@@ -1,5 +1,8 @@
 #include "program/app/bookings_window.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "library/dialogs/form_controls.h"
 #include "library/util/ini_file.h"
 #include "library/util/message_box.h"
@@ -362,9 +365,11 @@ bool DTATABAUTOR::SavePosting() {
     oTABAUTORFORM->oDCZHNR->SelectAll();
     return false;
   }
+  // The numbers the postings carry, read before the save takes its record.
+  const std::int32_t highest = posting.ISHF() ? HighestMainClaimNumber() : 0;
   return StoreEdit("Die Buchung wurde inzwischen an einem anderen Arbeitsplatz geändert. Trotzdem speichern?"_a,
                    "Die Buchung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. Als neue Buchung speichern?"_a,
-                   [this, &posting] { NumberPosting(posting); });
+                   [this, &posting, highest] { NumberPosting(posting, highest); });
 }
 
 DTATABAUTOR::CheckFailure DTATABAUTOR::CheckPosting(const BUCHG& posting) {
@@ -399,14 +404,14 @@ DTATABAUTOR::CheckFailure DTATABAUTOR::CheckPosting(const BUCHG& posting) {
   return {};
 }
 
-void DTATABAUTOR::NumberPosting(const BUCHG& posting) {
+void DTATABAUTOR::NumberPosting(const BUCHG& posting, std::int32_t highest) {
   const auto& server = Server();
   BUCHG before;
   before.CBART_ = CBARTALT_;
   if (posting.ISHF()) {
     server->FieldPut(Value(Symbol("ZHNR")), Value(0));
     if (posting.NHNR_ == 0 || !before.ISHF())
-      server->FieldPut(Value(Symbol("HNR")), Value(NextMainClaimNumber()));
+      server->FieldPut(Value(Symbol("HNR")), Value(NextMainClaimNumber(highest)));
   } else if (posting.ISKOSTEN() || posting.ISZAHLUNG() || posting.ISGUTS() || posting.ISERLASS()) {
     // A cost posting takes the number of its main claim, which the save
     // found before it wrote anything.
@@ -415,32 +420,48 @@ void DTATABAUTOR::NumberPosting(const BUCHG& posting) {
   }
 }
 
-std::int32_t DTATABAUTOR::NextMainClaimNumber() {
+std::int32_t DTATABAUTOR::NextMainClaimNumber(std::int32_t highest) {
   MYAPP* app = CurrentApp();
   if (app == nullptr || !app->oIniData) return 0;
-  const std::int64_t next = static_cast<std::int64_t>(app->oIniData->GetInt("Data", "LetzteHNR")) + 1;
+  // A claim file copied without its ini knows no last number: the numbers
+  // its postings carry are given already.
+  const std::int64_t last = std::max<std::int64_t>(app->oIniData->GetInt("Data", "LetzteHNR"), highest);
+  const std::int64_t next = last + 1;
   if (next > kLastMainClaimNumber) return 0;
   app->oIniData->WPPS("Data", "LetzteHNR", std::to_string(next));
   return static_cast<std::int32_t>(next);
 }
 
-bool DTATABAUTOR::MainClaimExists(std::int32_t number) {
+void DTATABAUTOR::WalkMainClaimNumbers(const std::function<bool(double)>& visit) {
   const auto& server = Server();
   const std::uint32_t recno = server->RecNo();
   server->SuspendNotification();
-  bool found = false;
   server->GoTop();
   while (!server->EoF()) {
     const Value hnr = server->FieldGet(Value(Symbol("HNR")));
-    if (hnr.IsNumeric() && hnr.AsNumber() == number) {
-      found = true;
-      break;
-    }
+    if (hnr.IsNumeric() && !visit(hnr.AsNumber())) break;
     if (!server->Skip(1)) break;
   }
   server->GoTo(recno);
   server->ResetNotification();
+}
+
+bool DTATABAUTOR::MainClaimExists(std::int32_t number) {
+  bool found = false;
+  WalkMainClaimNumbers([&](double hnr) {
+    found = hnr == number;
+    return !found;
+  });
   return found;
+}
+
+std::int32_t DTATABAUTOR::HighestMainClaimNumber() {
+  double highest = 0;
+  WalkMainClaimNumbers([&](double hnr) {
+    highest = std::max(highest, hnr);
+    return true;
+  });
+  return static_cast<std::int32_t>(std::min<double>(highest, kLastMainClaimNumber));
 }
 
 void DTATABAUTOR::PSHDELETE() {

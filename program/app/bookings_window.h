@@ -11,8 +11,8 @@
 // edits of those codes, ZTEXT and HNR are disabled, and "&Forderung
 // berechnen" is off. "S&peichern" checks the posting (type, date, amount,
 // interest from and to), numbers it (main claims through [Data] LetzteHNR
-// of the claim file's side ini; a cost posting takes the number of the main
-// claim it belongs to), stores it and returns to browsing. What is typed or
+// of the claim file's side ini, and above every number its postings carry;
+// a cost posting takes the number of the main claim it belongs to), stores it and returns to browsing. What is typed or
 // picked stays in the window until then (data_entry_window.h): a failed
 // check keeps the edit state with nothing stored, and a new posting is
 // appended by its save. A save waits for a posting another station holds,
@@ -20,6 +20,7 @@
 // editing began, or writes one it deleted meanwhile as a new posting.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -231,12 +232,20 @@ class DTATABAUTOR : public DTATABAUTOR_WD {
     platform::gui::Control* field = nullptr;
   };
   CheckFailure CheckPosting(const BUCHG& posting);
-  // Writes the posting's numbers by its type into the record being saved.
-  void NumberPosting(const BUCHG& posting);
-  // The next main-claim number from [Data] LetzteHNR of the side ini.
-  std::int32_t NextMainClaimNumber();
+  // Writes the posting's numbers by its type into the record being saved;
+  // `highest`: the highest number the postings carry.
+  void NumberPosting(const BUCHG& posting, std::int32_t highest);
+  // The next main-claim number: one above [Data] LetzteHNR of the side
+  // ini, and above `highest` where the ini says less (a claim file copied
+  // without its ini); written back to LetzteHNR.
+  std::int32_t NextMainClaimNumber(std::int32_t highest);
+  // Hands the HNR of each record of the table to `visit` until it answers
+  // false; the server stays on its record.
+  void WalkMainClaimNumbers(const std::function<bool(double)>& visit);
   // True when a record of the table has the main-claim number.
   bool MainClaimExists(std::int32_t number);
+  // The highest main-claim number a record of the table carries; 0 for none.
+  std::int32_t HighestMainClaimNumber();
   // Ja to the close question: the claim file copied under a name the
   // clerk chose; false when it was not.
   bool SaveNewClaimFile();

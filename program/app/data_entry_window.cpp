@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "library/data/record_locks.h"
+#include "library/data/stopped_wait.h"
 #include "library/dialogs/standard_edits.h"
 #include "library/dialogs/window_functions.h"
 #include "library/shell/menu_functions.h"
@@ -392,6 +393,16 @@ void DataEntryWindow::ShowFileAsItIs() {
   // Another station may have saved or deleted a record since the list and
   // the form were read. Not while a record is edited: the edit stays.
   if (!ReadOnly() || IsDestroyed()) return;
+  // The clerk stopped a wait for another station and has not acted since:
+  // the window shows what it showed, as reading it now would start the
+  // same wait again at once. Nor does a reading begin while this one waits
+  // (its wait handles the window's events, an activation among them).
+  if (tessaral::WaitStoppedByClerk() || showingFile_) return;
+  showingFile_ = true;
+  struct Shown {
+    bool& showing;
+    ~Shown() { showing = false; }
+  } shown{showingFile_};
   try {
     if (data::DBSERVER* table = TableOf(Server()); table != nullptr && table->Used()) Server()->Refresh();
     RefreshBrowser();

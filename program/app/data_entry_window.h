@@ -123,7 +123,10 @@ class DataEntryWindow : public tessaral::dtaWindow, public EditedRecord {
   void Activate(Event& event) override;
   // Outside editing: the current record and the list read anew from the
   // file, so that what another station saved or deleted shows. A file that
-  // cannot be read so is said in a box, once for each reason.
+  // cannot be read so is said in a box, once for each reason. Nothing is
+  // read while a wait the clerk stopped stands (stopped_wait.h): the list
+  // reads again once the clerk acts; nor while a reading of its own is
+  // under way (an activation its wait for another station handles).
   void ShowFileAsItIs();
   void Deactivate(Event& event) override;
   // Tabs 1 to 3 are record pages: the record commands go on (outside the
@@ -371,6 +374,7 @@ class DataEntryWindow : public tessaral::dtaWindow, public EditedRecord {
   std::uint32_t lastBeforeAppend_ = ~std::uint32_t{0};
   bool editDropped_ = false;  // DropEdit ran: the window is closing
   std::string unreadable_;    // why the file could not be read when last shown
+  bool showingFile_ = false;  // ShowFileAsItIs under way (its waits handle the window's events)
   bool newForEdit_ = false;   // set by PSHADD until the edit begins
 };
 

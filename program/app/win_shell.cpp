@@ -1,5 +1,6 @@
 #include "program/app/win_shell.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/data/stopped_wait.h"
 #include "library/data/temp_copies.h"
 #include "library/dialogs/window_functions.h"
 #include "library/util/file_names.h"
@@ -14,7 +16,9 @@
 #include "library/util/folders.h"
 #include "library/util/ini_file.h"
 #include "library/util/message_box.h"
+#include "platform/dbf/dbf_error.h"
 #include "platform/gui/box.h"
+#include "platform/gui/data_window.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/event.h"
 #include "platform/gui/file_dialogs.h"
@@ -44,6 +48,7 @@
 namespace quorvell {
 
 namespace data = platform::data;
+namespace dbf = platform::dbf;
 namespace gui = platform::gui;
 namespace rt = platform::runtime;
 using rt::Args;
@@ -426,8 +431,34 @@ void WINSHELL::FILESAVEAS() {
   if (chosen.empty()) return;
   if (!SaveClaimFileAs(chosen)) return;
   if (app != nullptr) app->saveDa = true;
-  CloseChildren();
-  DOOPENFILE(chosen, dialog->ReadOnly());
+  ShowSavedClaimFile(chosen, dialog->ReadOnly());
+}
+
+void WINSHELL::ShowSavedClaimFile(const std::string& chosen, bool readOnly) {
+  // The window on the claim file saved from takes no last look at its
+  // list as it closes: what it showed is saved, and the look would wait
+  // for a station stopped inside a save there.
+  std::weak_ptr<rt::Object> savedFrom;
+  if (auto* window = dynamic_cast<gui::DATAWINDOW*>(FirstChild(rt::Symbol(kBookingsClass)))) {
+    savedFrom = window->weak_from_this();
+    if (const auto& server = window->Server()) server->SuspendNotification();
+  }
+  const std::uint64_t stopsBefore = tessaral::WaitsStoppedByClerk();
+  bool refused = false;
+  try {
+    CloseChildren();
+    DOOPENFILE(chosen, readOnly);
+  } catch (const dbf::RefusedError&) {
+    // A wait for another station that ended refused keeps the window
+    // where it was; the save stands all the same.
+    refused = true;
+  }
+  if (auto kept = std::dynamic_pointer_cast<gui::DATAWINDOW>(savedFrom.lock()); kept && !kept->IsDestroyed() && kept->Server())
+    kept->Server()->ResetNotification();
+  // A box on the way said that its step was left out: the clerk learns
+  // that the save was not.
+  if (refused || tessaral::WaitsStoppedByClerk() != stopsBefore)
+    tessaral::Info__("Die Forderungsdatei " + platform::os::DisplayPath(chosen) + " wurde gespeichert.");
 }
 
 void WINSHELL::DOREORGAUTOR(const std::string& name, bool readOnly) {

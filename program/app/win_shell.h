@@ -67,6 +67,13 @@ class WINSHELL : public tessaral::winShellServer {
   void DONEWFILE(const std::string& name, bool readOnly);
   void FILESAVEAS();
   void DOREORGAUTOR(const std::string& name, bool readOnly);
+
+ private:
+  // After the copy under `chosen` stands: the child windows close and the
+  // saved claim file opens. Where a wait for another station on the way
+  // was stopped by the clerk or ended refused, the clerk is told that the
+  // claim file was saved ("Die Forderungsdatei ... wurde gespeichert.").
+  void ShowSavedClaimFile(const std::string& chosen, bool readOnly);
 };
 
 // The texts of the shell's boxes.

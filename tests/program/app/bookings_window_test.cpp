@@ -440,6 +440,62 @@ TEST_F(BookingsWindowTest, NumbersEndAt99999) {
   EXPECT_EQ(SideIni("LetzteHNR"), "99999");
 }
 
+// A claim file whose postings carry main-claim numbers its ini does not
+// know (its table copied in without the ini, from a backup or another
+// office): the next main claim is numbered above every number the postings
+// carry, so no number is given twice; an ini that says more keeps its
+// number.
+TEST_F(BookingsWindowTest, TheNextMainClaimIsNumberedAboveEveryNumberThePostingsCarry) {
+  struct Case {
+    const char* name;
+    const char* lastInIni;  // nullptr: the ini holds no LetzteHNR
+    int expected;
+  };
+  const Case cases[] = {
+      {"the ini holds no number", nullptr, 6},
+      {"the ini says less", "2", 6},
+      {"the ini says more", "9", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::filesystem::copy_file(NativePath("FGGEN.QVD"), NativePath("KOPIE.DBF"),
+                                 std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::remove(NativePath("KOPIE.ini"));
+      quorvell::DBDATABLANC server(rt::Value(Folder() + "\\KOPIE.DBF"));
+      for (int number = 1; number <= 5; ++number) {
+        ASSERT_TRUE(server.Append());
+        server.FieldPut(rt::Value(rt::Symbol("BDATUM")), rt::Value(Date::FromYmd(2024, 1, number)));
+        server.FieldPut(rt::Value(rt::Symbol("BART")), rt::Value("HF"));
+        server.FieldPut(rt::Value(rt::Symbol("HNR")), rt::Value(number));
+        server.FieldPut(rt::Value(rt::Symbol("BBETRAG")), rt::Value(100.0));
+        ASSERT_TRUE(server.Commit());
+      }
+      server.Close();
+    }
+    DTATABAUTOR* window = Open("KOPIE.DBF");
+    ASSERT_NE(window, nullptr) << LastBox();
+    if (c.lastInIni != nullptr) app->oIniData->WPPS("Data", "LetzteHNR", c.lastInIni);
+    NewPosting(*window, "HF", "06.02.2024");
+    window->PSHEDIT();
+    ASSERT_TRUE(window->ReadOnly()) << LastBox();
+    EXPECT_EQ(Field(*window, "HNR").AsInteger(), c.expected);
+    EXPECT_EQ(SideIni("LetzteHNR"), std::to_string(c.expected));
+    // Each main claim has a number of its own.
+    std::set<std::int64_t> numbers;
+    int claims = 0;
+    for (window->Server()->GoTop(); !window->Server()->EoF(); window->Server()->Skip(1)) {
+      numbers.insert(Field(*window, "HNR").AsInteger());
+      ++claims;
+    }
+    EXPECT_EQ(claims, 6);
+    EXPECT_EQ(numbers.size(), 6u);
+    window->PSHCLOSE();
+    Pump();
+    ASSERT_EQ(Window(), nullptr);
+  }
+}
+
 // ------------------------------------------------------- browse and delete
 
 TEST_F(BookingsWindowTest, StatusTextsDeleteAndBrowser) {

@@ -8,6 +8,8 @@
 //   calc                          "Forderung berechnen" up to 31.12.2024; "ok" and the total claim
 //   list                          the window activated; "ok" and the dates of the list's rows
 //   close                         "Schließen"; "ok"
+//   stopat <n>                    the station stops itself (SIGSTOP) before its n-th
+//                                 change to a file from now on; "ok"
 // Each answer is one line.
 
 #include <fcntl.h>
@@ -90,6 +92,22 @@ class StationProcess {
   bool Send(const std::string& command) {
     const std::string line = command + "\n";
     return in_ >= 0 && write(in_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  }
+  // Waits until the station stopped itself (SIGSTOP: true) or answered
+  // the command it works on (false; Answer() reads the answer).
+  bool WaitStopped() {
+    for (;;) {
+      int status = 0;
+      const pid_t changed = pid_ > 0 ? waitpid(pid_, &status, WUNTRACED | WNOHANG) : -1;
+      if (changed == pid_ && WIFSTOPPED(status)) return true;
+      if (changed != 0) return false;
+      pollfd ready{out_, POLLIN, 0};
+      if (poll(&ready, 1, 10) == 1) return false;
+    }
+  }
+  // Lets a stopped station go on.
+  void Continue() {
+    if (pid_ > 0) kill(pid_, SIGCONT);
   }
   std::string Answer() {
     std::string answer;

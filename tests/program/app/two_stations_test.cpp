@@ -11,11 +11,16 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QWidget>
 
@@ -118,6 +123,13 @@ class StationSteps : public BookingsWindowTest {
     Pump();
     return Window() == nullptr ? "ok" : "still open";
   }
+  // The clerk presses a key in the program.
+  void ClerkActs() {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(shell->Handle(), &press);
+    QApplication::sendEvent(shell->Handle(), &release);
+  }
   std::string BoxesShown() const {
     std::string texts;
     for (const auto& box : boxes.Boxes()) texts += (texts.empty() ? "" : " / ") + box.caption + "|" + box.text;
@@ -160,6 +172,18 @@ TEST_F(StationServes, DISABLED_Commands) {
       answer = List();
     } else if (command == "close") {
       answer = CloseWindow();
+    } else if (command == "stopat") {
+      // From the n-th change to a file from now on, the station stops
+      // itself (SIGSTOP) before each change, as a machine frozen in the
+      // midst of a save, which the test lets go on step by step; 0: no
+      // more.
+      const std::uint64_t at = std::stoull(rest);
+      auto steps = std::make_shared<std::uint64_t>(0);
+      os::RecordFileSteps(at == 0 ? std::function<void(const os::FileStep&)>()
+                                  : [at, steps](const os::FileStep&) {
+                                      if (++*steps >= at) raise(SIGSTOP);
+                                    });
+      answer = "ok";
     } else if (command == "killat") {
       // The station stops itself (SIGKILL) at the n-th change to a file
       // from now on, as a station killed in the midst of a save.
@@ -751,6 +775,7 @@ class WaitWatchingClock : public rt::ManualClock {
       EXPECT_TRUE(held->Unlock(offset, 1));
       held = nullptr;
     }
+    if (goOn && releaseAfter != 0 && TotalSlept() >= releaseAfter) std::exchange(goOn, nullptr)();
   }
   static bool WaitWindowShown() {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -776,6 +801,8 @@ class WaitWatchingClock : public rt::ManualClock {
 
   os::File* held = nullptr;
   std::uint64_t offset = 0;
+  // Or what has the other station let go, once.
+  std::function<void()> goOn;
   std::uint64_t releaseAfter = 0;
   std::uint64_t firstShown = 0;
   bool textsFit = false;
@@ -785,8 +812,8 @@ class WaitWatchingClock : public rt::ManualClock {
 // locked: the wait window shows within a second and goes with the wait;
 // at the wait's end a box asks whether to wait once more. Wiederholen
 // saves once the other station lets go; Abbrechen leaves the posting as
-// typed, refused with a box that says why and ends nothing: no run-time
-// error, the program goes on.
+// typed, said by that one box, and ends nothing: no run-time error, the
+// program goes on.
 TEST_F(TwoStationsTest, ASaveThatWaitsForTheOtherStationShowsTheWaitAndAsksAtItsEnd) {
   ASSERT_EQ(OpenFile(claimFile_), "ok");
   constexpr std::uint32_t kLimit = 3000;
@@ -812,7 +839,7 @@ TEST_F(TwoStationsTest, ASaveThatWaitsForTheOtherStationShowsTheWaitAndAsksAtIts
   };
   const Case cases[] = {
       {"the other station lets go while the clerk waits once more", {gui::BoxReply::Retry}, kLimit + 1500, true},
-      {"the clerk stops the wait", {gui::BoxReply::Cancel, gui::BoxReply::Cancel}, 0, false},
+      {"the clerk stops the wait", {gui::BoxReply::Cancel}, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -844,17 +871,237 @@ TEST_F(TwoStationsTest, ASaveThatWaitsForTheOtherStationShowsTheWaitAndAsksAtIts
       EXPECT_EQ(answer, "ok");
     } else {
       EXPECT_NE(shown.find("das Programm läuft weiter"_a), std::string::npos) << shown;
+      EXPECT_EQ(boxes.Boxes().size(), 1u) << shown;
       ASSERT_NE(Window(), nullptr);
       EXPECT_FALSE(Window()->ReadOnly());  // the posting stays as typed
       if (clock.held != nullptr) {
         EXPECT_TRUE(index->Unlock(dbf::kNtxUpdateLock, 1));
       }
-      // Saved once the other station let go.
+      // Saved once the other station let go and the clerk saves again.
+      ClerkActs();
       Window()->oCCPSHEDIT->Click();
       EXPECT_TRUE(Window()->ReadOnly());
     }
   }
   EXPECT_EQ(List(), "ok 01.02.2024=1000,00 01.02.2024=1000,00");
+}
+
+// The other station stopped inside a posting save, step by step: the
+// program's wait for it, with the wait window and the box at its limit,
+// and the boxes the program shows, each of whose closing gives the shell
+// its activation back, as the window manager does.
+class StoppedStationTest : public TwoStationsTest {
+ protected:
+  static constexpr std::uint32_t kLimit = 3000;
+
+  void SetUp() override {
+    TwoStationsTest::SetUp();
+    dbf::SetLockWaitLimit(kLimit);
+    tessaral::InstallStationWaitWindow();
+    gui::InstallDefaultErrorHandler();
+    rt::SetQuitHandler([this] { ++quits; });
+  }
+  void TearDown() override {
+    dbf::SetLockWaitLimit(0);
+    dbf::SetStationWaitWatcher(nullptr);
+    rt::SetErrorHandler(nullptr);
+    rt::SetQuitHandler([] { std::exit(1); });
+    TwoStationsTest::TearDown();
+  }
+
+  // Whether another station holds the claim file's index locked for a
+  // change.
+  bool IndexHeldElsewhere() const {
+    auto index = os::File::Open(Folder() + "\\Akten\\KLAGE.ntx", os::Access::kRead);
+    if (!index) return false;
+    return !index->TestLock(dbf::kNtxUpdateLock, 1, os::LockKind::kExclusive);
+  }
+  // The other station saves a posting and stops inside the save at its
+  // `nth` step that holds the index locked: true; false (the posting
+  // saved) when the save has fewer.
+  bool StopInsideSave(StationProcess& other, int nth) {
+    EXPECT_EQ(other.Ask("stopat 1"), "ok");
+    other.Send("post Hauptforderung 01.03.2024 50,00");
+    int held = 0;
+    while (other.WaitStopped()) {
+      if (IndexHeldElsewhere() && ++held == nth) return true;
+      other.Continue();
+    }
+    EXPECT_EQ(other.Answer(), "ok");
+    EXPECT_EQ(other.Ask("stopat 0"), "ok");
+    return false;
+  }
+  // Lets the stopped station end its save; its answer.
+  static std::string GoOn(StationProcess& other) {
+    do other.Continue();
+    while (other.WaitStopped());
+    const std::string answer = other.Answer();
+    EXPECT_EQ(other.Ask("stopat 0"), "ok");
+    return answer;
+  }
+  // The list's rows as List() gives them, without activating the window.
+  std::string RowsShown() {
+    std::string rows = "ok";
+    DTATABAUTOR* window = Window();
+    if (window == nullptr) return "no window";
+    for (int row = 1; row <= Browser(*window).RowCount(); ++row)
+      rows += " " + Browser(*window).CellText(row, 1) + "=" + rt::AllTrim(Browser(*window).CellText(row, 5));
+    return rows;
+  }
+
+  // Answers from the test's script; each box's closing activates the
+  // shell (a few times at most, so that a wait started again at each
+  // activation ends).
+  class ActivatingBoxes : public gui::BoxPresenter {
+   public:
+    ActivatingBoxes(gui::ScriptedBoxPresenter& script, gui::Window& shell) : script_(script), shell_(shell) {}
+    gui::BoxReply Show(const gui::BoxRequest& request) override {
+      const gui::BoxReply reply = script_.Show(request);
+      if (activations_ > 0 && shell_.Handle() != nullptr) {
+        --activations_;
+        QCoreApplication::postEvent(shell_.Handle(), new QEvent(QEvent::WindowActivate));
+      }
+      return reply;
+    }
+    bool Beep(unsigned sound) override { return script_.Beep(sound); }
+
+   private:
+    gui::ScriptedBoxPresenter& script_;
+    gui::Window& shell_;
+    int activations_ = 6;
+  };
+
+  int quits = 0;
+};
+
+// The other station stays stopped inside its save while the clerk's list
+// waits for it: "Abbrechen" at the wait's limit ends that wait with that
+// one box, and the list shows what it showed; activated again, the window
+// does not start the same wait at once. Once the clerk acts, the list reads
+// again and waits, and "Wiederholen" waits once more, until the other
+// station went on and its posting shows.
+TEST_F(StoppedStationTest, AWaitTheClerkStopsEndsWithItsOneBoxAndStartsAgainOnlyOnceTheClerkActs) {
+  ASSERT_EQ(OpenFile(claimFile_), "ok");
+  ASSERT_EQ(Post("Hauptforderung", "01.02.2024", "1000,00"), "ok");
+  StationProcess other;
+  ASSERT_EQ(other.Ask("open " + claimFile_), "ok");
+  // Stopped once it has begun to change the index, which the list then
+  // waits for.
+  ASSERT_TRUE(StopInsideSave(other, 2));
+  ActivatingBoxes activating(boxes, *shell);
+  gui::ScopedBoxPresenter scoped(activating);
+
+  boxes.Clear();
+  boxes.Answer(gui::BoxReply::Cancel);
+  {
+    WaitWatchingClock clock;
+    rt::ScopedClock scopedClock(clock);
+    gui::Protect([&] { (void)List(); });
+    Pump();
+    EXPECT_GT(clock.firstShown, 0u);
+  }
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << BoxesShown();
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Warten auf einen anderen Arbeitsplatz");
+  EXPECT_NE(boxes.Boxes()[0].text.find("wird seit 3 Sekunden an einem anderen Arbeitsplatz geändert."_a),
+            std::string::npos)
+      << BoxesShown();
+  EXPECT_FALSE(WaitWatchingClock::WaitWindowShown());
+  EXPECT_EQ(RowsShown(), "ok 01.02.2024=1000,00");
+
+  // Activated again before the clerk acts: no wait, the list as it was.
+  boxes.Clear();
+  {
+    WaitWatchingClock clock;
+    rt::ScopedClock scopedClock(clock);
+    std::string rows;
+    gui::Protect([&] { rows = List(); });
+    Pump();
+    EXPECT_EQ(rows, "ok 01.02.2024=1000,00");
+    EXPECT_EQ(clock.TotalSlept(), 0u);
+  }
+  EXPECT_EQ(BoxesShown(), "");
+
+  // The clerk acts: the list reads again, waits, and Wiederholen waits
+  // once more, until the other station went on.
+  ClerkActs();
+  boxes.Clear();
+  boxes.Answer(gui::BoxReply::Retry);
+  std::string saved;
+  std::string rows;
+  {
+    WaitWatchingClock clock;
+    rt::ScopedClock scopedClock(clock);
+    clock.releaseAfter = kLimit + 1500;
+    clock.goOn = [&] { saved = GoOn(other); };
+    gui::Protect([&] { rows = List(); });
+    Pump();
+  }
+  EXPECT_EQ(saved, "ok");
+  EXPECT_EQ(rows, "ok 01.02.2024=1000,00 01.03.2024=50,00");
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << BoxesShown();
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Warten auf einen anderen Arbeitsplatz");
+  EXPECT_EQ(boxes.Pending(), 0u);
+  EXPECT_EQ(quits, 0);
+  EXPECT_EQ(other.Ask("close"), "ok");
+}
+
+// "Speichern unter" onto a closed claim file while the other station is
+// stopped inside a posting save on the claim file saved from, at each step
+// of that save that holds its index: a copy that was placed is never
+// reported as not done. The window shows the saved claim file, and where
+// the clerk stopped a wait on the way a box says that it was saved; a copy
+// that could not be made says so, and the window stays.
+TEST_F(StoppedStationTest, SpeichernUnterWhileTheOtherStationIsStoppedInsideASaveSaysWhatHappened) {
+  const std::string target = Folder() + "\\Akten\\ZIEL.DBF";
+  ASSERT_EQ(OpenFile(claimFile_), "ok");
+  ASSERT_EQ(Post("Hauptforderung", "01.02.2024", "1000,00"), "ok");
+  StationProcess other;
+  ASSERT_EQ(other.Ask("open " + claimFile_), "ok");
+  int savedAfterAStoppedWait = 0;
+  for (int nth = 1; nth < 40; ++nth) {
+    SCOPED_TRACE(nth);
+    std::filesystem::copy_file(NativePath("FGGEN.QVD"), NativePath("Akten/ZIEL.DBF"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(NativePath("Akten/ZIEL.ini"));
+    if (!StopInsideSave(other, nth)) break;
+    boxes.Clear();
+    boxes.Answer(gui::BoxReply::Yes);  // "Die Datei ZIEL.DBF existiert bereits. Soll sie überschrieben werden?"
+    boxes.Answer(gui::BoxReply::Cancel);  // the box at a wait's limit, where one comes
+    files.Answer({target, false});
+    {
+      WaitWatchingClock clock;
+      rt::ScopedClock scopedClock(clock);
+      gui::Protect([&] { Command(quorvell::IDM_MENDATA_WD_DATEI_SPEICHERN_UNTER_ID); });
+      Pump();
+    }
+    const std::string shown = BoxesShown();
+    EXPECT_EQ(shown.find("nicht ausgeführt"_a), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Laufzeitfehler"), std::string::npos) << shown;
+    const bool stoppedAWait = shown.find("Warten auf einen anderen Arbeitsplatz") != std::string::npos;
+    const std::string told = "Information|Die Forderungsdatei " + NativePath("Akten/ZIEL.DBF") + " wurde gespeichert.";
+    if (shown.find("Aktuelle Datei konnte nicht gespeichert werden!") != std::string::npos) {
+      EXPECT_EQ(rt::AppText("FILE"), "KLAGE.DBF");
+      EXPECT_EQ(shown.find(told), std::string::npos) << shown;
+    } else {
+      EXPECT_EQ(rt::AppText("FILE"), "ZIEL.DBF") << shown;
+      ASSERT_NE(Window(), nullptr);
+      EXPECT_EQ(Window()->Caption(), "Forderungsdatei: " + NativePath("Akten/ZIEL.DBF"));
+      EXPECT_EQ(RowsShown().rfind("ok 01.02.2024=1000,00", 0), 0u) << RowsShown();
+      if (stoppedAWait) {
+        ++savedAfterAStoppedWait;
+        EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), told.size())), told) << shown;
+      } else {
+        EXPECT_EQ(shown.find(told), std::string::npos) << shown;
+      }
+    }
+    EXPECT_EQ(GoOn(other), "ok");
+    ClerkActs();
+    ASSERT_EQ(CloseWindow(), "ok");
+    ASSERT_EQ(OpenFile(claimFile_), "ok");
+  }
+  EXPECT_GT(savedAfterAStoppedWait, 0);
+  EXPECT_EQ(quits, 0);
+  EXPECT_EQ(other.Ask("close"), "ok");
 }
 
 }  // namespace

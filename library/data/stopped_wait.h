@@ -1,0 +1,32 @@
+#pragma once
+// The clerk's "Abbrechen" at the box that asks, at the limit of a wait for
+// another station, whether to wait once more (InstallStationWaitWindow,
+// record_locks.h). That box says that the step is left out and the program
+// goes on; its answer ends the step's wait with that one box. Until the
+// clerk next presses a key or a mouse button, the windows do not read
+// their files anew on their own (a list read anew on its window's
+// activation, which the closing box brings about, would wait for the same
+// station again at once), and a refusal that follows from that answer
+// shows no box of its own.
+
+#include <cstdint>
+
+namespace tessaral {
+
+// Notes the clerk's Abbrechen at a wait's limit.
+void NoteWaitStoppedByClerk();
+
+// True from the clerk's Abbrechen at a wait's limit until the clerk next
+// presses a key or a mouse button in the program.
+bool WaitStoppedByClerk();
+
+// How many waits the clerk ended with Abbrechen since the program started:
+// a command compares it before and after a step to learn whether a wait of
+// the step was stopped.
+std::uint64_t WaitsStoppedByClerk();
+
+// Forgets a stop the clerk made (as the installation of the wait window
+// does: a new start knows of none).
+void ForgetWaitStoppedByClerk();
+
+}  // namespace tessaral
