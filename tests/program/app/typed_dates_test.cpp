@@ -146,6 +146,32 @@ class TypedDatesTest : public ShownBookingsWindowTest {
     ASSERT_TRUE(server.Commit());
     server.Close();
   }
+
+  // For each caret state, the dates in a row typed pair by pair into `edit`
+  // of `window`: Bearbeiten, a date typed, Tab, Shift+Tab, the next date,
+  // Tab, Shift+Tab, Speichern; `stored` then reads the pair's last date.
+  // `focusAfterBearbeiten`: the clerk puts the focus into the edit after
+  // Bearbeiten (otherwise it stays there from the save before).
+  template <typename Window, typename Stored>
+  void TypePairsAcrossSaves(Window& window, gui::Edit& edit, bool focusAfterBearbeiten, const Stored& stored) {
+    for (const auto& [caret, name] : kCaretsInARow) {
+      for (std::size_t pair = 0; pair < std::size(kDatesInARow); pair += 2) {
+        window.PSHEDIT();  // Bearbeiten
+        ASSERT_FALSE(window.ReadOnly());
+        if (focusAfterBearbeiten) edit.SetFocus();
+        Pump();
+        for (std::size_t i = pair; i < pair + 2; ++i) {
+          SCOPED_TRACE(std::string(kDatesInARow[i].text) + ", " + name);
+          TypeAndLeave(edit, caret, kDatesInARow[i]);
+          ComeBack(edit);
+        }
+        boxes.Clear();
+        window.PSHEDIT();  // Speichern
+        ASSERT_TRUE(window.ReadOnly()) << LastBox();
+        EXPECT_EQ(stored(), kDatesInARow[pair + 1].date) << name;
+      }
+    }
+  }
 };
 
 // Bearbeiten of a posting, each of its three date fields typed with the
@@ -275,22 +301,7 @@ TEST_F(TypedDatesTest, DatesTypedOneAfterAnotherIntoThePostingsDate) {
   Pump();
   quorvell::TABAUTORFORM& form = *window->oTABAUTORFORM;
   gui::Edit& edit = *form.oDCBDATUM;
-  for (const auto& [caret, name] : kCaretsInARow) {
-    for (std::size_t pair = 0; pair < std::size(kDatesInARow); pair += 2) {
-      window->PSHEDIT();  // Bearbeiten
-      ASSERT_FALSE(window->ReadOnly());
-      Pump();
-      for (std::size_t i = pair; i < pair + 2; ++i) {
-        SCOPED_TRACE(std::string(kDatesInARow[i].text) + ", " + name);
-        TypeAndLeave(edit, caret, kDatesInARow[i]);
-        ComeBack(edit);
-      }
-      boxes.Clear();
-      window->PSHEDIT();  // Speichern
-      ASSERT_TRUE(window->ReadOnly()) << LastBox();
-      EXPECT_EQ(Field(*window, "BDATUM").AsDate(), kDatesInARow[pair + 1].date) << name;
-    }
-  }
+  TypePairsAcrossSaves(*window, edit, false, [&] { return Field(*window, "BDATUM").AsDate(); });
   // Neu: "15012025", Tab, Shift+Tab, "16.1.25", Speichern.
   for (const auto& [caret, name] : kCaretsInARow) {
     SCOPED_TRACE(name);
@@ -320,24 +331,8 @@ TEST_F(TypedDatesTest, DatesTypedOneAfterAnotherIntoTheBaseRatesDate) {
   shell->SetChild(window);
   Pump();
   gui::Edit& edit = *window->oTABBZSATZFORM->oDCBZVON;
-  for (const auto& [caret, name] : kCaretsInARow) {
-    for (std::size_t pair = 0; pair < std::size(kDatesInARow); pair += 2) {
-      window->PSHEDIT();  // Bearbeiten
-      ASSERT_FALSE(window->ReadOnly());
-      edit.SetFocus();
-      Pump();
-      for (std::size_t i = pair; i < pair + 2; ++i) {
-        SCOPED_TRACE(std::string(kDatesInARow[i].text) + ", " + name);
-        TypeAndLeave(edit, caret, kDatesInARow[i]);
-        ComeBack(edit);
-      }
-      boxes.Clear();
-      window->PSHEDIT();  // Speichern
-      ASSERT_TRUE(window->ReadOnly()) << LastBox();
-      EXPECT_EQ(window->Server()->FieldGet(rt::Value(rt::Symbol("BZVON"))).AsDate(), kDatesInARow[pair + 1].date)
-          << name;
-    }
-  }
+  TypePairsAcrossSaves(*window, edit, true,
+                       [&] { return window->Server()->FieldGet(rt::Value(rt::Symbol("BZVON"))).AsDate(); });
 }
 
 // The parameter dialog's calculation date, dates typed one after another
