@@ -97,6 +97,24 @@ class IndexLockWaitTest : public ::testing::Test {
     ASSERT_TRUE(area.OrderCreate(creation));
   }
 
+  // Another station changes the key of record 3 in the bag to `newId`:
+  // the pages this station keeps no longer stand, so its next seek needs
+  // the lock.
+  void ChangeKeyElsewhere(const char* driver, const std::string& bag, long newId) {
+    dbf::WorkAreas other;
+    dbf::UseOptions options;
+    options.shared = true;
+    options.driver = driver;
+    ASSERT_TRUE(other.Use(path, options));
+    dbf::WorkArea& station = other.CurrentArea();
+    ASSERT_TRUE(station.OrderListAdd(folder.win(bag)));
+    station.GoTo(3);
+    ASSERT_TRUE(station.RLock());
+    station.FieldPut("ID", newId);
+    station.Unlock();
+    other.CloseAll();
+  }
+
   rt::ScopedSettings settings;
   dbftest::Folder folder;
   std::string path;
@@ -122,22 +140,7 @@ TEST_F(IndexLockWaitTest, ACallGivesUpAfterTheLimitByTheClock) {
     dbf::WorkArea& area = OpenWith(c.driver);
     AddOrder(area, c.bag, "ID", "ID");
     area.GoTop();
-    // Another station changes a key: the reader's kept pages no longer
-    // stand, so its next seek needs the lock.
-    {
-      dbf::WorkAreas other;
-      dbf::UseOptions options;
-      options.shared = true;
-      options.driver = c.driver;
-      ASSERT_TRUE(other.Use(path, options));
-      dbf::WorkArea& station = other.CurrentArea();
-      ASSERT_TRUE(station.OrderListAdd(folder.win(c.bag)));
-      station.GoTo(3);
-      ASSERT_TRUE(station.RLock());
-      station.FieldPut("ID", c.newId);
-      station.Unlock();
-      other.CloseAll();
-    }
+    ChangeKeyElsewhere(c.driver, c.bag, c.newId);
     rt::ScopedClock useClock(clock);
     const std::string index = folder.win(c.file);
     {
@@ -229,21 +232,7 @@ TEST_F(IndexLockWaitTest, ARebuildThatStandsStillCountsTowardTheLimit) {
       AddOrder(area, c.bag, "ID", "ID");
     }
     area.GoTop();
-    {
-      // Another station changes a key: the next seek needs the lock.
-      dbf::WorkAreas other;
-      dbf::UseOptions options;
-      options.shared = true;
-      options.driver = c.driver;
-      ASSERT_TRUE(other.Use(path, options));
-      dbf::WorkArea& station = other.CurrentArea();
-      ASSERT_TRUE(station.OrderListAdd(folder.win(c.bag)));
-      station.GoTo(3);
-      ASSERT_TRUE(station.RLock());
-      station.FieldPut("ID", c.newId);
-      station.Unlock();
-      other.CloseAll();
-    }
+    ChangeKeyElsewhere(c.driver, c.bag, c.newId);
     const std::string index = folder.win(c.file);
     os::File rebuilder = HoldUpdateLock(index, c.updateLock);
     ASSERT_TRUE(rebuilder.Lock(c.rebuildLock, 1, os::LockKind::kExclusive));

@@ -27,6 +27,7 @@
 #include "tests/platform/dbf/child_process.h"
 #include "tests/platform/dbf/dbf_test_util.h"
 #include "tests/platform/dbf/sweep_util.h"
+#include "tests/platform/dbf/told_waits.h"
 
 namespace dbf = platform::dbf;
 namespace os = platform::os;
@@ -415,27 +416,18 @@ TEST_P(FrozenRebuildTest, AFrozenRebuildKeepsOthersNoLongerThanTheLimit) {
     FrozenStationClock clock;
     clock.frozen = &rebuilder;
     clock.killAfter = 20 * kLimitMs;
-    dbf::SetLockWaitLimit(kLimitMs);
-    std::vector<std::uint64_t> told;  // when the watcher was told, by the clock
-    dbf::SetStationWaitWatcher([&](const dbf::StationWait& wait) {
-      if (wait.stage != dbf::StationWait::Stage::kEnded) told.push_back(clock.TotalSlept());
-      return wait.stage == dbf::StationWait::Stage::kAtLimit ? dbf::StationWaitAnswer::kGiveUp
-                                                             : dbf::StationWaitAnswer::kWaitOn;
-    });
+    dbftest::ToldWaits waits(kLimitMs, [&clock] { return clock.TotalSlept(); });
     std::string error;
     {
       rt::ScopedClock useClock(clock);
       error = ErrorOf([&] { call.run(areas); });
     }
-    dbf::SetStationWaitWatcher(nullptr);
-    dbf::SetLockWaitLimit(0);
     if (call.refused) {
       EXPECT_EQ(error.rfind("Indexdatei bleibt gesperrt: ", 0), 0u) << error;
       EXPECT_NE(error.find(k.indexFiles.front()), std::string::npos) << error;
     }
     EXPECT_LE(clock.TotalSlept(), kLimitMs + 100);
-    EXPECT_FALSE(told.empty());
-    if (!told.empty()) EXPECT_LE(told.front(), dbf::kStationWaitNoticeMs + 100);
+    waits.ExpectToldWithinASecond();
     rebuilder.Kill();
     (void)ErrorOf([&] { areas.CloseAll(); });
   }

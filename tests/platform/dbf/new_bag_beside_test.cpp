@@ -28,6 +28,7 @@
 #include "tests/platform/dbf/dbf_test_util.h"
 #include "tests/platform/dbf/power_cut.h"
 #include "tests/platform/dbf/sweep_util.h"
+#include "tests/platform/dbf/told_waits.h"
 #include "tests/platform/dbf/work_area_test_util.h"
 
 namespace dbf = platform::dbf;
@@ -388,13 +389,7 @@ TEST_F(NewBagBesideTest, AStoppedBuilderKeepsOthersNoLongerThanTheLimit) {
     clock.growsFor = 10 * kLimitMs;
     clock.builder = &*builder;
     clock.releaseAfter = atWork ? 3 * kLimitMs : 0;
-    dbf::SetLockWaitLimit(kLimitMs);
-    std::vector<std::uint64_t> told;
-    dbf::SetStationWaitWatcher([&](const dbf::StationWait& wait) {
-      if (wait.stage != dbf::StationWait::Stage::kEnded) told.push_back(clock.TotalSlept());
-      return wait.stage == dbf::StationWait::Stage::kAtLimit ? dbf::StationWaitAnswer::kGiveUp
-                                                             : dbf::StationWaitAnswer::kWaitOn;
-    });
+    dbftest::ToldWaits waits(kLimitMs, [&clock] { return clock.TotalSlept(); });
     std::string error;
     {
       rt::ScopedClock useClock(clock);
@@ -407,10 +402,7 @@ TEST_F(NewBagBesideTest, AStoppedBuilderKeepsOthersNoLongerThanTheLimit) {
       });
       if (!atWork) EXPECT_EQ(ErrorOf([&] { closer.CloseAll(); }), "");
     }
-    dbf::SetStationWaitWatcher(nullptr);
-    dbf::SetLockWaitLimit(0);
-    EXPECT_FALSE(told.empty());
-    if (!told.empty()) EXPECT_LE(told.front(), dbf::kStationWaitNoticeMs + 100);
+    waits.ExpectToldWithinASecond();
     if (atWork) {
       EXPECT_EQ(error, "");
       EXPECT_GE(clock.TotalSlept(), 3 * kLimitMs);
