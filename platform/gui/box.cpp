@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/gui/activation_return.h"
 #include "platform/gui/program_window.h"
 #include "platform/gui/qt_text.h"
 
@@ -189,6 +190,7 @@ BoxReply QtBoxPresenter::Show(const BoxRequest& request) {
   if (!OnGuiThread()) return BoxReply::NotShown;
   if (request.beep) QApplication::beep();
   const Buttons buttons = ButtonsOf(request.style);
+  const ActivationReturn activationReturn;
   // On the heap and watched: the window it belongs to may close while the
   // box is up and take the box with it.
   QPointer<QMessageBox> box = new QMessageBox(IconOf(request.style), ToQString(request.caption),

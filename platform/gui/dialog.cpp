@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "platform/gui/activation_return.h"
 #include "platform/gui/drawing.h"
 #include "platform/gui/qt_text.h"
 #include "platform/runtime/binding.h"
@@ -76,6 +77,7 @@ void DialogWindow::Show(int showState) {
     Window::Show(showState);
     return;
   }
+  const ActivationReturn activationReturn;
   // Qt takes a new modality only when a window is shown: one that code
   // already showed (to centre it, say) is shown anew.
   if (Handle()->isVisible() && Handle()->windowModality() != Qt::ApplicationModal) Handle()->hide();

@@ -1,13 +1,18 @@
 // A modal dialog that code showed before its modal Show (to centre it, or
-// to bring it to the front) still keeps the rest of the program from input.
+// to bring it to the front) still keeps the rest of the program from input,
+// and the window active before it is active again once it has ended.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
+#include "platform/gui/box.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/shell_window.h"
 
 namespace gui = platform::gui;
 
@@ -33,4 +38,41 @@ TEST(ModalDialog, AlreadyShownDialogRunsModal) {
   EXPECT_TRUE(wasRunning);
   EXPECT_TRUE(wasModal);
   EXPECT_EQ(dialog->Result(), 3);
+}
+
+// When a modal dialog of the main window ends, the main window is the active
+// window again, also when a question box asked over the dialog ended it: the
+// keys typed next reach it even where the window system hands the activation
+// to no window (as it may when the box and the dialog close at once).
+TEST(ModalDialog, MainWindowIsActiveAgainAfterTheDialogEnds) {
+  struct Case {
+    const char* name;
+    bool askFirst;  // a box over the dialog is answered, then the dialog ends
+  };
+  const Case cases[] = {{"ended", false}, {"ended after a box", true}};
+  auto shell = std::make_shared<gui::ShellWindow>();
+  shell->Show();
+  QWidget& main = *shell->Handle();
+  for (const Case& c : cases) {
+    main.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &main) << c.name;
+    auto dialog = std::make_shared<gui::DialogWindow>(shell.get(), gui::ResourceId::Library("QVTEST_WD"), true);
+    QTimer::singleShot(0, dialog->Handle(), [&] {
+      if (c.askFirst) {
+        QTimer::singleShot(0, [] {
+          if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+        });
+        gui::TEXTBOX(nullptr, "Frage", "Wirklich?", gui::kBoxYesNo).Show();
+      }
+      dialog->EndDialog(1);
+    });
+    QTimer::singleShot(2000, [weak = std::weak_ptr<gui::DialogWindow>(dialog)] {
+      if (auto d = weak.lock()) d->Destroy();
+    });
+    dialog->Show();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &main) << c.name;
+  }
 }
