@@ -75,4 +75,5 @@ TEST(ModalDialog, MainWindowIsActiveAgainAfterTheDialogEnds) {
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), &main) << c.name;
   }
+  shell->Destroy();
 }
