@@ -317,7 +317,7 @@ class PictureValidator : public QValidator {
 // The date shown is fresh each time the user comes into the edit (the
 // focus came to it, its mnemonic named it, it turned writable) and after
 // the program put a text into it. A date pasted into a fresh date edit
-// replaces it so too. Once typing began (a key typed, a paste, a caret key,
+// (Ctrl+V, Shift+Insert, the edit's menu) replaces it so too. Once typing began (a key typed, a paste, a caret key,
 // Backspace or Delete), keys mend the text where they land.
 class TypingFilter : public QObject {
  public:
@@ -355,6 +355,12 @@ class TypingFilter : public QObject {
     if (watched != edit_) return false;
     if (event->type() == QEvent::ReadOnlyChange) {
       fresh_ = true;
+      return false;
+    }
+    // The edit's own menu (Einfügen) pastes as Ctrl+V does: a fresh date
+    // is selected whole, so that a date pasted replaces it.
+    if (event->type() == QEvent::ContextMenu) {
+      if (dates_ && fresh_ && !edit_->isReadOnly()) edit_->selectAll();
       return false;
     }
     if (event->type() != QEvent::KeyPress) return false;

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -535,11 +537,11 @@ TEST(EditPicture, ACaretKeyMendsTheDateInPlace) {
   form->Destroy();
 }
 
-// A date pasted into the field (Ctrl+V, Shift+Insert) counts as a date
-// typed whole: where the clerk came into the field, it replaces the whole
-// date shown wherever the caret stands, never merged into it place by
-// place nor dropped at its end. What is typed after it mends the pasted
-// date where the caret stands.
+// A date pasted into the field (Ctrl+V, Shift+Insert, Einfügen from the
+// edit's menu) counts as a date typed whole: where the clerk came into the
+// field, it replaces the whole date shown wherever the caret stands, never
+// merged into it place by place nor dropped at its end. What is typed after
+// it mends the pasted date where the caret stands.
 TEST(EditPicture, ADatePastedIntoTheFieldReplacesTheDateShown) {
   rt::ScopedSettings settings;
   auto form = std::make_shared<FieldForm>();
@@ -586,5 +588,30 @@ TEST(EditPicture, ADatePastedIntoTheFieldReplacesTheDateShown) {
   QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
   TypeText(line, "25");
   EXPECT_EQ(edit.TextValue(), "02.01.2025");
+  // Pasted through the edit's own menu (Einfügen).
+  for (const int caret : {0, 4, 10}) {
+    SCOPED_TRACE("pasted from the menu, caret at " + std::to_string(caret));
+    form->second->SetFocus();
+    Pump();
+    edit.SetRawValue__(rt::Value(rt::Date::FromYmd(2024, 12, 31)));
+    QTest::mouseClick(line, Qt::LeftButton);
+    Pump();
+    line->setCursorPosition(caret);
+    QApplication::clipboard()->setText("2.1.25");
+    QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(2, 2), line->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(line, &menuAsked);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+      const QString text = QString(action->text()).remove('&');
+      if (text.startsWith("Paste") || text.startsWith(QStringLiteral(u"Einf\u00fcgen"))) paste = action;
+    }
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+    Pump();
+    EXPECT_EQ(edit.GetValue().AsDate(), rt::Date::FromYmd(2025, 1, 2));
+  }
   form->Destroy();
 }
