@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPointer>
 #include <QValidator>
@@ -315,15 +316,21 @@ class PictureValidator : public QValidator {
 // the caret stood and never mixes its places with those of the date shown.
 // The date shown is fresh each time the user comes into the edit (the
 // focus came to it, its mnemonic named it, it turned writable) and after
-// the program put a text into it. Once typing began (a key typed, a caret
-// key, Backspace or Delete), keys mend the text where they land.
+// the program put a text into it. A date pasted into a fresh date edit
+// (Ctrl+V, Shift+Insert, the edit's menu) replaces it so too. Once typing began (a key typed, a paste, a caret key,
+// Backspace or Delete), keys mend the text where they land.
 class TypingFilter : public QObject {
  public:
   explicit TypingFilter(QLineEdit* edit) : QObject(edit), edit_(edit) {
     setObjectName("qv_typing");
     // Qt reports a change the user made as edited before it reports it as
     // changed: a change not reported as edited is the program's.
-    QObject::connect(edit, &QLineEdit::textEdited, this, [this] { userEdit_ = true; });
+    // A change the user made (a key typed, a paste) begins the typing:
+    // keys mend the text where they land from then on.
+    QObject::connect(edit, &QLineEdit::textEdited, this, [this] {
+      userEdit_ = true;
+      fresh_ = false;
+    });
     QObject::connect(edit, &QLineEdit::textChanged, this, [this] {
       if (!userEdit_) fresh_ = true;
       userEdit_ = false;
@@ -350,6 +357,12 @@ class TypingFilter : public QObject {
       fresh_ = true;
       return false;
     }
+    // The edit's own menu (Einfügen) pastes as Ctrl+V does: a fresh date
+    // is selected whole, so that a date pasted replaces it.
+    if (event->type() == QEvent::ContextMenu) {
+      if (dates_ && fresh_ && !edit_->isReadOnly()) edit_->selectAll();
+      return false;
+    }
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (mode_ == 1 && key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
@@ -359,6 +372,13 @@ class TypingFilter : public QObject {
     if (edit_->isReadOnly() || (key->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) return false;
     if (IsMendingKey(key->key())) {
       fresh_ = false;
+      return false;
+    }
+    // A date pasted while the date shown is fresh is a date entered whole,
+    // as one typed: it replaces the whole date (the paste then ends the
+    // freshness, as a user's change does).
+    if (dates_ && fresh_ && key->matches(QKeySequence::Paste)) {
+      edit_->selectAll();
       return false;
     }
     if (key->modifiers() & Qt::ControlModifier) return false;

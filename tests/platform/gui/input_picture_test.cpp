@@ -7,6 +7,9 @@
 #include <vector>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -530,6 +533,85 @@ TEST(EditPicture, ACaretKeyMendsTheDateInPlace) {
     TypeText(line, QString::fromLatin1(m.typed));
     EXPECT_EQ(edit.TextValue(), m.shown);
     EXPECT_EQ(edit.TextRefusal(), m.refusal);
+  }
+  form->Destroy();
+}
+
+// A date pasted into the field (Ctrl+V, Shift+Insert, Einfügen from the
+// edit's menu) counts as a date typed whole: where the clerk came into the
+// field, it replaces the whole date shown wherever the caret stands, never
+// merged into it place by place nor dropped at its end. What is typed after
+// it mends the pasted date where the caret stands.
+TEST(EditPicture, ADatePastedIntoTheFieldReplacesTheDateShown) {
+  rt::ScopedSettings settings;
+  auto form = std::make_shared<FieldForm>();
+  form->Show();
+  Pump();
+  gui::SingleLineEdit& edit = *form->first;
+  auto* line = qobject_cast<QLineEdit*>(edit.Handle());
+  edit.SetFieldSpecFormat(kDate);
+  struct Paste {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* name;
+  };
+  const Paste pastes[] = {{Qt::Key_V, Qt::ControlModifier, "Ctrl+V"}, {Qt::Key_Insert, Qt::ShiftModifier, "Shift+Insert"}};
+  const char* const clips[] = {"02.01.2025", "02012025", "2.1.25"};
+  for (const Paste& paste : pastes) {
+    for (const int caret : {-1, 0, 3, 4, 6, 10}) {
+      for (const char* clip : clips) {
+        SCOPED_TRACE(std::string(clip) + " pasted by " + paste.name + ", caret at " + std::to_string(caret));
+        form->second->SetFocus();
+        Pump();
+        edit.SetRawValue__(rt::Value(rt::Date::FromYmd(2024, 12, 31)));
+        QTest::mouseClick(line, Qt::LeftButton);
+        Pump();
+        ASSERT_EQ(QApplication::focusWidget(), line);
+        if (caret >= 0) line->setCursorPosition(caret);
+        QApplication::clipboard()->setText(QString::fromLatin1(clip));
+        QTest::keyClick(line, paste.key, paste.modifiers);
+        QTest::keyClick(line, Qt::Key_Tab);
+        Pump();
+        EXPECT_EQ(edit.GetValue().AsDate(), rt::Date::FromYmd(2025, 1, 2));
+        EXPECT_EQ(edit.TextValue(), "02.01.2025");
+      }
+    }
+  }
+  // Typing after a paste goes on where the caret stands.
+  form->second->SetFocus();
+  Pump();
+  edit.SetRawValue__(rt::Value(rt::Date::FromYmd(2024, 12, 31)));
+  QTest::mouseClick(line, Qt::LeftButton);
+  Pump();
+  line->setCursorPosition(4);
+  QApplication::clipboard()->setText("02.01.20");
+  QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+  TypeText(line, "25");
+  EXPECT_EQ(edit.TextValue(), "02.01.2025");
+  // Pasted through the edit's own menu (Einfügen).
+  for (const int caret : {0, 4, 10}) {
+    SCOPED_TRACE("pasted from the menu, caret at " + std::to_string(caret));
+    form->second->SetFocus();
+    Pump();
+    edit.SetRawValue__(rt::Value(rt::Date::FromYmd(2024, 12, 31)));
+    QTest::mouseClick(line, Qt::LeftButton);
+    Pump();
+    line->setCursorPosition(caret);
+    QApplication::clipboard()->setText("2.1.25");
+    QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(2, 2), line->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(line, &menuAsked);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+      const QString text = QString(action->text()).remove('&');
+      if (text.startsWith("Paste") || text.startsWith(QStringLiteral(u"Einf\u00fcgen"))) paste = action;
+    }
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+    Pump();
+    EXPECT_EQ(edit.GetValue().AsDate(), rt::Date::FromYmd(2025, 1, 2));
   }
   form->Destroy();
 }
