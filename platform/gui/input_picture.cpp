@@ -317,8 +317,9 @@ class PictureValidator : public QValidator {
 // The date shown is fresh each time the user comes into the edit (the
 // focus came to it, its mnemonic named it, it turned writable) and after
 // the program put a text into it. A date pasted into a fresh date edit
-// (Ctrl+V, Shift+Insert, the edit's menu) replaces it so too. Once typing began (a key typed, a paste, a caret key,
-// Backspace or Delete), keys mend the text where they land.
+// (Ctrl+V, Shift+Insert, the edit's menu) replaces it so too. Once typing
+// began (a key typed, a paste, a caret key, Backspace or Delete), keys mend
+// the text where they land.
 class TypingFilter : public QObject {
  public:
   explicit TypingFilter(QLineEdit* edit) : QObject(edit), edit_(edit) {
