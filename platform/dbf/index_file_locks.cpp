@@ -181,33 +181,43 @@ class HolderLook {
   std::uint64_t size_ = 0;
 };
 
-}  // namespace
-
-void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, const HolderWork& holder,
-                 const std::function<void()>& refuse) {
+// The wait of WaitForLock and TakeLockWaiting: ok once the lock is taken, a
+// failure that is no lock conflict, or the conflict once the wait reached
+// its limit (the watcher waiting no further).
+os::Status LockWaited(os::File& file, std::uint64_t offset, os::LockKind kind, const HolderWork& holder) {
   // A lock that is free, or let go within a few quick attempts, costs no
   // look at the clock.
   for (int attempt = 0; attempt < kLockSpins; ++attempt) {
-    const os::Status status = file.Lock(offset, 1, kind);
-    if (status) return;
-    if (!IsLockConflict(status)) FileFailure(status);
+    os::Status status = file.Lock(offset, 1, kind);
+    if (status || !IsLockConflict(status)) return status;
     std::this_thread::yield();
   }
   CountedWait wait(file.path());
   HolderLook look(holder);
   for (;;) {
-    const os::Status status = file.Lock(offset, 1, kind);
+    os::Status status = file.Lock(offset, 1, kind);
     if (status) {
       wait.Settle();
-      return;
+      return status;
     }
-    if (!IsLockConflict(status)) FileFailure(status);
-    if (!wait.Within(look.AtWork())) {
-      if (refuse) refuse();
-      ThrowRefused("Indexdatei bleibt gesperrt: " + file.path());
-    }
+    if (!IsLockConflict(status) || !wait.Within(look.AtWork())) return status;
     runtime::SleepMilliseconds(1);
   }
+}
+
+}  // namespace
+
+void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, const HolderWork& holder,
+                 const std::function<void()>& refuse) {
+  const os::Status status = LockWaited(file, offset, kind, holder);
+  if (status) return;
+  if (!IsLockConflict(status)) FileFailure(status);
+  if (refuse) refuse();
+  ThrowRefused("Indexdatei bleibt gesperrt: " + file.path());
+}
+
+os::Status TakeLockWaiting(os::File& file, std::uint64_t offset, os::LockKind kind) {
+  return LockWaited(file, offset, kind, {});
 }
 
 }  // namespace platform::dbf

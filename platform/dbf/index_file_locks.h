@@ -7,7 +7,9 @@
 // millisecond. The time waited counts toward a limit of half a minute by
 // the clock (runtime/clock.h), shared by the waits of one call of the
 // engine (LockWaitCall); at the limit the wait is refused (an index lock:
-// "Indexdatei bleibt gesperrt"), unless the watcher has it wait once more,
+// "Indexdatei bleibt gesperrt"; a table's append lock, which a station
+// holds while it appends or stores a unit: the lock's conflict, naming
+// the table), unless the watcher has it wait once more,
 // for the whole limit. Only while the holder is seen at work on the file the
 // wait is for (HolderWork: it rebuilds the index in place, or builds the
 // table's new bag, and its own build file beside grows) does the time not
@@ -49,6 +51,14 @@ inline HolderWork Rebuilder(os::File& index, std::uint64_t rebuildLock) { return
 // refusal, by default the engine's "Indexdatei bleibt gesperrt: <file>".
 void WaitForLock(os::File& file, std::uint64_t offset, os::LockKind kind, const HolderWork& holder = {},
                  const std::function<void()>& refuse = {});
+
+// Takes the one-byte lock at `offset` of `file` as `kind`, waiting as
+// WaitForLock does (the holder never seen at work), but answers instead of
+// raising: ok once taken, a failure that is no lock conflict as it came,
+// and at the limit (the watcher waiting no further) the lock conflict
+// itself, for a caller whose refusal is that conflict (a table's append
+// lock, TableLocks::LockAppendCounted).
+os::Status TakeLockWaiting(os::File& file, std::uint64_t offset, os::LockKind kind);
 
 // A one-byte lock of a file (an index file's, or one of a table's beside
 // its records, table_locks.h), held from Wait or Try until the span ends.
@@ -146,10 +156,10 @@ inline constexpr std::uint32_t kStationWaitNoticeMs = 1000;
 // at the limit). Its answer to kEnded is not read.
 enum class StationWaitAnswer { kWaitOn, kGiveUp };
 
-// The watcher of waits for another station (index locks, a placing another
-// station has not finished). Empty (the default): nobody is told, and a
-// wait ends, refused, at the limit. The program's watcher shows the wait
-// and asks at its end whether to try again.
+// The watcher of waits for another station (index locks, a table's append
+// lock, a placing another station has not finished). Empty (the default):
+// nobody is told, and a wait ends, refused, at the limit. The program's
+// watcher shows the wait and asks at its end whether to try again.
 using StationWaitWatcher = std::function<StationWaitAnswer(const StationWait&)>;
 void SetStationWaitWatcher(StationWaitWatcher watcher);
 

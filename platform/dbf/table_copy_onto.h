@@ -41,7 +41,10 @@ struct CopyOntoFiles {
 // that what it places is a state the source had: every
 // record with its deletion mark, whatever the process setting, each unit
 // of other stations' writes whole or not at all (a posting another station
-// is saving stands deleted until its save is stored, and is copied so).
+// is saving stands deleted until its save is stored, and is copied so;
+// a station in the midst of an append or a unit's store is waited for as
+// every other station is, index_file_locks.h, and at the limit the copy is
+// refused with that lock's conflict, naming the source).
 // The table there, its memo
 // file and its structural bag are replaced in one step, under the unit
 // rule of table_ops.h, with the `files` that go with it; a table there

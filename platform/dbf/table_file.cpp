@@ -8,7 +8,6 @@
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_field.h"
 #include "platform/dbf/dbt_format.h"
-#include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/staged_file.h"
 #include "platform/dbf/table_journal.h"
 #include "platform/dbf/table_locks.h"
@@ -110,17 +109,6 @@ bool SettleJournal(os::File& file, const OpenMode& mode) {
   } release{file};
   if (!os::FileExists(journal)) return false;  // its writer was done meanwhile
   RefuseHalfWritten(file.path());
-}
-
-// The append lock, waited for as long as the engine waits for a lock: a
-// station holds it only while it appends a record or stores a journaled
-// unit, and never waits for a lock meanwhile.
-os::Status WaitForAppendLock(TableLocks& locks) {
-  const std::uint32_t start = rt::TickCount();
-  os::Status status = locks.LockAppendWaiting();
-  while (!status && os::IsLockConflict(status) && rt::TickCount() - start < LockWaitLimit())
-    status = locks.LockAppendWaiting();
-  return status;
 }
 
 }  // namespace
@@ -365,7 +353,7 @@ void TableFile::ReadEveryRecord(const std::function<bool(std::string_view record
   for (int attempt = 1;; ++attempt) {
     SettleStoppedWriter();
     TableLocks locks(file_, false);
-    if (os::Status status = WaitForAppendLock(locks); !status) FileFailure(status);
+    if (os::Status status = locks.LockAppendCounted(); !status) FileFailure(status);
     struct Unlock {
       TableLocks& locks;
       ~Unlock() { locks.UnlockAppend(); }
@@ -1260,7 +1248,7 @@ void TableFile::LockForJournal() {
   // The unit's store waits for it up to the engine's lock limit, so that it
   // never fails on a busy moment.
   TableLocks locks(file_, true);
-  if (os::Status status = WaitForAppendLock(locks); !status) FileFailure(status);
+  if (os::Status status = locks.LockAppendCounted(); !status) FileFailure(status);
   journalLocked_ = true;
 }
 

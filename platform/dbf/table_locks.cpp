@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/named_file.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/text.h"
@@ -41,6 +42,8 @@ os::Status TableLocks::LockAppendWaiting() {
     }
   }
 }
+
+os::Status TableLocks::LockAppendCounted() { return TakeLockWaiting(*file_, kAppendLock, Kind()); }
 
 // Releasing a lock cannot fail on an open file with a valid range; should it
 // fail all the same, closing the file releases everything.

@@ -73,6 +73,11 @@ class TableLocks {
   // further attempts, then one a millisecond, for a second at most, before
   // the conflict is answered.
   platform::os::Status LockAppendWaiting();
+  // The append lock, waited for as the engine waits for another station
+  // (index_file_locks.h): its time counted toward the limit of the call,
+  // the watcher told of a wait that lasts; at the limit (the watcher
+  // waiting no further) the conflict is answered.
+  platform::os::Status LockAppendCounted();
   void UnlockAppend();
   platform::os::Status LockRecord(std::uint32_t recno);
   void UnlockRecord(std::uint32_t recno);

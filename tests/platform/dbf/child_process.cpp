@@ -103,6 +103,22 @@ bool ChildProcess::Freeze() {
   return WIFSTOPPED(status);
 }
 
+bool ChildProcess::WaitStopped() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  while (waitpid(pid_, &status, WUNTRACED) < 0) {
+    if (errno != EINTR) return false;
+  }
+  if (WIFSTOPPED(status)) return true;
+  pid_ = -1;
+  endedWith_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return false;
+}
+
+void ChildProcess::Continue() {
+  if (pid_ > 0) kill(pid_, SIGCONT);
+}
+
 void ChildProcess::Kill() {
   if (pid_ <= 0) return;
   kill(pid_, SIGKILL);
@@ -124,7 +140,7 @@ bool ChildProcess::WaitForReport() {
 }
 
 int ChildProcess::Wait() {
-  if (pid_ <= 0) return -1;
+  if (pid_ <= 0) return endedWith_;
   int status = 0;
   while (waitpid(pid_, &status, 0) < 0) {
     if (errno != EINTR) {

@@ -51,6 +51,12 @@ class ChildProcess {
   // Stops the helper where it is (SIGSTOP), as a frozen machine stands
   // still with its locks held; true once it stands.
   bool Freeze();
+  // Waits until the helper stopped itself (raise(SIGSTOP)), as a machine
+  // frozen at a chosen point; false when it ended instead (Wait gives its
+  // exit code then).
+  bool WaitStopped();
+  // Lets a stopped helper go on (SIGCONT).
+  void Continue();
   // Ends the helper at once (SIGKILL), also a frozen one, and waits for it.
   void Kill();
 
@@ -58,6 +64,7 @@ class ChildProcess {
   pid_t pid_ = -1;
   int gate_ = -1;
   int reports_ = -1;
+  int endedWith_ = -1;  // the exit code of a helper seen ending by WaitStopped
 };
 
 // Runs a helper to its end and gives its exit code.

@@ -916,15 +916,24 @@ class StoppedStationTest : public TwoStationsTest {
     if (!index) return false;
     return !index->TestLock(dbf::kNtxUpdateLock, 1, os::LockKind::kExclusive);
   }
+  // Whether another station holds the claim file's append lock (for an
+  // append or a unit's store).
+  bool AppendLockHeldElsewhere() const {
+    auto table = os::File::Open(claimFile_, os::Access::kRead);
+    return table && !table->TestLock(dbf::kAppendLock, 1, os::LockKind::kShared);
+  }
+  // What the other station holds at the steps of its save counted below.
+  enum class Held { kIndex, kAppendLock };
   // The other station saves a posting and stops inside the save at its
-  // `nth` step that holds the index locked: true; false (the posting
-  // saved) when the save has fewer.
-  bool StopInsideSave(StationProcess& other, int nth) {
+  // `nth` step that holds what `held` names (by default: the index
+  // locked): true; false (the posting saved) when the save has fewer.
+  bool StopInsideSave(StationProcess& other, int nth, Held held = Held::kIndex) {
     EXPECT_EQ(other.Ask("stopat 1"), "ok");
     other.Send("post Hauptforderung 01.03.2024 50,00");
-    int held = 0;
+    int steps = 0;
     while (other.WaitStopped()) {
-      if (IndexHeldElsewhere() && ++held == nth) return true;
+      const bool holds = held == Held::kIndex ? IndexHeldElsewhere() : AppendLockHeldElsewhere();
+      if (holds && ++steps == nth) return true;
       other.Continue();
     }
     EXPECT_EQ(other.Answer(), "ok");
@@ -1100,6 +1109,87 @@ TEST_F(StoppedStationTest, SpeichernUnterWhileTheOtherStationIsStoppedInsideASav
     ASSERT_EQ(OpenFile(claimFile_), "ok");
   }
   EXPECT_GT(savedAfterAStoppedWait, 0);
+  EXPECT_EQ(quits, 0);
+  EXPECT_EQ(other.Ask("close"), "ok");
+}
+
+// "Speichern unter" while the other station is stopped inside a posting
+// save at each of its steps that hold the claim file's append lock (its
+// append of the posting): the copy's wait for it shows the wait window
+// within a second and its box at the limit. "Abbrechen" there ends the
+// save, which says that the claim file could not be saved, and the window
+// stays; with "Wiederholen" the save ends once the other station went on,
+// the window showing the saved claim file with that posting.
+TEST_F(StoppedStationTest, SpeichernUnterBesideASaveStoppedAtItsAppendWaitsWithItsWindow) {
+  const std::string target = Folder() + "\\Akten\\ZIEL.DBF";
+  ASSERT_EQ(OpenFile(claimFile_), "ok");
+  ASSERT_EQ(Post("Hauptforderung", "01.02.2024", "1000,00"), "ok");
+  StationProcess other;
+  ASSERT_EQ(other.Ask("open " + claimFile_), "ok");
+  struct Case {
+    const char* name;
+    gui::BoxReply atLimit;
+  };
+  const Case cases[] = {{"Abbrechen", gui::BoxReply::Cancel}, {"Wiederholen", gui::BoxReply::Retry}};
+  int stops = 0;
+  std::string rows = "ok 01.02.2024=1000,00";  // the claim file's, each saved posting added
+  for (int nth = 1; nth < 40; ++nth) {
+    SCOPED_TRACE(nth);
+    bool saveEnded = false;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::filesystem::copy_file(NativePath("FGGEN.QVD"), NativePath("Akten/ZIEL.DBF"),
+                                 std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::remove(NativePath("Akten/ZIEL.ini"));
+      if (!StopInsideSave(other, nth, Held::kAppendLock)) {
+        rows += " 01.03.2024=50,00";
+        saveEnded = true;
+        break;
+      }
+      ++stops;
+      boxes.Clear();
+      boxes.Answer(gui::BoxReply::Yes);  // "Die Datei ZIEL.DBF existiert bereits. Soll sie überschrieben werden?"
+      boxes.Answer(c.atLimit);
+      files.Answer({target, false});
+      std::string saved;
+      {
+        WaitWatchingClock clock;
+        rt::ScopedClock scopedClock(clock);
+        if (c.atLimit == gui::BoxReply::Retry) {
+          clock.releaseAfter = kLimit + 1500;
+          clock.goOn = [&] { saved = GoOn(other); };
+        }
+        gui::Protect([&] { Command(quorvell::IDM_MENDATA_WD_DATEI_SPEICHERN_UNTER_ID); });
+        Pump();
+        EXPECT_GT(clock.firstShown, 0u);
+        EXPECT_LE(clock.firstShown, 1100u);
+        if (c.atLimit == gui::BoxReply::Cancel) {
+          EXPECT_LE(clock.TotalSlept(), kLimit + 100);
+        }
+      }
+      const std::string shown = BoxesShown();
+      EXPECT_EQ(boxes.Pending(), 0u) << shown;
+      EXPECT_NE(shown.find("Warten auf einen anderen Arbeitsplatz|Die Datei " + NativePath("Akten/KLAGE.DBF")), std::string::npos)
+          << shown;
+      if (c.atLimit == gui::BoxReply::Cancel) {
+        EXPECT_NE(shown.find("Aktuelle Datei konnte nicht gespeichert werden!"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("ein anderer Prozess einen Teil der Datei gesperrt hat"), std::string::npos) << shown;
+        EXPECT_EQ(rt::AppText("FILE"), "KLAGE.DBF");
+        EXPECT_EQ(GoOn(other), "ok");
+        rows += " 01.03.2024=50,00";
+      } else {
+        EXPECT_EQ(saved, "ok");
+        rows += " 01.03.2024=50,00";
+        EXPECT_EQ(rt::AppText("FILE"), "ZIEL.DBF") << shown;
+        EXPECT_EQ(RowsShown(), rows) << shown;
+      }
+      ClerkActs();
+      ASSERT_EQ(CloseWindow(), "ok");
+      ASSERT_EQ(OpenFile(claimFile_), "ok");
+    }
+    if (saveEnded) break;
+  }
+  EXPECT_GT(stops, 0);
   EXPECT_EQ(quits, 0);
   EXPECT_EQ(other.Ask("close"), "ok");
 }
