@@ -132,11 +132,11 @@ std::vector<Follower> FollowersOf(const std::string& table) {
 // places (or go), and the placed file at `placed` takes `name`. The bag and
 // the followers go before the last step, so that a stop leaves them for
 // the next open to finish. `followers` are the placing's own (StagedTable).
-// `openLock`, the writer's hold on the new
-// table's open lock, goes before the last step: from there on an open that
-// takes the table waits for the placing under the placed file's lock
-// (CompleteTableReplacement, which every open runs once it holds the open
-// lock), so it is never refused for the moment of the last step.
+// `openLock`, the writer's hold on the new table's open lock, goes before
+// the last step: from there on an open that takes the table waits for the
+// placing under the placed file's lock (CompleteTableReplacement, which
+// every open runs once it holds the open lock), so it is never refused for
+// the moment of the last step.
 void FinishPlacing(const std::string& table, const std::string& placed, const std::string& name, bool tableToo,
                    const std::vector<Follower>& followers, os::File* openLock = nullptr) {
   if (tableToo) FinishPlacingStep(StagedPath(table), table);
@@ -395,7 +395,8 @@ void StagedTable::Place() {
   placed_ = true;
   // Only the followers this writer staged.
   std::vector<Follower> own;
-  for (const StagedFollower& follower : followers_) own.push_back({follower.staged.path(), follower.path, follower.goes});
+  for (const StagedFollower& follower : followers_)
+    own.push_back({follower.staged.path(), follower.path, follower.goes});
   FinishPlacing(tablePath_, placed, memo_.held() ? MemoPathFor(tablePath_) : tablePath_, memo_.held(), own, &*lock);
 }
 

@@ -453,8 +453,8 @@ void WINSHELL::ShowSavedClaimFile(const std::string& chosen, bool readOnly) {
     // where it was; the save stands all the same.
     refused = true;
   }
-  if (auto kept = std::dynamic_pointer_cast<gui::DATAWINDOW>(savedFrom.lock()); kept && !kept->IsDestroyed() && kept->Server())
-    kept->Server()->ResetNotification();
+  auto kept = std::dynamic_pointer_cast<gui::DATAWINDOW>(savedFrom.lock());
+  if (kept && !kept->IsDestroyed() && kept->Server()) kept->Server()->ResetNotification();
   // A box on the way said that its step was left out: the clerk learns
   // that the save was not.
   if (refused || tessaral::WaitsStoppedByClerk() != stopsBefore)
