@@ -1,13 +1,15 @@
 #include "platform/dbf/build_file.h"
 
+#include <chrono>
+#include <optional>
 #include <utility>
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/placing_error.h"
+#include "platform/dbf/placing_record.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/os/folder.h"
 #include "platform/os/path.h"
-#include "platform/os/temp.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 
@@ -37,6 +39,20 @@ const BuildKind* KindOfName(const std::string& name) {
     if (digits.find_first_not_of("0123456789ABCDEF") == std::string::npos) return &kind;
   }
   return nullptr;
+}
+
+// A number to begin the names of a new build file at: the clock's, so that
+// stations seldom try the same names.
+std::uint32_t NewBuildNumber() {
+  return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count() >> 10);
+}
+
+// The name of a build file (prefix, four hexadecimal digits, ".TMP").
+std::string BuildFileName(std::string_view prefix, std::uint32_t number) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string name(prefix);
+  for (int shift = 12; shift >= 0; shift -= 4) name += kDigits[(number >> shift) & 0xF];
+  return name + ".TMP";
 }
 
 // The folder of a file, with its closing "\\".
@@ -69,24 +85,30 @@ std::uint64_t BuildFileTargetLock(std::string_view indexPath) {
 BuildFile BuildFile::Create(const std::string& indexPath, std::string_view prefix) {
   ClearStaleBuildFilesBeside(indexPath);
   const std::string folder = FolderOf(indexPath);
+  PlacingRecord record = PlacingRecord::Hold(indexPath);
+  // A name on the record before the file is made: one that no file has.
   // Another station that clears the folder may take the lock of a file just
   // made before its maker does, and erase it: a new name then.
-  for (int attempt = 0;; ++attempt) {
-    auto temp = os::CreateTempFile(folder, prefix);
-    if (!temp) FileFailure(temp.status());
-    auto file = os::File::Open(*temp, os::Access::kReadWrite);
-    if (!file && file.status().code() != os::ErrorCode::kFileNotFound) FileFailure(file.status());
+  std::uint32_t number = NewBuildNumber();
+  for (int attempt = 0;; ++attempt, ++number) {
+    const std::string name = BuildFileName(prefix, number);
+    if (os::FileExists(folder + name)) continue;
+    record.Add({{RecordedFile::Kind::kBuild, name, {}}});
+    auto file = os::File::Create(folder + name, os::Creation::kNew);
     os::Status locked = file ? file->Lock(kBuildFileLock, 1, os::LockKind::kExclusive) : file.status();
     if (locked && StillNamed(*file)) {
       if (os::Status named = file->Lock(BuildFileTargetLock(indexPath), 1, os::LockKind::kExclusive); !named)
         FileFailure(named);
       BuildFile built;
-      built.path_ = *temp;
+      built.path_ = folder + name;
       built.lock_ = std::move(file).value();
+      built.record_ = std::move(record);
       return built;
     }
-    if (!locked && !os::IsLockConflict(locked) && locked.code() != os::ErrorCode::kFileNotFound) FileFailure(locked);
-    if (attempt == 16) ThrowEngineError("Indexdatei kann nicht angelegt werden: " + *temp);
+    if (!locked && !os::IsLockConflict(locked) && locked.code() != os::ErrorCode::kFileNotFound &&
+        locked.code() != os::ErrorCode::kFileExists)
+      FileFailure(locked);
+    if (attempt == 16) ThrowEngineError("Indexdatei kann nicht angelegt werden: " + folder + name);
   }
 }
 
@@ -95,6 +117,7 @@ BuildFile& BuildFile::operator=(BuildFile&& other) noexcept {
     Discard();
     path_ = std::exchange(other.path_, {});
     lock_ = std::move(other.lock_);
+    record_ = std::move(other.record_);
   }
   return *this;
 }
@@ -107,6 +130,7 @@ void BuildFile::Place(const std::string& target) {
   if (replaced || !os::FileExists(path_)) {
     path_.clear();
     lock_.Close();
+    record_.Release();
   }
   if (!replaced) FileFailure(replaced);
 }
@@ -127,6 +151,7 @@ void BuildFile::Discard() {
   if (!path_.empty()) (void)os::EraseFile(path_);
   path_.clear();
   lock_.Close();
+  record_.Release();
 }
 
 std::uint64_t BuildSizeFor(std::string_view indexPath) {
@@ -148,12 +173,18 @@ std::uint64_t BuildSizeFor(std::string_view indexPath) {
 
 void ClearStaleBuildFilesBeside(const std::string& indexPath) {
   const std::string folder = FolderOf(indexPath);
-  auto entries = os::ListFolder(folder, "*.TMP");
+  auto entries = os::ListFolder(folder, PlacingRecordsPattern());
   if (!entries) return;
   for (const os::FolderEntry& entry : *entries) {
-    const BuildKind* kind = KindOfName(entry.name);
-    if (entry.isFolder || kind == nullptr || entry.size % kind->unit != 0) continue;
-    EraseIfWriterStopped(folder + entry.name, kBuildFileLock);
+    const std::optional<std::string> target = RecordTarget(entry.name);
+    if (entry.isFolder || !target) continue;
+    bool builds = false;
+    for (const RecordedFile& file : RecordedFiles(folder + *target)) {
+      if (file.kind != RecordedFile::Kind::kBuild) continue;
+      builds = true;
+      if (os::FileExists(folder + file.name)) EraseIfWriterStopped(folder + file.name, kBuildFileLock);
+    }
+    if (builds) EraseRecordIfDone(folder + *target);
   }
 }
 

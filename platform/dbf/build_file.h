@@ -1,13 +1,17 @@
 #pragma once
 // The file an index build writes beside its index (CDXnnnn.TMP or
-// NTXnnnn.TMP in the index's folder, os::CreateTempFile) before it takes
-// the index's place or has its pages taken over. Its writer holds a lock
-// on it for as long as the file is its own: a station that finds such a
-// file with the lock free knows that its writer stopped (a kill, a lost
-// machine) and that nobody will ever use it, and erases it. Every build,
-// every open of an index and every writable open of a table clears its
-// folder of such files, so none outlives its writer (a kill, a power cut)
-// for longer than until the next build or open there.
+// NTXnnnn.TMP in the index's folder) before it takes the index's place or
+// has its pages taken over. Its name is on the record of the index's
+// builds (placing_record.h: I.CDX.qvp beside the index I.CDX) before the
+// file is made, and the writer holds the record until the file took its
+// place or went. Its writer holds a lock on it for as long as the file is
+// its own: a station that finds a file the record lists with the lock free
+// knows that its writer stopped (a kill, a lost machine) and that nobody
+// will ever use it, and erases it; a file of such a name that no record
+// lists is another program's and stays. Every build, every open of an
+// index and every writable open of a table clears its folder of such
+// files, so none outlives its writer (a kill, a power cut) for longer than
+// until the next build or open there.
 //
 // The lock lies beyond every lock of the indexes (cdx_order.h,
 // ntx_order.h), so that the moment between the file taking the index's
@@ -24,6 +28,7 @@
 #include <string_view>
 
 #include "platform/dbf/named_file.h"
+#include "platform/dbf/placing_record.h"
 #include "platform/os/file.h"
 
 namespace platform::dbf {
@@ -65,6 +70,8 @@ class BuildFile {
  private:
   std::string path_;
   os::File lock_;
+  // The record of the index's builds, which lists the file.
+  PlacingRecord record_;
 };
 
 // Puts a file built beside an index in the index's place (`target`) in one
@@ -83,8 +90,9 @@ void PlaceIndex(BuildFile built, const std::string& target, const std::function<
 void LockPlacedIndex(os::File& file, std::uint64_t openLock, bool shared, bool readOnly);
 
 // Erases the build files in the folder of the index at `indexPath` whose
-// writers stopped: those named as a build names them, whose size is whole
-// pages of their kind, and whose lock is free.
+// writers stopped: those the records of builds there list, whose lock is
+// free; a record goes once none of its files stands. The folder is looked
+// at by one listing of the records (PlacingRecordsPattern).
 void ClearStaleBuildFilesBeside(const std::string& indexPath);
 
 // The bytes the build files in the folder of the index at `indexPath`

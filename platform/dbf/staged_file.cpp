@@ -1,9 +1,7 @@
 #include "platform/dbf/staged_file.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/named_file.h"
+#include "platform/dbf/placing_record.h"
 #include "platform/dbf/table_file.h"
 #include "platform/dbf/table_locks.h"
 #include "platform/os/folder.h"
@@ -25,18 +24,24 @@ namespace rt = platform::runtime;
 
 namespace {
 
-// A station clearing stale staged files holds a file's lock for a moment:
-// the attempts to take it span a second before its writer counts as alive.
-constexpr int kHoldAttempts = 100;
-constexpr auto kHoldPause = std::chrono::milliseconds(10);
+// The name of the file at a Windows path, without its folder.
+std::string StagedFileName(std::string_view path) {
+  return std::string(path.substr(path.find_last_of("\\/:") + 1));
+}
 
 }  // namespace
 
-StagedFile StagedFile::Hold(std::string_view path) { return HoldAt(StagedPath(path)); }
+StagedFile StagedFile::Hold(std::string_view path, PlacingRecord& record) {
+  return HoldAt(record, {RecordedFile::Kind::kStaged, StagedFileName(StagedPath(path)), {}});
+}
 
-StagedFile StagedFile::HoldAt(std::string stagedPath) {
+StagedFile StagedFile::HoldAt(PlacingRecord& record, const RecordedFile& entry) {
   StagedFile staged;
-  staged.path_ = std::move(stagedPath);
+  staged.path_ = record.Folder() + entry.name;
+  // On the record before the file is made (a file of the name that no
+  // record lists is refused there).
+  record.Add({entry});
+  CountedWait wait(staged.path_);
   for (int attempt = 1;; ++attempt) {
     auto file = os::File::Open(staged.path_, os::Access::kReadWrite);
     if (!file && file.status().code() == os::ErrorCode::kFileNotFound)
@@ -46,16 +51,18 @@ StagedFile StagedFile::HoldAt(std::string stagedPath) {
       staged.lock_ = std::move(file).value();
       return staged;
     }
-    // Otherwise another writer holds the file, or a station that clears it
-    // for a moment, or it was made or erased in between: look again.
-    const bool again = status || os::IsLockConflict(status) || status.code() == os::ErrorCode::kFileExists ||
-                       status.code() == os::ErrorCode::kFileNotFound;
-    if (!again) FileFailure(status);
-    if (attempt == kHoldAttempts) {
-      if (!status) FileFailure(status);
-      ThrowEngineError("Datei kann nicht angelegt werden: " + staged.path_);
+    // Otherwise another writer holds the file (waited for as for another
+    // station), or a station that clears it for a moment, or it was made
+    // or erased in between: look again.
+    if (os::IsLockConflict(status)) {
+      if (!wait.Within()) ThrowRefused("Datei bleibt gesperrt: " + staged.path_);
+      runtime::SleepMilliseconds(1);
+      continue;
     }
-    if (os::IsLockConflict(status)) std::this_thread::sleep_for(kHoldPause);
+    const bool again =
+        status || status.code() == os::ErrorCode::kFileExists || status.code() == os::ErrorCode::kFileNotFound;
+    if (!again) FileFailure(status);
+    if (attempt == kNamedOpenAttempts * 100) ThrowEngineError("Datei kann nicht angelegt werden: " + staged.path_);
   }
 }
 
@@ -107,22 +114,36 @@ std::string FolderOfTable(const std::string& table) { return table.substr(0, tab
 // Whether two file names are one on a disk that tells no letter cases apart.
 bool SameFileName(std::string_view a, std::string_view b) { return rt::Upper(a) == rt::Upper(b); }
 
-// The followers staged beside the table at `table`, found by their names:
-// those of every placing onto it that left them.
-std::vector<Follower> FollowersOf(const std::string& table) {
+// The followers of placings onto the table at `table` that its record
+// lists (`recorded`) and that stand.
+std::vector<Follower> FollowersOf(const std::string& table, const std::vector<RecordedFile>& recorded) {
   const std::string folder = FolderOfTable(table);
-  const std::string name = table.substr(folder.size());
   std::vector<Follower> found;
-  auto entries = os::ListFolder(folder, TableStagedNamesPattern(name));
-  if (!entries) return found;
-  for (const os::FolderEntry& entry : *entries) {
-    const std::optional<StagedName> parsed = ParseStagedName(entry.name);
-    if (entry.isFolder || !parsed || !SameFileName(parsed->file, name)) continue;
-    const bool goes = parsed->kind == StagedName::Kind::kFollowerGoes;
-    if (!goes && parsed->kind != StagedName::Kind::kFollower) continue;
-    found.push_back({folder + entry.name, folder + parsed->follower, goes});
+  for (const RecordedFile& file : recorded) {
+    const bool goes = file.kind == RecordedFile::Kind::kFollowerGoes;
+    if (!goes && file.kind != RecordedFile::Kind::kFollower) continue;
+    if (!os::FileExists(folder + file.name)) continue;
+    found.push_back({folder + file.name, folder + file.takes, goes});
   }
   return found;
+}
+
+// Whether the record `recorded` lists the file at `path` (in its folder).
+bool RecordLists(const std::vector<RecordedFile>& recorded, std::string_view path) {
+  return ListsName(recorded, StagedFileName(path));
+}
+
+// Holds the table at `table` against every open (its open lock taken
+// exclusively, as a whole write does) while a stopped placing onto it is
+// finished by a station that does not open it; false when another station
+// has it open (the table is then left as it stands, for its own next open
+// to finish). Nothing to hold where no table stands.
+bool HoldTableUnopened(const std::string& table, os::File& held) {
+  auto file = os::File::Open(table, os::Access::kReadWrite);
+  if (!file) return file.status().code() == os::ErrorCode::kFileNotFound;
+  if (!TableLocks(*file, true).LockOpenMode(true)) return false;
+  held = std::move(file).value();
+  return true;
 }
 
 // The steps after the one that placed the files of a new table, made by
@@ -190,123 +211,79 @@ os::File HoldStoppedPlacing(const std::string& placed, const std::string& table,
   }
 }
 
-// CompleteTableReplacement for the table at `table`; without `wait` a
-// placing under way, or one this station cannot finish, is passed over
-// (HoldStoppedPlacing).
+// CompleteTableReplacement for the table at `table`, of the placings its
+// record lists; without `wait` a placing under way, or one this station
+// cannot finish, is passed over (HoldStoppedPlacing), and so is one onto a
+// table another station has open (HoldTableUnopened).
 void FinishStoppedPlacings(const std::string& table, bool wait) {
+  const std::vector<RecordedFile> recorded = RecordedFiles(table);
+  if (recorded.empty()) return;
   const std::string memo = MemoPathFor(table);
   for (const std::string* name : {&memo, &table}) {
     const std::string placed = PlacedPath(*name);
-    if (!os::FileExists(placed)) continue;
+    if (!RecordLists(recorded, placed) || !os::FileExists(placed)) continue;
     const os::File stopped = HoldStoppedPlacing(placed, table, wait);
     if (!stopped.isOpen()) continue;
+    os::File unopened;
+    if (!wait && !HoldTableUnopened(table, unopened)) continue;
     // The staged table of this placing stands under its staged name as
     // long as it is not placed, and it is whole then; any other file of
     // that name is empty (see above). The followers that stand are the
     // placing's own (see above).
     bool tableToo = false;
-    if (name == &memo) {
+    if (name == &memo && RecordLists(recorded, StagedPath(table))) {
       auto size = os::FileSize(StagedPath(table));
       tableToo = size && *size > 0;
     }
-    FinishPlacing(table, placed, *name, tableToo, FollowersOf(table));
+    FinishPlacing(table, placed, *name, tableToo, FollowersOf(table, recorded));
   }
 }
 
 // ClearStaleStagedFiles for the table at `table`, waiting for a placing
-// under way onto it only with `wait` (FinishStoppedPlacings).
+// under way onto it only with `wait` (FinishStoppedPlacings): only files
+// its record lists, and the record once none of them stands.
 void ClearStoppedWriters(const std::string& table, bool wait) {
+  const std::vector<RecordedFile> recorded = RecordedFiles(table);
+  if (recorded.empty()) return;
   FinishStoppedPlacings(table, wait);
   const std::string memo = MemoPathFor(table);
   // A staged table or follower goes only while no placing stands whose
   // file it may be (one whose writer stopped after this one's step was
   // looked at).
-  const auto noPlacing = [&] {
-    return !os::FileExists(PlacedPath(memo)) && !os::FileExists(PlacedPath(table));
+  const auto placingStands = [&](const std::string& name) {
+    return RecordLists(recorded, PlacedPath(name)) && os::FileExists(PlacedPath(name));
   };
+  const auto noPlacing = [&] { return !placingStands(memo) && !placingStands(table); };
   // Followers first: staged after the staged table, they go before it.
   // Those of a writer whose clean-up failed stand without it.
-  for (const Follower& follower : FollowersOf(table))
+  for (const Follower& follower : FollowersOf(table, recorded))
     EraseIfWriterStopped(follower.staged, kStagedFileLock, noPlacing);
-  if (const std::string staged = StagedPath(table); os::FileExists(staged))
+  if (const std::string staged = StagedPath(table); RecordLists(recorded, staged) && os::FileExists(staged))
     EraseIfWriterStopped(staged, kStagedFileLock, noPlacing);
-  if (const std::string staged = StagedPath(memo); os::FileExists(staged))
+  if (const std::string staged = StagedPath(memo); RecordLists(recorded, staged) && os::FileExists(staged))
     EraseIfWriterStopped(staged, kStagedFileLock);
+  EraseRecordIfDone(table);
 }
 
 // Erases the followers that stand beside the table at `table` for a writer
 // that holds its staged table's name and has staged none yet: each was left
 // by another writer that stopped or failed to erase it (followers are
 // staged only under that hold, and let go before it), so that what the
-// writer places, or a finisher of its placing finds, is its own. Raises
-// the engine error of an erasure that failed, before anything is written.
-void ClearForeignFollowers(const std::string& table) {
-  for (const Follower& follower : FollowersOf(table)) {
+// writer places, or a finisher of its placing finds, is its own. Only those
+// the record lists: another program's file stays. Raises the engine error
+// of an erasure that failed, before anything is written.
+void ClearForeignFollowers(const std::string& table, PlacingRecord& record) {
+  for (const Follower& follower : FollowersOf(table, record.Files())) {
     const os::Status erased = os::EraseFile(follower.staged);
     if (!erased && os::FileExists(follower.staged)) FileFailure(erased);
   }
 }
 
-// Whether the file named `name` is a memo file (of the table whose memo
-// file MemoPathFor names so).
-bool IsMemoName(const std::string& name) { return SameFileName(MemoPathFor(name), name); }
-
-// The extension of a file name, upper-cased ("" where it has none).
-std::string ExtensionOf(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string_view::npos ? std::string() : rt::Upper(name.substr(dot + 1));
-}
-
-// What the staged files of a folder belong to (StagedFilesIn).
-struct StagedInFolder {
-  // The tables (paths) that staged files stand for.
-  std::vector<std::string> tables;
-  // Staged memo files (paths) of no table there: a writer that stopped
-  // while it erased its staged files left them.
-  std::vector<std::string> loneMemos;
-};
-
-// What the staged files in the folder `folder` (`staged`, their names read
-// back from its listing) belong to: the table of each staged table, placed
-// file or follower, and of each memo file the table whose memo file it
-// is, among those or, where the table took its place already, standing.
-StagedInFolder StagedFilesIn(const std::string& folder, const std::vector<StagedName>& staged) {
-  StagedInFolder found;
-  const auto add = [&](const std::string& name) {
-    for (const std::string& table : found.tables)
-      if (SameFileName(table, folder + name)) return;
-    found.tables.push_back(folder + name);
-  };
-  std::vector<const StagedName*> memos;
-  for (const StagedName& name : staged) {
-    const bool follower = name.kind == StagedName::Kind::kFollower || name.kind == StagedName::Kind::kFollowerGoes;
-    if (!follower && IsMemoName(name.file)) {
-      memos.push_back(&name);
-    } else {
-      add(name.file);
-    }
-  }
-  for (const StagedName* memo : memos) {
-    const auto ofMemo = [&](const std::string& table) { return SameFileName(MemoPathFor(table), folder + memo->file); };
-    if (std::any_of(found.tables.begin(), found.tables.end(), ofMemo)) continue;
-    bool standing = false;
-    if (auto entries = os::ListFolder(folder, memo->file.substr(0, memo->file.rfind('.')) + ".*")) {
-      for (const os::FolderEntry& entry : *entries) {
-        if (entry.isFolder || IsStagedName(entry.name) || !ofMemo(folder + entry.name)) continue;
-        add(entry.name);
-        standing = true;
-      }
-    }
-    if (!standing && memo->kind == StagedName::Kind::kStaged) found.loneMemos.push_back(folder + memo->file);
-  }
-  return found;
-}
-
 }  // namespace
 
-StagedFile StagedFile::HoldForTable(std::string_view tablePath) {
+StagedFile StagedFile::HoldForTable(std::string_view tablePath, PlacingRecord& record) {
   for (;;) {
-    StagedFile staged = Hold(tablePath);
+    StagedFile staged = Hold(tablePath, record);
     // Held, the staged name stays this writer's: a placing left by a
     // stopped writer is finished before anything is written here. When that
     // placed the file held (it was the stopped writer's table), the name
@@ -316,11 +293,20 @@ StagedFile StagedFile::HoldForTable(std::string_view tablePath) {
   }
 }
 
-StagedTable::StagedTable(std::string tablePath, bool withMemo) : tablePath_(std::move(tablePath)) {
-  table_ = StagedFile::HoldForTable(tablePath_);
+StagedTable::StagedTable(std::string tablePath, bool withMemo)
+    : tablePath_(std::move(tablePath)), record_(PlacingRecord::Hold(tablePath_)) {
+  // Each name on the record before anything is made: the staged files and
+  // the placed name.
+  const std::string placed = PlacedPath(withMemo ? MemoPathFor(tablePath_) : tablePath_);
+  std::vector<RecordedFile> names = {{RecordedFile::Kind::kStaged, StagedFileName(StagedPath(tablePath_)), {}},
+                                     {RecordedFile::Kind::kPlaced, StagedFileName(placed), {}}};
+  if (withMemo)
+    names.push_back({RecordedFile::Kind::kStaged, StagedFileName(StagedPath(MemoPathFor(tablePath_))), {}});
+  record_.Add(names);
+  table_ = StagedFile::HoldForTable(tablePath_, record_);
   try {
-    ClearForeignFollowers(tablePath_);
-    if (withMemo) memo_ = StagedFile::Hold(MemoPathFor(tablePath_));
+    ClearForeignFollowers(tablePath_, record_);
+    if (withMemo) memo_ = StagedFile::Hold(MemoPathFor(tablePath_), record_);
   } catch (...) {
     (void)os::EraseFile(table_.path());
     throw;
@@ -347,7 +333,9 @@ void StagedTable::Follow(const std::vector<FollowingFile>& files) {
     if (path.compare(0, fileNameStart, tablePath_, 0, nameStart) != 0 || name.empty() || IsStagedName(name))
       ThrowEngineError("Die Datei " + file.path + " liegt nicht neben der Tabelle " + tablePath_);
     const bool goes = file.from.empty();
-    followers_.push_back({StagedFile::HoldAt(FollowerPath(tablePath_, name, goes)), path, goes});
+    const RecordedFile entry = {goes ? RecordedFile::Kind::kFollowerGoes : RecordedFile::Kind::kFollower,
+                                StagedFileName(FollowerPath(tablePath_, name, goes)), name};
+    followers_.push_back({StagedFile::HoldAt(record_, entry), path, goes});
     // A file that goes: its staged name says so, and the placing step
     // hands that name to the disk with the table's.
     if (goes) continue;
@@ -404,29 +392,40 @@ void CompleteTableReplacement(std::string_view tablePath) { FinishStoppedPlacing
 
 void ClearStaleStagedFiles(std::string_view tablePath) { ClearStoppedWriters(std::string(tablePath), true); }
 
-void ClearStaleStagedFilesBeside(std::string_view tablePath) {
-  const std::string table(tablePath);
-  const std::string folder = FolderOfTable(table);
-  std::vector<StagedName> staged;
-  if (auto entries = os::ListFolder(folder, StagedNamesPattern())) {
-    for (const os::FolderEntry& entry : *entries) {
-      std::optional<StagedName> parsed = ParseStagedName(entry.name);
-      if (!entry.isFolder && parsed) staged.push_back(std::move(*parsed));
-    }
-  }
-  const StagedInFolder found = StagedFilesIn(folder, staged);
-  for (const std::string& other : found.tables) {
-    // Only tables of the kind written here: a file of another kind whose
-    // name ends in "~" is none of the engine's.
-    if (SameFileName(other, table) || ExtensionOf(other) != ExtensionOf(table)) continue;
+namespace {
+
+// ClearStoppedWriters, without waiting, for every table of the folder
+// `folder` (with its closing "\\") whose record stands there but the table
+// named `except`.
+void ClearStoppedWritersIn(const std::string& folder, std::string_view except) {
+  auto entries = os::ListFolder(folder, PlacingRecordsPattern());
+  if (!entries) return;
+  for (const os::FolderEntry& entry : *entries) {
+    const std::optional<std::string> target = RecordTarget(entry.name);
+    if (entry.isFolder || !target || SameFileName(*target, except)) continue;
     try {
-      ClearStoppedWriters(other, false);
+      ClearStoppedWriters(folder + *target, false);
     } catch (const rt::RuntimeError&) {
       // Another table's files: its own next open or write meets them.
     }
   }
-  for (const std::string& memo : found.loneMemos) EraseIfWriterStopped(StagedPath(memo), kStagedFileLock);
+}
+
+}  // namespace
+
+void ClearStaleStagedFilesBeside(std::string_view tablePath) {
+  const std::string table(tablePath);
+  const std::string folder = FolderOfTable(table);
+  ClearStoppedWritersIn(folder, table.substr(folder.size()));
   ClearStaleStagedFiles(table);
+}
+
+void FinishStoppedPlacingsIn(std::string_view folder) {
+  auto resolved = os::ResolvePath(folder);
+  if (!resolved) return;
+  std::string windows = resolved->windows;
+  if (!windows.empty() && windows.back() != '\\') windows += '\\';
+  ClearStoppedWritersIn(windows, {});
 }
 
 }  // namespace platform::dbf

@@ -2,18 +2,25 @@
 // The files a whole write of a table stages beside it (table_ops.cpp): the
 // new table and its new memo file, written under their staged names
 // (staged_names.h) until they take their places (StagedTable), with the
-// files that follow the table through its placing. Their writer holds a
-// lock on each for as long as the file is its own: a staged file whose
-// lock is free was left by a writer that stopped (a kill, a lost machine)
-// or failed to erase it, and nobody will ever use it. Such a file is never
-// taken for a table of its own. What such a writer left is cleared, a
+// files that follow the table through its placing. Each is listed on the
+// record of the table's placings (placing_record.h) before it is made, and
+// only files listed there are ever taken over, erased, renamed or placed:
+// a file of such a name that no record lists is another program's (a
+// user's copy) and stays as it is; a writer that needs its name refuses.
+// Their writer holds a lock on each for as long as the file is its own: a
+// staged file whose lock is free was left by a writer that stopped (a
+// kill, a lost machine) or failed to erase it, and nobody will ever use
+// it. Such a file is never taken for a table of its own. What such a
+// writer left is cleared, a
 // placing it left after its placing step finished first (so that the table
 // then stands under its name), by the next writable open of the table's
 // name, also where no table stands under it (ClearStaleStagedFiles), and
 // by the next table created, copied, sorted or moved into its folder as a
-// table of the same extension (ClearStaleStagedFilesBeside); the next
-// write of the table takes over its staged table. A staged file whose
-// writer still holds its lock is never touched.
+// table (ClearStaleStagedFilesBeside) and by the next look at the folder's
+// tables from the file dialog (FinishStoppedPlacingsIn); the next write of
+// the table takes over its staged table. A staged file whose writer still
+// holds its lock is never touched, nor is a table another station has open
+// replaced by a station that does not open it itself.
 //
 // The lock lies beyond every lock of a table and of a memo file
 // (table_locks.h, dbt_memo.h): a staged file takes the place of a table or
@@ -24,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dbf/placing_record.h"
 #include "platform/dbf/staged_names.h"
 #include "platform/os/file.h"
 
@@ -35,20 +43,26 @@ inline constexpr std::uint64_t kStagedFileLock = 0x7FFFFFFF80000000ull;
 class StagedFile {
  public:
   StagedFile() = default;
-  // Holds the staged file of `path` for this writer: a file a stopped
-  // writer left there is taken over as it is, a missing one is made empty.
-  // The writer then writes it anew (os::File::Create empties the held file)
-  // or makes it again (Rehold). Raises the engine error when another
-  // writer holds it (a write of the same table under way) or on a failure.
-  static StagedFile Hold(std::string_view path);
+  // Holds the staged file of `path` for this writer, listed on `record`
+  // (the record of the placings onto the table, held by the writer) before
+  // it is made: a file a stopped writer left there is taken over as it is,
+  // a missing one is made empty. The writer then writes it anew
+  // (os::File::Create empties the held file) or makes it again (Rehold).
+  // Another writer that holds it (a write of the same table under way) is
+  // waited for as for another station (index_file_locks.h): counted toward
+  // the call's limit, the watcher told, and at the limit refused
+  // (RefusedError, "Datei bleibt gesperrt: <staged name>"). Raises the
+  // engine error when a file that no record lists stands under the name
+  // (it stays), or on a failure.
+  static StagedFile Hold(std::string_view path, PlacingRecord& record);
   // Holds the staged name of the table at `tablePath` (Hold) for a writer
   // of the table: once it is held, a placing of the table that a writer
   // left after its placing step is finished (CompleteTableReplacement), so
   // that nothing is written under the name while such a placing stands.
-  static StagedFile HoldForTable(std::string_view tablePath);
-  // Hold, of the file under the staged name `stagedPath` itself (a
-  // follower's: FollowerPath).
-  static StagedFile HoldAt(std::string stagedPath);
+  static StagedFile HoldForTable(std::string_view tablePath, PlacingRecord& record);
+  // Hold, of the file `entry` names in the record's folder (a follower's:
+  // FollowerPath).
+  static StagedFile HoldAt(PlacingRecord& record, const RecordedFile& entry);
   StagedFile(StagedFile&& other) noexcept = default;
   StagedFile& operator=(StagedFile&& other) noexcept = default;
   StagedFile(const StagedFile&) = delete;
@@ -103,8 +117,8 @@ struct FollowingFile {
 // steps before it returns.
 //
 // The files that follow the new table (FollowingFile) are staged with it
-// under staged names of the table's own (FollowerPath: "T.DBF~NAME.INI~"
-// for a copy that takes the place of NAME.INI, "T.DBF~NAME.INI~~" for a
+// under staged names of the table's own (FollowerPath: "T.DBF~NAME.INI.qvf"
+// for a copy that takes the place of NAME.INI, "T.DBF~NAME.INI.qvg" for a
 // file that goes): written whole and on the disk before the placing step,
 // they take their places (or their files go) after the table and the bag,
 // before the last step, so that while the placed file stands they wait
@@ -116,6 +130,12 @@ struct FollowingFile {
 // writer left (one that stopped, or failed to erase it), refusing the write
 // before anything is written when one stays.
 //
+// Every name a placing makes (the staged files, the placed name, each
+// follower's with the file it takes the place of) is on the record of the
+// table's placings before it is made; the writer holds the record until
+// its last step, and the record goes once none of its files stands. A
+// finisher or a clean-up reads the record and touches only what it lists.
+//
 // A placing whose writer stopped after that step (a kill, a lost machine,
 // a step that failed twice) is finished by the next open or writer of the
 // table (CompleteTableReplacement), and only under the stopped writer's
@@ -123,14 +143,14 @@ struct FollowingFile {
 // touched:
 //   - The writer holds the lock of each staged file (on the file, not the
 //     name) from before it writes it to after its last step. The placed
-//     file (T.DBT~~, or T.DBF~~ for a table without memo file) is thus
+//     file (T.DBT.qvq, or T.DBF.qvq for a table without memo file) is thus
 //     held while its placing is under way: a finisher takes the lock of the
 //     file that stands under the placed name, waits while it is held (as
 //     for a lock, within the lock-wait limit) and, holding it, looks again
 //     that the file is still under that name. A placing under way is waited
 //     out and then found gone; only a stopped one is finished, by one
 //     station at a time.
-//   - Which file under the staged table's name (T.DBF~) belongs to that
+//   - Which file under the staged table's name (T.DBF.qvs) belongs to that
 //     placing: the stopped writer's table stays under that name until it
 //     is placed, and it is whole (never empty). Another writer may begin a
 //     staged table under that name only after the placed table left it
@@ -183,6 +203,8 @@ class StagedTable {
 
  private:
   std::string tablePath_;
+  // Held from before the first file is made until the last step.
+  PlacingRecord record_;
   StagedFile table_;
   StagedFile memo_;
   // A file staged to follow the table (Follow): its hold, and the file it
@@ -212,23 +234,32 @@ void CompleteTableReplacement(std::string_view tablePath);
 
 // Erases the staged files of the table at `tablePath` and of its memo file
 // whose writers stopped, with the followers of every placing onto the
-// table (also those that stand without their staged table). A pair whose
+// table (also those that stand without their staged table): those its
+// record lists, and the record once none of them stands. A pair whose
 // placing had begun is placed first (CompleteTableReplacement); a staged
 // table or follower goes only while no placing stands. Every writable open
 // of a table calls it, also where no table stands under the name.
 void ClearStaleStagedFiles(std::string_view tablePath);
 
 // ClearStaleStagedFiles for the table at `tablePath`, and for every other
-// table of its extension in its folder whose staged files stand there (a
-// write onto another name that stopped on the way): a placing of such a
-// table that stopped after its placing step is finished, so that the
-// table stands under its name, and what is left of others goes. Another
-// table's placing under way, or one this station cannot finish, is passed
-// over, as is a failure on another table's files (its own next open or
-// write meets it); nothing is waited for but what ClearStaleStagedFiles
-// waits for on the table at `tablePath`. A table created, copied, sorted
-// or moved onto `tablePath` (table_ops.h) calls it before it stages
-// anything.
+// table in its folder whose record of placings stands there (a write onto
+// another name that stopped on the way): a placing of such a table that
+// stopped after its placing step is finished, so that the table stands
+// under its name, and what is left of others goes. Another table's placing
+// under way, one this station cannot finish, and one onto a table another
+// station has open are passed over, as is a failure on another table's
+// files (its own next open or write meets it); nothing is waited for but
+// what ClearStaleStagedFiles waits for on the table at `tablePath`. A
+// table created, copied, sorted or moved onto `tablePath` (table_ops.h)
+// calls it before it stages anything. The folder is looked at by one
+// listing of the records (PlacingRecordsPattern).
 void ClearStaleStagedFilesBeside(std::string_view tablePath);
+
+// What ClearStaleStagedFilesBeside does for the other tables, for every
+// table of the folder at `folder` whose record stands: a placing stopped
+// after its placing step is finished, so that a look at the folder's
+// tables (the file dialog) finds the table under its name. Nothing is
+// waited for, and a failure is passed over.
+void FinishStoppedPlacingsIn(std::string_view folder);
 
 }  // namespace platform::dbf

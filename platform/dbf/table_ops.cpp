@@ -339,7 +339,9 @@ void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, 
   std::string bytes = HeaderBytes(table);
   PlacingError placing;
   {
-    const StagedFile hold = StagedFile::HoldForTable(path);
+    // Held until the staged file took its place or went.
+    PlacingRecord placingRecord = PlacingRecord::Hold(path);
+    const StagedFile hold = StagedFile::HoldForTable(path, placingRecord);
     auto created = os::File::Create(staged);
     if (!created) FileFailure(created.status());
     os::File out = std::move(created).value();

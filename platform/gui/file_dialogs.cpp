@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dbf/staged_file.h"
 #include "platform/gui/box.h"
 #include "platform/gui/protect.h"
 #include "platform/gui/qt_text.h"
@@ -40,6 +41,15 @@ QtFileDialogPresenter& RealFileDialogPresenter() {
 FileDialogPresenter*& InstalledFileDialogs() {
   static FileDialogPresenter* installed = &RealFileDialogPresenter();
   return installed;
+}
+
+// A table whose whole write stopped after the step that placed it stands
+// under its name only once the placing is finished: the folder's tables
+// are finished before the dialog lists them or looks for a chosen name
+// (`folder`, a Linux path; nothing for a name Windows cannot spell).
+void FinishPlacingsInFolder(const QString& folder) {
+  auto windows = os::WindowsPathOf(folder.toStdString());
+  if (windows.ok()) dbf::FinishStoppedPlacingsIn(windows.value());
 }
 
 // The existing file a name names once the default extension is added, in
@@ -75,6 +85,8 @@ class WindowsNameFileDialog : public QFileDialog {
   }
 
   void accept() override {
+    if (const QStringList chosen = selectedFiles(); !chosen.isEmpty() && !QFileInfo(chosen.front()).isDir())
+      FinishPlacingsInFolder(QFileInfo(chosen.front()).absolutePath());
     if (fileMode() == QFileDialog::ExistingFile) {
       // The name field takes the file's name (Qt's selectFile leaves a field
       // that has the focus as it is).
@@ -206,10 +218,15 @@ std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request) {
     filters << ToQString(description) + " (" + upper + " " + lower + ")";
   }
   if (!filters.isEmpty()) dialog->setNameFilters(filters);
+  // Each folder the dialog lists, its tables finished first.
+  QObject::connect(dialog.get(), &QFileDialog::directoryEntered, dialog.get(), FinishPlacingsInFolder);
   if (!request.initialFolder.empty()) {
     if (auto folder = os::ResolvePath(request.initialFolder); folder.ok()) {
+      FinishPlacingsInFolder(QString::fromStdString(folder.value().native));
       dialog->setDirectory(QString::fromStdString(folder.value().native));
     }
+  } else {
+    FinishPlacingsInFolder(dialog->directory().absolutePath());
   }
   if (request.kind == FileDialogKind::SaveAs && request.initialName.find('*') == std::string::npos) {
     dialog->selectFile(ToQString(request.initialName));
@@ -240,6 +257,11 @@ FileDialogAnswer ShowFileDialog(FileDialogRequest request, const Window* owner) 
   if (owner != nullptr) request.owner = owner->Handle();
   FileDialogAnswer answer = GetFileDialogPresenter().Show(request);
   if (answer.fileName.empty()) return answer;
+  if (request.kind == FileDialogKind::Open) {
+    // A table whose placing stopped is found under its name once finished.
+    const std::size_t slash = answer.fileName.find_last_of("\\/:");
+    if (slash != std::string::npos) dbf::FinishStoppedPlacingsIn(answer.fileName.substr(0, slash + 1));
+  }
   // A file chosen to be opened is the file it names, whatever its
   // extension.
   if (request.kind == FileDialogKind::Open && ExistingFileName(answer.fileName)) return answer;

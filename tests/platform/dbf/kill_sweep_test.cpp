@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/dbf/build_file.h"
+#include "platform/dbf/placing_record.h"
 #include "platform/dbf/cdx_bag.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/key_expr.h"
@@ -505,6 +506,8 @@ std::vector<std::string> BuildFiles(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = rt::Upper(entry.path().filename().string());
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".TMP") == 0) names.push_back(name);
+    // A record of builds goes with the last of its files.
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".QVP") == 0) names.push_back(name);
   }
   return names;
 }
@@ -530,22 +533,34 @@ TEST_P(BuildFileSweep, NoBuildFileOutlivesItsWriterPastTheNextOpen) {
   std::printf("%s (%s): %d file steps, %d kills left a build file\n", op.c_str(), bag ? "bag" : "ntx", points, left);
 }
 
-TEST(BuildFile, AFileWhoseWriterLivesStaysAndOnlyFilesOfABuildsKindAndSizeGo) {
+TEST(BuildFile, AFileWhoseWriterLivesStaysAndOnlyRecordedFilesGo) {
   dbftest::Folder folder;
   const std::string index = folder.win("X.cdx");
   dbf::BuildFile living = dbf::BuildFile::Create(index, "CDX");
   const std::string livingName = living.path().substr(living.path().rfind('\\') + 1);
   ASSERT_TRUE(fs::exists(folder.native(livingName)));
+  // A build of another index whose writer stopped: on its record, its lock
+  // free.
+  {
+    dbf::PlacingRecord record = dbf::PlacingRecord::Hold(folder.win("Y.ntx"));
+    record.Add({{dbf::RecordedFile::Kind::kBuild, "NTX0F0F.TMP", {}}});
+    dbftest::WriteNative(folder.native("NTX0F0F.TMP"), std::string(1024, '\0'));
+  }
+  // Files of a build's names and sizes that no record lists: another
+  // program's.
   for (const char* name : {"NTX12AB.TMP", "CDXF.TMP", "CDX77.TMP", "ABC12.TMP", "NTXG1.TMP"})
     dbftest::WriteNative(folder.native(name), std::string(std::string(name) == "CDX77.TMP" ? 100 : 1024, '\0'));
   dbf::ClearStaleBuildFilesBeside(index);
-  std::vector<std::string> expected = {"ABC12.TMP", "CDX77.TMP", "NTXG1.TMP", rt::Upper(livingName)};
+  std::vector<std::string> expected = {"ABC12.TMP", "CDX77.TMP", "CDXF.TMP", "NTX12AB.TMP", "NTXG1.TMP",
+                                       "X.CDX.QVP", rt::Upper(livingName)};
   std::sort(expected.begin(), expected.end());
   std::vector<std::string> left = BuildFiles(folder.native(""));
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, expected);
+  EXPECT_FALSE(fs::exists(folder.native("Y.ntx.qvp")));
+  EXPECT_TRUE(fs::exists(folder.native("X.cdx.qvp")));
   living.Discard();
-  EXPECT_EQ(BuildFiles(folder.native("")).size(), 3u);
+  EXPECT_FALSE(fs::exists(folder.native("X.cdx.qvp")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, BuildFileSweep,

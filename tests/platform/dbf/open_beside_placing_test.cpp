@@ -158,15 +158,15 @@ TEST_F(OpenBesidePlacingTest, AStationThatCannotFinishAStoppedPlacingIsRefused) 
   };
   const std::vector<Case> cases = {
       {"bag, table placed, bag still there", sweeptest::kBag, "erase", "B.cdx"},
-      {"bag, table placed, bag erased", sweeptest::kBag, "rename", "B.DBT~~"},
-      {"ntx, table placed", sweeptest::kNtx, "rename", "T.DBT~~"},
+      {"bag, table placed, bag erased", sweeptest::kBag, "rename", "B.DBT.qvq"},
+      {"ntx, table placed", sweeptest::kNtx, "rename", "T.DBT.qvq"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
     ASSERT_EQ(dbftest::RunChildProcess("stopped-copy", {work, c.kind.table, c.step, c.file}), -1);
     const std::string table = In(work, c.kind.table);
-    const std::string placed = work + "/" + fs::path(c.kind.table).stem().string() + ".DBT~~";
+    const std::string placed = work + "/" + fs::path(c.kind.table).stem().string() + ".DBT.qvq";
     ASSERT_TRUE(fs::exists(placed));
 
     os::FailWritableOpensIn(work, EACCES);
@@ -194,17 +194,17 @@ TEST_F(OpenBesidePlacingTest, AnOpenThatFinishesAPlacingLocksTheTableItReads) {
     SCOPED_TRACE(kind->table);
     Reset();
     const std::string stem = fs::path(kind->table).stem().string();
-    const std::string placed = work + "/" + stem + ".DBT~~";
+    const std::string placed = work + "/" + stem + ".DBT.qvq";
     // The copy stopped just after its step that places it; that step is
     // taken back and made again by the hook below, after the open's lock.
-    ASSERT_EQ(dbftest::RunChildProcess("stopped-copy", {work, kind->table, "rename", stem + ".DBF~"}), -1);
+    ASSERT_EQ(dbftest::RunChildProcess("stopped-copy", {work, kind->table, "rename", stem + ".DBF.qvs"}), -1);
     ASSERT_TRUE(fs::exists(placed));
-    fs::rename(placed, work + "/" + stem + ".DBT~");
+    fs::rename(placed, work + "/" + stem + ".DBT.qvs");
     bool stepped = false;
     dbf::SetAfterOpenLock([&](std::string_view) {
       if (stepped) return;
       stepped = true;
-      fs::rename(work + "/" + stem + ".DBT~", placed);
+      fs::rename(work + "/" + stem + ".DBT.qvs", placed);
     });
     const std::string table = In(work, kind->table);
     dbf::WorkAreas first;
@@ -305,8 +305,8 @@ TEST_F(OpenBesidePlacingTest, AStoppedPlacingOntoTheSourceOfAMoveIsFinishedFirst
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    ASSERT_EQ(dbftest::RunChildProcess("stopped-copy", {work, "T.DBF", "rename", "T.DBT~~"}), -1);
-    ASSERT_TRUE(fs::exists(work + "/T.DBT~~"));
+    ASSERT_EQ(dbftest::RunChildProcess("stopped-copy", {work, "T.DBF", "rename", "T.DBT.qvq"}), -1);
+    ASSERT_TRUE(fs::exists(work + "/T.DBT.qvq"));
     const os::Status status = c.run(In(work, "T.DBF"), In(work, "B.DBF"));
     EXPECT_TRUE(status) << status.message();
     EXPECT_EQ(ReadCopy(In(work, "B.DBF"), sweeptest::kBag.driver, false), "");
@@ -337,9 +337,9 @@ TEST_F(OpenBesidePlacingTest, APlacingOntoTheSourceJustBeforeItsHoldIsNeverReadW
     bool frozen;
   };
   const std::vector<Stop> stops = {
-      {"killed before its last step", "rename", ".DBT~~", false},
-      {"killed before the table takes its place", "rename", ".DBF~", false},
-      {"frozen before its last step", "rename", ".DBT~~", true},
+      {"killed before its last step", "rename", ".DBT.qvq", false},
+      {"killed before the table takes its place", "rename", ".DBF.qvs", false},
+      {"frozen before its last step", "rename", ".DBT.qvq", true},
   };
   // The source with NTX files onto the table with a bag, and the other way.
   const std::vector<std::pair<const sweeptest::Kind*, const sweeptest::Kind*>> tables = {
@@ -367,7 +367,7 @@ TEST_F(OpenBesidePlacingTest, APlacingOntoTheSourceJustBeforeItsHoldIsNeverReadW
             EXPECT_EQ(dbftest::RunChildProcess("stopped-copy", copyArgs), -1);
           }
           // The copy's step that places its files was made.
-          EXPECT_TRUE(fs::exists(work + "/" + stem + ".DBT~~"));
+          EXPECT_TRUE(fs::exists(work + "/" + stem + ".DBT.qvq"));
         });
         const os::Status status = call.run(from, In(work, target->table));
         dbf::SetBeforeSourceHold({});

@@ -221,7 +221,7 @@ int PausedCopy(const std::vector<std::string>& args) {
   if (args.size() != 3) return 100;
   rt::ProcessSettings().ansi = false;
   const std::string folder = fs::path(args[0]).string();
-  const std::string staged = folder + "/T.DBF~";
+  const std::string staged = folder + "/T.DBF.qvs";
   const bool atPlace = args[2] == "place";
   bool paused = false;
   os::RecordFileSteps([&](const os::FileStep& step) {
@@ -300,8 +300,8 @@ TEST_F(PlacingStationsTest, TwoWritersAndAnOpenerMeetOnlyRefusalsAndWholeTables)
   EXPECT_EQ(b.Wait(), 0);
   EXPECT_EQ(opener.Wait(), 0);
   EXPECT_EQ(ReadWhole(In(work, "T.DBF")), "");
-  EXPECT_FALSE(fs::exists(work + "/T.DBF~"));
-  EXPECT_FALSE(fs::exists(work + "/T.DBT~~"));
+  EXPECT_FALSE(fs::exists(work + "/T.DBF.qvs"));
+  EXPECT_FALSE(fs::exists(work + "/T.DBT.qvq"));
 }
 
 // An open that meets a placing under way (its writer between the step that
@@ -314,7 +314,7 @@ TEST_F(PlacingStationsTest, AnOpenNeverPlacesAFileOfAPlacingUnderWay) {
   dbf::SetLockWaitLimit(300);
   dbftest::ChildProcess first("paused-copy", {work, "B", "place"}, true, true);
   ASSERT_TRUE(first.WaitForReport());
-  ASSERT_TRUE(fs::exists(work + "/T.DBT~~"));
+  ASSERT_TRUE(fs::exists(work + "/T.DBT.qvq"));
 
   int firstEnd = -1;
   int secondEnd = -1;
@@ -330,7 +330,7 @@ TEST_F(PlacingStationsTest, AnOpenNeverPlacesAFileOfAPlacingUnderWay) {
                                                      true, true);
     ASSERT_TRUE(second->WaitForReport());
   };
-  const std::string staged = work + "/T.DBF~";
+  const std::string staged = work + "/T.DBF.qvs";
   os::RecordFileSteps([&](const os::FileStep& step) {
     if (step.kind == os::FileStepKind::kRename && step.path == staged) interleave();
   });
@@ -381,7 +381,7 @@ TEST_F(PlacingStationsTest, AStoppedPlacingIsFinishedByTheNextOpenAtEachStep) {
     // The next open finishes a stopped placing and reads the earlier table
     // or the copy, each whole.
     EXPECT_EQ(ReadWhole(In(work, "T.DBF")), "");
-    EXPECT_FALSE(fs::exists(work + "/T.DBT~~"));
+    EXPECT_FALSE(fs::exists(work + "/T.DBT.qvq"));
     const std::uint32_t count = dbftest::OpenTable(In(work, "T.DBF")).RecordCount();
     EXPECT_TRUE(count == 23u || count == 17u) << count;
     dbftest::ChildProcess next("paused-copy", {work, "A", "write"}, true, true);
@@ -392,7 +392,7 @@ TEST_F(PlacingStationsTest, AStoppedPlacingIsFinishedByTheNextOpenAtEachStep) {
     EXPECT_EQ(next.Wait(), 0);
     EXPECT_EQ(ReadWhole(In(work, "T.DBF")), "");
     EXPECT_EQ(dbftest::OpenTable(In(work, "T.DBF")).RecordCount(), 23u);
-    EXPECT_FALSE(fs::exists(work + "/T.DBT~~"));
+    EXPECT_FALSE(fs::exists(work + "/T.DBT.qvq"));
   }
   EXPECT_EQ(finished, 1);
 }
@@ -419,7 +419,7 @@ TEST_F(PlacingStationsTest, AStoppedPlacingIsFinishedByTheNextOpenAfterAPowerCut
       sweeptest::LayDown(work, cut.At(point, keep, static_cast<std::uint32_t>(point)));
       ++states;
       EXPECT_EQ(ReadWhole(In(work, "T.DBF")), "");
-      EXPECT_FALSE(fs::exists(work + "/T.DBT~~"));
+      EXPECT_FALSE(fs::exists(work + "/T.DBT.qvq"));
       const std::uint32_t count = dbftest::OpenTable(In(work, "T.DBF")).RecordCount();
       EXPECT_TRUE(count == 23u || count == 17u) << count;
       dbf::TableFile a = dbftest::OpenTable(In(work, "A.DBF"));
@@ -529,7 +529,7 @@ TEST_F(HeldTargetCheckTest, ATargetThatCannotBeOpenedToCheckIsRefused) {
       EXPECT_TRUE(dbftest::ReadNative(work + "/B.DBF") == table);
       EXPECT_TRUE(dbftest::ReadNative(work + "/B.DBT") == memo);
       EXPECT_TRUE(fs::exists(work + "/Q.DBF"));
-      EXPECT_FALSE(fs::exists(work + "/B.DBF~"));
+      EXPECT_FALSE(fs::exists(work + "/B.DBF.qvs"));
 
       station.OpenGate();
       EXPECT_EQ(station.Wait(), 0);

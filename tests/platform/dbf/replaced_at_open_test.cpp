@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/placing_record.h"
 #include "platform/dbf/ntx_index.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/os/kill_point.h"
@@ -60,9 +61,13 @@ class ReplacedAtOpenTest : public ::testing::Test {
     areas.CloseAll();
   }
 
-  // A build file a stopped writer left: empty, its lock free.
+  // A build file a stopped writer left: on the record of the index's
+  // builds, empty, its lock free.
   void PlantStaleBuildFile(int number) {
-    std::ofstream(folder.native("NTX" + std::to_string(1000 + number) + ".TMP")).flush();
+    const std::string name = "NTX" + std::to_string(1000 + number) + ".TMP";
+    dbf::PlacingRecord record = dbf::PlacingRecord::Hold(index);
+    record.Add({{dbf::RecordedFile::Kind::kBuild, name, {}}});
+    std::ofstream(folder.native(name)).flush();
   }
 
   // At each of the next `times` erases of a stale build file the other

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/staged_file.h"
 #include "platform/dbf/table_copy_onto.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/os/kill_point.h"
@@ -250,7 +251,7 @@ TEST(CopyTableOntoBesideAStation, AnExclusiveZapOfTheSourceWhileItIsCopiedIsRefu
     if (!stationFirst) {
       int zap = -1;
       os::RecordFileSteps([&](const os::FileStep& step) {
-        if (zap < 0 && step.path.ends_with("S.DBF~")) zap = dbftest::RunChildProcess("zap-append", {source});
+        if (zap < 0 && step.path.ends_with("S.DBF.qvs")) zap = dbftest::RunChildProcess("zap-append", {source});
       });
       const os::Status copied = dbf::CopyTableOnto(source, target);
       os::RecordFileSteps({});
@@ -292,9 +293,9 @@ TEST(CopyTableOntoPlaced, ACopyCountsOnlyItsOwnPlacingAsPlaced) {
     sweeptest::MakeStart(folder);
     const std::string target = In(folder, "S.DBF");
     const std::string copy = Snapshot(In(folder, "T.DBF"));
-    const std::string other = folder + "/S.DBT~~";
+    const std::string other = folder + "/S.DBT.qvq";
     os::RecordFileSteps([&](const os::FileStep& step) {
-      if (step.kind == os::FileStepKind::kErase && step.path.ends_with("/S.DBF~")) std::ofstream(other).put('x');
+      if (step.kind == os::FileStepKind::kErase && step.path.ends_with("/S.DBF.qvs")) std::ofstream(other).put('x');
     });
     os::FailAtFileStep(n);
     bool placed = false;
@@ -386,8 +387,16 @@ TEST_P(LeftFollowerTest, AFollowerLeftWithoutItsStagedTableIsClearedAndNeverPlac
   // Looked at as it stands (a writable open would clear the leftover).
   const dbf::OpenMode reading{true, false};
   const std::string before = Snapshot(table, reading);
-  const std::string left = work + "/" + kind.table + "~" + stem + ".INI" + (c.left == LeftFollower::kGoes ? "~~" : "~");
-  dbftest::WriteNative(left, "[Data]\r\nLetzteHNR=5\r\n");
+  const bool goes = c.left == LeftFollower::kGoes;
+  const std::string leftName = kind.table + "~" + stem + ".INI" + (goes ? ".qvg" : ".qvf");
+  const std::string left = work + "/" + leftName;
+  {
+    // As the stopped writer left it: on the record first.
+    dbf::PlacingRecord record = dbf::PlacingRecord::Hold(table);
+    record.Add({{goes ? dbf::RecordedFile::Kind::kFollowerGoes : dbf::RecordedFile::Kind::kFollower, leftName,
+                 stem + ".INI"}});
+    dbftest::WriteNative(left, "[Data]\r\nLetzteHNR=5\r\n");
+  }
 
   std::string expectedIni = "[Data]\r\nLetzteHNR=7\r\n";
   switch (c.next) {
@@ -433,7 +442,7 @@ TEST_P(LeftFollowerTest, AFollowerLeftWithoutItsStagedTableIsClearedAndNeverPlac
   }
   EXPECT_EQ(dbftest::ReadNative(ini), expectedIni);
   for (const auto& entry : fs::directory_iterator(work))
-    EXPECT_FALSE(entry.path().filename().string().ends_with("~")) << entry.path();
+    EXPECT_FALSE(dbf::IsStagedName(entry.path().filename().string())) << entry.path();
 }
 
 std::vector<LeftFollowerCase> LeftFollowerCases() {
@@ -488,12 +497,12 @@ TEST_P(HeldFollowerTest, AFollowerASaveAtWorkHoldsIsNeverCleared) {
   dbftest::WriteNative(work + "/S.INI", "[Data]\r\nLetzteHNR=6\r\n");
   dbftest::ChildProcess saving("paused-copy-onto", {work, kind.table}, true, true);
   ASSERT_TRUE(saving.WaitForReport());
-  const std::string staged = work + "/" + kind.table + "~" + stem + ".INI~";
+  const std::string staged = work + "/" + kind.table + "~" + stem + ".INI.qvf";
   ASSERT_TRUE(fs::exists(staged));
   (void)dbftest::OpenTable(In(work, kind.table));
   ASSERT_TRUE(dbf::CopyTableOnto(In(work, "S.DBF"), In(work, "NEU.DBF")).ok());
   EXPECT_TRUE(fs::exists(staged));
-  EXPECT_TRUE(fs::exists(work + "/" + kind.table + "~"));
+  EXPECT_TRUE(fs::exists(work + "/" + kind.table + ".qvs"));
   saving.OpenGate();
   EXPECT_EQ(saving.Wait(), 0);
   EXPECT_EQ(dbftest::ReadNative(work + "/" + stem + ".INI"), "[Data]\r\nLetzteHNR=6\r\n");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dbf/dbt_format.h"
+#include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/staged_file.h"
 #include "platform/dbf/table_file.h"
 #include "platform/dbf/table_ops.h"
@@ -253,7 +254,7 @@ TEST_F(TableOpsTest, SortRecordsPutsTheRecordsInTheKeysOrderInOneStep) {
   }
   EXPECT_EQ(dbftest::ReadNative(folder.native("T.DBF")), table);
   for (const auto& entry : std::filesystem::directory_iterator(folder.native("")))
-    EXPECT_NE(entry.path().filename().string().back(), '~') << entry.path();
+    EXPECT_FALSE(dbf::IsStagedName(entry.path().filename().string())) << entry.path();
 }
 
 TEST_F(TableOpsTest, MoveTableReplacesATableWithItsMemoFileOrLeavesItAsItWas) {
@@ -262,14 +263,14 @@ TEST_F(TableOpsTest, MoveTableReplacesATableWithItsMemoFileOrLeavesItAsItWas) {
   Make(sorted, {{"Zoe", 1.0, std::string(700, 'z')}, {"Yann", 2.0, "y"}});
 
   // A folder standing where the memo file is staged: nothing moves.
-  std::filesystem::create_directory(folder.native("T.DBT~"));
+  std::filesystem::create_directory(folder.native("T.DBT.qvs"));
   const std::string before = dbftest::ReadNative(folder.native("T.DBF"));
   EXPECT_FALSE(dbf::MoveTable(sorted, path).ok());
   EXPECT_EQ(dbftest::ReadNative(folder.native("T.DBF")), before);
   EXPECT_EQ(Rows(path).size(), kOpsRows.size());
   EXPECT_EQ(Rows(sorted).size(), 2u);
-  EXPECT_FALSE(std::filesystem::exists(folder.native("T.DBF~")));
-  std::filesystem::remove(folder.native("T.DBT~"));
+  EXPECT_FALSE(std::filesystem::exists(folder.native("T.DBF.qvs")));
+  std::filesystem::remove(folder.native("T.DBT.qvs"));
 
   // The records read their own memo texts from the memo file that came
   // along, and the source's files are gone.
@@ -277,7 +278,7 @@ TEST_F(TableOpsTest, MoveTableReplacesATableWithItsMemoFileOrLeavesItAsItWas) {
   EXPECT_EQ(Rows(path), (std::vector<std::string>{"Zoe|" + std::string(700, 'z'), "Yann|y"}));
   EXPECT_FALSE(std::filesystem::exists(folder.native("S.DBF")));
   EXPECT_FALSE(std::filesystem::exists(folder.native("S.DBT")));
-  EXPECT_FALSE(std::filesystem::exists(folder.native("T.DBT~")));
+  EXPECT_FALSE(std::filesystem::exists(folder.native("T.DBT.qvs")));
 }
 
 // A move that fails answers with the failure's own code: a full disk, a
@@ -519,7 +520,7 @@ TEST_F(TableOpsTest, StagedFilesOfAStoppedWriteNeitherBlockNorOutliveTheNextWrit
        },
        targetRows},
   };
-  const std::vector<std::vector<std::string>> leftovers = {{"U.DBF~", "U.DBT~"}, {"U.DBF~"}, {"U.DBT~"}};
+  const std::vector<std::vector<std::string>> leftovers = {{"U.DBF.qvs", "U.DBT.qvs"}, {"U.DBF.qvs"}, {"U.DBT.qvs"}};
   Make(path, kOpsRows);
   for (const Case& c : cases) {
     for (const std::vector<std::string>& left : leftovers) {
@@ -530,15 +531,21 @@ TEST_F(TableOpsTest, StagedFilesOfAStoppedWriteNeitherBlockNorOutliveTheNextWrit
       std::filesystem::remove(folder.native("U.DBT"));
       Make(target, {{"Ulla", 1.0, "u1"}, {"Uwe", 2.0, "u2"}});
       Make(folder.win("X.DBF"), {{"Xaver", 1.0, "x"}});
-      for (const std::string& name : left)
-        std::filesystem::rename(folder.native(name.find(".DBF") != std::string::npos ? "X.DBF" : "X.DBT"),
-                                folder.native(name));
+      {
+        // As the stopped writer left them: on the record first.
+        dbf::PlacingRecord record = dbf::PlacingRecord::Hold(target);
+        for (const std::string& name : left) {
+          record.Add({{dbf::RecordedFile::Kind::kStaged, name, {}}});
+          std::filesystem::rename(folder.native(name.find(".DBF") != std::string::npos ? "X.DBF" : "X.DBT"),
+                                  folder.native(name));
+        }
+      }
       std::filesystem::remove(folder.native("X.DBF"));
       std::filesystem::remove(folder.native("X.DBT"));
 
       EXPECT_EQ(dbftest::ErrorOf(c.next), "");
       EXPECT_EQ(Rows(target), c.rows);
-      for (const char* staged : {"U.DBF~", "U.DBT~", "U.DBT~~"})
+      for (const char* staged : {"U.DBF.qvs", "U.DBT.qvs", "U.DBT.qvq", "U.DBF.qvp"})
         EXPECT_FALSE(std::filesystem::exists(folder.native(staged))) << staged;
     }
   }
@@ -551,8 +558,10 @@ TEST_F(TableOpsTest, AStagedFileWhoseWriterLivesStaysAsItIs) {
   const std::string target = folder.win("U.DBF");
   Make(path, kOpsRows);
   Make(target, {{"Ulla", 1.0, "u1"}});
-  const dbf::StagedFile writer = dbf::StagedFile::Hold(target);
-  dbftest::WriteNative(folder.native("U.DBF~"), "halb geschrieben");
+  dbf::PlacingRecord record = dbf::PlacingRecord::Hold(target);
+  const dbf::StagedFile writer = dbf::StagedFile::Hold(target, record);
+  dbf::SetLockWaitLimit(200);
+  dbftest::WriteNative(folder.native("U.DBF.qvs"), "halb geschrieben");
   {
     dbf::WorkAreas areas;
     dbf::UseOptions options;
@@ -564,7 +573,8 @@ TEST_F(TableOpsTest, AStagedFileWhoseWriterLivesStaysAsItIs) {
     dbf::TableFile t = OpenTable(path);
     dbf::CopyTable(t, target);
   });
-  EXPECT_NE(error.find(folder.win("U.DBF~")), std::string::npos) << error;
-  EXPECT_EQ(dbftest::ReadNative(folder.native("U.DBF~")), "halb geschrieben");
+  EXPECT_NE(error.find(folder.win("U.DBF.qvs")), std::string::npos) << error;
+  EXPECT_EQ(dbftest::ReadNative(folder.native("U.DBF.qvs")), "halb geschrieben");
   EXPECT_EQ(Rows(target), (std::vector<std::string>{"Ulla|u1"}));
+  dbf::SetLockWaitLimit(0);
 }

@@ -263,8 +263,8 @@ TEST_F(WriteErrorTest, SortOnFullDiskKeepsTheEarlierTarget) {
   }
   EXPECT_EQ(dbftest::ReadNative(folder.native("ZIEL.DBF")), table);
   EXPECT_EQ(dbftest::ReadNative(folder.native("ZIEL.DBT")), memo);
-  EXPECT_FALSE(NativeExists(folder.native("ZIEL.DBF~")));
-  EXPECT_FALSE(NativeExists(folder.native("ZIEL.DBT~")));
+  EXPECT_FALSE(NativeExists(folder.native("ZIEL.DBF.qvs")));
+  EXPECT_FALSE(NativeExists(folder.native("ZIEL.DBT.qvs")));
 
   dbf::SortTable(source, folder.win("ZIEL.DBF"), {"NAME/D"});
   dbf::TableFile sorted = dbftest::OpenTable(folder.win("ZIEL.DBF"));

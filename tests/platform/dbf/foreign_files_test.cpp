@@ -1,0 +1,313 @@
+// Files beside the tables that the engine did not make (a user's backups,
+// copies under names like the engine's own, another program's build files)
+// are never erased, renamed or put in a table's place by any station or
+// operation; only what a placing recorded before it made it is
+// (placing_record.h). And a placing stopped after its placing step is
+// finished by whoever next looks at the folder's tables.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/placing_record.h"
+#include "platform/dbf/staged_file.h"
+#include "platform/dbf/table_copy_onto.h"
+#include "platform/dbf/table_ops.h"
+#include "platform/dbf/work_areas.h"
+#include "platform/os/kill_point.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
+#include "tests/platform/dbf/child_process.h"
+#include "tests/platform/dbf/dbf_test_util.h"
+#include "tests/platform/dbf/told_waits.h"
+
+namespace dbf = platform::dbf;
+namespace os = platform::os;
+namespace rt = platform::runtime;
+namespace fs = std::filesystem;
+
+namespace {
+
+const dbf::Structure kClaimLayout = {{"ID", 'N', 6, 0}, {"NAME", 'C', 10, 0}, {"NOTIZ", 'M', 10, 0}};
+
+struct ClaimDriver {
+  const char* name;
+  const char* driver;
+  const char* index;  // the index file beside Akte1 that must stay
+};
+const ClaimDriver kNtxClaim{"ntx", "DBFNTX", "Akte1.ntx"};
+const ClaimDriver kCdxClaim{"cdx", "DBFCDX", "Akte1.cdx"};
+
+// A claim file of `count` records, each with its memo text, and its index.
+void MakeClaimFile(const dbftest::Folder& folder, const std::string& name, const ClaimDriver& driver, int count) {
+  const std::string path = folder.win(name + ".dbf");
+  dbf::CreateTable(path, kClaimLayout);
+  dbf::WorkAreas areas;
+  dbf::UseOptions options;
+  options.shared = false;
+  options.driver = driver.driver;
+  if (!areas.Use(path, options)) throw std::runtime_error(path);
+  dbf::WorkArea& area = areas.CurrentArea();
+  for (int i = 1; i <= count; ++i) {
+    area.Append();
+    area.FieldPut("ID", i);
+    area.FieldPut("NAME", name + std::to_string(i));
+    area.FieldPut("NOTIZ", "Notiz " + name + " " + std::to_string(i));
+  }
+  dbf::OrderCreation creation;
+  if (std::string(driver.driver) == "DBFNTX") creation.bag = folder.win(name + ".ntx");
+  else creation.tag = "ID";
+  creation.keyExpression = "ID";
+  area.OrderCreate(creation);
+  areas.CloseAll();
+}
+
+// "" when the claim file reads its `count` records with their memo texts.
+std::string ReadClaimFile(const dbftest::Folder& folder, const std::string& name, const ClaimDriver& driver, int count,
+                          bool readOnly = false) {
+  try {
+    dbf::WorkAreas areas;
+    dbf::UseOptions options;
+    options.shared = true;
+    options.readOnly = readOnly;
+    options.driver = driver.driver;
+    if (!areas.Use(folder.win(name + ".dbf"), options)) return "nicht geöffnet";
+    dbf::WorkArea& area = areas.CurrentArea();
+    if (area.LastRec() != static_cast<std::uint32_t>(count)) return std::to_string(area.LastRec()) + " Sätze";
+    for (int i = 1; i <= count; ++i) {
+      area.GoTo(static_cast<std::uint32_t>(i));
+      if (area.FieldGet("NOTIZ").AsString() != "Notiz " + name + " " + std::to_string(i))
+        return "Satz " + std::to_string(i) + ": " + area.FieldGet("NOTIZ").AsString();
+    }
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "";
+}
+
+// The look-alikes: a user's backups, another program's build files, and
+// names in the engine's forms that nobody recorded.
+const std::vector<std::string> kLookAlikes = {
+    "Akte1.dbf~~", "Akte1.dbf~", "Akte1.dbt~", "Akte2.dbf~", "Notiz.dbt~", "NTX1234.TMP", "CDX1234.TMP",
+    "Akte1.dbf~KLAGE.INI~", "Akte1.dbf~KLAGE.INI~~", "Akte1.dbf.qvs", "Akte1.dbt.qvq", "Akte1.dbf~KLAGE.INI.qvf",
+    "Neu.dbf.qvq"};
+
+// What a look-alike holds: for the table-like ones a table's bytes (an
+// earlier Akte2), for the build files whole pages.
+std::string LookAlikeContent(const dbftest::Folder& folder, const std::string& name) {
+  if (name.ends_with(".TMP")) return std::string(name.starts_with("NTX") ? 1024 : 512, '\0');
+  if (rt::Upper(name).find(".DBF") != std::string::npos) return dbftest::ReadNative(folder.native("Akte2.dbf"));
+  return "Sicherung " + name;
+}
+
+struct Operation {
+  const char* name;
+  std::function<void(const dbftest::Folder&, const ClaimDriver&)> run;
+};
+
+const std::vector<Operation> kCleaningOperations = {
+    {"create", [](const dbftest::Folder& f, const ClaimDriver&) { dbf::CreateTable(f.win("Neu.dbf"), kClaimLayout); }},
+    {"copy",
+     [](const dbftest::Folder& f, const ClaimDriver&) {
+       dbf::TableFile source = dbftest::OpenTable(f.win("Akte2.dbf"));
+       dbf::CopyTable(source, f.win("Neu.dbf"));
+     }},
+    {"sort",
+     [](const dbftest::Folder& f, const ClaimDriver&) {
+       dbf::TableFile source = dbftest::OpenTable(f.win("Akte2.dbf"));
+       dbf::SortTable(source, f.win("Neu.dbf"), {"ID"});
+     }},
+    {"move",
+     [](const dbftest::Folder& f, const ClaimDriver&) {
+       ASSERT_TRUE(dbf::MoveTable(f.win("Akte2.dbf"), f.win("Neu.dbf")));
+     }},
+    {"save",
+     [](const dbftest::Folder& f, const ClaimDriver&) {
+       dbf::CopyOntoFiles files;
+       files.indexFiles = {f.win("Neu.ntx")};
+       files.following = {{f.win("Neu.ini"), {}}};
+       ASSERT_TRUE(dbf::CopyTableOnto(f.win("Akte2.dbf"), f.win("Neu.dbf"), files));
+     }},
+    {"writable open", [](const dbftest::Folder& f, const ClaimDriver& d) { EXPECT_EQ(ReadClaimFile(f, "Akte1", d, 6), ""); }},
+    {"read-only open",
+     [](const dbftest::Folder& f, const ClaimDriver& d) { EXPECT_EQ(ReadClaimFile(f, "Akte1", d, 6, true), ""); }},
+    {"folder", [](const dbftest::Folder& f, const ClaimDriver&) { dbf::FinishStoppedPlacingsIn(f.win("")); }},
+};
+
+class ForeignFilesTest : public ::testing::Test {
+ protected:
+  ForeignFilesTest() { rt::ProcessSettings().ansi = false; }
+};
+
+}  // namespace
+
+// Every operation that clears up or finishes placings, beside every
+// look-alike, on claim files of either driver: the look-alike stays byte
+// for byte, and Akte1 keeps its records, memo texts and index.
+TEST_F(ForeignFilesTest, FilesTheEngineDidNotMakeStayWhateverTheirName) {
+  for (const ClaimDriver* driver : {&kNtxClaim, &kCdxClaim}) {
+    for (const Operation& operation : kCleaningOperations) {
+      SCOPED_TRACE(std::string(driver->name) + ", " + operation.name);
+      dbftest::Folder folder;
+      MakeClaimFile(folder, "Akte1", *driver, 6);
+      MakeClaimFile(folder, "Akte2", *driver, 3);
+      std::vector<std::string> contents;
+      for (const std::string& name : kLookAlikes) {
+        contents.push_back(LookAlikeContent(folder, name));
+        dbftest::WriteNative(folder.native(name), contents.back());
+      }
+      const std::string index = dbftest::ReadNative(folder.native(driver->index));
+      EXPECT_EQ(dbftest::ErrorOf([&] { operation.run(folder, *driver); }), "");
+      for (std::size_t i = 0; i < kLookAlikes.size(); ++i) {
+        ASSERT_TRUE(fs::exists(folder.native(kLookAlikes[i]))) << kLookAlikes[i];
+        EXPECT_EQ(dbftest::ReadNative(folder.native(kLookAlikes[i])), contents[i]) << kLookAlikes[i];
+      }
+      EXPECT_EQ(dbftest::ReadNative(folder.native(driver->index)), index);
+      EXPECT_EQ(ReadClaimFile(folder, "Akte1", *driver, 6), "");
+    }
+  }
+}
+
+// A clerk holds Akte1 open while another station copies into the folder
+// beside a user's backup that looks like a placed Akte1: Akte1 is not
+// replaced under the clerk.
+TEST_F(ForeignFilesTest, ATableHeldOpenIsNotReplacedByACopyBesideIt) {
+  for (const ClaimDriver* driver : {&kNtxClaim, &kCdxClaim}) {
+    SCOPED_TRACE(driver->name);
+    dbftest::Folder folder;
+    MakeClaimFile(folder, "Akte1", *driver, 6);
+    MakeClaimFile(folder, "Akte2", *driver, 3);
+    dbftest::WriteNative(folder.native("Akte1.dbf~~"), dbftest::ReadNative(folder.native("Akte2.dbf")));
+    const auto before = os::IdentityAt(*os::ResolvePath(folder.win("Akte1.dbf")));
+    dbf::WorkAreas clerk;
+    dbf::UseOptions options;
+    options.shared = true;
+    options.driver = driver->driver;
+    ASSERT_TRUE(clerk.Use(folder.win("Akte1.dbf"), options));
+    dbf::TableFile source = dbftest::OpenTable(folder.win("Akte2.dbf"));
+    dbf::CopyTable(source, folder.win("Neu.dbf"));
+    EXPECT_EQ(os::IdentityAt(*os::ResolvePath(folder.win("Akte1.dbf")))->number, before->number);
+    EXPECT_EQ(clerk.CurrentArea().LastRec(), 6u);
+    clerk.CloseAll();
+    EXPECT_EQ(ReadClaimFile(folder, "Akte1", *driver, 6), "");
+  }
+}
+
+namespace {
+
+// save-stopped-at <folder> <stop>: saves Akte2 of the folder onto Neu3 as
+// "Speichern unter" does (its ini file following), killed before the
+// first rename of the file named <stop>.
+int SaveStoppedAtRename(const std::vector<std::string>& args) {
+  if (args.size() != 2) return 100;
+  rt::ProcessSettings().ansi = false;
+  const std::string stop = args[1];
+  os::RecordFileSteps([&](const os::FileStep& step) {
+    if (step.kind == os::FileStepKind::kRename && rt::Upper(fs::path(step.path).filename().string()) == stop)
+      ::kill(::getpid(), SIGKILL);
+  });
+  const auto in = [&](const char* name) { return dbftest::Win(args[0] + "/" + name); };
+  dbf::CopyOntoFiles files;
+  files.indexFiles = {in("Neu3.ntx")};
+  files.following = {{in("Neu3.ini"), in("Akte2.ini")}};
+  return dbf::CopyTableOnto(in("Akte2.dbf"), in("Neu3.dbf"), files) ? 0 : 1;
+}
+
+const dbftest::ChildRoutine kSaveStoppedAtRename("save-stopped-at", SaveStoppedAtRename);
+
+}  // namespace
+
+// A save onto a new name stopped after its placing step: the folder's
+// look (the file dialog's) finishes it, so that the claim file stands
+// under its name with its ini file, and nothing of the placing is left.
+TEST_F(ForeignFilesTest, ASaveStoppedAfterItsPlacingStepIsFinishedByALookAtTheFolder) {
+  for (const char* stop : {"NEU3.DBF.QVS", "NEU3.DBF~NEU3.INI.QVF", "NEU3.DBT.QVQ"}) {
+    SCOPED_TRACE(stop);
+    dbftest::Folder folder;
+    MakeClaimFile(folder, "Akte2", kNtxClaim, 3);
+    dbftest::WriteNative(folder.native("Akte2.ini"), "[Zaehler]\nHF=3\n");
+    ASSERT_EQ(dbftest::RunChildProcess("save-stopped-at", {folder.native(""), stop}), -1);
+    ASSERT_FALSE(fs::exists(folder.native("Neu3.dbt")) && fs::exists(folder.native("Neu3.dbf")) &&
+                 fs::exists(folder.native("Neu3.ini")));
+    dbf::FinishStoppedPlacingsIn(folder.win(""));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.native(""))) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expected = {"Akte2.dbf", "Akte2.dbt", "Akte2.ini", "Akte2.ntx",
+                                               "Neu3.dbf", "Neu3.dbt", "Neu3.ini"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(dbftest::ReadNative(folder.native("Neu3.ini")), "[Zaehler]\nHF=3\n");
+    dbftest::Folder& f = folder;
+    dbf::WorkAreas areas;
+    dbf::UseOptions options;
+    options.shared = true;
+    ASSERT_TRUE(areas.Use(f.win("Neu3.dbf"), options));
+    EXPECT_EQ(areas.CurrentArea().LastRec(), 3u);
+    areas.CurrentArea().GoTo(3);
+    EXPECT_EQ(areas.CurrentArea().FieldGet("NOTIZ").AsString(), "Notiz Akte2 3");
+  }
+}
+
+// A writer that finds the staged name of its table held by another writer
+// waits for it as for another station: counted toward the limit, the
+// watcher told within a second, and refused at the limit.
+TEST_F(ForeignFilesTest, AStagedNameHeldByAnotherWriterIsWaitedForAsForAStation) {
+  dbftest::Folder folder;
+  const std::string table = folder.win("T.dbf");
+  dbf::PlacingRecord record = dbf::PlacingRecord::Hold(table);
+  dbf::StagedFile other = dbf::StagedFile::Hold(table, record);
+  constexpr std::uint32_t kLimitMs = 2000;
+  rt::ManualClock clock(rt::LocalTime{});
+  dbftest::ToldWaits waits(kLimitMs, [&clock] { return clock.TotalSlept(); });
+  std::string error;
+  {
+    rt::ScopedClock useClock(clock);
+    dbf::PlacingRecord second = dbf::PlacingRecord::Hold(table);
+    try {
+      (void)dbf::StagedFile::Hold(table, second);
+    } catch (const dbf::RefusedError& refused) {
+      error = refused.what();
+    }
+  }
+  waits.ExpectToldWithinASecond();
+  EXPECT_NE(error.find("bleibt gesperrt"), std::string::npos) << error;
+  EXPECT_GE(clock.TotalSlept(), kLimitMs);
+  EXPECT_LT(clock.TotalSlept(), 2 * kLimitMs);
+}
+
+// The record of a placing: entries torn or damaged are passed over, and a
+// file under the record's name that is no record is never touched; a
+// writer that needs the name refuses, naming it.
+TEST_F(ForeignFilesTest, ARecordTakesOnlyWholeEntriesAndAForeignFileStays) {
+  dbftest::Folder folder;
+  const std::string table = folder.win("T.dbf");
+  {
+    dbf::PlacingRecord record = dbf::PlacingRecord::Hold(table);
+    record.Add({{dbf::RecordedFile::Kind::kStaged, "T.dbf.qvs", {}}});
+    dbftest::WriteNative(folder.native("T.dbf.qvs"), "x");
+  }
+  std::string text = dbftest::ReadNative(folder.native("T.dbf.qvp"));
+  dbftest::WriteNative(folder.native("T.dbf.qvp"), text + "S\tT.dbt.qvs\t\t0123456789abcdef\nS\tT.dbt.q");
+  const std::vector<dbf::RecordedFile> listed = dbf::RecordedFiles(table);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].name, "T.dbf.qvs");
+
+  dbftest::WriteNative(folder.native("U.dbf.qvp"), "meine Notizen");
+  dbftest::WriteNative(folder.native("U.dbf.qvs"), "meine Tabelle");
+  const std::string error = dbftest::ErrorOf([&] { dbf::CreateTable(folder.win("U.dbf"), kClaimLayout); });
+  EXPECT_NE(error.find("U.dbf.qvp"), std::string::npos) << error;
+  dbf::FinishStoppedPlacingsIn(folder.win(""));
+  EXPECT_EQ(dbftest::ReadNative(folder.native("U.dbf.qvp")), "meine Notizen");
+  EXPECT_EQ(dbftest::ReadNative(folder.native("U.dbf.qvs")), "meine Tabelle");
+  EXPECT_FALSE(fs::exists(folder.native("U.dbf")));
+}
