@@ -54,8 +54,10 @@ bool IsRecordedKind(char kind) {
 }
 
 // The entries of a record's text; none when it is no record. A line torn
-// or damaged is passed over.
+// or damaged is passed over. An empty file is a record whose maker stopped
+// before its first line: it lists nothing.
 std::optional<std::vector<RecordedFile>> ParseRecord(std::string_view text) {
+  if (text.empty()) return std::vector<RecordedFile>{};
   if (!text.starts_with(kPlacingRecordMagic)) return std::nullopt;
   std::vector<RecordedFile> files;
   text.remove_prefix(kPlacingRecordMagic.size());
@@ -167,19 +169,23 @@ PlacingRecord PlacingRecord::Hold(std::string_view targetPath) {
         FileFailure(added);
       auto text = ReadRecordFile(*file);
       if (!text) FileFailure(text.status());
-      if (text->empty() && made) {
-        if (os::Status written = file->WriteAt(0, kPlacingRecordMagic); !written) FileFailure(written);
-        if (os::Status synced = file->Flush(); !synced) FileFailure(synced);
-      } else if (!text->starts_with(kPlacingRecordMagic) && !(text->empty() && attempt < kMomentAttempts)) {
-        // Another program's file; an empty one a moment long, its maker
-        // about to write the record's first line.
+      if (text->empty()) {
+        // Made just now, here or by another station about to write the
+        // first line, or left by a maker that stopped before it: nothing in
+        // it to lose.
+        os::Status written = file->WriteAt(0, kPlacingRecordMagic);
+        if (written) written = file->Flush();
+        if (!written) {
+          if (made) (void)os::EraseFile(path);
+          FileFailure(written);
+        }
+      } else if (!text->starts_with(kPlacingRecordMagic)) {
+        // Another program's file.
         ThrowNoRecord(path);
       }
       (void)file->Unlock(kRecordAddLock, 1);
-      if (!text->empty() || made) {
-        record.file_ = std::move(file).value();
-        return record;
-      }
+      record.file_ = std::move(file).value();
+      return record;
     } else if (!status && !os::IsLockConflict(status) && status.code() != os::ErrorCode::kFileExists &&
                status.code() != os::ErrorCode::kFileNotFound) {
       FileFailure(status);

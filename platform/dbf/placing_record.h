@@ -12,7 +12,9 @@
 // valid record lists is never erased, renamed or placed, whatever its name
 // (a user's backup T.DBF~, a copy of a table under a staged name), and a
 // file under a record's name that does not begin with the record's line is
-// a user's file: never touched, and a writer that needs the name refuses.
+// a user's file: never touched, and a writer that needs the name refuses
+// (an empty one is taken for a record whose maker stopped before its
+// first line: nothing in it is lost).
 //
 // A writer holds the record (PlacingRecord::Hold) from before its first
 // entry until its last step; a record goes only when nobody holds it and

@@ -244,7 +244,11 @@ void FinishStoppedPlacings(const std::string& table, bool wait) {
 // its record lists, and the record once none of them stands.
 void ClearStoppedWriters(const std::string& table, bool wait) {
   const std::vector<RecordedFile> recorded = RecordedFiles(table);
-  if (recorded.empty()) return;
+  if (recorded.empty()) {
+    // A record a writer left before its first entry.
+    EraseRecordIfDone(table);
+    return;
+  }
   FinishStoppedPlacings(table, wait);
   const std::string memo = MemoPathFor(table);
   // A staged table or follower goes only while no placing stands whose

@@ -62,18 +62,31 @@ class ReplacedAtOpenTest : public ::testing::Test {
   }
 
   // A build file a stopped writer left: on the record of the index's
-  // builds, empty, its lock free.
+  // builds (which lists it alone), empty, its lock free. Planted from
+  // within a file step, where the engine's own writes cannot run: the
+  // records' bytes are made beforehand (PrepareStaleRecords), for two names
+  // taken in turn.
   void PlantStaleBuildFile(int number) {
-    const std::string name = "NTX" + std::to_string(1000 + number) + ".TMP";
-    dbf::PlacingRecord record = dbf::PlacingRecord::Hold(index);
-    record.Add({{dbf::RecordedFile::Kind::kBuild, name, {}}});
-    std::ofstream(folder.native(name)).flush();
+    const std::string name = index.substr(index.rfind('\\') + 1);
+    std::ofstream(folder.native(name + ".qvp"), std::ios::binary) << staleRecords[number % 2];
+    std::ofstream(folder.native(StaleName(number))).flush();
+  }
+  static std::string StaleName(int number) { return "NTX" + std::to_string(1000 + number % 2) + ".TMP"; }
+  void PrepareStaleRecords() {
+    const std::string name = index.substr(index.rfind('\\') + 1);
+    for (int number = 0; number < 2; ++number) {
+      dbftest::Folder scratch;
+      dbf::PlacingRecord record = dbf::PlacingRecord::Hold(scratch.win(name));
+      record.Add({{dbf::RecordedFile::Kind::kBuild, StaleName(number), {}}});
+      staleRecords[number] = dbftest::ReadNative(scratch.native(name + ".qvp"));
+    }
   }
 
   // At each of the next `times` erases of a stale build file the other
   // station builds the index anew; after each build but the last another
   // stale file stands for the next open to find.
   void RebuildAtStaleErases(int times) {
+    PrepareStaleRecords();
     PlantStaleBuildFile(0);
     os::RecordFileSteps([this, times](const os::FileStep& step) {
       if (step.kind != os::FileStepKind::kErase || step.path.find(".TMP") == std::string::npos) return;
@@ -91,6 +104,7 @@ class ReplacedAtOpenTest : public ::testing::Test {
   dbf::WorkAreas areas;
   int builds = 0;
   int failedBuilds = 0;
+  std::string staleRecords[2];
 };
 
 }  // namespace

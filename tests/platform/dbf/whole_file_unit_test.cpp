@@ -338,7 +338,7 @@ TEST_F(WholeFileUnitTest, ARewriteThatRaisedAfterPlacingGoesOnWithTheNewTable) {
       // sync after the rename fails, and so does the one tried again.
       const std::string placedName = rt::Upper(kind->table);
       os::RecordFileSteps([&placedName](const os::FileStep& step) {
-        if (step.kind != os::FileStepKind::kRename || step.path.empty() || step.path.back() != '~') return;
+        if (step.kind != os::FileStepKind::kRename || !step.path.ends_with(".qvs")) return;
         if (rt::Upper(fs::path(step.target).filename().string()) != placedName) return;
         os::FailAtSync(1);
         os::FailAtFileStep(2);
@@ -407,7 +407,7 @@ TEST_F(WholeFileUnitTest, ARewriteWhoseTableCannotBeOpenedAgainClosesTheArea) {
     ASSERT_TRUE(sweeptest::UseWithIndexes(areas, work, *kind, false));
     const std::string placedName = rt::Upper(kind->table);
     os::RecordFileSteps([&placedName](const os::FileStep& step) {
-      if (step.kind != os::FileStepKind::kRename || step.path.empty() || step.path.back() != '~') return;
+      if (step.kind != os::FileStepKind::kRename || !step.path.ends_with(".qvs")) return;
       if (rt::Upper(fs::path(step.target).filename().string()) != placedName) return;
       os::FailAtSync(1);
       os::FailAtFileStep(2);

@@ -290,7 +290,8 @@ TEST_F(WriteErrorTest, IndexRebuildsReplaceTheFileInOneStep) {
   for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
     for (char* at = buffer; at < buffer + n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(at);
-      if (event->len > 0) deleted.emplace_back(event->name);
+      // The record of the build goes once the new file stands.
+      if (event->len > 0 && !std::string(event->name).ends_with(".qvp")) deleted.emplace_back(event->name);
       at += sizeof(inotify_event) + event->len;
     }
   }

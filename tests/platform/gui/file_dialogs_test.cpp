@@ -4,6 +4,7 @@
 // list shows German sizes and dates in columns that fit.
 #include "platform/gui/file_dialogs.h"
 
+#include <filesystem>
 #include <fstream>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include "platform/dbf/placing_record.h"
+#include "platform/dbf/table_ops.h"
 #include "platform/gui/box.h"
 #include "platform/os/path.h"
 #include "platform/runtime/text.h"
@@ -254,6 +257,66 @@ TEST(FileDialogOpenTest, ANameTypedWithoutExtensionFindsTheFileSavingWouldWrite)
       EXPECT_EQ(dialog.FileName(), folder + "\\Akte_M\xFCller.dbf");
     }
   }
+}
+
+// A claim file saved onto a new name whose save stopped after the step
+// that placed it (its table and memo file still under the save's names):
+// the open-file dialog finishes it before it lists the folder, so that it
+// is listed, and the name typed is taken.
+TEST(FileDialogOpenTest, AClaimFileWhoseSaveStoppedAfterItsPlacingIsListedAndOpened) {
+  namespace dbf = platform::dbf;
+  namespace fs = std::filesystem;
+  qvtest::TempDir dir;
+  const std::string folder = platform::os::WindowsPathOf(dir.path()).value();
+  dbf::CreateTable(folder + "\\Quelle.dbf", {{"ID", 'N', 6, 0}, {"NOTIZ", 'M', 10, 0}});
+  {
+    // What the stopped save left: its record, the staged table, the
+    // placed memo file.
+    dbf::PlacingRecord record = dbf::PlacingRecord::Hold(folder + "\\Neu3.dbf");
+    record.Add({{dbf::RecordedFile::Kind::kStaged, "Neu3.dbf.qvs", {}},
+                {dbf::RecordedFile::Kind::kStaged, "Neu3.dbt.qvs", {}},
+                {dbf::RecordedFile::Kind::kPlaced, "Neu3.dbt.qvq", {}}});
+    fs::copy_file(dir.path() + "/Quelle.dbf", dir.path() + "/Neu3.dbf.qvs");
+    fs::copy_file(dir.path() + "/Quelle.dbt", dir.path() + "/Neu3.dbt.qvq");
+  }
+  bool listed = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QFileDialog* dialog = OpenFileDialog();
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    poll.stop();
+    listed = fs::exists(dir.path() + "/Neu3.dbf") && fs::exists(dir.path() + "/Neu3.dbt");
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("Neu3"));
+    QTimer::singleShot(0, dialog, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+    });
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+    if (dialog->isVisible()) dialog->reject();
+  });
+  QTimer safety;
+  safety.setSingleShot(true);
+  QObject::connect(&safety, &QTimer::timeout, [] {
+    while (QWidget* open = QApplication::activeModalWidget()) {
+      ADD_FAILURE() << "left open: " << open->windowTitle().toStdString();
+      open->close();
+      QCoreApplication::processEvents();
+    }
+  });
+  safety.start(3000);
+  poll.start(5);
+  gui::OPENDIALOG dialog(nullptr, "*.dbf");
+  dialog.SetInitialFolder(folder);
+  dialog.SetFilter({{"*.DBF", "Forderungsdatei *.DBF"}});
+  dialog.SetDefaultExtension("DBF");
+  EXPECT_TRUE(dialog.Show());
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(dialog.FileName(), folder + "\\Neu3.dbf");
+  EXPECT_FALSE(fs::exists(dir.path() + "/Neu3.dbf.qvs"));
+  EXPECT_FALSE(fs::exists(dir.path() + "/Neu3.dbt.qvq"));
+  EXPECT_FALSE(fs::exists(dir.path() + "/Neu3.dbf.qvp"));
 }
 
 // Whatever the system's locale (LANG=C.UTF-8 gives "Dec 15, 2026"), sizes

@@ -471,10 +471,10 @@ TEST_F(TwoStationsTest, AFullDiskAtEachStepOfSpeichernUnterLeavesTheTargetAsItWa
       // This station keeps its own claim file.
       EXPECT_EQ(rt::AppText("FILE"), "V8.DBF");
       // The box names the files as the clerk knows them, never the copies
-      // the save writes beside them ("KLAGE.DBF~").
+      // the save writes beside them ("KLAGE.DBF.qvs").
+      EXPECT_EQ(rt::Upper(BoxesShown()).find(".QV"), std::string::npos) << BoxesShown();
+      // Nor the copies of the files that follow the table ("KLAGE.DBF~KLAGE.ini.qvf").
       EXPECT_EQ(BoxesShown().find('~'), std::string::npos) << BoxesShown();
-      // Nor the copies of the files that follow the table ("KLAGE.DBF~KLAGE.ini~").
-      EXPECT_EQ(rt::Upper(BoxesShown()).find(".DBFKLAGE"), std::string::npos) << BoxesShown();
     }
     try {
       (void)CloseWindow();
