@@ -178,8 +178,10 @@ void ClearStaleBuildFilesBeside(const std::string& indexPath) {
   for (const os::FolderEntry& entry : *entries) {
     const std::optional<std::string> target = RecordTarget(entry.name);
     if (entry.isFolder || !target) continue;
-    bool builds = false;
-    for (const RecordedFile& file : RecordedFiles(folder + *target)) {
+    const std::vector<RecordedFile> files = RecordedFiles(folder + *target);
+    // A record a writer left before its first entry goes too.
+    bool builds = files.empty();
+    for (const RecordedFile& file : files) {
       if (file.kind != RecordedFile::Kind::kBuild) continue;
       builds = true;
       if (os::FileExists(folder + file.name)) EraseIfWriterStopped(folder + file.name, kBuildFileLock);

@@ -253,7 +253,7 @@ TEST_F(FiSaveAsTest, AFailedCompanionMakesTheSaveFail) {
   const std::vector<std::string> found = NextOpen(WinZiel("Neu.dbf"), WinZiel("Neu.ntx"));
   EXPECT_TRUE(found == saved_ || found == std::vector<std::string>{"refused"}) << found.front();
   EXPECT_EQ(ReadNative(Ziel("Neu.ini")), "[Data]\r\nLetzteHNR=2\r\n");
-  EXPECT_FALSE(NativeExists(Ziel("Neu.ini~")));
+  EXPECT_FALSE(NativeExists(Ziel("Neu.dbf~Neu.ini.qvf")));
 }
 
 TEST_F(FiSaveAsTest, WithoutAnOpenClaimFileNothingIsSaved) {
@@ -393,7 +393,9 @@ class FiSaveAsStopTest : public FiSaveAsTest, public ::testing::WithParamInterfa
       for (const char* name : {"Andere.dbf", "Andere.dbt", "Andere.ini"})
         if (!std::filesystem::remove(Ziel(name))) wrong += std::string("no ") + name + "; ";
       for (const std::string& name : Entries(dir.path() + "/ZIEL"))
-        if (name.ends_with("~")) wrong += "left beside: " + name + "; ";
+        if (name.ends_with(".qvs") || name.ends_with(".qvq") || name.ends_with(".qvf") || name.ends_with(".qvg") ||
+            name.ends_with(".qvp"))
+          wrong += "left beside: " + name + "; ";
     }
     return wrong + EarlierOrSaved(GetParam().earlierStood);
   }
