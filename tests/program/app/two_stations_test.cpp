@@ -1228,7 +1228,9 @@ TEST_F(StoppedStationTest, OeffnenBesideAStoppedSaveEndsWithTheOneBoxOfTheClerks
     }
     EXPECT_EQ(GoOn(other), "ok");
     ClerkActs();
-    if (Window() == nullptr) ASSERT_EQ(OpenFile(claimFile_), "ok");
+    if (Window() == nullptr) {
+      ASSERT_EQ(OpenFile(claimFile_), "ok");
+    }
   }
   EXPECT_GT(stoppedWaits, 0);
   EXPECT_EQ(quits, 0);
