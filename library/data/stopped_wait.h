@@ -17,7 +17,8 @@ namespace tessaral {
 void NoteWaitStoppedByClerk();
 
 // True from the clerk's Abbrechen at a wait's limit until the clerk next
-// presses a key or a mouse button in the program.
+// presses a key or a mouse button in the program (what the window manager
+// takes, Alt+Tab or a click on a title bar, the program does not see).
 bool WaitStoppedByClerk();
 
 // How many waits the clerk ended with Abbrechen since the program started:

@@ -328,6 +328,9 @@ void WINSHELL::NEWDATAWINDOW(const std::string& name, bool) {
   // the claim layout, before anything works with it.
   std::shared_ptr<DBDATABLANC> server;
   std::string reason;
+  // The clerk's Abbrechen at a wait's limit on the way said with its box
+  // that the open is left out: no second box says so again.
+  const std::uint64_t stopsBefore = tessaral::WaitsStoppedByClerk();
   try {
     server = std::make_shared<DBDATABLANC>(Value(name));
   } catch (const rt::RuntimeError& error) {
@@ -351,6 +354,7 @@ void WINSHELL::NEWDATAWINDOW(const std::string& name, bool) {
   if (server && server->Used() && reason.empty()) reason = OpenClaimIndex(*server, base, true);
   if (!server || !server->Used() || !reason.empty()) {
     if (server && server->Used()) server->Close();
+    if (tessaral::WaitsStoppedByClerk() != stopsBefore) return;
     // A claim file is written where it lies (its postings, its index, its
     // side ini): a folder not to be written is the reason, said plainly.
     const auto current = platform::os::CurrentFolder();

@@ -1,9 +1,12 @@
 #include "program/calc/calc_progress.h"
 
+#include <optional>
+
 #include <QApplication>
 
 #include "library/dialogs/progress_dialogs.h"
 #include "library/dialogs/window_functions.h"
+#include "platform/gui/activation_return.h"
 #include "platform/gui/event_pump.h"
 #include "platform/gui/picture.h"
 
@@ -28,9 +31,11 @@ class DrawnProgress : public CalcProgress {
   }
   void SetPointer(int kind) override { dialog_->SetPointer(std::make_shared<gui::POINTER>(kind)); }
   void EnableCancel(bool enable) override { dialog_->EnableCancel(enable); }
-  // Over the program's window, as every box is.
+  // Over the program's window, as every box is; it takes the activation
+  // while it is shown and hands it back when it ends.
   void Show() override {
     tessaral::CenterOverActiveWindow(dialog_.get());
+    if (!activationReturn_) activationReturn_.emplace();
     dialog_->Show();
   }
   bool Update(std::uint32_t step, const std::string& text) override { return dialog_->Update(step, text); }
@@ -40,12 +45,14 @@ class DrawnProgress : public CalcProgress {
   void EndDialog() override {
     dialog_->EndDialog();
     gui::ProcessPendingEvents();
+    activationReturn_.reset();
   }
 
   tessaral::dlgFeedbackDraw& Dialog() { return *dialog_; }
 
  private:
   std::shared_ptr<tessaral::dlgFeedbackDraw> dialog_;
+  std::optional<gui::ActivationReturn> activationReturn_;
 };
 
 // No box: every update goes on.

@@ -10,19 +10,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/repo/function_definitions.h"
+#include "tests/repo/source_scan.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using qvtest_repo::FunctionDefinition;
 using qvtest_repo::FunctionDefinitions;
+using qvtest_repo::Read;
+using qvtest_repo::Targets;
 
 // "name@namespace L" (L: file-local) with the line, for comparisons.
 std::vector<std::string> Listed(std::string_view source) {
@@ -66,43 +67,6 @@ const DefinitionCase kDefinitionCases[] = {
 
 TEST(OneNamePerTarget, TheScanFindsTheFreeFunctionsASourceDefines) {
   for (const DefinitionCase& c : kDefinitionCases) EXPECT_EQ(Listed(c.source), c.found) << c.what;
-}
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The targets and their .cpp files, as the build makes them: each layer
-// folder (its subfolders included, its program's entry point in main/
-// left out), each test folder with its *_test.cpp files and the tests'
-// support library.
-std::map<std::string, std::vector<fs::path>> Targets(const fs::path& root) {
-  std::map<std::string, std::vector<fs::path>> targets;
-  for (const char* top : {"platform", "library", "program"}) {
-    for (const auto& layer : fs::directory_iterator(root / top)) {
-      if (!layer.is_directory()) continue;
-      const std::string target = std::string(top) + "/" + layer.path().filename().string();
-      for (const auto& entry : fs::recursive_directory_iterator(layer.path()))
-        if (entry.is_regular_file() && entry.path().extension() == ".cpp" &&
-            entry.path().parent_path().filename() != "main")
-          targets[target].push_back(entry.path());
-    }
-  }
-  for (const auto& folder : fs::recursive_directory_iterator(root / "tests")) {
-    if (!folder.is_directory()) continue;
-    std::vector<fs::path> sources;
-    bool tests = folder.path().filename() == "support" && folder.path().parent_path() == root / "tests";
-    for (const auto& entry : fs::directory_iterator(folder.path())) {
-      if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
-      sources.push_back(entry.path());
-      tests = tests || entry.path().filename().string().ends_with("_test.cpp");
-    }
-    if (tests) targets[fs::relative(folder.path(), root).string()] = sources;
-  }
-  return targets;
 }
 
 TEST(OneNamePerTarget, NoTwoFilesOfATargetDefineOneNameWhereOneIsFileLocal) {

@@ -11,6 +11,7 @@
 #include "library/dialogs/start_procedure.h"
 #include "library/shell/register.h"
 #include "platform/data/register.h"
+#include "platform/gui/activation_return.h"
 #include "platform/gui/error_handler.h"
 #include "platform/gui/translations.h"
 #include "program/app/app_start.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
   platform::gui::LoadQtTranslations();
 
   platform::gui::InstallDefaultErrorHandler();
+  // Keys reach the shortcuts of the window the window system shows active.
+  platform::gui::InstallActivationFollowsKeys();
   // "Abbrechen" in the error box: unsaved edits dropped, every table
   // closed, then the end.
   quorvell::InstallErrorQuit([](int code) { std::exit(code); });

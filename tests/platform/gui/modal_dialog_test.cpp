@@ -7,9 +7,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QMessageBox>
 #include <QTimer>
 
+#include "platform/gui/activation_return.h"
 #include "platform/gui/box.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/shell_window.h"
@@ -76,4 +80,34 @@ TEST(ModalDialog, MainWindowIsActiveAgainAfterTheDialogEnds) {
     EXPECT_EQ(QApplication::activeWindow(), &main) << c.name;
   }
   shell->Destroy();
+}
+
+// The window system's word that it activated a window that has gone since
+// may leave the program holding no window active while the window manager
+// shows the main window active: its keys reach the focus widget, but its
+// Alt letters would not fire. The window a key reaches becomes the active
+// one before the key's shortcuts are looked up.
+TEST(ModalDialog, AKeyTheMainWindowGetsMakesItActiveForItsAltLetters) {
+  gui::InstallActivationFollowsKeys();
+  QWidget main;
+  main.setWindowTitle("Hauptfenster");
+  auto* list = new QLineEdit(&main);
+  auto* button = new QPushButton("&Forderung berechnen", &main);
+  button->move(0, 40);
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+  main.show();
+  main.activateWindow();
+  list->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), &main);
+
+  // The activation given to a window already gone: none is active.
+  QApplication::setActiveWindow(nullptr);
+  ASSERT_EQ(QApplication::activeWindow(), nullptr);
+  QTest::keyClick(list, Qt::Key_F, Qt::AltModifier);
+  // The button shows itself pressed for a moment, then acts.
+  QTest::qWait(200);
+  EXPECT_EQ(QApplication::activeWindow(), &main);
+  EXPECT_EQ(clicks, 1);
 }

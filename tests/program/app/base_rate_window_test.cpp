@@ -232,7 +232,9 @@ TEST_F(BaseRateWindowTest, EveryTypedRateIsKeptAsTypedAndStoredOrRefused) {
     QTest::keyClick(line, Qt::Key_Tab);
     Pump();
     // A refused text, an emptied field too, stays as typed.
-    if (!c.refusal.empty()) EXPECT_EQ(window->oTABBZSATZFORM->oDCBZSATZ->TextValue(), c.typed);
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(window->oTABBZSATZFORM->oDCBZSATZ->TextValue(), c.typed);
+    }
     window->PSHEDIT();
     if (c.refusal.empty()) {
       EXPECT_TRUE(window->ReadOnly()) << LastBox();

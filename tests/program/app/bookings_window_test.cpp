@@ -465,7 +465,7 @@ TEST_F(BookingsWindowTest, TheNextMainClaimIsNumberedAboveEveryNumberThePostings
       quorvell::DBDATABLANC server(rt::Value(Folder() + "\\KOPIE.DBF"));
       for (int number = 1; number <= 5; ++number) {
         ASSERT_TRUE(server.Append());
-        server.FieldPut(rt::Value(rt::Symbol("BDATUM")), rt::Value(Date::FromYmd(2024, 1, number)));
+        server.FieldPut(rt::Value(rt::Symbol("BDATUM")), rt::Value(rt::Date::FromYmd(2024, 1, number)));
         server.FieldPut(rt::Value(rt::Symbol("BART")), rt::Value("HF"));
         server.FieldPut(rt::Value(rt::Symbol("HNR")), rt::Value(number));
         server.FieldPut(rt::Value(rt::Symbol("BBETRAG")), rt::Value(100.0));

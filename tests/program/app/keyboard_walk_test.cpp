@@ -15,11 +15,13 @@
 #include <QTimer>
 
 #include "app_fixture.h"
+#include "bookings_fixture.h"
 #include "platform/data/db_server.h"
 #include "platform/gui/qt_text.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/text.h"
 #include "program/app/base_rate_window.h"
+#include "program/app/parameter_dialog.h"
 #include "program/app/win_shell.h"
 #include "program/calc/table_servers.h"
 #include "tests/support/env.h"
@@ -151,6 +153,44 @@ TEST_F(KeyboardWalkTest, ABaseRateIsAddedAndTheProgramEndedWithoutAMouse) {
   EXPECT_TRUE(app->QuitRequested());
 
   EXPECT_DOUBLE_EQ(RateFrom(rt::Date::FromYmd(2030, 1, 1)), 5.5);
+}
+
+// Statements one after another by the keyboard alone: Alt+F opens the
+// parameter dialog, "Weiter" ends it, the statement is computed under its
+// wait window and handed to the desktop. After each the claim window's
+// shell is the program's active window again, so that the next Alt+F
+// reaches the button: the keys go, as the window system sends them, to the
+// focus widget of the window it shows active.
+TEST_F(ShownBookingsWindowTest, StatementsInARowByKeyboardLeaveTheClaimWindowActive) {
+  MakeClaimOf10000(NativePath("KLAGE.DBF"), Folder() + "\\KLAGE.DBF");
+  DTATABAUTOR* window = Open("KLAGE.DBF");
+  ASSERT_NE(window, nullptr) << LastBox();
+  shell->ToForeground();
+  Pump();
+  QWidget* main = shell->Handle();
+  ASSERT_EQ(QApplication::activeWindow(), main);
+
+  int dialogs = 0;
+  modal.part = [&dialogs](gui::DialogWindow& dialog) {
+    ++dialogs;
+    auto& parameters = dynamic_cast<quorvell::DLGFORDGPARAM&>(dialog);
+    // "Weiter" once the dialog runs, as the clerk presses it; the dialog
+    // runs modal as on the screen, its wait and its end included.
+    QTimer::singleShot(0, dialog.Handle(), [&parameters] { parameters.oCCPSHWEITER->Click(); });
+    dialog.Show();
+  };
+  constexpr int kStatements = 3;
+  for (int i = 1; i <= kStatements; ++i) {
+    SCOPED_TRACE(i);
+    QWidget* focus = main->focusWidget() != nullptr ? main->focusWidget() : main;
+    QTest::keyClick(focus, Qt::Key_F, Qt::AltModifier);
+    QTest::qWait(200);
+    Pump();
+    ASSERT_EQ(dialogs, i) << "Alt+F opened no parameter dialog";
+    EXPECT_EQ(launcher.opened.size(), static_cast<std::size_t>(i)) << LastBox();
+    EXPECT_EQ(QApplication::activeWindow(), main);
+  }
+  modal.part = nullptr;
 }
 
 }  // namespace

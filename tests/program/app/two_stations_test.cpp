@@ -1194,5 +1194,48 @@ TEST_F(StoppedStationTest, SpeichernUnterBesideASaveStoppedAtItsAppendWaitsWithI
   EXPECT_EQ(other.Ask("close"), "ok");
 }
 
+// "Öffnen" of the claim file while the other station is stopped inside a
+// posting save, at each step of that save that holds its index: where the
+// open waits for it up to the limit and the clerk answers "Abbrechen", that
+// box is the only one, as at the program's other commands; the open is left
+// out, and once the other station went on the claim file opens.
+TEST_F(StoppedStationTest, OeffnenBesideAStoppedSaveEndsWithTheOneBoxOfTheClerksAbbrechen) {
+  ASSERT_EQ(OpenFile(claimFile_), "ok");
+  ASSERT_EQ(Post("Hauptforderung", "01.02.2024", "1000,00"), "ok");
+  StationProcess other;
+  ASSERT_EQ(other.Ask("open " + claimFile_), "ok");
+  int stoppedWaits = 0;
+  for (int nth = 1; nth < 40; ++nth) {
+    SCOPED_TRACE(nth);
+    ASSERT_EQ(CloseWindow(), "ok");
+    if (!StopInsideSave(other, nth)) break;
+    boxes.Clear();
+    boxes.Answer(gui::BoxReply::Cancel);  // the box at a wait's limit, where one comes
+    std::string opened;
+    {
+      WaitWatchingClock clock;
+      rt::ScopedClock scopedClock(clock);
+      gui::Protect([&] { opened = OpenFile(claimFile_); });
+      Pump();
+    }
+    const std::string shown = BoxesShown();
+    EXPECT_EQ(shown.find("Laufzeitfehler"), std::string::npos) << shown;
+    if (shown.find("Warten auf einen anderen Arbeitsplatz") != std::string::npos) {
+      ++stoppedWaits;
+      EXPECT_EQ(boxes.Boxes().size(), 1u) << shown;
+    } else {
+      EXPECT_EQ(opened, "ok") << shown;
+    }
+    EXPECT_EQ(GoOn(other), "ok");
+    ClerkActs();
+    if (Window() == nullptr) {
+      ASSERT_EQ(OpenFile(claimFile_), "ok");
+    }
+  }
+  EXPECT_GT(stoppedWaits, 0);
+  EXPECT_EQ(quits, 0);
+  EXPECT_EQ(other.Ask("close"), "ok");
+}
+
 }  // namespace
 }  // namespace qvtest_app
