@@ -9,16 +9,18 @@
 // engine (LockWaitCall); at the limit the wait is refused (an index lock:
 // "Indexdatei bleibt gesperrt"; a table's append lock, which a station
 // holds while it appends or stores a unit: the lock's conflict, naming
-// the table), unless the watcher has it wait once more,
-// for the whole limit. Only while the holder is seen at work on the file
-// the wait is for (HolderWork: it rebuilds the index in place, or builds
-// the table's new bag, and its count of progress moves on,
-// work_progress.h) does the time not count: such work takes as long as the
-// table is large, while a holder that stands still (a stopped or frozen
-// machine) keeps nobody beyond the limit. Each wait looks at its holder on
-// its own, every quarter of a second at most, and the time since its last
-// look counts unless this look finds that the holder's count moved on
-// meanwhile (or that it let its work go). The watcher
+// the table; a memo file's append lock: "Memodatei bleibt gesperrt"),
+// unless the watcher has it wait once more, for the whole limit.
+//
+// Only while the holder is seen at work on the file the wait is for
+// (HolderWork: it rebuilds the index in place, or builds the table's new
+// bag, and its count of progress moves on, work_progress.h) does the time
+// not count: such work takes as long as the table is large, while a
+// holder that stands still (a stopped or frozen machine) keeps nobody
+// beyond the limit. Each wait looks at its holder on its own, at its start
+// and then every quarter of a second at most; the time since its last
+// look counts, and is given back when this look finds that the holder's
+// count moved on meanwhile (or that it let its work go). The watcher
 // (SetStationWaitWatcher) is told of every wait that lasts a second by the
 // clock, whether its time counts or not.
 

@@ -272,6 +272,7 @@ TEST_F(IndexLockWaitTest, ARebuildThatStandsStillCountsTowardTheLimit) {
     EXPECT_EQ(error.rfind("Indexdatei bleibt gesperrt: ", 0), 0u) << error;
     EXPECT_NE(error.find(c.file), std::string::npos) << error;
     EXPECT_EQ(frozen.TotalSlept(), kStillLimitMs);
+    rebuilder.Close();
     areas.CloseAll();
   }
 }

@@ -492,7 +492,7 @@ class StationAtWorkTest : public ::testing::Test, protected sweeptest::SweepFold
 // the watcher is told of the wait within a second by the wall clock.
 TEST_F(StationAtWorkTest, AWaitForAStationAtWorkIsNeverRefusedAndForAFrozenOneEndsAtTheLimit) {
   constexpr std::uint32_t kLimitMs = 1000;
-  constexpr int kHeldMs = 1800;
+  constexpr int kHeldMs = 1500;
   struct Case {
     const char* name;
     Work work;
