@@ -9,7 +9,7 @@
 // folder of such files, so none outlives its writer (a kill, a power cut)
 // for longer than until the next build or open there.
 //
-// The lock lies beyond every lock of the indexes (cdx_order.h,
+// The lock lies apart from every lock of the indexes (cdx_order.h,
 // ntx_order.h), so that the moment between the file taking the index's
 // place and its writer letting the lock go hinders nobody.
 
@@ -30,7 +30,8 @@ class BuildFile {
   BuildFile() = default;
   // Creates a new build file in the folder of the index at `indexPath`
   // with the three letters `prefix` ("CDX", "NTX") and takes its lock,
-  // once the folder is cleared of stale build files. Raises the engine error of the file system on a failure.
+  // once the folder is cleared of stale build files. Raises the engine
+  // error of the file system on a failure.
   static BuildFile Create(const std::string& indexPath, std::string_view prefix);
   BuildFile(BuildFile&& other) noexcept = default;
   BuildFile& operator=(BuildFile&& other) noexcept;

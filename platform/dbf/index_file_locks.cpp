@@ -177,9 +177,15 @@ class HolderLook {
     if (holder_.file != nullptr && runtime::TickCount() - lookedAt_ >= kHolderLookMs) Look();
   }
 
-  // Looks at the holder once more as the wait ends.
-  void LookAtEnd() {
-    if (holder_.file != nullptr) Look();
+  // Looks at the holder once more as the wait ends, the lock taken: a look
+  // that fails then leaves the time since the last one counted.
+  void LookAtEnd() noexcept {
+    if (holder_.file == nullptr) return;
+    try {
+      Look();
+    } catch (...) {
+      // The lock is held and must be given to the caller all the same.
+    }
   }
 
  private:

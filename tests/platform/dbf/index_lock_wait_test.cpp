@@ -213,67 +213,67 @@ TEST_F(IndexLockWaitTest, ARebuildThatStandsStillCountsTowardTheLimit) {
   constexpr std::uint32_t kStillLimitMs = 1000;
   dbf::SetLockWaitLimit(kStillLimitMs);
   enum class Moving { kNothing, kOtherIndex, kWithoutTheRebuildLock };
-  struct Case {
+  struct Kind {
     const char* driver;
     const char* bag;
     const char* file;
     const char* otherFile;  // another index file of the folder
-    Moving moving;
     std::uint64_t updateLock;
     std::uint64_t rebuildLock;
-    long newId;
+    long newId;  // the first of the keys record 3 has not had before
   };
-  const Case cases[] = {
-      {"DBFNTX", "WARTEID", "WARTEID.ntx", "ANDERES.ntx", Moving::kNothing, dbf::kNtxUpdateLock, dbf::kNtxRebuildLock, 1003},
-      {"DBFNTX", "WARTEID", "WARTEID.ntx", "ANDERES.ntx", Moving::kOtherIndex, dbf::kNtxUpdateLock, dbf::kNtxRebuildLock, 1004},
-      {"DBFNTX", "WARTEID", "WARTEID.ntx", "ANDERES.ntx", Moving::kWithoutTheRebuildLock, dbf::kNtxUpdateLock,
-       dbf::kNtxRebuildLock, 1005},
-      {"DBFCDX", "WARTECX", "WARTECX.cdx", "ANDERES.cdx", Moving::kNothing, dbf::kCdxUpdateLock, dbf::kCdxRebuildLock, 2003},
-      {"DBFCDX", "WARTECX", "WARTECX.cdx", "ANDERES.cdx", Moving::kOtherIndex, dbf::kCdxUpdateLock, dbf::kCdxRebuildLock, 2004},
-      {"DBFCDX", "WARTECX", "WARTECX.cdx", "ANDERES.cdx", Moving::kWithoutTheRebuildLock, dbf::kCdxUpdateLock,
-       dbf::kCdxRebuildLock, 2005},
+  const Kind kinds[] = {
+      {"DBFNTX", "WARTEID", "WARTEID.ntx", "ANDERES.ntx", dbf::kNtxUpdateLock, dbf::kNtxRebuildLock, 1003},
+      {"DBFCDX", "WARTECX", "WARTECX.cdx", "ANDERES.cdx", dbf::kCdxUpdateLock, dbf::kCdxRebuildLock, 2003},
   };
-  const char* const movingNames[] = {"", " beside another index's rebuild", " with a count but no rebuild lock"};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.driver) + movingNames[static_cast<int>(c.moving)]);
-    dbf::WorkArea& area = OpenWith(c.driver);
-    if (os::FileExists(folder.win(c.file))) {
-      ASSERT_TRUE(area.OrderListAdd(folder.win(c.bag)));
-    } else {
-      AddOrder(area, c.bag, "ID", "ID");
+  struct Case {
+    const char* name;
+    Moving moving;
+  };
+  const Case movings[] = {{"standing still", Moving::kNothing},
+                          {"beside another index's rebuild", Moving::kOtherIndex},
+                          {"with a count but no rebuild lock", Moving::kWithoutTheRebuildLock}};
+  for (const Kind& k : kinds) {
+    for (const Case& m : movings) {
+      SCOPED_TRACE(std::string(k.driver) + ", " + m.name);
+      dbf::WorkArea& area = OpenWith(k.driver);
+      if (os::FileExists(folder.win(k.file))) {
+        ASSERT_TRUE(area.OrderListAdd(folder.win(k.bag)));
+      } else {
+        AddOrder(area, k.bag, "ID", "ID");
+      }
+      area.GoTop();
+      ChangeKeyElsewhere(k.driver, k.bag, k.newId + static_cast<long>(m.moving));
+      os::File rebuilder = HoldUpdateLock(folder.win(k.file), k.updateLock);
+      if (m.moving != Moving::kWithoutTheRebuildLock) {
+        ASSERT_TRUE(rebuilder.Lock(k.rebuildLock, 1, os::LockKind::kExclusive));
+      }
+      // Another index file of the folder that another station rebuilds.
+      const std::string otherIndex = folder.win(k.otherFile);
+      ASSERT_TRUE(os::File::Create(otherIndex));
+      auto other = os::File::Open(otherIndex, os::Access::kReadWrite);
+      ASSERT_TRUE(other);
+      ASSERT_TRUE(other->Lock(k.rebuildLock, 1, os::LockKind::kExclusive));
+      dbf::WorkProgress otherProgress(*other);
+      dbf::WorkProgress ownProgress(rebuilder);
+      UnlockingClock frozen;
+      if (m.moving == Moving::kOtherIndex) frozen.works = &otherProgress;
+      if (m.moving == Moving::kWithoutTheRebuildLock) frozen.works = &ownProgress;
+      // Let go at last, so that a wait without limit shows as a late success.
+      frozen.holder = &rebuilder;
+      frozen.offset = k.updateLock;
+      frozen.releaseAfter = 20 * kStillLimitMs;
+      std::string error;
+      {
+        rt::ScopedClock useClock(frozen);
+        error = ErrorOf([&] { area.Seek(rt::Value(7)); });
+      }
+      EXPECT_EQ(error.rfind("Indexdatei bleibt gesperrt: ", 0), 0u) << error;
+      EXPECT_NE(error.find(k.file), std::string::npos) << error;
+      EXPECT_EQ(frozen.TotalSlept(), kStillLimitMs);
+      rebuilder.Close();
+      areas.CloseAll();
     }
-    area.GoTop();
-    ChangeKeyElsewhere(c.driver, c.bag, c.newId);
-    const std::string index = folder.win(c.file);
-    os::File rebuilder = HoldUpdateLock(index, c.updateLock);
-    if (c.moving != Moving::kWithoutTheRebuildLock) {
-      ASSERT_TRUE(rebuilder.Lock(c.rebuildLock, 1, os::LockKind::kExclusive));
-    }
-    // Another index file of the folder that another station rebuilds.
-    const std::string otherIndex = folder.win(c.otherFile);
-    ASSERT_TRUE(os::File::Create(otherIndex));
-    auto other = os::File::Open(otherIndex, os::Access::kReadWrite);
-    ASSERT_TRUE(other);
-    ASSERT_TRUE(other->Lock(c.rebuildLock, 1, os::LockKind::kExclusive));
-    dbf::WorkProgress otherProgress(*other);
-    dbf::WorkProgress ownProgress(rebuilder);
-    UnlockingClock frozen;
-    if (c.moving == Moving::kOtherIndex) frozen.works = &otherProgress;
-    if (c.moving == Moving::kWithoutTheRebuildLock) frozen.works = &ownProgress;
-    // Let go at last, so that a wait without limit shows as a late success.
-    frozen.holder = &rebuilder;
-    frozen.offset = c.updateLock;
-    frozen.releaseAfter = 20 * kStillLimitMs;
-    std::string error;
-    {
-      rt::ScopedClock useClock(frozen);
-      error = ErrorOf([&] { area.Seek(rt::Value(7)); });
-    }
-    EXPECT_EQ(error.rfind("Indexdatei bleibt gesperrt: ", 0), 0u) << error;
-    EXPECT_NE(error.find(c.file), std::string::npos) << error;
-    EXPECT_EQ(frozen.TotalSlept(), kStillLimitMs);
-    rebuilder.Close();
-    areas.CloseAll();
   }
 }
 
