@@ -10,36 +10,11 @@
 #include "platform/dbf/index_file_locks.h"
 #include "platform/os/folder.h"
 #include "platform/os/path.h"
-#include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 
 namespace platform::dbf {
 
-namespace rt = platform::runtime;
-
 namespace {
-
-// The kinds of build file, with the size their files grow by: a CDX bag by
-// blocks, an NTX file by pages.
-struct BuildKind {
-  std::string_view prefix;
-  std::uint64_t unit;
-};
-constexpr BuildKind kKinds[] = {{"CDX", 512}, {"NTX", 1024}};
-
-// The kind a file name gives (prefix, one to four hexadecimal digits,
-// ".TMP"), or none.
-const BuildKind* KindOfName(const std::string& name) {
-  const std::string upper = rt::Upper(name);
-  for (const BuildKind& kind : kKinds) {
-    if (upper.size() < kind.prefix.size() + 5 || upper.size() > kind.prefix.size() + 8) continue;
-    if (upper.compare(0, kind.prefix.size(), kind.prefix) != 0) continue;
-    if (upper.compare(upper.size() - 4, 4, ".TMP") != 0) continue;
-    const std::string digits = upper.substr(kind.prefix.size(), upper.size() - kind.prefix.size() - 4);
-    if (digits.find_first_not_of("0123456789ABCDEF") == std::string::npos) return &kind;
-  }
-  return nullptr;
-}
 
 // A number to begin the names of a new build file at: the clock's, so that
 // stations seldom try the same names.

@@ -6,6 +6,7 @@
 #include "platform/dbf/named_file.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
 
 namespace platform::dbf {
 
@@ -109,8 +110,8 @@ bool AnyFileStands(const std::string& folder, const std::vector<RecordedFile>& f
 
 [[noreturn]] void ThrowNoRecord(const std::string& path) {
   ThrowEngineError("Die Datei " + path +
-                   " stammt nicht von diesem Programm und bleibt unberührt; solange sie dort liegt, kann die "
-                   "Datei daneben nicht geschrieben werden.");
+                   " stammt nicht von diesem Programm und bleibt unberührt; solange sie dort liegt, kann die "_a
+                   "Datei daneben nicht geschrieben werden."_a);
 }
 
 // Erases the record open as `file` (its hold lock taken exclusively) when

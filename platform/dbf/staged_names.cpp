@@ -46,9 +46,10 @@ std::string WithNamesAsPlaced(std::string_view text, std::string_view tablePath)
     table += c;
   }
   // A follower's staged name is its own name; a staged or placed table,
-  // memo file or index loses its mark.
+  // memo file or index, and the record of a placing (placing_record.h),
+  // lose their marks.
   const std::regex following(table + R"(~([^\\/]+)\.qv[fg]\b)", std::regex::icase);
-  static const std::regex staged(R"((\.(dbf|dbt|ini|ntx|cdx))\.qv[sq]\b)", std::regex::icase);
+  static const std::regex staged(R"((\.(dbf|dbt|ini|ntx|cdx))\.qv[sqp]\b)", std::regex::icase);
   return std::regex_replace(std::regex_replace(std::string(text), following, "$1"), staged, "$1");
 }
 

@@ -40,8 +40,9 @@ std::string FollowerPath(std::string_view tablePath, std::string_view name, bool
 bool IsStagedName(std::string_view name);
 
 // A text (an error's) with each staged name of a placing onto the table at
-// `tablePath` written as the name of the file it takes the place of, as a
-// person who knows only those names reads it.
+// `tablePath` written as the name of the file it takes the place of, and
+// the record of the placing as the table's, as a person who knows only
+// those names reads it.
 std::string WithNamesAsPlaced(std::string_view text, std::string_view tablePath);
 
 }  // namespace platform::dbf

@@ -27,6 +27,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/settings.h"
 #include "platform/runtime/strings.h"
+#include "platform/runtime/text.h"
 #include "tests/platform/dbf/child_process.h"
 #include "tests/platform/dbf/dbf_test_util.h"
 #include "tests/platform/dbf/told_waits.h"
@@ -81,9 +82,9 @@ std::string ReadClaimFile(const dbftest::Folder& folder, const std::string& name
     options.shared = true;
     options.readOnly = readOnly;
     options.driver = driver.driver;
-    if (!areas.Use(folder.win(name + ".dbf"), options)) return "nicht geöffnet";
+    if (!areas.Use(folder.win(name + ".dbf"), options)) return "nicht geöffnet"_a;
     dbf::WorkArea& area = areas.CurrentArea();
-    if (area.LastRec() != static_cast<std::uint32_t>(count)) return std::to_string(area.LastRec()) + " Sätze";
+    if (area.LastRec() != static_cast<std::uint32_t>(count)) return std::to_string(area.LastRec()) + " Sätze"_a;
     for (int i = 1; i <= count; ++i) {
       area.GoTo(static_cast<std::uint32_t>(i));
       if (area.FieldGet("NOTIZ").AsString() != "Notiz " + name + " " + std::to_string(i))
