@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "bench/bench_scratch.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr const char* kScratchPattern = "/tmp/qv-dbf-bench-XXXXXX";
 
-// A folder of `tables` claim files (each with its memo file and ini file)
+// A folder of `tables` claim files (each with its index and ini file)
 // and the clean-up a table written into it runs.
 void BM_ClearBesideTables(benchmark::State& state) {
   qvbench::ScratchFolder scratch(kScratchPattern);
@@ -25,9 +26,9 @@ void BM_ClearBesideTables(benchmark::State& state) {
   dbf::CreateTable(first, qvbench::kClaimLayout);
   for (int i = 1; i < state.range(0); ++i) {
     const std::string name = "A" + std::to_string(100000 + i).substr(1);
-    for (const char* ext : {".DBF", ".DBT"})
-      std::filesystem::copy_file(scratch.Native(std::string("A00000") + ext), scratch.Native(name + ext));
-    std::filesystem::copy_file(scratch.Native("A00000.DBF"), scratch.Native(name + ".ini"));
+    std::filesystem::copy_file(scratch.Native("A00000.DBF"), scratch.Native(name + ".DBF"));
+    // Its index and ini file beside it: names the clean-up passes over.
+    for (const char* ext : {".NTX", ".ini"}) std::ofstream(scratch.Native(name + ext)) << name;
   }
   const std::string written = scratch.Win("NEU.DBF");
   for (auto _ : state) {
