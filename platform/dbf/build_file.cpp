@@ -54,18 +54,6 @@ void EraseIfWriterStopped(const std::string& path, std::uint64_t lock, const std
   if (StillNamed(*file) && (!mayErase || mayErase())) (void)os::EraseFile(file->path());
 }
 
-std::uint64_t BuildFileTargetLock(std::string_view indexPath) {
-  const std::size_t slash = indexPath.find_last_of("\\/:");
-  const std::string name = rt::Upper(indexPath.substr(slash == std::string_view::npos ? 0 : slash + 1));
-  // FNV-1a: two names of one folder meet on one byte once in 2^32 pairs.
-  std::uint32_t hash = 2166136261u;
-  for (const char c : name) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 16777619u;
-  }
-  return kBuildFileTargetLocks + hash;
-}
-
 BuildFile BuildFile::Create(const std::string& indexPath, std::string_view prefix) {
   ClearStaleBuildFilesBeside(indexPath);
   const std::string folder = FolderOf(indexPath);
@@ -78,8 +66,6 @@ BuildFile BuildFile::Create(const std::string& indexPath, std::string_view prefi
     if (!file && file.status().code() != os::ErrorCode::kFileNotFound) FileFailure(file.status());
     os::Status locked = file ? file->Lock(kBuildFileLock, 1, os::LockKind::kExclusive) : file.status();
     if (locked && StillNamed(*file)) {
-      if (os::Status named = file->Lock(BuildFileTargetLock(indexPath), 1, os::LockKind::kExclusive); !named)
-        FileFailure(named);
       BuildFile built;
       built.path_ = *temp;
       built.lock_ = std::move(file).value();
@@ -127,23 +113,6 @@ void BuildFile::Discard() {
   if (!path_.empty()) (void)os::EraseFile(path_);
   path_.clear();
   lock_.Close();
-}
-
-std::uint64_t BuildSizeFor(std::string_view indexPath) {
-  const std::string folder = FolderOf(indexPath);
-  auto entries = os::ListFolder(folder, "*.TMP");
-  std::uint64_t size = 0;
-  if (!entries) return size;
-  const std::uint64_t target = BuildFileTargetLock(indexPath);
-  for (const os::FolderEntry& entry : *entries) {
-    if (entry.isFolder || KindOfName(entry.name) == nullptr) continue;
-    // A file gone meanwhile, or one that cannot be looked at, is nobody's
-    // build to judge by.
-    auto file = os::File::Open(folder + entry.name, os::Access::kRead);
-    if (!file) continue;
-    if (os::IsLockConflict(file->TestLock(target, 1, os::LockKind::kExclusive))) size += entry.size;
-  }
-  return size;
 }
 
 void ClearStaleBuildFilesBeside(const std::string& indexPath) {

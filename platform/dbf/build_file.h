@@ -9,14 +9,9 @@
 // folder of such files, so none outlives its writer (a kill, a power cut)
 // for longer than until the next build or open there.
 //
-// The lock lies beyond every lock of the indexes (cdx_order.h,
+// The lock lies apart from every lock of the indexes (cdx_order.h,
 // ntx_order.h), so that the moment between the file taking the index's
 // place and its writer letting the lock go hinders nobody.
-//
-// Beside it the writer holds one byte that names the index it builds
-// (kBuildFileTargetLocks, chosen by the index's file name): a station that
-// waits for the builder judges its progress by the growth of its own build
-// (BuildSizeFor), not by another index's build in the same folder.
 
 #include <cstdint>
 #include <functional>
@@ -29,22 +24,14 @@
 namespace platform::dbf {
 
 inline constexpr std::uint64_t kBuildFileLock = 0x4000000000000003ull;
-// The first of 2^32 bytes, beyond every byte a build file holds, one of
-// which its writer holds for the index it builds (BuildFileTargetLock).
-inline constexpr std::uint64_t kBuildFileTargetLocks = 0x4000000100000000ull;
-
-// The byte of kBuildFileTargetLocks that names the index at `indexPath`: by
-// its file name, without regard to case (a build file lies in its index's
-// folder).
-std::uint64_t BuildFileTargetLock(std::string_view indexPath);
 
 class BuildFile {
  public:
   BuildFile() = default;
   // Creates a new build file in the folder of the index at `indexPath`
-  // with the three letters `prefix` ("CDX", "NTX") and takes its lock and
-  // the byte that names the index, once the folder is cleared of stale
-  // build files. Raises the engine error of the file system on a failure.
+  // with the three letters `prefix` ("CDX", "NTX") and takes its lock,
+  // once the folder is cleared of stale build files. Raises the engine
+  // error of the file system on a failure.
   static BuildFile Create(const std::string& indexPath, std::string_view prefix);
   BuildFile(BuildFile&& other) noexcept = default;
   BuildFile& operator=(BuildFile&& other) noexcept;
@@ -86,11 +73,6 @@ void LockPlacedIndex(os::File& file, std::uint64_t openLock, bool shared, bool r
 // writers stopped: those named as a build names them, whose size is whole
 // pages of their kind, and whose lock is free.
 void ClearStaleBuildFilesBeside(const std::string& indexPath);
-
-// The bytes the build files in the folder of the index at `indexPath`
-// hold together whose writers build that index (their byte naming it
-// held): a builder at work on that index makes it grow.
-std::uint64_t BuildSizeFor(std::string_view indexPath);
 
 // Erases the file at `path` when nobody holds its writer's lock at `lock`
 // (its writer stopped); the lock, taken meanwhile, keeps a writer from

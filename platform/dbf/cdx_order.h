@@ -30,7 +30,10 @@
 //   kCdxRebuildLock one byte: held beside the update lock by a station that
 //                   rebuilds the bag in place; a wait for the update lock
 //                   meanwhile does not count toward its limit while the
-//                   station's build of the bag grows (index_file_locks.h)
+//                   station is seen at work (index_file_locks.h)
+//   kWorkProgressLocks 16 bytes (+0x10 .. +0x1F): the rebuilding station's
+//                   count of progress beside the rebuild lock
+//                   (work_progress.h)
 //
 // A bag made anew (the first tag of a file that does not exist yet) is
 // built beside with its tag, handed to the disk and then named, so that a
@@ -41,8 +44,8 @@
 // a lock of the table held shared, and looks for the bag after each write;
 // the station making the bag holds that lock exclusively from before it
 // reads the table until it has the bag open (kNewBagLock, table_locks.h),
-// and keeps the others waiting beyond the lock-wait limit only while its
-// own build file of the bag grows. A station that finds the bag after a
+// and keeps the others waiting beyond the lock-wait limit only while it
+// is seen at work (work_progress.h). A station that finds the bag after a
 // write opens it with its tags (they join its order list; the order that
 // controls stays) and leaves it marked out of step (the write may be
 // missing from it), so that the first station that meets the mark rebuilds

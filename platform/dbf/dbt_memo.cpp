@@ -6,8 +6,8 @@
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_header.h"
 #include "platform/dbf/dbt_format.h"
+#include "platform/dbf/index_file_locks.h"
 #include "platform/os/path.h"
-#include "platform/runtime/clock.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -17,12 +17,6 @@ namespace os = platform::os;
 namespace rt = platform::runtime;
 
 namespace {
-
-
-// How often, and how long apart, a writer asks for the lock that another
-// station holds for the few writes of one addition.
-constexpr int kLockAttempts = 200;
-constexpr std::uint32_t kLockPauseMs = 5;
 
 // A memo file found under both spellings of its extension (T.DBT and
 // T.dbt, two files where letter case counts) may belong to the table either
@@ -159,13 +153,9 @@ std::uint32_t MemoFile::Append(std::string_view text) {
     return block;
   }
   // Shared: one station at a time finds the end and moves it.
-  os::Status locked;
-  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-    locked = file_.Lock(kMemoAppendLockOffset, 1, os::LockKind::kExclusive);
-    if (locked || locked.code() != os::ErrorCode::kLockViolation) break;
-    runtime::SleepMilliseconds(kLockPauseMs);
-  }
-  if (!locked) ThrowEngineError("Memodatei ist gesperrt: " + file_.path());
+  const os::Status locked = TakeLockWaiting(file_, kMemoAppendLockOffset, os::LockKind::kExclusive);
+  if (os::IsLockConflict(locked)) ThrowRefused("Memodatei bleibt gesperrt: " + file_.path());
+  if (!locked) FileFailure(locked);
   struct Unlock {
     os::File& file;
     ~Unlock() { (void)file.Unlock(kMemoAppendLockOffset, 1); }

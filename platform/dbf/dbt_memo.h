@@ -5,6 +5,9 @@
 // page); TableFile converts them. In shared use several stations may add
 // texts at once: each addition takes a short lock beyond the data, re-reads
 // the next free block under it and writes the header before releasing it.
+// Another station's addition is waited for as the engine waits for another
+// station (index_file_locks.h): counted toward the limit of the call, the
+// watcher told of a wait that lasts, and refused at the limit.
 // In exclusive use the next free block is kept in memory and the header is
 // written on Flush and Close.
 
@@ -50,7 +53,10 @@ class MemoFile {
   // RequireStorableMemo raise its error. A changed text never goes into
   // the blocks of the one it replaces: until the record that names the new
   // block is written, the record and its old text stay a pair, whenever
-  // the process is stopped.
+  // the process is stopped. Shared, a wait for another station's addition
+  // that reaches the limit (the watcher waiting no further) is refused
+  // before anything is written: "Memodatei bleibt gesperrt: <file>"
+  // (RefusedError).
   std::uint32_t Append(std::string_view text);
 
   // Drops every text: the file keeps only its header block.

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/dbf/build_file.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/work_progress.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/net_error.h"
 
@@ -73,6 +73,13 @@ void CountedWait::Settle(bool holderAtWork) {
   if (account.depth > 0) account.waitedMs = before_ + counted_;
 }
 
+void CountedWait::HolderLooked(bool atWorkSince) {
+  Settle();
+  if (atWorkSince && counted_ > countedAtLook_) counted_ = countedAtLook_;
+  countedAtLook_ = counted_;
+  if (account.depth > 0) account.waitedMs = before_ + counted_;
+}
+
 bool CountedWait::Within(bool holderAtWork) {
   Settle(holderAtWork);
   if (before_ + counted_ >= LockWaitLimit()) {
@@ -82,6 +89,7 @@ bool CountedWait::Within(bool holderAtWork) {
     // Once more, for the whole limit, told of from its start.
     before_ = 0;
     counted_ = 0;
+    countedAtLook_ = 0;
     start_ = last_;
     toldAt_ = 0;
     if (account.depth > 0) account.waitedMs = 0;
@@ -149,36 +157,49 @@ bool TakeOpenLock(os::File& file, std::uint64_t openLock, bool shared, bool read
 
 namespace {
 
-// Whether the holder of a lock waited for is seen at work (HolderWork):
-// looked at every kHolderLookMs at most, the answer of the last look
-// holding in between, so that a build file written in pieces shows its
-// growth.
+// The looks of one wait at the holder of its lock (HolderWork), every
+// kHolderLookMs at most: the holder was at work since the look before
+// where it held its work lock then and its count moved on since, or it let
+// the work go. The time since the look before is counted meanwhile, and
+// given back when the look finds the holder at work (CountedWait), so a
+// holder that stands still is counted from the first moment on, and one at
+// work is not, however its work began.
 class HolderLook {
  public:
   static constexpr std::uint32_t kHolderLookMs = 250;
 
-  explicit HolderLook(const HolderWork& holder) : holder_(holder) {}
+  HolderLook(const HolderWork& holder, CountedWait& wait) : holder_(holder), wait_(wait) {
+    if (holder_.file != nullptr) Look();
+  }
 
-  bool AtWork() {
-    if (holder_.file == nullptr) return false;
-    const std::uint32_t now = runtime::TickCount();
-    if (looked_ && now - lookedAt_ < kHolderLookMs) return atWork_;
-    const os::Status free = holder_.file->TestLock(holder_.workLock, 1, os::LockKind::kExclusive);
-    if (!free && !IsLockConflict(free)) FileFailure(free);
-    const std::uint64_t size = free ? 0 : BuildSizeFor(holder_.target);
-    atWork_ = !free && looked_ && size != size_;
-    looked_ = true;
-    lookedAt_ = now;
-    size_ = size;
-    return atWork_;
+  // Looks at the holder when the last look is long enough ago.
+  void LookWhenDue() {
+    if (holder_.file != nullptr && runtime::TickCount() - lookedAt_ >= kHolderLookMs) Look();
+  }
+
+  // Looks at the holder once more as the wait ends, the lock taken: a look
+  // that fails then leaves the time since the last one counted.
+  void LookAtEnd() noexcept {
+    if (holder_.file == nullptr) return;
+    try {
+      Look();
+    } catch (...) {
+      // The lock is held and must be given to the caller all the same.
+    }
   }
 
  private:
+  void Look() {
+    const WorkSeen seen = LookAtWork(*holder_.file, holder_.workLock);
+    wait_.HolderLooked(seen_.held && seen != seen_);
+    seen_ = seen;
+    lookedAt_ = runtime::TickCount();
+  }
+
   const HolderWork& holder_;
-  bool looked_ = false;
-  bool atWork_ = false;
+  CountedWait& wait_;
+  WorkSeen seen_;
   std::uint32_t lookedAt_ = 0;
-  std::uint64_t size_ = 0;
 };
 
 // The wait of WaitForLock and TakeLockWaiting: ok once the lock is taken, a
@@ -193,14 +214,17 @@ os::Status LockWaited(os::File& file, std::uint64_t offset, os::LockKind kind, c
     std::this_thread::yield();
   }
   CountedWait wait(file.path());
-  HolderLook look(holder);
+  HolderLook look(holder, wait);
   for (;;) {
     os::Status status = file.Lock(offset, 1, kind);
     if (status) {
+      look.LookAtEnd();
       wait.Settle();
       return status;
     }
-    if (!IsLockConflict(status) || !wait.Within(look.AtWork())) return status;
+    if (!IsLockConflict(status)) return status;
+    look.LookWhenDue();
+    if (!wait.Within()) return status;
     runtime::SleepMilliseconds(1);
   }
 }

@@ -9,14 +9,20 @@
 // engine (LockWaitCall); at the limit the wait is refused (an index lock:
 // "Indexdatei bleibt gesperrt"; a table's append lock, which a station
 // holds while it appends or stores a unit: the lock's conflict, naming
-// the table), unless the watcher has it wait once more,
-// for the whole limit. Only while the holder is seen at work on the file the
-// wait is for (HolderWork: it rebuilds the index in place, or builds the
-// table's new bag, and its own build file beside grows) does the time not
-// count: such work takes as long as the index is large, while a holder
-// that stands still (a stopped or frozen machine) keeps nobody beyond the
-// limit. The watcher (SetStationWaitWatcher) is told of every wait that
-// lasts a second by the clock, whether its time counts or not.
+// the table; a memo file's append lock: "Memodatei bleibt gesperrt"),
+// unless the watcher has it wait once more, for the whole limit.
+//
+// Only while the holder is seen at work on the file the wait is for
+// (HolderWork: it rebuilds the index in place, or builds the table's new
+// bag, and its count of progress moves on, work_progress.h) does the time
+// not count: such work takes as long as the table is large, while a
+// holder that stands still (a stopped or frozen machine) keeps nobody
+// beyond the limit. Each wait looks at its holder on its own, at its start
+// and then every quarter of a second at most; the time since its last
+// look counts, and is given back when this look finds that the holder's
+// count moved on meanwhile (or that it let its work go). The watcher
+// (SetStationWaitWatcher) is told of every wait that lasts a second by the
+// clock, whether its time counts or not.
 
 #include <cstdint>
 #include <functional>
@@ -30,19 +36,17 @@ namespace platform::dbf {
 
 // How a wait sees whether the station that holds the lock waited for is at
 // work on the file the wait is for: it holds `workLock` of `file` while it
-// builds the file at `target`, and its own build file beside (the one that
-// names `target`, build_file.h) grew since the last look, every quarter of
-// a second at most. Empty (no `file`): the holder is never seen at work.
+// works, and shows its progress there (work_progress.h). Empty (no
+// `file`): the holder is never seen at work.
 struct HolderWork {
   os::File* file = nullptr;
   std::uint64_t workLock = 0;
-  std::string_view target;
 };
 
 // The holder of an index file's update lock that rebuilds the index in
 // place (index_rebuild.h): it holds the rebuild lock at `rebuildLock` of
-// that file, and builds the file itself.
-inline HolderWork Rebuilder(os::File& index, std::uint64_t rebuildLock) { return {&index, rebuildLock, index.path()}; }
+// that file while it works.
+inline HolderWork Rebuilder(os::File& index, std::uint64_t rebuildLock) { return {&index, rebuildLock}; }
 
 // Takes the one-byte lock at `offset` of `file` as `kind`, waiting as above
 // while another station holds it, its time not counted while `holder` is
@@ -125,12 +129,17 @@ class CountedWait {
   // Counts the time since the last look (not while `holderAtWork`) toward
   // the call's limit, asking nothing: the wait ended.
   void Settle(bool holderAtWork = false);
+  // A look at the holder of what is waited for, now: the time counted since
+  // the look before (or since the wait began) does not count after all
+  // where `atWorkSince` (the holder was seen at work meanwhile).
+  void HolderLooked(bool atWorkSince);
 
  private:
   std::uint32_t before_;       // the call's counted time before this wait
   std::uint32_t start_;        // when the wait (or its once more) began
   std::uint32_t last_;         // the last look
   std::uint32_t counted_ = 0;  // this wait's time counted toward the limit
+  std::uint32_t countedAtLook_ = 0;  // of it, what counted at the holder's last look
   std::string subject_;
   bool told_ = false;
   std::uint32_t toldAt_ = 0;  // the time since `start_` when last told

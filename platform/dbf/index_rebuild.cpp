@@ -4,6 +4,7 @@
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/index_file_locks.h"
+#include "platform/dbf/work_progress.h"
 #include "platform/runtime/clock.h"
 
 namespace platform::dbf {
@@ -40,6 +41,8 @@ void RebuildWhereStillMarked(os::File& file, std::uint64_t lockOffset, std::uint
     std::uint64_t offset;
     ~Unlock() { (void)file.Unlock(offset, 1); }
   } unlock{file, rebuildLock};
+  // Ended before the rebuild lock is let go.
+  const ShownWork shown(file);
   Tell(RebuildStep::kRebuilding);
   index.rebuild();
 }

@@ -11,12 +11,14 @@
 // writer's). A shared hold is let go before the exclusive lock is waited
 // for: two stations that met the mark together would otherwise each wait
 // for the other's shared hold until the wait limit. The rebuilding station
-// holds the index's rebuild lock beside the update lock while it builds and
-// writes; the others wait for the update lock as for any change, without
-// counting that time toward their limit while its build file beside grows
-// (Rebuilder, index_file_locks.h), and go on with the rebuilt file. A
-// rebuilding station that stands still (a frozen machine) keeps them no
-// longer than the limit.
+// holds the index's rebuild lock beside the update lock while it reads the
+// table, gathers and sorts the keys, writes and takes the index over, and
+// shows its progress meanwhile (ShownWork, work_progress.h); the others
+// wait for the update lock as for any change, without counting that time
+// toward their limit while they see it at work (Rebuilder,
+// index_file_locks.h), and go on with the rebuilt file. A rebuilding
+// station that stands still (a frozen machine) keeps them no longer than
+// the limit.
 //
 // The index is built beside and then taken over (TakeOverInPlace): the
 // header with the mark and an update counter moved on past the file's goes

@@ -316,8 +316,18 @@ class EntrySorter {
 
 }  // namespace
 
+namespace {
+std::function<void()>& KeySortSeam() {
+  static std::function<void()> seam;
+  return seam;
+}
+}  // namespace
+
+void SetKeySortSeam(std::function<void()> seam) { KeySortSeam() = std::move(seam); }
+
 SortedEntries SortEntries(std::string keys, std::size_t keyLength, std::vector<std::uint32_t> recnos,
                           bool recnoFalling) {
+  if (KeySortSeam()) KeySortSeam()();
   if (recnos.size() < 2 || InOrder(keys, keyLength, recnos, recnoFalling)) {
     return SortedEntries{std::move(keys), std::move(recnos), keyLength};
   }

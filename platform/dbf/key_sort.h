@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ struct SortedEntries {
 // lets them go as soon as their bytes are no longer needed.
 SortedEntries SortEntries(std::string keys, std::size_t keyLength, std::vector<std::uint32_t> recnos,
                           bool recnoFalling = false);
+
+// A seam for the tests: `seam` is called as a sort begins, with every key
+// of the build gathered in memory (so a test can hold a build there, or
+// stop its station). Empty (the default): nothing is called.
+void SetKeySortSeam(std::function<void()> seam);
 
 // Keeps only the first entry of each key (a unique index).
 void KeepFirstOfEachKey(SortedEntries& entries);

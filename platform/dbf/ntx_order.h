@@ -34,8 +34,11 @@
 //   kNtxRebuildLock one byte: held exclusively, beside the update lock, by
 //                   a station that rebuilds the file in place; whoever waits
 //                   for the update lock meanwhile does not count that time
-//                   toward the limit of its wait while the station's build
-//                   of the file grows (index_file_locks.h)
+//                   toward the limit of its wait while the station is
+//                   seen at work (index_file_locks.h)
+//   kWorkProgressLocks 16 bytes (+0x10 .. +0x1F): the rebuilding station's
+//                   count of progress beside the rebuild lock
+//                   (work_progress.h)
 //
 // The change mark and the sync mark (bytes of the header, ntx_format.h)
 // keep to the steps both kinds of index file share (index_unit.h). An NTX

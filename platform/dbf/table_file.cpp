@@ -92,7 +92,7 @@ bool SettleJournal(os::File& file, const OpenMode& mode) {
     TableLocks locks(file, true);
     // A writer that goes on holding it is alive: its journal is its own,
     // and the next positioning looks again.
-    if (!locks.LockAppendWaiting()) return false;
+    if (!locks.LockAppendCounted()) return false;
     struct Unlock {
       TableLocks& locks;
       ~Unlock() { locks.UnlockAppend(); }
@@ -1233,7 +1233,7 @@ bool TableFile::SettleStoppedWriter() {
   // holds.
   if (mode_.readOnly) return false;
   TableLocks locks(file_, true);
-  if (!locks.LockAppendWaiting()) return false;
+  if (!locks.LockAppendCounted()) return false;
   struct Unlock {
     TableLocks& locks;
     ~Unlock() { locks.UnlockAppend(); }

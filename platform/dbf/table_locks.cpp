@@ -1,12 +1,10 @@
 #include "platform/dbf/table_locks.h"
 
 #include <string>
-#include <thread>
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/named_file.h"
-#include "platform/runtime/clock.h"
 #include "platform/runtime/text.h"
 
 namespace platform::dbf {
@@ -19,29 +17,6 @@ os::Status TableLocks::LockOpenMode(bool exclusive) {
 }
 
 os::Status TableLocks::LockAppend() { return file_->Lock(kAppendLock, 1, Kind()); }
-
-namespace {
-
-constexpr int kAppendLockSpins = 64;
-constexpr std::uint32_t kAppendLockWaitMs = 1000;
-
-}  // namespace
-
-os::Status TableLocks::LockAppendWaiting() {
-  std::uint32_t waited = 0;
-  for (int attempt = 0;; ++attempt) {
-    os::Status status = LockAppend();
-    if (status || !os::IsLockConflict(status)) return status;
-    if (attempt < kAppendLockSpins) {
-      std::this_thread::yield();
-    } else if (waited < kAppendLockWaitMs) {
-      platform::runtime::SleepMilliseconds(1);
-      ++waited;
-    } else {
-      return status;
-    }
-  }
-}
 
 os::Status TableLocks::LockAppendCounted() { return TakeLockWaiting(*file_, kAppendLock, Kind()); }
 

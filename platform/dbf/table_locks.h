@@ -30,9 +30,12 @@
 //   kNewBagBuildLock         one byte held beside kNewBagLock while the new
 //                            bag is built: a wait for kNewBagLock meanwhile
 //                            does not count toward its limit while the
-//                            builder's own build of that bag grows
-//                            (HolderWork, index_file_locks.h); a builder
-//                            that stands still keeps nobody beyond the limit
+//                            builder is seen at work (HolderWork,
+//                            index_file_locks.h); a builder that stands
+//                            still keeps nobody beyond the limit
+//   kWorkProgressLocks       16 bytes (+0x10 .. +0x1F): the builder's count
+//                            of progress beside kNewBagBuildLock
+//                            (work_progress.h)
 //   kRecordLockBase + recno  one byte per record: the record lock
 //   the record range         kRecordLockBase + 1 .. + 2^32 - 1: the file
 //                            lock, which thus conflicts with every record
@@ -68,11 +71,6 @@ class TableLocks {
 
   platform::os::Status LockOpenMode(bool exclusive);
   platform::os::Status LockAppend();
-  // The append lock, waited for: another holder keeps it only while it
-  // writes a record and the count (or a journaled call), so a few quick
-  // further attempts, then one a millisecond, for a second at most, before
-  // the conflict is answered.
-  platform::os::Status LockAppendWaiting();
   // The append lock, waited for as the engine waits for another station
   // (index_file_locks.h): its time counted toward the limit of the call,
   // the watcher told of a wait that lasts; at the limit (the watcher

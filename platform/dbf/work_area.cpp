@@ -874,7 +874,7 @@ void WorkArea::Unlock(std::uint32_t recno) {
 }
 
 bool WorkArea::AcquireAppendLock() {
-  os::Status status = locks_.LockAppendWaiting();
+  os::Status status = locks_.LockAppendCounted();
   if (status) return true;
   if (!os::IsLockConflict(status)) FileFailure(status);
   return false;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "platform/dbf/placing_error.h"
 #include "platform/dbf/work_area.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/dbf/work_progress.h"
 #include "platform/os/file.h"
 #include "platform/os/path.h"
 #include "platform/runtime/settings.h"
@@ -217,9 +219,11 @@ std::optional<bool> WorkArea::CdxCreateNewBag(const std::string& bagPath, const 
   // after it finds the bag.
   HeldByteLock newBag(lockFile_, kNewBagLock);
   HeldByteLock building(lockFile_, kNewBagBuildLock);
+  // The build shown to those who wait, ended before its lock is let go.
+  std::optional<ShownWork> shown;
   if (shared_ && structural) {
     newBag.Wait(os::LockKind::kExclusive);
-    (void)building.Try();
+    if (building.Try()) shown.emplace(lockFile_);
     if (!HoldsNoTags(bagPath, *table_)) return std::nullopt;
   }
   bool built = false;
@@ -274,9 +278,9 @@ void WorkArea::WriteBesideNewBag(const std::function<void()>& write, bool stay) 
   HeldByteLock watch(lockFile_, kNewBagLock);
   // A station that makes the bag holds the lock exclusively for as long as
   // it builds, and kNewBagBuildLock beside it while it builds the bag: it is
-  // waited for while its build of the bag grows, and one that stands still
-  // keeps nobody beyond the limit.
-  watch.Wait(os::LockKind::kShared, {&lockFile_, kNewBagBuildLock, path}, [this] {
+  // waited for while it is seen at work, and one that stands still keeps
+  // nobody beyond the limit.
+  watch.Wait(os::LockKind::kShared, {&lockFile_, kNewBagBuildLock}, [this] {
     ThrowRefused("Die Tabelle " + table_->Path() +
                  " bekommt von einem anderen Benutzer eine Indexdatei und bleibt gesperrt.");
   });

@@ -1,23 +1,30 @@
 // Shared use: how long a call waits for an index file that another station
-// keeps locked. The limit is counted by the clock (a test clock here, and a
-// small limit through the seam), and one call raises after the limit in
-// all, however many index locks it waits for.
+// keeps locked, and for the other locks a station holds for a moment (a
+// table's append lock, a memo file's). The limit is counted by the clock (a
+// test clock here, and a small limit through the seam), and one call
+// raises after the limit in all, however many locks it waits for.
 #include <gtest/gtest.h>
 
+#include <list>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/dbf/build_file.h"
 #include "platform/dbf/cdx_order.h"
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/dbt_memo.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/ntx_order.h"
+#include "platform/dbf/table_locks.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/dbf/work_progress.h"
 #include "platform/os/file.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/settings.h"
+#include "platform/runtime/strings.h"
+#include "tests/platform/dbf/told_waits.h"
 #include "tests/platform/dbf/work_area_test_util.h"
 
 namespace dbf = platform::dbf;
@@ -29,18 +36,14 @@ namespace {
 constexpr std::uint32_t kLimitMs = 50;
 
 // A test clock that lets another station give up its lock once the waiting
-// has lasted `releaseAfter` milliseconds, and grows the build file `grows`
-// by a page every 100 ms meanwhile, for `growsFor` ms at most.
+// has lasted `releaseAfter` milliseconds, and moves the count of progress
+// `works` on every 100 ms meanwhile.
 class UnlockingClock : public rt::ManualClock {
  public:
   UnlockingClock() : rt::ManualClock(rt::LocalTime{rt::Date::FromYmd(2024, 5, 17), 10, 30, 0, 0}) {}
   void Sleep(std::uint32_t milliseconds) override {
     rt::ManualClock::Sleep(milliseconds);
-    if (grows != nullptr && TotalSlept() <= growsFor && TotalSlept() % 100 == 0) {
-      auto size = grows->Size();
-      ASSERT_TRUE(size);
-      ASSERT_TRUE(grows->WriteAt(*size, std::string(1024, 'x')));
-    }
+    if (works != nullptr && TotalSlept() % 100 == 0) works->Advance();
     if (holder != nullptr && TotalSlept() >= releaseAfter) {
       ASSERT_TRUE(holder->Unlock(offset, 1));
       holder = nullptr;
@@ -52,8 +55,7 @@ class UnlockingClock : public rt::ManualClock {
   std::uint64_t offset = 0;
   std::uint64_t releaseAfter = 0;
   bool released = false;
-  os::File* grows = nullptr;
-  std::uint64_t growsFor = std::uint64_t(-1);
+  dbf::WorkProgress* works = nullptr;
 };
 
 // Another station's handle of an index file, holding its update lock.
@@ -161,11 +163,11 @@ TEST_F(IndexLockWaitTest, ACallGivesUpAfterTheLimitByTheClock) {
 
 // A station that rebuilds an index in place holds its update lock as long
 // as the build takes, and the rebuild lock beside it: a call that waits
-// for it meanwhile, while its build file beside grows, does not count that
-// time toward the limit, and goes on once the rebuild is done.
+// for it meanwhile, while its count of progress moves on, does not count
+// that time toward the limit, and goes on once the rebuild is done.
 TEST_F(IndexLockWaitTest, WaitingForARebuildDoesNotCountTowardTheLimit) {
-  // Long enough for the build file to be seen growing (it is looked at
-  // every quarter of a second).
+  // Long enough for the count to be seen moving (it is looked at every
+  // quarter of a second).
   constexpr std::uint32_t kRebuildLimitMs = 1000;
   dbf::SetLockWaitLimit(kRebuildLimitMs);
   dbf::WorkArea& area = OpenWith("DBFNTX");
@@ -189,10 +191,8 @@ TEST_F(IndexLockWaitTest, WaitingForARebuildDoesNotCountTowardTheLimit) {
   rt::ScopedClock useClock(clock);
   os::File rebuilder = HoldUpdateLock(folder.win("WARTEID.ntx"), dbf::kNtxUpdateLock);
   ASSERT_TRUE(rebuilder.Lock(dbf::kNtxRebuildLock, 1, os::LockKind::kExclusive));
-  dbf::BuildFile build = dbf::BuildFile::Create(folder.win("WARTEID.ntx"), "NTX");
-  auto grows = os::File::Open(build.path(), os::Access::kReadWrite);
-  ASSERT_TRUE(grows);
-  clock.grows = &*grows;
+  dbf::WorkProgress progress(rebuilder);
+  clock.works = &progress;
   clock.holder = &rebuilder;
   clock.offset = dbf::kNtxUpdateLock;
   clock.releaseAfter = 3 * kRebuildLimitMs;
@@ -203,63 +203,77 @@ TEST_F(IndexLockWaitTest, WaitingForARebuildDoesNotCountTowardTheLimit) {
 }
 
 // A station that holds the update lock and the rebuild lock of an index
-// but stands still (its own build file beside not growing, while another
-// index's build in the folder may grow) is waited for as for any holder:
-// the seek gives up after the limit, naming the file.
+// but stands still (its count of progress not moving, while another
+// index's rebuild in the folder moves its own on, or while a count moves
+// on without the rebuild lock) is waited for as for any holder: the seek
+// gives up after the limit, naming the file.
 TEST_F(IndexLockWaitTest, ARebuildThatStandsStillCountsTowardTheLimit) {
-  struct Case {
+  // Long enough for a moving count to be seen (it is looked at every
+  // quarter of a second).
+  constexpr std::uint32_t kStillLimitMs = 1000;
+  dbf::SetLockWaitLimit(kStillLimitMs);
+  enum class Moving { kNothing, kOtherIndex, kWithoutTheRebuildLock };
+  struct Kind {
     const char* driver;
     const char* bag;
     const char* file;
-    const char* otherIndex;  // whose build grows meanwhile (nullptr: none)
-    const char* prefix;
+    const char* otherFile;  // another index file of the folder
     std::uint64_t updateLock;
     std::uint64_t rebuildLock;
-    long newId;
+    long newId;  // the first of the keys record 3 has not had before
   };
-  const Case cases[] = {
-      {"DBFNTX", "WARTEID", "WARTEID.ntx", nullptr, "NTX", dbf::kNtxUpdateLock, dbf::kNtxRebuildLock, 1003},
-      {"DBFNTX", "WARTEID", "WARTEID.ntx", "ANDERES.ntx", "NTX", dbf::kNtxUpdateLock, dbf::kNtxRebuildLock, 1004},
-      {"DBFCDX", "WARTECX", "WARTECX.cdx", nullptr, "CDX", dbf::kCdxUpdateLock, dbf::kCdxRebuildLock, 2003},
-      {"DBFCDX", "WARTECX", "WARTECX.cdx", "ANDERES.cdx", "CDX", dbf::kCdxUpdateLock, dbf::kCdxRebuildLock, 2004},
+  const Kind kinds[] = {
+      {"DBFNTX", "WARTEID", "WARTEID.ntx", "ANDERES.ntx", dbf::kNtxUpdateLock, dbf::kNtxRebuildLock, 1003},
+      {"DBFCDX", "WARTECX", "WARTECX.cdx", "ANDERES.cdx", dbf::kCdxUpdateLock, dbf::kCdxRebuildLock, 2003},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.driver) + (c.otherIndex ? " beside a growing build" : ""));
-    dbf::WorkArea& area = OpenWith(c.driver);
-    if (os::FileExists(folder.win(c.file))) {
-      ASSERT_TRUE(area.OrderListAdd(folder.win(c.bag)));
-    } else {
-      AddOrder(area, c.bag, "ID", "ID");
+  struct Case {
+    const char* name;
+    Moving moving;
+  };
+  const Case movings[] = {{"standing still", Moving::kNothing},
+                          {"beside another index's rebuild", Moving::kOtherIndex},
+                          {"with a count but no rebuild lock", Moving::kWithoutTheRebuildLock}};
+  for (const Kind& k : kinds) {
+    for (const Case& m : movings) {
+      SCOPED_TRACE(std::string(k.driver) + ", " + m.name);
+      dbf::WorkArea& area = OpenWith(k.driver);
+      if (os::FileExists(folder.win(k.file))) {
+        ASSERT_TRUE(area.OrderListAdd(folder.win(k.bag)));
+      } else {
+        AddOrder(area, k.bag, "ID", "ID");
+      }
+      area.GoTop();
+      ChangeKeyElsewhere(k.driver, k.bag, k.newId + static_cast<long>(m.moving));
+      os::File rebuilder = HoldUpdateLock(folder.win(k.file), k.updateLock);
+      if (m.moving != Moving::kWithoutTheRebuildLock) {
+        ASSERT_TRUE(rebuilder.Lock(k.rebuildLock, 1, os::LockKind::kExclusive));
+      }
+      // Another index file of the folder that another station rebuilds.
+      const std::string otherIndex = folder.win(k.otherFile);
+      ASSERT_TRUE(os::File::Create(otherIndex));
+      auto other = os::File::Open(otherIndex, os::Access::kReadWrite);
+      ASSERT_TRUE(other);
+      ASSERT_TRUE(other->Lock(k.rebuildLock, 1, os::LockKind::kExclusive));
+      dbf::WorkProgress otherProgress(*other);
+      dbf::WorkProgress ownProgress(rebuilder);
+      UnlockingClock frozen;
+      if (m.moving == Moving::kOtherIndex) frozen.works = &otherProgress;
+      if (m.moving == Moving::kWithoutTheRebuildLock) frozen.works = &ownProgress;
+      // Let go at last, so that a wait without limit shows as a late success.
+      frozen.holder = &rebuilder;
+      frozen.offset = k.updateLock;
+      frozen.releaseAfter = 20 * kStillLimitMs;
+      std::string error;
+      {
+        rt::ScopedClock useClock(frozen);
+        error = ErrorOf([&] { area.Seek(rt::Value(7)); });
+      }
+      EXPECT_EQ(error.rfind("Indexdatei bleibt gesperrt: ", 0), 0u) << error;
+      EXPECT_NE(error.find(k.file), std::string::npos) << error;
+      EXPECT_EQ(frozen.TotalSlept(), kStillLimitMs);
+      rebuilder.Close();
+      areas.CloseAll();
     }
-    area.GoTop();
-    ChangeKeyElsewhere(c.driver, c.bag, c.newId);
-    const std::string index = folder.win(c.file);
-    os::File rebuilder = HoldUpdateLock(index, c.updateLock);
-    ASSERT_TRUE(rebuilder.Lock(c.rebuildLock, 1, os::LockKind::kExclusive));
-    dbf::BuildFile own = dbf::BuildFile::Create(index, c.prefix);
-    std::optional<dbf::BuildFile> another;
-    std::optional<os::File> grows;
-    if (c.otherIndex) {
-      another.emplace(dbf::BuildFile::Create(folder.win(c.otherIndex), c.prefix));
-      auto file = os::File::Open(another->path(), os::Access::kReadWrite);
-      ASSERT_TRUE(file);
-      grows.emplace(std::move(file).value());
-    }
-    UnlockingClock frozen;
-    frozen.grows = grows ? &*grows : nullptr;
-    // Let go at last, so that a wait without limit shows as a late success.
-    frozen.holder = &rebuilder;
-    frozen.offset = c.updateLock;
-    frozen.releaseAfter = 20 * kLimitMs;
-    std::string error;
-    {
-      rt::ScopedClock useClock(frozen);
-      error = ErrorOf([&] { area.Seek(rt::Value(7)); });
-    }
-    EXPECT_EQ(error.rfind("Indexdatei bleibt gesperrt: ", 0), 0u) << error;
-    EXPECT_NE(error.find(c.file), std::string::npos) << error;
-    EXPECT_EQ(frozen.TotalSlept(), kLimitMs);
-    areas.CloseAll();
   }
 }
 
@@ -366,6 +380,169 @@ TEST_F(IndexLockWaitTest, TheWatcherIsToldOfAWaitThatLastsAndAskedAtItsLimit) {
     }
     if (clock.holder != nullptr) ASSERT_TRUE(other.Unlock(dbf::kNtxUpdateLock, 1));
     clock.holder = nullptr;
+  }
+}
+
+// A test clock beside stations at work: each holds its locks on a file of
+// its own, moves its count of progress on every 100 ms waited, and lets
+// everything go once the waiting has lasted its `releaseAfter` ms.
+class WorkingStationsClock : public rt::ManualClock {
+ public:
+  WorkingStationsClock() : rt::ManualClock(rt::LocalTime{rt::Date::FromYmd(2024, 5, 17), 10, 30, 0, 0}) {}
+
+  // A station that holds `locks` of the file at `path` exclusively.
+  void Add(const std::string& path, std::initializer_list<std::uint64_t> locks, std::uint64_t releaseAfter) {
+    auto file = os::File::Open(path, os::Access::kReadWrite);
+    ASSERT_TRUE(file) << path;
+    for (std::uint64_t lock : locks) ASSERT_TRUE(file->Lock(lock, 1, os::LockKind::kExclusive)) << path;
+    Station& station = stations_.emplace_back();
+    station.file = std::move(file).value();
+    station.progress.emplace(station.file);
+    station.releaseAfter = releaseAfter;
+  }
+
+  void Sleep(std::uint32_t milliseconds) override {
+    rt::ManualClock::Sleep(milliseconds);
+    for (Station& station : stations_) {
+      if (!station.file.isOpen()) continue;
+      if (TotalSlept() >= station.releaseAfter) {
+        station.progress.reset();
+        station.file.Close();
+      } else if (TotalSlept() % 100 == 0) {
+        station.progress->Advance();
+      }
+    }
+  }
+
+ private:
+  struct Station {
+    os::File file;
+    std::optional<dbf::WorkProgress> progress;
+    std::uint64_t releaseAfter = 0;
+  };
+  std::list<Station> stations_;
+};
+
+// One call that waits first for a station building the table's new bag and
+// then for one rebuilding a bag of the table in place, both at work (their
+// counts moving on), each longer than the limit: its waits do not add up
+// toward the limit, and the write goes on once both are done.
+TEST_F(IndexLockWaitTest, ACallWaitingForABuildAndThenARebuildAtWorkIsNotRefused) {
+  constexpr std::uint32_t kWorkLimitMs = 1000;
+  dbf::SetLockWaitLimit(kWorkLimitMs);
+  dbf::WorkArea& area = OpenWith("DBFCDX");
+  AddOrder(area, "WARTECX", "ID", "ID");
+  area.GoTo(3);
+  ASSERT_TRUE(area.RLock());
+  WorkingStationsClock stations;
+  stations.Add(path, {dbf::kNewBagLock, dbf::kNewBagBuildLock}, 3 * kWorkLimitMs / 2);
+  stations.Add(folder.win("WARTECX.cdx"), {dbf::kCdxUpdateLock, dbf::kCdxRebuildLock}, 7 * kWorkLimitMs / 2);
+  dbftest::ToldWaits waits(kWorkLimitMs, [&stations] { return stations.TotalSlept(); });
+  std::string error;
+  {
+    rt::ScopedClock useClock(stations);
+    error = ErrorOf([&] {
+      area.FieldPut("ID", 1003);
+      area.Commit();
+    });
+  }
+  EXPECT_EQ(error, "");
+  EXPECT_GE(stations.TotalSlept(), 7 * kWorkLimitMs / 2);
+  waits.ExpectToldWithinASecond();
+  area.Unlock();
+  EXPECT_TRUE(area.Seek(rt::Value(1003)));
+  EXPECT_EQ(area.RecNo(), 3u);
+}
+
+// Another station's moment under a table's append lock or a memo file's
+// (it appends a record, stores its unit, adds a text) is waited for as
+// every wait for another station: counted toward the limit, the watcher
+// told of it within a second; a station that lets go within the limit is
+// waited for, one that keeps it refuses the call at the limit: an append
+// answers false (the network error flag set), a memo text's write raises
+// the refusal naming the memo file, and nothing is written.
+TEST_F(IndexLockWaitTest, AppendAndMemoLocksAreWaitedForAsEveryLock) {
+  constexpr std::uint32_t kMomentLimitMs = 3000;
+  const std::string memo = folder.win("WARTEN.DBT");
+  struct Case {
+    const char* name;
+    bool memo;
+    std::uint64_t releaseAfter;  // 0: never
+  };
+  const Case cases[] = {
+      {"append, let go after two seconds", false, 2000},
+      {"append, kept", false, 0},
+      {"memo text, let go after two seconds", true, 2000},
+      {"memo text, kept", true, 0},
+  };
+  dbf::WorkArea& area = OpenWith("DBFNTX");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint32_t count = area.LastRec();
+    const std::string text = std::string("Neu: ") + c.name;
+    area.GoTo(2);
+    ASSERT_TRUE(area.RLock());
+    auto other = os::File::Open(c.memo ? memo : path, os::Access::kReadWrite);
+    ASSERT_TRUE(other);
+    const std::uint64_t lock = c.memo ? dbf::kMemoAppendLockOffset : dbf::kAppendLock;
+    ASSERT_TRUE(other->Lock(lock, 1, os::LockKind::kExclusive));
+    UnlockingClock moment;
+    moment.holder = c.releaseAfter != 0 ? &*other : nullptr;
+    moment.offset = lock;
+    moment.releaseAfter = c.releaseAfter;
+    rt::SetNetErr(false);
+    dbftest::ToldWaits waits(kMomentLimitMs, [&moment] { return moment.TotalSlept(); });
+    std::string error;
+    bool refused = false;
+    bool appended = false;
+    {
+      rt::ScopedClock useClock(moment);
+      try {
+        if (c.memo) {
+          area.FieldPut("NOTIZ", text);
+          area.Commit();
+        } else {
+          appended = area.Append();
+        }
+      } catch (const dbf::RefusedError& e) {
+        refused = true;
+        error = e.what();
+      } catch (const rt::RuntimeError& e) {
+        error = e.what();
+      }
+    }
+    waits.ExpectToldWithinASecond();
+    if (c.releaseAfter != 0) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(moment.TotalSlept(), c.releaseAfter);
+      if (!c.memo) EXPECT_TRUE(appended);
+    } else {
+      EXPECT_EQ(moment.TotalSlept(), kMomentLimitMs);
+      if (c.memo) {
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(error.rfind("Memodatei bleibt gesperrt: ", 0), 0u) << error;
+        EXPECT_NE(rt::Upper(error).find("WARTEN.DBT"), std::string::npos) << error;
+      } else {
+        EXPECT_EQ(error, "");
+        EXPECT_FALSE(appended);
+        EXPECT_TRUE(rt::NetErr());
+      }
+    }
+    other->Close();
+    // What another station reads now: the text where it was written, the
+    // record where it was appended, nothing where the call was refused.
+    dbf::WorkAreas reader;
+    ASSERT_TRUE(dbftest::OpenShared(reader, path));
+    reader.CurrentArea().GoTo(2);
+    const bool textStored = rt::AllTrim(reader.CurrentArea().FieldGet("NOTIZ").AsString()) == text;
+    EXPECT_EQ(textStored, c.memo && c.releaseAfter != 0);
+    EXPECT_EQ(reader.CurrentArea().LastRec(), count + (appended ? 1 : 0));
+    reader.CloseAll();
+    // A refused text stays this area's change, stored once the lock is free.
+    if (refused) {
+      EXPECT_EQ(ErrorOf([&] { area.Commit(); }), "");
+    }
+    area.Unlock();
   }
 }
 

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <functional>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "platform/dbf/dbf_header.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/index_rebuild.h"
+#include "platform/dbf/key_sort.h"
 #include "platform/dbf/ntx_index.h"
 #include "platform/dbf/table_locks.h"
 #include "platform/dbf/work_areas.h"
@@ -434,6 +437,182 @@ TEST_P(FrozenRebuildTest, AFrozenRebuildKeepsOthersNoLongerThanTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, FrozenRebuildTest, ::testing::Bool(), KindName);
+
+// The work of another station that a wait meets: a rebuild in place of a
+// kind's indexes (a stopped writer's mark met at the open), or the build of
+// T.DBF's new structural bag in shared use.
+enum class Work { kNtxRebuild, kBagRebuild, kNewBag };
+
+// gathering-station <folder> <work 0/1/2> <hold: ms, or "gate">: does the
+// work, and holds it where the keys of its first index are gathered, before
+// they are sorted: tells the parent, then sleeps (the work goes on beyond
+// the wait limit) or waits until the gate opens (to be frozen meanwhile).
+int GatheringStationChild(const std::vector<std::string>& args) {
+  if (args.size() != 3) return 100;
+  rt::ProcessSettings().ansi = false;
+  const Work work = static_cast<Work>(std::stoi(args[1]));
+  const std::string hold = args[2];
+  bool held = false;
+  dbf::SetKeySortSeam([&] {
+    if (held) return;
+    held = true;
+    dbftest::ReportToParent();
+    if (hold == "gate") {
+      dbftest::WaitForGate();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(hold)));
+    }
+  });
+  dbf::WorkAreas areas;
+  if (work == Work::kNewBag) {
+    dbf::UseOptions options;
+    options.shared = true;
+    options.driver = "DBFCDX";
+    if (!areas.Use(In(args[0], sweeptest::kNtx.table), options)) return 101;
+    dbf::OrderCreation creation;
+    creation.tag = "NAME";
+    creation.keyExpression = "NAME";
+    if (!areas.CurrentArea().OrderCreate(creation)) return 3;
+  } else {
+    if (!UseWithIndexes(areas, args[0], KindOf(work == Work::kBagRebuild), true)) return 101;
+    if (!SeeksTheNewRecord(areas.CurrentArea())) return 2;
+  }
+  areas.CloseAll();
+  return held ? 0 : 4;
+}
+
+dbftest::ChildRoutine gatheringStationChild("gathering-station", GatheringStationChild);
+
+class StationAtWorkTest : public ::testing::Test, protected sweeptest::SweepFolders {};
+
+// Ends a helper that still runs `ms` after this was made, unless this ends
+// first.
+class KillAfter {
+ public:
+  KillAfter(dbftest::ChildProcess& child, std::uint32_t ms)
+      : guard_([this, &child, ms] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!ended_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; })) child.Kill();
+        }) {}
+  ~KillAfter() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    guard_.join();
+  }
+  KillAfter(const KillAfter&) = delete;
+  KillAfter& operator=(const KillAfter&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread guard_;
+};
+
+// Another station at work (rebuilding an index in place, or building the
+// table's new bag) is held where it gathers its keys, longer than the
+// lock-wait limit: a call that waits for it meanwhile (an open, a seek or a
+// write, as the work keeps them waiting) is never refused, and goes on
+// once the work is done. The same station frozen there (a stopped process)
+// keeps the call no longer than the limit: it is refused then. Either way
+// the watcher is told of the wait.
+TEST_F(StationAtWorkTest, AWaitForAStationAtWorkIsNeverRefusedAndForAFrozenOneEndsAtTheLimit) {
+  constexpr std::uint32_t kLimitMs = 1000;
+  constexpr int kHeldMs = 1500;
+  struct Case {
+    const char* name;
+    Work work;
+    std::function<void(dbf::WorkAreas&)> call;
+    const char* refusal;  // what the refusal of a frozen station's wait names
+  };
+  auto open = [](const Kind& kind, const std::string& folder) {
+    return [&kind, folder](dbf::WorkAreas&) {
+      dbf::WorkAreas fresh;
+      if (!UseWithIndexes(fresh, folder, kind, true)) throw rt::RuntimeError("open refused");
+      fresh.CloseAll();
+    };
+  };
+  // Through the first index, which the station at work rebuilds first.
+  auto seek = [](dbf::WorkAreas& areas) {
+    dbf::WorkArea& area = areas.CurrentArea();
+    if (!area.SetOrder("ID") || !area.Seek(rt::Value(90)) || area.RecNo() != 7)
+      throw rt::RuntimeError("not found");
+  };
+  // A key of every index changes.
+  auto write = [](dbf::WorkAreas& areas) {
+    dbf::WorkArea& area = areas.CurrentArea();
+    area.GoTo(2);
+    if (!area.RLock()) throw rt::RuntimeError("lock refused");
+    area.FieldPut("ID", 22);
+    area.FieldPut("NAME", "GEWARTET");
+    area.Commit();
+    area.Unlock();
+  };
+  const std::string folder = work;
+  const Case cases[] = {
+      {"open beside an NTX rebuild", Work::kNtxRebuild, open(sweeptest::kNtx, folder), "Indexdatei bleibt gesperrt"},
+      {"seek beside an NTX rebuild", Work::kNtxRebuild, seek, "Indexdatei bleibt gesperrt"},
+      {"write beside an NTX rebuild", Work::kNtxRebuild, write, "Indexdatei bleibt gesperrt"},
+      {"open beside a bag's rebuild", Work::kBagRebuild, open(kBag, folder), "Indexdatei bleibt gesperrt"},
+      {"seek beside a bag's rebuild", Work::kBagRebuild, seek, "Indexdatei bleibt gesperrt"},
+      {"write beside a bag's rebuild", Work::kBagRebuild, write, "Indexdatei bleibt gesperrt"},
+      {"write beside a new bag's build", Work::kNewBag, write, "bekommt von einem anderen Benutzer eine Indexdatei"},
+  };
+  using WallClock = std::chrono::steady_clock;
+  for (const Case& c : cases) {
+    for (const bool frozen : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (frozen ? ", frozen" : ", at work"));
+      Reset();
+      dbf::WorkAreas areas;
+      if (c.work == Work::kNewBag) {
+        dbf::UseOptions options;
+        options.shared = true;
+        options.driver = "DBFCDX";
+        ASSERT_TRUE(areas.Use(In(work, sweeptest::kNtx.table), options));
+      } else {
+        const Kind& kind = KindOf(c.work == Work::kBagRebuild);
+        ASSERT_TRUE(UseWithIndexes(areas, work, kind, true));
+        StopAWriterHalfWay(work, kind);
+      }
+      dbftest::ChildProcess station(
+          "gathering-station",
+          {work, std::to_string(static_cast<int>(c.work)), frozen ? "gate" : std::to_string(kHeldMs)}, frozen, true);
+      ASSERT_TRUE(station.WaitForReport());
+      if (frozen) ASSERT_TRUE(station.Freeze());
+      const WallClock::time_point start = WallClock::now();
+      auto elapsedMs = [start] {
+        return static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(WallClock::now() - start).count());
+      };
+      std::string error;
+      std::uint64_t waited = 0;
+      {
+        // A wait without limit ends, late, once the station is gone.
+        const KillAfter guard(station, 8 * kLimitMs);
+        dbftest::ToldWaits waits(kLimitMs, elapsedMs);
+        error = ErrorOf([&] { c.call(areas); });
+        waited = elapsedMs();
+        waits.ExpectTold();
+      }
+      if (frozen) {
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        // The limit (by the engine's clock, whose steps are coarser than
+        // the test's), and what the call did besides on a busy machine.
+        EXPECT_GE(waited + 20, kLimitMs);
+        EXPECT_LT(waited, 4 * kLimitMs);
+        station.Kill();
+      } else {
+        EXPECT_EQ(error, "");
+        EXPECT_GT(waited, kLimitMs);
+        EXPECT_EQ(station.Wait(), 0);
+      }
+      (void)ErrorOf([&] { areas.CloseAll(); });
+    }
+  }
+}
 
 }  // namespace
 

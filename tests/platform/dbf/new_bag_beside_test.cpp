@@ -10,14 +10,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/dbf/build_file.h"
 #include "platform/dbf/cdx_bag.h"
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/table_locks.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/dbf/work_progress.h"
 #include "platform/os/file.h"
 #include "platform/os/kill_point.h"
 #include "platform/runtime/clock.h"
@@ -164,24 +165,23 @@ int UnitKilled(const std::vector<std::string>& args) {
 const dbftest::ChildRoutine kUnitKilled("unit-killed", UnitKilled);
 
 // The clock of a wait beside a station that builds the table's new bag:
-// the build file `grows` (the builder's own, or another table's) grows by a
-// block every 100 ms waited, for `growsFor` ms at most; after
-// `releaseAfter` ms (0: never) the builder lets its locks go.
+// the count of progress `works` (the builder's own, or another table's
+// builder's) moves on every 100 ms waited, for `worksFor` ms at most;
+// after `releaseAfter` ms (0: never) the builder lets its locks go.
 class BuilderClock : public rt::ManualClock {
  public:
   BuilderClock() : rt::ManualClock(rt::LocalTime{rt::Date::FromYmd(2024, 5, 17), 10, 30, 0, 0}) {}
   void Sleep(std::uint32_t milliseconds) override {
     rt::ManualClock::Sleep(milliseconds);
-    if (grows && TotalSlept() <= growsFor && TotalSlept() % 100 == 0) {
-      auto size = grows->Size();
-      ASSERT_TRUE(size);
-      ASSERT_TRUE(grows->WriteAt(*size, std::string(512, 'x')));
+    if (works && TotalSlept() <= worksFor && TotalSlept() % 100 == 0) works->Advance();
+    if (releaseAfter != 0 && builder && TotalSlept() >= releaseAfter) {
+      works = nullptr;
+      builder->Close();
     }
-    if (releaseAfter != 0 && builder && TotalSlept() >= releaseAfter) builder->Close();
   }
 
-  os::File* grows = nullptr;
-  std::uint64_t growsFor = 0;
+  dbf::WorkProgress* works = nullptr;
+  std::uint64_t worksFor = 0;
   std::uint64_t releaseAfter = 0;
   os::File* builder = nullptr;
 };
@@ -349,27 +349,28 @@ TEST_F(NewBagBesideTest, TheNewBagIsBuiltFromTheTableAsAStoppedWriterLeftIt) {
 }
 
 // A station that builds the table's first structural bag holds its lock
-// exclusively. Stopped on the way (its locks held, its build file no longer
-// growing), it keeps another station's write no longer than the lock-wait
-// limit, also while another table's build grows in the same folder: the
-// write is refused naming the table, and a close that writes nothing
-// returns at once. A builder whose own build file grows keeps the write
-// waiting beyond the limit, and the write goes on once it is done. Either
-// way the watcher is told of the wait once it lasted a second.
+// exclusively. Stopped on the way (its locks held, its count of progress
+// no longer moving), it keeps another station's write no longer than the
+// lock-wait limit, also while another table's builder in the same folder
+// moves its count on: the write is refused naming the table, and a close
+// that writes nothing returns at once. A builder whose own count moves on
+// keeps the write waiting beyond the limit, and the write goes on once it
+// is done. Either way the watcher is told of the wait once it lasted a
+// second.
 TEST_F(NewBagBesideTest, AStoppedBuilderKeepsOthersNoLongerThanTheLimit) {
   constexpr std::uint32_t kLimitMs = 1000;
-  enum class Growing { kNothing, kOwnBuild, kOtherTablesBuild };
+  enum class Moving { kNothing, kOwnCount, kOtherTablesCount };
   struct Case {
     const char* name;
-    Growing growing;
+    Moving moving;
   };
-  const Case cases[] = {{"stopped", Growing::kNothing},
-                        {"at work", Growing::kOwnBuild},
-                        {"stopped beside another table's build", Growing::kOtherTablesBuild}};
+  const Case cases[] = {{"stopped", Moving::kNothing},
+                        {"at work", Moving::kOwnCount},
+                        {"stopped beside another table's build", Moving::kOtherTablesCount}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    const bool atWork = c.growing == Growing::kOwnBuild;
+    const bool atWork = c.moving == Moving::kOwnCount;
     dbf::WorkAreas writer;
     ASSERT_TRUE(UseShared(writer, table_));
     dbf::WorkAreas closer;
@@ -378,15 +379,19 @@ TEST_F(NewBagBesideTest, AStoppedBuilderKeepsOthersNoLongerThanTheLimit) {
     ASSERT_TRUE(builder);
     ASSERT_TRUE(builder->Lock(dbf::kNewBagLock, 1, os::LockKind::kExclusive));
     ASSERT_TRUE(builder->Lock(dbf::kNewBagBuildLock, 1, os::LockKind::kExclusive));
-    // The builder's build file, and another table's build in the folder.
-    dbf::BuildFile own = dbf::BuildFile::Create(bag_, "CDX");
-    dbf::BuildFile other = dbf::BuildFile::Create(dbftest::Win(folder_ + "/X.cdx"), "CDX");
-    auto grows = os::File::Open(atWork ? own.path() : other.path(), os::Access::kReadWrite);
-    ASSERT_TRUE(grows);
-    ASSERT_TRUE(grows->WriteAt(0, std::string(512, 'x')));
+    // The builder's count, and another table's builder in the folder.
+    const std::string otherTable = dbftest::Win(folder_ + "/X.DBF");
+    dbftest::MakeAreaTable(otherTable, kRecords);
+    auto otherBuilder = os::File::Open(otherTable, os::Access::kReadWrite);
+    ASSERT_TRUE(otherBuilder);
+    ASSERT_TRUE(otherBuilder->Lock(dbf::kNewBagLock, 1, os::LockKind::kExclusive));
+    ASSERT_TRUE(otherBuilder->Lock(dbf::kNewBagBuildLock, 1, os::LockKind::kExclusive));
+    std::optional<dbf::WorkProgress> own(std::in_place, *builder);
+    dbf::WorkProgress other(*otherBuilder);
     BuilderClock clock;
-    if (c.growing != Growing::kNothing) clock.grows = &*grows;
-    clock.growsFor = 10 * kLimitMs;
+    if (c.moving == Moving::kOwnCount) clock.works = &*own;
+    if (c.moving == Moving::kOtherTablesCount) clock.works = &other;
+    clock.worksFor = 10 * kLimitMs;
     clock.builder = &*builder;
     clock.releaseAfter = atWork ? 3 * kLimitMs : 0;
     dbftest::ToldWaits waits(kLimitMs, [&clock] { return clock.TotalSlept(); });
@@ -411,8 +416,9 @@ TEST_F(NewBagBesideTest, AStoppedBuilderKeepsOthersNoLongerThanTheLimit) {
       EXPECT_NE(rt::Upper(error).find("B.DBF"), std::string::npos) << error;
       EXPECT_LT(clock.TotalSlept(), 2 * kLimitMs);
     }
+    own.reset();
     builder->Close();
-    grows->Close();
+    otherBuilder->Close();
     (void)ErrorOf([&] { writer.CloseAll(); });
     closer.CloseAll();
   }

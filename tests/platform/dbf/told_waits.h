@@ -34,6 +34,9 @@ class ToldWaits {
   ToldWaits(const ToldWaits&) = delete;
   ToldWaits& operator=(const ToldWaits&) = delete;
 
+  // The watcher was told of a wait.
+  void ExpectTold() const { EXPECT_FALSE(told_.empty()); }
+
   // The watcher was told of a wait, first within a second (and the
   // clock's step of a tenth).
   void ExpectToldWithinASecond() const {

@@ -532,7 +532,9 @@ TEST_F(WorkAreaTest, AppendsOfTwoAreasNeverMeet) {
   EXPECT_EQ(a.FieldGet("NOTIZ").AsString(), "von B 2");
 }
 
-TEST_F(WorkAreaTest, AnAppendLockHeldElsewhereRefusesTheAppendAfterAShortWait) {
+// The append lock another station keeps is waited for as every lock of
+// another station: the append is refused at the limit of the wait.
+TEST_F(WorkAreaTest, AnAppendLockHeldElsewhereRefusesTheAppendAtTheWaitLimit) {
   dbftest::MakeAreaTable(path, 1);
   dbf::WorkArea& a = Open("A");
   auto other = os::File::Open(path, os::Access::kReadWrite);
@@ -542,7 +544,7 @@ TEST_F(WorkAreaTest, AnAppendLockHeldElsewhereRefusesTheAppendAfterAShortWait) {
   EXPECT_TRUE(rt::NetErr());
   EXPECT_EQ(a.LastRec(), 1u);
   EXPECT_EQ(a.RecNo(), 1u);
-  EXPECT_EQ(clock.TotalSlept(), 1000u);  // waited a second, in sleeps of the clock seam
+  EXPECT_EQ(clock.TotalSlept(), dbf::LockWaitLimit());  // in sleeps of the clock seam
   ASSERT_TRUE(other->Unlock(dbf::kAppendLock, 1));
   EXPECT_TRUE(a.Append());
   EXPECT_FALSE(rt::NetErr());
