@@ -10,7 +10,6 @@
 #include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/gui/box.h"
-#include "platform/gui/error_handler.h"
 #include "platform/gui/event.h"
 #include "platform/gui/event_pump.h"
 #include "platform/os/path.h"
@@ -179,8 +178,6 @@ void Lock_Progress::EndStationWait() {
 
 void InstallStationWaitWindow() {
   ForgetWaitStoppedByClerk();
-  // The refusal that follows the clerk's Abbrechen was said by its box.
-  gui::SetRefusalAnswered([] { return WaitStoppedByClerk(); });
   dbf::SetStationWaitWatcher([](const dbf::StationWait& wait) {
     // One window for the wait under way; a wait that starts while its
     // events are handled is shown in it too.

@@ -2,12 +2,13 @@
 // The clerk's "Abbrechen" at the box that asks, at the limit of a wait for
 // another station, whether to wait once more (InstallStationWaitWindow,
 // record_locks.h). That box says that the step is left out and the program
-// goes on; its answer ends the step's wait with that one box. Until the
-// clerk next presses a key or a mouse button, the windows do not read
-// their files anew on their own (a list read anew on its window's
-// activation, which the closing box brings about, would wait for the same
-// station again at once), and a refusal that follows from that answer
-// shows no box of its own.
+// goes on; its answer ends the step's wait with that one box (the refusal
+// that follows carries it, platform::dbf::RefusedError::answered, and
+// shows no box of its own). Until the clerk next presses a key or a mouse
+// button, a further wait of the step is not asked about again, and the
+// windows do not read their files anew on their own (a list read anew on
+// its window's activation, which the closing box brings about, would wait
+// for the same station again at once).
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/dbf/index_file_locks.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
 
@@ -32,7 +33,7 @@ void ThrowOutOfStep(std::string_view path) {
   throw IndexOutOfStepError(text);
 }
 
-void ThrowRefused(std::string_view text) { throw RefusedError(std::string(text)); }
+void ThrowRefused(std::string_view text) { throw RefusedError(std::string(text), TakeWaitGivenUpAtLimit()); }
 
 void ThrowEngineError(std::string_view text) { throw runtime::RuntimeError(std::string(text)); }
 

@@ -17,6 +17,17 @@ namespace platform::dbf {
 class RefusedError : public runtime::RuntimeError {
  public:
   using runtime::RuntimeError::RuntimeError;
+  RefusedError(const std::string& text, bool answered) : runtime::RuntimeError(text), answered_(answered) {}
+
+  // Whether the wait it ends was given up by the station's watcher when
+  // asked at the wait's limit (index_file_locks.h): whoever watches the
+  // waits has said already that the step is left out. False for a wait
+  // that reached its limit with nobody to ask, and for a refusal that
+  // ends no wait.
+  bool answered() const { return answered_; }
+
+ private:
+  bool answered_ = false;
 };
 
 // An index that carries another station's change mark and must be rebuilt
@@ -47,7 +58,9 @@ class CodedError : public runtime::RuntimeError {
 os::Status StatusOf(const runtime::RuntimeError& error);
 
 // "<text>" as a RefusedError: a lock that another station kept beyond the
-// limit of the wait, before anything was written under it.
+// limit of the wait, before anything was written under it. Answered
+// (RefusedError::answered) when the watcher gave that wait up at its
+// limit.
 [[noreturn]] void ThrowRefused(std::string_view text);
 
 // "Datei beschädigt: <path> (<detail>)"

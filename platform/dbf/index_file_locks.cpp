@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/work_progress.h"
@@ -25,11 +26,19 @@ struct WaitAccount {
 
 thread_local WaitAccount account;
 
+// The latest wait on this thread was given up by the watcher at its limit.
+thread_local bool givenUpAtLimit = false;
+
 }  // namespace
 
 LockWaitCall::LockWaitCall() {
-  if (account.depth++ == 0) account.waitedMs = 0;
+  if (account.depth++ == 0) {
+    account.waitedMs = 0;
+    givenUpAtLimit = false;
+  }
 }
+
+bool TakeWaitGivenUpAtLimit() { return std::exchange(givenUpAtLimit, false); }
 
 LockWaitCall::~LockWaitCall() { --account.depth; }
 
@@ -59,7 +68,9 @@ CountedWait::CountedWait(std::string subject)
     : before_(account.depth > 0 ? account.waitedMs : 0),
       start_(runtime::TickCount()),
       last_(start_),
-      subject_(std::move(subject)) {}
+      subject_(std::move(subject)) {
+  givenUpAtLimit = false;
+}
 
 CountedWait::~CountedWait() { TellEnded(subject_, told_); }
 
@@ -85,7 +96,10 @@ bool CountedWait::Within(bool holderAtWork) {
   if (before_ + counted_ >= LockWaitLimit()) {
     if (!Watcher()) return false;
     told_ = true;
-    if (Watcher()({StationWait::Stage::kAtLimit, subject_, counted_}) != StationWaitAnswer::kWaitOn) return false;
+    if (Watcher()({StationWait::Stage::kAtLimit, subject_, counted_}) != StationWaitAnswer::kWaitOn) {
+      givenUpAtLimit = true;
+      return false;
+    }
     // Once more, for the whole limit, told of from its start.
     before_ = 0;
     counted_ = 0;

@@ -145,6 +145,13 @@ class CountedWait {
   std::uint32_t toldAt_ = 0;  // the time since `start_` when last told
 };
 
+// Whether the latest wait for another station on this thread ended because
+// the watcher gave it up when asked at its limit; reading it forgets it,
+// and each wait begins without it (as does each outermost call), so it
+// marks only the refusal raised for that wait (ThrowRefused,
+// RefusedError::answered).
+bool TakeWaitGivenUpAtLimit();
+
 // What the station that waits is told of a wait for another station.
 struct StationWait {
   enum class Stage {

@@ -19,11 +19,6 @@ std::string& LogPath() {
   return path;
 }
 
-std::function<bool()>& RefusalAnswered() {
-  static std::function<bool()> answered;
-  return answered;
-}
-
 // Appends one line; a log that cannot be written is no reason to fail
 // further (the box still shows).
 void AppendToLog(const std::string& description) {
@@ -39,8 +34,6 @@ void AppendToLog(const std::string& description) {
 
 }  // namespace
 
-void SetRefusalAnswered(std::function<bool()> answered) { RefusalAnswered() = std::move(answered); }
-
 void SetErrorLogPath(std::string windowsPath) { LogPath() = std::move(windowsPath); }
 const std::string& ErrorLogPath() { return LogPath(); }
 
@@ -49,9 +42,9 @@ runtime::ErrorAction DefaultErrorHandler(const runtime::RuntimeError& error) {
   const std::string description = os::DisplayPathsIn(error.what());
   AppendToLog(description);
   const std::string product = runtime::AppText("PRONAME");
-  if (dynamic_cast<const dbf::RefusedError*>(&error) != nullptr) {
+  if (const auto* refusal = dynamic_cast<const dbf::RefusedError*>(&error)) {
     // The clerk's answer at the wait's limit left the step out already.
-    if (RefusalAnswered() && RefusalAnswered()()) return runtime::ErrorAction::Ignore;
+    if (refusal->answered()) return runtime::ErrorAction::Ignore;
     // A wait for another station that ended before anything was written:
     // the step is tried again or left out, and the program goes on.
     BoxRequest refused;

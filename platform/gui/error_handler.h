@@ -6,12 +6,12 @@
 // (leave it), Ignorieren the default. Paths in it read as the user spells
 // them. A wait for another station that ended refused (nothing was
 // written) gets a box of its own: Wiederholen or Abbrechen, which leaves the
-// step out; the program goes on either way. A refusal the clerk has
-// answered already (SetRefusalAnswered) is logged and shows no box: the
-// step is left out, as the clerk said.
+// step out; the program goes on either way. A refusal whose wait the
+// station's watcher gave up at its limit (RefusedError::answered: the clerk
+// said Abbrechen at the box that asked there) is logged and shows no box:
+// the step is left out, as the clerk said.
 // The box goes through the box presenter, so tests answer it from a script.
 
-#include <functional>
 #include <string>
 
 #include "platform/runtime/recovery.h"
@@ -24,11 +24,6 @@ void InstallDefaultErrorHandler();
 // The handler: logs the error, shows the box and turns the answer into the
 // action. A box that cannot be shown counts as quit.
 runtime::ErrorAction DefaultErrorHandler(const runtime::RuntimeError& error);
-
-// Tells whether a refused wait for another station that reaches the
-// handler now was answered by the clerk already (Abbrechen at the box that
-// asked at the wait's limit). Empty (the default): none was.
-void SetRefusalAnswered(std::function<bool()> answered);
 
 // The error log, a Windows path; "ERROR.LOG" in the current folder (the
 // data folder) unless set. Empty: nothing is logged.

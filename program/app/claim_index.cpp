@@ -2,6 +2,7 @@
 
 #include "library/data/db_shell_server.h"
 #include "library/data/work_area_functions.h"
+#include "platform/dbf/dbf_error.h"
 #include "platform/os/file.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/net_error.h"
@@ -14,7 +15,8 @@ namespace quorvell {
 namespace rt = platform::runtime;
 using rt::Value;
 
-std::string OpenClaimIndex(platform::data::DBSERVER& server, const std::string& base, bool anew) {
+std::string OpenClaimIndex(platform::data::DBSERVER& server, const std::string& base, bool anew, bool* answered) {
+  if (answered != nullptr) *answered = false;
   const std::string file = tessaral::IndexFileOf(base);
   const std::string key(kClaimIndexKey);
   try {
@@ -32,6 +34,8 @@ std::string OpenClaimIndex(platform::data::DBSERVER& server, const std::string& 
       if (!rt::NetErr()) break;
     }
   } catch (const rt::RuntimeError& error) {
+    const auto* refusal = dynamic_cast<const platform::dbf::RefusedError*>(&error);
+    if (answered != nullptr) *answered = refusal != nullptr && refusal->answered();
     return error.what();
   }
   return "Die Indexdatei " + file +

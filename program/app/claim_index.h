@@ -20,7 +20,11 @@ inline constexpr int kClaimIndexAttempts = 21;
 // keeps is opened instead (the engine rebuilds it at the open when it is
 // marked out of step). Otherwise the existing index is opened, and built
 // only when it is missing. Empty when the index is open; otherwise why it
-// is not, in German for the clerk (the server then has no index).
-std::string OpenClaimIndex(platform::data::DBSERVER& server, const std::string& base, bool anew);
+// is not, in German for the clerk (the server then has no index). Where
+// `answered` is given, it tells whether the reason is a wait for another
+// station that the clerk stopped at its limit (the box there said that the
+// step is left out, platform::dbf::RefusedError::answered).
+std::string OpenClaimIndex(platform::data::DBSERVER& server, const std::string& base, bool anew,
+                           bool* answered = nullptr);
 
 }  // namespace quorvell

@@ -329,13 +329,16 @@ void WINSHELL::NEWDATAWINDOW(const std::string& name, bool) {
   std::shared_ptr<DBDATABLANC> server;
   std::string reason;
   // The clerk's Abbrechen at a wait's limit on the way said with its box
-  // that the open is left out: no second box says so again.
-  const std::uint64_t stopsBefore = tessaral::WaitsStoppedByClerk();
+  // that the open is left out (the refusal that ended the open carries
+  // it): no second box says so again.
+  bool answered = false;
   try {
     server = std::make_shared<DBDATABLANC>(Value(name));
   } catch (const rt::RuntimeError& error) {
     server.reset();
     reason = error.what();
+    const auto* refusal = dynamic_cast<const dbf::RefusedError*>(&error);
+    answered = refusal != nullptr && refusal->answered();
   }
   // Refused by another station's hold on the table (a save under its name
   // there, or a whole-file job that holds it alone): said as such.
@@ -351,10 +354,10 @@ void WINSHELL::NEWDATAWINDOW(const std::string& name, bool) {
   // No station writes the claim file without its index: the index is
   // built anew, or opened as another station keeps it, before the window
   // comes.
-  if (server && server->Used() && reason.empty()) reason = OpenClaimIndex(*server, base, true);
+  if (server && server->Used() && reason.empty()) reason = OpenClaimIndex(*server, base, true, &answered);
   if (!server || !server->Used() || !reason.empty()) {
     if (server && server->Used()) server->Close();
-    if (tessaral::WaitsStoppedByClerk() != stopsBefore) return;
+    if (answered) return;
     // A claim file is written where it lies (its postings, its index, its
     // side ini): a folder not to be written is the reason, said plainly.
     const auto current = platform::os::CurrentFolder();
@@ -447,6 +450,11 @@ void WINSHELL::ShowSavedClaimFile(const std::string& chosen, bool readOnly) {
     savedFrom = window->weak_from_this();
     if (const auto& server = window->Server()) server->SuspendNotification();
   }
+  // The count of the clerk's stops, not a refusal, tells whether a box on
+  // the way said that its step was left out: such a refusal does not come
+  // here. The open ends without a word on one the clerk answered, and a
+  // wait may stand in an event handled while the window closes, whose
+  // refusal the error handler meets there.
   const std::uint64_t stopsBefore = tessaral::WaitsStoppedByClerk();
   bool refused = false;
   try {

@@ -383,6 +383,80 @@ TEST_F(IndexLockWaitTest, TheWatcherIsToldOfAWaitThatLastsAndAskedAtItsLimit) {
   }
 }
 
+// A refusal says whether the watcher gave its wait up when asked at the
+// limit (the clerk said there that the step is left out): so for an index
+// lock and for a memo file's append lock, also after waiting once more;
+// not when the limit came with nobody to ask (also right after a wait that
+// was given up), nor when the watcher stopped the wait before its limit.
+TEST_F(IndexLockWaitTest, ARefusalSaysWhetherTheWatcherGaveItsWaitUpAtTheLimit) {
+  constexpr std::uint32_t kLimit = 3000;
+  dbf::SetLockWaitLimit(kLimit);
+  enum class Watch { kNobody, kGiveUpAtLimit, kOnceMoreThenGiveUp, kStopWhileLasting };
+  Watch watch = Watch::kNobody;
+  int asked = 0;
+  struct Restore {
+    ~Restore() { dbf::SetStationWaitWatcher(nullptr); }
+  } restore;
+  auto watcher = [&](const dbf::StationWait& wait) {
+    if (wait.stage == dbf::StationWait::Stage::kLasting)
+      return watch == Watch::kStopWhileLasting ? dbf::StationWaitAnswer::kGiveUp : dbf::StationWaitAnswer::kWaitOn;
+    if (wait.stage != dbf::StationWait::Stage::kAtLimit) return dbf::StationWaitAnswer::kWaitOn;
+    ++asked;
+    return watch == Watch::kOnceMoreThenGiveUp && asked == 1 ? dbf::StationWaitAnswer::kWaitOn
+                                                              : dbf::StationWaitAnswer::kGiveUp;
+  };
+  struct Case {
+    const char* name;
+    bool memo;
+    Watch watch;
+    bool answered;
+  };
+  const Case cases[] = {
+      {"index, given up at the limit", false, Watch::kGiveUpAtLimit, true},
+      {"index, nobody to ask", false, Watch::kNobody, false},
+      {"index, once more, then given up", false, Watch::kOnceMoreThenGiveUp, true},
+      {"index, stopped before the limit", false, Watch::kStopWhileLasting, false},
+      {"memo text, given up at the limit", true, Watch::kGiveUpAtLimit, true},
+      {"memo text, nobody to ask", true, Watch::kNobody, false},
+  };
+  dbf::WorkArea& area = OpenWith("DBFNTX");
+  AddOrder(area, "WARTEID", "", "ID");
+  const std::string memo = folder.win("WARTEN.DBT");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    watch = c.watch;
+    asked = 0;
+    dbf::SetStationWaitWatcher(c.watch == Watch::kNobody ? dbf::StationWaitWatcher() : dbf::StationWaitWatcher(watcher));
+    const std::uint64_t lock = c.memo ? dbf::kMemoAppendLockOffset : dbf::kNtxUpdateLock;
+    os::File other = HoldUpdateLock(c.memo ? memo : folder.win("WARTEID.ntx"), lock);
+    area.GoTo(2);
+    ASSERT_TRUE(area.RLock());
+    bool refused = false;
+    bool answered = false;
+    {
+      rt::ScopedClock useClock(clock);
+      try {
+        if (c.memo) {
+          area.FieldPut("NOTIZ", std::string("Neu: ") + c.name);
+          area.Commit();
+        } else {
+          (void)area.Append();
+        }
+      } catch (const dbf::RefusedError& e) {
+        refused = true;
+        answered = e.answered();
+      }
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(answered, c.answered);
+    ASSERT_TRUE(other.Unlock(lock, 1));
+    other.Close();
+    // A refused text stays this area's change, stored once the lock is free.
+    EXPECT_EQ(ErrorOf([&] { area.Commit(); }), "");
+    area.Unlock();
+  }
+}
+
 // A test clock beside stations at work: each holds its locks on a file of
 // its own, moves its count of progress on every 100 ms waited, and lets
 // everything go once the waiting has lasted its `releaseAfter` ms.
