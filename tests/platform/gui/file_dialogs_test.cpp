@@ -199,6 +199,27 @@ TEST(FileDialogSaveTest, SavingOverAnExistingFileAsksUnlessTheCallerDoes) {
   }
 }
 
+// Shows `dialog` as the program's Öffnen of claim files in `folder`, the
+// clerk's keys coming from a timer of the caller; whatever stays open after
+// three seconds is closed, so that a fault never hangs. Show's answer.
+bool ShowClaimFileOpen(gui::OPENDIALOG& dialog, const std::string& folder) {
+  QTimer safety;
+  safety.setSingleShot(true);
+  QObject::connect(&safety, &QTimer::timeout, [] {
+    while (QWidget* open = QApplication::activeModalWidget()) {
+      ADD_FAILURE() << "left open: " << open->windowTitle().toStdString() << " "
+                    << (qobject_cast<QMessageBox*>(open) ? qobject_cast<QMessageBox*>(open)->text().toStdString() : "");
+      open->close();
+      QCoreApplication::processEvents();
+    }
+  });
+  safety.start(3000);
+  dialog.SetInitialFolder(folder);
+  dialog.SetFilter({{"*.DBF", "Forderungsdatei *.DBF"}});
+  dialog.SetDefaultExtension("DBF");
+  return dialog.Show();
+}
+
 // Opening, a name typed as a clerk types it for a save (no extension, or
 // another letter case) finds the file the save under that name writes;
 // a name that names nothing is still refused by the dialog.
@@ -234,24 +255,9 @@ TEST(FileDialogOpenTest, ANameTypedWithoutExtensionFindsTheFileSavingWouldWrite)
       stayedOpen = dialog->isVisible();
       if (stayedOpen) dialog->reject();
     });
-    // A safety: whatever stays open is closed, so that a fault never hangs.
-    QTimer safety;
-    safety.setSingleShot(true);
-    QObject::connect(&safety, &QTimer::timeout, [] {
-      while (QWidget* open = QApplication::activeModalWidget()) {
-        ADD_FAILURE() << "left open: " << open->windowTitle().toStdString() << " "
-                      << (qobject_cast<QMessageBox*>(open) ? qobject_cast<QMessageBox*>(open)->text().toStdString() : "");
-        open->close();
-        QCoreApplication::processEvents();
-      }
-    });
-    safety.start(3000);
     poll.start(5);
     gui::OPENDIALOG dialog(nullptr, "*.dbf");
-    dialog.SetInitialFolder(folder);
-    dialog.SetFilter({{"*.DBF", "Forderungsdatei *.DBF"}});
-    dialog.SetDefaultExtension("DBF");
-    EXPECT_EQ(dialog.Show(), c.found);
+    EXPECT_EQ(ShowClaimFileOpen(dialog, folder), c.found);
     EXPECT_EQ(stayedOpen, !c.found);
     if (c.found) {
       EXPECT_EQ(dialog.FileName(), folder + "\\Akte_M\xFCller.dbf");
@@ -296,22 +302,9 @@ TEST(FileDialogOpenTest, AClaimFileWhoseSaveStoppedAfterItsPlacingIsListedAndOpe
     QTest::keyClick(name, Qt::Key_Return);
     if (dialog->isVisible()) dialog->reject();
   });
-  QTimer safety;
-  safety.setSingleShot(true);
-  QObject::connect(&safety, &QTimer::timeout, [] {
-    while (QWidget* open = QApplication::activeModalWidget()) {
-      ADD_FAILURE() << "left open: " << open->windowTitle().toStdString();
-      open->close();
-      QCoreApplication::processEvents();
-    }
-  });
-  safety.start(3000);
   poll.start(5);
   gui::OPENDIALOG dialog(nullptr, "*.dbf");
-  dialog.SetInitialFolder(folder);
-  dialog.SetFilter({{"*.DBF", "Forderungsdatei *.DBF"}});
-  dialog.SetDefaultExtension("DBF");
-  EXPECT_TRUE(dialog.Show());
+  EXPECT_TRUE(ShowClaimFileOpen(dialog, folder));
   EXPECT_TRUE(listed);
   EXPECT_EQ(dialog.FileName(), folder + "\\Neu3.dbf");
   EXPECT_FALSE(fs::exists(dir.path() + "/Neu3.dbf.qvs"));
