@@ -54,11 +54,20 @@ bool IsRecordedKind(char kind) {
   return false;
 }
 
+// Whether a record's text holds no more than a part of its first line: the
+// file is empty, or its maker stopped (a kill, a full disk, a power cut)
+// while it wrote that line, which leaves a beginning of it, or zeros where
+// the disk kept the file's size but not its bytes.
+bool BeforeFirstLine(std::string_view text) {
+  if (text.size() < kPlacingRecordMagic.size() && kPlacingRecordMagic.starts_with(text)) return true;
+  return text.find_first_not_of('\0') == std::string_view::npos;
+}
+
 // The entries of a record's text; none when it is no record. A line torn
-// or damaged is passed over. An empty file is a record whose maker stopped
-// before its first line: it lists nothing.
+// or damaged is passed over. A record whose maker stopped before its first
+// line was whole (BeforeFirstLine) lists nothing.
 std::optional<std::vector<RecordedFile>> ParseRecord(std::string_view text) {
-  if (text.empty()) return std::vector<RecordedFile>{};
+  if (BeforeFirstLine(text)) return std::vector<RecordedFile>{};
   if (!text.starts_with(kPlacingRecordMagic)) return std::nullopt;
   std::vector<RecordedFile> files;
   text.remove_prefix(kPlacingRecordMagic.size());
@@ -170,11 +179,12 @@ PlacingRecord PlacingRecord::Hold(std::string_view targetPath) {
         FileFailure(added);
       auto text = ReadRecordFile(*file);
       if (!text) FileFailure(text.status());
-      if (text->empty()) {
+      if (BeforeFirstLine(*text)) {
         // Made just now, here or by another station about to write the
-        // first line, or left by a maker that stopped before it: nothing in
-        // it to lose.
-        os::Status written = file->WriteAt(0, kPlacingRecordMagic);
+        // first line, or left by a maker that stopped before it was whole:
+        // nothing in it to lose.
+        os::Status written = file->Truncate(0);
+        if (written) written = file->WriteAt(0, kPlacingRecordMagic);
         if (written) written = file->Flush();
         if (!written) {
           if (made) (void)os::EraseFile(path);

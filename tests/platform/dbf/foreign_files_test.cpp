@@ -311,4 +311,16 @@ TEST_F(ForeignFilesTest, ARecordTakesOnlyWholeEntriesAndAForeignFileStays) {
   EXPECT_EQ(dbftest::ReadNative(folder.native("U.dbf.qvp")), "meine Notizen");
   EXPECT_EQ(dbftest::ReadNative(folder.native("U.dbf.qvs")), "meine Tabelle");
   EXPECT_FALSE(fs::exists(folder.native("U.dbf")));
+
+  // A record whose maker stopped while it wrote its first line (a part of
+  // it, or zeros a power cut left) holds nothing of anybody's: the table's
+  // next write takes it, and it goes with that write.
+  for (const std::string& torn : {std::string(dbf::kPlacingRecordMagic.substr(0, 9)), std::string(26, '\0')}) {
+    dbftest::WriteNative(folder.native("V.dbf.qvp"), torn);
+    EXPECT_TRUE(dbf::RecordedFiles(folder.win("V.dbf")).empty());
+    EXPECT_EQ(dbftest::ErrorOf([&] { dbf::CreateTable(folder.win("V.dbf"), kClaimLayout); }), "");
+    EXPECT_TRUE(fs::exists(folder.native("V.dbf")));
+    EXPECT_FALSE(fs::exists(folder.native("V.dbf.qvp")));
+    fs::remove(folder.native("V.dbf"));
+  }
 }
