@@ -246,7 +246,11 @@ void PlacingRecord::Add(const std::vector<RecordedFile>& files) {
       ThrowEngineError("Datei kann nicht angelegt werden: " + Folder() + file.name);
     bool known = false;
     for (const RecordedFile& entry : listed) known = known || entry == file;
-    if (!known) lines += EntryLine(file);
+    if (known) continue;
+    // A file under the name already that the record does not list is none
+    // of the engine's (a user's, another program's): it is left as it is.
+    if (os::FileExists(Folder() + file.name)) ThrowNoRecord(Folder() + file.name);
+    lines += EntryLine(file);
   }
   if (lines.size() == start) return;
   if (os::Status written = file_.WriteAt(text->size(), lines); !written) FileFailure(written);

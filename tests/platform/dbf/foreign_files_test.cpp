@@ -312,6 +312,14 @@ TEST_F(ForeignFilesTest, ARecordTakesOnlyWholeEntriesAndAForeignFileStays) {
   EXPECT_EQ(dbftest::ReadNative(folder.native("U.dbf.qvs")), "meine Tabelle");
   EXPECT_FALSE(fs::exists(folder.native("U.dbf")));
 
+  // A file under a staged name that no record lists is another's: a write
+  // that would stage under that name is refused, naming it, and it stays.
+  dbftest::WriteNative(folder.native("W.dbf.qvs"), "meine Kopie");
+  const std::string staged = dbftest::ErrorOf([&] { dbf::CreateTable(folder.win("W.dbf"), kClaimLayout); });
+  EXPECT_NE(staged.find("W.dbf.qvs"), std::string::npos) << staged;
+  EXPECT_EQ(dbftest::ReadNative(folder.native("W.dbf.qvs")), "meine Kopie");
+  EXPECT_FALSE(fs::exists(folder.native("W.dbf")));
+
   // A record whose maker stopped while it wrote its first line (a part of
   // it, or zeros a power cut left) holds nothing of anybody's: the table's
   // next write takes it, and it goes with that write.
