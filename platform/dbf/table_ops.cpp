@@ -61,6 +61,20 @@ std::optional<bool> TableWithMemo(const std::string& windowsPath) {
   }
 }
 
+// Whether the file `name` (without folder) is a backup of the table named
+// `table` (without folder) as an editor or a copying tool leaves one beside
+// it: the table's name in any letter case with "~" (or "~~", ...) or a
+// number ("~1~", ".~1~") added. It holds the table's earlier bytes, memo
+// fields and all, and is no table of its own.
+bool IsBackupOfTable(std::string_view name, std::string_view table) {
+  if (name.size() <= table.size() || rt::Upper(name.substr(0, table.size())) != rt::Upper(table)) return false;
+  std::string_view added = name.substr(table.size());
+  if (added.find_first_not_of('~') == std::string_view::npos) return true;
+  if (added.starts_with('.')) added.remove_prefix(1);
+  return added.size() >= 3 && added.front() == '~' && added.back() == '~' &&
+         added.substr(1, added.size() - 2).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 // A table writes its structural bag and its memo file under its own name
 // with another extension, so two tables of one name in one folder (S.DBF
 // and S.QVD) share them. Writing one of them whole must not take away or
@@ -80,8 +94,9 @@ os::Status RequireOwnCompanion(const std::string& tablePath, const std::string& 
   if (!entries) return {};
   for (const os::FolderEntry& entry : *entries) {
     const std::string other = folder + entry.name;
-    // A staged file is no table of its own (staged_file.h).
-    if (entry.isFolder || IsStagedName(entry.name)) continue;
+    // A staged file is no table of its own (staged_file.h), nor is a
+    // user's backup of the table.
+    if (entry.isFolder || IsStagedName(entry.name) || IsBackupOfTable(entry.name, path.substr(nameStart))) continue;
     if (SameFile(other, path) || SameFile(other, companion)) continue;
     if (!SameFile(memo ? MemoPathFor(other) : StructuralBagPath(other), companion)) continue;
     const std::optional<bool> withMemo = TableWithMemo(other);

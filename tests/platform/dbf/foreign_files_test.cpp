@@ -73,9 +73,11 @@ void MakeClaimFile(const dbftest::Folder& folder, const std::string& name, const
   areas.CloseAll();
 }
 
-// "" when the claim file reads its `count` records with their memo texts.
+// "" when the claim file reads its `count` records with their memo texts
+// (those MakeClaimFile gave the claim file `textsOf`, else its own).
 std::string ReadClaimFile(const dbftest::Folder& folder, const std::string& name, const ClaimDriver& driver, int count,
-                          bool readOnly = false) {
+                          bool readOnly = false, std::string textsOf = {}) {
+  if (textsOf.empty()) textsOf = name;
   try {
     dbf::WorkAreas areas;
     dbf::UseOptions options;
@@ -87,7 +89,7 @@ std::string ReadClaimFile(const dbftest::Folder& folder, const std::string& name
     if (area.LastRec() != static_cast<std::uint32_t>(count)) return std::to_string(area.LastRec()) + " Sätze"_a;
     for (int i = 1; i <= count; ++i) {
       area.GoTo(static_cast<std::uint32_t>(i));
-      if (area.FieldGet("NOTIZ").AsString() != "Notiz " + name + " " + std::to_string(i))
+      if (area.FieldGet("NOTIZ").AsString() != "Notiz " + textsOf + " " + std::to_string(i))
         return "Satz " + std::to_string(i) + ": " + area.FieldGet("NOTIZ").AsString();
     }
   } catch (const std::exception& error) {
@@ -143,6 +145,37 @@ const std::vector<Operation> kCleaningOperations = {
     {"read-only open",
      [](const dbftest::Folder& f, const ClaimDriver& d) { EXPECT_EQ(ReadClaimFile(f, "Akte1", d, 6, true), ""); }},
     {"folder", [](const dbftest::Folder& f, const ClaimDriver&) { dbf::FinishStoppedPlacingsIn(f.win("")); }},
+};
+
+// Raises a failure a call answers with, for ErrorOf.
+void RaiseFailure(const os::Status& status) {
+  if (!status) throw rt::RuntimeError(status.message());
+}
+
+// The whole writes of Akte2's table onto Akte1: Speichern unter ("save",
+// the claim file's index and ini going with the earlier table) among them.
+const std::vector<Operation> kWritesOntoAkte1 = {
+    {"copy",
+     [](const dbftest::Folder& f, const ClaimDriver&) {
+       dbf::TableFile source = dbftest::OpenTable(f.win("Akte2.dbf"));
+       dbf::CopyTable(source, f.win("Akte1.dbf"));
+     }},
+    {"sort",
+     [](const dbftest::Folder& f, const ClaimDriver&) {
+       dbf::TableFile source = dbftest::OpenTable(f.win("Akte2.dbf"));
+       dbf::SortTable(source, f.win("Akte1.dbf"), {"ID"});
+     }},
+    {"move",
+     [](const dbftest::Folder& f, const ClaimDriver&) {
+       RaiseFailure(dbf::MoveTable(f.win("Akte2.dbf"), f.win("Akte1.dbf")));
+     }},
+    {"save",
+     [](const dbftest::Folder& f, const ClaimDriver&) {
+       dbf::CopyOntoFiles files;
+       files.indexFiles = {f.win("Akte1.ntx")};
+       files.following = {{f.win("Akte1.ini"), {}}};
+       RaiseFailure(dbf::CopyTableOnto(f.win("Akte2.dbf"), f.win("Akte1.dbf"), files));
+     }},
 };
 
 class ForeignFilesTest : public ::testing::Test {
@@ -201,6 +234,59 @@ TEST_F(ForeignFilesTest, ATableHeldOpenIsNotReplacedByACopyBesideIt) {
     EXPECT_EQ(clerk.CurrentArea().LastRec(), 6u);
     clerk.CloseAll();
     EXPECT_EQ(ReadClaimFile(folder, "Akte1", *driver, 6), "");
+  }
+}
+
+// A user's backups of Akte1 as an editor or a copying tool leaves them
+// (the table's name with "~", "~~" or a number added, in any letter case):
+// copies of the earlier table, with its memo fields, or of its memo file.
+// None is a table of its own whose memo file Akte1.dbt would be: every
+// whole write onto Akte1 goes through, and each backup stays byte for byte.
+TEST_F(ForeignFilesTest, ABackupOfTheTableNeverBlocksAWriteOntoIt) {
+  const std::vector<std::string> backups = {"Akte1.dbf~",    "Akte1.dbf~~",   "AKTE1.DBF~",    "akte1.Dbf~~",
+                                            "Akte1.dbf.~1~", "Akte1.dbf~2~",  "Akte1.dbf.bak", "Akte1.dbt~",
+                                            "AKTE1.DBT~~"};
+  for (const ClaimDriver* driver : {&kNtxClaim, &kCdxClaim}) {
+    for (const Operation& operation : kWritesOntoAkte1) {
+      for (const std::string& backup : backups) {
+        SCOPED_TRACE(std::string(driver->name) + ", " + operation.name + ", " + backup);
+        dbftest::Folder folder;
+        MakeClaimFile(folder, "Akte1", *driver, 6);
+        MakeClaimFile(folder, "Akte2", *driver, 3);
+        const bool ofMemo = rt::Upper(backup).starts_with("AKTE1.DBT");
+        const std::string content = dbftest::ReadNative(folder.native(ofMemo ? "Akte1.dbt" : "Akte1.dbf"));
+        dbftest::WriteNative(folder.native(backup), content);
+        EXPECT_EQ(dbftest::ErrorOf([&] { operation.run(folder, *driver); }), "");
+        EXPECT_EQ(dbftest::ReadNative(folder.native(backup)), content);
+        EXPECT_EQ(ReadClaimFile(folder, "Akte1", *driver, 3, false, "Akte2"), "");
+      }
+    }
+  }
+}
+
+// A table of the same name with another extension that has memo fields
+// (Akte1.dat) owns the memo file Akte1.dbt as Akte1 does: every whole write
+// onto Akte1 is refused, naming the memo file and that table (not a backup
+// beside them), and nothing changes.
+TEST_F(ForeignFilesTest, AnotherTableSharingTheMemoFileStillRefusesAWriteOntoTheTable) {
+  for (const ClaimDriver* driver : {&kNtxClaim, &kCdxClaim}) {
+    for (const Operation& operation : kWritesOntoAkte1) {
+      SCOPED_TRACE(std::string(driver->name) + ", " + operation.name);
+      dbftest::Folder folder;
+      MakeClaimFile(folder, "Akte1", *driver, 6);
+      MakeClaimFile(folder, "Akte2", *driver, 3);
+      dbftest::WriteNative(folder.native("Akte1.dbf~"), dbftest::ReadNative(folder.native("Akte1.dbf")));
+      dbftest::WriteNative(folder.native("Akte1.dat"), dbftest::ReadNative(folder.native("Akte2.dbf")));
+      std::vector<std::string> before;
+      const std::vector<std::string> kept = {"Akte1.dbf", "Akte1.dbt", "Akte1.dbf~", "Akte1.dat", driver->index};
+      for (const std::string& name : kept) before.push_back(dbftest::ReadNative(folder.native(name)));
+      const std::string error = dbftest::ErrorOf([&] { operation.run(folder, *driver); });
+      EXPECT_NE(error.find(folder.win("Akte1.dbt") + " gehört zu "_a + folder.win("Akte1.dat")), std::string::npos)
+          << error;
+      for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(dbftest::ReadNative(folder.native(kept[i])), before[i]) << kept[i];
+      EXPECT_EQ(ReadClaimFile(folder, "Akte1", *driver, 6), "");
+    }
   }
 }
 
