@@ -37,8 +37,8 @@ bool FiSaveAs(std::string_view newName, std::string* reason) {
   }
   const auto failed = [reason, newName](const os::Status& status) {
     // The files staged beside the target named as the clerk knows them,
-    // by the target's own names.
-    if (reason != nullptr) *reason = dbf::WithNamesAsPlaced(status.message(), newName);
+    // by the target's own names; a file that blocks the save by its own.
+    if (reason != nullptr) *reason = dbf::WithNamesAsPlaced(status, newName);
     return false;
   };
   const std::string sourceFolder = rt::AppText("PATH");

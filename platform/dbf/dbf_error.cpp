@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/dbf/index_file_locks.h"
+#include "platform/os/path.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
 
@@ -32,6 +33,19 @@ void ThrowOutOfStep(std::string_view path) {
           "öffnet oder in ihr schreibt)"_a;
   throw IndexOutOfStepError(text);
 }
+
+void ThrowForeignFile(std::string_view path) {
+  // The spelling on the disk, where the engine asked for the name in
+  // another letter case.
+  auto resolved = os::ResolvePath(path);
+  const std::string shown = resolved && resolved->exists ? resolved->windows : std::string(path);
+  throw CodedError(os::ErrorCode::kFileExists,
+                   "Die Datei " + shown +
+                       " stammt nicht von diesem Programm und bleibt unberührt; solange sie dort liegt, kann die "_a
+                       "Datei daneben nicht geschrieben werden. Verschieben Sie sie bitte in einen anderen Ordner."_a);
+}
+
+bool IsForeignFileRefusal(const os::Status& status) { return status.code() == os::ErrorCode::kFileExists; }
 
 void ThrowRefused(std::string_view text) { throw RefusedError(std::string(text), TakeWaitGivenUpAtLimit()); }
 

@@ -63,6 +63,20 @@ os::Status StatusOf(const runtime::RuntimeError& error);
 // limit.
 [[noreturn]] void ThrowRefused(std::string_view text);
 
+// The refusal of a file under a name the engine writes beside a table
+// (staged_names.h, placing_record.h) that the engine did not make: a
+// user's, another program's. The file is left as it is; the text names it
+// with its folder as it stands on the disk, for it is the file to move
+// away, and says so. Raised with the code kFileExists
+// (IsForeignFileRefusal).
+[[noreturn]] void ThrowForeignFile(std::string_view path);
+
+// Whether a failure a call answers with (StatusOf) is a refusal of
+// ThrowForeignFile, or any other that a file standing under a name the
+// call needed gave (kFileExists): its text names the file that blocks,
+// under its own name.
+bool IsForeignFileRefusal(const os::Status& status);
+
 // "Datei beschädigt: <path> (<detail>)"
 [[noreturn]] void ThrowDamaged(std::string_view path, std::string_view detail);
 

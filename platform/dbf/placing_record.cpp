@@ -117,11 +117,7 @@ bool AnyFileStands(const std::string& folder, const std::vector<RecordedFile>& f
   return false;
 }
 
-[[noreturn]] void ThrowNoRecord(const std::string& path) {
-  ThrowEngineError("Die Datei " + path +
-                   " stammt nicht von diesem Programm und bleibt unberührt; solange sie dort liegt, kann die "_a
-                   "Datei daneben nicht geschrieben werden."_a);
-}
+[[noreturn]] void ThrowNoRecord(const std::string& path) { ThrowForeignFile(path); }
 
 // Erases the record open as `file` (its hold lock taken exclusively) when
 // it is one and none of its files stands.

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "platform/dbf/dbf_error.h"
 #include "platform/runtime/strings.h"
 
 namespace platform::dbf {
@@ -39,7 +40,9 @@ bool IsStagedName(std::string_view name) {
   return false;
 }
 
-std::string WithNamesAsPlaced(std::string_view text, std::string_view tablePath) {
+std::string WithNamesAsPlaced(const os::Status& failure, std::string_view tablePath) {
+  const std::string& text = failure.message();
+  if (IsForeignFileRefusal(failure)) return text;
   std::string table;
   for (const char c : tablePath.substr(TableNameStart(tablePath))) {
     if (std::string_view(R"(\^$.|?*+()[]{})").find(c) != std::string_view::npos) table += '\\';
@@ -50,7 +53,7 @@ std::string WithNamesAsPlaced(std::string_view text, std::string_view tablePath)
   // lose their marks.
   const std::regex following(table + R"(~([^\\/]+)\.qv[fg]\b)", std::regex::icase);
   static const std::regex staged(R"((\.(dbf|dbt|ini|ntx|cdx))\.qv[sqp]\b)", std::regex::icase);
-  return std::regex_replace(std::regex_replace(std::string(text), following, "$1"), staged, "$1");
+  return std::regex_replace(std::regex_replace(text, following, "$1"), staged, "$1");
 }
 
 }  // namespace platform::dbf

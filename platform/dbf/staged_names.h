@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/error.h"
+
 namespace platform::dbf {
 
 // The name the file at `path` is staged under.
@@ -39,10 +41,13 @@ std::string FollowerPath(std::string_view tablePath, std::string_view name, bool
 // table of its own.
 bool IsStagedName(std::string_view name);
 
-// A text (an error's) with each staged name of a placing onto the table at
-// `tablePath` written as the name of the file it takes the place of, and
-// the record of the placing as the table's, as a person who knows only
-// those names reads it.
-std::string WithNamesAsPlaced(std::string_view text, std::string_view tablePath);
+// The text of a failure of a placing onto the table at `tablePath` with
+// each staged name written as the name of the file it takes the place of,
+// and the record of the placing as the table's, as a person who knows only
+// those names reads it. The refusal of a file that stands under such a
+// name and is none of the engine's (IsForeignFileRefusal) keeps its text:
+// it names that file under its own name, the one to move away, never the
+// table's.
+std::string WithNamesAsPlaced(const os::Status& failure, std::string_view tablePath);
 
 }  // namespace platform::dbf

@@ -310,6 +310,29 @@ TEST_F(FiSaveAsTest, AClaimFileAnotherStationHasOpenIsRefusedAsItWas) {
   EXPECT_TRUE(tl::MaySaveAs(WinZiel("W3.dbf")).ok());
 }
 
+// A user's file under a name the save writes beside the claim file W3 (a
+// copy under a staged or placed name, a text under the record's name, a
+// file under the staged names of the ini and the index that follow the
+// claim file): the save is refused, its reason naming that file under its
+// own name with its folder, never W3, and saying to move it away; the file
+// and W3 stay as they were.
+TEST_F(FiSaveAsTest, AUsersFileUnderANameTheSaveWritesIsNamedAsTheReason) {
+  for (const char* name :
+       {"W3.dbf.qvs", "W3.DBT.QVS", "W3.dbt.qvq", "W3.dbf.qvp", "W3.dbf~W3.ini.qvf", "W3.dbf~W3.ntx.qvg"}) {
+    SCOPED_TRACE(name);
+    for (const std::string& entry : Entries(dir.path() + "/ZIEL")) std::filesystem::remove_all(Ziel(entry));
+    MakeEarlierClaimFile();
+    WriteNative(Ziel(name), "meine Datei");
+    std::string reason;
+    EXPECT_FALSE(tl::FiSaveAs(WinZiel("W3.dbf"), &reason));
+    EXPECT_EQ(reason.rfind("Die Datei " + WinZiel(name) + " stammt nicht von diesem Programm", 0), 0u) << reason;
+    EXPECT_NE(reason.find("Verschieben Sie sie"), std::string::npos) << reason;
+    EXPECT_EQ(ReadNative(Ziel(name)), "meine Datei");
+    EXPECT_EQ(NextOpen(WinZiel("W3.dbf"), WinZiel("W3.ntx")), earlier_);
+    EXPECT_EQ(ReadNative(Ziel("W3.ini")), "[Data]\r\nLetzteHNR=3\r\n");
+  }
+}
+
 // A full disk at each file step of the save (and a read error at each read
 // of it): the save says why it failed, and the next user who opens the
 // claim file finds it as it was or as saved, with its own memo texts, its
@@ -341,6 +364,8 @@ TEST_F(FiSaveAsTest, AFailureAtEachStepLeavesTheTargetAsItWasOrAsSaved) {
       } else {
         ++failed;
         EXPECT_FALSE(reason.empty());
+        // The files the save stages beside W3 named as W3's own.
+        EXPECT_EQ(reason.find(".qv"), std::string::npos) << reason;
         if (found == saved_) {
           EXPECT_EQ(ini, "[Data]\r\nLetzteHNR=2\r\n") << reason;
         } else {

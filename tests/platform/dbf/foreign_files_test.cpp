@@ -20,6 +20,7 @@
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/placing_record.h"
 #include "platform/dbf/staged_file.h"
+#include "platform/dbf/staged_names.h"
 #include "platform/dbf/table_copy_onto.h"
 #include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
@@ -49,7 +50,8 @@ struct ClaimDriver {
 const ClaimDriver kNtxClaim{"ntx", "DBFNTX", "Akte1.ntx"};
 const ClaimDriver kCdxClaim{"cdx", "DBFCDX", "Akte1.cdx"};
 
-// A claim file of `count` records, each with its memo text, and its index.
+// A claim file of `count` records, each with its memo text, its index and
+// its ini.
 void MakeClaimFile(const dbftest::Folder& folder, const std::string& name, const ClaimDriver& driver, int count) {
   const std::string path = folder.win(name + ".dbf");
   dbf::CreateTable(path, kClaimLayout);
@@ -71,6 +73,7 @@ void MakeClaimFile(const dbftest::Folder& folder, const std::string& name, const
   creation.keyExpression = "ID";
   area.OrderCreate(creation);
   areas.CloseAll();
+  dbftest::WriteNative(folder.native(name + ".ini"), "[Zaehler]\nHF=" + std::to_string(count) + "\n");
 }
 
 // "" when the claim file reads its `count` records with their memo texts
@@ -147,13 +150,13 @@ const std::vector<Operation> kCleaningOperations = {
     {"folder", [](const dbftest::Folder& f, const ClaimDriver&) { dbf::FinishStoppedPlacingsIn(f.win("")); }},
 };
 
-// Raises a failure a call answers with, for ErrorOf.
+// Raises a failure a call answers with as the engine's error of its code.
 void RaiseFailure(const os::Status& status) {
-  if (!status) throw rt::RuntimeError(status.message());
+  if (!status) dbf::FileFailure(status);
 }
 
 // The whole writes of Akte2's table onto Akte1: Speichern unter ("save",
-// the claim file's index and ini going with the earlier table) among them.
+// Akte2's ini following it, Akte1's index going) among them.
 const std::vector<Operation> kWritesOntoAkte1 = {
     {"copy",
      [](const dbftest::Folder& f, const ClaimDriver&) {
@@ -173,7 +176,7 @@ const std::vector<Operation> kWritesOntoAkte1 = {
      [](const dbftest::Folder& f, const ClaimDriver&) {
        dbf::CopyOntoFiles files;
        files.indexFiles = {f.win("Akte1.ntx")};
-       files.following = {{f.win("Akte1.ini"), {}}};
+       files.following = {{f.win("Akte1.ini"), f.win("Akte2.ini")}};
        RaiseFailure(dbf::CopyTableOnto(f.win("Akte2.dbf"), f.win("Akte1.dbf"), files));
      }},
 };
@@ -290,6 +293,58 @@ TEST_F(ForeignFilesTest, AnotherTableSharingTheMemoFileStillRefusesAWriteOntoThe
   }
 }
 
+// Files under the names the engine writes beside Akte1 that no record
+// lists: a user's copies under the staged and placed names, a text under
+// the record's name, a user's files under the names of files that follow
+// a save (its ini, its index going). A whole write onto Akte1 that needs
+// such a name is refused; its text, also as the save shows it
+// (WithNamesAsPlaced), names that file under its own name with its folder,
+// never Akte1, and says to move it away. The file stays as it is, and so
+// does Akte1. A write that needs none of the names goes through.
+TEST_F(ForeignFilesTest, ARefusalNamesTheFileThatBlocksNeverTheTable) {
+  struct Blocking {
+    const char* name;
+    bool saveOnly;  // a follower's name: only Speichern unter needs it
+  };
+  const std::vector<Blocking> blocking = {{"Akte1.dbf.qvs", false},          {"AKTE1.DBF.QVS", false},
+                                          {"Akte1.dbt.qvs", false},          {"Akte1.dbt.qvq", false},
+                                          {"Akte1.dbf.qvp", false},          {"Akte1.dbf~Akte1.ini.qvf", true},
+                                          {"Akte1.dbf~Akte1.ntx.qvg", true}};
+  for (const ClaimDriver* driver : {&kNtxClaim, &kCdxClaim}) {
+    for (const Operation& operation : kWritesOntoAkte1) {
+      for (const Blocking& file : blocking) {
+        SCOPED_TRACE(std::string(driver->name) + ", " + operation.name + ", " + file.name);
+        dbftest::Folder folder;
+        MakeClaimFile(folder, "Akte1", *driver, 6);
+        MakeClaimFile(folder, "Akte2", *driver, 3);
+        const std::string content = "meine Datei " + std::string(file.name);
+        dbftest::WriteNative(folder.native(file.name), content);
+        os::Status failure;
+        try {
+          operation.run(folder, *driver);
+        } catch (const rt::RuntimeError& error) {
+          failure = dbf::StatusOf(error);
+        }
+        EXPECT_EQ(dbftest::ReadNative(folder.native(file.name)), content);
+        if (file.saveOnly && std::string(operation.name) != "save") {
+          EXPECT_EQ(failure.message(), "");
+          EXPECT_EQ(ReadClaimFile(folder, "Akte1", *driver, 3, false, "Akte2"), "");
+          continue;
+        }
+        EXPECT_TRUE(dbf::IsForeignFileRefusal(failure)) << failure.message();
+        for (const std::string& text : {failure.message(), dbf::WithNamesAsPlaced(failure, folder.win("Akte1.dbf"))}) {
+          EXPECT_NE(text.find("Die Datei " + folder.win(file.name) + " stammt nicht von diesem Programm"),
+                    std::string::npos)
+              << text;
+          EXPECT_NE(text.find("Verschieben Sie sie"), std::string::npos) << text;
+          EXPECT_EQ(text.find(folder.win("Akte1.dbf") + " "), std::string::npos) << text;
+        }
+        EXPECT_EQ(ReadClaimFile(folder, "Akte1", *driver, 6), "");
+      }
+    }
+  }
+}
+
 namespace {
 
 // save-stopped-at <folder> <stop>: saves Akte2 of the folder onto Neu3 as
@@ -322,7 +377,6 @@ TEST_F(ForeignFilesTest, ASaveStoppedAfterItsPlacingStepIsFinishedByALookAtTheFo
     SCOPED_TRACE(stop);
     dbftest::Folder folder;
     MakeClaimFile(folder, "Akte2", kNtxClaim, 3);
-    dbftest::WriteNative(folder.native("Akte2.ini"), "[Zaehler]\nHF=3\n");
     ASSERT_EQ(dbftest::RunChildProcess("save-stopped-at", {folder.native(""), stop}), -1);
     ASSERT_FALSE(fs::exists(folder.native("Neu3.dbt")) && fs::exists(folder.native("Neu3.dbf")) &&
                  fs::exists(folder.native("Neu3.ini")));
