@@ -913,6 +913,38 @@ TEST_F(FileCommandsTest, AFolderNotToBeWrittenIsNamedAsTheReason) {
   EXPECT_EQ(rt::AppText("FILE"), "");
 }
 
+// A user's file under a name Speichern unter writes beside a claim file (a
+// copy under the name the new table is staged under, a text under the name
+// of the save's record, a file under the name the index going is staged
+// under): the save onto that claim file is refused, and the box names that
+// file with its folder as the clerk finds it and says to move it away,
+// never the claim file. The claim file, the user's file and the window on
+// the new claim file stay as they were.
+TEST_F(FileCommandsTest, ASaveRefusedForAUsersFileNamesThatFileNeverTheClaimFile) {
+  MakeClaimFile("AKTE.DBF", {{Date::FromYmd(2024, 1, 15), "HF", "Rechnung"}});
+  const std::string claim = ReadFile("AKTE.DBF");
+  DTATABAUTOR& fresh = ClaimFileWithPostings();
+  const std::string copy = rt::AppText("PATH") + rt::AppText("FILE");
+  for (const char* name : {"AKTE.DBF.qvs", "AKTE.DBF.qvp", "AKTE.DBF~AKTE.ntx.qvg"}) {
+    SCOPED_TRACE(name);
+    WriteFile(name, "meine Datei");
+    boxes.Clear();
+    files.Answer({Folder() + "\\AKTE", false});
+    boxes.Answer(BoxReply::Yes);  // to the question whether to replace AKTE.DBF
+    Command(quorvell::IDM_MENDATA_WD_DATEI_SPEICHERN_UNTER_ID);
+    Pump();
+    EXPECT_EQ(LastBox(), "Aktuelle Datei konnte nicht gespeichert werden!\r\n\r\nDie Datei " + NativePath(name) +
+                             " stammt nicht von diesem Programm und bleibt unberührt; solange sie dort liegt, kann "
+                             "die Datei daneben nicht geschrieben werden. Verschieben Sie sie bitte in einen "
+                             "anderen Ordner."_a);
+    EXPECT_EQ(ReadFile(name), "meine Datei");
+    EXPECT_EQ(ReadFile("AKTE.DBF"), claim);
+    EXPECT_EQ(Window(), &fresh);
+    EXPECT_EQ(rt::AppText("PATH") + rt::AppText("FILE"), copy);
+    std::filesystem::remove(NativePath(name));
+  }
+}
+
 // A claim file whose name holds a dot ("Meier GmbH & Co. KG.dbf") keeps its
 // index beside it under that name with ".ntx": opened twice, each time the
 // calculation finds the index the window keeps, and no file without
