@@ -333,6 +333,24 @@ TEST_F(FiSaveAsTest, AUsersFileUnderANameTheSaveWritesIsNamedAsTheReason) {
   }
 }
 
+// A user's backup of the claim file W3 beside it, as an editor or a copying
+// tool leaves it (the earlier table with its memo fields, the earlier memo
+// file): the save onto W3 goes through, and the backup stays byte for byte.
+TEST_F(FiSaveAsTest, AUsersBackupOfTheClaimFileNeitherBlocksTheSaveNorChanges) {
+  for (const char* backup : {"W3.dbf~", "W3.DBF~~", "w3.dbf.~1~", "W3.dbt~"}) {
+    SCOPED_TRACE(backup);
+    for (const std::string& entry : Entries(dir.path() + "/ZIEL")) std::filesystem::remove_all(Ziel(entry));
+    MakeEarlierClaimFile();
+    const std::string bytes = ReadNative(Ziel(rt::Upper(backup).starts_with("W3.DBT") ? "W3.dbt" : "W3.dbf"));
+    WriteNative(Ziel(backup), bytes);
+    std::string reason;
+    EXPECT_TRUE(tl::FiSaveAs(WinZiel("W3.dbf"), &reason)) << reason;
+    EXPECT_EQ(ReadNative(Ziel(backup)), bytes);
+    EXPECT_EQ(NextOpen(WinZiel("W3.dbf"), WinZiel("W3.ntx")), saved_);
+    EXPECT_EQ(ReadNative(Ziel("W3.ini")), "[Data]\r\nLetzteHNR=2\r\n");
+  }
+}
+
 // A full disk at each file step of the save (and a read error at each read
 // of it): the save says why it failed, and the next user who opens the
 // claim file finds it as it was or as saved, with its own memo texts, its
