@@ -934,7 +934,7 @@ TEST_F(FileCommandsTest, ASaveRefusedForAUsersFileNamesThatFileNeverTheClaimFile
     Command(quorvell::IDM_MENDATA_WD_DATEI_SPEICHERN_UNTER_ID);
     Pump();
     EXPECT_EQ(LastBox(), "Aktuelle Datei konnte nicht gespeichert werden!\r\n\r\nDie Datei " + NativePath(name) +
-                             " stammt nicht von diesem Programm und bleibt unberührt; solange sie dort liegt, kann "
+                             " stammt nicht von diesem Programm und bleibt unberührt; solange sie dort liegt, kann "_a
                              "die Datei daneben nicht geschrieben werden. Verschieben Sie sie bitte in einen "
                              "anderen Ordner."_a);
     EXPECT_EQ(ReadFile(name), "meine Datei");
