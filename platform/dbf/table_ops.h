@@ -133,8 +133,9 @@ void SortTable(TableFile& source, std::string_view targetPath, const std::vector
 // file are erased, in that order. The first failure is the answer, with
 // its own code: a full disk kDiskFull, a failing device kGeneralFailure, a
 // source or target another station has open (refused) kSharingViolation, a
-// refused right kAccessDenied (also the code of a failure that has none of
-// its own). As the unit rule above says, a failure after the placing step
+// file the engine did not make under a name the placing needs kFileExists
+// (IsForeignFileRefusal), a refused right kAccessDenied (also the code of a
+// failure that has none of its own). As the unit rule above says, a failure after the placing step
 // is answered with the target replaced already; one in the erasure names
 // the file that stayed (the target is moved then). The source is read as
 // held: a placing onto it that a writer left when it stopped, before or
