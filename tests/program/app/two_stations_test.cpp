@@ -511,7 +511,7 @@ TEST_F(TwoStationsTest, AnOpenThatCannotHaveTheIndexIsRefusedWithTheReason) {
   ASSERT_EQ(Post("Hauptforderung", "01.02.2024", "1000,00"), "ok");
   ASSERT_EQ(CloseWindow(), "ok");
   const std::string index = Folder() + "\\Akten\\KLAGE.ntx";
-  const std::string opening = "Fehler 101011|Kann die Datei " + NativePath("Akten/KLAGE.DBF") + " nicht öffnen.\r\n\r\n"_a;
+  const std::string opening = "Datei öffnen|Kann die Datei "_a + NativePath("Akten/KLAGE.DBF") + " nicht öffnen.\r\n\r\n"_a;
   struct Case {
     const char* name;
     bool damaged;
@@ -565,7 +565,7 @@ TEST_F(TwoStationsTest, AnOpenWhileTheOtherStationSavesUnderTheNameSaysWhy) {
   });
   ASSERT_TRUE(other.holding());
   const std::string refused = OpenFile(claimFile_);
-  EXPECT_EQ(refused, "refused Fehler 101011|Kann die Datei " + NativePath("Akten/KLAGE.DBF") +
+  EXPECT_EQ(refused, "refused Datei öffnen|Kann die Datei "_a + NativePath("Akten/KLAGE.DBF") +
                          " nicht öffnen.\r\n\r\nDie Datei "_a + NativePath("Akten/KLAGE.DBF") +
                          " wird gerade an einem anderen Arbeitsplatz gespeichert oder dort allein verwendet. Bitte "
                          "versuchen Sie es gleich noch einmal.");
