@@ -1116,8 +1116,8 @@ TEST_F(StoppedStationTest, EscOnTheWaitWindowEndsTheWaitWithItsOneBoxUntilTheCle
   ASSERT_EQ(boxes.Boxes().size(), 1u) << BoxesShown();
   EXPECT_EQ(boxes.Boxes()[0].caption, "Warten auf einen anderen Arbeitsplatz");
   EXPECT_EQ(boxes.Boxes()[0].text, "Die Datei " + NativePath("Akten/KLAGE.ntx") +
-                                       " wird gerade an einem anderen Arbeitsplatz geändert.\r\n\r\n"
-                                       "Wiederholen wartet weiter; Abbrechen führt den Schritt nicht aus, das "
+                                       " wird gerade an einem anderen Arbeitsplatz geändert.\r\n\r\n"_a +
+                                       "Wiederholen wartet weiter; Abbrechen führt den Schritt nicht aus, das "_a +
                                        "Programm läuft weiter."_a);
   EXPECT_FALSE(WaitWatchingClock::WaitWindowShown());
   EXPECT_EQ(RowsShown(), "ok 01.02.2024=1000,00");
