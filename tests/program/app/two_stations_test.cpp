@@ -658,6 +658,19 @@ TEST_F(TwoStationsTest, AStationKilledAtAnyStepOfASaveLeavesThePostingWholeOrGon
   std::printf("a save killed at each of its %d file steps\n", kills);
 }
 
+// A station that went away leaves answers that say how it ended and name
+// the command, also for a command sent after its end: the write to it
+// fails, and the test program goes on.
+TEST_F(TwoStationsTest, AStationThatWentAwayIsNamedInTheAnswers) {
+  StationProcess other;
+  ASSERT_EQ(other.Ask("open " + claimFile_), "ok");
+  ASSERT_EQ(other.Ask("killat 1"), "ok");
+  EXPECT_EQ(other.Ask("post Hauptforderung 01.02.2024 10,00"),
+            "no answer to 'post Hauptforderung 01.02.2024 10,00' (): the station ended by signal 9 (Killed)");
+  EXPECT_EQ(other.Ask("list"), "no station for 'list': the station ended by signal 9 (Killed)");
+  EXPECT_EQ(other.Answer(), "no station for 'list': the station ended by signal 9 (Killed)");
+}
+
 // Another station puts another claim file under the name of the one this
 // window shows (a save under that name): the calculation computes nothing
 // and says why, in German; once the file is opened again, it computes the
