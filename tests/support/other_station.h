@@ -129,7 +129,9 @@ inline bool OtherStationChanges(const std::string& path, std::uint32_t recno,
 }
 
 // Runs `work` in a forked process of its own, as another station would at
-// this moment, and returns its answer ("exception: ..." when it threw). The
+// this moment, and returns its answer ("exception: ..." when it threw;
+// empty when it went away before it answered, as a station killed on the
+// way, KillAtFileStep, does). The
 // process opens tables with descriptors of its own, so its locks and reads
 // are another station's; it must not use the window system.
 inline std::string AnswerOfOtherStation(const std::function<std::string()>& work) {
@@ -163,9 +165,6 @@ inline std::string AnswerOfOtherStation(const std::function<std::string()>& work
   if (pid > 0) {
     int status = 0;
     waitpid(pid, &status, 0);
-    // It ends with 0 once it answered: otherwise it went away on the way.
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      answer += "(the other station went away: " + HowAProcessEnded(status) + ")";
   }
   return answer;
 }
