@@ -176,6 +176,29 @@ void Lock_Progress::EndStationWait() {
   if (!IsDestroyed()) Finish();
 }
 
+namespace {
+
+// Asks the clerk at the end of a wait for another station (at its limit, or
+// when the clerk closed the window that showed it) whether to wait once
+// more. "Abbrechen" leaves the step out: that box is the step's one word
+// on it (the refusal that follows carries the answer), and a further wait
+// of the step is not asked about until the clerk acts (stopped_wait.h).
+dbf::StationWaitAnswer AskWhetherToWaitOnceMore(QWidget* owner, const dbf::StationWait& wait) {
+  const std::string lasting = wait.stage == dbf::StationWait::Stage::kAtLimit
+                                  ? " wird seit " + std::to_string(wait.waitedMs / 1000) + " Sekunden"
+                                  : std::string(" wird gerade");
+  gui::TEXTBOX box(owner, "Warten auf einen anderen Arbeitsplatz",
+                   "Die Datei " + os::DisplayPath(wait.subject) + lasting +
+                       " an einem anderen Arbeitsplatz geändert.\r\n\r\n"_a +
+                       "Wiederholen wartet weiter; Abbrechen führt den Schritt nicht aus, das Programm läuft weiter."_a,
+                   gui::kBoxRetryCancel | gui::kBoxIconExclamation);
+  if (box.Show() == gui::BoxReply::Retry) return dbf::StationWaitAnswer::kWaitOn;
+  NoteWaitStoppedByClerk();
+  return dbf::StationWaitAnswer::kLeaveStepOut;
+}
+
+}  // namespace
+
 void InstallStationWaitWindow() {
   ForgetWaitStoppedByClerk();
   dbf::SetStationWaitWatcher([](const dbf::StationWait& wait) {
@@ -184,23 +207,20 @@ void InstallStationWaitWindow() {
     static std::shared_ptr<Lock_Progress> window;
     switch (wait.stage) {
       case dbf::StationWait::Stage::kLasting:
-        if (!window) window = std::make_shared<Lock_Progress>(nullptr);
-        return window->ShowStationWait(wait.subject, wait.waitedMs) ? dbf::StationWaitAnswer::kWaitOn
-                                                                    : dbf::StationWaitAnswer::kGiveUp;
+        // The clerk left a step out: until the clerk acts, no wait of it
+        // stands, neither shown nor asked about.
+        if (WaitStoppedByClerk()) return dbf::StationWaitAnswer::kLeaveStepOut;
+        // A window the clerk closed, where the clerk then chose to wait
+        // once more, gives way to a new one.
+        if (!window || window->IsDestroyed()) window = std::make_shared<Lock_Progress>(nullptr);
+        if (window->ShowStationWait(wait.subject, wait.waitedMs)) return dbf::StationWaitAnswer::kWaitOn;
+        // The clerk closed the window: the wait stops, and the box asks as
+        // at the wait's limit, so that the step ends with that one box.
+        return AskWhetherToWaitOnceMore(nullptr, wait);
       case dbf::StationWait::Stage::kAtLimit: {
-        // The clerk's Abbrechen ended the step's wait: a further wait of
-        // that step is not asked about again.
-        if (WaitStoppedByClerk()) return dbf::StationWaitAnswer::kGiveUp;
+        if (WaitStoppedByClerk()) return dbf::StationWaitAnswer::kLeaveStepOut;
         QWidget* owner = window && !window->IsDestroyed() ? window->Handle() : nullptr;
-        gui::TEXTBOX box(owner, "Warten auf einen anderen Arbeitsplatz",
-                         "Die Datei " + os::DisplayPath(wait.subject) + " wird seit " +
-                             std::to_string(wait.waitedMs / 1000) +
-                             " Sekunden an einem anderen Arbeitsplatz geändert.\r\n\r\n"_a +
-                             "Wiederholen wartet weiter; Abbrechen führt den Schritt nicht aus, das Programm läuft weiter."_a,
-                         gui::kBoxRetryCancel | gui::kBoxIconExclamation);
-        if (box.Show() == gui::BoxReply::Retry) return dbf::StationWaitAnswer::kWaitOn;
-        NoteWaitStoppedByClerk();
-        return dbf::StationWaitAnswer::kGiveUp;
+        return AskWhetherToWaitOnceMore(owner, wait);
       }
       case dbf::StationWait::Stage::kEnded:
         if (window) {

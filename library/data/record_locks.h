@@ -52,13 +52,14 @@ class Lock_Progress : public ProgressBarWindow {
 // Makes the table engine's waits for another station (an index file it is
 // changing, a table it is replacing) the clerk's to see: once a wait has
 // lasted a second, the Lock_Progress window shows it over the program's
-// window until it ends (closing the window stops it); at the wait's limit a
-// box asks whether to wait once more ("Wiederholen") or to stop
-// ("Abbrechen"), which refuses the step, and the program goes on. That
-// Abbrechen is the step's one box: neither a further wait of the step nor
-// its refusal asks again, and the windows do not read their files anew
-// on their own until the clerk acts (stopped_wait.h). The program installs
-// it at its start (platform::dbf::SetStationWaitWatcher).
+// window until it ends; at the wait's limit, or at once when the clerk
+// closes the window (its close box, Esc), a box asks whether to wait once
+// more ("Wiederholen") or to stop ("Abbrechen"), which refuses the step,
+// and the program goes on. That Abbrechen is the step's one box: neither
+// a further wait of the step nor its refusal asks again or shows a window,
+// and the windows do not read their files anew on their own until the
+// clerk acts (stopped_wait.h). The program installs it at its start
+// (platform::dbf::SetStationWaitWatcher).
 void InstallStationWaitWindow();
 
 // The lock of the server's current record or table: one attempt, then the

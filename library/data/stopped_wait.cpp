@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QObject>
+#include <QWidget>
 
 namespace tessaral {
 
@@ -11,6 +14,13 @@ namespace {
 bool clerkStopped = false;
 std::uint64_t clerkStops = 0;
 
+// Whether the input goes to a message box: its answer is no act of the
+// clerk's on the program's windows.
+bool ToABox(QObject* watched) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  return widget != nullptr && qobject_cast<QMessageBox*>(widget->window()) != nullptr;
+}
+
 // Watches the program's input while a stop stands: the clerk's next key or
 // mouse button ends it.
 class ClerkActs : public QObject {
@@ -18,10 +28,12 @@ class ClerkActs : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
       case QEvent::KeyPress:
+        if (!static_cast<QKeyEvent*>(event)->isAutoRepeat() && !ToABox(watched)) ForgetWaitStoppedByClerk();
+        break;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
       case QEvent::NonClientAreaMouseButtonPress:
-        ForgetWaitStoppedByClerk();
+        if (!ToABox(watched)) ForgetWaitStoppedByClerk();
         break;
       default: break;
     }

@@ -1,14 +1,17 @@
 #pragma once
 // The clerk's "Abbrechen" at the box that asks, at the limit of a wait for
-// another station, whether to wait once more (InstallStationWaitWindow,
-// record_locks.h). That box says that the step is left out and the program
-// goes on; its answer ends the step's wait with that one box (the refusal
-// that follows carries it, platform::dbf::RefusedError::answered, and
-// shows no box of its own). Until the clerk next presses a key or a mouse
-// button, a further wait of the step is not asked about again, and the
+// another station or when the clerk closed the window that showed it,
+// whether to wait once more (InstallStationWaitWindow, record_locks.h).
+// That box says that the step is left out and the program goes on; its
+// answer ends the step's wait with that one box (the refusal that follows
+// carries it, platform::dbf::RefusedError::answered, and shows no box of
+// its own). Until the clerk next presses a key or a mouse button, a
+// further wait of the step is neither shown nor asked about, and the
 // windows do not read their files anew on their own (a list read anew on
 // its window's activation, which the closing box brings about, would wait
-// for the same station again at once).
+// for the same station again at once). A key or button that answers a
+// box (one that follows, saying what became of the command) is no such
+// act, and neither is a key held down that repeats.
 
 #include <cstdint>
 
@@ -18,8 +21,9 @@ namespace tessaral {
 void NoteWaitStoppedByClerk();
 
 // True from the clerk's Abbrechen at a wait's limit until the clerk next
-// presses a key or a mouse button in the program (what the window manager
-// takes, Alt+Tab or a click on a title bar, the program does not see).
+// presses a key or a mouse button in the program outside a box (what the
+// window manager takes, Alt+Tab or a click on a title bar, the program
+// does not see).
 bool WaitStoppedByClerk();
 
 // How many waits the clerk ended with Abbrechen since the program started:

@@ -20,10 +20,11 @@ class RefusedError : public runtime::RuntimeError {
   RefusedError(const std::string& text, bool answered) : runtime::RuntimeError(text), answered_(answered) {}
 
   // Whether the wait it ends was given up by the station's watcher when
-  // asked at the wait's limit (index_file_locks.h): whoever watches the
-  // waits has said already that the step is left out. False for a wait
-  // that reached its limit with nobody to ask, and for a refusal that
-  // ends no wait.
+  // asked at the wait's limit, or ended by it with the step left out
+  // (index_file_locks.h, StationWaitAnswer::kLeaveStepOut): whoever watches
+  // the waits has said already that the step is left out. False for a wait
+  // that reached its limit with nobody to ask, for one the watcher gave up
+  // before its limit without a word, and for a refusal that ends no wait.
   bool answered() const { return answered_; }
 
  private:
@@ -60,7 +61,7 @@ os::Status StatusOf(const runtime::RuntimeError& error);
 // "<text>" as a RefusedError: a lock that another station kept beyond the
 // limit of the wait, before anything was written under it. Answered
 // (RefusedError::answered) when the watcher gave that wait up at its
-// limit.
+// limit or left its step out.
 [[noreturn]] void ThrowRefused(std::string_view text);
 
 // The refusal of a file under a name the engine writes beside a table

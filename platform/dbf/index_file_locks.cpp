@@ -26,7 +26,8 @@ struct WaitAccount {
 
 thread_local WaitAccount account;
 
-// The latest wait on this thread was given up by the watcher at its limit.
+// The latest wait on this thread was given up by the watcher at its limit,
+// or its step left out by the watcher.
 thread_local bool givenUpAtLimit = false;
 
 }  // namespace
@@ -116,7 +117,9 @@ bool CountedWait::Within(bool holderAtWork) {
   if (told_ && lasted - toldAt_ < kStationWaitTellEveryMs) return true;
   told_ = true;
   toldAt_ = lasted;
-  return Watcher()({StationWait::Stage::kLasting, subject_, counted_}) == StationWaitAnswer::kWaitOn;
+  const StationWaitAnswer answer = Watcher()({StationWait::Stage::kLasting, subject_, counted_});
+  if (answer == StationWaitAnswer::kLeaveStepOut) givenUpAtLimit = true;
+  return answer == StationWaitAnswer::kWaitOn;
 }
 
 void SetLockWaitLimit(std::uint32_t milliseconds) { lockWaitLimit.store(milliseconds); }

@@ -146,7 +146,8 @@ class CountedWait {
 };
 
 // Whether the latest wait for another station on this thread ended because
-// the watcher gave it up when asked at its limit; reading it forgets it,
+// the watcher gave it up when asked at its limit, or left its step out
+// (StationWaitAnswer::kLeaveStepOut); reading it forgets it,
 // and each wait begins without it (as does each outermost call), so it
 // marks only the refusal raised for that wait (ThrowRefused,
 // RefusedError::answered).
@@ -168,9 +169,13 @@ struct StationWait {
 inline constexpr std::uint32_t kStationWaitNoticeMs = 1000;
 
 // The watcher's answer to kLasting and kAtLimit: go on waiting (at the
-// limit: once more, for the whole limit) or give the wait up (refused as
-// at the limit). Its answer to kEnded is not read.
-enum class StationWaitAnswer { kWaitOn, kGiveUp };
+// limit: once more, for the whole limit), give the wait up (refused as at
+// the limit; answered, RefusedError::answered, where given at the limit),
+// or leave the step out: given up as answered at either stage, the
+// watcher having said already that the step is left out (the clerk closed
+// the window that showed the wait, and said so at the box that followed).
+// Its answer to kEnded is not read.
+enum class StationWaitAnswer { kWaitOn, kGiveUp, kLeaveStepOut };
 
 // The watcher of waits for another station (index locks, a table's append
 // lock, a placing another station has not finished). Empty (the default):

@@ -1,6 +1,7 @@
 #include "platform/dbf/staged_file.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -424,11 +425,21 @@ void ClearStaleStagedFilesBeside(std::string_view tablePath) {
   ClearStaleStagedFiles(table);
 }
 
+namespace {
+std::function<void(const std::string&)>& PlacingsLookSeen() {
+  static std::function<void(const std::string&)> seen;
+  return seen;
+}
+}  // namespace
+
+void SetPlacingsLookSeen(std::function<void(const std::string& folder)> seen) { PlacingsLookSeen() = std::move(seen); }
+
 void FinishStoppedPlacingsIn(std::string_view folder) {
   auto resolved = os::ResolvePath(folder);
   if (!resolved) return;
   std::string windows = resolved->windows;
   if (!windows.empty() && windows.back() != '\\') windows += '\\';
+  if (PlacingsLookSeen()) PlacingsLookSeen()(windows);
   ClearStoppedWritersIn(windows, {});
 }
 

@@ -27,6 +27,7 @@
 // memo file with its lock still held.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -261,5 +262,10 @@ void ClearStaleStagedFilesBeside(std::string_view tablePath);
 // tables (the file dialog) finds the table under its name. Nothing is
 // waited for, and a failure is passed over.
 void FinishStoppedPlacingsIn(std::string_view folder);
+
+// A seam for the tests: `seen` is called with the folder (a Windows path
+// with its closing "\\") each time FinishStoppedPlacingsIn lists a folder's
+// records. Empty (the default): nothing is called.
+void SetPlacingsLookSeen(std::function<void(const std::string& folder)> seen);
 
 }  // namespace platform::dbf

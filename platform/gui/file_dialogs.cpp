@@ -15,7 +15,9 @@
 #include <QThread>
 #include <QTreeView>
 
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,12 +47,48 @@ FileDialogPresenter*& InstalledFileDialogs() {
 
 // A table whose whole write stopped after the step that placed it stands
 // under its name only once the placing is finished: the folder's tables
-// are finished before the dialog lists them or looks for a chosen name
-// (`folder`, a Linux path; nothing for a name Windows cannot spell).
-void FinishPlacingsInFolder(const QString& folder) {
-  auto windows = os::WindowsPathOf(folder.toStdString());
-  if (windows.ok()) dbf::FinishStoppedPlacingsIn(windows.value());
+// are finished before the dialog lists them or looks for a chosen name.
+// One run of a dialog looks through each folder once, however often it
+// shows the folder, enters it or takes a name in it: a look lists the
+// folder, which takes its time where it holds many files.
+class FoldersLooked {
+ public:
+  // `folder`: a Windows path.
+  void LookThrough(const std::string& folder) {
+    std::string key = runtime::Upper(folder);
+    if (key.empty() || key.back() != '\\') key += '\\';
+    if (!folders_.insert(key).second) return;
+    dbf::FinishStoppedPlacingsIn(folder);
+  }
+  // `folder`: a Linux path; nothing for a name Windows cannot spell.
+  void LookThrough(const QString& folder) {
+    auto windows = os::WindowsPathOf(folder.toStdString());
+    if (windows.ok()) LookThrough(windows.value());
+  }
+
+ private:
+  std::set<std::string> folders_;  // upper-cased, each with its closing "\\"
+};
+
+// The folders looked through by the run of a file dialog under way
+// (ShowFileDialog); null while none is.
+std::shared_ptr<FoldersLooked>& CurrentRunsFolders() {
+  static std::shared_ptr<FoldersLooked> folders;
+  return folders;
 }
+
+// One run of a file dialog: from its showing to the answer taken.
+class FileDialogRun {
+ public:
+  FileDialogRun() : previous_(std::exchange(CurrentRunsFolders(), std::make_shared<FoldersLooked>())) {}
+  ~FileDialogRun() { CurrentRunsFolders() = std::move(previous_); }
+  FileDialogRun(const FileDialogRun&) = delete;
+  FileDialogRun& operator=(const FileDialogRun&) = delete;
+  FoldersLooked& Folders() { return *CurrentRunsFolders(); }
+
+ private:
+  std::shared_ptr<FoldersLooked> previous_;
+};
 
 // The existing file a name names once the default extension is added, in
 // any letter case, as the path layer finds it; nullopt when there is none.
@@ -70,6 +108,11 @@ class WindowsNameFileDialog : public QFileDialog {
   using QFileDialog::QFileDialog;
 
   void SetDefaultExtension(std::string extension) { defaultExtension_ = std::move(extension); }
+  // The folders looked through: the run's under way, else the dialog's own.
+  FoldersLooked& Folders() {
+    if (!folders_) folders_ = CurrentRunsFolders() ? CurrentRunsFolders() : std::make_shared<FoldersLooked>();
+    return *folders_;
+  }
 
   // Qt's dialog offers "Öffnen" only for a name that exists as typed: it is
   // offered too for a name that names a file as saving would name it.
@@ -86,7 +129,7 @@ class WindowsNameFileDialog : public QFileDialog {
 
   void accept() override {
     if (const QStringList chosen = selectedFiles(); !chosen.isEmpty() && !QFileInfo(chosen.front()).isDir())
-      FinishPlacingsInFolder(QFileInfo(chosen.front()).absolutePath());
+      Folders().LookThrough(QFileInfo(chosen.front()).absolutePath());
     if (fileMode() == QFileDialog::ExistingFile) {
       // The name field takes the file's name (Qt's selectFile leaves a field
       // that has the focus as it is).
@@ -119,6 +162,7 @@ class WindowsNameFileDialog : public QFileDialog {
   }
 
   std::string defaultExtension_;
+  std::shared_ptr<FoldersLooked> folders_;
 };
 
 // Qt's file list writes sizes and dates in the forms of the system's locale,
@@ -219,14 +263,16 @@ std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request) {
   }
   if (!filters.isEmpty()) dialog->setNameFilters(filters);
   // Each folder the dialog lists, its tables finished first.
-  QObject::connect(dialog.get(), &QFileDialog::directoryEntered, dialog.get(), FinishPlacingsInFolder);
+  WindowsNameFileDialog* named = dialog.get();
+  QObject::connect(named, &QFileDialog::directoryEntered, named,
+                   [named](const QString& folder) { named->Folders().LookThrough(folder); });
   if (!request.initialFolder.empty()) {
     if (auto folder = os::ResolvePath(request.initialFolder); folder.ok()) {
-      FinishPlacingsInFolder(QString::fromStdString(folder.value().native));
+      named->Folders().LookThrough(QString::fromStdString(folder.value().native));
       dialog->setDirectory(QString::fromStdString(folder.value().native));
     }
   } else {
-    FinishPlacingsInFolder(dialog->directory().absolutePath());
+    named->Folders().LookThrough(dialog->directory().absolutePath());
   }
   if (request.kind == FileDialogKind::SaveAs && request.initialName.find('*') == std::string::npos) {
     dialog->selectFile(ToQString(request.initialName));
@@ -255,12 +301,14 @@ FileDialogAnswer ScriptedFileDialogPresenter::Show(const FileDialogRequest& requ
 
 FileDialogAnswer ShowFileDialog(FileDialogRequest request, const Window* owner) {
   if (owner != nullptr) request.owner = owner->Handle();
+  FileDialogRun run;
   FileDialogAnswer answer = GetFileDialogPresenter().Show(request);
   if (answer.fileName.empty()) return answer;
   if (request.kind == FileDialogKind::Open) {
-    // A table whose placing stopped is found under its name once finished.
+    // A table whose placing stopped is found under its name once finished
+    // (where the dialog has not looked through its folder yet).
     const std::size_t slash = answer.fileName.find_last_of("\\/:");
-    if (slash != std::string::npos) dbf::FinishStoppedPlacingsIn(answer.fileName.substr(0, slash + 1));
+    if (slash != std::string::npos) run.Folders().LookThrough(answer.fileName.substr(0, slash + 1));
   }
   // A file chosen to be opened is the file it names, whatever its
   // extension.

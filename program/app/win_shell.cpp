@@ -67,15 +67,15 @@ std::shared_ptr<gui::ICON> AppIcon() {
   return nullptr;
 }
 
-// The error box of a refused file name: the error number as caption, OK,
-// no icon.
-// The error box of a file that does not open; `reason`, when given, says
-// why in a second paragraph.
-void CannotOpen(const gui::Window& owner, const char* number, const std::string& name,
+// The error box of a file that does not open, OK, no icon: captioned with
+// the error number where a name is refused, in words ("Datei öffnen")
+// where the file named does not open. `reason`, when given,
+// says why in a second paragraph.
+void CannotOpen(const gui::Window& owner, const std::string& caption, const std::string& name,
                 const std::string& reason = std::string()) {
   const std::string text =
       tessaral::WithReason("Kann die Datei " + platform::os::DisplayPath(name) + " nicht öffnen."_a, reason);
-  gui::TEXTBOX(owner.Handle(), number, text, gui::kBoxOk).Show();
+  gui::TEXTBOX(owner.Handle(), caption, text, gui::kBoxOk).Show();
 }
 
 // Why a claim file cannot be worked with although its table opened: the
@@ -365,7 +365,7 @@ void WINSHELL::NEWDATAWINDOW(const std::string& name, bool) {
     if (platform::os::FileExists(name) && !folder.empty() && !platform::os::FolderIsWritable(folder))
       reason = ReadOnlyFolderText(folder);
     // A file that is not there needs no more words than the box's own.
-    CannotOpen(*this, "Fehler 101011", name, platform::os::FileExists(name) ? reason : std::string());
+    CannotOpen(*this, "Datei öffnen"_a, name, platform::os::FileExists(name) ? reason : std::string());
     return;
   }
   const Value args[] = {Value(weak_from_this().lock()), Value(), Value(server)};

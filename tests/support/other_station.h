@@ -1,7 +1,8 @@
 #pragma once
 // Another station on the shared tables: a forked process that opens tables
 // with the work-area engine of its own and keeps what it took (an exclusive
-// open, a record lock) until the object ends or releases it. Header-only,
+// open, a record lock) until the object ends or releases it. One that goes
+// away on the way leaves a failure that says how it ended. Header-only,
 // for the test programs that link the table engine. Create it while the
 // test's own process has no table open: a forked process shares the open
 // files (and their locks) of its parent.
@@ -10,13 +11,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include "platform/dbf/work_areas.h"
 
 namespace qvtest {
+
+// How a process ended, from its wait status: its exit code or its signal.
+inline std::string HowAProcessEnded(int status) {
+  if (WIFSIGNALED(status))
+    return "ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+  return "ended with exit code " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
 
 class OtherStation {
  public:
@@ -55,7 +67,18 @@ class OtherStation {
     gate_ = gate[1];
     if (pid_ > 0) {
       char answer = '0';
-      if (read(ready[0], &answer, 1) == 1) holding_ = answer == '1';
+      ssize_t n;
+      while ((n = read(ready[0], &answer, 1)) < 0 && errno == EINTR) {
+      }
+      if (n == 1) {
+        holding_ = answer == '1';
+      } else {
+        // It answers even where it failed: it went away.
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        ADD_FAILURE() << "the other station ended without an answer: " << HowAProcessEnded(status);
+      }
     }
     close(ready[0]);
   }
@@ -106,7 +129,9 @@ inline bool OtherStationChanges(const std::string& path, std::uint32_t recno,
 }
 
 // Runs `work` in a forked process of its own, as another station would at
-// this moment, and returns its answer ("exception: ..." when it threw). The
+// this moment, and returns its answer ("exception: ..." when it threw;
+// empty when it went away before it answered, as a station killed on the
+// way, KillAtFileStep, does). The
 // process opens tables with descriptors of its own, so its locks and reads
 // are another station's; it must not use the window system.
 inline std::string AnswerOfOtherStation(const std::function<std::string()>& work) {

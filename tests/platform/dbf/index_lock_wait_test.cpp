@@ -387,19 +387,22 @@ TEST_F(IndexLockWaitTest, TheWatcherIsToldOfAWaitThatLastsAndAskedAtItsLimit) {
 // limit (the clerk said there that the step is left out): so for an index
 // lock and for a memo file's append lock, also after waiting once more;
 // not when the limit came with nobody to ask (also right after a wait that
-// was given up), nor when the watcher stopped the wait before its limit.
+// was given up), nor when the watcher stopped the wait before its limit
+// without a word; but so when it left the step out before its limit.
 TEST_F(IndexLockWaitTest, ARefusalSaysWhetherTheWatcherGaveItsWaitUpAtTheLimit) {
   constexpr std::uint32_t kLimit = 3000;
   dbf::SetLockWaitLimit(kLimit);
-  enum class Watch { kNobody, kGiveUpAtLimit, kOnceMoreThenGiveUp, kStopWhileLasting };
+  enum class Watch { kNobody, kGiveUpAtLimit, kOnceMoreThenGiveUp, kStopWhileLasting, kLeaveOutWhileLasting };
   Watch watch = Watch::kNobody;
   int asked = 0;
   struct Restore {
     ~Restore() { dbf::SetStationWaitWatcher(nullptr); }
   } restore;
   auto watcher = [&](const dbf::StationWait& wait) {
-    if (wait.stage == dbf::StationWait::Stage::kLasting)
+    if (wait.stage == dbf::StationWait::Stage::kLasting) {
+      if (watch == Watch::kLeaveOutWhileLasting) return dbf::StationWaitAnswer::kLeaveStepOut;
       return watch == Watch::kStopWhileLasting ? dbf::StationWaitAnswer::kGiveUp : dbf::StationWaitAnswer::kWaitOn;
+    }
     if (wait.stage != dbf::StationWait::Stage::kAtLimit) return dbf::StationWaitAnswer::kWaitOn;
     ++asked;
     return watch == Watch::kOnceMoreThenGiveUp && asked == 1 ? dbf::StationWaitAnswer::kWaitOn
@@ -416,6 +419,8 @@ TEST_F(IndexLockWaitTest, ARefusalSaysWhetherTheWatcherGaveItsWaitUpAtTheLimit) 
       {"index, nobody to ask", false, Watch::kNobody, false},
       {"index, once more, then given up", false, Watch::kOnceMoreThenGiveUp, true},
       {"index, stopped before the limit", false, Watch::kStopWhileLasting, false},
+      {"index, left out before the limit", false, Watch::kLeaveOutWhileLasting, true},
+      {"memo text, left out before the limit", true, Watch::kLeaveOutWhileLasting, true},
       {"memo text, given up at the limit", true, Watch::kGiveUpAtLimit, true},
       {"memo text, nobody to ask", true, Watch::kNobody, false},
   };

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dbf/placing_record.h"
+#include "platform/dbf/staged_file.h"
 #include "platform/dbf/table_ops.h"
 #include "platform/gui/box.h"
 #include "platform/os/path.h"
@@ -310,6 +312,55 @@ TEST(FileDialogOpenTest, AClaimFileWhoseSaveStoppedAfterItsPlacingIsListedAndOpe
   EXPECT_FALSE(fs::exists(dir.path() + "/Neu3.dbf.qvs"));
   EXPECT_FALSE(fs::exists(dir.path() + "/Neu3.dbt.qvq"));
   EXPECT_FALSE(fs::exists(dir.path() + "/Neu3.dbf.qvp"));
+}
+
+// One run of the open-file dialog looks through each folder it shows for
+// stopped placings once: the folder it opens in, though it enters it and
+// takes a name in it; a name typed in another folder has that folder looked
+// through once too.
+TEST(FileDialogOpenTest, EachFolderIsLookedThroughOncePerRun) {
+  namespace dbf = platform::dbf;
+  namespace rt = platform::runtime;
+  qvtest::TempDir dir;
+  std::filesystem::create_directory(dir.path() + "/Unter");
+  std::ofstream(dir.path() + "/Akte.dbf") << "x";
+  std::ofstream(dir.path() + "/Unter/Akte2.dbf") << "x";
+  const std::string folder = platform::os::WindowsPathOf(dir.path()).value();
+  std::vector<std::string> looked;
+  dbf::SetPlacingsLookSeen([&](const std::string& seen) { looked.push_back(rt::Upper(seen)); });
+  struct Restore {
+    ~Restore() { dbf::SetPlacingsLookSeen(nullptr); }
+  } restore;
+  struct Case {
+    const char* typed;
+    std::string chosen;
+    std::vector<std::string> looked;
+  };
+  const Case cases[] = {
+      {"Akte", folder + "\\Akte.dbf", {rt::Upper(folder + "\\")}},
+      {"Unter/Akte2", folder + "\\Unter\\Akte2.dbf", {rt::Upper(folder + "\\"), rt::Upper(folder + "\\Unter\\")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    looked.clear();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QFileDialog* dialog = OpenFileDialog();
+      if (dialog == nullptr || !dialog->isVisible()) return;
+      poll.stop();
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      name->setText(QString::fromUtf8(c.typed));
+      name->setFocus();
+      QTest::keyClick(name, Qt::Key_Return);
+      if (dialog->isVisible()) dialog->reject();
+    });
+    poll.start(5);
+    gui::OPENDIALOG dialog(nullptr, "*.dbf");
+    EXPECT_TRUE(ShowClaimFileOpen(dialog, folder));
+    EXPECT_EQ(rt::Upper(dialog.FileName()), rt::Upper(c.chosen));
+    EXPECT_EQ(looked, c.looked);
+  }
 }
 
 // Whatever the system's locale (LANG=C.UTF-8 gives "Dec 15, 2026"), sizes

@@ -903,7 +903,7 @@ TEST_F(FileCommandsTest, AFolderNotToBeWrittenIsNamedAsTheReason) {
   Pump();
   EXPECT_EQ(Window(), nullptr);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler 101011");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Datei öffnen"_a);
   EXPECT_EQ(LastBox(), "Kann die Datei " + NativePath("nurlesen/AKTE.DBF") + " nicht öffnen.\r\n\r\n"_a + denied +
                            ": In den Ordner " + NativePath("nurlesen/") +
                            " darf nicht geschrieben werden. Eine Forderungsdatei wird nur in einem Ordner bearbeitet, "

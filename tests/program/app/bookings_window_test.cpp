@@ -82,7 +82,7 @@ TEST_F(BookingsWindowTest, DamagedClaimFileOpensNothing) {
   WriteFile("KAPUTT.DBF", std::string("\x03\x7c\x01\x01garbage that is no table", 28));
   EXPECT_EQ(Open("KAPUTT.DBF"), nullptr);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler 101011");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Datei öffnen"_a);
   // Why, in the user's spelling of the path.
   EXPECT_EQ(LastBox().rfind("Kann die Datei " + NativePath("KAPUTT.DBF") + " nicht öffnen.\r\n\r\n"_a +
                                 "Datei beschädigt: "_a + NativePath("KAPUTT.DBF") + " (",

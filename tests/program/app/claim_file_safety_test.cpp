@@ -188,7 +188,7 @@ TEST_F(ClaimFileSafetyTest, ADamagedOrIncompleteClaimFileIsRefusedAndKeptAsItIs)
     Command(quorvell::IDM_MENDATA_WD_DATEI_OEFFNEN_ID);
     EXPECT_EQ(Window(), nullptr);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler 101011");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Datei öffnen"_a);
     EXPECT_EQ(LastBox(), "Kann die Datei "_a + NativePath(c.name) + " nicht öffnen.\r\n\r\n"_a + c.reason);
     EXPECT_EQ(ReadFile(c.name), c.bytes);
     EXPECT_EQ(rt::AppText("FILE"), "");

@@ -22,6 +22,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 
 #include "bookings_fixture.h"
@@ -509,7 +511,7 @@ TEST_F(TwoStationsTest, AnOpenThatCannotHaveTheIndexIsRefusedWithTheReason) {
   ASSERT_EQ(Post("Hauptforderung", "01.02.2024", "1000,00"), "ok");
   ASSERT_EQ(CloseWindow(), "ok");
   const std::string index = Folder() + "\\Akten\\KLAGE.ntx";
-  const std::string opening = "Fehler 101011|Kann die Datei " + NativePath("Akten/KLAGE.DBF") + " nicht öffnen.\r\n\r\n"_a;
+  const std::string opening = "Datei öffnen|Kann die Datei "_a + NativePath("Akten/KLAGE.DBF") + " nicht öffnen.\r\n\r\n"_a;
   struct Case {
     const char* name;
     bool damaged;
@@ -563,7 +565,7 @@ TEST_F(TwoStationsTest, AnOpenWhileTheOtherStationSavesUnderTheNameSaysWhy) {
   });
   ASSERT_TRUE(other.holding());
   const std::string refused = OpenFile(claimFile_);
-  EXPECT_EQ(refused, "refused Fehler 101011|Kann die Datei " + NativePath("Akten/KLAGE.DBF") +
+  EXPECT_EQ(refused, "refused Datei öffnen|Kann die Datei "_a + NativePath("Akten/KLAGE.DBF") +
                          " nicht öffnen.\r\n\r\nDie Datei "_a + NativePath("Akten/KLAGE.DBF") +
                          " wird gerade an einem anderen Arbeitsplatz gespeichert oder dort allein verwendet. Bitte "
                          "versuchen Sie es gleich noch einmal.");
@@ -654,6 +656,19 @@ TEST_F(TwoStationsTest, AStationKilledAtAnyStepOfASaveLeavesThePostingWholeOrGon
   }
   EXPECT_GT(kills, 0);
   std::printf("a save killed at each of its %d file steps\n", kills);
+}
+
+// A station that went away leaves answers that say how it ended and name
+// the command, also for a command sent after its end: the write to it
+// fails, and the test program goes on.
+TEST_F(TwoStationsTest, AStationThatWentAwayIsNamedInTheAnswers) {
+  StationProcess other;
+  ASSERT_EQ(other.Ask("open " + claimFile_), "ok");
+  ASSERT_EQ(other.Ask("killat 1"), "ok");
+  EXPECT_EQ(other.Ask("post Hauptforderung 01.02.2024 10,00"),
+            "no answer to 'post Hauptforderung 01.02.2024 10,00' (): the station ended by signal 9 (Killed)");
+  EXPECT_EQ(other.Ask("list"), "no station for 'list': the station ended by signal 9 (Killed)");
+  EXPECT_EQ(other.Answer(), "no station for 'list': the station ended by signal 9 (Killed)");
 }
 
 // Another station puts another claim file under the name of the one this
@@ -958,14 +973,22 @@ class StoppedStationTest : public TwoStationsTest {
     return rows;
   }
 
-  // Answers from the test's script; each box's closing activates the
-  // shell (a few times at most, so that a wait started again at each
-  // activation ends).
+  // Answers from the test's script, as the clerk answers by a key: its
+  // press goes to the box, its release to the program's window. Each box's
+  // closing activates the shell (a few times at most, so that a wait
+  // started again at each activation ends).
   class ActivatingBoxes : public gui::BoxPresenter {
    public:
     ActivatingBoxes(gui::ScriptedBoxPresenter& script, gui::Window& shell) : script_(script), shell_(shell) {}
     gui::BoxReply Show(const gui::BoxRequest& request) override {
       const gui::BoxReply reply = script_.Show(request);
+      QMessageBox box;
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(&box, &press);
+      if (shell_.Handle() != nullptr) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(shell_.Handle(), &release);
+      }
       if (activations_ > 0 && shell_.Handle() != nullptr) {
         --activations_;
         QCoreApplication::postEvent(shell_.Handle(), new QEvent(QEvent::WindowActivate));
@@ -1044,6 +1067,101 @@ TEST_F(StoppedStationTest, AWaitTheClerkStopsEndsWithItsOneBoxAndStartsAgainOnly
     clock.goOn = [&] { saved = GoOn(other); };
     gui::Protect([&] { rows = List(); });
     Pump();
+  }
+  EXPECT_EQ(saved, "ok");
+  EXPECT_EQ(rows, "ok 01.02.2024=1000,00 01.03.2024=50,00");
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << BoxesShown();
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Warten auf einen anderen Arbeitsplatz");
+  EXPECT_EQ(boxes.Pending(), 0u);
+  EXPECT_EQ(quits, 0);
+  EXPECT_EQ(other.Ask("close"), "ok");
+}
+
+// A clock that, once the wait window shows, has the clerk press Esc on it
+// (once).
+class EscapingClock : public WaitWatchingClock {
+ public:
+  void Sleep(std::uint32_t milliseconds) override {
+    WaitWatchingClock::Sleep(milliseconds);
+    if (escapes > 0 || !WaitWindowShown()) return;
+    ++escapes;
+    // The key comes as the window handles its events.
+    QTimer::singleShot(0, [] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || dynamic_cast<tessaral::Lock_Progress*>(gui::Window::FromHandle(widget)) == nullptr)
+          continue;
+        QWidget* focus = widget->focusWidget() != nullptr ? widget->focusWidget() : widget;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(focus, &press);
+        return;
+      }
+    });
+  }
+  int escapes = 0;
+};
+
+// The other station stays stopped inside its save while the clerk's list
+// waits for it, and the clerk presses Esc on the wait window: the wait
+// stops and its one box asks as at the limit; "Abbrechen" there (its key
+// going to the box) ends the step, and the list shows what it showed.
+// Activated again, the window starts no wait, until the clerk acts.
+TEST_F(StoppedStationTest, EscOnTheWaitWindowEndsTheWaitWithItsOneBoxUntilTheClerkActs) {
+  ASSERT_EQ(OpenFile(claimFile_), "ok");
+  ASSERT_EQ(Post("Hauptforderung", "01.02.2024", "1000,00"), "ok");
+  StationProcess other;
+  ASSERT_EQ(other.Ask("open " + claimFile_), "ok");
+  ASSERT_TRUE(StopInsideSave(other, 2));
+  ActivatingBoxes activating(boxes, *shell);
+  gui::ScopedBoxPresenter scoped(activating);
+
+  boxes.Clear();
+  boxes.Answer(gui::BoxReply::Cancel);
+  {
+    EscapingClock clock;
+    rt::ScopedClock scopedClock(clock);
+    gui::Protect([&] { (void)List(); });
+    Pump();
+    EXPECT_EQ(clock.escapes, 1);
+    EXPECT_GT(clock.firstShown, 0u);
+    // Stopped at once, not at the limit.
+    EXPECT_LT(clock.TotalSlept(), kLimit);
+  }
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << BoxesShown();
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Warten auf einen anderen Arbeitsplatz");
+  EXPECT_EQ(boxes.Boxes()[0].text, "Die Datei " + NativePath("Akten/KLAGE.ntx") +
+                                       " wird gerade an einem anderen Arbeitsplatz geändert.\r\n\r\n"_a +
+                                       "Wiederholen wartet weiter; Abbrechen führt den Schritt nicht aus, das "_a +
+                                       "Programm läuft weiter."_a);
+  EXPECT_FALSE(WaitWatchingClock::WaitWindowShown());
+  EXPECT_EQ(RowsShown(), "ok 01.02.2024=1000,00");
+
+  // Activated again before the clerk acts: no wait, the list as it was.
+  boxes.Clear();
+  for (int activation = 0; activation < 3; ++activation) {
+    WaitWatchingClock clock;
+    rt::ScopedClock scopedClock(clock);
+    std::string rows;
+    gui::Protect([&] { rows = List(); });
+    Pump();
+    EXPECT_EQ(rows, "ok 01.02.2024=1000,00");
+    EXPECT_EQ(clock.TotalSlept(), 0u);
+    EXPECT_EQ(clock.firstShown, 0u);
+  }
+  EXPECT_EQ(BoxesShown(), "");
+
+  // The clerk acts: the list reads again and waits, with its window.
+  ClerkActs();
+  boxes.Answer(gui::BoxReply::Retry);
+  std::string saved;
+  std::string rows;
+  {
+    WaitWatchingClock clock;
+    rt::ScopedClock scopedClock(clock);
+    clock.releaseAfter = kLimit + 1500;
+    clock.goOn = [&] { saved = GoOn(other); };
+    gui::Protect([&] { rows = List(); });
+    Pump();
+    EXPECT_GT(clock.firstShown, 0u);
   }
   EXPECT_EQ(saved, "ok");
   EXPECT_EQ(rows, "ok 01.02.2024=1000,00 01.03.2024=50,00");

@@ -304,13 +304,14 @@ TEST_F(WinShellTest, OpenDialogCancelledSetsSavedAndOpensNothing) {
 }
 
 // A claim file that cannot be opened gets no window, and the open claim
-// file's names stay as they were.
+// file's names stay as they were; its box is captioned in words (an error
+// number captions only the box of a name refused as such).
 TEST_F(WinShellTest, MissingClaimFileOpensNoWindow) {
   files.Answer({Folder() + "\\FEHLT.DBF", false});
   shell->FILEOPEN();
   EXPECT_EQ(Bookings(), nullptr);
   EXPECT_EQ(rt::AppText("FILE"), "");
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Fehler 101011|Kann die Datei " + NativePath("FEHLT.DBF") +
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Datei öffnen|Kann die Datei "_a + NativePath("FEHLT.DBF") +
                                                   " nicht öffnen."_a}));
 }
 
