@@ -30,6 +30,15 @@ constexpr int kWaitsPerAttempt = 3;  // seconds of bar 2 before each attempt
 
 int AttemptsOrDefault(int attempts) { return attempts < 1 ? kDefaultLockAttempts : attempts; }
 
+// A file name shortened to what one line of the wait window shows: its
+// beginning and its end around "...".
+std::string ShortenedForOneLine(const std::string& name) {
+  constexpr std::size_t kShownChars = 48;
+  if (name.size() <= kShownChars) return name;
+  constexpr std::size_t kEach = (kShownChars - 3) / 2;
+  return name.substr(0, kEach) + "..." + name.substr(name.size() - kEach);
+}
+
 // The value that clears a field of the type: 0 for a number, the empty date
 // or false for a date or a logical, else the empty text.
 rt::Value Blank(char type) {
@@ -155,13 +164,15 @@ bool Lock_Progress::ShowStationWait(const std::string& subject, std::uint32_t wa
   if (IsDestroyed()) return false;
   const int seconds = static_cast<int>(dbf::LockWaitLimit() / 1000) + 1;
   if (!IsVisible()) {
-    // The file by its name: the line holds no folder, which the box at the
-    // wait's end names.
+    // The file by its name on a line of its own: each line of the window
+    // holds one line of text. The line holds no folder, which the box at
+    // the wait's end names; a name too long for it keeps its beginning and
+    // its end.
     const std::string shown = os::DisplayPath(subject);
-    oDCFT_WARNING_FRANCAIS->SetCaption("Die Datei " + shown.substr(shown.find_last_of('/') + 1) +
-                                       " wird gerade an einem anderen Arbeitsplatz geändert."_a);
-    oDCFT_WARNING_ENGLISH->SetCaption("Das Programm wartet, bis sie wieder frei ist.");
+    oDCFT_WARNING_FRANCAIS->SetCaption("Die Datei " + ShortenedForOneLine(shown.substr(shown.find_last_of('/') + 1)));
+    oDCFT_WARNING_ENGLISH->SetCaption("wird gerade an einem anderen Arbeitsplatz geändert."_a);
     oDCFT_NOM_DE_INDEX->SetCaption("Schließen Sie dieses Fenster, um nicht länger zu warten."_a);
+    oDCFT_INSTANT->SetCaption("Das Programm wartet, bis sie wieder frei ist.");
     SetCaption("Bitte warten");
     Restart(oDCProgressBar1(), seconds, 1);
     Restart(oDCProgressBar2(), 1, 1);

@@ -9,11 +9,13 @@
 #include <utility>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTimer>
 #include <QWidget>
 
 #include "platform/data/db_server.h"
 #include "platform/gui/event.h"
+#include "platform/gui/qt_text.h"
 #include "platform/gui/shell_window.h"
 #include "platform/gui/window.h"
 #include "platform/runtime/settings.h"
@@ -192,6 +194,29 @@ TEST_F(RecordLocksTest, TheLockWindowShowsTheWaitAndItsOutcome) {
   window.Show();
   EXPECT_TRUE(window.DoDBLock(server, 1, true));
   EXPECT_EQ(window.oDCFT_WARNING_FRANCAIS->Caption(), "Trying to LOCK the data file: kunden");
+}
+
+// The window of a wait for another station shows each of its lines whole,
+// the file's name too, however long that name is.
+TEST_F(RecordLocksTest, TheWindowOfAStationWaitShowsEachLineWhole) {
+  const char* const names[] = {"AKTE.NTX", "2153611_FGGEN.ntx",
+                               "Meier GmbH & Co. KG gegen Schulze und Partner Forderung 2024.ntx"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    tl::Lock_Progress window;
+    ASSERT_TRUE(window.ShowStationWait(win(name), 1500));
+    for (const auto& line : {window.oDCFT_WARNING_FRANCAIS, window.oDCFT_WARNING_ENGLISH, window.oDCFT_NOM_DE_INDEX,
+                             window.oDCFT_INSTANT}) {
+      QWidget* label = line->Handle();
+      const QString text = gui::ToQString(line->Caption());
+      EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(text), label->contentsRect().width())
+          << text.toStdString();
+    }
+    const std::string shown = window.oDCFT_WARNING_FRANCAIS->Caption();
+    EXPECT_EQ(shown.substr(0, 14), std::string("Die Datei ") + std::string(name).substr(0, 4));
+    EXPECT_EQ(shown.substr(shown.size() - 4), std::string(name).substr(std::string(name).size() - 4));
+    window.EndStationWait();
+  }
 }
 
 // While the lock window waits it stands over the program's window and
