@@ -44,9 +44,10 @@ StagedFile StagedFile::HoldAt(PlacingRecord& record, const RecordedFile& entry) 
   CountedWait wait(staged.path_);
   for (int attempt = 1;; ++attempt) {
     auto file = os::File::Open(staged.path_, os::Access::kReadWrite);
-    // Its entry reaches the disk with the writer's next step in the folder,
-    // at the latest the one that places it: a file a power cut takes
-    // before is listed, and held nothing.
+    // Its entry reaches the disk before the step that places it
+    // (StagedTable::Place), or with the rename that does (a staged table
+    // renamed onto the table): a file a power cut takes before is listed,
+    // and nothing that stands needs it.
     if (!file && file.status().code() == os::ErrorCode::kFileNotFound)
       file = os::File::Create(staged.path_, os::Creation::kNew, os::EntrySync::kUnsynced);
     os::Status status = file ? file->Lock(kStagedFileLock, 1, os::LockKind::kExclusive) : file.status();
@@ -357,8 +358,8 @@ void StagedTable::Follow(const std::vector<FollowingFile>& files) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const bool goes = files[i].from.empty();
     followers_.push_back({StagedFile::HoldAt(record_, following[i].entry), following[i].path, goes});
-    // A file that goes: its staged name says so, and the placing step
-    // hands that name to the disk with the table's.
+    // A file that goes: its staged name says so, and Place hands that
+    // name to the disk with the table's before the placing step.
     if (goes) continue;
     auto from = os::File::Open(files[i].from, os::Access::kRead);
     if (!from) FileFailure(from.status());
@@ -374,7 +375,7 @@ void PlaceStagedFile(const std::string& staged, const std::string& path) {
 }
 
 void CopyIntoStaged(os::File& from, const std::string& to) {
-  // Held, it stands already: its entry goes to the disk with the placing.
+  // Held, it stands already: its entry reaches the disk before its placing.
   auto target = os::File::Create(to, os::Creation::kAlways, os::EntrySync::kUnsynced);
   if (!target) FileFailure(target.status());
   std::string buffer(1 << 20, '\0');
@@ -396,6 +397,12 @@ void StagedTable::Place() {
   // there on they count as placed, also where it raises.
   const std::string& last = memo_.held() ? memo() : table();
   const std::string placed = PlacedPath(memo_.held() ? MemoPathFor(tablePath_) : tablePath_);
+  // The staged files were made without a sync of their folder: their
+  // entries reach the disk together before the step that places them, so
+  // that a placed file a power cut leaves stands with its staged table and
+  // followers (a finisher tells the placing's table by it, and places what
+  // follows it).
+  if (os::Status synced = os::SyncFolderEntries(last); !synced) FileFailure(synced);
   try {
     PlaceStagedFile(last, placed);
   } catch (...) {

@@ -89,7 +89,8 @@ class StagedFile {
 void PlaceStagedFile(const std::string& staged, const std::string& path);
 
 // Copies the file open as `from` into the staged file at `to` (held, so
-// made anew in place: os::File::Create), whole and on the disk.
+// made anew in place: os::File::Create), whole and its bytes on the disk;
+// its entry in the folder reaches the disk before the placing step.
 void CopyIntoStaged(os::File& from, const std::string& to);
 
 // A file in a table's folder that follows the table through a placing (an
