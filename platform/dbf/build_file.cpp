@@ -57,7 +57,9 @@ BuildFile BuildFile::Create(const std::string& indexPath, std::string_view prefi
     const std::string name = BuildFileName(prefix, number);
     if (os::FileExists(folder + name)) continue;
     record.Add({{RecordedFile::Kind::kBuild, name, {}}});
-    auto file = os::File::Create(folder + name, os::Creation::kNew);
+    // Its entry reaches the disk with the step that places it: one a power
+    // cut takes before is listed, and nothing was in it.
+    auto file = os::File::Create(folder + name, os::Creation::kNew, os::EntrySync::kUnsynced);
     os::Status locked = file ? file->Lock(kBuildFileLock, 1, os::LockKind::kExclusive) : file.status();
     if (locked && StillNamed(*file)) {
       BuildFile built;

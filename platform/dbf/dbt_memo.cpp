@@ -73,8 +73,8 @@ MemoFile MemoFile::Open(std::string_view path, bool writable, bool shared) {
   return memo;
 }
 
-MemoFile MemoFile::Create(std::string_view path) {
-  auto file = os::File::Create(path);
+MemoFile MemoFile::Create(std::string_view path, os::EntrySync entry) {
+  auto file = os::File::Create(path, os::Creation::kAlways, entry);
   if (!file) ThrowEngineError("Memodatei kann nicht angelegt werden: "_a + file.status().message());
   MemoFile memo(std::move(file).value(), false, 1);
   memo.WriteHeader();

@@ -34,8 +34,9 @@ class MemoFile {
   // damaged file raises an engine error naming it, and so does a memo file
   // present under both spellings of its extension (".DBT" and ".dbt").
   static MemoFile Open(std::string_view path, bool writable, bool shared);
-  // Creates an empty memo file, replacing one of that name.
-  static MemoFile Create(std::string_view path);
+  // Creates an empty memo file, replacing one of that name; `entry` as for
+  // os::File::Create.
+  static MemoFile Create(std::string_view path, os::EntrySync entry = os::EntrySync::kDurable);
 
   MemoFile() = default;
   MemoFile(MemoFile&&) noexcept = default;

@@ -127,7 +127,10 @@ void EraseIfDone(os::File& file, const std::string& folder) {
   if (!text) return;
   const auto files = ParseRecord(*text);
   if (!files || AnyFileStands(folder, *files)) return;
-  (void)os::EraseFile(file.path());
+  // Its entry goes without a sync of the folder: a record that a power cut
+  // brings back lists only files that are gone, and goes with the next
+  // clean-up (as one whose writer stopped before it let it go).
+  (void)os::EraseFile(file.path(), os::EntrySync::kUnsynced);
 }
 
 }  // namespace
@@ -163,33 +166,23 @@ PlacingRecord PlacingRecord::Hold(std::string_view targetPath) {
   record.target_ = std::string(targetPath);
   const std::string path = PlacingRecordPath(targetPath);
   for (int attempt = 1;; ++attempt) {
-    bool made = false;
+    // A record made here is empty until its first entries (Add), which
+    // hand its entry in the folder to the disk with them.
     auto file = os::File::Open(path, os::Access::kReadWrite);
-    if (!file && file.status().code() == os::ErrorCode::kFileNotFound) {
-      file = os::File::Create(path, os::Creation::kNew);
-      made = static_cast<bool>(file);
-    }
+    if (!file && file.status().code() == os::ErrorCode::kFileNotFound)
+      file = os::File::Create(path, os::Creation::kNew, os::EntrySync::kUnsynced);
     os::Status status = file ? file->Lock(kRecordHoldLock, 1, os::LockKind::kShared) : file.status();
     if (status && StillNamed(*file)) {
       if (os::Status added = TakeMomentLock(*file, kRecordAddLock, os::LockKind::kExclusive); !added)
         FileFailure(added);
       auto text = ReadRecordFile(*file);
       if (!text) FileFailure(text.status());
-      if (BeforeFirstLine(*text)) {
-        // Made just now, here or by another station about to write the
-        // first line, or left by a maker that stopped before it was whole:
-        // nothing in it to lose.
-        os::Status written = file->Truncate(0);
-        if (written) written = file->WriteAt(0, kPlacingRecordMagic);
-        if (written) written = file->Flush();
-        if (!written) {
-          if (made) (void)os::EraseFile(path);
-          FileFailure(written);
-        }
-      } else if (!text->starts_with(kPlacingRecordMagic)) {
-        // Another program's file.
-        ThrowNoRecord(path);
-      }
+      // Made just now, here or by another station before its first
+      // entries, or left by a maker that stopped before its first line was
+      // whole: nothing in it to lose, and the first Add writes it anew.
+      // Anything else that does not begin with the record's line is
+      // another program's file.
+      if (!BeforeFirstLine(*text) && !text->starts_with(kPlacingRecordMagic)) ThrowNoRecord(path);
       (void)file->Unlock(kRecordAddLock, 1);
       record.file_ = std::move(file).value();
       return record;
@@ -209,6 +202,7 @@ PlacingRecord& PlacingRecord::operator=(PlacingRecord&& other) noexcept {
     Release();
     target_ = std::move(other.target_);
     file_ = std::move(other.file_);
+    entrySynced_ = other.entrySynced_;
   }
   return *this;
 }
@@ -233,9 +227,16 @@ void PlacingRecord::Add(const std::vector<RecordedFile>& files) {
   auto text = ReadRecordFile(file_);
   if (!text) FileFailure(text.status());
   const std::vector<RecordedFile> listed = ParseRecord(*text).value_or(std::vector<RecordedFile>{});
+  // A record without its first line whole (BeforeFirstLine) is written
+  // anew from its beginning: the line, then the entries.
+  const bool first = BeforeFirstLine(*text);
   std::string lines;
-  // After a torn entry the next one begins on a line of its own.
-  if (!text->empty() && text->back() != '\n') lines += '\n';
+  if (first) {
+    lines = kPlacingRecordMagic;
+  } else if (!text->empty() && text->back() != '\n') {
+    // After a torn entry the next one begins on a line of its own.
+    lines += '\n';
+  }
   const std::size_t start = lines.size();
   for (const RecordedFile& file : files) {
     if (file.name.find_first_of("\t\n") != std::string::npos || file.takes.find_first_of("\t\n") != std::string::npos)
@@ -249,8 +250,16 @@ void PlacingRecord::Add(const std::vector<RecordedFile>& files) {
     lines += EntryLine(file);
   }
   if (lines.size() == start) return;
-  if (os::Status written = file_.WriteAt(text->size(), lines); !written) FileFailure(written);
-  if (os::Status synced = file_.Flush(); !synced) FileFailure(synced);
+  // All of them in one write and one sync; the first that this writer adds
+  // hands the record's entry in the folder to the disk too (it may have
+  // made the record, or another station may have that has not yet), so
+  // that a power cut never leaves a file it lists without it.
+  os::Status written = first && !text->empty() ? file_.Truncate(0) : os::Status();
+  if (written) written = file_.WriteAt(first ? 0 : text->size(), lines);
+  if (written) written = file_.Flush();
+  if (written && !entrySynced_) written = os::SyncFolderEntries(file_.path());
+  if (!written) FileFailure(written);
+  entrySynced_ = true;
 }
 
 void PlacingRecord::Release() {

@@ -4,9 +4,11 @@
 // (build_file.h). Beside the file a placing is for (its target: T.DBF, or
 // the index I.CDX) stands T.DBF.qvp, which no other program writes. It
 // begins with a line of its own (kPlacingRecordMagic) and lists one entry
-// per file a placing is about to make, each a line with its checksum,
-// appended and handed to the disk before the file is made. An entry torn
-// by a stop, or damaged, is passed over.
+// per file a placing is about to make, each a line with its checksum. A
+// writer lists the files of a step together, in one append handed to the
+// disk (with the record's entry in its folder, the first time) before the
+// first of them is made; the record's line goes with its first entries.
+// An entry torn by a stop, or damaged, is passed over.
 //
 // This is what says which files are the engine's: a file whose name no
 // valid record lists is never erased, renamed or placed, whatever its name
@@ -92,8 +94,10 @@ class PlacingRecord {
 
   // What the record lists now (RecordedFiles).
   std::vector<RecordedFile> Files();
-  // Adds `files` not listed yet, on the disk, before the writer makes them.
-  // Raises the engine error of a failure (nothing is made then).
+  // Adds `files` not listed yet, on the disk, before the writer makes them:
+  // in one append and one sync of the record (the first Add of a writer
+  // syncs the record's folder too). Raises the engine error of a failure
+  // (nothing is made then).
   void Add(const std::vector<RecordedFile>& files);
   // Lets the record go: it is erased when no other writer holds it and
   // none of the files it lists stands.
@@ -102,6 +106,9 @@ class PlacingRecord {
  private:
   std::string target_;
   os::File file_;
+  // Whether this writer handed the record's entry in its folder to the
+  // disk (with its first entries).
+  bool entrySynced_ = false;
 };
 
 // Erases the record of the placings onto `targetPath` when nobody holds it

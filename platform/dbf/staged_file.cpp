@@ -45,8 +45,12 @@ StagedFile StagedFile::HoldAt(PlacingRecord& record, const RecordedFile& entry) 
   CountedWait wait(staged.path_);
   for (int attempt = 1;; ++attempt) {
     auto file = os::File::Open(staged.path_, os::Access::kReadWrite);
+    // Its entry reaches the disk before the step that places it
+    // (StagedTable::Place), or with the rename that does (a staged table
+    // renamed onto the table): a file a power cut takes before is listed,
+    // and nothing that stands needs it.
     if (!file && file.status().code() == os::ErrorCode::kFileNotFound)
-      file = os::File::Create(staged.path_, os::Creation::kNew);
+      file = os::File::Create(staged.path_, os::Creation::kNew, os::EntrySync::kUnsynced);
     os::Status status = file ? file->Lock(kStagedFileLock, 1, os::LockKind::kExclusive) : file.status();
     if (status && StillNamed(*file)) {
       staged.lock_ = std::move(file).value();
@@ -298,15 +302,16 @@ StagedFile StagedFile::HoldForTable(std::string_view tablePath, PlacingRecord& r
   }
 }
 
-StagedTable::StagedTable(std::string tablePath, bool withMemo)
+StagedTable::StagedTable(std::string tablePath, bool withMemo, const std::vector<FollowingFile>& following)
     : tablePath_(std::move(tablePath)), record_(PlacingRecord::Hold(tablePath_)) {
-  // Each name on the record before anything is made: the staged files and
-  // the placed name.
+  // Each name on the record before anything is made, all in one append:
+  // the staged files, the placed name and the followers'.
   const std::string placed = PlacedPath(withMemo ? MemoPathFor(tablePath_) : tablePath_);
   std::vector<RecordedFile> names = {{RecordedFile::Kind::kStaged, StagedFileName(StagedPath(tablePath_)), {}},
                                      {RecordedFile::Kind::kPlaced, StagedFileName(placed), {}}};
   if (withMemo)
     names.push_back({RecordedFile::Kind::kStaged, StagedFileName(StagedPath(MemoPathFor(tablePath_))), {}});
+  for (const FollowingFile& file : following) names.push_back(FollowerOf(file).entry);
   record_.Add(names);
   table_ = StagedFile::HoldForTable(tablePath_, record_);
   try {
@@ -327,24 +332,37 @@ StagedTable::~StagedTable() {
     if (staged->held()) (void)os::EraseFile(staged->path());
 }
 
-void StagedTable::Follow(const std::vector<FollowingFile>& files) {
+StagedTable::Following StagedTable::FollowerOf(const FollowingFile& file) const {
   const std::size_t nameStart = tablePath_.find_last_of('\\') + 1;
+  auto resolved = os::ResolvePath(file.path);
+  if (!resolved) FileFailure(resolved.status());
+  const std::string& path = resolved->windows;
+  const std::size_t fileNameStart = path.find_last_of('\\') + 1;
+  const std::string name = path.substr(fileNameStart);
+  if (path.compare(0, fileNameStart, tablePath_, 0, nameStart) != 0 || name.empty() || IsStagedName(name))
+    ThrowEngineError("Die Datei " + file.path + " liegt nicht neben der Tabelle " + tablePath_);
+  const bool goes = file.from.empty();
+  return {{goes ? RecordedFile::Kind::kFollowerGoes : RecordedFile::Kind::kFollower,
+           StagedFileName(FollowerPath(tablePath_, name, goes)), name},
+          path};
+}
+
+void StagedTable::Follow(const std::vector<FollowingFile>& files) {
+  std::vector<Following> following;
+  std::vector<RecordedFile> entries;
   for (const FollowingFile& file : files) {
-    auto resolved = os::ResolvePath(file.path);
-    if (!resolved) FileFailure(resolved.status());
-    const std::string& path = resolved->windows;
-    const std::size_t fileNameStart = path.find_last_of('\\') + 1;
-    const std::string name = path.substr(fileNameStart);
-    if (path.compare(0, fileNameStart, tablePath_, 0, nameStart) != 0 || name.empty() || IsStagedName(name))
-      ThrowEngineError("Die Datei " + file.path + " liegt nicht neben der Tabelle " + tablePath_);
-    const bool goes = file.from.empty();
-    const RecordedFile entry = {goes ? RecordedFile::Kind::kFollowerGoes : RecordedFile::Kind::kFollower,
-                                StagedFileName(FollowerPath(tablePath_, name, goes)), name};
-    followers_.push_back({StagedFile::HoldAt(record_, entry), path, goes});
-    // A file that goes: its staged name says so, and the placing step
-    // hands that name to the disk with the table's.
+    following.push_back(FollowerOf(file));
+    entries.push_back(following.back().entry);
+  }
+  // On the record in one append (none when the constructor listed them).
+  record_.Add(entries);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const bool goes = files[i].from.empty();
+    followers_.push_back({StagedFile::HoldAt(record_, following[i].entry), following[i].path, goes});
+    // A file that goes: its staged name says so, and Place hands that
+    // name to the disk with the table's before the placing step.
     if (goes) continue;
-    auto from = os::File::Open(file.from, os::Access::kRead);
+    auto from = os::File::Open(files[i].from, os::Access::kRead);
     if (!from) FileFailure(from.status());
     CopyIntoStaged(*from, followers_.back().staged.path());
   }
@@ -358,7 +376,8 @@ void PlaceStagedFile(const std::string& staged, const std::string& path) {
 }
 
 void CopyIntoStaged(os::File& from, const std::string& to) {
-  auto target = os::File::Create(to);
+  // Held, it stands already: its entry reaches the disk before its placing.
+  auto target = os::File::Create(to, os::Creation::kAlways, os::EntrySync::kUnsynced);
   if (!target) FileFailure(target.status());
   std::string buffer(1 << 20, '\0');
   for (std::uint64_t at = 0;;) {
@@ -379,6 +398,12 @@ void StagedTable::Place() {
   // there on they count as placed, also where it raises.
   const std::string& last = memo_.held() ? memo() : table();
   const std::string placed = PlacedPath(memo_.held() ? MemoPathFor(tablePath_) : tablePath_);
+  // The staged files were made without a sync of their folder: their
+  // entries reach the disk together before the step that places them, so
+  // that a placed file a power cut leaves stands with its staged table and
+  // followers (a finisher tells the placing's table by it, and places what
+  // follows it).
+  if (os::Status synced = os::SyncFolderEntries(last); !synced) FileFailure(synced);
   try {
     PlaceStagedFile(last, placed);
   } catch (...) {

@@ -90,7 +90,8 @@ class StagedFile {
 void PlaceStagedFile(const std::string& staged, const std::string& path);
 
 // Copies the file open as `from` into the staged file at `to` (held, so
-// made anew in place: os::File::Create), whole and on the disk.
+// made anew in place: os::File::Create), whole and its bytes on the disk;
+// its entry in the folder reaches the disk before the placing step.
 void CopyIntoStaged(os::File& from, const std::string& to);
 
 // A file in a table's folder that follows the table through a placing (an
@@ -171,8 +172,11 @@ struct FollowingFile {
 class StagedTable {
  public:
   // Holds the staged names of the table at `tablePath` (resolved) and, with
-  // `withMemo`, of its memo file (StagedFile::Hold).
-  StagedTable(std::string tablePath, bool withMemo);
+  // `withMemo`, of its memo file (StagedFile::Hold). The names of the files
+  // `following` that are to follow the table (Follow) go on the record with
+  // theirs, in one append; raises the engine error when one is not in the
+  // table's folder.
+  StagedTable(std::string tablePath, bool withMemo, const std::vector<FollowingFile>& following = {});
   StagedTable(const StagedTable&) = delete;
   StagedTable& operator=(const StagedTable&) = delete;
   // Erases the staged files that were not placed.
@@ -183,9 +187,10 @@ class StagedTable {
 
   // Stages the files that follow the new table (see above), each copied
   // whole and on the disk under its staged name and held as the table's
-  // staged files are; Place places them with the table. Raises the engine
-  // error of a failure (those staged go with the StagedTable), or when a
-  // file is not in the table's folder.
+  // staged files are; Place places them with the table. Those the
+  // constructor was not given go on the record together first. Raises the
+  // engine error of a failure (those staged go with the StagedTable), or
+  // when a file is not in the table's folder.
   void Follow(const std::vector<FollowingFile>& files);
 
   // Whether the new files stand or count as placed (their placing step was
@@ -217,6 +222,14 @@ class StagedTable {
   };
   std::vector<StagedFollower> followers_;
   bool placed_ = false;
+
+  // A file to follow the table: its entry on the record, and its path.
+  struct Following {
+    RecordedFile entry;
+    std::string path;
+  };
+  // Raises the engine error when the file is not in the table's folder.
+  Following FollowerOf(const FollowingFile& file) const;
 };
 
 // Places the files of a new table that a writer stopped on the way left

@@ -151,7 +151,10 @@ class TableWriter {
  public:
   // `structure` is normalized already: checked by NormalizeStructure for a
   // new table, or read from a table that passed the header checks.
-  TableWriter(std::string_view path, const Structure& structure) : structure_(structure) {
+  // The files `following` are to follow the table through its placing
+  // (Finish): their names go on the record with the table's.
+  TableWriter(std::string_view path, const Structure& structure, const std::vector<FollowingFile>& following = {})
+      : structure_(structure) {
     auto target = os::ResolvePath(path);
     if (!target) ThrowEngineError("Tabelle kann nicht angelegt werden: "_a + target.status().message());
     target_ = target->windows;
@@ -160,13 +163,15 @@ class TableWriter {
     const bool withMemo =
         std::any_of(structure_.begin(), structure_.end(), [](const FieldDef& f) { return f.type == 'M'; });
     if (os::Status owned = RequireOwnFiles(target_, withMemo); !owned) FileFailure(owned);
-    staged_.emplace(target_, withMemo);
+    staged_.emplace(target_, withMemo, following);
     HoldStandingTable(held_, target_);
-    auto file = os::File::Create(staged_->table());
+    // The staged files' entries reach the disk with the step that places
+    // them (StagedTable::Place).
+    auto file = os::File::Create(staged_->table(), os::Creation::kAlways, os::EntrySync::kUnsynced);
     if (!file) ThrowEngineError("Tabelle kann nicht angelegt werden: "_a + file.status().message());
     file_ = std::move(file).value();
     buffer_ = EncodeDbfHeader(structure_, rt::Today(), 0);
-    if (withMemo) memo_ = MemoFile::Create(staged_->memo());
+    if (withMemo) memo_ = MemoFile::Create(staged_->memo(), os::EntrySync::kUnsynced);
   }
   TableWriter(const TableWriter&) = delete;
   TableWriter& operator=(const TableWriter&) = delete;
@@ -357,7 +362,8 @@ void PlaceRecords(TableFile& table, const std::vector<std::uint32_t>& sequence, 
     // Held until the staged file took its place or went.
     PlacingRecord placingRecord = PlacingRecord::Hold(path);
     const StagedFile hold = StagedFile::HoldForTable(path, placingRecord);
-    auto created = os::File::Create(staged);
+    // Its entry reaches the disk with the rename that places it.
+    auto created = os::File::Create(staged, os::Creation::kAlways, os::EntrySync::kUnsynced);
     if (!created) FileFailure(created.status());
     os::File out = std::move(created).value();
     struct EraseUnplaced {
@@ -471,7 +477,7 @@ CopyResult CopyTable(TableFile& source, std::string_view targetPath, const CopyW
                      CopyPlacing* placing) {
   RequireOtherFile(source, targetPath);
   source.FlushRecord();
-  TableWriter writer(targetPath, source.GetStructure());
+  TableWriter writer(targetPath, source.GetStructure(), placing ? placing->following : std::vector<FollowingFile>{});
   CopyResult result;
   std::string record;
   const std::size_t length = source.Header().recordLength;
@@ -597,12 +603,12 @@ os::Status PlaceCopyOf(HeldSource& source, std::string_view tablePath, const std
     if (os::Status owned = RequireOwnFiles(to, withMemo); !owned) return owned;
     ClearStaleStagedFilesBeside(to);
     {
-      StagedTable staged(to, withMemo);
+      std::vector<FollowingFile> going;
+      for (const std::string& index : indexFiles) going.push_back({index, {}});
+      StagedTable staged(to, withMemo, going);
       HoldStandingTable(held, to);
       CopyIntoStaged(source.table, staged.table());
       if (withMemo) CopyIntoStaged(source.memo, staged.memo());
-      std::vector<FollowingFile> going;
-      for (const std::string& index : indexFiles) going.push_back({index, {}});
       staged.Follow(going);
       staged.Place();
     }

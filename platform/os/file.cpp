@@ -462,19 +462,20 @@ Result<std::uint64_t> FileSize(std::string_view windowsPath) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-Status EraseFile(std::string_view windowsPath) {
+Status EraseFile(std::string_view windowsPath, EntrySync entry) {
   auto resolved = ResolvePath(windowsPath);
   if (!resolved) return resolved.status();
   struct stat st {};
   if (!resolved->exists || lstat(resolved->native.c_str(), &st) != 0) return Missing(resolved->windows);
   if (S_ISDIR(st.st_mode)) return internal::Failure(EISDIR, resolved->windows);
-  return EraseFile(*resolved);
+  return EraseFile(*resolved, entry);
 }
 
-Status EraseFile(const HostPath& path) {
+Status EraseFile(const HostPath& path, EntrySync entry) {
   if (int error = internal::FileStep(FileStepKind::kErase, -1, path.native); error != 0)
     return internal::Failure(error, path.windows);
   if (::unlink(path.native.c_str()) != 0) return internal::Failure(errno, path.windows);
+  if (entry == EntrySync::kUnsynced) return {};
   if (int error = SyncFolderOf(path.native); error != 0) return internal::Failure(error, path.windows);
   return {};
 }

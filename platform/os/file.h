@@ -42,10 +42,12 @@ enum class Creation {
   kNew,     // create the file; 80 (file exists) when it exists in any case
 };
 
-// Whether Create hands the new file's folder entry to the disk before it
-// returns. Tables, indexes, journals and settings need a durable entry; a
-// document made for a viewer, whose bytes are not synced either and which
-// the next run makes again, does not.
+// Whether Create (or EraseFile) hands the folder entry it made (or took
+// away) to the disk before it returns. Tables, indexes, journals and
+// settings need a durable entry; a document made for a viewer, whose bytes
+// are not synced either and which the next run makes again, does not, nor
+// does a file whose entry a later step hands to the disk (a staged file
+// with the rename that places it).
 enum class EntrySync {
   kDurable,   // the folder synced after the creation (the default)
   kUnsynced,  // left to the file system
@@ -165,9 +167,9 @@ Result<std::uint64_t> FileSize(std::string_view windowsPath);
 // Which file stands at a path resolved before: 2 when none does.
 Result<FileIdentity> IdentityAt(const HostPath& path);
 // Deletes a file (5 for a folder).
-Status EraseFile(std::string_view windowsPath);
+Status EraseFile(std::string_view windowsPath, EntrySync entry = EntrySync::kDurable);
 // The same on a path resolved before (see File::Create).
-Status EraseFile(const HostPath& path);
+Status EraseFile(const HostPath& path, EntrySync entry = EntrySync::kDurable);
 // Renames or moves a file or folder; 183 (already exists) when the target
 // exists, unless it is the same entry under another letter case, which then
 // takes the new case.
