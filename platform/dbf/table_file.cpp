@@ -8,6 +8,7 @@
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_field.h"
 #include "platform/dbf/dbt_format.h"
+#include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/staged_file.h"
 #include "platform/dbf/table_journal.h"
 #include "platform/dbf/table_locks.h"
@@ -350,10 +351,13 @@ void TableFile::ReadEveryRecord(const std::function<bool(std::string_view record
   }
   // A stopped writer's journal found under the lock (it stopped after the
   // look before it) sends the reader back to put it back first.
+  // The look for a stopped writer and the read wait within one limit: a
+  // station that stands inside its unit is waited for once, not twice.
+  const LockWaitCall call;
   for (int attempt = 1;; ++attempt) {
     SettleStoppedWriter();
     TableLocks locks(file_, false);
-    if (os::Status status = locks.LockAppendCounted(); !status) FileFailure(status);
+    locks.LockAppendOrRefuse();
     struct Unlock {
       TableLocks& locks;
       ~Unlock() { locks.UnlockAppend(); }
@@ -1247,8 +1251,7 @@ void TableFile::LockForJournal() {
   if (mode_.exclusive || journalLocked_) return;
   // The unit's store waits for it up to the engine's lock limit, so that it
   // never fails on a busy moment.
-  TableLocks locks(file_, true);
-  if (os::Status status = locks.LockAppendCounted(); !status) FileFailure(status);
+  TableLocks(file_, true).LockAppendOrRefuse();
   journalLocked_ = true;
 }
 

@@ -386,6 +386,8 @@ class TableFile {
   // record, and every append, holds it exclusively: table_journal.h), after
   // a stopped writer's unit went back out (SettleStoppedWriter), with the
   // count read again there; they are held in memory for that, in one run.
+  // The waits for a station that holds the append lock share one limit; at
+  // it the read is refused (TableLocks::LockAppendOrRefuse).
   // As sole writer or private, nobody else writes, and the runs are short.
   void ReadEveryRecord(const std::function<bool(std::string_view records)>& take);
   // Cuts the table to its first `count` records (zap and pack); the current
@@ -498,7 +500,9 @@ class TableFile {
   void KeepWritten(std::uint32_t recno, std::string_view bytes);
   // A journal written in shared use stands under the append lock as well
   // (table_journal.h), taken on this table's own file; given up with the
-  // journal, or when a failed unit leaves it.
+  // journal, or when a failed unit leaves it. Another station that keeps it
+  // beyond the wait's limit refuses the store before anything is written
+  // (TableLocks::LockAppendOrRefuse).
   void LockForJournal();
   void UnlockForJournal();
   // The mark of a journaled call in shared use.
