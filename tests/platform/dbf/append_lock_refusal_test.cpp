@@ -74,7 +74,8 @@ class AppendLockRefusalTest : public ::testing::Test {
 };
 
 // Each path beside a station frozen with the append lock, with and without
-// a watcher that gives the wait up at its limit: refused after the limit
+// a watcher that gives the wait up at its limit: told of within a second
+// where watched, refused after the limit
 // (once, also where the read looks for a stopped writer first), the refusal
 // carrying whether the watcher gave the wait up; nothing written. Once the
 // station is gone, the same call goes through.
@@ -140,6 +141,7 @@ TEST_F(AppendLockRefusalTest, AWaitForAFrozenHolderOfTheAppendLockEndsInTheRefus
           error = e.what();
         }
       }
+      if (waits) waits->ExpectToldWithinASecond();
       waits.reset();
       dbf::SetLockWaitLimit(0);
       EXPECT_TRUE(refused) << error;
