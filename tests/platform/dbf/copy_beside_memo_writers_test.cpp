@@ -17,6 +17,7 @@
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/table_copy_onto.h"
+#include "platform/dbf/table_file.h"
 #include "platform/dbf/table_ops.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/runtime/recovery.h"
@@ -248,6 +249,72 @@ TEST(CopyBesideMemoWriters, EveryCopyHoldsEachRecordWithItsOwnMemoText) {
   EXPECT_EQ(ForeignTextIn(target), "");
   EXPECT_GT(copies, 1);
   EXPECT_GT(kills, 0);
+}
+
+// Another station overwrites a record by itself (its version and a new
+// memo text, one write) just as the copy reads the records: the file
+// system lets that read find the record half written, its new version with
+// the block of its earlier text. The copy holds the record whole, as the
+// write left it.
+TEST(CopyBesideMemoWriters, ARecordWrittenJustAsTheCopyReadsItIsCopiedWhole) {
+  rt::ScopedSettings settings;
+  rt::ProcessSettings().ansi = false;
+  dbftest::Folder folder;
+  const std::string source = folder.win("T.DBF");
+  const std::string target = folder.win("C.DBF");
+  dbf::CreateTable(source, {{"NAME", 'C', 12, 0}, {"VER", 'N', 10, 0}, {"NOTIZ", 'M', 10, 0}});
+  std::size_t recordAt = 0;
+  std::size_t memoAt = 0;
+  std::size_t length = 0;
+  {
+    dbf::TableFile t = dbftest::OpenTable(source, dbftest::Exclusive());
+    for (int i = 1; i <= 3; ++i) {
+      t.AppendBlank();
+      t.PutField("NAME", "R" + std::to_string(i));
+      t.PutField("VER", i);
+      t.PutField("NOTIZ", TextOf("R" + std::to_string(i), i));
+    }
+    length = t.Header().recordLength;
+    recordAt = t.Header().headerLength + length;  // record 2
+    memoAt = t.Header().fields[2].offset;
+    t.Close();
+  }
+  const std::string before = dbftest::ReadNative(folder.native("T.DBF")).substr(recordAt, length);
+  {
+    dbf::WorkAreas station;
+    dbf::UseOptions options;
+    options.shared = true;
+    ASSERT_TRUE(station.Use(source, options));
+    dbf::WorkArea& area = station.CurrentArea();
+    area.GoTo(2);
+    ASSERT_TRUE(area.RLock());
+    area.FieldPut("VER", 99);
+    area.FieldPut("NOTIZ", TextOf("R2", 99));
+    area.Unlock();
+    station.CloseAll();
+  }
+  std::string table = dbftest::ReadNative(folder.native("T.DBF"));
+  const std::string after = table.substr(recordAt, length);
+  ASSERT_NE(after.substr(memoAt), before.substr(memoAt));
+  // The write half done: the version new, the memo field as it was.
+  table.replace(recordAt + memoAt, length - memoAt, before.substr(memoAt));
+  dbftest::WriteNative(folder.native("T.DBF"), table);
+  dbf::SetAfterEveryRecordRead([&] {
+    std::string whole = dbftest::ReadNative(folder.native("T.DBF"));
+    whole.replace(recordAt, length, after);
+    dbftest::WriteNative(folder.native("T.DBF"), whole);
+  });
+  const os::Status copied = dbf::CopyTableOnto(source, target);
+  dbf::SetAfterEveryRecordRead(nullptr);
+  ASSERT_TRUE(copied.ok()) << copied.message();
+  EXPECT_EQ(ForeignTextIn(target), "");
+  dbf::WorkAreas reader;
+  dbf::UseOptions options;
+  options.shared = true;
+  ASSERT_TRUE(reader.Use(target, options));
+  reader.CurrentArea().GoTo(2);
+  EXPECT_EQ(reader.CurrentArea().FieldGet("VER").AsNumber(), 99);
+  EXPECT_EQ(reader.CurrentArea().FieldGet("NOTIZ").AsString(), TextOf("R2", 99));
 }
 
 }  // namespace
