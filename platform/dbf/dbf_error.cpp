@@ -54,8 +54,10 @@ void ThrowEngineError(std::string_view text) { throw runtime::RuntimeError(std::
 void FileFailure(const os::Status& status) { throw CodedError(status.code(), status.message()); }
 
 os::Status StatusOf(const runtime::RuntimeError& error) {
-  const auto* coded = dynamic_cast<const CodedError*>(&error);
-  return os::Status(coded ? coded->code() : os::ErrorCode::kAccessDenied, error.what());
+  if (const auto* coded = dynamic_cast<const CodedError*>(&error)) return os::Status(coded->code(), error.what());
+  // A refusal ends a wait for another station's lock.
+  if (dynamic_cast<const RefusedError*>(&error)) return os::Status(os::ErrorCode::kLockViolation, error.what());
+  return os::Status(os::ErrorCode::kAccessDenied, error.what());
 }
 
 }  // namespace platform::dbf

@@ -54,8 +54,9 @@ class CodedError : public runtime::RuntimeError {
 
 // The Status a call that answers with one (MoveTable, table_ops.h) gives
 // for an engine error: the code of its cause where it has one (a full disk,
-// a failing device, a table another station holds), else that of a refused
-// right.
+// a failing device, a table another station holds), that of a lock
+// another station keeps for a refusal (RefusedError), else that of a
+// refused right.
 os::Status StatusOf(const runtime::RuntimeError& error);
 
 // "<text>" as a RefusedError: a lock that another station kept beyond the

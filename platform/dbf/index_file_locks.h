@@ -8,8 +8,9 @@
 // the clock (runtime/clock.h), shared by the waits of one call of the
 // engine (LockWaitCall); at the limit the wait is refused (an index lock:
 // "Indexdatei bleibt gesperrt"; a table's append lock, which a station
-// holds while it appends or stores a unit: the lock's conflict, naming
-// the table; a memo file's append lock: "Memodatei bleibt gesperrt"),
+// holds while it appends or stores a unit: an append answers false, a
+// unit's store and a read of every record are refused with "Tabelle
+// bleibt gesperrt"; a memo file's append lock: "Memodatei bleibt gesperrt"),
 // unless the watcher has it wait once more, for the whole limit.
 //
 // Only while the holder is seen at work on the file the wait is for

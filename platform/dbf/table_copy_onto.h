@@ -44,7 +44,7 @@ struct CopyOntoFiles {
 // is saving stands deleted until its save is stored, and is copied so;
 // a station in the midst of an append or a unit's store is waited for as
 // every other station is, index_file_locks.h, and at the limit the copy is
-// refused with that lock's conflict, naming the source).
+// refused: "Tabelle bleibt gesperrt: <source>", of code kLockViolation).
 // The table there, its memo
 // file and its structural bag are replaced in one step, under the unit
 // rule of table_ops.h, with the `files` that go with it; a table there

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <functional>
 
 #include "platform/dbf/build_file.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_field.h"
 #include "platform/dbf/dbt_format.h"
+#include "platform/dbf/index_file_locks.h"
 #include "platform/dbf/staged_file.h"
 #include "platform/dbf/table_journal.h"
 #include "platform/dbf/table_locks.h"
@@ -350,10 +352,13 @@ void TableFile::ReadEveryRecord(const std::function<bool(std::string_view record
   }
   // A stopped writer's journal found under the lock (it stopped after the
   // look before it) sends the reader back to put it back first.
+  // The look for a stopped writer and the read wait within one limit: a
+  // station that stands inside its unit is waited for once, not twice.
+  const LockWaitCall call;
   for (int attempt = 1;; ++attempt) {
     SettleStoppedWriter();
     TableLocks locks(file_, false);
-    if (os::Status status = locks.LockAppendCounted(); !status) FileFailure(status);
+    locks.LockAppendOrRefuse();
     struct Unlock {
       TableLocks& locks;
       ~Unlock() { locks.UnlockAppend(); }
@@ -363,7 +368,7 @@ void TableFile::ReadEveryRecord(const std::function<bool(std::string_view record
       RefuseHalfWritten(Path());
     }
     const std::uint32_t count = RefreshRecordCount();
-    if (count > 0) ReadUncached(1, count, run);
+    if (count > 0) ReadWholeRecords(count, run);
     break;
   }
   // This area's own changes that wait for its unit are read as changed.
@@ -371,6 +376,48 @@ void TableFile::ReadEveryRecord(const std::function<bool(std::string_view record
     if (recno <= count_) run.replace(static_cast<std::size_t>(recno - 1) * length, length, bytes);
   }
   if (!run.empty()) take(run);
+}
+
+namespace {
+std::function<void()>& AfterEveryRecordReadHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+}  // namespace
+
+void SetAfterEveryRecordRead(std::function<void()> hook) { AfterEveryRecordReadHook() = std::move(hook); }
+
+void TableFile::ReadWholeRecords(std::uint32_t count, std::string& run) {
+  ReadUncached(1, count, run);
+  if (AfterEveryRecordReadHook()) AfterEveryRecordReadHook()();
+  // Once more, a block at a time: a record that reads otherwise now was
+  // being written by itself (or in one run with others), and is read again
+  // until two reads of it agree. A record that changes between every two
+  // reads is taken as its last read gives it after a while.
+  constexpr int kAgreeingReadsMost = 100;
+  const std::size_t length = header_.recordLength;
+  const auto perBlock = static_cast<std::uint32_t>(std::max<std::size_t>(1, kReadAheadMostBytes / length));
+  std::string again;
+  std::string one;
+  std::string next;
+  for (std::uint64_t from = 1; from <= count; from += perBlock) {
+    const auto first = static_cast<std::uint32_t>(from);
+    const auto records = static_cast<std::uint32_t>(std::min<std::uint64_t>(perBlock, count - from + 1));
+    const std::size_t start = static_cast<std::size_t>(first - 1) * length;
+    ReadUncached(first, records, again);
+    if (run.compare(start, again.size(), again) == 0) continue;
+    for (std::uint32_t i = 0; i < records; ++i) {
+      const std::size_t at = static_cast<std::size_t>(i) * length;
+      if (run.compare(start + at, length, again, at, length) == 0) continue;
+      ReadUncached(first + i, 1, one);
+      for (int read = 2; read <= kAgreeingReadsMost; ++read) {
+        ReadUncached(first + i, 1, next);
+        if (next == one) break;
+        one.swap(next);
+      }
+      run.replace(start + at, length, one);
+    }
+  }
 }
 
 void TableFile::CopyViewedRecord() {
@@ -1247,8 +1294,7 @@ void TableFile::LockForJournal() {
   if (mode_.exclusive || journalLocked_) return;
   // The unit's store waits for it up to the engine's lock limit, so that it
   // never fails on a busy moment.
-  TableLocks locks(file_, true);
-  if (os::Status status = locks.LockAppendCounted(); !status) FileFailure(status);
+  TableLocks(file_, true).LockAppendOrRefuse();
   journalLocked_ = true;
 }
 

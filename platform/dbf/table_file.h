@@ -386,6 +386,10 @@ class TableFile {
   // record, and every append, holds it exclusively: table_journal.h), after
   // a stopped writer's unit went back out (SettleStoppedWriter), with the
   // count read again there; they are held in memory for that, in one run.
+  // A record another station overwrites by itself (without that lock)
+  // meanwhile is read whole, as it was or as it became (ReadWholeRecords).
+  // The waits for a station that holds the append lock share one limit; at
+  // it the read is refused (TableLocks::LockAppendOrRefuse).
   // As sole writer or private, nobody else writes, and the runs are short.
   void ReadEveryRecord(const std::function<bool(std::string_view records)>& take);
   // Cuts the table to its first `count` records (zap and pack); the current
@@ -498,7 +502,9 @@ class TableFile {
   void KeepWritten(std::uint32_t recno, std::string_view bytes);
   // A journal written in shared use stands under the append lock as well
   // (table_journal.h), taken on this table's own file; given up with the
-  // journal, or when a failed unit leaves it.
+  // journal, or when a failed unit leaves it. Another station that keeps it
+  // beyond the wait's limit refuses the store before anything is written
+  // (TableLocks::LockAppendOrRefuse).
   void LockForJournal();
   void UnlockForJournal();
   // The mark of a journaled call in shared use.
@@ -560,6 +566,12 @@ class TableFile {
   bool journalLeft_ = false;  // a unit failed; the next open rolls back
   // Sets the current record (GoTo and Walk).
   void MoveTo(std::uint32_t recno);
+  // Records 1 .. count into `run`, each whole: the file system lets a read
+  // meet a write of another station half done (the first bytes of a
+  // record new, the rest old), so a record overwritten meanwhile by itself
+  // could be read as neither. They are read twice; one that differs
+  // between the two reads is read again until two reads of it agree.
+  void ReadWholeRecords(std::uint32_t count, std::string& run);
 
   // Read-ahead in exclusive use, and the walk's block in shared use:
   // records cacheFirst_ .. cacheFirst_ + n - 1.
@@ -577,5 +589,12 @@ class TableFile {
   // A private table's records from the first on (up to a size).
   RecordBlocks kept_;
 };
+
+// A seam for the tests of a read of every record in shared use
+// (TableFile::ReadEveryRecord): `hook` is called once the records were read
+// the first time, before they are read again (so that a test can have
+// another station's write of a record end exactly there). Empty (the
+// default): nothing is called.
+void SetAfterEveryRecordRead(std::function<void()> hook);
 
 }  // namespace platform::dbf

@@ -20,6 +20,13 @@ os::Status TableLocks::LockAppend() { return file_->Lock(kAppendLock, 1, Kind())
 
 os::Status TableLocks::LockAppendCounted() { return TakeLockWaiting(*file_, kAppendLock, Kind()); }
 
+void TableLocks::LockAppendOrRefuse() {
+  const os::Status status = LockAppendCounted();
+  if (status) return;
+  if (!os::IsLockConflict(status)) FileFailure(status);
+  ThrowRefused("Tabelle bleibt gesperrt: " + file_->path());
+}
+
 // Releasing a lock cannot fail on an open file with a valid range; should it
 // fail all the same, closing the file releases everything.
 void TableLocks::UnlockAppend() { (void)file_->Unlock(kAppendLock, 1); }

@@ -76,6 +76,13 @@ class TableLocks {
   // the watcher told of a wait that lasts; at the limit (the watcher
   // waiting no further) the conflict is answered.
   platform::os::Status LockAppendCounted();
+  // The append lock, waited for as LockAppendCounted waits, for a caller
+  // that cannot go on without it (the store of a unit under its journal, a
+  // read of every record): at the limit (the watcher waiting no further)
+  // the refusal "Tabelle bleibt gesperrt: <table>" is raised (RefusedError,
+  // answered where the watcher gave the wait up), as every wait for
+  // another station ends; another failure raises the engine error.
+  void LockAppendOrRefuse();
   void UnlockAppend();
   platform::os::Status LockRecord(std::uint32_t recno);
   void UnlockRecord(std::uint32_t recno);

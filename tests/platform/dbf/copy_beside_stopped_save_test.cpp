@@ -95,7 +95,7 @@ bool AppendLockHeldElsewhere(const std::string& path) {
 // it holds the table's append lock (its append, its unit's store), the
 // copy's read waits for it as every wait for another station does: the
 // watcher is told within a second and asked at the limit; given up there,
-// the copy is refused with the lock's conflict naming the table, nothing
+// the copy is refused naming the table, nothing
 // written; waited for once more, the copy ends once the station went on,
 // with its posting. Where it holds no such lock, the copy does not wait.
 TEST(CopyBesideAStoppedSave, TheCopysWaitForAStoppedSaveIsToldAndEndsAtTheLimit) {
@@ -167,8 +167,7 @@ TEST(CopyBesideAStoppedSave, TheCopysWaitForAStoppedSaveIsToldAndEndsAtTheLimit)
         continue;
       }
       EXPECT_EQ(copied.code(), os::ErrorCode::kLockViolation);
-      EXPECT_EQ(copied.message(), "Der Prozess kann nicht auf die Datei zugreifen, da ein anderer Prozess einen "
-                                  "Teil der Datei gesperrt hat: " + source);
+      EXPECT_EQ(copied.message(), "Tabelle bleibt gesperrt: " + source);
       EXPECT_LE(clock.TotalSlept(), kLimitMs + 100);
       EXPECT_FALSE(fs::exists(folder + "/Z.DBF"));
       station.Continue();

@@ -21,6 +21,7 @@
 #include "platform/runtime/text.h"
 #include "tests/platform/dbf/child_process.h"
 #include "tests/platform/dbf/dbf_test_util.h"
+#include "tests/platform/dbf/told_waits.h"
 
 namespace dbf = platform::dbf;
 namespace os = platform::os;
@@ -30,6 +31,10 @@ namespace fs = std::filesystem;
 namespace {
 
 using dbftest::ErrorOf;
+
+// The wait for a writer that stands inside its call, where that wait is
+// not what a test looks at.
+constexpr std::uint32_t kStandingWriterWaitMs = 100;
 
 class TableJournalTest : public ::testing::Test {
  protected:
@@ -152,8 +157,10 @@ TEST_F(TableJournalTest, AnOpenBesideAnotherHolderPutsTheTableBackUnlessItOnlyRe
 }
 
 // A journal whose writer is inside its call (it holds the append lock) is
-// the writer's: the open goes ahead and leaves it.
+// the writer's: the open goes ahead and leaves it (after a wait for the
+// writer, short here).
 TEST_F(TableJournalTest, AJournalWhoseWriterHoldsTheAppendLockIsLeftToIt) {
+  const dbftest::ScopedLockWaitLimit shortWait(kStandingWriterWaitMs);
   LeaveStoppedCall();
   auto writer = os::File::Open(table, os::Access::kReadWrite);
   ASSERT_TRUE(writer);
@@ -243,8 +250,10 @@ TEST_F(TableJournalTest, AnAreaThatHasTheTableOpenPutsBackAStoppedWritersTableAt
 }
 
 // A mark whose writer is still inside its call (it holds the append lock)
-// is the writer's; one whose call was done (no journal) is taken away.
+// is the writer's (after a wait for the writer, short here); one whose call
+// was done (no journal) is taken away.
 TEST_F(TableJournalTest, AMarkOfAWriterInItsCallStaysAndOneOfADoneCallGoes) {
+  const dbftest::ScopedLockWaitLimit shortWait(kStandingWriterWaitMs);
   dbf::WorkAreas areas;
   dbf::WorkArea* area = Use(areas, true);
   ASSERT_NE(area, nullptr);

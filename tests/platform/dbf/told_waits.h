@@ -1,8 +1,9 @@
 #pragma once
-// The watcher of waits for another station over one step of a test, with
-// the lock-wait limit set for it: notes when it was told of a wait, by the
-// test's clock, gives every wait up at its limit, and puts the watcher and
-// the limit back when the step ends.
+// The lock-wait limit, and the watcher of waits for another station, over
+// one step of a test. The watcher (ToldWaits) comes with the limit set for
+// it: it notes when it was told of a wait, by the test's clock, gives every
+// wait up at its limit, and puts the watcher and the limit back when the
+// step ends.
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,17 @@
 #include "platform/dbf/index_file_locks.h"
 
 namespace dbftest {
+
+// The lock-wait limit set for one step of a test and put back as it ends:
+// a short one where a wait for another station that stands is part of the
+// set-up and not what the test looks at.
+class ScopedLockWaitLimit {
+ public:
+  explicit ScopedLockWaitLimit(std::uint32_t limitMs) { platform::dbf::SetLockWaitLimit(limitMs); }
+  ~ScopedLockWaitLimit() { platform::dbf::SetLockWaitLimit(0); }
+  ScopedLockWaitLimit(const ScopedLockWaitLimit&) = delete;
+  ScopedLockWaitLimit& operator=(const ScopedLockWaitLimit&) = delete;
+};
 
 class ToldWaits {
  public:

@@ -1291,7 +1291,7 @@ TEST_F(StoppedStationTest, SpeichernUnterBesideASaveStoppedAtItsAppendWaitsWithI
           << shown;
       if (c.atLimit == gui::BoxReply::Cancel) {
         EXPECT_NE(shown.find("Aktuelle Datei konnte nicht gespeichert werden!"), std::string::npos) << shown;
-        EXPECT_NE(shown.find("ein anderer Prozess einen Teil der Datei gesperrt hat"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Tabelle bleibt gesperrt: " + NativePath("Akten/KLAGE.DBF")), std::string::npos) << shown;
         EXPECT_EQ(rt::AppText("FILE"), "KLAGE.DBF");
         EXPECT_EQ(GoOn(other), "ok");
         rows += " 01.03.2024=50,00";
