@@ -973,6 +973,46 @@ class StoppedStationTest : public TwoStationsTest {
     return rows;
   }
 
+  // After the clerk left a step out: activated again before the clerk
+  // acts, the list starts no wait and shows what it showed; once the clerk
+  // acts, it reads again and waits with its window, and "Wiederholen" waits
+  // once more, until the other station went on and its posting shows.
+  void ExpectNoWaitUntilTheClerkActs(StationProcess& other) {
+    boxes.Clear();
+    for (int activation = 0; activation < 3; ++activation) {
+      WaitWatchingClock clock;
+      rt::ScopedClock scopedClock(clock);
+      std::string rows;
+      gui::Protect([&] { rows = List(); });
+      Pump();
+      EXPECT_EQ(rows, "ok 01.02.2024=1000,00");
+      EXPECT_EQ(clock.TotalSlept(), 0u);
+      EXPECT_EQ(clock.firstShown, 0u);
+    }
+    EXPECT_EQ(BoxesShown(), "");
+
+    ClerkActs();
+    boxes.Answer(gui::BoxReply::Retry);
+    std::string saved;
+    std::string rows;
+    {
+      WaitWatchingClock clock;
+      rt::ScopedClock scopedClock(clock);
+      clock.releaseAfter = kLimit + 1500;
+      clock.goOn = [&] { saved = GoOn(other); };
+      gui::Protect([&] { rows = List(); });
+      Pump();
+      EXPECT_GT(clock.firstShown, 0u);
+    }
+    EXPECT_EQ(saved, "ok");
+    EXPECT_EQ(rows, "ok 01.02.2024=1000,00 01.03.2024=50,00");
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << BoxesShown();
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Warten auf einen anderen Arbeitsplatz");
+    EXPECT_EQ(boxes.Pending(), 0u);
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(other.Ask("close"), "ok");
+  }
+
   // Answers from the test's script, as the clerk answers by a key: its
   // press goes to the box, its release to the program's window. Each box's
   // closing activates the shell (a few times at most, so that a wait
@@ -1040,41 +1080,7 @@ TEST_F(StoppedStationTest, AWaitTheClerkStopsEndsWithItsOneBoxAndStartsAgainOnly
   EXPECT_FALSE(WaitWatchingClock::WaitWindowShown());
   EXPECT_EQ(RowsShown(), "ok 01.02.2024=1000,00");
 
-  // Activated again before the clerk acts: no wait, the list as it was.
-  boxes.Clear();
-  {
-    WaitWatchingClock clock;
-    rt::ScopedClock scopedClock(clock);
-    std::string rows;
-    gui::Protect([&] { rows = List(); });
-    Pump();
-    EXPECT_EQ(rows, "ok 01.02.2024=1000,00");
-    EXPECT_EQ(clock.TotalSlept(), 0u);
-  }
-  EXPECT_EQ(BoxesShown(), "");
-
-  // The clerk acts: the list reads again, waits, and Wiederholen waits
-  // once more, until the other station went on.
-  ClerkActs();
-  boxes.Clear();
-  boxes.Answer(gui::BoxReply::Retry);
-  std::string saved;
-  std::string rows;
-  {
-    WaitWatchingClock clock;
-    rt::ScopedClock scopedClock(clock);
-    clock.releaseAfter = kLimit + 1500;
-    clock.goOn = [&] { saved = GoOn(other); };
-    gui::Protect([&] { rows = List(); });
-    Pump();
-  }
-  EXPECT_EQ(saved, "ok");
-  EXPECT_EQ(rows, "ok 01.02.2024=1000,00 01.03.2024=50,00");
-  ASSERT_EQ(boxes.Boxes().size(), 1u) << BoxesShown();
-  EXPECT_EQ(boxes.Boxes()[0].caption, "Warten auf einen anderen Arbeitsplatz");
-  EXPECT_EQ(boxes.Pending(), 0u);
-  EXPECT_EQ(quits, 0);
-  EXPECT_EQ(other.Ask("close"), "ok");
+  ExpectNoWaitUntilTheClerkActs(other);
 }
 
 // A clock that, once the wait window shows, has the clerk press Esc on it
@@ -1135,41 +1141,7 @@ TEST_F(StoppedStationTest, EscOnTheWaitWindowEndsTheWaitWithItsOneBoxUntilTheCle
   EXPECT_FALSE(WaitWatchingClock::WaitWindowShown());
   EXPECT_EQ(RowsShown(), "ok 01.02.2024=1000,00");
 
-  // Activated again before the clerk acts: no wait, the list as it was.
-  boxes.Clear();
-  for (int activation = 0; activation < 3; ++activation) {
-    WaitWatchingClock clock;
-    rt::ScopedClock scopedClock(clock);
-    std::string rows;
-    gui::Protect([&] { rows = List(); });
-    Pump();
-    EXPECT_EQ(rows, "ok 01.02.2024=1000,00");
-    EXPECT_EQ(clock.TotalSlept(), 0u);
-    EXPECT_EQ(clock.firstShown, 0u);
-  }
-  EXPECT_EQ(BoxesShown(), "");
-
-  // The clerk acts: the list reads again and waits, with its window.
-  ClerkActs();
-  boxes.Answer(gui::BoxReply::Retry);
-  std::string saved;
-  std::string rows;
-  {
-    WaitWatchingClock clock;
-    rt::ScopedClock scopedClock(clock);
-    clock.releaseAfter = kLimit + 1500;
-    clock.goOn = [&] { saved = GoOn(other); };
-    gui::Protect([&] { rows = List(); });
-    Pump();
-    EXPECT_GT(clock.firstShown, 0u);
-  }
-  EXPECT_EQ(saved, "ok");
-  EXPECT_EQ(rows, "ok 01.02.2024=1000,00 01.03.2024=50,00");
-  ASSERT_EQ(boxes.Boxes().size(), 1u) << BoxesShown();
-  EXPECT_EQ(boxes.Boxes()[0].caption, "Warten auf einen anderen Arbeitsplatz");
-  EXPECT_EQ(boxes.Pending(), 0u);
-  EXPECT_EQ(quits, 0);
-  EXPECT_EQ(other.Ask("close"), "ok");
+  ExpectNoWaitUntilTheClerkActs(other);
 }
 
 // "Speichern unter" onto a closed claim file while the other station is
