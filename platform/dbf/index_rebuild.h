@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/os/file.h"
@@ -76,6 +77,10 @@ void MeetStoppedWritersMark(os::File& file, std::uint64_t lockOffset, std::uint6
 // afterwards.
 void RebuildWhereStillMarked(os::File& file, std::uint64_t lockOffset, std::uint64_t rebuildLock, os::LockKind held,
                              const MarkedIndex& index);
+
+// The bytes of the file built beside at `path`, read in pieces, each a step
+// of the work. A failure raises the engine error of the file system.
+std::string ReadBuiltFile(const std::string& path);
 
 // Writes a file built beside into `file` in place, in the order above:
 // `markedHead` (the built file's first `headSize` bytes with the mark and

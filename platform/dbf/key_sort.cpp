@@ -6,6 +6,8 @@
 #include <numeric>
 #include <utility>
 
+#include "platform/dbf/work_mark.h"
+
 // Entries are sorted by the first eight bytes in which their keys can
 // differ (their head), as one number, with a radix sort: a few passes that
 // each read the entries straight through and write them out into a handful
@@ -18,6 +20,10 @@
 // caches: a key no longer than its head is written anew from it, and longer
 // keys are first dealt out into groups small enough to be sorted and put in
 // order within the caches.
+//
+// Every loop over the entries moves the mark of the work on (work_mark.h)
+// every few thousand of them, so that a sort of millions of keys shows
+// other stations that it goes on.
 
 namespace platform::dbf {
 
@@ -48,8 +54,10 @@ void RadixSort(std::vector<Item<Key>>& items, int bits) {
   const Key mask = (Key{1} << digit) - 1;
   // Every pass's counts in one reading of the items.
   std::vector<std::size_t> counts(static_cast<std::size_t>(passes) << digit);
-  for (const Item<Key>& item : items) {
-    for (int p = 0; p < passes; ++p) ++counts[(static_cast<std::size_t>(p) << digit) + ((item.key >> (p * digit)) & mask)];
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    MarkWorkMovedEvery(i);
+    const Key key = items[i].key;
+    for (int p = 0; p < passes; ++p) ++counts[(static_cast<std::size_t>(p) << digit) + ((key >> (p * digit)) & mask)];
   }
   std::vector<Item<Key>> other(items.size());
   for (int p = 0; p < passes; ++p) {
@@ -58,7 +66,11 @@ void RadixSort(std::vector<Item<Key>>& items, int bits) {
     if (std::find(start, start + (std::size_t{1} << digit), items.size()) != start + (std::size_t{1} << digit)) continue;
     std::size_t sum = 0;
     for (std::size_t d = 0; d < (std::size_t{1} << digit); ++d) sum += std::exchange(start[d], sum);
-    for (const Item<Key>& item : items) other[start[(item.key >> (p * digit)) & mask]++] = item;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      MarkWorkMovedEvery(i);
+      const Item<Key>& item = items[i];
+      other[start[(item.key >> (p * digit)) & mask]++] = item;
+    }
     items.swap(other);
   }
 }
@@ -107,6 +119,7 @@ class VaryingBits {
 // Already in order (records appended in key order): nothing to do.
 bool InOrder(const std::string& keys, std::size_t size, const std::vector<std::uint32_t>& recnos, bool falling) {
   for (std::size_t i = 1; i < recnos.size(); ++i) {
+    MarkWorkMovedEvery(i);
     const int c = std::memcmp(keys.data() + (i - 1) * size, keys.data() + i * size, size);
     if (c > 0 || (c == 0 && (falling ? recnos[i - 1] <= recnos[i] : recnos[i - 1] >= recnos[i]))) return false;
   }
@@ -122,6 +135,7 @@ class EntrySorter {
     shared_ = size;
     const char* first = keys.data();
     for (std::size_t i = 1; i < n_ && shared_ > 0; ++i) {
+      MarkWorkMovedEvery(i);
       const char* key = keys.data() + i * size;
       std::size_t k = 0;
       while (k < shared_ && key[k] == first[k]) ++k;
@@ -134,7 +148,10 @@ class EntrySorter {
   SortedEntries Sort() {
     std::uint64_t varying = 0;
     const std::uint64_t first = Head(std::size_t{0});
-    for (std::size_t i = 1; i < n_; ++i) varying |= Head(i) ^ first;
+    for (std::size_t i = 1; i < n_; ++i) {
+      MarkWorkMovedEvery(i);
+      varying |= Head(i) ^ first;
+    }
     const VaryingBits bits(first, varying);
     if (headEnd_ == size_) {
       return bits.bits() <= 32 ? SortShortKeys<std::uint32_t>(bits) : SortShortKeys<std::uint64_t>(bits);
@@ -149,6 +166,7 @@ class EntrySorter {
     bool rising = true;
     bool fallingByEntry = true;
     for (std::size_t i = 1; i < n_ && (rising || fallingByEntry); ++i) {
+      MarkWorkMovedEvery(i);
       rising = rising && recnos_[i - 1] < recnos_[i];
       fallingByEntry = fallingByEntry && recnos_[i - 1] > recnos_[i];
     }
@@ -159,12 +177,16 @@ class EntrySorter {
     std::vector<Item<std::uint32_t>> items(n_);
     std::uint32_t varying = 0;
     for (std::size_t i = 0; i < n_; ++i) {
+      MarkWorkMovedEvery(i);
       items[i] = {falling_ ? ~recnos_[i] : recnos_[i], static_cast<std::uint32_t>(i)};
       varying |= items[i].key ^ items[0].key;
     }
     RadixSort(items, std::bit_width(varying));
     sequence_.resize(n_);
-    for (std::size_t i = 0; i < n_; ++i) sequence_[i] = items[i].value;
+    for (std::size_t i = 0; i < n_; ++i) {
+      MarkWorkMovedEvery(i);
+      sequence_[i] = items[i].value;
+    }
   }
 
   std::size_t EntryAt(std::size_t i) const {
@@ -193,6 +215,7 @@ class EntrySorter {
   SortedEntries SortShortKeys(const VaryingBits& bits) {
     std::vector<Item<Key>> items(n_);
     for (std::size_t i = 0; i < n_; ++i) {
+      MarkWorkMovedEvery(i);
       const std::size_t entry = EntryAt(i);
       items[i] = {static_cast<Key>(bits.Gather(Head(entry))), recnos_[entry]};
     }
@@ -206,6 +229,7 @@ class EntrySorter {
     sorted.keys.resize(n_ * size_);
     sorted.recnos.resize(n_);
     for (std::size_t i = 0; i < n_; ++i) {
+      MarkWorkMovedEvery(i);
       char* key = sorted.keys.data() + i * size_;
       std::memcpy(key, prefix.data(), shared_);
       const std::uint64_t head = bits.Spread(items[i].key);
@@ -225,7 +249,10 @@ class EntrySorter {
     const int lowBits = bits.bits() - groupBits;
     auto groupOf = [&](const char* key) { return static_cast<std::size_t>(bits.Gather(Head(key)) >> lowBits); };
     std::vector<std::size_t> start((std::size_t{1} << groupBits) + 1);
-    for (std::size_t i = 0; i < n_; ++i) ++start[groupOf(keys_.data() + i * size_) + 1];
+    for (std::size_t i = 0; i < n_; ++i) {
+      MarkWorkMovedEvery(i);
+      ++start[groupOf(keys_.data() + i * size_) + 1];
+    }
     std::partial_sum(start.begin(), start.end(), start.begin());
     SortedEntries sorted;
     sorted.keyLength = size_;
@@ -234,6 +261,7 @@ class EntrySorter {
     {
       std::vector<std::size_t> next(start.begin(), start.end() - 1);
       for (std::size_t i = 0; i < n_; ++i) {
+        MarkWorkMovedEvery(i);
         const std::size_t entry = EntryAt(i);
         const char* key = keys_.data() + entry * size_;
         const std::size_t at = next[groupOf(key)]++;
@@ -256,6 +284,7 @@ class EntrySorter {
       char* base = sorted.keys.data() + from * size_;
       items.resize(count);
       for (std::size_t j = 0; j < count; ++j) {
+        MarkWorkMovedEvery(j);
         items[j] = {static_cast<Key>(bits.Gather(Head(base + j * size_)) & lowMask), static_cast<std::uint32_t>(j)};
       }
       RadixSort(items, lowBits);
@@ -265,6 +294,7 @@ class EntrySorter {
         for (std::size_t run = 0; run < count;) {
           std::size_t end = run + 1;
           while (end < count && items[end].key == items[run].key) ++end;
+          if (end / kWorkMarkStride != run / kWorkMarkStride) MarkWorkMoved();
           if (end - run > 1) SortRun(items.data() + run, items.data() + end, base);
           run = end;
         }
@@ -273,6 +303,7 @@ class EntrySorter {
       recnos.assign(sorted.recnos.begin() + static_cast<std::ptrdiff_t>(from),
                     sorted.recnos.begin() + static_cast<std::ptrdiff_t>(from + count));
       for (std::size_t j = 0; j < count; ++j) {
+        MarkWorkMovedEvery(j);
         std::memcpy(base + j * size_, keys.data() + std::size_t{items[j].value} * size_, size_);
         sorted.recnos[from + j] = recnos[items[j].value];
       }
@@ -292,7 +323,11 @@ class EntrySorter {
       return c != 0 ? c < 0 : a.value < b.value;
     };
     if (last - first > 32) {
-      std::sort(first, last, less);
+      // A long run of one head: every comparison is work done.
+      std::sort(first, last, [&less](const Item<Key>& a, const Item<Key>& b) {
+        MarkWorkMoved();
+        return less(a, b);
+      });
       return;
     }
     for (Item<Key>* i = first + 1; i < last; ++i) {
@@ -339,6 +374,7 @@ void KeepFirstOfEachKey(SortedEntries& entries) {
   char* keys = entries.keys.data();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
+    MarkWorkMovedEvery(i);
     if (kept > 0 && std::memcmp(keys + (kept - 1) * size, keys + i * size, size) == 0) continue;
     if (kept != i) {
       std::memcpy(keys + kept * size, keys + i * size, size);

@@ -9,6 +9,7 @@
 #include "platform/dbf/key_expr.h"
 #include "platform/dbf/key_sort.h"
 #include "platform/dbf/ntx_index.h"
+#include "platform/dbf/work_mark.h"
 #include "platform/os/path.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
@@ -29,6 +30,7 @@ class PageWriter {
   std::uint32_t Write(const std::string& page) {
     if (next_ + kPageSize > 0xFFFFFFFFull) throw rt::RuntimeError("Indexdatei zu groß: "_a + file_.path());
     const auto offset = static_cast<std::uint32_t>(next_);
+    MarkWorkMoved();
     buffer_ += page;
     next_ += kPageSize;
     if (buffer_.size() >= 256 * kPageSize) Drain();
