@@ -36,6 +36,20 @@ constexpr int kDigitBits = 8;
 // Longer keys are dealt out into at most 2^kGroupBits groups.
 constexpr int kGroupBits = 11;
 
+// Grows `buffer` (a string or a vector) to `size` elements a megabyte at a
+// time, each a step of the work: the system hands the memory of a large
+// buffer out as it is first touched, which takes a while for millions of
+// entries.
+template <class Buffer>
+void Grow(Buffer& buffer, std::size_t size) {
+  constexpr std::size_t kStep = (std::size_t{1} << 20) / sizeof(typename Buffer::value_type);
+  buffer.reserve(size);
+  while (buffer.size() < size) {
+    buffer.resize(std::min(size, buffer.size() + kStep));
+    MarkWorkMoved();
+  }
+}
+
 // A number to sort by, and what it carries: a record number or the place
 // of an entry in the buffers.
 template <class Key>
@@ -59,7 +73,8 @@ void RadixSort(std::vector<Item<Key>>& items, int bits) {
     const Key key = items[i].key;
     for (int p = 0; p < passes; ++p) ++counts[(static_cast<std::size_t>(p) << digit) + ((key >> (p * digit)) & mask)];
   }
-  std::vector<Item<Key>> other(items.size());
+  std::vector<Item<Key>> other;
+  Grow(other, items.size());
   for (int p = 0; p < passes; ++p) {
     std::size_t* start = counts.data() + (static_cast<std::size_t>(p) << digit);
     // A digit all items share moves nothing.
@@ -174,7 +189,8 @@ class EntrySorter {
       backwards_ = rising == falling_;
       return;
     }
-    std::vector<Item<std::uint32_t>> items(n_);
+    std::vector<Item<std::uint32_t>> items;
+    Grow(items, n_);
     std::uint32_t varying = 0;
     for (std::size_t i = 0; i < n_; ++i) {
       MarkWorkMovedEvery(i);
@@ -182,7 +198,7 @@ class EntrySorter {
       varying |= items[i].key ^ items[0].key;
     }
     RadixSort(items, std::bit_width(varying));
-    sequence_.resize(n_);
+    Grow(sequence_, n_);
     for (std::size_t i = 0; i < n_; ++i) {
       MarkWorkMovedEvery(i);
       sequence_[i] = items[i].value;
@@ -213,7 +229,8 @@ class EntrySorter {
   // the record numbers, and the sorted keys are written from them.
   template <class Key>
   SortedEntries SortShortKeys(const VaryingBits& bits) {
-    std::vector<Item<Key>> items(n_);
+    std::vector<Item<Key>> items;
+    Grow(items, n_);
     for (std::size_t i = 0; i < n_; ++i) {
       MarkWorkMovedEvery(i);
       const std::size_t entry = EntryAt(i);
@@ -226,8 +243,8 @@ class EntrySorter {
     recnos_ = std::vector<std::uint32_t>();
     SortedEntries sorted;
     sorted.keyLength = size_;
-    sorted.keys.resize(n_ * size_);
-    sorted.recnos.resize(n_);
+    Grow(sorted.keys, n_ * size_);
+    Grow(sorted.recnos, n_);
     for (std::size_t i = 0; i < n_; ++i) {
       MarkWorkMovedEvery(i);
       char* key = sorted.keys.data() + i * size_;
@@ -256,8 +273,8 @@ class EntrySorter {
     std::partial_sum(start.begin(), start.end(), start.begin());
     SortedEntries sorted;
     sorted.keyLength = size_;
-    sorted.keys.resize(n_ * size_);
-    sorted.recnos.resize(n_);
+    Grow(sorted.keys, n_ * size_);
+    Grow(sorted.recnos, n_);
     {
       std::vector<std::size_t> next(start.begin(), start.end() - 1);
       for (std::size_t i = 0; i < n_; ++i) {

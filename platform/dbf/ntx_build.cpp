@@ -138,6 +138,7 @@ bool NtxBuilder::Add(std::string_view key, std::uint32_t recno) {
                            std::to_string(size));
   }
   if (recno == 0) throw rt::RuntimeError("Satznummer 0 in einem Index");
+  MarkWorkMoved();
   keys_.append(key);
   recnos_.push_back(recno);
   if (every_ > 0 && progress_ && recnos_.size() % every_ == 0 && !progress_(recnos_.size())) {

@@ -12,7 +12,6 @@
 #include "platform/dbf/index_rebuild.h"
 #include "platform/dbf/named_file.h"
 #include "platform/dbf/table_file.h"
-#include "platform/dbf/work_mark.h"
 #include "platform/os/file.h"
 #include "platform/runtime/net_error.h"
 #include "platform/runtime/recovery.h"
@@ -70,7 +69,6 @@ bool AddTableKeys(NtxBuilder& builder, TableFile& table, const Expression& key, 
   std::string bytes;
   const StoredRecord record(table, bytes);
   for (std::uint32_t recno = 1; recno <= count; ++recno) {
-    MarkWorkMoved();
     table.ReadRecordBytes(recno, bytes);
     if (!builder.Add(KeyBytes(key.Evaluate(record), shape), recno)) return false;
   }
