@@ -14,10 +14,11 @@
 //
 // Only while the holder is seen at work on the file the wait is for
 // (HolderWork: it rebuilds the index in place, or builds the table's new
-// bag, and its count of progress moves on, work_progress.h) does the time
-// not count: such work takes as long as the table is large, while a
-// holder that stands still (a stopped or frozen machine) keeps nobody
-// beyond the limit. Each wait looks at its holder on its own, at its start
+// bag, and its count of progress moves on, which it does only as its work
+// moves on, work_progress.h) does the time not count: such work takes as
+// long as the table is large, while a holder whose work stands still (a
+// stopped or frozen machine, or a call into a share that stopped
+// answering) keeps nobody beyond the limit. Each wait looks at its holder on its own, at its start
 // and then every quarter of a second at most; the time since its last
 // look counts, and is given back when this look finds that the holder's
 // count moved on meanwhile (or that it let its work go). The watcher

@@ -16,9 +16,12 @@
 // shows its progress meanwhile (ShownWork, work_progress.h); the others
 // wait for the update lock as for any change, without counting that time
 // toward their limit while they see it at work (Rebuilder,
-// index_file_locks.h), and go on with the rebuilt file. A rebuilding
-// station that stands still (a frozen machine) keeps them no longer than
-// the limit.
+// index_file_locks.h), and go on with the rebuilt file. Every step of the
+// rebuild moves its work on (work_mark.h), however large the table: a
+// record read, a stretch of the sort, a page written, a megabyte taken
+// over. A rebuilding station whose work stands still (a frozen machine, or
+// a file call into a share that stopped answering) keeps them no longer
+// than the limit.
 //
 // The index is built beside and then taken over (TakeOverInPlace): the
 // header with the mark and an update counter moved on past the file's goes

@@ -94,7 +94,7 @@ Watched RunWatched(const std::function<void()>& work) {
 
 // `n` keys of `length` bytes: `heads` different beginnings of eight bytes
 // (0: any bytes), the rest of any bytes.
-std::string Keys(std::size_t n, std::size_t length, std::uint32_t heads) {
+std::string GatheredKeys(std::size_t n, std::size_t length, std::uint32_t heads) {
   std::mt19937 random(11);
   std::string keys;
   keys.reserve(n * length);
@@ -107,7 +107,7 @@ std::string Keys(std::size_t n, std::size_t length, std::uint32_t heads) {
   return keys;
 }
 
-std::vector<std::uint32_t> Recnos(std::size_t n) {
+std::vector<std::uint32_t> RisingRecnos(std::size_t n) {
   std::vector<std::uint32_t> recnos(n);
   for (std::size_t i = 0; i < n; ++i) recnos[i] = static_cast<std::uint32_t>(i + 1);
   return recnos;
@@ -132,12 +132,12 @@ TEST(WorkMarkTest, EveryStepOfABuildMovesTheMarkOnOften) {
   for (std::size_t i = 0; i < kKeys; ++i) table.rows.push_back({rt::Value(std::to_string(random()))});
   // The keys as gathered, made beforehand and handed over as a build
   // hands them.
-  std::string short8 = Keys(kKeys, 8, 0);
-  std::string long20 = Keys(kKeys, 20, 0);
-  std::string twoHeads = Keys(kKeys, 20, 2);
-  std::string few3 = Keys(kKeys, 3, 0);
+  std::string short8 = GatheredKeys(kKeys, 8, 0);
+  std::string long20 = GatheredKeys(kKeys, 20, 0);
+  std::string twoHeads = GatheredKeys(kKeys, 20, 2);
+  std::string few3 = GatheredKeys(kKeys, 3, 0);
   const std::string ntxKeys = long20;
-  const std::vector<std::uint32_t> recnos = Recnos(kKeys);
+  const std::vector<std::uint32_t> recnos = RisingRecnos(kKeys);
   std::vector<std::vector<std::uint32_t>> recnosOf(4, recnos);
   const Case cases[] = {
       {"a sort of short keys", [&] { dbf::SortEntries(std::move(short8), 8, std::move(recnosOf[0])); }},
