@@ -18,12 +18,12 @@
 // moves on, work_progress.h) does the time not count: such work takes as
 // long as the table is large, while a holder whose work stands still (a
 // stopped or frozen machine, or a call into a share that stopped
-// answering) keeps nobody beyond the limit. Each wait looks at its holder on its own, at its start
-// and then every quarter of a second at most; the time since its last
-// look counts, and is given back when this look finds that the holder's
-// count moved on meanwhile (or that it let its work go). The watcher
-// (SetStationWaitWatcher) is told of every wait that lasts a second by the
-// clock, whether its time counts or not.
+// answering) keeps nobody beyond the limit. Each wait looks at its holder
+// on its own, at its start and then every quarter of a second at most; the
+// time since its last look counts, and is given back when this look finds
+// that the holder's count moved on meanwhile (or that it let its work go).
+// The watcher (SetStationWaitWatcher) is told of every wait that lasts a
+// second by the clock, whether its time counts or not.
 
 #include <cstdint>
 #include <functional>

@@ -299,7 +299,8 @@ class EntrySorter {
       const std::size_t count = start[g + 1] - from;
       if (count < 2) continue;
       char* base = sorted.keys.data() + from * size_;
-      items.resize(count);
+      items.resize(std::min(items.size(), count));
+      Grow(items, count);
       for (std::size_t j = 0; j < count; ++j) {
         MarkWorkMovedEvery(j);
         items[j] = {static_cast<Key>(bits.Gather(Head(base + j * size_)) & lowMask), static_cast<std::uint32_t>(j)};
