@@ -466,7 +466,7 @@ std::uint32_t CdxBag::WriteTag(const CdxTagDefinition& definition, const KeyShap
   std::size_t stored = 0;
   std::uint32_t largest = 0;
   for (std::size_t at = 0; at < sorted.size(); ++at) {
-    MarkWorkMovedEvery(at);
+    MarkWorkMoved();
     const std::string_view key = sorted.key(at);
     const std::uint32_t recno = sorted.recnos[at];
     const cdx::Compression c = cdx::Compress(keys.empty() ? std::string_view() : keys.back(), key, pad);

@@ -8,11 +8,12 @@
 //
 // Moving it costs a plain increment of a number of the thread's own: work
 // loops move it on every step, or every kWorkMarkStride steps where a step
-// is only a few instructions.
+// is only a few instructions (StepThrough).
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace platform::dbf {
 
@@ -31,10 +32,24 @@ inline void MarkWorkMoved() noexcept {
   mark.store(mark.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
-// Moves this thread's mark on at every kWorkMarkStride-th step `at` of a
-// loop whose steps are short.
-inline void MarkWorkMovedEvery(std::size_t at) noexcept {
-  if (at % kWorkMarkStride == 0) MarkWorkMoved();
+// Runs `step(i)` for every i from `from` up to `to`, and moves this
+// thread's mark on after every kWorkMarkStride of them: within a stretch
+// the loop stays as tight as one without the mark. A `step` that answers a
+// bool ends the loop with its false, which is then the answer.
+template <class Step>
+bool StepThrough(std::size_t from, std::size_t to, Step&& step) {
+  while (from < to) {
+    const std::size_t end = to - from > kWorkMarkStride ? from + kWorkMarkStride : to;
+    for (; from < end; ++from) {
+      if constexpr (std::is_same_v<decltype(step(from)), bool>) {
+        if (!step(from)) return false;
+      } else {
+        step(from);
+      }
+    }
+    MarkWorkMoved();
+  }
+  return true;
 }
 
 }  // namespace platform::dbf
