@@ -12,8 +12,10 @@
 
 #include "platform/dbf/cdx_key.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/index_rebuild.h"
 #include "platform/dbf/key_sort.h"
 #include "platform/dbf/table_file.h"
+#include "platform/dbf/work_mark.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -264,9 +266,7 @@ void CdxBag::EndBatch(bool written) {
 }
 
 void CdxBag::TakeOver(const std::string& builtPath) {
-  auto bytes = os::ReadWholeFile(builtPath);
-  if (!bytes) FileFailure(bytes.status());
-  store_->TakeOver(*bytes);
+  store_->TakeOver(ReadBuiltFile(builtPath));
   directory_->Reload();
   LoadDirectory();
 }
@@ -333,6 +333,7 @@ bool CdxBag::AddTag(const CdxTagDefinition& definition, std::uint32_t recordCoun
   entries.keys.reserve(static_cast<std::size_t>(recordCount) * static_cast<std::size_t>(keyLength));
   entries.recnos.reserve(recordCount);
   for (std::uint32_t recno = 1; recno <= recordCount; ++recno) {
+    MarkWorkMoved();
     const RecordAccessor& accessor = record(recno);
     if (!condition || condition->EvaluateCondition(accessor)) {
       const std::string bytes = CdxKeyBytes(key.Evaluate(accessor), shape);
@@ -430,6 +431,7 @@ std::uint32_t CdxBag::WriteTag(const CdxTagDefinition& definition, const KeyShap
   std::string out;
   std::uint64_t outStart = first;
   auto put = [&](const std::string& node) {
+    MarkWorkMoved();
     out += node;
     if (out.size() >= 256 * kBlock) {
       store_->Write(outStart, out);
@@ -464,6 +466,7 @@ std::uint32_t CdxBag::WriteTag(const CdxTagDefinition& definition, const KeyShap
   std::size_t stored = 0;
   std::uint32_t largest = 0;
   for (std::size_t at = 0; at < sorted.size(); ++at) {
+    MarkWorkMoved();
     const std::string_view key = sorted.key(at);
     const std::uint32_t recno = sorted.recnos[at];
     const cdx::Compression c = cdx::Compress(keys.empty() ? std::string_view() : keys.back(), key, pad);

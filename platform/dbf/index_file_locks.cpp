@@ -85,10 +85,11 @@ void CountedWait::Settle(bool holderAtWork) {
   if (account.depth > 0) account.waitedMs = before_ + counted_;
 }
 
-void CountedWait::HolderLooked(bool atWorkSince) {
+void CountedWait::HolderLooked(bool holdsWork, bool atWorkSince) {
   Settle();
-  if (atWorkSince && counted_ > countedAtLook_) counted_ = countedAtLook_;
-  countedAtLook_ = counted_;
+  if (atWorkSince && counted_ > countedAtWork_) counted_ = countedAtWork_;
+  if (holdsWork && !workHeld_) countedAtWork_ = counted_;
+  workHeld_ = holdsWork;
   if (account.depth > 0) account.waitedMs = before_ + counted_;
 }
 
@@ -104,7 +105,7 @@ bool CountedWait::Within(bool holderAtWork) {
     // Once more, for the whole limit, told of from its start.
     before_ = 0;
     counted_ = 0;
-    countedAtLook_ = 0;
+    countedAtWork_ = 0;
     start_ = last_;
     toldAt_ = 0;
     if (account.depth > 0) account.waitedMs = 0;
@@ -178,9 +179,10 @@ namespace {
 // kHolderLookMs at most: the holder was at work since the look before
 // where it held its work lock then and its count moved on since, or it let
 // the work go. The time since the look before is counted meanwhile, and
-// given back when the look finds the holder at work (CountedWait), so a
-// holder that stands still is counted from the first moment on, and one at
-// work is not, however its work began.
+// the time since its work was first seen given back when the look finds
+// the holder at work (CountedWait), so a holder that stands still is
+// counted from the first moment on, and one at work is not, however its
+// work began and however many of its steps took a while.
 class HolderLook {
  public:
   static constexpr std::uint32_t kHolderLookMs = 250;
@@ -208,7 +210,7 @@ class HolderLook {
  private:
   void Look() {
     const WorkSeen seen = LookAtWork(*holder_.file, holder_.workLock);
-    wait_.HolderLooked(seen_.held && seen != seen_);
+    wait_.HolderLooked(seen.held, seen_.held && seen != seen_);
     seen_ = seen;
     lookedAt_ = runtime::TickCount();
   }

@@ -15,15 +15,19 @@
 //
 // Only while the holder is seen at work on the file the wait is for
 // (HolderWork: it rebuilds the index in place, or builds the table's new
-// bag, and its count of progress moves on, work_progress.h) does the time
-// not count: such work takes as long as the table is large, while a
-// holder that stands still (a stopped or frozen machine) keeps nobody
-// beyond the limit. Each wait looks at its holder on its own, at its start
-// and then every quarter of a second at most; the time since its last
-// look counts, and is given back when this look finds that the holder's
-// count moved on meanwhile (or that it let its work go). The watcher
-// (SetStationWaitWatcher) is told of every wait that lasts a second by the
-// clock, whether its time counts or not.
+// bag, and its count of progress moves on, which it does only as its work
+// moves on, work_progress.h) does the time not count: such work takes as
+// long as the table is large, while a holder whose work stands still (a
+// stopped or frozen machine, or a call into a share that stopped
+// answering) keeps nobody beyond the limit. Each wait looks at its holder
+// on its own, at its start and then every quarter of a second at most; the
+// time since its last look counts, and the time since the holder's work
+// was first seen is given back when a look finds that the holder's count
+// moved on meanwhile (or that it let its work go): a holder whose work
+// stands inside one step longer than the limit keeps its waiters no
+// longer, one whose steps each end sooner keeps them however long.
+// The watcher (SetStationWaitWatcher) is told of every wait that lasts a
+// second by the clock, whether its time counts or not.
 
 #include <cstdint>
 #include <functional>
@@ -130,17 +134,20 @@ class CountedWait {
   // Counts the time since the last look (not while `holderAtWork`) toward
   // the call's limit, asking nothing: the wait ended.
   void Settle(bool holderAtWork = false);
-  // A look at the holder of what is waited for, now: the time counted since
-  // the look before (or since the wait began) does not count after all
-  // where `atWorkSince` (the holder was seen at work meanwhile).
-  void HolderLooked(bool atWorkSince);
+  // A look at the holder of what is waited for, now, which finds it holding
+  // its work (`holdsWork`) or not: where it was seen at work since the look
+  // before (`atWorkSince`), the time counted since its work was first seen
+  // held does not count after all. So only a holder's stand since its
+  // work last moved on counts, with the time no work was held.
+  void HolderLooked(bool holdsWork, bool atWorkSince);
 
  private:
   std::uint32_t before_;       // the call's counted time before this wait
   std::uint32_t start_;        // when the wait (or its once more) began
   std::uint32_t last_;         // the last look
   std::uint32_t counted_ = 0;  // this wait's time counted toward the limit
-  std::uint32_t countedAtLook_ = 0;  // of it, what counted at the holder's last look
+  std::uint32_t countedAtWork_ = 0;  // of it, what counted when the holder's work was first seen
+  bool workHeld_ = false;            // the holder held its work at the last look
   std::string subject_;
   bool told_ = false;
   std::uint32_t toldAt_ = 0;  // the time since `start_` when last told

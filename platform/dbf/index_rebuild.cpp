@@ -1,9 +1,12 @@
 #include "platform/dbf/index_rebuild.h"
 
+#include <algorithm>
+#include <span>
 #include <utility>
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/index_file_locks.h"
+#include "platform/dbf/work_mark.h"
 #include "platform/dbf/work_progress.h"
 #include "platform/runtime/clock.h"
 
@@ -61,13 +64,43 @@ void MeetStoppedWritersMark(os::File& file, std::uint64_t lockOffset, std::uint6
   }
 }
 
+namespace {
+
+// The pieces a built file is read and written in: each is a step of the
+// work (work_mark.h), done in a moment on a drive that answers.
+constexpr std::size_t kTakeOverPiece = std::size_t{1} << 20;
+
+}  // namespace
+
+std::string ReadBuiltFile(const std::string& path) {
+  auto file = os::File::Open(path, os::Access::kRead);
+  if (!file) FileFailure(file.status());
+  auto size = file->Size();
+  if (!size) FileFailure(size.status());
+  std::string bytes(static_cast<std::size_t>(*size), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::size_t piece = std::min(kTakeOverPiece, bytes.size() - done);
+    auto read = file->ReadAt(done, std::span<char>(bytes.data() + done, piece));
+    if (!read) FileFailure(read.status());
+    MarkWorkMoved();
+    if (*read == 0) break;
+    done += *read;
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
 void TakeOverInPlace(os::File& file, std::string_view built, std::size_t headSize, std::string_view markedHead,
                      std::string_view head) {
   auto write = [&file](std::uint64_t at, std::string_view what) {
     if (os::Status written = file.WriteAt(at, what); !written) FileFailure(written);
+    MarkWorkMoved();
   };
   write(0, markedHead);
-  write(headSize, built.substr(headSize));
+  for (std::size_t at = headSize; at < built.size(); at += kTakeOverPiece) {
+    write(at, built.substr(at, kTakeOverPiece));
+  }
   if (os::Status status = file.Truncate(built.size()); !status) FileFailure(status);
   if (os::Status status = file.Flush(); !status) FileFailure(status);
   write(0, head);

@@ -16,9 +16,12 @@
 // shows its progress meanwhile (ShownWork, work_progress.h); the others
 // wait for the update lock as for any change, without counting that time
 // toward their limit while they see it at work (Rebuilder,
-// index_file_locks.h), and go on with the rebuilt file. A rebuilding
-// station that stands still (a frozen machine) keeps them no longer than
-// the limit.
+// index_file_locks.h), and go on with the rebuilt file. Every step of the
+// rebuild moves its work on (work_mark.h), however large the table: a
+// record read, a stretch of the sort, a page written, a megabyte taken
+// over. A rebuilding station whose work stands still (a frozen machine, or
+// a file call into a share that stopped answering) keeps them no longer
+// than the limit.
 //
 // The index is built beside and then taken over (TakeOverInPlace): the
 // header with the mark and an update counter moved on past the file's goes
@@ -32,6 +35,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/os/file.h"
@@ -76,6 +80,10 @@ void MeetStoppedWritersMark(os::File& file, std::uint64_t lockOffset, std::uint6
 // afterwards.
 void RebuildWhereStillMarked(os::File& file, std::uint64_t lockOffset, std::uint64_t rebuildLock, os::LockKind held,
                              const MarkedIndex& index);
+
+// The bytes of the file built beside at `path`, read in pieces, each a step
+// of the work. A failure raises the engine error of the file system.
+std::string ReadBuiltFile(const std::string& path);
 
 // Writes a file built beside into `file` in place, in the order above:
 // `markedHead` (the built file's first `headSize` bytes with the mark and

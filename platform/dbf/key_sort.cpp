@@ -6,6 +6,8 @@
 #include <numeric>
 #include <utility>
 
+#include "platform/dbf/work_mark.h"
+
 // Entries are sorted by the first eight bytes in which their keys can
 // differ (their head), as one number, with a radix sort: a few passes that
 // each read the entries straight through and write them out into a handful
@@ -18,6 +20,10 @@
 // caches: a key no longer than its head is written anew from it, and longer
 // keys are first dealt out into groups small enough to be sorted and put in
 // order within the caches.
+//
+// Every loop over the entries moves the mark of the work on (work_mark.h)
+// every few thousand of them, so that a sort of millions of keys shows
+// other stations that it goes on.
 
 namespace platform::dbf {
 
@@ -29,6 +35,20 @@ constexpr int kDigitBits = 8;
 
 // Longer keys are dealt out into at most 2^kGroupBits groups.
 constexpr int kGroupBits = 11;
+
+// Grows `buffer` (a string or a vector) to `size` elements a megabyte at a
+// time, each a step of the work: the system hands the memory of a large
+// buffer out as it is first touched, which takes a while for millions of
+// entries.
+template <class Buffer>
+void Grow(Buffer& buffer, std::size_t size) {
+  constexpr std::size_t kStep = (std::size_t{1} << 20) / sizeof(typename Buffer::value_type);
+  buffer.reserve(size);
+  while (buffer.size() < size) {
+    buffer.resize(std::min(size, buffer.size() + kStep));
+    MarkWorkMoved();
+  }
+}
 
 // A number to sort by, and what it carries: a record number or the place
 // of an entry in the buffers.
@@ -48,17 +68,22 @@ void RadixSort(std::vector<Item<Key>>& items, int bits) {
   const Key mask = (Key{1} << digit) - 1;
   // Every pass's counts in one reading of the items.
   std::vector<std::size_t> counts(static_cast<std::size_t>(passes) << digit);
-  for (const Item<Key>& item : items) {
-    for (int p = 0; p < passes; ++p) ++counts[(static_cast<std::size_t>(p) << digit) + ((item.key >> (p * digit)) & mask)];
-  }
-  std::vector<Item<Key>> other(items.size());
+  StepThrough(0, items.size(), [&](std::size_t i) {
+    const Key key = items[i].key;
+    for (int p = 0; p < passes; ++p) ++counts[(static_cast<std::size_t>(p) << digit) + ((key >> (p * digit)) & mask)];
+  });
+  std::vector<Item<Key>> other;
+  Grow(other, items.size());
   for (int p = 0; p < passes; ++p) {
     std::size_t* start = counts.data() + (static_cast<std::size_t>(p) << digit);
     // A digit all items share moves nothing.
     if (std::find(start, start + (std::size_t{1} << digit), items.size()) != start + (std::size_t{1} << digit)) continue;
     std::size_t sum = 0;
     for (std::size_t d = 0; d < (std::size_t{1} << digit); ++d) sum += std::exchange(start[d], sum);
-    for (const Item<Key>& item : items) other[start[(item.key >> (p * digit)) & mask]++] = item;
+    StepThrough(0, items.size(), [&](std::size_t i) {
+      const Item<Key>& item = items[i];
+      other[start[(item.key >> (p * digit)) & mask]++] = item;
+    });
     items.swap(other);
   }
 }
@@ -106,11 +131,10 @@ class VaryingBits {
 
 // Already in order (records appended in key order): nothing to do.
 bool InOrder(const std::string& keys, std::size_t size, const std::vector<std::uint32_t>& recnos, bool falling) {
-  for (std::size_t i = 1; i < recnos.size(); ++i) {
+  return StepThrough(1, recnos.size(), [&](std::size_t i) {
     const int c = std::memcmp(keys.data() + (i - 1) * size, keys.data() + i * size, size);
-    if (c > 0 || (c == 0 && (falling ? recnos[i - 1] <= recnos[i] : recnos[i - 1] >= recnos[i]))) return false;
-  }
-  return true;
+    return !(c > 0 || (c == 0 && (falling ? recnos[i - 1] <= recnos[i] : recnos[i - 1] >= recnos[i])));
+  });
 }
 
 // One sort of entries; it takes their buffers' bytes over.
@@ -121,12 +145,13 @@ class EntrySorter {
     // The bytes every key begins with decide nothing.
     shared_ = size;
     const char* first = keys.data();
-    for (std::size_t i = 1; i < n_ && shared_ > 0; ++i) {
+    StepThrough(1, n_, [&](std::size_t i) {
       const char* key = keys.data() + i * size;
       std::size_t k = 0;
       while (k < shared_ && key[k] == first[k]) ++k;
       shared_ = k;
-    }
+      return shared_ > 0;
+    });
     headEnd_ = std::min(size, shared_ + 8);
     PutInRecordOrder();
   }
@@ -134,7 +159,7 @@ class EntrySorter {
   SortedEntries Sort() {
     std::uint64_t varying = 0;
     const std::uint64_t first = Head(std::size_t{0});
-    for (std::size_t i = 1; i < n_; ++i) varying |= Head(i) ^ first;
+    StepThrough(1, n_, [&](std::size_t i) { varying |= Head(i) ^ first; });
     const VaryingBits bits(first, varying);
     if (headEnd_ == size_) {
       return bits.bits() <= 32 ? SortShortKeys<std::uint32_t>(bits) : SortShortKeys<std::uint64_t>(bits);
@@ -148,23 +173,25 @@ class EntrySorter {
   void PutInRecordOrder() {
     bool rising = true;
     bool fallingByEntry = true;
-    for (std::size_t i = 1; i < n_ && (rising || fallingByEntry); ++i) {
+    StepThrough(1, n_, [&](std::size_t i) {
       rising = rising && recnos_[i - 1] < recnos_[i];
       fallingByEntry = fallingByEntry && recnos_[i - 1] > recnos_[i];
-    }
+      return rising || fallingByEntry;
+    });
     if (rising || fallingByEntry) {
       backwards_ = rising == falling_;
       return;
     }
-    std::vector<Item<std::uint32_t>> items(n_);
+    std::vector<Item<std::uint32_t>> items;
+    Grow(items, n_);
     std::uint32_t varying = 0;
-    for (std::size_t i = 0; i < n_; ++i) {
+    StepThrough(0, n_, [&](std::size_t i) {
       items[i] = {falling_ ? ~recnos_[i] : recnos_[i], static_cast<std::uint32_t>(i)};
       varying |= items[i].key ^ items[0].key;
-    }
+    });
     RadixSort(items, std::bit_width(varying));
-    sequence_.resize(n_);
-    for (std::size_t i = 0; i < n_; ++i) sequence_[i] = items[i].value;
+    Grow(sequence_, n_);
+    StepThrough(0, n_, [&](std::size_t i) { sequence_[i] = items[i].value; });
   }
 
   std::size_t EntryAt(std::size_t i) const {
@@ -191,11 +218,12 @@ class EntrySorter {
   // the record numbers, and the sorted keys are written from them.
   template <class Key>
   SortedEntries SortShortKeys(const VaryingBits& bits) {
-    std::vector<Item<Key>> items(n_);
-    for (std::size_t i = 0; i < n_; ++i) {
+    std::vector<Item<Key>> items;
+    Grow(items, n_);
+    StepThrough(0, n_, [&](std::size_t i) {
       const std::size_t entry = EntryAt(i);
       items[i] = {static_cast<Key>(bits.Gather(Head(entry))), recnos_[entry]};
-    }
+    });
     sequence_ = std::vector<std::uint32_t>();
     RadixSort(items, bits.bits());
     const std::string prefix = keys_.substr(0, shared_);
@@ -203,15 +231,15 @@ class EntrySorter {
     recnos_ = std::vector<std::uint32_t>();
     SortedEntries sorted;
     sorted.keyLength = size_;
-    sorted.keys.resize(n_ * size_);
-    sorted.recnos.resize(n_);
-    for (std::size_t i = 0; i < n_; ++i) {
+    Grow(sorted.keys, n_ * size_);
+    Grow(sorted.recnos, n_);
+    StepThrough(0, n_, [&](std::size_t i) {
       char* key = sorted.keys.data() + i * size_;
       std::memcpy(key, prefix.data(), shared_);
       const std::uint64_t head = bits.Spread(items[i].key);
       for (std::size_t k = 0; k < size_ - shared_; ++k) key[shared_ + k] = static_cast<char>(head >> (56 - 8 * k));
       sorted.recnos[i] = items[i].value;
-    }
+    });
     return sorted;
   }
 
@@ -225,21 +253,21 @@ class EntrySorter {
     const int lowBits = bits.bits() - groupBits;
     auto groupOf = [&](const char* key) { return static_cast<std::size_t>(bits.Gather(Head(key)) >> lowBits); };
     std::vector<std::size_t> start((std::size_t{1} << groupBits) + 1);
-    for (std::size_t i = 0; i < n_; ++i) ++start[groupOf(keys_.data() + i * size_) + 1];
+    StepThrough(0, n_, [&](std::size_t i) { ++start[groupOf(keys_.data() + i * size_) + 1]; });
     std::partial_sum(start.begin(), start.end(), start.begin());
     SortedEntries sorted;
     sorted.keyLength = size_;
-    sorted.keys.resize(n_ * size_);
-    sorted.recnos.resize(n_);
+    Grow(sorted.keys, n_ * size_);
+    Grow(sorted.recnos, n_);
     {
       std::vector<std::size_t> next(start.begin(), start.end() - 1);
-      for (std::size_t i = 0; i < n_; ++i) {
+      StepThrough(0, n_, [&](std::size_t i) {
         const std::size_t entry = EntryAt(i);
         const char* key = keys_.data() + entry * size_;
         const std::size_t at = next[groupOf(key)]++;
         std::memcpy(sorted.keys.data() + at * size_, key, size_);
         sorted.recnos[at] = recnos_[entry];
-      }
+      });
     }
     keys_ = std::string();
     recnos_ = std::vector<std::uint32_t>();
@@ -254,10 +282,11 @@ class EntrySorter {
       const std::size_t count = start[g + 1] - from;
       if (count < 2) continue;
       char* base = sorted.keys.data() + from * size_;
-      items.resize(count);
-      for (std::size_t j = 0; j < count; ++j) {
+      items.resize(std::min(items.size(), count));
+      Grow(items, count);
+      StepThrough(0, count, [&](std::size_t j) {
         items[j] = {static_cast<Key>(bits.Gather(Head(base + j * size_)) & lowMask), static_cast<std::uint32_t>(j)};
-      }
+      });
       RadixSort(items, lowBits);
       // Keys equal in their head (duplicates above all) by the rest of
       // their bytes; equal keys stay in record order.
@@ -265,6 +294,7 @@ class EntrySorter {
         for (std::size_t run = 0; run < count;) {
           std::size_t end = run + 1;
           while (end < count && items[end].key == items[run].key) ++end;
+          if (end / kWorkMarkStride != run / kWorkMarkStride) MarkWorkMoved();
           if (end - run > 1) SortRun(items.data() + run, items.data() + end, base);
           run = end;
         }
@@ -272,10 +302,10 @@ class EntrySorter {
       keys.assign(base, count * size_);
       recnos.assign(sorted.recnos.begin() + static_cast<std::ptrdiff_t>(from),
                     sorted.recnos.begin() + static_cast<std::ptrdiff_t>(from + count));
-      for (std::size_t j = 0; j < count; ++j) {
+      StepThrough(0, count, [&](std::size_t j) {
         std::memcpy(base + j * size_, keys.data() + std::size_t{items[j].value} * size_, size_);
         sorted.recnos[from + j] = recnos[items[j].value];
-      }
+      });
     }
     return sorted;
   }
@@ -292,7 +322,19 @@ class EntrySorter {
       return c != 0 ? c < 0 : a.value < b.value;
     };
     if (last - first > 32) {
-      std::sort(first, last, less);
+      // A long run (keys of one head by the million) is sorted a stretch
+      // at a time, and the stretches merged, each a step of the work.
+      const auto stride = static_cast<std::ptrdiff_t>(kWorkMarkStride);
+      for (Item<Key>* at = first; at < last; at += std::min(stride, last - at)) {
+        std::sort(at, at + std::min(stride, last - at), less);
+        MarkWorkMoved();
+      }
+      for (std::ptrdiff_t width = stride; width < last - first; width *= 2) {
+        for (Item<Key>* at = first; last - at > width; at += std::min(2 * width, last - at)) {
+          std::inplace_merge(at, at + width, at + std::min(2 * width, last - at), less);
+          MarkWorkMoved();
+        }
+      }
       return;
     }
     for (Item<Key>* i = first + 1; i < last; ++i) {
@@ -338,14 +380,14 @@ void KeepFirstOfEachKey(SortedEntries& entries) {
   const std::size_t size = entries.keyLength;
   char* keys = entries.keys.data();
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (kept > 0 && std::memcmp(keys + (kept - 1) * size, keys + i * size, size) == 0) continue;
+  StepThrough(0, entries.size(), [&](std::size_t i) {
+    if (kept > 0 && std::memcmp(keys + (kept - 1) * size, keys + i * size, size) == 0) return;
     if (kept != i) {
       std::memcpy(keys + kept * size, keys + i * size, size);
       entries.recnos[kept] = entries.recnos[i];
     }
     ++kept;
-  }
+  });
   entries.keys.resize(kept * size);
   entries.recnos.resize(kept);
 }

@@ -9,6 +9,7 @@
 #include "platform/dbf/key_expr.h"
 #include "platform/dbf/key_sort.h"
 #include "platform/dbf/ntx_index.h"
+#include "platform/dbf/work_mark.h"
 #include "platform/os/path.h"
 #include "platform/runtime/recovery.h"
 #include "platform/runtime/text.h"
@@ -29,6 +30,7 @@ class PageWriter {
   std::uint32_t Write(const std::string& page) {
     if (next_ + kPageSize > 0xFFFFFFFFull) throw rt::RuntimeError("Indexdatei zu groß: "_a + file_.path());
     const auto offset = static_cast<std::uint32_t>(next_);
+    MarkWorkMoved();
     buffer_ += page;
     next_ += kPageSize;
     if (buffer_.size() >= 256 * kPageSize) Drain();
@@ -136,6 +138,7 @@ bool NtxBuilder::Add(std::string_view key, std::uint32_t recno) {
                            std::to_string(size));
   }
   if (recno == 0) throw rt::RuntimeError("Satznummer 0 in einem Index");
+  MarkWorkMoved();
   keys_.append(key);
   recnos_.push_back(recno);
   if (every_ > 0 && progress_ && recnos_.size() % every_ == 0 && !progress_(recnos_.size())) {

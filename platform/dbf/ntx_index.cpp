@@ -240,10 +240,9 @@ void NtxIndex::GiveUpChanges() {
 
 void NtxIndex::TakeOver(StagedNtx& built) {
   RequireWritable();
-  auto bytes = os::ReadWholeFile(built.builtPath());
-  if (!bytes) FileFailure(bytes.status());
-  if (bytes->size() < kPageSize) Damaged("neu aufgebauter Index ohne Kopf");
-  ntx::Header header = ntx::DecodeHeader(*bytes, bytes->size(), built.builtPath());
+  const std::string bytes = ReadBuiltFile(built.builtPath());
+  if (bytes.size() < kPageSize) Damaged("neu aufgebauter Index ohne Kopf");
+  ntx::Header header = ntx::DecodeHeader(bytes, bytes.size(), built.builtPath());
   dirty_.clear();
   freedNext_.clear();
   headerDirty_ = false;
@@ -256,7 +255,7 @@ void NtxIndex::TakeOver(StagedNtx& built) {
   const std::string markedHead = ntx::EncodeHeader(header);
   header.changing = false;
   header.version = static_cast<std::uint16_t>(header.version + 1);
-  TakeOverInPlace(file_, *bytes, kPageSize, markedHead, ntx::EncodeHeader(header));
+  TakeOverInPlace(file_, bytes, kPageSize, markedHead, ntx::EncodeHeader(header));
   built.Discard();
   cache_.clear();
   ++treeEpoch_;

@@ -31,8 +31,8 @@
 //                            bag is built: a wait for kNewBagLock meanwhile
 //                            does not count toward its limit while the
 //                            builder is seen at work (HolderWork,
-//                            index_file_locks.h); a builder that stands
-//                            still keeps nobody beyond the limit
+//                            index_file_locks.h); a builder whose work
+//                            stands still keeps nobody beyond the limit
 //   kWorkProgressLocks       16 bytes (+0x10 .. +0x1F): the builder's count
 //                            of progress beside kNewBagBuildLock
 //                            (work_progress.h)

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/work_mark.h"
 
 namespace platform::dbf {
 
@@ -24,12 +25,19 @@ void WorkProgress::Advance() {
   if (status) steps_ = next % (1u << kWorkProgressBits);
 }
 
-ShownWork::ShownWork(os::File& file) : progress_(file) {
+ShownWork::ShownWork(os::File& file) : progress_(file), mark_(WorkMark()) {
   try {
     steps_ = std::thread([this] {
+      std::uint32_t shown = mark_.load(std::memory_order_relaxed);
       std::unique_lock<std::mutex> lock(mutex_);
-      while (!wake_.wait_for(lock, std::chrono::milliseconds(kWorkProgressStepMs), [this] { return stop_; }))
+      while (!wake_.wait_for(lock, std::chrono::milliseconds(kWorkProgressStepMs), [this] { return stop_; })) {
+        // One step of the count for whatever the work did since the last
+        // look; none where it stands.
+        const std::uint32_t now = mark_.load(std::memory_order_relaxed);
+        if (now == shown) continue;
+        shown = now;
         progress_.Advance();
+      }
     });
   } catch (const std::system_error&) {
     // No thread to show the work: it goes on unseen.

@@ -37,13 +37,13 @@ constexpr std::uint32_t kLimitMs = 50;
 
 // A test clock that lets another station give up its lock once the waiting
 // has lasted `releaseAfter` milliseconds, and moves the count of progress
-// `works` on every 100 ms meanwhile.
+// `works` on every `worksEvery` ms meanwhile, until `worksUntil`.
 class UnlockingClock : public rt::ManualClock {
  public:
   UnlockingClock() : rt::ManualClock(rt::LocalTime{rt::Date::FromYmd(2024, 5, 17), 10, 30, 0, 0}) {}
   void Sleep(std::uint32_t milliseconds) override {
     rt::ManualClock::Sleep(milliseconds);
-    if (works != nullptr && TotalSlept() % 100 == 0) works->Advance();
+    if (works != nullptr && TotalSlept() % worksEvery == 0 && TotalSlept() < worksUntil) works->Advance();
     if (holder != nullptr && TotalSlept() >= releaseAfter) {
       ASSERT_TRUE(holder->Unlock(offset, 1));
       holder = nullptr;
@@ -56,6 +56,8 @@ class UnlockingClock : public rt::ManualClock {
   std::uint64_t releaseAfter = 0;
   bool released = false;
   dbf::WorkProgress* works = nullptr;
+  std::uint64_t worksEvery = 100;
+  std::uint64_t worksUntil = UINT64_MAX;
 };
 
 // Another station's handle of an index file, holding its update lock.
@@ -200,6 +202,65 @@ TEST_F(IndexLockWaitTest, WaitingForARebuildDoesNotCountTowardTheLimit) {
   EXPECT_TRUE(clock.released);
   EXPECT_EQ(area.RecNo(), 7u);
   EXPECT_GE(clock.TotalSlept(), 3 * kRebuildLimitMs);
+}
+
+// A rebuilding station's work that moves on only now and then (a slow
+// drive hands each page over late) is waited for however long, so long as
+// no step takes the limit: only its stand since it last moved on counts.
+// Work that moves on and then stands in one step keeps the call no longer
+// than the limit from its last move.
+TEST_F(IndexLockWaitTest, OnlyAStepOfARebuildThatLastsTheLimitIsRefused) {
+  constexpr std::uint32_t kStepLimitMs = 1000;
+  dbf::SetLockWaitLimit(kStepLimitMs);
+  struct Case {
+    const char* name;
+    std::uint64_t worksEvery;
+    std::uint64_t worksUntil;
+    bool served;
+  };
+  const Case cases[] = {
+      {"steps of 700 ms each, longer than the limit in all", 700, UINT64_MAX, true},
+      {"steps of 100 ms for a second, then one that stands", 100, kStepLimitMs, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dbf::WorkArea& area = OpenWith("DBFNTX");
+    if (os::FileExists(folder.win("WARTEID.ntx"))) {
+      ASSERT_TRUE(area.OrderListAdd(folder.win("WARTEID")));
+    } else {
+      AddOrder(area, "WARTEID", "", "ID");
+    }
+    area.GoTop();
+    ChangeKeyElsewhere("DBFNTX", "WARTEID", c.served ? 1003 : 1004);
+    os::File rebuilder = HoldUpdateLock(folder.win("WARTEID.ntx"), dbf::kNtxUpdateLock);
+    ASSERT_TRUE(rebuilder.Lock(dbf::kNtxRebuildLock, 1, os::LockKind::kExclusive));
+    dbf::WorkProgress progress(rebuilder);
+    UnlockingClock stepping;
+    stepping.works = &progress;
+    stepping.worksEvery = c.worksEvery;
+    stepping.worksUntil = c.worksUntil;
+    stepping.holder = &rebuilder;
+    stepping.offset = dbf::kNtxUpdateLock;
+    stepping.releaseAfter = 4 * kStepLimitMs;
+    std::string error;
+    {
+      rt::ScopedClock useClock(stepping);
+      error = ErrorOf([&] { area.Seek(rt::Value(7)); });
+    }
+    if (c.served) {
+      EXPECT_EQ(error, "");
+      EXPECT_TRUE(stepping.released);
+      EXPECT_EQ(area.RecNo(), 7u);
+    } else {
+      EXPECT_EQ(error.rfind("Indexdatei bleibt gesperrt: ", 0), 0u) << error;
+      // The limit from the look that last saw the work move on, a quarter
+      // of a second at most after its last move.
+      EXPECT_GE(stepping.TotalSlept(), 2 * kStepLimitMs - 100);
+      EXPECT_LE(stepping.TotalSlept(), 2 * kStepLimitMs + 250);
+    }
+    rebuilder.Close();
+    areas.CloseAll();
+  }
 }
 
 // A station that holds the update lock and the rebuild lock of an index

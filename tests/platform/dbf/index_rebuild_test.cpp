@@ -23,6 +23,7 @@
 #include "platform/dbf/ntx_index.h"
 #include "platform/dbf/table_locks.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/dbf/work_mark.h"
 #include "platform/os/kill_point.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/net_error.h"
@@ -445,8 +446,10 @@ enum class Work { kNtxRebuild, kBagRebuild, kNewBag };
 
 // gathering-station <folder> <work 0/1/2> <hold: ms, or "gate">: does the
 // work, and holds it where the keys of its first index are gathered, before
-// they are sorted: tells the parent, then sleeps (the work goes on beyond
-// the wait limit) or waits until the gate opens (to be frozen meanwhile).
+// they are sorted: tells the parent, then goes on working for that many ms
+// (moving the mark of its work on, as a long sort does), or stands inside
+// one call until the gate opens (a file call on a share that stopped
+// answering; or frozen meanwhile).
 int GatheringStationChild(const std::vector<std::string>& args) {
   if (args.size() != 3) return 100;
   rt::ProcessSettings().ansi = false;
@@ -459,8 +462,12 @@ int GatheringStationChild(const std::vector<std::string>& args) {
     dbftest::ReportToParent();
     if (hold == "gate") {
       dbftest::WaitForGate();
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(hold)));
+      return;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::stoi(hold));
+    while (std::chrono::steady_clock::now() < until) {
+      dbf::MarkWorkMoved();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   });
   dbf::WorkAreas areas;
@@ -512,21 +519,32 @@ class KillAfter {
   std::thread guard_;
 };
 
+// What the station of StationAtWorkTest does while a call waits for it.
+enum class Station {
+  kAtWork,  // goes on working beyond the lock-wait limit
+  kStands,  // stands inside one call, its process running
+  kFrozen,  // stopped (a frozen machine)
+};
+
 // Another station at work (rebuilding an index in place, or building the
 // table's new bag) is held where it gathers its keys, longer than the
 // lock-wait limit: a call that waits for it meanwhile (an open, a seek or a
 // write, as the work keeps them waiting) is never refused, and goes on
-// once the work is done. The same station frozen there (a stopped process)
-// keeps the call no longer than the limit: it is refused then. Either way
-// the watcher is told of the wait.
-TEST_F(StationAtWorkTest, AWaitForAStationAtWorkIsNeverRefusedAndForAFrozenOneEndsAtTheLimit) {
+// once the work is done. The same station standing there inside one call
+// without its work moving on (a share that stopped answering), or frozen
+// there (a stopped process), keeps the call no longer than the limit: it is
+// refused then. Either way the watcher is told of the wait, at about a
+// second.
+TEST_F(StationAtWorkTest, AWaitForAStationAtWorkIsNeverRefusedAndForOneThatStandsEndsAtTheLimit) {
   constexpr std::uint32_t kLimitMs = 1000;
-  constexpr int kHeldMs = 1500;
+  // Well beyond the notice and the limit, also where the call begins to
+  // wait late on a busy machine.
+  constexpr std::uint32_t kHeldMs = 3 * kLimitMs;
   struct Case {
     const char* name;
     Work work;
     std::function<void(dbf::WorkAreas&)> call;
-    const char* refusal;  // what the refusal of a frozen station's wait names
+    const char* refusal;  // what the refusal of a wait for a station that stands names
   };
   auto open = [](const Kind& kind, const std::string& folder) {
     return [&kind, folder](dbf::WorkAreas&) {
@@ -561,10 +579,17 @@ TEST_F(StationAtWorkTest, AWaitForAStationAtWorkIsNeverRefusedAndForAFrozenOneEn
       {"write beside a bag's rebuild", Work::kBagRebuild, write, "Indexdatei bleibt gesperrt"},
       {"write beside a new bag's build", Work::kNewBag, write, "bekommt von einem anderen Benutzer eine Indexdatei"},
   };
+  struct Mode {
+    const char* name;
+    Station station;
+  };
+  const Mode modes[] = {
+      {", at work", Station::kAtWork}, {", standing in a call", Station::kStands}, {", frozen", Station::kFrozen}};
   using WallClock = std::chrono::steady_clock;
   for (const Case& c : cases) {
-    for (const bool frozen : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (frozen ? ", frozen" : ", at work"));
+    for (const Mode& mode : modes) {
+      SCOPED_TRACE(std::string(c.name) + mode.name);
+      const bool atWork = mode.station == Station::kAtWork;
       Reset();
       dbf::WorkAreas areas;
       if (c.work == Work::kNewBag) {
@@ -577,11 +602,12 @@ TEST_F(StationAtWorkTest, AWaitForAStationAtWorkIsNeverRefusedAndForAFrozenOneEn
         ASSERT_TRUE(UseWithIndexes(areas, work, kind, true));
         StopAWriterHalfWay(work, kind);
       }
-      dbftest::ChildProcess station(
-          "gathering-station",
-          {work, std::to_string(static_cast<int>(c.work)), frozen ? "gate" : std::to_string(kHeldMs)}, frozen, true);
+      dbftest::ChildProcess station("gathering-station",
+                                    {work, std::to_string(static_cast<int>(c.work)),
+                                     atWork ? std::to_string(kHeldMs) : "gate"},
+                                    !atWork, true);
       ASSERT_TRUE(station.WaitForReport());
-      if (frozen) ASSERT_TRUE(station.Freeze());
+      if (mode.station == Station::kFrozen) ASSERT_TRUE(station.Freeze());
       const WallClock::time_point start = WallClock::now();
       auto elapsedMs = [start] {
         return static_cast<std::uint64_t>(
@@ -591,23 +617,25 @@ TEST_F(StationAtWorkTest, AWaitForAStationAtWorkIsNeverRefusedAndForAFrozenOneEn
       std::uint64_t waited = 0;
       {
         // A wait without limit ends, late, once the station is gone.
-        const KillAfter guard(station, 8 * kLimitMs);
+        const KillAfter guard(station, kHeldMs + 8 * kLimitMs);
         dbftest::ToldWaits waits(kLimitMs, elapsedMs);
         error = ErrorOf([&] { c.call(areas); });
         waited = elapsedMs();
-        waits.ExpectTold();
+        // At the notice, or at the limit; late by what a busy machine
+        // adds.
+        waits.ExpectToldWithin(kHeldMs);
       }
-      if (frozen) {
+      if (atWork) {
+        EXPECT_EQ(error, "");
+        EXPECT_GT(waited, kLimitMs);
+        EXPECT_EQ(station.Wait(), 0);
+      } else {
         EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
         // The limit (by the engine's clock, whose steps are coarser than
         // the test's), and what the call did besides on a busy machine.
         EXPECT_GE(waited + 20, kLimitMs);
-        EXPECT_LT(waited, 4 * kLimitMs);
+        EXPECT_LT(waited, kHeldMs);
         station.Kill();
-      } else {
-        EXPECT_EQ(error, "");
-        EXPECT_GT(waited, kLimitMs);
-        EXPECT_EQ(station.Wait(), 0);
       }
       (void)ErrorOf([&] { areas.CloseAll(); });
     }

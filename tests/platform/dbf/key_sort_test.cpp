@@ -112,6 +112,29 @@ TEST(KeySortTest, GivesTheOrderOfAPlainSortByKeyAndRecordNumber) {
   }
 }
 
+// Runs of many thousand keys that share their first eight bytes (two runs
+// here, of about 10,000 keys each, with duplicates among their tails) are
+// sorted in stretches and merged: still the order of a plain sort.
+TEST(KeySortTest, LongRunsOfOneHeadGiveTheOrderOfAPlainSort) {
+  constexpr std::size_t kLength = 14;
+  constexpr std::size_t kEntries = 20011;
+  std::mt19937 random(17);
+  for (bool falling : {false, true}) {
+    std::string keys;
+    std::vector<std::uint32_t> recnos;
+    for (std::size_t i = 0; i < kEntries; ++i) {
+      std::string key(8, random() % 2 == 0 ? 'A' : 'B');
+      while (key.size() < kLength) key += static_cast<char>('a' + random() % 3);
+      keys += key;
+      recnos.push_back(static_cast<std::uint32_t>((i * 7919) % kEntries + 1));
+    }
+    const dbf::SortedEntries expected = PlainSort(keys, kLength, recnos, falling);
+    const dbf::SortedEntries sorted = dbf::SortEntries(keys, kLength, recnos, falling);
+    EXPECT_TRUE(sorted.keys == expected.keys) << falling;
+    EXPECT_EQ(sorted.recnos, expected.recnos) << falling;
+  }
+}
+
 // Equal keys: ties go by record number whichever way the entries came in,
 // and a unique index keeps the lowest record of each key.
 TEST(KeySortTest, TiesByRecordNumberAndTheFirstOfEachKey) {

@@ -49,6 +49,12 @@ class ToldWaits {
   // The watcher was told of a wait.
   void ExpectTold() const { EXPECT_FALSE(told_.empty()); }
 
+  // The watcher was told of a wait, first within `ms` by the test's clock.
+  void ExpectToldWithin(std::uint64_t ms) const {
+    ASSERT_FALSE(told_.empty());
+    EXPECT_LE(told_.front(), ms);
+  }
+
   // The watcher was told of a wait, first within a second (and the
   // clock's step of a tenth).
   void ExpectToldWithinASecond() const {

@@ -1,13 +1,17 @@
 // The count of progress a station at work shows on its file, as another
 // station's look reads it: every step moves it on, and it comes back to a
 // value only after all the others (so a look a few steps later never finds
-// it where it was), also across its wrap.
+// it where it was), also across its wrap. Shown from a thread of its own,
+// the count moves only while the work moves the mark of its thread on.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <set>
+#include <thread>
 
 #include "platform/dbf/table_locks.h"
+#include "platform/dbf/work_mark.h"
 #include "platform/dbf/work_progress.h"
 #include "platform/os/file.h"
 #include "tests/platform/dbf/dbf_test_util.h"
@@ -44,6 +48,49 @@ TEST(WorkProgressTest, EveryStepMovesTheCountOnAndNoValueComesBackBeforeAllOther
     if (step < kValues) ASSERT_TRUE(seen.insert(now.count).second) << "step " << step;
     last = now;
   }
+}
+
+// Work shown while its thread stands in one call (here: a sleep) keeps the
+// count where it was, many of the thread's steps long; once the thread
+// moves its mark on again, the count moves too.
+TEST(WorkProgressTest, ShownWorkMovesTheCountOnlyWhileItsThreadMovesItsMarkOn) {
+  using namespace std::chrono_literals;
+  dbftest::Folder folder;
+  const std::string path = folder.win("T.DBF");
+  ASSERT_TRUE(os::File::Create(path));
+  auto worker = os::File::Open(path, os::Access::kReadWrite);
+  auto looker = os::File::Open(path, os::Access::kRead);
+  ASSERT_TRUE(worker);
+  ASSERT_TRUE(looker);
+  ASSERT_TRUE(worker->Lock(dbf::kNewBagBuildLock, 1, os::LockKind::kExclusive));
+  auto look = [&] { return dbf::LookAtWork(*looker, dbf::kNewBagBuildLock); };
+  const dbf::ShownWork shown(*worker);
+  // The work moves on; a look finds the count moved within a while, even
+  // on a busy machine.
+  auto movesWhileMarked = [&] {
+    const dbf::WorkSeen before = look();
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < until) {
+      dbf::MarkWorkMoved();
+      std::this_thread::sleep_for(5ms);
+      if (look() != before) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(movesWhileMarked());
+  // The work stands: the count stays where it is, but for the one step
+  // that shows the last mark (late on a busy machine), for many steps.
+  dbf::WorkSeen last = look();
+  int moves = 0;
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(dbf::ShownWork::kWorkProgressStepMs));
+    const dbf::WorkSeen now = look();
+    EXPECT_TRUE(now.held);
+    if (now != last) ++moves;
+    last = now;
+  }
+  EXPECT_LE(moves, 1);
+  EXPECT_TRUE(movesWhileMarked());
 }
 
 }  // namespace
