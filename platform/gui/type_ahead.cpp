@@ -154,7 +154,7 @@ class TypeAhead : public QObject {
     scheduled_ = true;
     QTimer::singleShot(0, this, [this] {
       scheduled_ = false;
-      DeliverNext();
+      DeliverWaiting();
     });
   }
 
@@ -175,21 +175,23 @@ class TypeAhead : public QObject {
     return window->focusWidget() != nullptr ? window->focusWidget() : window;
   }
 
-  // One key at a time: a key that opens a modal window has the keys after
-  // it delivered inside that window's wait.
-  void DeliverNext() {
-    if (!holds_.empty() || queue_.empty()) return;
-    const Key key = queue_.front();
-    queue_.pop_front();
-    if (!queue_.empty()) ScheduleDelivery();
-    QWidget* receiver = Receiver(key);
-    if (receiver == nullptr) return;
-    // Sent so, a key press goes to the shortcuts first, as a key typed does.
-    QKeyEvent again(key.type, key.key, key.modifiers, key.scanCode, key.virtualKey, key.nativeModifiers, key.text,
-                    key.autoRepeat, static_cast<quint16>(key.count));
-    delivering_ = true;
-    QApplication::sendEvent(receiver, &again);
-    delivering_ = false;
+  // The keys in the order typed, while no hold stands. A key that opens a
+  // modal window has the keys after it delivered inside that window's wait.
+  void DeliverWaiting() {
+    while (holds_.empty() && !queue_.empty()) {
+      const Key key = queue_.front();
+      queue_.pop_front();
+      if (!queue_.empty()) ScheduleDelivery();
+      QWidget* receiver = Receiver(key);
+      if (receiver == nullptr) continue;
+      // Sent so, a key press goes to the shortcuts first, as a key typed
+      // does.
+      QKeyEvent again(key.type, key.key, key.modifiers, key.scanCode, key.virtualKey, key.nativeModifiers, key.text,
+                      key.autoRepeat, static_cast<quint16>(key.count));
+      delivering_ = true;
+      QApplication::sendEvent(receiver, &again);
+      delivering_ = false;
+    }
   }
 
   std::vector<const KeysHeld*> holds_;
