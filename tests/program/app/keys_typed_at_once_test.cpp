@@ -185,6 +185,26 @@ TEST_P(AltLetterTest, ADateTypedAtOnceAfterAStatementLandsWhole) {
   EXPECT_EQ(window_->LNEU_, c.isNew);
 }
 
+// A digit typed just as the date field takes the focus, before the field has
+// put its caret to the start: it keeps its place, and the digits after it
+// follow it.
+TEST_F(KeysTypedAtOnceTest, ADigitTypedAsTheDateFieldTakesTheFocusKeepsItsPlace) {
+  QWidget* datum = window_->oTABAUTORFORM->oDCBDATUM->Handle();
+  bool typed = false;
+  const QMetaObject::Connection watch =
+      QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+        if (now != datum || typed) return;
+        typed = true;
+        TypeAtOnce(Typed("2"), ShellWindow());
+      });
+  TypeAtOnce(AltLetter(Qt::Key_E), ShellWindow());
+  Pump();
+  QObject::disconnect(watch);
+  ASSERT_TRUE(typed);
+  TypeAtOnce(Typed("1.2.24"), ShellWindow());
+  EXPECT_EQ(DatumHeld(), Date::FromYmd(2024, 2, 21)) << window_->oTABAUTORFORM->oDCBDATUM->TextValue();
+}
+
 INSTANTIATE_TEST_SUITE_P(Buttons, AltLetterTest, testing::ValuesIn(kAltCases),
                          [](const testing::TestParamInfo<AltCase>& info) { return std::string(info.param.name); });
 
