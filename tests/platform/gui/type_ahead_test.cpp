@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include "platform/gui/activation_return.h"
+#include "platform/gui/mnemonic_press.h"
 #include "platform/gui/type_ahead.h"
 #include "tests/support/user_input.h"
 
@@ -93,6 +94,7 @@ TEST(TypeAhead, TheWaitWindowKeepsItsOwnKeysAndTheOthersActAfterTheWait) {
   TwoEdits edits;
   QWidget wait;
   auto* cancel = new QPushButton("&Abbruch", &wait);
+  gui::PressOnMnemonicAtOnce(*cancel);
   bool cancelled = false;
   QObject::connect(cancel, &QPushButton::clicked, [&] { cancelled = true; });
   auto hold = std::make_optional<gui::KeysHeld>(&wait, gui::HeldFrom::kEveryWindowButWhatItTakes);
@@ -102,8 +104,6 @@ TEST(TypeAhead, TheWaitWindowKeepsItsOwnKeysAndTheOthersActAfterTheWait) {
   TypeAtOnce(wait, "56");
   TypeAtOnce(wait, "a", Qt::AltModifier);
   TypeAtOnce(wait, "7");
-  Pump();
-  QTest::qWait(200);  // a button pressed by the keyboard may act only after a moment
   EXPECT_TRUE(cancelled);
   // The wait ends: the window under it is active again.
   wait.hide();

@@ -133,8 +133,8 @@ class KeysTypedAtOnceTest : public BookingsWindowTest {
     if (duringTheWait) ASSERT_TRUE(typed) << "the wait window never stood";
   }
 
-  // Waits out what the keys set going (a button shown pressed for a
-  // moment), then reads the date as the form's Datum holds it.
+  // Lets what the keys set going run its course, then reads the date as
+  // the form's Datum holds it.
   Date DatumHeld() {
     QTest::qWait(300);
     Pump();
