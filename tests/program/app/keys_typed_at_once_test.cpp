@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -150,7 +149,6 @@ struct AltCase {
   bool isNew;
 };
 const AltCase kAltCases[] = {{"Bearbeiten", Qt::Key_E, false}, {"Neu", Qt::Key_N, true}};
-void PrintTo(const AltCase& c, std::ostream* out) { *out << c.name; }
 
 class AltLetterTest : public KeysTypedAtOnceTest, public testing::WithParamInterface<AltCase> {};
 
