@@ -1,10 +1,16 @@
 #include "platform/gui/type_ahead.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <deque>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QKeyCombination>
 #include <QKeySequence>
@@ -52,6 +58,44 @@ bool TakesItself(const QWidget* window, int key, Qt::KeyboardModifiers modifiers
   });
 }
 
+// The first bytes of a key event of the X protocol, as the X connection
+// hands it to the program: the event's kind, and at byte 12 the window the
+// key goes to.
+constexpr std::uint8_t kXKeyPress = 2;
+constexpr std::uint8_t kXKeyRelease = 3;
+constexpr std::size_t kXEventWindowAt = 12;
+
+// On X, a key the window system delivers to a window that a modal window
+// keeps from input never reaches the program: Qt drops it. That happens
+// while the window manager has not yet given the keyboard to a modal window
+// just shown (a wait window). While every window's keys are held, such a
+// key is taken as one typed into the modal window, so that it is held with
+// the others and none of them is lost.
+class BlockedWindowKeys : public QAbstractNativeEventFilter {
+ public:
+  explicit BlockedWindowKeys(std::function<bool()> holdingEveryWindow)
+      : holdingEveryWindow_(std::move(holdingEveryWindow)) {}
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType != "xcb_generic_event_t" || message == nullptr) return false;
+    auto* bytes = static_cast<unsigned char*>(message);
+    const std::uint8_t kind = bytes[0] & 0x7F;
+    if ((kind != kXKeyPress && kind != kXKeyRelease) || !holdingEveryWindow_()) return false;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) return false;
+    std::uint32_t window = 0;
+    std::memcpy(&window, bytes + kXEventWindowAt, sizeof window);
+    const QWidget* target = QWidget::find(static_cast<WId>(window));
+    if (target == nullptr || target->window() == modal) return false;
+    const auto to = static_cast<std::uint32_t>(modal->winId());
+    std::memcpy(bytes + kXEventWindowAt, &to, sizeof to);
+    return false;
+  }
+
+ private:
+  std::function<bool()> holdingEveryWindow_;
+};
+
 }  // namespace
 
 // The keys held, in the order typed, and their delivery once no hold
@@ -63,6 +107,7 @@ class TypeAhead : public QObject {
     if (instance.isNull()) {
       instance = new TypeAhead(QCoreApplication::instance());
       QCoreApplication::instance()->installEventFilter(instance);
+      QCoreApplication::instance()->installNativeEventFilter(&instance->blockedWindowKeys_);
     }
     return *instance;
   }
@@ -194,11 +239,17 @@ class TypeAhead : public QObject {
     }
   }
 
+  bool HoldingEveryWindow() const {
+    return std::any_of(holds_.begin(), holds_.end(),
+                       [](const KeysHeld* hold) { return hold->from_ == HeldFrom::kEveryWindowButWhatItTakes; });
+  }
+
   std::vector<const KeysHeld*> holds_;
   std::deque<Key> queue_;
   bool scheduled_ = false;
   // A key is being delivered; its shortcut, the first to come, is its own.
   bool delivering_ = false;
+  BlockedWindowKeys blockedWindowKeys_{[this] { return HoldingEveryWindow(); }};
 };
 
 KeysHeld::KeysHeld(QWidget* window, HeldFrom from)

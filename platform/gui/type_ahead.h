@@ -26,7 +26,10 @@ enum class HeldFrom {
   kWindow,
   // Every key delivered to any window, but those the window acts on
   // itself: Esc, the keys that press its button with the focus, its
-  // buttons' Alt letters.
+  // buttons' Alt letters. On X, a key delivered to a window that a modal
+  // window keeps from input (before the window manager has given the
+  // keyboard to the modal window) is held too, as one typed into the modal
+  // window, where Qt would drop it.
   kEveryWindowButWhatItTakes,
 };
 
