@@ -1,6 +1,7 @@
 #include "library/dialogs/standard_edits.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QApplication>
 #include <QMetaObject>
@@ -13,6 +14,7 @@
 #include "platform/gui/drawing.h"
 #include "platform/gui/input_picture.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/type_ahead.h"
 #include "platform/runtime/binding.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
@@ -204,15 +206,19 @@ void sleStandard::FocusChange(Event& event) {
   // the focus and put the caret where it hit: once the click is handled the
   // caret goes back to the start, so that the digits of a date typed next
   // replace the date shown. A drag that selected text keeps its selection.
+  // The keys typed until then wait for it: a digit typed before would lose
+  // its place to the next one.
   if (date && Handle() != nullptr) {
     QPointer<QWidget> handle = Handle();
     auto self = std::weak_ptr<Object>(weak_from_this());
+    auto held = std::make_shared<gui::KeysHeld>(handle->window());
     QMetaObject::invokeMethod(
         handle,
-        [this, handle, self] {
-          if (self.expired() || handle.isNull() || !handle->hasFocus() || GetSelection().start != GetSelection().finish)
-            return;
-          SetSelection({0, 0});
+        [this, handle, self, held]() mutable {
+          if (!self.expired() && !handle.isNull() && handle->hasFocus() &&
+              GetSelection().start == GetSelection().finish)
+            SetSelection({0, 0});
+          held.reset();
         },
         Qt::QueuedConnection);
   }

@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "platform/gui/activation_return.h"
+#include "platform/gui/mnemonic_press.h"
 #include "platform/gui/program_window.h"
 #include "platform/gui/qt_text.h"
 
@@ -210,6 +211,8 @@ BoxReply QtBoxPresenter::Show(const BoxRequest& request) {
   box->setDefaultButton(DefaultButtonOf(request.style));
   box->setEscapeButton(ButtonOf(DismissReply(request.style)));
   NameButtons(*box);
+  for (QAbstractButton* button : box->buttons()) PressOnMnemonicAtOnce(*button);
+  PressOnBoxLettersAtOnce(*box);
   HoldCaption(*box);
   box->exec();
   if (box.isNull()) return DismissReply(request.style);

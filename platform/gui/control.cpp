@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QValidator>
 
+#include "platform/gui/mnemonic_press.h"
 #include "platform/gui/picture.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/tab_area.h"
@@ -87,6 +88,7 @@ QWidget* MakeButton(const ControlTemplate& c, Module, QWidget* parent) {
       box->setBackgroundRole(QPalette::Window);
       box->setTristate(kind == BS_3STATE || kind == BS_AUTO3STATE);
       if (c.style & BS_LEFTTEXT) box->setLayoutDirection(Qt::RightToLeft);
+      PressOnMnemonicAtOnce(*box);
       return box;
     }
     case BS_RADIOBUTTON:
@@ -95,6 +97,7 @@ QWidget* MakeButton(const ControlTemplate& c, Module, QWidget* parent) {
       radio->setBackgroundRole(QPalette::Window);
       radio->setAutoExclusive(kind == BS_AUTORADIOBUTTON);
       if (c.style & BS_LEFTTEXT) radio->setLayoutDirection(Qt::RightToLeft);
+      PressOnMnemonicAtOnce(*radio);
       return radio;
     }
     case BS_GROUPBOX: {
@@ -107,6 +110,7 @@ QWidget* MakeButton(const ControlTemplate& c, Module, QWidget* parent) {
       // Enter in another control presses the template's default button only.
       button->setAutoDefault(false);
       button->setDefault(kind == BS_DEFPUSHBUTTON);
+      PressOnMnemonicAtOnce(*button);
       return button;
     }
   }

@@ -1,6 +1,7 @@
 #include "platform/gui/window.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -33,9 +34,11 @@
 #include "platform/gui/input_picture.h"
 #include "platform/gui/label_rows.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/mnemonic_press.h"
 #include "platform/gui/picture.h"
 #include "platform/gui/protect.h"
 #include "platform/gui/qt_text.h"
+#include "platform/gui/type_ahead.h"
 #include "platform/gui/widget_properties.h"
 #include "platform/runtime/binding.h"
 #include "platform/runtime/strings.h"
@@ -98,7 +101,7 @@ class LabelMnemonicFilter : public QObject {
       if (auto* line = qobject_cast<QLineEdit*>(widget.data())) StartTypingAfresh(*line);
       auto* button = qobject_cast<QAbstractButton*>(widget.data());
       if (button != nullptr && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
-        button->animateClick();
+        PressByMnemonic(*button);
       } else {
         label_->window()->setAttribute(Qt::WA_KeyboardFocusChange);
       }
@@ -652,8 +655,12 @@ bool Window::FocusFirstEdit() {
         (combo != nullptr && combo->isEditable())) {
       // Once the event being handled is through: the field shows the
       // record's value by then and takes the focus as the user's field.
-      QTimer::singleShot(0, w, [w] {
+      // The keys typed meanwhile wait for it (unless the program gives the
+      // focus to another widget of the window first).
+      auto held = std::make_shared<KeysHeld>(w->window());
+      QTimer::singleShot(0, w, [w, held]() mutable {
         if (w->isEnabled() && w->isVisible()) w->setFocus(Qt::OtherFocusReason);
+        held.reset();
       });
       return true;
     }

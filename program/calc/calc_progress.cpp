@@ -1,6 +1,7 @@
 #include "program/calc/calc_progress.h"
 
 #include <optional>
+#include <utility>
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@
 #include "platform/gui/activation_return.h"
 #include "platform/gui/event_pump.h"
 #include "platform/gui/picture.h"
+#include "platform/gui/type_ahead.h"
 
 namespace quorvell {
 
@@ -18,7 +20,15 @@ namespace gui = platform::gui;
 
 class DrawnProgress : public CalcProgress {
  public:
-  DrawnProgress() : dialog_(std::make_shared<tessaral::dlgFeedbackDraw>(nullptr)) {}
+  // The keys typed from now on, but those that act on the box itself (its
+  // Abbruch), wait until the box has gone and the window before has the
+  // keys again, and act then, in the order typed.
+  DrawnProgress()
+      : keysHeldBefore_(std::in_place, nullptr, gui::HeldFrom::kEveryWindowButWhatItTakes),
+        dialog_(std::make_shared<tessaral::dlgFeedbackDraw>(nullptr)) {
+    keysHeld_.emplace(dialog_->Handle(), gui::HeldFrom::kEveryWindowButWhatItTakes);
+    keysHeldBefore_.reset();
+  }
   ~DrawnProgress() override { EndDialog(); }
 
   void SetIcon(const platform::runtime::Value& icon) override {
@@ -46,13 +56,16 @@ class DrawnProgress : public CalcProgress {
     dialog_->EndDialog();
     gui::ProcessPendingEvents();
     activationReturn_.reset();
+    keysHeld_.reset();
   }
 
   tessaral::dlgFeedbackDraw& Dialog() { return *dialog_; }
 
  private:
+  std::optional<gui::KeysHeld> keysHeldBefore_;  // while the box is made
   std::shared_ptr<tessaral::dlgFeedbackDraw> dialog_;
   std::optional<gui::ActivationReturn> activationReturn_;
+  std::optional<gui::KeysHeld> keysHeld_;
 };
 
 // No box: every update goes on.
