@@ -21,12 +21,21 @@ namespace os = platform::os;
 
 namespace {
 
-TEST(WorkProgressTest, EveryStepMovesTheCountOnAndNoValueComesBackBeforeAllOthers) {
+// A file with two opens of it: the working station's and the one that
+// looks at its work.
+struct WorkedFile {
   dbftest::Folder folder;
   const std::string path = folder.win("T.DBF");
-  ASSERT_TRUE(os::File::Create(path));
-  auto worker = os::File::Open(path, os::Access::kReadWrite);
-  auto looker = os::File::Open(path, os::Access::kRead);
+  const bool created = static_cast<bool>(os::File::Create(path));
+  os::Result<os::File> worker = os::File::Open(path, os::Access::kReadWrite);
+  os::Result<os::File> looker = os::File::Open(path, os::Access::kRead);
+};
+
+TEST(WorkProgressTest, EveryStepMovesTheCountOnAndNoValueComesBackBeforeAllOthers) {
+  WorkedFile file;
+  auto& worker = file.worker;
+  auto& looker = file.looker;
+  ASSERT_TRUE(file.created);
   ASSERT_TRUE(worker);
   ASSERT_TRUE(looker);
   dbf::WorkProgress progress(*worker);
@@ -55,11 +64,10 @@ TEST(WorkProgressTest, EveryStepMovesTheCountOnAndNoValueComesBackBeforeAllOther
 // moves its mark on again, the count moves too.
 TEST(WorkProgressTest, ShownWorkMovesTheCountOnlyWhileItsThreadMovesItsMarkOn) {
   using namespace std::chrono_literals;
-  dbftest::Folder folder;
-  const std::string path = folder.win("T.DBF");
-  ASSERT_TRUE(os::File::Create(path));
-  auto worker = os::File::Open(path, os::Access::kReadWrite);
-  auto looker = os::File::Open(path, os::Access::kRead);
+  WorkedFile file;
+  auto& worker = file.worker;
+  auto& looker = file.looker;
+  ASSERT_TRUE(file.created);
   ASSERT_TRUE(worker);
   ASSERT_TRUE(looker);
   ASSERT_TRUE(worker->Lock(dbf::kNewBagBuildLock, 1, os::LockKind::kExclusive));
