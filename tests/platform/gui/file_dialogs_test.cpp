@@ -27,6 +27,7 @@
 #include "platform/dbf/table_ops.h"
 #include "platform/gui/box.h"
 #include "platform/os/path.h"
+#include "platform/runtime/strings.h"
 #include "platform/runtime/text.h"
 #include "tests/support/temp_dir.h"
 

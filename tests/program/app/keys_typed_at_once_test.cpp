@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
